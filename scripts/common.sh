@@ -1,0 +1,38 @@
+# Shared by scripts/run and scripts/test: install what is missing, then build.
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${MOLVEX_BUILD:-$ROOT/build}
+
+PACKAGES="cmake ninja-build g++ ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libgl-dev
+  qtkeychain-qt6-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libzip-dev
+  libxlsxwriter-dev qt6-charts-dev qt6-httpserver-dev qt6-websockets-dev
+  postgresql postgresql-contrib libpq-dev
+  poppler-utils fonts-liberation2 libbenchmark-dev"
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_packages() {
+  missing=""
+  for p in $PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  done
+  if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    # shellcheck disable=SC2086
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+  fi
+  # Debian starts a system cluster on install; Molvex runs clusters of its own.
+}
+
+build() {
+  export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+  export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+  if [ ! -f "$BUILD/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+  cmake --build "$BUILD" --parallel "$(nproc)"
+}

@@ -1,0 +1,6 @@
+#include "foundation/Program.h"
+
+int main(int argc, char **argv)
+{
+    return MolvexMain(argc, argv);
+}

@@ -1,0 +1,230 @@
+#include "connection.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QThread>
+
+namespace platform {
+
+Connection::Connection(QString name) : m_name(std::move(name)) {}
+
+Connection::~Connection()
+{
+    if (m_created) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+void Connection::open()
+{
+    if (beforeConnect)
+        beforeConnect(*this);
+    if (!m_created) {
+        QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        m_created = true;
+    }
+    QSqlDatabase db = database();
+    if (db.isOpen())
+        db.close();
+    db.setHostName(m_params.host);
+    db.setPort(m_params.port);
+    db.setDatabaseName(m_params.database);
+    db.setUserName(m_params.user);
+    db.setPassword(m_params.password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=15;application_name=Molvex"));
+    if (!db.open())
+        throw translate(db.lastError());
+    m_depth = 0;
+    if (afterConnect)
+        afterConnect(*this);
+}
+
+void Connection::close()
+{
+    if (!m_created)
+        return;
+    QSqlDatabase db = database();
+    if (db.isOpen())
+        db.close();
+    m_depth = 0;
+}
+
+bool Connection::isOpen() const
+{
+    return m_created && database().isOpen();
+}
+
+QSqlQuery Connection::exec(const QString &sql, const QVariantMap &params)
+{
+    QSqlQuery q(database());
+    if (!q.prepare(sql))
+        throw translate(q.lastError());
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        const QString key = it.key().startsWith(QLatin1Char(':')) ? it.key()
+                                                                   : QLatin1Char(':') + it.key();
+        q.bindValue(key, it.value());
+    }
+    if (!q.exec())
+        throw translate(q.lastError());
+    return q;
+}
+
+QVariant Connection::scalar(const QString &sql, const QVariantMap &params)
+{
+    QSqlQuery q = exec(sql, params);
+    if (q.next())
+        return q.value(0);
+    return QVariant();
+}
+
+void Connection::execScript(const QString &sql)
+{
+    QSqlQuery q(database());
+    if (!q.exec(sql))
+        throw translate(q.lastError());
+}
+
+void Connection::begin()
+{
+    if (m_depth == 0) {
+        if (!database().transaction())
+            throw translate(database().lastError());
+    } else {
+        execScript(QStringLiteral("SAVEPOINT mvx_sp_%1").arg(m_depth));
+    }
+    ++m_depth;
+}
+
+void Connection::commit()
+{
+    if (m_depth <= 0)
+        return;
+    if (m_depth == 1) {
+        QSqlDatabase db = database();
+        const bool ok = db.commit();
+        m_depth = 0;
+        if (!ok)
+            throw translate(db.lastError());
+    } else {
+        --m_depth;
+        execScript(QStringLiteral("RELEASE SAVEPOINT mvx_sp_%1").arg(m_depth));
+    }
+}
+
+void Connection::rollback()
+{
+    if (m_depth <= 0)
+        return;
+    if (m_depth == 1) {
+        m_depth = 0;
+        database().rollback();
+    } else {
+        --m_depth;
+        QSqlQuery q(database());
+        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT mvx_sp_%1").arg(m_depth));
+        q.exec(QStringLiteral("RELEASE SAVEPOINT mvx_sp_%1").arg(m_depth));
+    }
+}
+
+int Connection::errorNumber(const QString &sqlState)
+{
+    static const QRegularExpression own(QStringLiteral("^M([0-9])([0-9]{3})$"));
+    const auto m = own.match(sqlState);
+    if (!m.hasMatch())
+        return 0;
+    return m.captured(1).toInt() * 10000 + m.captured(2).toInt();
+}
+
+QString Connection::cleanServerText(const QString &text)
+{
+    QStringList kept;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    static const QRegularExpression severity(
+        QStringLiteral("^(ERROR|FATAL|PANIC|WARNING|NOTICE):\\s+"));
+    for (QString line : lines) {
+        const QString t = line.trimmed();
+        if (t.isEmpty())
+            continue;
+        // Context, position and query echo lines are for developers, not for users.
+        if (t.startsWith(QLatin1String("CONTEXT:")) || t.startsWith(QLatin1String("LINE ")) ||
+            t.startsWith(QLatin1String("QUERY:")) || t.startsWith(QLatin1String("HINT:")) ||
+            t.startsWith(QLatin1String("PL/pgSQL")) || t.startsWith(QLatin1String("SQL ")) ||
+            t.startsWith(QLatin1Char('^')))
+            continue;
+        if (!kept.isEmpty() && t.startsWith(QLatin1String("DETAIL:")))
+            continue;
+        line = t;
+        line.remove(severity);
+        kept << line;
+        break; // the primary message is the first line that remains
+    }
+    QString result = kept.join(QLatin1Char('\n'));
+    // The driver adds the SQLSTATE in brackets at the end ("… (M3006)").
+    static const QRegularExpression bracket(QStringLiteral("\\s*\\([0-9A-Z]{5}\\)\\s*$"));
+    result.remove(bracket);
+    return result.trimmed();
+}
+
+DatabaseError Connection::translate(const QSqlError &error)
+{
+    QString server = error.databaseText();
+    if (server.trimmed().isEmpty())
+        server = error.driverText();
+    const QString clean = cleanServerText(server);
+    const QString state = error.nativeErrorCode();
+    return DatabaseError(clean.isEmpty() ? error.text() : clean, state, server,
+                         errorNumber(state));
+}
+
+Transaction::Transaction(Connection &connection)
+    : m_connection(connection), m_level(connection.transactionDepth())
+{
+    m_connection.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (m_open)
+        rollback();
+}
+
+void Transaction::commit()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_connection.commit();
+}
+
+void Transaction::rollback()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    // A reconnect or an outer rollback may already have ended us.
+    if (m_connection.transactionDepth() > m_level)
+        m_connection.rollback();
+}
+
+void withSavepoint(Connection &connection, const std::function<void()> &f)
+{
+    if (!connection.inTransaction()) {
+        f();
+        return;
+    }
+    Transaction sp(connection);
+    f();
+    sp.commit();
+}
+
+} // namespace platform

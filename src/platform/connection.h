@@ -1,0 +1,102 @@
+#pragma once
+
+#include "errors.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+namespace platform {
+
+struct ConnectionParameters
+{
+    QString host;     // a host name, or a folder holding the server's Unix socket
+    int port = -1;    // -1: the default
+    QString database;
+    QString user;     // empty: sign in as the operating-system user (peer)
+    QString password;
+};
+
+// A connection to a PostgreSQL database through Qt SQL's QPSQL driver. The
+// QSqlDatabase itself is made on the first open, in the thread that opens it,
+// so objects owning a Connection may be created on another thread.
+class Connection
+{
+public:
+    explicit Connection(QString name);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    const QString &name() const { return m_name; }
+    void setParameters(const ConnectionParameters &p) { m_params = p; }
+    const ConnectionParameters &parameters() const { return m_params; }
+
+    // Runs beforeConnect, opens, runs afterConnect. Raises DatabaseError.
+    void open();
+    void close();
+    bool isOpen() const;
+    QSqlDatabase database() const;
+
+    // One statement with named parameters (":name"), prepared. Raises DatabaseError.
+    QSqlQuery exec(const QString &sql, const QVariantMap &params = {});
+    // The first column of the first row, or an invalid QVariant without rows.
+    QVariant scalar(const QString &sql, const QVariantMap &params = {});
+    // Text sent as it stands, without parameter handling: scripts, DO blocks and
+    // function bodies, where the driver's placeholder rewriting would break ":x" in strings.
+    void execScript(const QString &sql);
+
+    int transactionDepth() const { return m_depth; }
+    bool inTransaction() const { return m_depth > 0; }
+
+    // Hooks run around open (the data modules' BeforeConnect/AfterConnect).
+    std::function<void(Connection &)> beforeConnect;
+    std::function<void(Connection &)> afterConnect;
+
+    // Turns a driver error into our error type with the server's text, cleaned of the
+    // driver's decorations, and the SQLSTATE with its error number.
+    static DatabaseError translate(const QSqlError &error);
+    static QString cleanServerText(const QString &text);
+    // "M3006" → 30006; 0 for the server's own codes.
+    static int errorNumber(const QString &sqlState);
+
+private:
+    friend class Transaction;
+    void begin();
+    void commit();
+    void rollback();
+
+    QString m_name;
+    ConnectionParameters m_params;
+    int m_depth = 0;
+    bool m_created = false;
+};
+
+// One unit of work: leaving the scope without commit() rolls back. Nested units
+// become savepoints, since the driver's transactions do not nest.
+class Transaction
+{
+public:
+    explicit Transaction(Connection &connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();   // raises when the server refuses the commit
+    void rollback();
+    bool isOpen() const { return m_open; }
+
+private:
+    Connection &m_connection;
+    int m_level;
+    bool m_open = true;
+};
+
+// A statement that may fail without ending the surrounding work: inside a
+// transaction it runs in a savepoint, since PostgreSQL otherwise aborts the whole
+// transaction on the first error. Raises as `f` does, after rolling the savepoint back.
+void withSavepoint(Connection &connection, const std::function<void()> &f);
+
+} // namespace platform
