@@ -1,0 +1,3 @@
+-- Extensions every shop database needs.
+CREATE EXTENSION IF NOT EXISTS citext;
+CREATE EXTENSION IF NOT EXISTS pg_trgm;
