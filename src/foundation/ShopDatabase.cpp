@@ -1,9 +1,22 @@
 #include "ShopDatabase.h"
 
-#include "platform/connection.h"
+#include "DatabaseUpgrade.h"
+#include "Maindatamodule.h"
+#include "platform/errors.h"
 
-void CreateShopDatabase(platform::Connection &db)
+#include <QDir>
+#include <QFile>
+
+void CreateShopDatabase(TMaindatamodule &dm)
 {
-    db.execScript(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
-    db.execScript(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
+    const QDir base(QStringLiteral(":/db/base"));
+    const QStringList files = base.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        throw platform::Error(QStringLiteral("Grunnskjemaet for databasen mangler i programmet."));
+    for (const QString &f : files)
+        dm.ExecuteMultipleSQL(TDatabaseUpgrade::ReadScript(base.filePath(f)));
+    dm.dbMain->exec(QStringLiteral("insert into innstill (In_DbVersion) values (:v)"),
+                    {{QStringLiteral("v"), TDatabaseUpgrade::BaseVersion}});
+    TDatabaseUpgrade up(dm, nullptr);
+    up.UpgradeDatabase();
 }

@@ -1,5 +1,7 @@
 // Builds the run's template database: a fresh shop database at the current schema.
+#include "foundation/Maindatamodule.h"
 #include "foundation/ShopDatabase.h"
+#include "scriptedprompt.h"
 #include "testdatabase.h"
 
 #include <QApplication>
@@ -9,6 +11,13 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QTextStream err(stderr);
+    // Whatever the build shows (a failing statement, a refusal) goes to the log instead
+    // of a message box nobody answers.
+    testsupport::ScriptedPrompt prompt;
+    auto report = [&] {
+        for (const QString &t : prompt.texts())
+            err << "molvex-mktemplate: shown: " << t << "\n";
+    };
     try {
         const QString name = testsupport::TestDatabase::templateName();
         {
@@ -16,14 +25,17 @@ int main(int argc, char **argv)
             admin->execScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
             admin->execScript(QStringLiteral("CREATE DATABASE %1").arg(name));
         }
-        platform::Connection db(QStringLiteral("mktemplate"));
-        platform::ConnectionParameters p;
-        p.host = testsupport::TestDatabase::socketDir();
-        p.database = name;
-        db.setParameters(p);
-        db.open();
-        CreateShopDatabase(db);
+        TMaindatamodule dm;
+        dm.sServer = testsupport::TestDatabase::socketDir();
+        dm.sDatabase = name;
+        dm.dbMain->open();
+        CreateShopDatabase(dm);
+        report();
+        // A statement that failed and was only reported is a fault of the schema too.
+        if (!prompt.texts().isEmpty())
+            return 1;
     } catch (const std::exception &e) {
+        report();
         err << "molvex-mktemplate: " << platform::errorText(e) << "\n";
         return 1;
     }

@@ -1,0 +1,601 @@
+#include "DatabaseUpgrade.h"
+
+#include "Maindatamodule.h"
+#include "platform/errors.h"
+#include "platform/prompt.h"
+#include "platform/registry.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocale>
+#include <QSqlQuery>
+
+namespace {
+
+using K = TDatabaseUpgrade::StepKind;
+
+// Number, script, kind, text, ResetMenues. A step runs only on a database whose version
+// read at login is below its number, and is followed by its version write.
+const std::vector<TDatabaseUpgrade::Step> kSteps = {
+    {33, "lbTempView", K::SingleStatement, nullptr, TDatabaseUpgrade::NoReset},
+    {37, "lbTempOrdrelinjeMekaniker", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {40, "lbTempInnbetalinger", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {41, "lbNyeRomnes", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {42, nullptr, K::Statement,
+     "alter table purreparameter add column if not exists PU_PURREGEBYR double precision not null "
+     "default 50",
+     TDatabaseUpgrade::NoReset},
+    {43, "lbVarenummerUtv", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {44, "lbDokument", K::Script, nullptr, -1},
+    {45, "lbOrdretotaler", K::Script, nullptr, -1},
+    {46, "lbKundeDmPkk", K::Script, nullptr, -1},
+    {47, nullptr, K::Statement, "alter table innstill add column if not exists IN_KU_BT_ID int null",
+     TDatabaseUpgrade::NoReset},
+    {56, nullptr, K::VersionOnly, nullptr, TDatabaseUpgrade::NoReset},
+    {57, "lbOcrKid", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {59, "lbKundeimport", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {60, nullptr, K::VersionOnly, nullptr, -1},
+    {61, "lbHurtigknappvisning", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {63, "lbBestillingslinjer", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {64, "lbInnstillingerMotorvognDB", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {65, "lbRegnskapsavdeling", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {66, "lbModellregister", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {67, "lbTypegodtilleggImport", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {68, "lbMotorvognimport", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {69, "lbBilmerkeimport", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {82, "lbMotorvognkoder", K::ScriptThenView, nullptr, TDatabaseUpgrade::NoReset},
+    {85, "lbVaremottak", K::Script, nullptr, -1},
+    {86, nullptr, K::Counter, "OR_INTERNFAKTURANR", TDatabaseUpgrade::NoReset},
+    {87, "lbLonnRente", K::Script, nullptr, -1},
+    {88, "lbMotorvognTillegg", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {90, "lbInnstillMail", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {91, "lbInnstillSMS", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {92, "lbVaretelling", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {93, "lbVerkstedmateriell", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {94, "lbRegnrBilmodell", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {95, "lbVarenummerNytt", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {96, "lbKundeBruker", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {97, "lbMotorvognManuell", K::Script, nullptr, -1},
+    {98, "lbKundepriser", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {99, "lbvKundepriser", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {100, "lbDokKategoriSMS", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {101, "lbAutodata", K::Script, nullptr, -1},
+    {102, "lbSmsAuto", K::Script, nullptr, -1},
+    {103, "lbOstrivek", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {104, "lbSmsAuto2", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {105, "lbAutodata_lev_ku_id", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {106, "lbModellimportFiks", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {107, "lbSMSAvtaleFiks", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {108, "lbFiksLagerstyring", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {109, "lbAutoDatapassord", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {110, "lbDekkFiks", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {111, "lbKalkyleimport", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {112, "lbAvtaleOgFasteTekster", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {113, "lbDiverseEndringer", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {114, "lbVaretellingHode", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {115, "lbTypegodTilleggBruktimport", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {116, "lbOrdreVarekost", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {117, "lbLagVaregruppeFunksjon", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {118, "lbFiksBeholdningRecord", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {119, "lbVarekostFiks", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {120, "lbKunderabattVaregruppe", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {121, "lbInnstillLagerstyrInternFaktura", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {122, "lbKundeBileier", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {123, "lbIkkeRabatt", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {124, "lbOstrivekKunde", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {126, "lbDekkHotell", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {127, "lbDekkHotellDekk", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {128, "lbDekkHotellRes", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {129, "lbFriMnd", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {130, "lbVaregruppeBeskyttet", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {131, "lbOppdaterKundenummer", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {132, "lbSamlefaktura", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {133, "lbOrdreVareAlltidMed", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {134, "lbVareNavn", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {135, "lbKundeimportNy", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {136, "lbAvdelingAktiv", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {137, "lbFiksBeholdningTrigger", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {138, "lbAnsattAvdeling", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {139, "lbVaremottakKundeLev", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {140, nullptr, K::Registry, "Windows\\frmVareSok\\dbgResults", TDatabaseUpgrade::NoReset},
+    {141, "lbBestillingDagsoppgLeverand", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {142, "lbInnstillFactoring", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {143, "lbNavisionBestilling", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {144, "lbDekkhotellDeresRef", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {145, "lbOrdreReferanser", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {146, "lbAutoDataKuId", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {147, "lbBeskjeder", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {148, "lbLagKundeFunksjon", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {149, nullptr, K::VersionOnly, nullptr, 3},
+    {150, "lbVaretellUniMicro", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {151, "lbFnMakeLI", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {152, "lbVaregruppeAvgift", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {153, "lbStoreBokstaver", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {154, "lbProsjektObjekt", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {155, "lbNBK", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {156, "lbObjektFiks", K::RegistryThenScript, "Windows\\frmOrdre\\dbgOrdrelinje", TDatabaseUpgrade::NoReset},
+    {157, "lbOrdreImport", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {158, "lbNBK_Ny", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {159, "lbOrdreimportEndring1", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {160, "lbLandkode", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {161, "lbMvaKoder", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {162, "lbKundeNyEndret", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {163, "lbHuskVaresok", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {164, "lbMamutFormat", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {165, nullptr, K::VersionOnly, nullptr, 0},
+    {166, nullptr, K::Registry, "Windows\\frmStdUtvalg", TDatabaseUpgrade::NoReset},
+    {167, "lbBareStoreBokstaver", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {168, "lbBilmerkeNy", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {169, "lbStiImportMaxVerksted", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {170, "lbOppdaterStatuser", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {171, "lbIkkeOppdaterVare", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {172, "lbVareimportNy", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {173, "lbVareindeks", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {174, "lbFiks2085", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {175, "lbIndeksAvdeling", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {176, "lbMasterDatabase", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {177, "lbOrdrelinjeimportUpdate", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {178, "lbMamutMvaKode", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {179, "lbMaxSentralVgId", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {180, "lbStoppPurringMekanikerFaktisk", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {181, nullptr, K::Registry, "Windows\\frmOrdre\\dbgOrdrelinje", TDatabaseUpgrade::NoReset},
+    {182, nullptr, K::ProgramFolderPaths, nullptr, TDatabaseUpgrade::NoReset},
+    {183, "lbAutoDataOgHttpPort", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {184, "lbHandterminal", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {185, "lbLagerDekkhotellKredittgrense", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {186, "lbFelleskatalog", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {187, "lbDekkimportEAN", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {188, "lbVarelagerstatus", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {189, "lbVareTrigger", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {190, "lbBilvision", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {191, "lbMichelinBest", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {192, "lbMichelinBest2", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {193, "lbKundeProsjekt", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {194, "lbSynkFraSentral", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {195, "lbOppdaterKundeEier", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {196, "lbAutodatafiks", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {197, "lbKundeRef", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {198, "lbFaktAdvarselEtc", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {199, "lbBetalingTekst", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {200, "lbOppgjorId", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {201, "lbBiltypeInnkalling", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {202, "lbEuroMek", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {203, "lbMakeDelvareFunction", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {204, "lbBildeRef", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {205, "lbStemplingAdmPassord", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {206, "lbDagplanlegger", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {207, "lbBrukTecDoc", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {208, "lbInnkalletOgLoseDekk", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {209, nullptr, K::Registry, "Windows\\frmDagsoppgjorDialog", TDatabaseUpgrade::NoReset},
+    {210, "lbSetPrimaryKeyImport", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {211, "lbPrisimportVaregruppe", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {212, "lbInnstillAnsattSluttet", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {213, "lbAutodataBehRomnes", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {214, "lbVareFarge", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {215, "lbADPasord", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {216, "lbFiksSmsUrl", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {217, "lbPrisavtale", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {218, "lbSkjulLevVaregr", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {219, "lbLeverandorUrl", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {220, "lbBankterminal", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {221, "lbSmsPaminnelseTid_VareKartongAntall", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {222, "lbDHInnkallingTypeEtc", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {223, "lbPlukket", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {224, "lbMiljoavgift", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {225, "lbUparts", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {226, "lbVaretellingOppdatert", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {227, "lbFakturaFritekstAdvarsel", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {228, "lbBeskjederTre", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {229, "lbDokKatEpostOgStempling", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {230, "lbHafnor", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {231, "lbStemplingVaId", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {232, "lbFiksStemplingTypeId", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {233, "lbFelg", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {234, "lbMonteringMedPaaStempling", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {235, "lbFelgNy", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {236, "lbOrdrelinjerTmp", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {237, "lbEkskluderPKKRegnr", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {238, "lbAvtaleFarger", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {239, nullptr, K::Registry, "Windows\\frmRomnesImport", TDatabaseUpgrade::NoReset},
+    {240, "lbVaregruppeSistDato", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {241, "lbMekonomen", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {242, "lbAnsattSortering", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {243, "lbMeca", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {244, "lbEniro", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {245, "lbGSBildeler", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {246, "lbOrdrelineDeleteTrigger", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {247, "lbOrdrelineDeleteTriggerFiks", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {248, "lbVenteordreAnsatt", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {249, "lbEniroFornavnEtternavn", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {250, "lbLunch", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {251, "lbVareEnhetIndeks", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {252, "lbElektroniskKopi", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {253, "lbWebOgSms", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {254, "lbFlexIP", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {255, "lbFlexIP_ip_port", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {256, "lbAutoutstyrBilutstyrLogin", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {257, "lbBetalingOpId", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {258, "lbSentralfakturasending", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {259, "lbAvtaleFargeEndreAlle", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {260, "lbKnappenavn", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {261, "lbOriLink", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {262, "lbAnsattStempling", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {263, "lbNySmsWeb", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {264, "lbBilmodellNy", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {265, "lbISOWeek", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {266, "lbDokumentOrdre", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {267, "lbSendSMSAlleAvtaler", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {268, "lbVareimportAutodata", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {269, "lbDelvarePris", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {270, "lbDirectMediaFtp", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {271, "lbDirectMediaFtpSisteDato", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {272, "lbToleranceData", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {273, "lbFakturagebyr", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {274, "lbSletteOrdrer", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {275, "lbAvtaleFargeSMS", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {276, nullptr, K::VersionOnly, nullptr, TDatabaseUpgrade::NoReset},
+    {277, "lbAutoShop", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {279, "lbSqlServerVersjon", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {280, "lbDekkImportLabel", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {281, "lbAvtaleBokInnstillinger", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {282, "lbDekkhotellDekkKommentarOgUtvidEpost", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {283, "lbPrisimport_ny", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {284, "lbAnsattKode", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {285, "lbFiksMotorvognGrpOgEttRegnr", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {286, "lbFjernAvgP", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {287, "lbOppfolgingAnsatt", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {288, "lbKundeFakturaEpost", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {289, "lbDMFormat", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {290, "lbAnsattFodselsnr", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {291, "lbKontoKort", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {292, "lbSjekkPunktBruker", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {293, "lbServiceSvendsen", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {294, "lbServiceSvendsenNy", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {295, "lbResursbankBruker", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {296, "lbNyLinjeEnter", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {297, "lbServiceMolvex", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {298, "lbDekkhotellEpost", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {299, "lbDekkhotellInnkallingTidspunkt", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {300, "lbInternfritekst", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {301, "lbAnsattDagligLeder", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {302, "lbImportPath", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {303, "lbEfakturaAdr", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {304, "lbFjernAvgC", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {305, "lbMeldinger", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {306, "lbAutomatiskMiljoavgift", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {307, "lbEFakturaOppsett", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {308, "lbEFakturaMappe", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {309, "lbFelgInnpress", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {310, "lbHellanorWebservice", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {311, "lbSMS_Servicetilbud", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {312, "lbDekkhotellOrdrelinjeKopiering", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {313, "lbIkkeBilerierOppdatering", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {314, "lbOppdaterBeholdningDirekte", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {315, "lbSentralstyringUlmaro", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {316, "lbTilEksterne", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {317, "lbSendAvtaleEpost", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {318, "lbSmorekatalog", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {319, "lbDH_TPMS_Plass_Prod", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {320, "lbDHRunFlat", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {321, "lbUlmaro1", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {322, "lbDekkhotellAnsattInst", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {323, "lbRabattavtaleOrdre", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {324, "lbKundegruppeNavn", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {325, "lbKundeType", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {326, "lbOrdreKundegruppeConstraint", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {327, "lbInnloggetAnsattSpId", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {328, "lbOrdreOrdrelinjeGrunn", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {329, "lbKortutsteder", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {330, "lbBisNode", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {331, "lbDHOrdrelinjeRabatt", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {332, "lbDagsoppgjorBeholdning", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {333, "lbAnsattNBK", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {335, "lbValvolineSmorekat", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {336, "lbOrdreEpostSms", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {337, "lbMekonomenWeb", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {338, "lbNyttSAFTformat", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {339, "lbNyttDagsoppgjor", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {340, "lbMonteringMedPaaDekk", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {341, "lbVaretellinglinje", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {342, "lbSMSmeldingFaktura", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {343, "lbDHSkadePoNr", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {344, "lbLinker", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {345, "lbAvtaleOpprettetDato", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {346, "lbSMTP_Port_TLS_Delvare_Betform", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {347, "lbDekkImportFiks", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {348, "lbOreavrunding_AvvikendendeArbTid", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {349, "lbAnsattDekkhotellinnkalling", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {350, "lbFiks_spGetAvailableSlot", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {351, "lbDekkhotellVelkomst_Kapasitet", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {352, "lbDekkhotellResMerketMed", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {353, "lbDHHastOgLast", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {354, "lbDHRMonsterOpp_HokasLogin", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {355, "lbFiksVOrdreTotal", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {356, "lbDHR_DEKK_OPPDATERT", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {357, "lbVipps", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {358, "lbGetTotalWorkHours", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {359, "lbBetalingsformKonto", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {360, "lbKortutstederTbl", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {361, "lbWheelSizeAPI", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {362, "lbSjell_StemplingOppdat_Fakturagebyr", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {363, "lbSamtykkeKunde", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {364, "lbFactoringTekstSamtykkeDato", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {365, "lb_acf_types", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {366, "lbspCreateTireHotelReservationFiks", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {367, "lbMotorvognEU", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {368, "lbHurtigvareFargeOgWeb", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {369, "lbMonteringsvareWebTid", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {370, "lbVareInsertTrigger", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {371, "lbBisnodeKredittsjekk", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {372, "lbKassaIntegrasjon", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {373, "lbDuell_MekonomenUrl", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {374, "lbDuellVaregruppeNavnFunksjon", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {375, "lbDuellsAccountKey_Id", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {376, "lbStemplingEndringer", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {377, "lbvOrdreTotalSumTimerArbeid", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {378, "lbNyeDekkAttributter", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {379, "lbDigitalServicebok", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {380, "lbConecto", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {381, "lbMaksMiljogebyr", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {382, "lbImagePath", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {383, "lbAutodataAnId", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {384, "lbRomnesDelekatBruker", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {385, "lbSharebox", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {386, "lbOrdreFullforAnId", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {387, "lbMecaAnsattBruker", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {388, "lbDekkhotellIndekser", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {389, "lbRomnesKundenummer", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {390, "lbSlettFastVaId", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {391, "lbVippsBrukerPassord", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {392, "lbSMSVarselTekstMailVarselTekst", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {393, "bLeverandorEDIWheel", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {394, "lbServicer", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {395, "lbMonteringsvareWeb", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {397, "lbNyeFelgAttributter", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {398, "lbNDSBrukerPassord", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {399, "lbShareboxBetaling", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {400, "lnEndreNoiseGrade", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {401, "lbMamutBilagsnumerType", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {402, "lbLeverandorEdiWheelPartyidAgencyCode", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {403, "lbKundeEhfKundereferanseID", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {404, "lbVarerIkkeVerkstMatMiljo", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {405, "lbSlettFeilSjekkpunktUrler", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {406, "lbVareImportKalkyle", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {407, "lbMekonomenShopUrl_WarehouseCode", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+    {408, "lbFalck", K::Script, nullptr, TDatabaseUpgrade::NoReset},
+};
+
+// Clears the notice on every way out of the upgrade.
+struct NoticeGuard
+{
+    TDatabaseUpgradeView *view;
+    bool shown = false;
+    void show()
+    {
+        if (view)
+            view->showNotice();
+        shown = true;
+        QCoreApplication::processEvents();
+    }
+    ~NoticeGuard()
+    {
+        if (view)
+            view->hideNotice();
+    }
+};
+
+QString quoted(const QString &s)
+{
+    QString r = s;
+    r.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + r + QLatin1Char('\'');
+}
+
+} // namespace
+
+const std::vector<TDatabaseUpgrade::Step> &TDatabaseUpgrade::Steps()
+{
+    return kSteps;
+}
+
+QString TDatabaseUpgrade::ScriptPath(const Step &step)
+{
+    return QStringLiteral(":/db/steps/%1_%2.sql")
+        .arg(step.number, 3, 10, QLatin1Char('0'))
+        .arg(QString::fromLatin1(step.script));
+}
+
+QString TDatabaseUpgrade::LoginScriptPath(const QString &name)
+{
+    return QStringLiteral(":/db/login/%1.sql").arg(name);
+}
+
+QStringList TDatabaseUpgrade::ReadScript(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw platform::Error(QStringLiteral("Skriptfilen %1 finnes ikke i programmet.")
+                                  .arg(path.mid(2)));
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+}
+
+TDatabaseUpgrade::TDatabaseUpgrade(TMaindatamodule &dm, TDatabaseUpgradeView *view)
+    : m_dm(dm), m_view(view)
+{
+}
+
+void TDatabaseUpgrade::RunStatement(const QString &sql)
+{
+    m_dm.dbMain->execScript(sql);
+}
+
+void TDatabaseUpgrade::RunStep(const Step &step)
+{
+    switch (step.kind) {
+    case K::Script:
+        m_dm.ExecuteMultipleSQL(ReadScript(ScriptPath(step)));
+        break;
+    case K::SingleStatement:
+        RunStatement(ReadScript(ScriptPath(step)).join(QLatin1Char('\n')));
+        break;
+    case K::ScriptThenView: {
+        m_dm.ExecuteMultipleSQL(ReadScript(ScriptPath(step)));
+        // The type approvals live in the vehicle register; the shop reads them through a
+        // view of the same name unless an old database still holds its own table.
+        const QVariant kind = m_dm.dbMain->scalar(QStringLiteral(
+            "select c.relkind::text from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+            "where n.nspname = current_schema() and c.relname = 'typegodkjenning'"));
+        if (!kind.isValid() || kind.toString() != QLatin1String("r"))
+            m_dm.PerformSQL(QStringLiteral("CREATE OR REPLACE VIEW TYPEGODKJENNING AS SELECT * "
+                                           "FROM motorvogndb.typegodkjenning"),
+                            false);
+        break;
+    }
+    case K::RegistryThenScript: {
+        const QString db = m_dm.dbMain->scalar(QStringLiteral("select current_database()"))
+                               .toString()
+                               .toUpper();
+        if (db == QLatin1String("NO100") || db == QLatin1String("NO101"))
+            platform::Registry().deleteKey(QString::fromLatin1(step.text));
+        m_dm.ExecuteMultipleSQL(ReadScript(ScriptPath(step)));
+        break;
+    }
+    case K::Statement:
+        RunStatement(QString::fromLatin1(step.text));
+        break;
+    case K::Counter:
+        m_dm.GetID(QString::fromLatin1(step.text), QStringLiteral("Internfakturanr"));
+        break;
+    case K::Registry:
+        platform::Registry().deleteKey(QString::fromLatin1(step.text));
+        break;
+    case K::ProgramFolderPaths:
+        if (StandardInstalled &&
+            m_dm.PerformSQL(QStringLiteral("update innstill set IN_STI_LOKALE_VARER = ") +
+                                quoted(ProgramFolder),
+                            false) != -1)
+            m_dm.PerformSQL(QStringLiteral("update innstill set IN_STI_SENTRALE_VARER = ") +
+                                quoted(ProgramFolder),
+                            false);
+        break;
+    case K::VersionOnly:
+        break;
+    }
+    if (step.resetMenues != NoReset)
+        ResetMenues = step.resetMenues;
+}
+
+bool TDatabaseUpgrade::CentrallyManaged()
+{
+    const QVariant v = m_dm.dbMain->scalar(QStringLiteral(
+        "select coalesce(trim(IN_SENTRAL_DATABASE), '') <> '' and "
+        "coalesce(trim(IN_SENTRAL_SERVER), '') <> '' and "
+        "coalesce(trim(IN_SENTRAL_IK_KU_ID::text), '') <> '' from innstill limit 1"));
+    return v.isValid() && v.toBool();
+}
+
+void TDatabaseUpgrade::RunLoginScripts()
+{
+    if (CentrallyManaged()) {
+        m_dm.ExecuteMultipleSQL(ReadScript(LoginScriptPath(QStringLiteral("lbAllwaysPerformSentral"))));
+        return;
+    }
+    m_dm.ExecuteMultipleSQL(ReadScript(LoginScriptPath(QStringLiteral("lbAllwaysPerform"))));
+    if (StandardInstalled)
+        m_dm.ExecuteMultipleSQL(
+            ReadScript(LoginScriptPath(QStringLiteral("lbStandardAvgiftsvarer"))));
+    const QString p = ProgramFolder;
+    if (DekkInstalled) {
+        const QChar sep = p.endsWith(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('\\');
+        m_dm.PerformSQL(QStringLiteral("update innstill set IN_STI_LOKALE_VARER = ") +
+                            quoted(p + QStringLiteral("importfiler") + sep) +
+                            QStringLiteral(" where IN_STI_LOKALE_VARER is null"),
+                        false);
+        m_dm.PerformSQL(QStringLiteral("update innstill set IN_STI_SENTRALE_VARER = ") +
+                            quoted(p) + QStringLiteral(" where IN_STI_SENTRALE_VARER is null"),
+                        false);
+    } else {
+        m_dm.PerformSQL(QStringLiteral("update innstill set IN_STI_LOKALE_VARER = ") + quoted(p) +
+                            QStringLiteral(" where (IN_STI_LOKALE_VARER is null) or "
+                                           "(IN_STI_LOKALE_VARER = '')"),
+                        false);
+        m_dm.PerformSQL(QStringLiteral("update innstill set IN_STI_SENTRALE_VARER = ") +
+                            quoted(p) +
+                            QStringLiteral(" where (IN_STI_SENTRALE_VARER is null) or "
+                                           "(IN_STI_SENTRALE_VARER = '')"),
+                        false);
+    }
+}
+
+void TDatabaseUpgrade::UpgradeDatabase()
+{
+    NoticeGuard notice{m_view};
+    m_stepsRun.clear();
+
+    {
+        QSqlQuery q = m_dm.dbMain->exec(QStringLiteral("select In_DbVersion from innstill"));
+        // Without the settings row the version is unknown; upgrading it as version 0 would
+        // run the old steps that drop and re-create tables holding data.
+        if (!q.next())
+            throw platform::Error(QStringLiteral(
+                "Databasen mangler innstillingsraden (tabellen INNSTILL er tom), og "
+                "databaseversjonen kan ikke leses. Databasen kan ikke oppgraderes."));
+        CurrentDbVersion = q.value(0).toDouble();
+    }
+    ResetMenues = -2;
+
+    if (CurrentDbVersion < TargetVersion) {
+        platform::Transaction tx(*m_dm.dbMain);
+        notice.show();
+        try {
+            for (const Step &step : kSteps) {
+                // The compatibility branch between steps 33 and 37 rewrote triggers for the
+                // server's newer dialect; the triggers here are written once, so it has
+                // nothing to do.
+                if (CurrentDbVersion >= step.number)
+                    continue;
+                RunStep(step);
+                RunStatement(QStringLiteral("update innstill set In_DbVersion=%1").arg(step.number));
+                m_stepsRun << step.number;
+            }
+            if (tx.isOpen())
+                tx.commit();
+        } catch (const std::exception &e) {
+            platform::showMessage(
+                QStringLiteral("En feil oppstod ved oppgradering av databasen til versjon %1")
+                    .arg(QLocale().toString(double(TargetVersion), 'f', 2)) +
+                QStringLiteral("\r\n") + platform::errorText(e));
+            if (tx.isOpen())
+                tx.rollback();
+            throw;
+        }
+    }
+
+    AskForDownload = false;
+    if (CurrentDbVersion > TargetVersion) {
+        // A newer database is refused before the every-login scripts, which belong to
+        // the newer program and must not be run by this one.
+        platform::showMessage(QStringLiteral(
+            "Du forsøker å logge inn med en Molvex programversjon som er eldre enn "
+            "databaseversjonen. Dette tyder på at en eller flere av brukerene i nettverket "
+            "kjører på en nyere versjon av Molvex. Du må oppdatere til samme versjon før du "
+            "får fortsette!"));
+        if (platform::askYesNo(QStringLiteral("Vil du oppgradere til siste versjon fra internett nå?"))) {
+            AskForDownload = true;
+        } else {
+            TerminateRequested = true;
+            QCoreApplication::quit();
+        }
+    } else {
+        RunLoginScripts();
+    }
+
+    m_dm.bNewSearchEngineRomnes = false;
+    try {
+        QSqlQuery q = m_dm.dbMain->exec(QStringLiteral("select in_use_tecdoc from innstill"));
+        if (q.next())
+            m_dm.bNewSearchEngineRomnes = q.value(0).toInt() != 0;
+    } catch (const std::exception &e) {
+        platform::showMessage(platform::errorText(e));
+    }
+}

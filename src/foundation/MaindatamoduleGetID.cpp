@@ -1,0 +1,22 @@
+#include "Maindatamodule.h"
+
+#include <QSqlQuery>
+
+int TMaindatamodule::GetID(const QString &sName, const QString &sDisplayname)
+{
+    // One statement that takes the counter row's lock: concurrent callers for the same
+    // name are served one after the other, and two workstations creating a new counter
+    // at once meet in the conflict clause instead of failing. The name is citext, so
+    // "AB_ID" and "Ab_ID" are one counter.
+    QSqlQuery q = dbMain->exec(
+        QStringLiteral("insert into ledigid (li_navn, li_nesteid, li_forklaring) "
+                       "values (:Li_Navn, 2, :Li_Beskrivelse) "
+                       "on conflict (li_navn) do update set li_nesteid = ledigid.li_nesteid + 1 "
+                       "returning li_nesteid - 1 as LI_NesteID"),
+        {{QStringLiteral("Li_Navn"), sName},
+         {QStringLiteral("Li_Beskrivelse"),
+          sDisplayname.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(sDisplayname.left(50))}});
+    if (!q.next())
+        throw platform::Error(QStringLiteral("Telleren %1 ga ikke noe nummer.").arg(sName));
+    return q.value(0).toInt();
+}
