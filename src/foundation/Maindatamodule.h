@@ -71,8 +71,9 @@ public:
     // sequence past the ids written meanwhile.
     void SetIdentityInsert(const QString &TableName, bool SetOn);
 
-    // The next number of a counter (LEDIGID); usable inside an open transaction.
-    int GetID(const QString &sName);
+    // The next number of a counter (LEDIGID); usable inside an open transaction. A new
+    // counter is created with sDisplayname as its description.
+    int GetID(const QString &sName, const QString &sDisplayname = QString());
 
     // Text functions.
     static QString FloatToSqlStr(double d);
