@@ -1,0 +1,1 @@
+SELECT widen_vc_column('bestillinglinje', 'bl_navn', 50);

@@ -1,0 +1,1 @@
+ALTER TABLE leverandor ADD COLUMN IF NOT EXISTS le_url vc255;
