@@ -1,0 +1,45 @@
+-- Staging tables of the vehicle register files: type approvals (the register's
+-- layout, prefix TGI) and vehicles.
+CREATE TABLE IF NOT EXISTS typegodkjenning_import (
+  tgi_id                vc11,
+  tgi_merkekode         smallint,
+  tgi_modellnavn        vc20,
+  tgi_typenavn          vc20,
+  tgi_mg_id             integer,
+  tgi_motoreffekt       double precision,
+  tgi_slagvolum         vc6,
+  tgi_drivstoffkode     smallint,
+  tgi_bredde            smallint,
+  tgi_lengde            smallint,
+  tgi_stddekkforan      vc15,
+  tgi_stddekkbak        vc15,
+  tgi_stdfelgforan      vc8,
+  tgi_stdfelgbak        vc8,
+  tgi_minliforan        vc9,
+  tgi_minlibak          vc9,
+  tgi_minhastforan      vc4,
+  tgi_minhastbak        vc4,
+  tgi_mininnpressforan  vc4,
+  tgi_mininnpressbak    vc4,
+  tgi_makssporvforan    vc4,
+  tgi_makssporvbak      vc4,
+  tgi_standdba          vc3,
+  tgi_omdreininger      vc4,
+  tgi_tillatttotalvekt  integer,
+  tgi_egenvekt          integer,
+  tgi_tillforaksellast integer,
+  tgi_tillbakaksellast integer,
+  tgi_variant           vc20,
+  tgi_versjon           vc24,
+  tgi_gyldigfraunr      vc19,
+  tgi_drivendehjul      vc15,
+  tgi_vognkortanm       vc60,
+  tgi_identitetanm      vc60
+);
+CREATE TABLE IF NOT EXISTS motorvogn_import (
+  mvi_regnr          vc7,
+  mvi_understellsnr  vc19,
+  mvi_reg1gang       integer,
+  mvi_regaar         integer,
+  mvi_tg_id          vc11
+);

@@ -1,0 +1,2 @@
+-- Protected article groups.
+ALTER TABLE varegruppe ADD COLUMN IF NOT EXISTS vg_beskyttet smallint DEFAULT 0;
