@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/connection.h"
+#include "platform/httpsettings.h"
 
 #include <QObject>
 #include <QString>
@@ -36,6 +37,10 @@ public:
 
     std::unique_ptr<platform::Connection> dbMain;
     std::unique_ptr<platform::Connection> dbUlmaro;
+
+    // The shared HTTP client of the vehicle-register and supplier-gateway requests.
+    // Callers copy the main window's proxy into it before each use (applyProxy).
+    platform::HttpClientSettings HTTP;
 
     // Scratch queries; each keeps its own rows until its next statement.
     platform::Query *qryGeneral = nullptr;
