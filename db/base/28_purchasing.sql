@@ -43,3 +43,10 @@ CREATE TABLE IF NOT EXISTS bestillinglinje (
 );
 CREATE INDEX IF NOT EXISTS ix_bestillinglinje_be_id ON bestillinglinje (bl_be_id);
 CREATE INDEX IF NOT EXISTS ix_bestillinglinje_va_id ON bestillinglinje (bl_va_id);
+
+-- The catalogue model (BILMODELL) stored for a type approval of the vehicle register.
+CREATE TABLE IF NOT EXISTS typegod_tillegg (
+  tt_tg_id vc11,
+  tt_bd_id int
+);
+CREATE INDEX IF NOT EXISTS ix_typegod_tillegg_tg_id ON typegod_tillegg (tt_tg_id);
