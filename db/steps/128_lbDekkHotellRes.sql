@@ -1,0 +1,2 @@
+-- Studded tyres in the stored set.
+ALTER TABLE dekkhotellreservasjon ADD COLUMN IF NOT EXISTS dhr_pigg smallint;
