@@ -370,7 +370,7 @@ void TfrmLogin::ShowSplash()
     setFixedSize(width() - 10, height() - 22);
     for (QWidget *w : std::initializer_list<QWidget *>{
              ui->btnOKLogin, ui->btnCancel, ui->lblUserName, ui->lblPassword, ui->edUserName,
-             ui->edPassword, ui->btnAdvanced, ui->pnlServerAndDb})
+             ui->edPassword, ui->btnAdvanced, ui->pnlServerAndDb, ui->frmCard})
         w->hide();
     ui->Image1->setGeometry(0, 0, width(), height());
     ui->pbProgress->setGeometry(16, height() - 30, width() - 32, 14);
