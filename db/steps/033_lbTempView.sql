@@ -1,0 +1,1 @@
+select mvx_create_vordretotal()

@@ -1,0 +1,17 @@
+alter table innstill add column if not exists In_Epost vc100;
+alter table innstill add column if not exists In_MailHost vc255;
+alter table innstill add column if not exists In_MailUserAccount vc50;
+alter table innstill add column if not exists In_MailPassword vc500;
+alter table innstill add column if not exists In_MailToUser vc255;
+alter table innstill add column if not exists In_StdAccountSalesVat vc10;
+alter table innstill add column if not exists In_StdAccountSalesVatFree vc10;
+alter table innstill add column if not exists In_StdDebitorer vc10;
+alter table innstill add column if not exists In_StdCash vc10;
+alter table innstill add column if not exists In_StdDesRounding vc10;
+alter table innstill add column if not exists In_StdUtgMva vc10;
+alter table innstill add column if not exists In_StdVerksted vc10;
+alter table innstill add column if not exists In_StdVerkstedFritt vc10;
+alter table innstill add column if not exists In_StdFraktFritt vc10;
+alter table innstill add column if not exists In_StdFrakt vc10;
+alter table innstill add column if not exists In_StdRabatt vc10;
+alter table innstill add column if not exists In_StdRabattFritt vc10;

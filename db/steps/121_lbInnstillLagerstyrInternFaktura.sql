@@ -1,0 +1,1 @@
+alter table innstill add column if not exists IN_LAGERSTYR_INTERNFAKTURA smallint;

@@ -1,0 +1,1 @@
+select mvx_retype('beskjed', 'bs_beskjed', 'vc255');

@@ -1,0 +1,1 @@
+create index if not exists IX_AKTIV on avdeling (AV_AKTIV);

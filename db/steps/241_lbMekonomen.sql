@@ -1,0 +1,10 @@
+alter table innstill add column if not exists IN_MEKONOMEN_USER_ID vc30;
+alter table innstill add column if not exists IN_MEKONOMEN_PASSWORD vc500;
+alter table innstill add column if not exists IN_MEKONOMEN_CART_PATH vc250 default 'C:\mt2000\sys\sys-best.txt';
+update innstill set IN_MEKONOMEN_CART_PATH = 'C:\mt2000\sys\sys-best.txt' where IN_MEKONOMEN_CART_PATH is null;
+alter table innstill add column if not exists IN_MEKONOMEN_ONLY smallint default 0;
+update innstill set IN_MEKONOMEN_ONLY = 0 where IN_MEKONOMEN_ONLY is null;
+alter table innstill add column if not exists IN_MEKONOMEN_REGISTRY_ROOT vc100 default 'HKEY_LOCAL_MACHINE';
+update innstill set IN_MEKONOMEN_REGISTRY_ROOT = 'HKEY_LOCAL_MACHINE' where IN_MEKONOMEN_REGISTRY_ROOT is null;
+alter table innstill add column if not exists IN_MEKONOMEN_REGISTRY_PATH vc250 default 'SOFTWARE\Mekonomen\MekoTech_Sys';
+update innstill set IN_MEKONOMEN_REGISTRY_PATH = 'SOFTWARE\Mekonomen\MekoTech_Sys' where IN_MEKONOMEN_REGISTRY_PATH is null;

@@ -1,0 +1,3 @@
+insert into ansatt (AN_ID, AN_NAVN, AN_MEKANIKER, AN_SELGER, AN_ADMINISTRASJON, AN_SLUTTET, AN_SORTERING)
+  select 1000, 'Venteordrer', 1, 0, 0, 1, 999
+   where not exists (select 1 from ansatt where upper(AN_NAVN::text) = 'VENTEORDRER');

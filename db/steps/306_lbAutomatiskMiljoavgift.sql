@@ -1,0 +1,1 @@
+update innstill set IN_MILJO_AUTO = 0;

@@ -1,0 +1,1 @@
+select mvx_retype('kundegruppe', 'kg_navn', 'vc255');

@@ -1,0 +1,1 @@
+alter table monteringsvare add column if not exists MO_WEBTID int;

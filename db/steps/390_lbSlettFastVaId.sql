@@ -1,0 +1,1 @@
+update innstill set in_fast_va_id = null;

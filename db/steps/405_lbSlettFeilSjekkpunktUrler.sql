@@ -1,0 +1,1 @@
+delete from link where LI_SortOrder < 0;
