@@ -1,90 +1,26 @@
 #include "query.h"
 
+#include <QAtomicInt>
+#include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlField>
-#include <QSqlRecord>
+#include <QSqlIndex>
 
 namespace platform {
 
-Query::Query(Connection *connection, QObject *parent) : Dataset(parent), m_connection(connection)
-{
-}
+namespace {
 
-Query::~Query() = default;
-
-void Query::setSql(const QString &sql)
+struct Placeholder
 {
-    close();
-    m_sql = sql;
-}
+    int start;
+    int length;
+    QString name;
+};
 
-void Query::setParam(const QString &name, const QVariant &value)
+// Finds the ":name" placeholders outside quoted text, comments and dollar bodies.
+std::vector<Placeholder> scanPlaceholders(const QString &sql)
 {
-    QString key = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
-    m_params.insert(key.toLower(), value);
-}
-
-QVariant Query::param(const QString &name) const
-{
-    QString key = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
-    return m_params.value(key.toLower());
-}
-
-QSqlQuery Query::run(bool forwardOnly)
-{
-    if (!m_connection)
-        throw Error(QStringLiteral("%1: Ingen databaseforbindelse").arg(objectName()));
-    QSqlQuery q(m_connection->database());
-    q.setForwardOnly(forwardOnly);
-    if (!m_paramCheck) {
-        if (!q.exec(m_sql))
-            throw Connection::translate(q.lastError());
-        return q;
-    }
-    const QStringList names = parameterNames(m_sql);
-    if (names.isEmpty()) {
-        if (!q.exec(m_sql))
-            throw Connection::translate(q.lastError());
-        return q;
-    }
-    if (!q.prepare(m_sql))
-        throw Connection::translate(q.lastError());
-    for (const QString &n : names)
-        q.bindValue(QLatin1Char(':') + n, bindable(m_params.value(n.toLower())));
-    if (!q.exec())
-        throw Connection::translate(q.lastError());
-    return q;
-}
-
-void Query::doOpen()
-{
-    QSqlQuery q = run(true);
-    const QSqlRecord rec = q.record();
-    clearFields();
-    const int n = rec.count();
-    for (int i = 0; i < n; ++i)
-        addField(rec.fieldName(i), rec.field(i).metaType());
-    while (q.next()) {
-        Row r;
-        r.values.resize(n);
-        for (int i = 0; i < n; ++i)
-            r.values[i] = q.value(i);
-        m_rows.push_back(std::move(r));
-    }
-    if (q.lastError().isValid())
-        throw Connection::translate(q.lastError());
-}
-
-void Query::execSql()
-{
-    close();
-    m_rowsAffected = -1;
-    QSqlQuery q = run(true);
-    m_rowsAffected = q.numRowsAffected();
-}
-
-QStringList parameterNames(const QString &sql)
-{
-    QStringList names;
+    std::vector<Placeholder> out;
     const int n = int(sql.size());
     auto isIdent = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
     for (int i = 0; i < n; ++i) {
@@ -106,7 +42,7 @@ QStringList parameterNames(const QString &sql)
             i = end < 0 ? n : end + 1;
         } else if (c == QLatin1Char('$')) {
             int j = i + 1;
-            while (j < n && isIdent(sql.at(j)) && !sql.at(j).isDigit())
+            while (j < n && isIdent(sql.at(j)) && !sql.at(i + 1).isDigit())
                 ++j;
             if (j < n && sql.at(j) == QLatin1Char('$')) {
                 const QString tag = sql.mid(i, j - i + 1);
@@ -115,31 +51,687 @@ QStringList parameterNames(const QString &sql)
             }
         } else if (c == QLatin1Char(':')) {
             if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
-                ++i;
+                ++i; // a cast
                 continue;
             }
             int j = i + 1;
             while (j < n && isIdent(sql.at(j)))
                 ++j;
-            if (j > i + 1) {
-                const QString name = sql.mid(i + 1, j - i - 1);
-                bool dup = false;
-                for (const QString &e : names)
-                    dup = dup || e.compare(name, Qt::CaseInsensitive) == 0;
-                if (!dup)
-                    names << name;
+            if (j > i + 1 && !sql.at(i + 1).isDigit()) {
+                out.push_back({i, j - i, sql.mid(i + 1, j - i - 1)});
                 i = j - 1;
             }
         }
     }
+    return out;
+}
+
+QString lowerKey(const QString &name)
+{
+    return (name.startsWith(QLatin1Char(':')) ? name.mid(1) : name).toLower();
+}
+
+bool validIdentifier(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+    return re.match(s).hasMatch();
+}
+
+QString checkedIdentifier(const QString &s)
+{
+    if (!validIdentifier(s))
+        throw Error(QStringLiteral("Ugyldig navn i databasen: %1").arg(s));
+    return s;
+}
+
+QStringList splitNames(const QString &names)
+{
+    QStringList out;
+    for (const QString &n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!n.trimmed().isEmpty())
+            out << n.trimmed();
+    return out;
+}
+
+QAtomicInt cursorCounter;
+
+} // namespace
+
+QStringList parameterNames(const QString &sql)
+{
+    QStringList names;
+    for (const Placeholder &p : scanPlaceholders(sql)) {
+        bool dup = false;
+        for (const QString &e : names)
+            dup = dup || e.compare(p.name, Qt::CaseInsensitive) == 0;
+        if (!dup)
+            names << p.name;
+    }
     return names;
+}
+
+QString positionalSql(const QString &sql, QStringList *names)
+{
+    QString out;
+    out.reserve(sql.size() + 8);
+    int at = 0;
+    names->clear();
+    for (const Placeholder &p : scanPlaceholders(sql)) {
+        out += QStringView(sql).mid(at, p.start - at);
+        int number = -1;
+        for (int k = 0; k < names->size(); ++k)
+            if (names->at(k).compare(p.name, Qt::CaseInsensitive) == 0)
+                number = k;
+        if (number < 0) {
+            names->append(p.name);
+            number = int(names->size()) - 1;
+        }
+        out += QLatin1Char('$') + QString::number(number + 1);
+        at = p.start + p.length;
+    }
+    out += QStringView(sql).mid(at);
+    return out;
 }
 
 QVariant bindable(const QVariant &v)
 {
-    if (v.typeId() == QMetaType::Bool)
+    switch (v.typeId()) {
+    case QMetaType::Bool:
         return QVariant(v.toBool() ? 1 : 0);
-    return v;
+    case QMetaType::QDateTime:
+        // Wall-clock text: the columns are timestamps without zone in the shop's time,
+        // and the driver would otherwise send UTC.
+        if (v.isNull())
+            return QVariant(QMetaType(QMetaType::QString));
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case QMetaType::QDate:
+        if (v.isNull())
+            return QVariant(QMetaType(QMetaType::QString));
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    default:
+        return v;
+    }
+}
+
+QSqlQuery execBound(Connection &connection, const QString &sql,
+                    const std::function<QVariant(const QString &)> &value, bool forwardOnly)
+{
+    QSqlQuery q(connection.database());
+    q.setForwardOnly(forwardOnly);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    QStringList names;
+    const QString text = positionalSql(sql, &names);
+    if (names.isEmpty()) {
+        if (!q.exec(text))
+            throw Connection::translate(q.lastError());
+        return q;
+    }
+    if (!q.prepare(text))
+        throw Connection::translate(q.lastError());
+    for (const QString &n : names)
+        q.addBindValue(bindable(value(n)));
+    if (!q.exec())
+        throw Connection::translate(q.lastError());
+    return q;
+}
+
+Query::Query(Connection *connection, QObject *parent) : Dataset(parent), m_connection(connection)
+{
+}
+
+Query::~Query()
+{
+    m_cursor.reset();
+    m_cursorConnection.reset();
+}
+
+// --- the template ------------------------------------------------------------------
+
+void Query::setSql(const QString &sql)
+{
+    setSqlLines(sql.split(QLatin1Char('\n')));
+}
+
+void Query::setSqlLines(const QStringList &lines)
+{
+    if (isActive())
+        close();
+    m_lines = lines;
+    for (QString &l : m_lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+}
+
+void Query::setSqlLine(int index, const QString &text)
+{
+    if (index < 0)
+        return;
+    if (isActive())
+        close();
+    while (m_lines.size() <= index)
+        m_lines << QString();
+    m_lines[index] = text;
+}
+
+void Query::addSqlLine(const QString &text)
+{
+    if (isActive())
+        close();
+    m_lines << text;
+}
+
+void Query::setSlot(const QString &name, const QString &sqlText)
+{
+    if (isActive())
+        close();
+    m_slots.insert(name.toLower(), sqlText);
+}
+
+QString Query::expandedSql() const
+{
+    QString text = sql();
+    if (!text.contains(QLatin1String("{{")))
+        return text;
+    static const QRegularExpression slot(QStringLiteral("\\{\\{\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*\\}\\}"));
+    QString out;
+    int at = 0;
+    auto it = slot.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += QStringView(text).mid(at, m.capturedStart() - at);
+        out += m_slots.value(m.captured(1).toLower());
+        at = int(m.capturedEnd());
+    }
+    out += QStringView(text).mid(at);
+    return out;
+}
+
+// --- parameters ------------------------------------------------------------------------
+
+void Query::setParam(const QString &name, const QVariant &value)
+{
+    Param &p = m_params[lowerKey(name)];
+    if (p.name.isEmpty())
+        p.name = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+    p.value = value;
+    if (p.type.isValid() && value.isValid() && !value.isNull() && value.metaType() != p.type) {
+        QVariant c = value;
+        if (c.convert(p.type))
+            p.value = c;
+    }
+}
+
+void Query::setParam(const QString &name, const QVariant &value, QMetaType type)
+{
+    Param &p = m_params[lowerKey(name)];
+    p.name = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+    p.type = type;
+    setParam(name, value);
+}
+
+QVariant Query::param(const QString &name) const
+{
+    return m_params.value(lowerKey(name)).value;
+}
+
+QVariant Query::paramValue(const QString &name) const
+{
+    const auto it = m_params.constFind(name.toLower());
+    if (it == m_params.cend())
+        return QVariant();
+    if ((it->value.isNull() || !it->value.isValid()) && it->type.isValid())
+        return QVariant(it->type);
+    return it->value;
+}
+
+QStringList Query::paramNames() const
+{
+    return parameterNames(expandedSql());
+}
+
+Connection &Query::requireConnection() const
+{
+    if (!m_connection)
+        throw Error(QStringLiteral("%1: Ingen databaseforbindelse").arg(objectName()));
+    return *m_connection;
+}
+
+// --- master-detail ------------------------------------------------------------------------
+
+void Query::setMasterSource(DataSource *master)
+{
+    if (m_master)
+        m_master->removeDetail(this);
+    m_master = master;
+    if (m_master)
+        m_master->addDetail(this);
+}
+
+QStringList Query::linkParams() const
+{
+    QStringList out;
+    if (!m_master || !m_master->dataset())
+        return out;
+    Dataset *md = m_master->dataset();
+    for (const QString &n : paramNames())
+        if (md->findField(n))
+            out << n;
+    return out;
+}
+
+void Query::takeMasterValues()
+{
+    if (!m_master || !m_master->dataset() || !m_master->dataset()->isActive())
+        return;
+    Dataset *md = m_master->dataset();
+    for (const QString &n : linkParams())
+        setParam(n, md->findField(n)->value());
+}
+
+void Query::masterChanged(DataSource *master, Field *field, bool wholeSet)
+{
+    if (!master) {
+        m_master = nullptr;
+        return;
+    }
+    if (master != m_master || !isActive() || m_followingMaster)
+        return;
+    Dataset *md = master->dataset();
+    if (!md || !md->isActive())
+        return;
+    const QStringList links = linkParams();
+    if (links.isEmpty())
+        return;
+    if (field) {
+        bool linked = false;
+        for (const QString &n : links)
+            linked = linked || field->name().compare(n, Qt::CaseInsensitive) == 0;
+        if (!linked)
+            return;
+    }
+    bool differs = wholeSet;
+    for (const QString &n : links) {
+        const QVariant now = md->findField(n)->value();
+        const QVariant held = param(n);
+        if (now.isNull() != held.isNull() || (!now.isNull() && now != held && now.toString() != held.toString()))
+            differs = true;
+    }
+    if (!differs)
+        return;
+    struct Flag
+    {
+        bool &b;
+        ~Flag() { b = false; }
+    } flag{m_followingMaster = true};
+    ControlsDisabled quiet(*this);
+    close();
+    open();
+}
+
+// --- reading ----------------------------------------------------------------------------
+
+void Query::readRows(QSqlQuery &q, int limit)
+{
+    const int n = m_cursorColumns;
+    int read = 0;
+    while ((limit < 0 || read < limit) && q.next()) {
+        QVector<QVariant> values(n);
+        for (int i = 0; i < n; ++i)
+            values[i] = q.value(i);
+        addRow(std::move(values));
+        ++read;
+    }
+}
+
+void Query::doOpen()
+{
+    Connection &c = requireConnection();
+    takeMasterValues();
+    if (auto h = beforeExecute)
+        h(*this);
+    const QString text = expandedSql();
+    Connection *reader = &c;
+    if (m_onDemand) {
+        if (!m_cursorConnection) {
+            m_cursorConnection = std::make_unique<Connection>(
+                QStringLiteral("%1.cursor%2").arg(c.name()).arg(cursorCounter.fetchAndAddRelaxed(1)));
+        }
+        if (!m_cursorConnection->isOpen()) {
+            m_cursorConnection->setParameters(c.parameters());
+            m_cursorConnection->open();
+        }
+        reader = m_cursorConnection.get();
+    }
+    auto q = std::make_unique<QSqlQuery>(reader->database());
+    if (m_paramCheck) {
+        *q = execBound(*reader, text, [this](const QString &n) { return paramValue(n); }, true);
+    } else {
+        q->setForwardOnly(true);
+        q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!q->exec(text))
+            throw Connection::translate(q->lastError());
+    }
+    if (!q->isSelect())
+        throw Error(QStringLiteral("%1: Spørringen gir ingen rader").arg(objectName()));
+    const QSqlRecord rec = q->record();
+    QStringList names;
+    QVector<QMetaType> types;
+    m_cursorColumns = rec.count();
+    for (int i = 0; i < rec.count(); ++i) {
+        names << rec.fieldName(i);
+        types << rec.field(i).metaType();
+    }
+    bindColumns(names, types);
+    columnsChanged();
+    if (m_onDemand) {
+        readRows(*q, m_packet);
+        if (q->isActive() && q->at() != QSql::AfterLastRow) {
+            m_cursor = std::move(q);
+            setAllFetched(false);
+        }
+    } else {
+        readRows(*q, -1);
+        if (q->lastError().isValid())
+            throw Connection::translate(q->lastError());
+    }
+}
+
+bool Query::doFetchMore(int rows)
+{
+    if (!m_cursor)
+        return false;
+    readRows(*m_cursor, rows);
+    if (m_cursor->at() == QSql::AfterLastRow || !m_cursor->isActive()) {
+        const QSqlError err = m_cursor->lastError();
+        m_cursor.reset();
+        if (err.isValid())
+            throw Connection::translate(err);
+        return false;
+    }
+    return true;
+}
+
+void Query::doClose()
+{
+    m_cursor.reset();
+}
+
+void Query::setFetchOnDemand(bool on, int packetRows)
+{
+    if (isActive())
+        close();
+    m_onDemand = on;
+    m_packet = std::max(1, packetRows);
+    if (!on)
+        m_cursorConnection.reset();
+}
+
+void Query::execSql()
+{
+    close();
+    m_rowsAffected = -1;
+    Connection &c = requireConnection();
+    if (auto h = beforeExecute)
+        h(*this);
+    const QString text = expandedSql();
+    if (m_paramCheck) {
+        QSqlQuery q = execBound(c, text, [this](const QString &n) { return paramValue(n); }, true);
+        m_rowsAffected = q.numRowsAffected();
+    } else {
+        QSqlQuery q(c.database());
+        if (!q.exec(text))
+            throw Connection::translate(q.lastError());
+        m_rowsAffected = q.numRowsAffected();
+    }
+}
+
+// --- writing back ---------------------------------------------------------------------
+
+void Query::setUpdateTable(const QString &table)
+{
+    m_updateTable = table;
+    m_tableRecordRead = false;
+    m_primaryKey.clear();
+}
+
+void Query::columnsChanged()
+{
+    // The table's shape is read again after each open: a schema step may have run.
+    m_tableRecordRead = false;
+}
+
+const QSqlRecord &Query::tableRecord()
+{
+    if (!m_tableRecordRead) {
+        const QString t = checkedIdentifier(m_updateTable).toLower();
+        QSqlDatabase db = requireConnection().database();
+        m_tableRecord = db.record(t);
+        m_primaryKey.clear();
+        const QSqlIndex pk = db.primaryIndex(t);
+        for (int i = 0; i < pk.count(); ++i)
+            m_primaryKey << pk.fieldName(i);
+        m_tableRecordRead = true;
+        if (m_tableRecord.isEmpty())
+            throw Error(QStringLiteral("%1: Tabellen %2 finnes ikke").arg(objectName(), m_updateTable));
+    }
+    return m_tableRecord;
+}
+
+QStringList Query::keyList()
+{
+    if (!m_keyFields.isEmpty())
+        return splitNames(m_keyFields);
+    if (!m_updateTable.isEmpty()) {
+        tableRecord();
+        return m_primaryKey;
+    }
+    return {};
+}
+
+QString Query::keyFields() const
+{
+    return m_keyFields.isEmpty() ? m_primaryKey.join(QLatin1Char(';')) : m_keyFields;
+}
+
+void Query::writeRow(UpdateKind kind, Row &row)
+{
+    Connection &c = requireConnection();
+    const QVector<QVariant> &old = row.old.isEmpty() ? row.values : row.old;
+    auto valueOf = [&](const QString &name) -> QVariant {
+        QString n = name;
+        bool useOld = false;
+        if (n.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) && columnOf(n) < 0) {
+            n = n.mid(4);
+            useOld = true;
+        }
+        const int col = columnOf(n);
+        if (col < 0)
+            throw Error(QStringLiteral("%1: Feltet \"%2\" finnes ikke").arg(objectName(), n));
+        return useOld ? old.value(col) : row.values.value(col);
+    };
+    const QString &given = kind == UpdateKind::Insert ? m_insertSql
+                           : kind == UpdateKind::Modify ? m_modifySql
+                                                        : m_deleteSql;
+    if (!given.isEmpty()) {
+        QSqlQuery q = execBound(c, given, valueOf, true);
+        if (m_requireRow && kind != UpdateKind::Insert && q.numRowsAffected() == 0)
+            throw Error(QStringLiteral("Posten finnes ikke lenger, eller den er endret av en annen bruker"));
+        return;
+    }
+    if (m_updateTable.isEmpty())
+        throw Error(QStringLiteral("%1: Ingen tabell å lagre i").arg(objectName()));
+    const QSqlRecord &table = tableRecord();
+    const QString tableName = m_updateTable.toLower();
+    // The columns written: fields that are columns of the table and not read-only.
+    QStringList cols;
+    QVector<int> colIndex;
+    for (int i = 0; i < fieldCount(); ++i) {
+        Field &f = field(i);
+        if (f.kind() != FieldKind::Data || !f.isBound() || f.isReadOnly())
+            continue;
+        const int col = columnOf(f.name());
+        if (!m_updateColumns.isEmpty()) {
+            bool listed = false;
+            for (const QString &u : m_updateColumns)
+                listed = listed || u.compare(f.name(), Qt::CaseInsensitive) == 0;
+            if (!listed)
+                continue;
+        }
+        if (table.indexOf(f.name().toLower()) < 0)
+            continue;
+        cols << checkedIdentifier(f.name().toLower());
+        colIndex << col;
+    }
+    const QStringList keys = keyList();
+    QVariantList binds;
+    auto next = [&](const QVariant &v) {
+        binds << v;
+        return QStringLiteral("$%1").arg(binds.size());
+    };
+    QString where;
+    auto buildWhere = [&] {
+        QStringList parts;
+        for (const QString &k : keys) {
+            const int col = columnOf(k);
+            if (col < 0)
+                throw Error(QStringLiteral("%1: Nøkkelfeltet \"%2\" finnes ikke").arg(objectName(), k));
+            const QVariant v = old.value(col);
+            if (v.isNull())
+                parts << checkedIdentifier(k.toLower()) + QLatin1String(" is null");
+            else
+                parts << checkedIdentifier(k.toLower()) + QLatin1String(" = ") + next(v);
+        }
+        if (parts.isEmpty())
+            throw Error(QStringLiteral("%1: Tabellen %2 har ingen nøkkel").arg(objectName(), m_updateTable));
+        where = parts.join(QLatin1String(" and "));
+    };
+    QString sql;
+    bool returning = false;
+    switch (kind) {
+    case UpdateKind::Insert: {
+        QStringList names, marks;
+        for (int i = 0; i < cols.size(); ++i) {
+            const QVariant v = row.values.value(colIndex[i]);
+            if (v.isNull())
+                continue; // the column's default (identity, now()) applies
+            names << cols[i];
+            marks << next(v);
+        }
+        sql = names.isEmpty()
+                  ? QStringLiteral("insert into %1 default values returning *").arg(tableName)
+                  : QStringLiteral("insert into %1 (%2) values (%3) returning *")
+                        .arg(tableName, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+        returning = true;
+        break;
+    }
+    case UpdateKind::Modify: {
+        QStringList sets;
+        for (int i = 0; i < cols.size(); ++i)
+            sets << cols[i] + QLatin1String(" = ") + next(row.values.value(colIndex[i]));
+        if (sets.isEmpty())
+            return;
+        const QString setText = sets.join(QLatin1String(", "));
+        buildWhere();
+        sql = QStringLiteral("update %1 set %2 where %3 returning *").arg(tableName, setText, where);
+        returning = true;
+        break;
+    }
+    case UpdateKind::Delete:
+        buildWhere();
+        sql = QStringLiteral("delete from %1 where %2").arg(tableName, where);
+        break;
+    }
+    QSqlQuery q(c.database());
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (binds.isEmpty()) {
+        if (!q.exec(sql))
+            throw Connection::translate(q.lastError());
+    } else {
+        if (!q.prepare(sql))
+            throw Connection::translate(q.lastError());
+        for (const QVariant &v : binds)
+            q.addBindValue(bindable(v));
+        if (!q.exec())
+            throw Connection::translate(q.lastError());
+    }
+    if (returning) {
+        if (q.next()) {
+            // What the server made of the row: identity values, defaults, trigger changes.
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i) {
+                const int col = columnOf(rec.fieldName(i));
+                if (col >= 0)
+                    row.values[col] = q.value(i);
+            }
+            row.calcValid = false;
+        } else if (m_requireRow) {
+            throw Error(QStringLiteral("Posten finnes ikke lenger, eller den er endret av en annen bruker"));
+        }
+    } else if (m_requireRow && q.numRowsAffected() == 0) {
+        throw Error(QStringLiteral("Posten finnes ikke lenger, eller den er endret av en annen bruker"));
+    }
+}
+
+bool Query::rereadRow(Row &row)
+{
+    Connection &c = requireConnection();
+    QSqlQuery q;
+    if (!m_refreshSql.isEmpty()) {
+        q = execBound(c, m_refreshSql, [&](const QString &name) -> QVariant {
+            QString n = name;
+            if (n.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) && columnOf(n) < 0)
+                n = n.mid(4);
+            const int col = columnOf(n);
+            if (col < 0)
+                return paramValue(name.toLower());
+            return row.values.value(col);
+        });
+    } else {
+        const QStringList keys = keyList();
+        if (keys.isEmpty())
+            throw Error(QStringLiteral("%1: Posten kan ikke leses på nytt uten nøkkel").arg(objectName()));
+        QString inner = expandedSql().trimmed();
+        while (inner.endsWith(QLatin1Char(';')))
+            inner.chop(1);
+        QStringList parts;
+        for (int i = 0; i < keys.size(); ++i)
+            parts << QStringLiteral("mvx_r.%1 = :mvx_key%2").arg(checkedIdentifier(keys[i].toLower())).arg(i);
+        const QString text = QStringLiteral("select * from (\n%1\n) mvx_r where %2")
+                                 .arg(inner, parts.join(QLatin1String(" and ")));
+        q = execBound(c, text, [&](const QString &name) -> QVariant {
+            if (name.startsWith(QLatin1String("mvx_key"))) {
+                const int i = name.mid(7).toInt();
+                return row.values.value(columnOf(keys.value(i)));
+            }
+            return paramValue(name.toLower());
+        });
+    }
+    if (!q.next())
+        return false;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        const int col = columnOf(rec.fieldName(i));
+        if (col >= 0)
+            row.values[col] = q.value(i);
+    }
+    return true;
+}
+
+void Query::beginApply()
+{
+    m_applyTx = std::make_unique<Transaction>(requireConnection());
+}
+
+void Query::endApply(bool ok)
+{
+    if (!m_applyTx)
+        return;
+    auto tx = std::move(m_applyTx);
+    if (ok)
+        tx->commit();
+    else
+        tx->rollback();
 }
 
 } // namespace platform

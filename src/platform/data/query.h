@@ -3,11 +3,16 @@
 #include "dataset.h"
 #include "platform/connection.h"
 
-#include <QVariantMap>
+#include <QHash>
+#include <QSqlRecord>
+#include <QStringList>
+#include <memory>
 
 namespace platform {
 
-// SQL on a connection. Parameters are ":name" in the text and always bound.
+// SQL on a connection. The text is a template of lines ("line 4 becomes …" is
+// setSqlLine(3, …)) with optional named slots "{{name}}" that code fills with SQL
+// of its own; values always go in as parameters (":name"), bound, never spliced.
 class Query : public Dataset
 {
     Q_OBJECT
@@ -17,34 +22,127 @@ public:
 
     void setConnection(Connection *c) { m_connection = c; }
     Connection *connection() const { return m_connection; }
+
+    // The template. Changing it closes an open query.
     void setSql(const QString &sql);
-    QString sql() const { return m_sql; }
+    QString sql() const { return m_lines.join(QLatin1Char('\n')); }
+    QStringList sqlLines() const { return m_lines; }
+    void setSqlLines(const QStringList &lines);
+    int sqlLineCount() const { return int(m_lines.size()); }
+    QString sqlLine(int index) const { return m_lines.value(index); } // 0-based
+    void setSqlLine(int index, const QString &text);                  // 0-based; pads with empty lines
+    void addSqlLine(const QString &text);
+    void setSlot(const QString &name, const QString &sqlText);
+    QString slotText(const QString &name) const { return m_slots.value(name.toLower()); }
+    // The statement as it is sent: the lines joined, the slots filled.
+    QString expandedSql() const;
+
     // false: parameter parsing off, the text is sent unchanged (unprepared), so ':' is text
     void setParamCheck(bool on) { m_paramCheck = on; }
     bool paramCheck() const { return m_paramCheck; }
     void setParam(const QString &name, const QVariant &value);
+    // Typed: a null goes to the server as a null of that type.
+    void setParam(const QString &name, const QVariant &value, QMetaType type);
     QVariant param(const QString &name) const;
+    QStringList paramNames() const; // the placeholders of the current text
+    void clearParams() { m_params.clear(); }
+
+    // Master-detail: parameters named like a field of the master take that field's
+    // value; the query opens again when the master moves to another key.
+    void setMasterSource(DataSource *master);
+    DataSource *masterSource() const { return m_master; }
+
+    // Writing back. Generated statements on `table` address the row by the old key,
+    // so the key itself may change; only columns of that table are written, so
+    // joined columns stay out. Explicit statements take ":FIELD" and ":OLD_FIELD".
+    void setUpdateTable(const QString &table);
+    QString updateTable() const { return m_updateTable; }
+    void setKeyFields(const QString &fields) { m_keyFields = fields; } // "A;B"; default: the primary key
+    QString keyFields() const;
+    void setUpdateColumns(const QStringList &columns) { m_updateColumns = columns; }
+    void setInsertSql(const QString &sql) { m_insertSql = sql; }
+    void setModifySql(const QString &sql) { m_modifySql = sql; }
+    void setDeleteSql(const QString &sql) { m_deleteSql = sql; }
+    void setRefreshSql(const QString &sql) { m_refreshSql = sql; }
+    // false: an update or delete that finds no row is not an error.
+    void setRequireRowFound(bool on) { m_requireRow = on; }
+
+    // Big result sets for grids: rows are read in packets from a connection of the
+    // query's own, so the first screen shows at once.
+    void setFetchOnDemand(bool on, int packetRows = 200);
+    bool fetchOnDemand() const { return m_onDemand; }
 
     void execSql(); // runs a statement without a result set; raises DatabaseError
     int rowsAffected() const { return m_rowsAffected; }
 
+    // Runs before the statement is composed; the handler may still change the
+    // template (setSqlLine) or the parameters.
+    std::function<void(Query &)> beforeExecute;
+
 protected:
     void doOpen() override;
+    void doClose() override;
+    bool doFetchMore(int rows) override;
+    void writeRow(UpdateKind kind, Row &row) override;
+    bool rereadRow(Row &row) override;
+    void beginApply() override;
+    void endApply(bool ok) override;
+    void masterChanged(DataSource *master, Field *field, bool wholeSet) override;
 
 private:
-    QSqlQuery run(bool forwardOnly);
+    struct Param
+    {
+        QString name;
+        QVariant value;
+        QMetaType type;
+    };
+    Connection &requireConnection() const;
+    QVariant paramValue(const QString &name) const;
+    void takeMasterValues();
+    QStringList linkParams() const;
+    void readRows(QSqlQuery &q, int limit);
+    const QSqlRecord &tableRecord();
+    QStringList keyList();
+    void columnsChanged();
 
     Connection *m_connection = nullptr;
-    QString m_sql;
+    QStringList m_lines;
+    QHash<QString, QString> m_slots;
     bool m_paramCheck = true;
-    QVariantMap m_params; // keys lower-case, without ':'
+    QHash<QString, Param> m_params; // by lower-case name
     int m_rowsAffected = -1;
+    QPointer<DataSource> m_master;
+    bool m_followingMaster = false;
+
+    QString m_updateTable, m_keyFields;
+    QStringList m_updateColumns;
+    QString m_insertSql, m_modifySql, m_deleteSql, m_refreshSql;
+    bool m_requireRow = true;
+    QSqlRecord m_tableRecord;
+    bool m_tableRecordRead = false;
+    QStringList m_primaryKey;
+
+    bool m_onDemand = false;
+    int m_packet = 200;
+    std::unique_ptr<Connection> m_cursorConnection;
+    std::unique_ptr<QSqlQuery> m_cursor;
+    int m_cursorColumns = 0;
+
+    std::unique_ptr<Transaction> m_applyTx;
 };
 
 // The ":name" placeholders of a statement in order of first use, skipping quoted
 // text, comments, dollar-quoted bodies and "::" casts.
 QStringList parameterNames(const QString &sql);
-// Values as the server expects them: bools as 0/1 (bit columns are smallint).
+// The statement with ":name" rewritten to "$1", "$2" … (one number per name) and
+// the names in number order.
+QString positionalSql(const QString &sql, QStringList *names);
+// Values as the server expects them: bools as 0/1 (bit columns are smallint),
+// timestamps as the shop's wall-clock time.
 QVariant bindable(const QVariant &v);
+// Prepares `sql` with its ":name" placeholders bound from `value`, and runs it.
+// Raises DatabaseError.
+QSqlQuery execBound(Connection &connection, const QString &sql,
+                    const std::function<QVariant(const QString &)> &value, bool forwardOnly = true);
 
 } // namespace platform

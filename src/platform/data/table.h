@@ -1,0 +1,29 @@
+#pragma once
+
+#include "query.h"
+
+namespace platform {
+
+// A whole table (or the rows of it that follow a master), written back by its
+// primary key: "select * from <table> [where <detail> = <master>] [order by …]".
+class Table : public Query
+{
+    Q_OBJECT
+public:
+    explicit Table(Connection *connection = nullptr, QObject *parent = nullptr);
+
+    void setTableName(const QString &table);
+    QString tableName() const { return m_table; }
+    // Sort order, "A;B".
+    void setIndexFieldNames(const QString &fields);
+    // Detail rows whose `detailFields` equal the master's `masterFields` ("A;B" each;
+    // the detail names default to the master's).
+    void setMasterFields(DataSource *master, const QString &masterFields,
+                         const QString &detailFields = QString());
+
+private:
+    void rebuild();
+    QString m_table, m_index, m_masterFields, m_detailFields;
+};
+
+} // namespace platform
