@@ -1,0 +1,339 @@
+#include "foundation/DatabaseUpgrade.h"
+#include "platform/registry.h"
+#include "schemafixture.h"
+#include "scriptedprompt.h"
+#include "testenv.h"
+
+#include <QLocale>
+#include <QTest>
+
+using testsupport::ScriptedPrompt;
+
+namespace {
+
+struct RecordingView : TDatabaseUpgradeView
+{
+    QStringList calls;
+    void showNotice() override { calls << QStringLiteral("show"); }
+    void hideNotice() override { calls << QStringLiteral("hide"); }
+};
+
+const QString kNewerText = QStringLiteral(
+    "Du forsøker å logge inn med en Molvex programversjon som er eldre enn databaseversjonen. "
+    "Dette tyder på at en eller flere av brukerene i nettverket kjører på en nyere versjon av "
+    "Molvex. Du må oppdatere til samme versjon før du får fortsette!");
+const QString kAskText = QStringLiteral("Vil du oppgradere til siste versjon fra internett nå?");
+
+QList<int> range(int from, int to)
+{
+    QList<int> r;
+    for (int i = from; i <= to; ++i)
+        r << i;
+    return r;
+}
+
+} // namespace
+
+class tst_Upgrade : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestEnvironment> env;
+
+private Q_SLOTS:
+    void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
+    void init() { env->clearSettings(); }
+
+    void stepListIsOrderedAndNamesItsScripts()
+    {
+        const auto &steps = TDatabaseUpgrade::Steps();
+        QCOMPARE(steps.front().number, 33);
+        QCOMPARE(steps.back().number, TDatabaseUpgrade::TargetVersion);
+        int last = 0;
+        for (const auto &s : steps) {
+            QVERIFY2(s.number > last, qPrintable(QString::number(s.number)));
+            last = s.number;
+            const bool needsScript = s.kind == TDatabaseUpgrade::StepKind::Script ||
+                                     s.kind == TDatabaseUpgrade::StepKind::SingleStatement ||
+                                     s.kind == TDatabaseUpgrade::StepKind::ScriptThenView ||
+                                     s.kind == TDatabaseUpgrade::StepKind::RegistryThenScript;
+            QCOMPARE(s.script != nullptr, needsScript);
+        }
+        QCOMPARE(TDatabaseUpgrade::ScriptPath(steps.front()),
+                 QStringLiteral(":/db/steps/033_lbTempView.sql"));
+    }
+
+    void missingScriptNamesTheFile()
+    {
+        try {
+            TDatabaseUpgrade::ReadScript(QStringLiteral(":/db/steps/999_lbFinnesIkke.sql"));
+            QFAIL("no error");
+        } catch (const platform::Error &e) {
+            QVERIFY(e.message().contains(QStringLiteral("db/steps/999_lbFinnesIkke.sql")));
+        }
+    }
+
+    void freshDatabaseIsAtTargetVersion()
+    {
+        SchemaFixture f;
+        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 408.0);
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from innstill")).toInt(), 1);
+        QCOMPARE(f.scalar(QStringLiteral("select in_id from innstill")).toInt(), 1);
+    }
+
+    void atTargetVersionRunsNoStepButTheLoginScripts()
+    {
+        SchemaFixture f;
+        f.exec(QStringLiteral("insert into link (li_url, li_friendlyname, li_sortorder) values ('x', 'y', null)"));
+        ScriptedPrompt prompt;
+        RecordingView view;
+        TDatabaseUpgrade up(*f.dm, &view);
+        up.UpgradeDatabase();
+        QVERIFY(up.StepsRun().isEmpty());
+        QCOMPARE(up.CurrentDbVersion, 408.0);
+        QCOMPARE(up.ResetMenues, -2);
+        QCOMPARE(view.calls, QStringList{QStringLiteral("hide")}); // never shown
+        QVERIFY(!f.dm->dbMain->inTransaction());
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from link where li_sortorder is null")).toInt(), 0);
+        QVERIFY(prompt.texts().isEmpty());
+    }
+
+    void loweredDatabaseRunsExactlyTheMissingSteps()
+    {
+        SchemaFixture f;
+        // Undo what steps 401 and 408 made, so that their re-run shows.
+        f.exec(QStringLiteral("alter table innstill drop column in_mamut_bilagsnr_type; "
+                              "drop table falck; update innstill set In_DbVersion = 400"));
+        // Step 239 deletes this stored layout: it must stay, since 239 is not run.
+        platform::Registry().writeString(QStringLiteral("Windows\\frmRomnesImport"),
+                                         QStringLiteral("x"), QStringLiteral("1"));
+        ScriptedPrompt prompt;
+        RecordingView view;
+        TDatabaseUpgrade up(*f.dm, &view);
+        up.UpgradeDatabase();
+        QCOMPARE(up.StepsRun(), range(401, 408));
+        QCOMPARE(up.CurrentDbVersion, 400.0);
+        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 408.0);
+        QCOMPARE(f.scalar(QStringLiteral("select in_mamut_bilagsnr_type from innstill")).toInt(), 1);
+        QVERIFY(f.scalar(QStringLiteral("select to_regclass('falck') is not null")).toBool());
+        QVERIFY(platform::Registry().keyExists(QStringLiteral("Windows\\frmRomnesImport")));
+        QCOMPARE(view.calls, (QStringList{QStringLiteral("show"), QStringLiteral("hide")}));
+        QVERIFY(!f.dm->dbMain->inTransaction());
+        QVERIFY(prompt.texts().isEmpty());
+    }
+
+    void stepsSetResetMenuesAndDeleteStoredLayouts()
+    {
+        SchemaFixture f;
+        f.exec(QStringLiteral("update innstill set In_DbVersion = 238"));
+        platform::Registry().writeString(QStringLiteral("Windows\\frmRomnesImport\\grid"),
+                                         QStringLiteral("x"), QStringLiteral("1"));
+        ScriptedPrompt prompt;
+        TDatabaseUpgrade up(*f.dm, nullptr);
+        // Re-running the later steps on their own schema must be harmless.
+        up.UpgradeDatabase();
+        QCOMPARE(up.StepsRun(), [] {
+            QList<int> r;
+            for (const auto &s : TDatabaseUpgrade::Steps())
+                if (s.number > 238)
+                    r << s.number;
+            return r;
+        }());
+        QVERIFY(!platform::Registry().keyExists(QStringLiteral("Windows\\frmRomnesImport")));
+        QCOMPARE(up.ResetMenues, -2); // no step after 165 touches it
+        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 408.0);
+        QVERIFY(prompt.texts().isEmpty());
+    }
+
+    void aFailingStepRollsEverythingBack()
+    {
+        SchemaFixture f;
+        f.exec(QStringLiteral(
+            "alter table innstill drop column in_mamut_bilagsnr_type; "
+            "update innstill set In_DbVersion = 400; "
+            "create function mvx_test_refuse() returns trigger language plpgsql as $$ begin "
+            "  if new.in_dbversion = 405 then raise exception 'trinn 405 feilet'; end if; "
+            "  return new; end $$; "
+            "create trigger mvx_test_refuse before update on innstill for each row "
+            "execute function mvx_test_refuse()"));
+        ScriptedPrompt prompt;
+        RecordingView view;
+        TDatabaseUpgrade up(*f.dm, &view);
+        bool raised = false;
+        try {
+            up.UpgradeDatabase();
+        } catch (const std::exception &e) {
+            raised = true;
+            QCOMPARE(platform::errorText(e), QStringLiteral("trinn 405 feilet"));
+        }
+        QVERIFY(raised);
+        QCOMPARE(prompt.texts(),
+                 QStringList{QStringLiteral("En feil oppstod ved oppgradering av databasen til versjon ") +
+                             QLocale().toString(408.0, 'f', 2) + QStringLiteral("\r\ntrinn 405 feilet")});
+        QVERIFY(!f.dm->dbMain->inTransaction());
+        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 400.0);
+        // Step 401 ran before the failure and is undone with it.
+        QVERIFY(!f.scalar(QStringLiteral("select exists (select 1 from information_schema.columns "
+                                         "where table_name = 'innstill' and column_name = "
+                                         "'in_mamut_bilagsnr_type')")).toBool());
+        QCOMPARE(view.calls, (QStringList{QStringLiteral("show"), QStringLiteral("hide")}));
+    }
+
+    void newerDatabaseIsRefusedBeforeTheLoginScripts_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Ja: programoppdatering") << true;
+        QTest::newRow("Nei: programmet avsluttes") << false;
+    }
+    void newerDatabaseIsRefusedBeforeTheLoginScripts()
+    {
+        QFETCH(bool, yes);
+        SchemaFixture f;
+        f.exec(QStringLiteral("update innstill set In_DbVersion = 409; "
+                              "insert into link (li_url, li_friendlyname, li_sortorder) values ('x', 'y', null)"));
+        ScriptedPrompt prompt;
+        prompt.answer(platform::Button::Ok);
+        prompt.answer(yes ? platform::Button::Yes : platform::Button::No);
+        TDatabaseUpgrade up(*f.dm, nullptr);
+        up.UpgradeDatabase();
+        QCOMPARE(prompt.texts(), (QStringList{kNewerText, kAskText}));
+        QCOMPARE(up.AskForDownload, yes);
+        QCOMPARE(up.TerminateRequested, !yes);
+        QVERIFY(up.StepsRun().isEmpty());
+        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 409.0);
+        // The newer program's every-login scripts are not this program's to run.
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from link where li_sortorder is null")).toInt(), 1);
+    }
+
+    void databaseWithoutSettingsRowIsRefused()
+    {
+        SchemaFixture f;
+        f.exec(QStringLiteral("delete from innstill"));
+        const int tables = f.scalar(QStringLiteral("select count(*) from pg_tables where schemaname = 'public'")).toInt();
+        ScriptedPrompt prompt;
+        TDatabaseUpgrade up(*f.dm, nullptr);
+        QVERIFY_THROWS_EXCEPTION(platform::Error, up.UpgradeDatabase());
+        QVERIFY(up.StepsRun().isEmpty());
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from pg_tables where schemaname = 'public'")).toInt(), tables);
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from innstill")).toInt(), 0);
+    }
+
+    void importPathsFromTheProgramFolder_data()
+    {
+        QTest::addColumn<bool>("dekk");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("lokale");
+        QTest::addColumn<QString>("sentrale");
+        const QString p = QStringLiteral("C:\\Molvex's\\");
+        QTest::newRow("standard, tom") << false << QString() << p << p;
+        QTest::newRow("standard, blank tekst") << false << QStringLiteral("") << p << p;
+        QTest::newRow("standard, satt") << false << QStringLiteral("X:\\") << QStringLiteral("X:\\") << QStringLiteral("X:\\");
+        QTest::newRow("dekk, tom") << true << QString() << p + QStringLiteral("importfiler\\") << p;
+        QTest::newRow("dekk, blank tekst") << true << QStringLiteral("") << QString("") << QString("");
+    }
+    void importPathsFromTheProgramFolder()
+    {
+        QFETCH(bool, dekk);
+        QFETCH(QString, before);
+        QFETCH(QString, lokale);
+        QFETCH(QString, sentrale);
+        SchemaFixture f;
+        f.c().exec(QStringLiteral("update innstill set IN_STI_LOKALE_VARER = :v, IN_STI_SENTRALE_VARER = :v"),
+                   {{QStringLiteral("v"), before.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(before)}});
+        ScriptedPrompt prompt;
+        TDatabaseUpgrade up(*f.dm, nullptr);
+        up.DekkInstalled = dekk;
+        up.ProgramFolder = QStringLiteral("C:\\Molvex's\\");
+        up.UpgradeDatabase();
+        QCOMPARE(f.scalar(QStringLiteral("select IN_STI_LOKALE_VARER from innstill")).toString(), lokale);
+        QCOMPARE(f.scalar(QStringLiteral("select IN_STI_SENTRALE_VARER from innstill")).toString(), sentrale);
+        QVERIFY(prompt.texts().isEmpty());
+    }
+
+    void standardShopGetsItsFeeArticles()
+    {
+        SchemaFixture f;
+        f.exec(QStringLiteral(
+            "insert into kunde (ku_id, ku_navn) values (501, 'Avd 1'), (502, 'Avd 2'); "
+            "insert into avdeling (av_ku_id, av_id) values (501, 1), (502, 2); "
+            "insert into leverandor (le_id, le_navn) values (7, 'B'), (3, 'A')"));
+        ScriptedPrompt prompt;
+        for (int run = 0; run < 2; ++run) {
+            TDatabaseUpgrade up(*f.dm, nullptr);
+            up.StandardInstalled = true;
+            up.UpgradeDatabase();
+        }
+        QCOMPARE(f.scalar(QStringLiteral("select vg_navn from varegruppe where vg_id = 70")).toString(),
+                 QStringLiteral("AVGIFTER"));
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from vare where va_vg_id = 70 and va_id like 'AVG-%'")).toInt(), 29);
+        QCOMPARE(f.scalar(QStringLiteral("select va_navn from vare where va_id = 'AVG-Å'")).toString(),
+                 QStringLiteral("ADR 1300-3,31C 4"));
+        QCOMPARE(f.scalar(QStringLiteral("select count(distinct va_le_id) || ':' || min(va_le_id) from vare where va_vg_id = 70")).toString(),
+                 QStringLiteral("1:3"));
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from beholdning where bh_va_id like 'AVG-%'")).toInt(), 58);
+        QVERIFY(prompt.texts().isEmpty());
+    }
+
+    void centrallyManagedShopRunsOnlyItsScript_data()
+    {
+        QTest::addColumn<QString>("ikKuId");
+        QTest::addColumn<bool>("central");
+        QTest::newRow("alle tre satt") << QStringLiteral("17") << true;
+        QTest::newRow("bare to satt") << QString() << false;
+    }
+    void centrallyManagedShopRunsOnlyItsScript()
+    {
+        QFETCH(QString, ikKuId);
+        QFETCH(bool, central);
+        SchemaFixture f;
+        f.c().exec(QStringLiteral("update innstill set IN_SENTRAL_SERVER = ' hk ', IN_SENTRAL_DATABASE = 'Ulmaro', "
+                                  "IN_SENTRAL_IK_KU_ID = :k, In_StdCard = '1920'"),
+                   {{QStringLiteral("k"), ikKuId.isEmpty() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(ikKuId.toInt())}});
+        f.exec(QStringLiteral("delete from betalingsform where bf_id = 100; "
+                              "insert into link (li_url, li_friendlyname, li_sortorder) values ('x', 'y', null)"));
+        ScriptedPrompt prompt;
+        TDatabaseUpgrade up(*f.dm, nullptr);
+        up.UpgradeDatabase();
+        QCOMPARE(f.scalar(QStringLiteral("select bf_navn || '/' || bf_konto || '/' || bf_konto_tekst from betalingsform where bf_id = 100")).toString(),
+                 QStringLiteral("Vipps/1920/Vipps"));
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from link where li_sortorder is null")).toInt(), central ? 1 : 0);
+    }
+
+    void everyLoginFillsTheReminderTemplate_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<int>("hideRef");
+        QTest::addColumn<QString>("expected");
+        const QString head = QStringLiteral("Vi minner om din timeavtale <FOR_REGNR> hos oss <TIDSPUNKT>. ");
+        QTest::newRow("med suffiks") << QStringLiteral("Mvh Dekk AS") << 0 << head + QStringLiteral("Mvh Dekk AS v/<ANSATT>");
+        QTest::newRow("uten suffiks") << QString() << 0 << head + QStringLiteral("Hilsen Verkstedet v/<ANSATT>");
+        QTest::newRow("skjult referanse") << QString() << 1 << head + QStringLiteral("Hilsen Verkstedet");
+    }
+    void everyLoginFillsTheReminderTemplate()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(int, hideRef);
+        QFETCH(QString, expected);
+        SchemaFixture f;
+        f.c().exec(QStringLiteral("update innstill set IN_AUTO_SMS_TEKST = null, IN_NAVN = 'Verkstedet', "
+                                  "IN_SMSPrefix = :p, IN_SMS_SKJULREFERANSE = :h"),
+                   {{QStringLiteral("p"), prefix.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(prefix)},
+                    {QStringLiteral("h"), hideRef}});
+        ScriptedPrompt prompt;
+        TDatabaseUpgrade up(*f.dm, nullptr);
+        up.UpgradeDatabase();
+        QCOMPARE(f.scalar(QStringLiteral("select IN_AUTO_SMS_TEKST from innstill")).toString(), expected);
+    }
+
+    void newSearchEngineFlagFollowsTheSettings()
+    {
+        SchemaFixture f;
+        ScriptedPrompt prompt;
+        f.exec(QStringLiteral("update innstill set in_use_tecdoc = 1"));
+        TDatabaseUpgrade up(*f.dm, nullptr);
+        up.UpgradeDatabase();
+        QVERIFY(f.dm->bNewSearchEngineRomnes);
+    }
+};
+
+QTEST_MAIN(tst_Upgrade)
+#include "tst_upgrade.moc"
