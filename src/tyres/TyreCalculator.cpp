@@ -69,8 +69,7 @@ class PlaceholderSet
 public:
     PlaceholderSet(QString prefix, QVariantMap &params)
         : m_prefix(std::move(prefix)), m_params(params)
-    {
-    }
+    {}
     QString operator()(double value)
     {
         for (const auto &[v, name] : std::as_const(m_names)) {
@@ -92,15 +91,19 @@ private:
 QString seasonAndStudPrefix(bool su, bool wi, bool pi, bool pf)
 {
     if (su && !wi)
-        return QStringLiteral("((de_sommer = 1 and de_vinter = 0 ) or (de_sommer = 0 and de_vinter = 0 ))");
+        return QStringLiteral(
+            "((de_sommer = 1 and de_vinter = 0 ) or (de_sommer = 0 and de_vinter = 0 ))");
     if (su && wi) {
         if (pi && pf)
-            return QStringLiteral("((de_sommer = 1 or de_vinter = 1) or (de_sommer = 0 and de_vinter = 0)) ");
+            return QStringLiteral(
+                "((de_sommer = 1 or de_vinter = 1) or (de_sommer = 0 and de_vinter = 0)) ");
         if (pi)
             return QStringLiteral("(de_sommer = 1 or de_vinter = 1) and de_pigg = 1 ");
         if (pf)
-            return QStringLiteral("(((de_sommer = 1 or de_vinter = 1) and de_pigg = 0) or (de_sommer = 0 and de_vinter = 0 and de_pigg = 0))");
-        return QStringLiteral("((de_sommer = 1 or de_vinter = 1) or (de_sommer = 0 and de_vinter = 0))");
+            return QStringLiteral("(((de_sommer = 1 or de_vinter = 1) and de_pigg = 0) or "
+                                  "(de_sommer = 0 and de_vinter = 0 and de_pigg = 0))");
+        return QStringLiteral(
+            "((de_sommer = 1 or de_vinter = 1) or (de_sommer = 0 and de_vinter = 0))");
     }
     if (wi) {
         if (pi && pf)
@@ -265,7 +268,8 @@ TTyreSqlCondition TTyreCalculator::MakeSpeedSQLSelection(bool bSummerSearch) con
     const QString L = list.join(QLatin1Char(','));
     if (bSummerSearch)
         result.sql = QStringLiteral(" ((De_Sommer = 1 or (de_sommer = 0 and de_vinter = 0 )) and "
-                                    "De_Hastighet in ( ") + L + QStringLiteral("))");
+                                    "De_Hastighet in ( ") +
+                     L + QStringLiteral("))");
     else
         result.sql = QStringLiteral(" (De_Sommer = 0 or ( De_Sommer = 1 and De_Hastighet in ( ") +
                      L + QStringLiteral(")))");

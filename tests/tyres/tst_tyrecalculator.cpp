@@ -12,7 +12,8 @@ using namespace platform;
 
 namespace {
 
-TTyreDim dim(double height, double width, double profile, const QString &speed = QStringLiteral("A2"))
+TTyreDim dim(double height, double width, double profile,
+             const QString &speed = QStringLiteral("A2"))
 {
     TTyreDim d;
     d.Height = height;
@@ -38,10 +39,10 @@ QString withValues(const TTyreSqlCondition &c)
     QString s = c.sql;
     for (const QString &k : keys) {
         const QVariant v = c.params.value(k);
-        const QString literal = v.typeId() == QMetaType::QString
-                                    ? QLatin1Char('\'') + v.toString() + QLatin1Char('\'')
-                                    : QString::number(v.toDouble(), 'g',
-                                                      QLocale::FloatingPointShortest);
+        const QString literal =
+            v.typeId() == QMetaType::QString
+                ? QLatin1Char('\'') + v.toString() + QLatin1Char('\'')
+                : QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
         s.replace(QLatin1Char(':') + k, literal);
     }
     return s;
@@ -80,10 +81,8 @@ const TyreRow tyreRows[] = {
     {"T07", 16, 205, 55, "H", 0, 0, 0}, // A
     {"T08", 20, 245, 35, "W", 1, 0, 0}, // S, 7 per cent larger
     {"T09", 14, 185, 0, "T", 1, 0, 0},  // written without profile
-    {"T10", 14, 185, 82, "T", 1, 0, 0},
-    {"T11", 14, 185, 80, "T", 1, 0, 0},
-    {"T12", 14, 185, 70, "T", 1, 0, 0},
-    {"T13", 14, 185, QVariant(), "T", 1, 0, 0},
+    {"T10", 14, 185, 82, "T", 1, 0, 0}, {"T11", 14, 185, 80, "T", 1, 0, 0},
+    {"T12", 14, 185, 70, "T", 1, 0, 0}, {"T13", 14, 185, QVariant(), "T", 1, 0, 0},
     {"T14", 16, 205, 55, "v", 1, 0, 0}, // S, speed typed in lower case
     {"T15", 17, 205, 55, "W", 1, 0, 0}, // S, same width and profile on 17
     {"T16", 16, 205, 55, "H", 0, 1, 0}, // WF
@@ -100,17 +99,18 @@ void createTyres(Connection &c)
         "de_loadindex vc10, de_sommer integer not null default 0, "
         "de_vinter integer not null default 0, de_pigg smallint not null default 0)"));
     for (const TyreRow &r : tyreRows) {
-        c.exec(QStringLiteral("insert into dekk (de_va_id, de_hoyde, de_bredde, de_profil, "
-                              "de_hastighet, de_loadindex, de_sommer, de_vinter, de_pigg) "
-                              "values (:id, :h, :b, :p::double precision, :s, '91', :so, :vi, :pi)"),
-               {{QStringLiteral("id"), QString::fromLatin1(r.id)},
-                {QStringLiteral("h"), r.hoyde},
-                {QStringLiteral("b"), r.bredde},
-                {QStringLiteral("p"), r.profil},
-                {QStringLiteral("s"), QString::fromLatin1(r.hastighet)},
-                {QStringLiteral("so"), r.sommer},
-                {QStringLiteral("vi"), r.vinter},
-                {QStringLiteral("pi"), r.pigg}});
+        c.exec(
+            QStringLiteral("insert into dekk (de_va_id, de_hoyde, de_bredde, de_profil, "
+                           "de_hastighet, de_loadindex, de_sommer, de_vinter, de_pigg) "
+                           "values (:id, :h, :b, :p::double precision, :s, '91', :so, :vi, :pi)"),
+            {{QStringLiteral("id"), QString::fromLatin1(r.id)},
+             {QStringLiteral("h"), r.hoyde},
+             {QStringLiteral("b"), r.bredde},
+             {QStringLiteral("p"), r.profil},
+             {QStringLiteral("s"), QString::fromLatin1(r.hastighet)},
+             {QStringLiteral("so"), r.sommer},
+             {QStringLiteral("vi"), r.vinter},
+             {QStringLiteral("pi"), r.pigg}});
     }
 }
 
@@ -208,9 +208,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("label");
-        QTest::newRow("205/55R16") << "205/55R16" << "632/1927";
+        QTest::newRow("205/55R16") << "205/55R16"
+                                   << "632/1927";
         // Without profile the 82 series is measured, not the bare rim (356/1085).
-        QTest::newRow("185R14") << "185R14" << "659/2010";
+        QTest::newRow("185R14") << "185R14"
+                                << "659/2010";
     }
 
     void label()
@@ -226,10 +228,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("a2");
         QTest::addColumn<QString>("a3");
         QTest::addColumn<QString>("letter");
-        QTest::newRow("load index first") << "91" << "H" << "" << "H";
-        QTest::newRow("lower case") << "v" << "91" << "" << "V";
-        QTest::newRow("third") << "" << "91" << "w" << "W";
-        QTest::newRow("none") << "91" << "" << "-" << "";
+        QTest::newRow("load index first") << "91"
+                                          << "H"
+                                          << ""
+                                          << "H";
+        QTest::newRow("lower case") << "v"
+                                    << "91"
+                                    << ""
+                                    << "V";
+        QTest::newRow("third") << ""
+                               << "91"
+                               << "w"
+                               << "W";
+        QTest::newRow("none") << "91"
+                              << ""
+                              << "-"
+                              << "";
     }
 
     void speedLetter()
@@ -294,8 +308,10 @@ private Q_SLOTS:
         calc.setBaseTyreDim(d);
         const QStringList s = sizes(calc);
         QCOMPARE(s.size(), 36);
-        QCOMPARE(s.mid(0, 2), (QStringList{QStringLiteral("17/175/50"), QStringLiteral("17/175/55")}));
-        QCOMPARE(s.mid(34), (QStringList{QStringLiteral("17/295/30"), QStringLiteral("17/295/35")}));
+        QCOMPARE(s.mid(0, 2),
+                 (QStringList{QStringLiteral("17/175/50"), QStringLiteral("17/175/55")}));
+        QCOMPARE(s.mid(34),
+                 (QStringList{QStringLiteral("17/295/30"), QStringLiteral("17/295/35")}));
         for (const TTyre &t : calc.TireDimensions())
             QCOMPARE(t.Dimension.Height, 17.0);
     }
@@ -358,10 +374,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("summer");
         QTest::addColumn<QString>("text");
         QTest::newRow("V summer") << "V" << true
-            << " ((De_Sommer = 1 or (de_sommer = 0 and de_vinter = 0 )) and De_Hastighet in ( 'V','W','Y','Z'))";
-        QTest::newRow("V otherwise") << "V" << false
+                                  << " ((De_Sommer = 1 or (de_sommer = 0 and de_vinter = 0 )) and "
+                                     "De_Hastighet in ( 'V','W','Y','Z'))";
+        QTest::newRow("V otherwise")
+            << "V" << false
             << " (De_Sommer = 0 or ( De_Sommer = 1 and De_Hastighet in ( 'V','W','Y','Z')))";
-        QTest::newRow("Z") << "Z" << false << " (De_Sommer = 0 or ( De_Sommer = 1 and De_Hastighet in ( 'Z')))";
+        QTest::newRow("Z") << "Z" << false
+                           << " (De_Sommer = 0 or ( De_Sommer = 1 and De_Hastighet in ( 'Z')))";
         QTest::newRow("A2") << "A2" << true << " 1=1";
         QTest::newRow("not a symbol") << "SR" << true << " 1=1";
     }
@@ -385,13 +404,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("pi");
         QTest::addColumn<bool>("pf");
         QTest::addColumn<QString>("found");
-        // At 205/55R16: T01 and T14 summer, T06 winter studded, T16 winter studless, T07 all-season.
+        // At 205/55R16: T01 and T14 summer, T06 winter studded, T16 winter studless, T07
+        // all-season.
         QTest::newRow("summer") << true << false << true << true << "T01,T07,T14";
-        QTest::newRow("summer, no studs chosen") << true << false << false << false << "T01,T07,T14";
+        QTest::newRow("summer, no studs chosen")
+            << true << false << false << false << "T01,T07,T14";
         QTest::newRow("all") << true << true << true << true << "T01,T06,T07,T14,T16";
         QTest::newRow("both, studded") << true << true << true << false << "T06";
         QTest::newRow("both, studless") << true << true << false << true << "T01,T07,T14,T16";
-        QTest::newRow("both, neither stud kind") << true << true << false << false << "T01,T06,T07,T14,T16";
+        QTest::newRow("both, neither stud kind")
+            << true << true << false << false << "T01,T06,T07,T14,T16";
         QTest::newRow("winter") << false << true << true << true << "T06,T16";
         QTest::newRow("winter, studded") << false << true << true << false << "T06";
         QTest::newRow("winter, studless") << false << true << false << true << "T16";
@@ -435,10 +457,10 @@ private Q_SLOTS:
                                       << "T01,T02,T03,T04,T05,T06,T07,T12,T14,T15,T16";
         QTest::newRow("alternatives, summer W")
             << dim(16, 205, 55, QStringLiteral("W")) << true << true << false << "T02,T05,T15";
-        QTest::newRow("without profile") << dim(14, 185, 0) << false << false << false
-                                         << "T09,T10,T11,T13";
-        QTest::newRow("without rim") << dim(0, 205, 55) << false << false << false
-                                     << "T01,T06,T07,T14,T15,T16";
+        QTest::newRow("without profile")
+            << dim(14, 185, 0) << false << false << false << "T09,T10,T11,T13";
+        QTest::newRow("without rim")
+            << dim(0, 205, 55) << false << false << false << "T01,T06,T07,T14,T15,T16";
     }
 
     void searchOnTheServer()
