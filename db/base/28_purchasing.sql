@@ -1,12 +1,13 @@
 -- Suppliers and purchase orders. Goods receipt and the AutoData basket come with the
 -- upgrade steps that created them; later columns are added by their steps.
 
+-- Name and address lines have the width the chain's head office gave them (50).
 CREATE TABLE IF NOT EXISTS leverandor (
   le_id            int PRIMARY KEY,
-  le_navn          vc40,
-  le_adresse1      vc40,
-  le_adresse2      vc40,
-  le_adresse3      vc40,
+  le_navn          vc50,
+  le_adresse1      vc50,
+  le_adresse2      vc50,
+  le_adresse3      vc50,
   le_telefon       vc20,
   le_telefaks      vc20,
   le_kontaktperson vc40,

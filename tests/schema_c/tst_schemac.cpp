@@ -67,9 +67,10 @@ QString typeOf(Connection &c, const QString &table, const QString &column)
         .toString();
 }
 
-QString scriptText(const QString &resource)
+// A step script as the program carries it, read from the source tree.
+QString scriptText(const QString &name)
 {
-    QFile f(resource);
+    QFile f(QStringLiteral(MOLVEX_SOURCE_DIR "/db/steps/") + name);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return QString();
     return QString::fromUtf8(f.readAll());
@@ -246,6 +247,10 @@ private Q_SLOTS:
         row("autodata_bestilling", "ad_referanse", "vc30");
         row("autodata_bestilling", "ad_antallromnes", "double precision");
         row("autodata_bestilling", "ad_an_id", "integer");
+        row("regnr_bilmodell", "rb_regnr", "vc10");
+        row("regnr_bilmodell", "rb_bilmodell", "integer");
+        row("typegod_tillegg", "tt_tg_id", "vc11");
+        row("typegod_tillegg", "tt_bd_id", "integer");
         // Settings the purchasing steps add
         row("innstill", "in_autodata_ku_id", "integer");
         row("innstill", "in_proxy_server", "vc150");
@@ -281,6 +286,7 @@ private Q_SLOTS:
         QTest::newRow("varemottaklinje") << "varemottaklinje" << "vml_id";
         QTest::newRow("autodata_bestilling") << "autodata_bestilling" << "ad_id";
         QTest::newRow("autodata_leverandor") << "autodata_leverandor" << "adl_le_id,adl_autodata_ku_id";
+        QTest::newRow("regnr_bilmodell") << "regnr_bilmodell" << "rb_regnr";
         QTest::newRow("ekskluderpkkregnr has none") << "ekskluderpkkregnr" << "";
         QTest::newRow("dagsoppgjor has none") << "dagsoppgjor" << "";
     }
@@ -373,91 +379,88 @@ private Q_SLOTS:
 
     void purchaseTriggers_data()
     {
+        QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("probe");
         QTest::addColumn<QString>("expected");
+        auto add = [](const char *name, const QString &setup, const QString &action, int number,
+                      const QString &message, const QString &probe, const QString &expected) {
+            QTest::newRow(name) << setup << action << number << message << probe << expected;
+        };
+        const QString stockProbe = QString::fromLatin1(kStockProbe);
         const QString untouched = QStringLiteral("A1@100=10 A1@200=10 A2@100=10 A2@200=10");
-        QTest::newRow("more delivered raises the order's department")
-            << "update bestillinglinje set bl_levert = 5 where bl_id = 1" << 0 << "" << kStockProbe
-            << "A1@100=13 A1@200=10 A2@100=10 A2@200=10";
-        QTest::newRow("less delivered lowers it")
-            << "update bestillinglinje set bl_levert = 0 where bl_id = 1" << 0 << "" << kStockProbe
-            << "A1@100=8 A1@200=10 A2@100=10 A2@200=10";
-        QTest::newRow("other column leaves stock alone")
-            << "update bestillinglinje set bl_pris = 99 where bl_id = 1" << 0 << "" << kStockProbe << untouched;
-        QTest::newRow("article changed moves the delivered quantity")
-            << "update bestillinglinje set bl_va_id = 'a2' where bl_id = 1" << 0 << "" << kStockProbe
-            << "A1@100=8 A1@200=10 A2@100=12 A2@200=10";
-        QTest::newRow("several lines in one statement")
-            << "update bestillinglinje set bl_levert = coalesce(bl_levert, 0) + 1 where bl_be_id = 1" << 0 << ""
-            << kStockProbe << "A1@100=11 A1@200=10 A2@100=11 A2@200=10";
-        QTest::newRow("unknown article refused")
-            << "update bestillinglinje set bl_va_id = 'FINNESIKKE', bl_levert = 4 where bl_id = 1" << 30003
-            << "\"VARE\" does not exist. Cannot modify child in \"BESTILLINGLINJE\"." << kStockProbe << untouched;
-        QTest::newRow("unknown purchase order refused")
-            << "update bestillinglinje set bl_be_id = 99 where bl_id = 1" << 30003
-            << "\"BESTILLING\" does not exist. Cannot modify child in \"BESTILLINGLINJE\"."
-            << "select bl_be_id::text from bestillinglinje where bl_id = 1" << "1";
-        QTest::newRow("one bad row refuses the whole statement")
-            << "update bestillinglinje set bl_levert = 3, bl_va_id = case bl_id when 2 then 'FINNESIKKE' else bl_va_id end"
-            << 30003 << "\"VARE\" does not exist. Cannot modify child in \"BESTILLINGLINJE\"." << kStockProbe
-            << untouched;
-        QTest::newRow("deleted line takes its delivery out")
-            << "delete from bestillinglinje where bl_id = 1" << 0 << "" << kStockProbe
-            << "A1@100=8 A1@200=10 A2@100=10 A2@200=10";
-        QTest::newRow("deleted line never leaves negative stock")
-            << "update beholdning set bh_antall = 1 where bh_va_id = 'A1' and bh_av_ku_id = 100; "
-               "delete from bestillinglinje where bl_id = 1"
-            << 0 << "" << kStockProbe << "A1@100=0 A1@200=10 A2@100=10 A2@200=10";
-        QTest::newRow("new department takes over the deliveries")
-            << "update bestilling set be_av_ku_id = 200 where be_id = 1" << 0 << "" << kStockProbe
-            << "A1@100=8 A1@200=12 A2@100=10 A2@200=10";
-        QTest::newRow("order number with lines refused")
-            << "update bestilling set be_id = 9 where be_id = 1" << 30005
-            << "Children still exist in \"BESTILLINGLINJE\". Cannot modify parent code in \"BESTILLING\"."
-            << "select string_agg(be_id::text, ',' order by be_id) from bestilling" << "1,2";
-        QTest::newRow("order number without lines changes")
-            << "update bestilling set be_id = 9 where be_id = 2" << 0 << ""
-            << "select string_agg(be_id::text, ',' order by be_id) from bestilling" << "1,9";
-        QTest::newRow("deleted order takes its lines, stock stays")
-            << "delete from bestilling where be_id = 1" << 0 << ""
-            << QString::fromLatin1(kStockProbe).replace(QLatin1String("string_agg("),
-                                                        QLatin1String("(select count(*) from bestillinglinje) || ' ' || string_agg("))
-            << "0 A1@100=10 A1@200=10 A2@100=10 A2@200=10";
-        QTest::newRow("supplier with purchase orders kept")
-            << "delete from leverandor where le_id = 5" << 30006
-            << "Children still exist in \"BESTILLING\". Cannot delete parent \"LEVERANDOR\"."
-            << "select count(*)::text from leverandor" << "3";
-        QTest::newRow("supplier with articles kept")
-            << "delete from leverandor where le_id = 6" << 30006
-            << "Children still exist in \"VARE\". Cannot delete parent \"LEVERANDOR\"."
-            << "select count(*)::text from leverandor" << "3";
-        QTest::newRow("supplier without either deleted")
-            << "delete from leverandor where le_id = 7" << 0 << "" << "select count(*)::text from leverandor" << "2";
-        QTest::newRow("free receipts with 0 or no order")
-            << "insert into varemottakhode (vm_id, vm_status, vm_be_id, vm_dato, vm_av_ku_id) values "
-               "(1, 0, 0, localtimestamp, 100), (2, 0, null, localtimestamp, 100), (3, 0, 1, localtimestamp, 100)"
-            << 0 << "" << "select count(*)::text from varemottakhode" << "3";
-        QTest::newRow("receipt against an unknown order refused")
-            << "insert into varemottakhode (vm_id, vm_status, vm_be_id, vm_dato, vm_av_ku_id) values (1, 0, 77, localtimestamp, 100)"
-            << 30002 << "Parent does not exist in \"BESTILLING\". Cannot create child in \"VAREMOTTAKHODE\"."
-            << "select count(*)::text from varemottakhode" << "0";
-        QTest::newRow("receipt moved to an unknown order refused")
-            << "insert into varemottakhode (vm_id, vm_status, vm_be_id, vm_dato, vm_av_ku_id) values (1, 0, 1, localtimestamp, 100); "
-               "update varemottakhode set vm_be_id = 77"
-            << 30003 << "\"BESTILLING\" does not exist. Cannot modify child in \"VAREMOTTAKHODE\"."
-            << "select vm_be_id::text from varemottakhode" << "1";
-        QTest::newRow("receipt line of an unknown article refused")
-            << "insert into varemottakhode (vm_id, vm_status, vm_be_id, vm_dato, vm_av_ku_id) values (1, 0, 0, localtimestamp, 100); "
-               "insert into varemottaklinje (vml_id, vml_va_id, vml_vm_id) values (1, 'a1', 1), (2, 'FINNESIKKE', 1)"
-            << 30002 << "Parent does not exist in \"VARE\". Cannot create child in \"VAREMOTTAKLINJE\"."
-            << "select count(*)::text from varemottaklinje" << "0";
+        const QString orders = QStringLiteral("select string_agg(be_id::text, ',' order by be_id) from bestilling");
+        const QString suppliers = QStringLiteral("select count(*)::text from leverandor");
+        const QString receipt = QStringLiteral(
+            "insert into varemottakhode (vm_id, vm_status, vm_be_id, vm_dato, vm_av_ku_id) values (1, 0, %1, localtimestamp, 100)");
+        const QString noVare = QStringLiteral("\"VARE\" does not exist. Cannot modify child in \"BESTILLINGLINJE\".");
+
+        add("more delivered raises the order's department", "",
+            "update bestillinglinje set bl_levert = 5 where bl_id = 1", 0, "", stockProbe,
+            "A1@100=13 A1@200=10 A2@100=10 A2@200=10");
+        add("less delivered lowers it", "", "update bestillinglinje set bl_levert = 0 where bl_id = 1", 0, "",
+            stockProbe, "A1@100=8 A1@200=10 A2@100=10 A2@200=10");
+        add("other column leaves stock alone", "", "update bestillinglinje set bl_pris = 99 where bl_id = 1", 0, "",
+            stockProbe, untouched);
+        add("article changed moves the delivered quantity", "",
+            "update bestillinglinje set bl_va_id = 'a2' where bl_id = 1", 0, "", stockProbe,
+            "A1@100=8 A1@200=10 A2@100=12 A2@200=10");
+        add("several lines in one statement", "",
+            "update bestillinglinje set bl_levert = coalesce(bl_levert, 0) + 1 where bl_be_id = 1", 0, "", stockProbe,
+            "A1@100=11 A1@200=10 A2@100=11 A2@200=10");
+        add("unknown article refused", "",
+            "update bestillinglinje set bl_va_id = 'FINNESIKKE', bl_levert = 4 where bl_id = 1", 30003, noVare,
+            stockProbe, untouched);
+        add("unknown purchase order refused", "", "update bestillinglinje set bl_be_id = 99 where bl_id = 1", 30003,
+            "\"BESTILLING\" does not exist. Cannot modify child in \"BESTILLINGLINJE\".",
+            "select bl_be_id::text from bestillinglinje where bl_id = 1", "1");
+        add("one bad row refuses the whole statement", "",
+            "update bestillinglinje set bl_levert = 3, "
+            "bl_va_id = case bl_id when 2 then 'FINNESIKKE' else bl_va_id end",
+            30003, noVare, stockProbe, untouched);
+        add("deleted line takes its delivery out", "", "delete from bestillinglinje where bl_id = 1", 0, "",
+            stockProbe, "A1@100=8 A1@200=10 A2@100=10 A2@200=10");
+        add("deleted line never leaves negative stock",
+            "update beholdning set bh_antall = 1 where bh_va_id = 'A1' and bh_av_ku_id = 100",
+            "delete from bestillinglinje where bl_id = 1", 0, "", stockProbe,
+            "A1@100=0 A1@200=10 A2@100=10 A2@200=10");
+        add("new department takes over the deliveries", "",
+            "update bestilling set be_av_ku_id = 200 where be_id = 1", 0, "", stockProbe,
+            "A1@100=8 A1@200=12 A2@100=10 A2@200=10");
+        add("order number with lines refused", "", "update bestilling set be_id = 9 where be_id = 1", 30005,
+            "Children still exist in \"BESTILLINGLINJE\". Cannot modify parent code in \"BESTILLING\".", orders,
+            "1,2");
+        add("order number without lines changes", "", "update bestilling set be_id = 9 where be_id = 2", 0, "",
+            orders, "1,9");
+        add("deleted order takes its lines, stock stays", "", "delete from bestilling where be_id = 1", 0, "",
+            QStringLiteral("select (select count(*) from bestillinglinje) || ' ' || (%1)").arg(stockProbe),
+            "0 A1@100=10 A1@200=10 A2@100=10 A2@200=10");
+        add("supplier with purchase orders kept", "", "delete from leverandor where le_id = 5", 30006,
+            "Children still exist in \"BESTILLING\". Cannot delete parent \"LEVERANDOR\".", suppliers, "3");
+        add("supplier with articles kept", "", "delete from leverandor where le_id = 6", 30006,
+            "Children still exist in \"VARE\". Cannot delete parent \"LEVERANDOR\".", suppliers, "3");
+        add("supplier without either deleted", "", "delete from leverandor where le_id = 7", 0, "", suppliers, "2");
+        add("free receipts with 0 or no order", "",
+            "insert into varemottakhode (vm_id, vm_status, vm_be_id, vm_dato, vm_av_ku_id) values "
+            "(1, 0, 0, localtimestamp, 100), (2, 0, null, localtimestamp, 100), (3, 0, 1, localtimestamp, 100)",
+            0, "", "select count(*)::text from varemottakhode", "3");
+        add("receipt against an unknown order refused", "", receipt.arg(77), 30002,
+            "Parent does not exist in \"BESTILLING\". Cannot create child in \"VAREMOTTAKHODE\".",
+            "select count(*)::text from varemottakhode", "0");
+        add("receipt moved to an unknown order refused", receipt.arg(1), "update varemottakhode set vm_be_id = 77",
+            30003, "\"BESTILLING\" does not exist. Cannot modify child in \"VAREMOTTAKHODE\".",
+            "select vm_be_id::text from varemottakhode", "1");
+        add("receipt line of an unknown article refused", receipt.arg(0),
+            "insert into varemottaklinje (vml_id, vml_va_id, vml_vm_id) values (1, 'a1', 1), (2, 'FINNESIKKE', 1)",
+            30002, "Parent does not exist in \"VARE\". Cannot create child in \"VAREMOTTAKLINJE\".",
+            "select count(*)::text from varemottaklinje", "0");
     }
 
     void purchaseTriggers()
     {
+        QFETCH(QString, setup);
         QFETCH(QString, action);
         QFETCH(int, number);
         QFETCH(QString, message);
@@ -466,6 +469,8 @@ private Q_SLOTS:
         testsupport::TestDatabase tdb;
         Connection &c = tdb.connection();
         purchasingFixture(c);
+        if (!setup.isEmpty())
+            c.execScript(setup);
         try {
             Transaction tx(c);
             c.execScript(action);
@@ -477,6 +482,7 @@ private Q_SLOTS:
             QCOMPARE(e.number(), number);
             QCOMPARE(e.message(), message);
         }
+        // A refused change leaves nothing behind.
         QCOMPARE(c.scalar(probe).toString(), expected);
     }
 
@@ -489,7 +495,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("probe");
         QTest::addColumn<QString>("expected");
         QTest::newRow("fully delivered orders are delivered")
-            << ":/db/steps/170_lbOppdaterStatuser.sql"
+            << "170_lbOppdaterStatuser.sql"
             << "insert into bestilling (be_id, be_av_ku_id, be_le_id, be_dato, be_status) values "
                "(1, 1, 1, localtimestamp, 1), (2, 1, 1, localtimestamp, 1), (3, 1, 1, localtimestamp, 0), (4, 1, 1, localtimestamp, 1); "
                "insert into bestillinglinje (bl_id, bl_be_id, bl_va_id, bl_bestilt, bl_levert) values "
@@ -497,7 +503,7 @@ private Q_SLOTS:
             << "select string_agg(be_id || ':' || be_status, ' ' order by be_id) from bestilling"
             << "1:3 2:1 3:0 4:1";
         QTest::newRow("customer numbers at AutoData get four digits")
-            << ":/db/steps/146_lbAutoDataKuId.sql"
+            << "146_lbAutoDataKuId.sql"
             << "insert into autodata_leverandor (adl_le_id, adl_navn, adl_autodata_ku_id) values "
                "(1, 'a', '12'), (2, 'b', ''), (3, 'c', '12345'); "
                "insert into autodata_bestilling (ad_va_id, ad_ku_id) values ('X', '7')"
@@ -505,12 +511,12 @@ private Q_SLOTS:
                "(select string_agg(ad_ku_id, ' ') from autodata_bestilling) from autodata_leverandor where adl_le_id < 10"
             << "0012 0000 12345 0007";
         QTest::newRow("widening never narrows")
-            << ":/db/steps/063_lbBestillingslinjer.sql" << "select 1"
+            << "063_lbBestillingslinjer.sql" << "select 1"
             << "select coalesce(domain_name::text, data_type::text) from information_schema.columns "
                "where table_name = 'bestillinglinje' and column_name = 'bl_navn'"
             << "vc100";
         QTest::newRow("settlement counter not doubled")
-            << ":/db/steps/200_lbOppgjorId.sql" << "update ledigid set li_nesteid = 7 where lower(li_navn::text) = 'or_op_id'"
+            << "200_lbOppgjorId.sql" << "update ledigid set li_nesteid = 7 where lower(li_navn::text) = 'or_op_id'"
             << "select count(*) || ' ' || max(li_nesteid) from ledigid where lower(li_navn::text) = 'or_op_id'"
             << "1 7";
     }
