@@ -12,18 +12,16 @@ CREATE TABLE IF NOT EXISTS motorvogngir_import (
   mvgi_tg_id  vc11,
   mvgi_gir    vc20
 );
--- The type approvals are the vehicle register's (schema motorvogndb), seen through a
--- local view; an installation that keeps a table of its own gets the columns there.
+-- The type approvals are the vehicle register's (schema motorvogndb), which the shop
+-- reads through a view of the same name made after this script; an installation that
+-- keeps a table of its own gets the columns there.
 DO $$
 BEGIN
-  IF EXISTS (SELECT 1 FROM pg_tables WHERE schemaname = 'public' AND tablename = 'typegodkjenning') THEN
-    ALTER TABLE public.typegodkjenning ADD COLUMN IF NOT EXISTS tg_motorkode vc30;
-    ALTER TABLE public.typegodkjenning ADD COLUMN IF NOT EXISTS tg_gir vc20;
+  IF EXISTS (SELECT 1 FROM pg_tables WHERE schemaname = current_schema() AND tablename = 'typegodkjenning') THEN
+    ALTER TABLE typegodkjenning ADD COLUMN IF NOT EXISTS tg_motorkode vc30;
+    ALTER TABLE typegodkjenning ADD COLUMN IF NOT EXISTS tg_gir vc20;
   ELSE
     ALTER TABLE motorvogndb.typegodkjenning ADD COLUMN IF NOT EXISTS tg_motorkode vc30;
     ALTER TABLE motorvogndb.typegodkjenning ADD COLUMN IF NOT EXISTS tg_gir vc20;
-    IF to_regclass('public.typegodkjenning') IS NULL THEN
-      CREATE VIEW public.typegodkjenning AS SELECT * FROM motorvogndb.typegodkjenning;
-    END IF;
   END IF;
 END $$;
