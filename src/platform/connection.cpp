@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QThread>
+#include <libpq-fe.h>
+#include <memory>
 
 namespace platform {
 
@@ -89,9 +91,32 @@ QVariant Connection::scalar(const QString &sql, const QVariantMap &params)
 
 void Connection::execScript(const QString &sql)
 {
-    QSqlQuery q(database());
-    if (!q.exec(sql))
-        throw translate(q.lastError());
+    // The driver looks only at the first result of a text of several statements, so a
+    // later statement's failure would pass as success. libpq's PQexec on the driver's
+    // handle stops at the first failing statement and returns its error.
+    QSqlDatabase db = database();
+    const QVariant handle = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
+    PGconn *conn = nullptr;
+    if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 ||
+                             qstrcmp(handle.typeName(), "pg_conn*") == 0))
+        conn = *static_cast<PGconn *const *>(handle.constData());
+    if (!conn) {
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            throw translate(q.lastError());
+        return;
+    }
+    const std::unique_ptr<PGresult, decltype(&PQclear)> result(
+        PQexec(conn, sql.toUtf8().constData()), &PQclear);
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
+        return;
+    const char *state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+    const QString text = QString::fromUtf8(result ? PQresultErrorMessage(result.get())
+                                                  : PQerrorMessage(conn));
+    throw translate(QSqlError(QStringLiteral("Unable to execute statement"), text,
+                              QSqlError::StatementError,
+                              state ? QString::fromLatin1(state) : QString()));
 }
 
 void Connection::begin()
