@@ -21,6 +21,11 @@ END $$;
 CREATE OR REPLACE FUNCTION tu_bestillinglinje() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
+  -- Most saves change neither quantity nor article; they need not touch the stock rows.
+  IF OLD.bl_levert IS NOT DISTINCT FROM NEW.bl_levert AND OLD.bl_va_id IS NOT DISTINCT FROM NEW.bl_va_id
+     AND OLD.bl_be_id IS NOT DISTINCT FROM NEW.bl_be_id THEN
+    RETURN NULL;
+  END IF;
   IF coalesce(OLD.bl_levert, 0) <> 0 THEN
     UPDATE beholdning b SET bh_antall = coalesce(b.bh_antall, 0) - OLD.bl_levert
       FROM bestilling be

@@ -253,7 +253,11 @@ private Q_SLOTS:
         row("typegod_tillegg", "tt_bd_id", "integer");
         // Settings the purchasing steps add
         row("innstill", "in_autodata_ku_id", "integer");
+        row("innstill", "in_autodata_ku_ident", "vc50");
         row("innstill", "in_proxy_server", "vc150");
+        row("innstill", "in_proxy_username", "vc30");
+        row("innstill", "in_proxy_password", "vc255");
+        row("innstill", "in_proxy_authent", "smallint");
         row("innstill", "in_proxy_port", "integer");
         row("innstill", "in_gsbildeler_bruker", "vc100");
     }
@@ -407,6 +411,10 @@ private Q_SLOTS:
         add("article changed moves the delivered quantity", "",
             "update bestillinglinje set bl_va_id = 'a2' where bl_id = 1", 0, "", stockProbe,
             "A1@100=8 A1@200=10 A2@100=12 A2@200=10");
+        add("delivered quantity moved to another order's department",
+            "update bestilling set be_av_ku_id = 200 where be_id = 2",
+            "update bestillinglinje set bl_be_id = 2 where bl_id = 1", 0, "", stockProbe,
+            "A1@100=8 A1@200=12 A2@100=10 A2@200=10");
         add("several lines in one statement", "",
             "update bestillinglinje set bl_levert = coalesce(bl_levert, 0) + 1 where bl_be_id = 1", 0, "", stockProbe,
             "A1@100=11 A1@200=10 A2@100=11 A2@200=10");
