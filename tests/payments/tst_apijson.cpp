@@ -11,8 +11,7 @@ using apijson::Json;
 namespace {
 
 // The message of the platform::Error that `f` raises; a null string when it raises none.
-template <class F>
-QString errorOf(F &&f)
+template <class F> QString errorOf(F &&f)
 {
     try {
         f();
@@ -79,8 +78,7 @@ private Q_SLOTS:
         QTest::newRow("quote") << QStringLiteral("a\"b") << QByteArray("\"a\\\"b\"");
         QTest::newRow("backslash") << QStringLiteral("a\\b") << QByteArray(R"("a\\b")");
         QTest::newRow("slash") << QStringLiteral("a/b") << QByteArray(R"("a/b")");
-        QTest::newRow("controls") << QStringLiteral("\b\t\n\f\r")
-                                  << QByteArray(R"("\b\t\n\f\r")");
+        QTest::newRow("controls") << QStringLiteral("\b\t\n\f\r") << QByteArray(R"("\b\t\n\f\r")");
         QTest::newRow("NUL") << QString(QChar(0)) << QByteArray(R"("\u0000")");
         QTest::newRow("SOH") << QStringLiteral("\x01") << QByteArray(R"("\u0001")");
         QTest::newRow("US") << QStringLiteral("\x1f") << QByteArray(R"("\u001f")");
@@ -89,10 +87,9 @@ private Q_SLOTS:
         QTest::newRow("o slash") << QStringLiteral("ø") << QByteArray(R"("\u00f8")");
         QTest::newRow("capital AE") << QStringLiteral("Æ") << QByteArray(R"("\u00c6")");
         QTest::newRow("euro") << QStringLiteral("€") << QByteArray(R"("\u20ac")");
-        QTest::newRow("outside the BMP")
-            << QStringLiteral("😀") << QByteArray(R"("\ud83d\ude00")");
-        QTest::newRow("shop text") << QStringLiteral("Kjøp ved Verksted")
-                                   << QByteArray(R"("Kj\u00f8p ved Verksted")");
+        QTest::newRow("outside the BMP") << QStringLiteral("😀") << QByteArray(R"("\ud83d\ude00")");
+        QTest::newRow("shop text")
+            << QStringLiteral("Kjøp ved Verksted") << QByteArray(R"("Kj\u00f8p ved Verksted")");
     }
     void escapes()
     {
@@ -110,7 +107,9 @@ private Q_SLOTS:
 
     void malformedUtf8IsReplaced()
     {
-        QCOMPARE(written(Json(std::string("a\xff" "b"))), QByteArray(R"("a\ufffdb")"));
+        QCOMPARE(written(Json(std::string("a\xff"
+                                          "b"))),
+                 QByteArray(R"("a\ufffdb")"));
         QCOMPARE(written(Json(std::string("\xc3"))), QByteArray(R"("\ufffd")"));
     }
 
@@ -123,9 +122,10 @@ private Q_SLOTS:
         object["none"] = Json::array();
         object["big"] = std::numeric_limits<std::uint64_t>::max();
         object["min"] = std::numeric_limits<std::int64_t>::min();
-        QCOMPARE(written(object),
-                 QByteArray(R"({"zeta":1,"alpha":[true,false,null,-5,1.5,1,"x"],"empty":{},"none":[],)"
-                 R"("big":18446744073709551615,"min":-9223372036854775808})"));
+        QCOMPARE(
+            written(object),
+            QByteArray(R"({"zeta":1,"alpha":[true,false,null,-5,1.5,1,"x"],"empty":{},"none":[],)"
+                       R"("big":18446744073709551615,"min":-9223372036854775808})"));
     }
 
     void nonFiniteNumbersAreRefused()
@@ -150,16 +150,14 @@ private Q_SLOTS:
         QTest::newRow("member order kept")
             << QByteArray(R"({"b":1,"a":2})") << QByteArray(R"({"b":1,"a":2})") << QString();
         QTest::newRow("repeated name: the last one, at the end")
-            << QByteArray(R"({"a":1,"b":2,"a":3})") << QByteArray(R"({"b":2,"a":3})")
-            << QString();
+            << QByteArray(R"({"a":1,"b":2,"a":3})") << QByteArray(R"({"b":2,"a":3})") << QString();
         QTest::newRow("repeated in a nested object")
             << QByteArray(R"({"l":[{"x":1,"x":{"y":2}}],"k":0})")
             << QByteArray(R"({"l":[{"x":{"y":2}}],"k":0})") << QString();
         QTest::newRow("decimal lexeme kept a number")
             << QByteArray(R"({"n":200.0})") << QByteArray(R"({"n":200})") << QString();
-        QTest::newRow("unicode escapes")
-            << QByteArray(R"({"t":"Kj\u00F8p"})") << QByteArray(R"({"t":"Kj\u00f8p"})")
-            << QString();
+        QTest::newRow("unicode escapes") << QByteArray(R"({"t":"Kj\u00F8p"})")
+                                         << QByteArray(R"({"t":"Kj\u00f8p"})") << QString();
         QTest::newRow("array") << QByteArray("[1]") << QByteArray() << notObject;
         QTest::newRow("null") << QByteArray("null") << QByteArray() << notObject;
         QTest::newRow("text") << QByteArray("\"x\"") << QByteArray() << notObject;
@@ -167,8 +165,7 @@ private Q_SLOTS:
         QTest::newRow("trailing garbage") << QByteArray("{} x") << QByteArray() << notJson;
         QTest::newRow("html") << QByteArray("<html>") << QByteArray() << notJson;
         QTest::newRow("blank only") << QByteArray("  ") << QByteArray() << notJson;
-        QTest::newRow("number overflow") << QByteArray(R"({"n":1e400})") << QByteArray()
-                                         << notJson;
+        QTest::newRow("number overflow") << QByteArray(R"({"n":1e400})") << QByteArray() << notJson;
         QTest::newRow("bad utf-8") << QByteArray("{\"t\":\"\xff\"}") << QByteArray() << notJson;
     }
     void parse()
@@ -191,10 +188,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("object");
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QByteArray>("found"); // the member written, empty when none
-        QTest::newRow("exact") << QByteArray(R"({"statusCode":200})")
-                               << QByteArray("statusCode") << QByteArray("200");
-        QTest::newRow("other case") << QByteArray(R"({"STATUSCODE":200})")
-                                    << QByteArray("statusCode") << QByteArray("200");
+        QTest::newRow("exact") << QByteArray(R"({"statusCode":200})") << QByteArray("statusCode")
+                               << QByteArray("200");
+        QTest::newRow("other case")
+            << QByteArray(R"({"STATUSCODE":200})") << QByteArray("statusCode") << QByteArray("200");
         QTest::newRow("last spelling counts")
             << QByteArray(R"({"statusCode":500,"STATUSCODE":200})") << QByteArray("statusCode")
             << QByteArray("200");
@@ -203,10 +200,10 @@ private Q_SLOTS:
             << QByteArray("statusCode") << QByteArray("3");
         QTest::newRow("missing") << QByteArray(R"({"status":200})") << QByteArray("statusCode")
                                  << QByteArray();
-        QTest::newRow("prefix is no match") << QByteArray(R"({"statusCodes":200})")
-                                            << QByteArray("statusCode") << QByteArray();
-        QTest::newRow("null member is found") << QByteArray(R"({"orderId":null})")
-                                              << QByteArray("orderId") << QByteArray("null");
+        QTest::newRow("prefix is no match")
+            << QByteArray(R"({"statusCodes":200})") << QByteArray("statusCode") << QByteArray();
+        QTest::newRow("null member is found")
+            << QByteArray(R"({"orderId":null})") << QByteArray("orderId") << QByteArray("null");
         // Only ASCII letters are folded.
         QTest::newRow("non-ASCII case")
             << QByteArray(R"({"\u00d8":1})") << QByteArray("\xc3\xb8") << QByteArray();

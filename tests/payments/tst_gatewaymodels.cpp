@@ -16,8 +16,7 @@ const QString NoValueText = QStringLiteral("Invalid operation, TNullable type ha
 // Marks a member left out of the answer in the reading tables.
 const QByteArray Missing("<missing>");
 
-template <class F>
-QString errorOf(F &&f)
+template <class F> QString errorOf(F &&f)
 {
     try {
         f();
@@ -66,8 +65,8 @@ std::shared_ptr<IapiVippsErrorModel> errorModel()
     m->SetErrorMessage(S("Beløp \"for\" høyt"));
     return m;
 }
-const QByteArray ErrorBytes =
-    "{\"errorCode\":\"E1\",\"errorGroup\":\"Payment\",\"errorMessage\":\"Bel\\u00f8p \\\"for\\\" h\\u00f8yt\"}";
+const QByteArray ErrorBytes = "{\"errorCode\":\"E1\",\"errorGroup\":\"Payment\",\"errorMessage\":"
+                              "\"Bel\\u00f8p \\\"for\\\" h\\u00f8yt\"}";
 
 std::shared_ptr<IapiVippsInitiatePaymentResponse> initiateAnswer()
 {
@@ -79,8 +78,7 @@ std::shared_ptr<IapiVippsInitiatePaymentResponse> initiateAnswer()
 const QByteArray InitiateAnswerBytes =
     R"({"orderId":"10234T093015","url":"https://pay.example/a/b?c=1&d=2"})";
 
-template <class M>
-std::shared_ptr<typename M::Interface> transactionInfo()
+template <class M> std::shared_ptr<typename M::Interface> transactionInfo()
 {
     auto m = M::Create();
     m->SetAmount(15000);
@@ -94,8 +92,7 @@ const QByteArray TransactionInfoBytes =
     R"({"amount":15000,"status":0,"timeStamp":"2021-03-04T10:15:00.123Z",)"
     R"("transactionId":"5001234567","transactionText":"Kj\u00f8p ved Verksted"})";
 
-template <class M>
-std::shared_ptr<typename M::Interface> transactionSummary()
+template <class M> std::shared_ptr<typename M::Interface> transactionSummary()
 {
     auto m = M::Create();
     m->SetCapturedAmount(15000);
@@ -122,9 +119,8 @@ std::shared_ptr<typename M::Interface> transactionAnswer()
     return m;
 }
 const QByteArray TransactionAnswerBytes = R"({"orderId":"10234T093015","transactionInfo":)" +
-                                          TransactionInfoBytes +
-                                          R"(,"transactionSummary":)" + TransactionSummaryBytes +
-                                          "}";
+                                          TransactionInfoBytes + R"(,"transactionSummary":)" +
+                                          TransactionSummaryBytes + "}";
 
 std::shared_ptr<IapiVippsDetailsResponseShippingDetailsAddress> shippingAddress()
 {
@@ -199,11 +195,11 @@ std::shared_ptr<IapiVippsDetailsResponse> detailsAnswer()
     m->SetUserDetails(userDetails());
     return m;
 }
-const QByteArray DetailsAnswerBytes =
-    R"({"orderId":"10234T093015","shippingDetails":)" + ShippingDetailsBytes +
-    R"(,"transactionLogHistory":[)" + LogEntryBytes + "," + NewLogEntryBytes +
-    R"(],"transactionSummary":)" + TransactionSummaryBytes + R"(,"userDetails":)" +
-    UserDetailsBytes + "}";
+const QByteArray DetailsAnswerBytes = R"({"orderId":"10234T093015","shippingDetails":)" +
+                                      ShippingDetailsBytes + R"(,"transactionLogHistory":[)" +
+                                      LogEntryBytes + "," + NewLogEntryBytes +
+                                      R"(],"transactionSummary":)" + TransactionSummaryBytes +
+                                      R"(,"userDetails":)" + UserDetailsBytes + "}";
 
 template <class M, class Answer>
 std::shared_ptr<typename M::Interface> envelope(std::shared_ptr<typename Answer::Interface> answer)
@@ -258,8 +254,7 @@ const QByteArray NewUriBytes =
     R"({"hostNameType":0,"isDefaultPort":false,"isFile":false,"isLoopback":false,)"
     R"("isUnc":false,"port":0,"isAbsoluteUri":false,"userEscaped":false})";
 
-template <class M>
-std::shared_ptr<typename M::Interface> customerAddress()
+template <class M> std::shared_ptr<typename M::Interface> customerAddress()
 {
     auto m = M::Create();
     m->SetStreetAddress(S("Storgata"));
@@ -308,7 +303,8 @@ std::shared_ptr<IapiConectoInitiateOrderRequestOrderOrderLineDTO> orderLine()
     return m;
 }
 const QByteArray OrderLineBytes =
-    "{\"itemNumber\":\"VA-1\",\"rowDef\":\"R\",\"description\":\"Olje \\\"5W-30\\\"\\tfat\",\"quantity\":4.5,"
+    "{\"itemNumber\":\"VA-1\",\"rowDef\":\"R\",\"description\":\"Olje "
+    "\\\"5W-30\\\"\\tfat\",\"quantity\":4.5,"
     R"("itemUnit":"STK","itemPrice":1234.5,"grossAmount":-99.95,"vatPercent":25,"fee":"0"})";
 const QByteArray NewOrderLineBytes =
     R"({"quantity":0,"itemPrice":0,"grossAmount":0,"vatPercent":0})";
@@ -360,8 +356,7 @@ const QByteArray RefundOrderRequestBytes =
     R"({"merchantReferenceCode":"M\\1","orderNumber":"REF-77","totalReturnGrossAmount":-1234.5,)"
     R"("languageCode":"nb","countryCode":"NO","currencyCode":"NOK"})";
 
-template <class M>
-std::shared_ptr<typename M::Interface> result()
+template <class M> std::shared_ptr<typename M::Interface> result()
 {
     auto m = M::Create();
     m->SetResultCode(7);
@@ -420,8 +415,8 @@ const std::vector<ModelCase> &modelCases()
 {
     static const std::vector<ModelCase> cases = [] {
         std::vector<ModelCase> c;
-        c.push_back(modelCase<TapiVippsErrorModel>("TapiVippsErrorModel", "{}", errorModel,
-                                                   ErrorBytes));
+        c.push_back(
+            modelCase<TapiVippsErrorModel>("TapiVippsErrorModel", "{}", errorModel, ErrorBytes));
         c.push_back(modelCase<TapiVippsInitiatePaymentResponse>(
             "TapiVippsInitiatePaymentResponse", "{}", initiateAnswer, InitiateAnswerBytes));
 
@@ -569,8 +564,10 @@ const std::vector<ModelCase> &modelCases()
 const std::map<QByteArray, std::function<void(const Json &)>> &readers()
 {
     static const std::map<QByteArray, std::function<void(const Json &)>> r = {
-        {"TapiVippsCaptureResponseDTO", [](const Json &j) { TapiVippsCaptureResponseDTO::Deserialize(j); }},
-        {"TapiVippsDetailsResponseDTO", [](const Json &j) { TapiVippsDetailsResponseDTO::Deserialize(j); }},
+        {"TapiVippsCaptureResponseDTO",
+         [](const Json &j) { TapiVippsCaptureResponseDTO::Deserialize(j); }},
+        {"TapiVippsDetailsResponseDTO",
+         [](const Json &j) { TapiVippsDetailsResponseDTO::Deserialize(j); }},
         {"TapiConectoInitiateOrderRequestOrderDTO",
          [](const Json &j) { TapiConectoInitiateOrderRequestOrderDTO::Deserialize(j); }},
         {"TapiConectoRefundOrderResponseDTO",
@@ -587,10 +584,7 @@ class tst_GatewayModels : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
-    }
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway)); }
 
     // TNullable
 
@@ -649,9 +643,9 @@ private Q_SLOTS:
         QTest::newRow("empty text") << QByteArray("\"\"") << true << QString();
         QTest::newRow("escaped text")
             << QByteArray("\"Kj\\u00f8p \\\"A\\\"\\n\"") << true << QStringLiteral("Kjøp \"A\"\n");
-        QTest::newRow("date text kept as sent") << QByteArray(R"("2021-03-04T10:15:00.123Z")")
-                                                << true
-                                                << QStringLiteral("2021-03-04T10:15:00.123Z");
+        QTest::newRow("date text kept as sent")
+            << QByteArray(R"("2021-03-04T10:15:00.123Z")") << true
+            << QStringLiteral("2021-03-04T10:15:00.123Z");
         QTest::newRow("true") << QByteArray("true") << true << QStringLiteral("true");
         QTest::newRow("false") << QByteArray("false") << true << QStringLiteral("false");
         QTest::newRow("null") << QByteArray("null") << false << QString();
@@ -726,8 +720,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, value);
         QFETCH(int, ordinal);
-        const auto m =
-            TapiVippsDetailsResponseTransactionLogHistory::Deserialize(answerWith("operation", value));
+        const auto m = TapiVippsDetailsResponseTransactionLogHistory::Deserialize(
+            answerWith("operation", value));
         QCOMPARE(int(m->Operation()), ordinal);
         const auto info =
             TapiVippsRefundResponseTransactionInfo::Deserialize(answerWith("status", value));
@@ -846,8 +840,7 @@ private Q_SLOTS:
         QTest::newRow("integer") << QByteArray("1") << true << false << QString();
         QTest::newRow("decimal") << QByteArray("1.5") << true << false << QString();
         QTest::newRow("true") << QByteArray("true") << true << false << QString();
-        QTest::newRow("array") << QByteArray(R"([{"orderId":"A1"}])") << true << false
-                               << QString();
+        QTest::newRow("array") << QByteArray(R"([{"orderId":"A1"}])") << true << false << QString();
     }
     void readObject()
     {
@@ -876,9 +869,8 @@ private Q_SLOTS:
         QTest::newRow("two errors")
             << QByteArray(R"([{"errorMessage":"A"},{"errorCode":"2","errorMessage":null}])")
             << false << true << QStringList{"A", "-"};
-        QTest::newRow("null elements skipped")
-            << QByteArray(R"([null,{"errorMessage":"B"},null])") << false << true
-            << QStringList{"B"};
+        QTest::newRow("null elements skipped") << QByteArray(R"([null,{"errorMessage":"B"},null])")
+                                               << false << true << QStringList{"B"};
         QTest::newRow("empty array") << QByteArray("[]") << false << true << QStringList();
         QTest::newRow("null") << QByteArray("null") << false << false << QStringList();
         QTest::newRow("missing") << Missing << false << false << QStringList();
@@ -888,8 +880,8 @@ private Q_SLOTS:
         QTest::newRow("integer") << QByteArray("1") << true << false << QStringList();
         QTest::newRow("decimal") << QByteArray("1.5") << true << false << QStringList();
         QTest::newRow("true") << QByteArray("true") << true << false << QStringList();
-        QTest::newRow("text element") << QByteArray(R"([{"errorMessage":"A"},"B"])") << true
-                                      << false << QStringList();
+        QTest::newRow("text element")
+            << QByteArray(R"([{"errorMessage":"A"},"B"])") << true << false << QStringList();
         QTest::newRow("number element") << QByteArray("[1]") << true << false << QStringList();
         QTest::newRow("array element") << QByteArray("[[]]") << true << false << QStringList();
         QTest::newRow("truth element") << QByteArray("[false]") << true << false << QStringList();
@@ -914,7 +906,8 @@ private Q_SLOTS:
         QStringList read;
         for (const auto &e : *m->Error()) {
             QVERIFY(e);
-            read << (e->ErrorMessage().HasValue() ? e->ErrorMessage().Value() : QStringLiteral("-"));
+            read << (e->ErrorMessage().HasValue() ? e->ErrorMessage().Value()
+                                                  : QStringLiteral("-"));
         }
         QCOMPARE(read, messages);
     }
@@ -927,11 +920,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("texts");
         QTest::newRow("texts") << QByteArray(R"(["/","cb/"])") << false << true
                                << QStringList{"/", "cb/"};
-        QTest::newRow("null elements skipped") << QByteArray(R"([null,"a",null])") << false
-                                               << true << QStringList{"a"};
-        QTest::newRow("other kinds as text")
-            << QByteArray(R"([1,2.5,true,"",{},[]])") << false << true
-            << QStringList{"1", "2.5", "true", "", "", ""};
+        QTest::newRow("null elements skipped")
+            << QByteArray(R"([null,"a",null])") << false << true << QStringList{"a"};
+        QTest::newRow("other kinds as text") << QByteArray(R"([1,2.5,true,"",{},[]])") << false
+                                             << true << QStringList{"1", "2.5", "true", "", "", ""};
         QTest::newRow("empty array") << QByteArray("[]") << false << true << QStringList();
         QTest::newRow("null") << QByteArray("null") << false << false << QStringList();
         QTest::newRow("missing") << Missing << false << false << QStringList();
@@ -994,9 +986,9 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, value);
         QFETCH(int, code);
-        const QByteArray resultRecord =
-            value == Missing ? QByteArray(R"({"resultCodeDescription":"x"})")
-                             : QByteArray(R"({"resultCode":)") + value + "}";
+        const QByteArray resultRecord = value == Missing
+                                            ? QByteArray(R"({"resultCodeDescription":"x"})")
+                                            : QByteArray(R"({"resultCode":)") + value + "}";
         const auto refund = TapiConectoRefundOrderResponseDTO::Deserialize(
             parsed(R"({"result":)" + resultRecord + "}"));
         QVERIFY(refund->Result());
@@ -1045,8 +1037,7 @@ private Q_SLOTS:
             << QStringLiteral("Ugyldig svar fra betalingstjenesten: \"totalOrderAmount\" er en "
                               "tekst, men skal være et tall.");
         QTest::newRow("result holding a text")
-            << QByteArray("TapiConectoRefundOrderResponseDTO")
-            << QByteArray(R"({"result":"0"})")
+            << QByteArray("TapiConectoRefundOrderResponseDTO") << QByteArray(R"({"result":"0"})")
             << QStringLiteral("Ugyldig svar fra betalingstjenesten: \"result\" er en tekst, "
                               "men skal være et objekt.");
         QTest::newRow("text list holding an object")
@@ -1082,9 +1073,9 @@ private Q_SLOTS:
         const auto twice = TapiVippsCaptureResponseDTO::Deserialize(
             parsed(R"({"statusCode":500,"response":null,"STATUSCODE":200})"));
         QCOMPARE(twice->StatusCode(), 200);
-        const auto mixed = TapiVippsDetailsResponseDTO::Deserialize(parsed(
-            R"({"Response":{"OrderID":"x","orderId":"y","TransactionSummary":)"
-            R"({"remainingamounttocapture":15000}}})"));
+        const auto mixed = TapiVippsDetailsResponseDTO::Deserialize(
+            parsed(R"({"Response":{"OrderID":"x","orderId":"y","TransactionSummary":)"
+                   R"({"remainingamounttocapture":15000}}})"));
         QCOMPARE(mixed->Response()->OrderId().Value(), QStringLiteral("y"));
         QCOMPARE(mixed->Response()->TransactionSummary()->RemainingAmountToCapture(), 15000);
     }
@@ -1093,8 +1084,8 @@ private Q_SLOTS:
 
     void envelopeWithStatusOnly()
     {
-        const auto m = TapiVippsInitiatePaymentResponseDTO::Deserialize(
-            parsed(R"({"statusCode":200})"));
+        const auto m =
+            TapiVippsInitiatePaymentResponseDTO::Deserialize(parsed(R"({"statusCode":200})"));
         QCOMPARE(m->StatusCode(), 200);
         QVERIFY(!m->Response());
         QVERIFY(!m->Error());
@@ -1106,10 +1097,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("text");
         QTest::newRow("no error member") << QByteArray(R"({"statusCode":400})") << QString();
-        QTest::newRow("null list") << QByteArray(R"({"statusCode":400,"error":null})")
-                                   << QString();
-        QTest::newRow("empty list") << QByteArray(R"({"statusCode":400,"error":[]})")
-                                    << QString();
+        QTest::newRow("null list") << QByteArray(R"({"statusCode":400,"error":null})") << QString();
+        QTest::newRow("empty list") << QByteArray(R"({"statusCode":400,"error":[]})") << QString();
         QTest::newRow("one error")
             << QByteArray(R"({"statusCode":400,"error":[{"errorCode":"81",)"
                           R"("errorGroup":"Payment","errorMessage":"Ugyldig bel\u00f8p"}]})")
@@ -1197,9 +1186,9 @@ private Q_SLOTS:
 
     void transactionInfoStatusKeepsItsNumber()
     {
-        const auto m = TapiVippsCancelResponseDTO::Deserialize(parsed(
-            R"({"statusCode":200,"response":{"orderId":"1","transactionInfo":)"
-            R"({"amount":15000,"status":2,"transactionId":"77"}}})"));
+        const auto m = TapiVippsCancelResponseDTO::Deserialize(
+            parsed(R"({"statusCode":200,"response":{"orderId":"1","transactionInfo":)"
+                   R"({"amount":15000,"status":2,"transactionId":"77"}}})"));
         const auto info = m->Response()->TransactionInfo();
         QCOMPARE(int(info->Status()), 2);
         QCOMPARE(info->TransactionId().Value(), QStringLiteral("77"));
@@ -1284,7 +1273,8 @@ private Q_SLOTS:
         order->SetCustomer(customer);
         order->SetTotalOrderAmount(total);
         order->SetOrderNumber(S("10234"));
-        order->SetOrderLines(std::make_unique<TapiList<IapiConectoInitiateOrderRequestOrderOrderLineDTO>>());
+        order->SetOrderLines(
+            std::make_unique<TapiList<IapiConectoInitiateOrderRequestOrderOrderLineDTO>>());
         // The list belongs to the model; filling it through the read operation fills the body.
         order->OrderLines()->push_back(
             line("-", "Kjøp ved Verksted, fra ordrenr. 10234", 1, total, 25));
@@ -1303,7 +1293,8 @@ private Q_SLOTS:
                 R"("vatPercent":25},)"
                 R"({"itemNumber":"OLJE-5W30","description":"Motorolje 5W-30","quantity":4.5,)"
                 R"("itemUnit":"STK","itemPrice":0,"grossAmount":0,"vatPercent":0},)"
-                "{\"itemNumber\":\"FILTER/1\",\"description\":\"Oljefilter \\\"OE\\\"\",\"quantity\":1,"
+                "{\"itemNumber\":\"FILTER/1\",\"description\":\"Oljefilter "
+                "\\\"OE\\\"\",\"quantity\":1,"
                 R"("itemUnit":"STK","itemPrice":0,"grossAmount":0,"vatPercent":0}]}})"));
     }
 
@@ -1312,9 +1303,11 @@ private Q_SLOTS:
         QTest::addColumn<double>("orderTotal");
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("positive total")
-            << 1234.5 << QByteArray(R"({"orderNumber":"ABC-123","totalReturnGrossAmount":-1234.5})");
+            << 1234.5
+            << QByteArray(R"({"orderNumber":"ABC-123","totalReturnGrossAmount":-1234.5})");
         QTest::newRow("credit note")
-            << -1234.5 << QByteArray(R"({"orderNumber":"ABC-123","totalReturnGrossAmount":1234.5})");
+            << -1234.5
+            << QByteArray(R"({"orderNumber":"ABC-123","totalReturnGrossAmount":1234.5})");
         QTest::newRow("whole kroner")
             << -500.0 << QByteArray(R"({"orderNumber":"ABC-123","totalReturnGrossAmount":500})");
     }
@@ -1340,7 +1333,8 @@ private Q_SLOTS:
     void writeFailures()
     {
         auto uri = TapiUri::Create();
-        uri->SetSegments(std::make_unique<TapiTextList>(TapiTextList{S("a"), TNullable<QString>()}));
+        uri->SetSegments(
+            std::make_unique<TapiTextList>(TapiTextList{S("a"), TNullable<QString>()}));
         QCOMPARE(errorOf([&] { uri->Serialize(); }), NoValueText);
 
         auto order = TapiConectoInitiateOrderRequestOrderDTO::Create();
@@ -1350,8 +1344,9 @@ private Q_SLOTS:
 
         auto refund = TapiConectoRefundOrderRequestDTO::Create();
         refund->SetTotalReturnGrossAmount(std::nan(""));
-        QVERIFY(errorOf([&] { refund->Serialize(); })
-                    .startsWith(QStringLiteral("Kan ikke skrive \"totalReturnGrossAmount\"")));
+        QVERIFY(errorOf([&] {
+                    refund->Serialize();
+                }).startsWith(QStringLiteral("Kan ikke skrive \"totalReturnGrossAmount\"")));
     }
 
     void nestedModelsAreShared()

@@ -12,16 +12,23 @@ namespace {
 const char *kindName(const Json &value)
 {
     switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "en sannhetsverdi";
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::boolean:
+        return "en sannhetsverdi";
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return "et tall";
-    case Json::value_t::string: return "en tekst";
-    case Json::value_t::object: return "et objekt";
-    case Json::value_t::array: return "en liste";
+    case Json::value_t::number_float:
+        return "et tall";
+    case Json::value_t::string:
+        return "en tekst";
+    case Json::value_t::object:
+        return "et objekt";
+    case Json::value_t::array:
+        return "en liste";
     case Json::value_t::binary:
-    case Json::value_t::discarded: break;
+    case Json::value_t::discarded:
+        break;
     }
     return "ukjent";
 }
@@ -76,9 +83,8 @@ void throwWrongElement(const char *member, const Json &value, const char *expect
 
 void throwEmptyElement(const char *member)
 {
-    throw platform::Error(
-        QStringLiteral("Kan ikke skrive \"%1\": listen har et tomt element.")
-            .arg(QString::fromUtf8(member)));
+    throw platform::Error(QStringLiteral("Kan ikke skrive \"%1\": listen har et tomt element.")
+                              .arg(QString::fromUtf8(member)));
 }
 
 QString textForm(const Json &value)
@@ -86,8 +92,10 @@ QString textForm(const Json &value)
     switch (value.type()) {
     case Json::value_t::string:
         return QString::fromStdString(value.get_ref<const Json::string_t &>());
-    case Json::value_t::number_integer: return QString::number(value.get<std::int64_t>());
-    case Json::value_t::number_unsigned: return QString::number(value.get<std::uint64_t>());
+    case Json::value_t::number_integer:
+        return QString::number(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+        return QString::number(value.get<std::uint64_t>());
     case Json::value_t::number_float:
         return QString::fromStdString(apijson::formatDecimal(value.get<double>()));
     case Json::value_t::boolean:
@@ -96,7 +104,8 @@ QString textForm(const Json &value)
     case Json::value_t::object:
     case Json::value_t::array:
     case Json::value_t::binary:
-    case Json::value_t::discarded: break;
+    case Json::value_t::discarded:
+        break;
     }
     return QStringLiteral("");
 }

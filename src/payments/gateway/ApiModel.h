@@ -25,8 +25,7 @@
 #include <vector>
 
 // The lists a model owns: a model holds "no list" (null) until one is read or handed to it.
-template <class I>
-using TapiList = std::vector<std::shared_ptr<I>>;
+template <class I> using TapiList = std::vector<std::shared_ptr<I>>;
 using TapiTextList = std::vector<TNullable<QString>>;
 
 namespace apimodel {
@@ -48,8 +47,7 @@ std::int32_t wholeNumber(const Json *member);
 // anything else that is no object.
 bool beginLoad(const Json &input);
 
-template <class F>
-struct ValueKind
+template <class F> struct ValueKind
 {
     using Field = F;
     using Get = F;
@@ -71,8 +69,7 @@ struct Integer : ValueKind<std::int32_t>
 };
 
 // Stored as the ordinal in one byte; ordinals outside the named values are kept.
-template <class E>
-struct Enumeration : ValueKind<E>
+template <class E> struct Enumeration : ValueKind<E>
 {
     static_assert(std::is_enum_v<E> && sizeof(E) == 1);
     static void read(const Json *member, const char *, E &f)
@@ -108,8 +105,7 @@ struct OptionalTruth : ValueKind<TNullable<bool>>
 };
 
 // A nested model, held by shared reference; M is the model class.
-template <class M>
-struct Object : ValueKind<std::shared_ptr<typename M::Interface>>
+template <class M> struct Object : ValueKind<std::shared_ptr<typename M::Interface>>
 {
     using Field = std::shared_ptr<typename M::Interface>;
     static void read(const Json *member, const char *name, Field &f)
@@ -131,8 +127,7 @@ struct Object : ValueKind<std::shared_ptr<typename M::Interface>>
 
 // A list of nested models, owned by the model; reading it gives the model's own list,
 // writing it hands a list over.
-template <class M>
-struct ObjectList
+template <class M> struct ObjectList
 {
     using List = TapiList<typename M::Interface>;
     using Field = std::unique_ptr<List>;
@@ -211,76 +206,81 @@ constexpr bool isMemberNameOf(const char *property, const char *member)
 
 } // namespace apimodel
 
-#define MOLVEX_API_DECLARE_PROPERTY(K, Name, JsonName)                                        \
-    virtual apimodel::K::Get Name() const = 0;                                                 \
+#define MOLVEX_API_DECLARE_PROPERTY(K, Name, JsonName)                                             \
+    virtual apimodel::K::Get Name() const = 0;                                                     \
     virtual void Set##Name(apimodel::K::Set value) = 0;
 
-#define MOLVEX_API_IMPLEMENT_PROPERTY(K, Name, JsonName)                                      \
-    apimodel::K::Get Name() const override { return apimodel::K::get(f##Name); }              \
-    void Set##Name(apimodel::K::Set value) override                                            \
-    {                                                                                          \
-        apimodel::K::set(f##Name, std::move(value));                                           \
+#define MOLVEX_API_IMPLEMENT_PROPERTY(K, Name, JsonName)                                           \
+    apimodel::K::Get Name() const override                                                         \
+    {                                                                                              \
+        return apimodel::K::get(f##Name);                                                          \
+    }                                                                                              \
+    void Set##Name(apimodel::K::Set value) override                                                \
+    {                                                                                              \
+        apimodel::K::set(f##Name, std::move(value));                                               \
     }
 
 #define MOLVEX_API_FIELD(K, Name, JsonName) apimodel::K::Field f##Name{};
 
-#define MOLVEX_API_READ(K, Name, JsonName)                                                    \
-    static_assert(apimodel::isMemberNameOf(#Name, JsonName),                                   \
-                  "a member is named after its property with a lower-case first letter");      \
+#define MOLVEX_API_READ(K, Name, JsonName)                                                         \
+    static_assert(apimodel::isMemberNameOf(#Name, JsonName),                                       \
+                  "a member is named after its property with a lower-case first letter");          \
     apimodel::K::read(apijson::findMember(input, JsonName), JsonName, f##Name);
 
 #define MOLVEX_API_WRITE(K, Name, JsonName) apimodel::K::write(out, JsonName, f##Name);
 
-// The interface and the class of one model, from the member table Tapi##_MEMBERS.
-#define MOLVEX_API_MODEL(Iapi, Tapi)                                                          \
-    class Iapi                                                                                 \
-    {                                                                                          \
-    public:                                                                                    \
-        virtual ~Iapi() = default;                                                             \
-        Iapi(const Iapi &) = delete;                                                           \
-        Iapi &operator=(const Iapi &) = delete;                                                \
-        Tapi##_MEMBERS(MOLVEX_API_DECLARE_PROPERTY)                                            \
-        /* Fills the model from a JSON object; null leaves it as created. */                   \
-        virtual void Load(const apijson::Json &input) = 0;                                     \
-        /* A new JSON object with the members in table order. */                               \
-        virtual apijson::Json Serialize() const = 0;                                           \
-                                                                                               \
-    protected:                                                                                 \
-        Iapi() = default;                                                                      \
-    };                                                                                         \
-    class Tapi final : public Iapi                                                             \
-    {                                                                                          \
-    public:                                                                                    \
-        using Interface = Iapi;                                                                \
-        static std::shared_ptr<Iapi> Create();                                                 \
-        /* Creates a model and loads it; raises, and gives no model, when a member */          \
-        /* cannot be read. */                                                                  \
-        static std::shared_ptr<Iapi> Deserialize(const apijson::Json &input);                  \
-        Tapi##_MEMBERS(MOLVEX_API_IMPLEMENT_PROPERTY) void Load(const apijson::Json &input)    \
-            override;                                                                          \
-        apijson::Json Serialize() const override;                                              \
-                                                                                               \
-    private:                                                                                   \
-        Tapi##_MEMBERS(MOLVEX_API_FIELD)                                                       \
+// The interface and the class of one model, from the member table Tapi##_MEMBERS. Load
+// fills the model from a JSON object (null leaves it as created); Serialize gives a new
+// JSON object with the members in table order; Deserialize creates a model and loads it,
+// and gives no model when a member cannot be read.
+// clang-format off
+#define MOLVEX_API_MODEL(Iapi, Tapi)                                                               \
+    class Iapi                                                                                     \
+    {                                                                                              \
+    public:                                                                                        \
+        virtual ~Iapi() = default;                                                                 \
+        Iapi(const Iapi &) = delete;                                                               \
+        Iapi &operator=(const Iapi &) = delete;                                                    \
+        Tapi##_MEMBERS(MOLVEX_API_DECLARE_PROPERTY)                                                \
+        virtual void Load(const apijson::Json &input) = 0;                                         \
+        virtual apijson::Json Serialize() const = 0;                                               \
+                                                                                                   \
+    protected:                                                                                     \
+        Iapi() = default;                                                                          \
+    };                                                                                             \
+    class Tapi final : public Iapi                                                                 \
+    {                                                                                              \
+    public:                                                                                        \
+        using Interface = Iapi;                                                                    \
+        static std::shared_ptr<Iapi> Create();                                                     \
+        static std::shared_ptr<Iapi> Deserialize(const apijson::Json &input);                      \
+        Tapi##_MEMBERS(MOLVEX_API_IMPLEMENT_PROPERTY)                                              \
+        void Load(const apijson::Json &input) override;                                            \
+        apijson::Json Serialize() const override;                                                  \
+                                                                                                   \
+    private:                                                                                       \
+        Tapi##_MEMBERS(MOLVEX_API_FIELD)                                                           \
     }
 
-#define MOLVEX_API_MODEL_DEFINITION(Tapi)                                                     \
-    std::shared_ptr<Tapi::Interface> Tapi::Create() { return std::make_shared<Tapi>(); }       \
-    std::shared_ptr<Tapi::Interface> Tapi::Deserialize(const apijson::Json &input)             \
-    {                                                                                          \
-        auto model = Create();                                                                 \
-        model->Load(input);                                                                    \
-        return model;                                                                          \
-    }                                                                                          \
-    void Tapi::Load(const apijson::Json &input)                                                \
-    {                                                                                          \
-        if (!apimodel::beginLoad(input))                                                       \
-            return;                                                                            \
-        Tapi##_MEMBERS(MOLVEX_API_READ)                                                        \
-    }                                                                                          \
-    apijson::Json Tapi::Serialize() const                                                      \
-    {                                                                                          \
-        apijson::Json out = apijson::Json::object();                                           \
-        Tapi##_MEMBERS(MOLVEX_API_WRITE) return out;                                           \
-    }                                                                                          \
+#define MOLVEX_API_MODEL_DEFINITION(Tapi)                                                          \
+    std::shared_ptr<Tapi::Interface> Tapi::Create() { return std::make_shared<Tapi>(); }           \
+    std::shared_ptr<Tapi::Interface> Tapi::Deserialize(const apijson::Json &input)                 \
+    {                                                                                              \
+        auto model = Create();                                                                     \
+        model->Load(input);                                                                        \
+        return model;                                                                              \
+    }                                                                                              \
+    void Tapi::Load(const apijson::Json &input)                                                    \
+    {                                                                                              \
+        if (!apimodel::beginLoad(input))                                                           \
+            return;                                                                                \
+        Tapi##_MEMBERS(MOLVEX_API_READ)                                                            \
+    }                                                                                              \
+    apijson::Json Tapi::Serialize() const                                                          \
+    {                                                                                              \
+        apijson::Json out = apijson::Json::object();                                               \
+        Tapi##_MEMBERS(MOLVEX_API_WRITE)                                                           \
+        return out;                                                                                \
+    }                                                                                              \
     static_assert(true)
+// clang-format on

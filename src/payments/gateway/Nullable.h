@@ -11,8 +11,7 @@ namespace apimodel {
 
 // An optional value of the payment gateway models and calls: the value and whether it is
 // there. A plain value: copies carry value and flag together.
-template <class T>
-class TNullable
+template <class T> class TNullable
 {
 public:
     TNullable() = default;

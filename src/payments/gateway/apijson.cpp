@@ -159,13 +159,27 @@ void writeString(std::string &out, std::string_view s)
     for (std::size_t i = 0; i < s.size();) {
         const char32_t cp = nextCodePoint(s, i);
         switch (cp) {
-        case U'"': out += "\\\""; break;
-        case U'\\': out += "\\\\"; break;
-        case U'\b': out += "\\b"; break;
-        case U'\t': out += "\\t"; break;
-        case U'\n': out += "\\n"; break;
-        case U'\f': out += "\\f"; break;
-        case U'\r': out += "\\r"; break;
+        case U'"':
+            out += "\\\"";
+            break;
+        case U'\\':
+            out += "\\\\";
+            break;
+        case U'\b':
+            out += "\\b";
+            break;
+        case U'\t':
+            out += "\\t";
+            break;
+        case U'\n':
+            out += "\\n";
+            break;
+        case U'\f':
+            out += "\\f";
+            break;
+        case U'\r':
+            out += "\\r";
+            break;
         default:
             if (cp >= 32 && cp <= 126) {
                 out += char(cp);
@@ -210,22 +224,31 @@ void write(std::string &out, const Json &value)
         out += ']';
         break;
     }
-    case Json::value_t::string: writeString(out, value.get_ref<const Json::string_t &>()); break;
-    case Json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; break;
-    case Json::value_t::number_integer: out += std::to_string(value.get<std::int64_t>()); break;
-    case Json::value_t::number_unsigned: out += std::to_string(value.get<std::uint64_t>()); break;
+    case Json::value_t::string:
+        writeString(out, value.get_ref<const Json::string_t &>());
+        break;
+    case Json::value_t::boolean:
+        out += value.get<bool>() ? "true" : "false";
+        break;
+    case Json::value_t::number_integer:
+        out += std::to_string(value.get<std::int64_t>());
+        break;
+    case Json::value_t::number_unsigned:
+        out += std::to_string(value.get<std::uint64_t>());
+        break;
     case Json::value_t::number_float: {
         const double d = value.get<double>();
         if (!std::isfinite(d))
             throw platform::Error(
-                QStringLiteral("Kan ikke skrive JSON: tallet %1 er ikke et endelig tall.")
-                    .arg(d));
+                QStringLiteral("Kan ikke skrive JSON: tallet %1 er ikke et endelig tall.").arg(d));
         out += formatDecimal(d);
         break;
     }
     case Json::value_t::null:
     case Json::value_t::binary:
-    case Json::value_t::discarded: out += "null"; break;
+    case Json::value_t::discarded:
+        out += "null";
+        break;
     }
 }
 
