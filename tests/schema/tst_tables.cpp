@@ -114,6 +114,82 @@ private Q_SLOTS:
             QVERIFY2(present.contains(c), qPrintable(table + QLatin1Char('.') + c));
     }
 
+    // Every column of the settings row, whichever step adds it.
+    void settingsRowHoldsEveryColumn()
+    {
+        const QStringList expected = QString::fromLatin1(
+            "in_av_ku_id in_leveringskontroll in_ku_bt_id in_sti_lokale_varer in_sti_sentrale_varer "
+            "in_is_master in_master in_sti_felleskatalog in_diverse_va_id in_adm_passord in_bildesti "
+            "in_mvasats in_kontant_ku_id in_datoformat in_flyttallformat in_materialsats in_kunenhurtigvare "
+            "in_fast_va_id in_velgkontaktkunde in_autoordrelinjemekaniker in_vis_pris_hurtigknapp "
+            "in_lagerstyr_internfaktura in_timevare_med_i_fastpris in_store_bokstaver in_landkode "
+            "in_husk_varesok in_bare_versaler in_maks_arbeid in_sjekk_kreditt in_kontakt_til_referanse "
+            "in_ku_fakt_advarsel in_lager_avd_advarsel_faktura in_vis_ordrebetaling in_miljo_auto "
+            "in_miljo_va_id in_faktfritekst_advarsel in_auto_eniro in_eniro_etternavn in_lunch_start "
+            "in_lunch_minutter in_elektronisk_kopi in_avtalefarge_oppdater_alle in_fakturagebyr "
+            "in_fakturagebyr_innslag in_fakturagebyr_va_id in_slette_ordrer in_fjern_avg_p "
+            "in_enternyordrelinje in_fjern_avg_c in_dekkhotell_ordrelinje_kopi in_oppdater_beholdning "
+            "in_sms_melding_faktura in_oreavrunding in_fakturagebyr_alle in_stempling_oppdater "
+            "in_miljo_avgift in_miljo_maks in_adresse1 in_adresse2 in_adresse3 in_bank in_bankkonto in_orgnr "
+            "in_postkonto in_telefon in_telefax in_epost in_navn in_mailhost in_mailuseraccount "
+            "in_mailpassword in_mailtouser in_smtp_port in_smtp_tls in_stdaccountsalesvat "
+            "in_stdaccountsalesvatfree in_stddebitorer in_stdcash in_stddesrounding in_stdutgmva "
+            "in_stdverksted in_stdverkstedfritt in_stdfraktfritt in_stdfrakt in_stdrabatt in_stdrabattfritt "
+            "in_stdcard in_smskundenr in_smsbrukernavn in_smspassord in_smsurl in_smsprefix in_auto_sms "
+            "in_sms_skjulreferanse in_auto_sms_vistid in_sms_alle_avtaler in_hktopl in_hmktopl in_hktofri "
+            "in_hmktofri in_mvakode_pliktig in_mvakode_fritt in_navision_ku_id in_mamut_format "
+            "in_mamut_mvakode in_mamut_mvakode_fri in_mamut_bilagsnr_type in_sti_terminal in_fil_terminal "
+            "in_autodata_passord in_tolerancedata_bruker in_tolerancedata_passord in_bilutstyr_bruker "
+            "in_bilutstyr_passord in_autoutstyr_bruker in_autoutstyr_passord in_autoshop_bruker "
+            "in_autoshop_passord in_autodata_ku_ident in_autodata_ku_passord in_euromek_ku_bruker "
+            "in_euromek_ku_passord in_euromek_ku_id in_nbk_bruker in_nbk_passord in_nbk_sti in_nbk_versjon "
+            "in_nbk_katalog in_mekonomen_user_id in_mekonomen_password in_mekonomen_cart_path "
+            "in_mekonomen_only in_mekonomen_registry_root in_mekonomen_registry_path in_gsbildeler_bruker "
+            "in_gsbildeler_passord in_meca_user in_meca_password in_meca_url in_meca_cart_url in_hafnor "
+            "in_navision_adr in_sjekkpunktbruker in_sjekkpunktpassord in_resursbankbruker "
+            "in_resursbankpassord in_mekonomen_web_user in_mekonomen_web_password in_mekonomen_url "
+            "in_mekonomen_cart_url in_mekonomen_shop_url in_mekonomen_web_warehousecode in_romnes_bruker "
+            "in_romnes_passord in_romnes_kundenr in_klientnr in_klientkode in_factoring_tekst "
+            "in_proxy_server in_proxy_port in_proxy_username in_proxy_password in_proxy_authent "
+            "in_tecdoc_url in_use_tecdoc in_prisavtale in_uparts_bruker in_uparts_passord "
+            "in_sentralfaktura_ku_id in_sentralfaktura_ftp_adr in_sentralfaktura_ftp_bruker "
+            "in_sentralfaktura_ftp_passord in_dm_ftp_bruker in_dm_ftp_passord in_dm_ftp_adr in_dm_ftp_mappe "
+            "in_dm_ftp_intervall in_dm_ftp_sistedato in_dm_format in_efaktura_ftp_adr in_efaktura_ftp_bruker "
+            "in_efaktura_ftp_passord in_efaktura_fil_format in_efaktura_ftp_mappe in_vis_smorekatalog_total "
+            "in_vis_smorekatalog_gulf in_vis_smorekatalog_eni in_vis_smorekatalog_valvoline in_shell_olje "
+            "in_bisnode_bruker in_bisnode_passord in_digital_service_url in_digital_service_vat "
+            "in_digital_service_id in_url_bilvision in_bruker_bilvision in_passord_bilvision "
+            "in_passord_michelin in_bruker_michelin in_url_michelin in_kundenr_michelin "
+            "in_kundenrtype_michelin in_hella_bruker in_hella_passord in_hella_kundenr in_valvoline_bruker "
+            "in_valvoline_passord in_flexip in_flexip_ip in_flexip_port in_bankterminal in_vipps_url "
+            "in_vipps_user in_vipps_password in_conecto_url in_conecto_bruker in_conecto_passord "
+            "in_sharebox_url in_sharebox_user in_sharebox_password in_sharebox_session_id "
+            "in_sharebox_paymenttype in_avtale_epost in_avtale_epost_bekreft in_auto_mail_tekst "
+            "in_auto_sms_tekst in_auto_sms_service_dager in_auto_sms_service in_auto_sms_service_tekst "
+            "in_sentral_server in_sentral_database in_sentral_bruker in_sentral_passord in_sentral_ik_ku_id "
+            "in_ant_sek_autoutlogging in_biznode_dm_url in_biznode_dm_user in_biznode_dm_password "
+            "in_biznode_dm_min_credit in_biznode_dm_manualcheck_mail in_kassasystem in_kassasystem_bruker "
+            "in_kassasystem_adr in_kasasystem_klientnr in_autodata_ku_id in_auto_sms_start in_auto_sms_timer "
+            "in_avtalebok_bakgrunnsfarge in_dbversion in_dekkhotell_kapasitet in_dekkhotell_velkomstmelding "
+            "in_hokas_login in_id in_kasasystem_passord in_max_sentral_vg_id in_motorvogndb "
+            "in_nytt_saft_format in_primetime_end in_primetime_start in_samtykke_dato in_sist_oppdatert "
+            "in_sqlserver_level in_stdfakturatekst in_synkdato in_synk_aktiv in_vareimport_kalkyle "
+            "in_vipps_merchant_id in_webversjon in_wheelsize_api_key ")
+                                         .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QCOMPARE(expected.size(), 269);
+        SchemaFixture f;
+        QSqlQuery q = f.c().exec(QStringLiteral("select column_name::text from information_schema.columns "
+                                                "where table_schema = 'public' and table_name = 'innstill'"));
+        QStringList present;
+        while (q.next())
+            present << q.value(0).toString();
+        QStringList missing;
+        for (const QString &c : expected)
+            if (!present.contains(c))
+                missing << c;
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
+    }
+
     void seedRowsAreInPlace_data()
     {
         QTest::addColumn<QString>("sql");
