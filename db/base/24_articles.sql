@@ -35,6 +35,7 @@ CREATE TABLE IF NOT EXISTS vare (
 -- Prefix searches on number and name (citext's LIKE uses no index of its own).
 CREATE INDEX IF NOT EXISTS ix_vare_id_prefix ON vare (lower(va_id::text) text_pattern_ops);
 CREATE INDEX IF NOT EXISTS ix_vare_navn_prefix ON vare (lower(va_navn::text) text_pattern_ops);
+CREATE INDEX IF NOT EXISTS ix_vare_fritekst_prefix ON vare (lower(va_fritekst::text) text_pattern_ops);
 CREATE INDEX IF NOT EXISTS ix_vare_vg_id ON vare (va_vg_id);
 CREATE INDEX IF NOT EXISTS ix_vare_le_id ON vare (va_le_id);
 
@@ -65,6 +66,7 @@ CREATE TABLE IF NOT EXISTS varealias (
   PRIMARY KEY (vr_va_id, vr_alias)
 );
 CREATE INDEX IF NOT EXISTS ix_varealias_alias ON varealias (vr_alias);
+CREATE INDEX IF NOT EXISTS ix_varealias_alias_prefix ON varealias (lower(vr_alias::text) text_pattern_ops);
 
 -- Car models an article fits (BD_ID of BILMODELL).
 CREATE TABLE IF NOT EXISTS modellvare (

@@ -25,6 +25,8 @@ CREATE TABLE IF NOT EXISTS kunde (
   ku_status_dato   timestamp
 );
 CREATE INDEX IF NOT EXISTS ix_kunde_navn_prefix ON kunde (lower(ku_navn::text) text_pattern_ops);
+-- The customer search may look for the name anywhere in it.
+CREATE INDEX IF NOT EXISTS ix_kunde_navn_trgm ON kunde USING gin (lower(ku_navn::text) gin_trgm_ops);
 CREATE INDEX IF NOT EXISTS ix_kunde_mobil ON kunde (ku_mobil);
 CREATE INDEX IF NOT EXISTS ix_kunde_telefon ON kunde (ku_telefon);
 CREATE INDEX IF NOT EXISTS ix_kunde_po_id ON kunde (ku_po_id);
