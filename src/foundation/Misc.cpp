@@ -1,6 +1,7 @@
 #include "Misc.h"
 
 #include "platform/connection.h"
+#include "platform/data/dataset.h"
 #include "platform/prompt.h"
 
 #include <QDir>
@@ -148,6 +149,20 @@ QString ErstattTekst(const QString &sFinn, const QString &sErstatt, const QStrin
         from = pos + sErstatt.size();
     }
     return result;
+}
+
+void SettVisningsformater(QObject &module, const QString &sFloatFormat, const QString &sDateFormat)
+{
+    for (platform::Dataset *ds : module.findChildren<platform::Dataset *>()) {
+        for (int i = 0; i < ds->fieldCount(); ++i) {
+            platform::Field &f = ds->field(i);
+            const int type = f.type().id();
+            if (type == QMetaType::Double || type == QMetaType::Float)
+                f.setDisplayFormat(sFloatFormat);
+            else if (type == QMetaType::QDateTime)
+                f.setDisplayFormat(sDateFormat);
+        }
+    }
 }
 
 void LastJpegRessurs(const QString &name, QLabel *picture)

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QFont;
+class QObject;
 class QLabel;
 
 namespace platform {
@@ -35,6 +36,9 @@ bool ErEgenDatabase(platform::Connection &c, const QString &name);
 bool HentDatabaser(platform::Connection &c, QStringList &list, bool bBareEgne);
 int TekstBredde(const QFont &font, const QString &text);
 QString ErstattTekst(const QString &sFinn, const QString &sErstatt, const QString &s);
+// Gives every floating-point field of the module's datasets the display format
+// sFloatFormat and every date-time field sDateFormat; other fields keep theirs.
+void SettVisningsformater(QObject &module, const QString &sFloatFormat, const QString &sDateFormat);
 // Loads the program's JPEG picture of that name into the label; a missing picture
 // leaves it as it was.
 void LastJpegRessurs(const QString &name, QLabel *picture);

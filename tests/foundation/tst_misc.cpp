@@ -1,4 +1,5 @@
 #include "foundation/Misc.h"
+#include "platform/data/query.h"
 #include "testdatabase.h"
 #include "testenv.h"
 
@@ -89,6 +90,21 @@ private Q_SLOTS:
         QStringList list;
         QVERIFY(Misc::HentDatabaser(c, list, true));
         QVERIFY(list.contains(db.name()));
+    }
+
+    void displayFormatsByFieldType()
+    {
+        testsupport::TestDatabase db;
+        QObject module;
+        auto *q = new platform::Query(&db.connection(), &module);
+        q->setSql(QStringLiteral("select 1.5::float8 as f, localtimestamp::timestamp as d, 'x'::text as s, 2 as i"));
+        q->open();
+        q->fieldByName(QStringLiteral("s")).setDisplayFormat(QStringLiteral("keep"));
+        Misc::SettVisningsformater(module, QStringLiteral("#,##0.00"), QStringLiteral("dd.mm.yyyy"));
+        QCOMPARE(q->fieldByName(QStringLiteral("F")).displayFormat(), QStringLiteral("#,##0.00"));
+        QCOMPARE(q->fieldByName(QStringLiteral("d")).displayFormat(), QStringLiteral("dd.mm.yyyy"));
+        QCOMPARE(q->fieldByName(QStringLiteral("s")).displayFormat(), QStringLiteral("keep"));
+        QCOMPARE(q->fieldByName(QStringLiteral("i")).displayFormat(), QString());
     }
 
     void serverFacts()
