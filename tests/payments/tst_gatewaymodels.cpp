@@ -1026,7 +1026,7 @@ private Q_SLOTS:
         QTest::newRow("error list holding a number")
             << QByteArray("TapiVippsCaptureResponseDTO") << QByteArray(R"({"error":[1]})")
             << QStringLiteral("Ugyldig svar fra betalingstjenesten: \"error\" inneholder et "
-                              "tall, men skal bare ha objekter.");
+                              "tall, men skal bare inneholde objekter.");
         QTest::newRow("error list that is an object")
             << QByteArray("TapiVippsCaptureResponseDTO") << QByteArray(R"({"error":{}})")
             << QStringLiteral("Ugyldig svar fra betalingstjenesten: \"error\" er et objekt, "
@@ -1061,8 +1061,8 @@ private Q_SLOTS:
         QVERIFY(!created->Response());
         QVERIFY(!created->Error());
         QCOMPARE(errorOf([] { TapiVippsCaptureResponseDTO::Deserialize(Json::array()); }),
-                 QStringLiteral("Ugyldig svar fra betalingstjenesten: fikk en liste, men skal "
-                                "ha et objekt."));
+                 QStringLiteral("Ugyldig svar fra betalingstjenesten: svaret er en liste, men skal "
+                                "være et objekt."));
     }
 
     void readMemberNames()

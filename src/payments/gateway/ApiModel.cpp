@@ -74,11 +74,10 @@ void throwWrongKind(const char *member, const Json &value, const char *expected)
 
 void throwWrongElement(const char *member, const Json &value, const char *expected)
 {
-    throw platform::Error(
-        QStringLiteral(
-            "Ugyldig svar fra betalingstjenesten: \"%1\" inneholder %2, men skal bare ha %3.")
-            .arg(QString::fromUtf8(member), QString::fromUtf8(kindName(value)),
-                 QString::fromUtf8(expected)));
+    throw platform::Error(QStringLiteral("Ugyldig svar fra betalingstjenesten: \"%1\" inneholder "
+                                         "%2, men skal bare inneholde %3.")
+                              .arg(QString::fromUtf8(member), QString::fromUtf8(kindName(value)),
+                                   QString::fromUtf8(expected)));
 }
 
 void throwEmptyElement(const char *member)
@@ -128,7 +127,8 @@ bool beginLoad(const Json &input)
         return false;
     if (!input.is_object())
         throw platform::Error(
-            QStringLiteral("Ugyldig svar fra betalingstjenesten: fikk %1, men skal ha et objekt.")
+            QStringLiteral(
+                "Ugyldig svar fra betalingstjenesten: svaret er %1, men skal være et objekt.")
                 .arg(QString::fromUtf8(kindName(input))));
     return true;
 }
