@@ -1374,8 +1374,6 @@ DataSource::DataSource(Dataset *dataset, QObject *parent) : QObject(parent)
 DataSource::~DataSource()
 {
     setDataset(nullptr);
-    for (Dataset *d : m_details)
-        d->masterChanged(nullptr, nullptr, false);
 }
 
 void DataSource::setDataset(Dataset *dataset)

@@ -107,9 +107,15 @@ struct FilterExpression::Node
             const QVariant v = left->eval(r);
             if (v.isNull())
                 return false;
-            QString pattern = QRegularExpression::escape(right->eval(r).toString());
-            pattern.replace(QLatin1String("%"), QLatin1String(".*"));
-            pattern.replace(QLatin1String("_"), QLatin1String("."));
+            QString pattern;
+            for (const QChar ch : right->eval(r).toString()) {
+                if (ch == QLatin1Char('%'))
+                    pattern += QLatin1String(".*");
+                else if (ch == QLatin1Char('_'))
+                    pattern += QLatin1Char('.');
+                else
+                    pattern += QRegularExpression::escape(QString(ch));
+            }
             QRegularExpression re(QLatin1Char('^') + pattern + QLatin1Char('$'),
                                   ci ? QRegularExpression::CaseInsensitiveOption
                                      : QRegularExpression::NoPatternOption);

@@ -14,7 +14,8 @@ struct Placeholder
 {
     int start;
     int length;
-    QString name;
+    QString name; // empty: a comment; "$": a dollar-quoted string
+    QString body;
 };
 
 // Finds the ":name" placeholders outside quoted text, comments and dollar bodies.
@@ -35,11 +36,16 @@ std::vector<Placeholder> scanPlaceholders(const QString &sql)
                 }
             }
         } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            const int start = i;
             while (i < n && sql.at(i) != QLatin1Char('\n'))
                 ++i;
+            out.push_back({start, i - start, QString(), QString()});
+            --i;
         } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const int start = i;
             const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
             i = end < 0 ? n : end + 1;
+            out.push_back({start, std::min(i + 1, n) - start, QString(), QString()});
         } else if (c == QLatin1Char('$')) {
             int j = i + 1;
             while (j < n && isIdent(sql.at(j)) && !sql.at(i + 1).isDigit())
@@ -47,7 +53,11 @@ std::vector<Placeholder> scanPlaceholders(const QString &sql)
             if (j < n && sql.at(j) == QLatin1Char('$')) {
                 const QString tag = sql.mid(i, j - i + 1);
                 const int end = int(sql.indexOf(tag, j + 1));
+                const int start = i;
                 i = end < 0 ? n : end + int(tag.size()) - 1;
+                if (end >= 0)
+                    out.push_back({start, i + 1 - start, QStringLiteral("$"),
+                                   sql.mid(j + 1, end - j - 1)});
             }
         } else if (c == QLatin1Char(':')) {
             if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
@@ -58,7 +68,7 @@ std::vector<Placeholder> scanPlaceholders(const QString &sql)
             while (j < n && isIdent(sql.at(j)))
                 ++j;
             if (j > i + 1 && !sql.at(i + 1).isDigit()) {
-                out.push_back({i, j - i, sql.mid(i + 1, j - i - 1)});
+                out.push_back({i, j - i, sql.mid(i + 1, j - i - 1), QString()});
                 i = j - 1;
             }
         }
@@ -101,6 +111,8 @@ QStringList parameterNames(const QString &sql)
 {
     QStringList names;
     for (const Placeholder &p : scanPlaceholders(sql)) {
+        if (p.name.isEmpty() || p.name == QLatin1String("$"))
+            continue;
         bool dup = false;
         for (const QString &e : names)
             dup = dup || e.compare(p.name, Qt::CaseInsensitive) == 0;
@@ -118,6 +130,19 @@ QString positionalSql(const QString &sql, QStringList *names)
     names->clear();
     for (const Placeholder &p : scanPlaceholders(sql)) {
         out += QStringView(sql).mid(at, p.start - at);
+        if (p.name.isEmpty()) {
+            // Comments go: the driver's placeholder rewriting does not know them.
+            out += QLatin1Char(' ');
+            at = p.start + p.length;
+            continue;
+        }
+        if (p.name == QLatin1String("$")) {
+            // The same text as a plain literal, which the rewriting leaves alone.
+            out += QLatin1Char('\'') + QString(p.body).replace(QLatin1String("'"), QLatin1String("''")) +
+                   QLatin1Char('\'');
+            at = p.start + p.length;
+            continue;
+        }
         int number = -1;
         for (int k = 0; k < names->size(); ++k)
             if (names->at(k).compare(p.name, Qt::CaseInsensitive) == 0)
@@ -181,6 +206,8 @@ Query::Query(Connection *connection, QObject *parent) : Dataset(parent), m_conne
 
 Query::~Query()
 {
+    if (m_master)
+        m_master->removeDetail(this);
     m_cursor.reset();
     m_cursorConnection.reset();
 }

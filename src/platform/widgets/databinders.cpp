@@ -41,7 +41,7 @@ Field *FieldBinder::field() const
 
 void FieldBinder::refresh()
 {
-    if (!m_widget)
+    if (!m_widget || m_updating)
         return;
     m_updating = true;
     try {
@@ -61,10 +61,13 @@ void FieldBinder::userEdited()
     Dataset *ds = m_source ? m_source->dataset() : nullptr;
     if (!ds)
         return;
+    // Entering edit redraws the record; the text the user is typing stays.
+    m_updating = true;
     const bool ok = guarded([&] {
         if (!ds->isEditing())
             ds->edit();
     });
+    m_updating = false;
     if (ok && ds->isEditing())
         m_pending = true;
     else

@@ -1,0 +1,176 @@
+#include "platform/data/datasetmodel.h"
+#include "platform/data/memorytable.h"
+#include "platform/data/query.h"
+#include "platform/widgets/databinders.h"
+#include "scriptedprompt.h"
+#include "testdatabase.h"
+#include "testenv.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+
+using namespace platform;
+
+class tst_DatasetWidgets : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestEnvironment> env;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        env = std::make_unique<testsupport::TestEnvironment>();
+        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+    }
+
+    void gridShowsAndEditsThroughTheFieldRules()
+    {
+        testsupport::TestDatabase db;
+        Connection &c = db.connection();
+        c.execScript(QStringLiteral(
+            "create table xordrelinje (ol_id int primary key, ol_va_id text, ol_pris double precision,"
+            " ol_rabatt double precision);"
+            "insert into xordrelinje values (1, 'D-100', 1234.5, 0), (2, 'F-200', 99, 10)"));
+        testsupport::ScriptedPrompt prompt;
+        Query q(&c);
+        q.setSql(QStringLiteral("select * from xordrelinje order by ol_id"));
+        q.setUpdateTable(QStringLiteral("xordrelinje"));
+        q.declareField(QStringLiteral("ol_pris")).setDisplayFormat(QStringLiteral("#,##0.00"));
+        q.declareField(QStringLiteral("ol_pris")).setDisplayLabel(QStringLiteral("Pris"));
+        q.declareField(QStringLiteral("ol_id")).setVisible(false);
+        q.declareField(QStringLiteral("ol_pris")).onValidate = [](Field &f) {
+            if (f.asFloat() < 0)
+                throw Error(QStringLiteral("Prisen kan ikke være negativ"));
+        };
+        bool rabattChanged = false;
+        q.declareField(QStringLiteral("ol_rabatt")).onChange = [&](Field &) { rabattChanged = true; };
+        q.open();
+        DataSource src(&q);
+        DatasetModel model(&src);
+        QTableView view;
+        view.setObjectName(QStringLiteral("dbgOrdrelinje"));
+        view.setModel(&model);
+        QCOMPARE(model.columnCount(), 3);
+        QCOMPARE(model.rowCount(), 2);
+        const int pris = model.columnOf(QStringLiteral("OL_PRIS"));
+        QCOMPARE(model.headerData(pris, Qt::Horizontal).toString(), QStringLiteral("Pris"));
+        QCOMPARE(model.data(model.index(0, pris)).toString(), QString::fromUtf8("1\u00a0234,50"));
+        QCOMPARE(model.data(model.index(0, pris), Qt::EditRole).toString(), QStringLiteral("1234,5"));
+
+        // A refused value is shown once and the cell keeps its value.
+        QVERIFY(!model.setData(model.index(1, pris), QStringLiteral("-3")));
+        QCOMPARE(prompt.texts(), QStringList{QStringLiteral("Prisen kan ikke være negativ")});
+        QCOMPARE(model.data(model.index(1, pris)).toString(), QStringLiteral("99,00"));
+        QCOMPARE(q.recNo(), 1);
+
+        const int rabatt = model.columnOf(QStringLiteral("ol_rabatt"));
+        QVERIFY(model.setData(model.index(1, rabatt), QStringLiteral("12,5")));
+        QVERIFY(rabattChanged);
+        QCOMPARE(q.state(), DatasetState::Edit);
+        // Leaving the row posts it.
+        QVERIFY(model.setCurrentRow(0));
+        QCOMPARE(c.scalar(QStringLiteral("select ol_rabatt from xordrelinje where ol_id = 2")).toDouble(), 12.5);
+
+        // Rows appended through the dataset appear in the grid.
+        q.append();
+        q.fieldByName(QStringLiteral("ol_id")).setValue(3);
+        q.post();
+        QCOMPARE(model.rowCount(), 3);
+        q.deleteRecord();
+        QCOMPARE(model.rowCount(), 2);
+    }
+
+    void gridReadsBigQueriesAsItScrolls()
+    {
+        testsupport::TestDatabase db;
+        Connection &c = db.connection();
+        Query q(&c);
+        q.setSql(QStringLiteral("select g as id, 'rad ' || g as navn from generate_series(1, :n) g"));
+        q.setParam(QStringLiteral("n"), 100000);
+        q.setFetchOnDemand(true, 100);
+        q.open();
+        DataSource src(&q);
+        DatasetModel model(&src);
+        QCOMPARE(model.rowCount(), 100);
+        QVERIFY(model.canFetchMore(QModelIndex()));
+        model.fetchMore(QModelIndex());
+        QCOMPARE(model.rowCount(), 300);
+        // The main connection stays free while the grid's reader is open.
+        QCOMPARE(c.scalar(QStringLiteral("select 41 + 1")).toInt(), 42);
+        QVERIFY(q.locate(QStringLiteral("id"), 5000));
+        QVERIFY(model.rowCount() >= 5000);
+        q.last();
+        QCOMPARE(q.recordCount(), 100000);
+        QCOMPARE(model.rowCount(), 100000);
+        QCOMPARE(q.fieldByName(QStringLiteral("navn")).asString(), QStringLiteral("rad 100000"));
+        QVERIFY(!model.canFetchMore(QModelIndex()));
+    }
+
+    void bindersTieControlsToFields()
+    {
+        MemoryTable m;
+        m.addField(QStringLiteral("KU_NAVN"), QMetaType(QMetaType::QString), 50);
+        m.addField(QStringLiteral("KU_AKTIV"), QMetaType(QMetaType::Int));
+        m.addField(QStringLiteral("KU_MVAFRITAK"), QMetaType(QMetaType::QString));
+        m.addField(QStringLiteral("KU_DATO"), QMetaType(QMetaType::QDate));
+        m.addField(QStringLiteral("KU_FRITEKST"), QMetaType(QMetaType::QString));
+        m.open();
+        m.append();
+        m.fieldByName(QStringLiteral("KU_NAVN")).setValue(QStringLiteral("Ola"));
+        m.fieldByName(QStringLiteral("KU_AKTIV")).setValue(1);
+        m.fieldByName(QStringLiteral("KU_MVAFRITAK")).setValue(QStringLiteral("false"));
+        m.fieldByName(QStringLiteral("KU_DATO")).setValue(QDate(2026, 5, 17));
+        m.post();
+        DataSource src(&m);
+        QWidget form;
+        auto *ed = new QLineEdit(&form);
+        ed->setObjectName(QStringLiteral("dbedKU_NAVN"));
+        auto *cb = new QCheckBox(&form);
+        cb->setObjectName(QStringLiteral("cbKU_AKTIV"));
+        auto *cbText = new QCheckBox(&form);
+        cbText->setObjectName(QStringLiteral("cbKU_MVAFRITAK"));
+        auto *de = new QDateEdit(&form);
+        de->setObjectName(QStringLiteral("deKU_DATO"));
+        auto *memo = new QPlainTextEdit(&form);
+        memo->setObjectName(QStringLiteral("dbmKU_FRITEKST"));
+        bindLineEdit(form.findChild<QLineEdit *>(QStringLiteral("dbedKU_NAVN")), &src, QStringLiteral("ku_navn"));
+        bindCheckBox(cb, &src, QStringLiteral("KU_AKTIV"));
+        bindCheckBox(cbText, &src, QStringLiteral("KU_MVAFRITAK"), QStringLiteral("true"), QStringLiteral("false"));
+        bindDateEdit(de, &src, QStringLiteral("KU_DATO"));
+        bindMemo(memo, &src, QStringLiteral("KU_FRITEKST"));
+        QCOMPARE(ed->text(), QStringLiteral("Ola"));
+        QCOMPARE(ed->maxLength(), 50);
+        QVERIFY(cb->isChecked());
+        QVERIFY(!cbText->isChecked());
+        QCOMPARE(de->date(), QDate(2026, 5, 17));
+
+        // The user types: the record goes into edit, and the value is written on leaving.
+        ed->setFocus();
+        QTest::keyClicks(ed, QStringLiteral(" Nordmann"));
+        QCOMPARE(m.state(), DatasetState::Edit);
+        cb->click();
+        QCOMPARE(m.fieldByName(QStringLiteral("KU_AKTIV")).value(), QVariant(0));
+        cbText->click();
+        QCOMPARE(m.fieldByName(QStringLiteral("KU_MVAFRITAK")).asString(), QStringLiteral("true"));
+        memo->setPlainText(QStringLiteral("Linje 1\nLinje 2"));
+        m.post(); // controls hand over what they hold before the record is stored
+        QCOMPARE(m.fieldByName(QStringLiteral("KU_NAVN")).asString(), QStringLiteral("Ola Nordmann"));
+        QCOMPARE(m.fieldByName(QStringLiteral("KU_FRITEKST")).asString(), QStringLiteral("Linje 1\nLinje 2"));
+
+        // The dataset changes: the controls follow.
+        m.fieldByName(QStringLiteral("KU_NAVN")).setValue(QStringLiteral("Kari"));
+        m.fieldByName(QStringLiteral("KU_AKTIV")).setValue(1);
+        QCOMPARE(ed->text(), QStringLiteral("Kari"));
+        QVERIFY(cb->isChecked());
+        m.cancel();
+        QCOMPARE(ed->text(), QStringLiteral("Ola Nordmann"));
+        QVERIFY(!cb->isChecked());
+    }
+};
+
+QTEST_MAIN(tst_DatasetWidgets)
+#include "tst_datasetwidgets.moc"
