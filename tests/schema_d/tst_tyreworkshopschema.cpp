@@ -77,6 +77,48 @@ void appointment(Connection &c, int id, int resource, const QString &from, const
            P({{"i", id}, {"r", resource}, {"o", order}, {"f", from}, {"t", to}}));
 }
 
+// The slot rule read literally: every 5-minute step from the opening, each tested
+// against every appointment of the resource. The database's function must agree.
+const char *kReferenceSlot = R"SQL(
+CREATE FUNCTION reference_slot(fromdate timestamp, todate timestamp, resourceid int, length int,
+  pause int, break1start time, break1end time, break2start time, break2end time)
+RETURNS timestamp LANGUAGE plpgsql AS $$
+DECLARE
+  day record; opens time; closes time; s timestamp; e timestamp;
+  p interval := make_interval(mins => pause);
+  b1e time := break1end - interval '1 second';
+  b2e time := break2end - interval '1 second';
+  ms3 interval := interval '3 milliseconds';
+  taken boolean;
+BEGIN
+  FOR day IN SELECT h.date AS d, h.opens AS o, h.closes AS c
+               FROM spgetdayopeninghours(fromdate::date, todate::date, resourceid) h ORDER BY h.date LOOP
+    opens := day.o; closes := day.c;
+    IF opens < fromdate::time THEN opens := fromdate::time; END IF;
+    IF closes > todate::time THEN closes := todate::time; END IF;
+    CONTINUE WHEN opens IS NULL OR closes IS NULL OR opens = closes;
+    IF closes = time '00:00' THEN closes := time '23:59:59'; END IF;
+    s := day.d + opens;
+    e := s + make_interval(mins => length);
+    WHILE e::time <= closes AND e::date = day.d LOOP
+      taken := EXISTS (SELECT 1 FROM avtalebok a WHERE a.ab_an_id = resourceid
+                         AND ((a.ab_fra BETWEEN s - p AND e + p) OR (a.ab_til > s - p AND a.ab_fra <= e + p)));
+      IF NOT taken AND break1start IS NOT NULL AND b1e IS NOT NULL THEN
+        taken := s::time BETWEEN break1start AND b1e - ms3 OR e::time BETWEEN break1start + ms3 AND b1e
+              OR break1start BETWEEN s::time AND e::time - ms3 OR b1e BETWEEN s::time + ms3 AND e::time;
+      END IF;
+      IF NOT taken AND break2start IS NOT NULL AND b2e IS NOT NULL THEN
+        taken := s::time BETWEEN break2start AND b2e - ms3 OR e::time BETWEEN break2start + ms3 AND b2e
+              OR break2start BETWEEN s::time AND e::time - ms3 OR b2e BETWEEN s::time + ms3 AND e::time;
+      END IF;
+      IF NOT taken THEN RETURN s; END IF;
+      s := s + interval '5 minutes';
+      e := s + make_interval(mins => length);
+    END LOOP;
+  END LOOP;
+  RETURN NULL;
+END $$)SQL";
+
 // Runs a script of the source tree as the upgrade does: batches end at "GO" lines.
 void runScript(Connection &c, const QString &path)
 {
@@ -589,6 +631,49 @@ private Q_SLOTS:
         QCOMPARE(slot(c, 1, from, to, length, pause, breakStart.isEmpty() ? QVariant() : QVariant(breakStart),
                       breakEnd.isEmpty() ? QVariant() : QVariant(breakEnd)),
                  expected);
+    }
+
+    // Random appointments (overlapping, touching, crossing the day's edges), deviating
+    // days, pauses and breaks: the search agrees with the rule read literally.
+    void availableSlotAgreesWithTheRule()
+    {
+        testsupport::TestDatabase tdb;
+        Connection &c = tdb.connection();
+        addResources(c);
+        c.execScript(QString::fromUtf8(kReferenceSlot));
+        c.execScript(QStringLiteral(
+            "select setseed(0.42);"
+            "insert into avvikendearbeidstid (aat_an_id, aat_tid_fra, aat_tid_til) values "
+            " (1, '2027-03-06 09:00', '2027-03-06 13:00'), (1, '2027-03-03 00:00', '2027-03-03 00:00'),"
+            " (1, '2027-03-05 07:00', '2027-03-05 23:00');"
+            "insert into avtalebok (ab_id, ab_an_id, ab_or_id, ab_fra, ab_til) "
+            " select i, 1, -1, t, t + (random() * 120)::int * interval '1 minute' from "
+            " (select i, timestamp '2027-03-01 06:00' + (random() * 6 * 24 * 60)::int * interval '1 minute' t "
+            "    from generate_series(1, 120) i) x;"
+            "create temp table cases as select c,"
+            " (array[10, 20, 30, 45, 60, 90])[1 + floor(random() * 6)::int] len,"
+            " (array[-1, 0, 5, 15])[1 + floor(random() * 4)::int] pz,"
+            " timestamp '2027-03-01' + (random() * 5)::int * interval '1 day' + (random() * 720)::int * interval '1 minute' f,"
+            " case when random() < 0.3 then null else time '10:00' + (random() * 240)::int * interval '1 minute' end b1,"
+            " (random() * 60)::int b1len,"
+            " case when random() < 0.6 then null else time '13:00' + (random() * 120)::int * interval '1 minute' end b2,"
+            " (random() * 45)::int b2len, (random() * 6)::int days, (random() * 600)::int endmins"
+            " from generate_series(1, 300) c"));
+        QSqlQuery q = c.exec(QStringLiteral(
+            "select c, coalesce(a::text, '-'), coalesce(b::text, '-') from (select c, "
+            " spgetavailableslot(f, f::date + days + interval '12 hours' + endmins * interval '1 minute', 1, len, pz,"
+            "   b1, b1 + b1len * interval '1 minute', b2, b2 + b2len * interval '1 minute') a,"
+            " reference_slot(f, f::date + days + interval '12 hours' + endmins * interval '1 minute', 1, len, pz,"
+            "   b1, b1 + b1len * interval '1 minute', b2, b2 + b2len * interval '1 minute') b from cases) r"));
+        int cases = 0, found = 0;
+        while (q.next()) {
+            ++cases;
+            QCOMPARE(q.value(1).toString(), q.value(2).toString());
+            if (q.value(1).toString() != QLatin1String("-"))
+                ++found;
+        }
+        QCOMPARE(cases, 300);
+        QVERIFY(found > 100 && found < 300); // both outcomes are exercised
     }
 
     void closedHolidayHasNoSlot()
