@@ -144,6 +144,28 @@ private Q_SLOTS:
         QVERIFY(prompt.texts().isEmpty());
     }
 
+    void resetMenuesTakesTheLastValueSet_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("fra 148: 149 gir 3, 165 gir 0") << 148 << 0;
+        QTest::newRow("fra 164: 165 gir 0") << 164 << 0;
+        QTest::newRow("fra 165: ingen") << 165 << -2;
+    }
+    void resetMenuesTakesTheLastValueSet()
+    {
+        QFETCH(int, from);
+        QFETCH(int, expected);
+        SchemaFixture f;
+        f.exec(QStringLiteral("update innstill set In_DbVersion = %1").arg(from));
+        ScriptedPrompt prompt;
+        TDatabaseUpgrade up(*f.dm, nullptr);
+        up.UpgradeDatabase();
+        QCOMPARE(up.ResetMenues, expected);
+        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 408.0);
+        QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join(QLatin1Char('\n'))));
+    }
+
     void aFailingStepRollsEverythingBack()
     {
         SchemaFixture f;
