@@ -5,6 +5,8 @@
 #include "testdatabase.h"
 #include "testenv.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -57,6 +59,19 @@ void addDepartments(Connection &c, int n)
         c.exec(QStringLiteral("insert into avdeling (av_ku_id, av_id) values (:k, :i)"),
                {{QStringLiteral("k"), 900 + i}, {QStringLiteral("i"), i}});
     }
+}
+
+// The text of one upgrade step's script, as the program holds it.
+QString stepScript(const QString &name)
+{
+    const QStringList found = QDir(QStringLiteral(MOLVEX_SOURCE_DIR "/db/steps"))
+                                  .entryList({QStringLiteral("*_%1.sql").arg(name)}, QDir::Files);
+    if (found.size() != 1)
+        return QString();
+    QFile f(QStringLiteral(MOLVEX_SOURCE_DIR "/db/steps/") + found.first());
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    return QString::fromUtf8(f.readAll());
 }
 
 QString sqlState(Connection &c, const QString &sql)
@@ -480,6 +495,98 @@ private Q_SLOTS:
         QCOMPARE(price(21, "P1"), QStringLiteral("100/2"));
         QCOMPARE(price(20, "P2"), QStringLiteral("50/2"));
         QCOMPARE(price(22, "P1"), QString());
+    }
+
+    // The steps that change rows, run again on a database that holds rows: each does its
+    // work and nothing more, and meets its own objects without harm.
+    void dataStep_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("probe");
+        QTest::addColumn<QString>("expected");
+        const QString customers = QStringLiteral(
+            "insert into kunde (ku_id, ku_navn, ku_eier_id, ku_fakt_eier_id) values "
+            "(1, 'Eier', 1, 1), (2, 'Datter', 1, 1), (3, 'Uten', null, null), (4, 'Halv', 1, null);");
+        const QString orders = QStringLiteral(
+            "insert into ordre (or_id, or_ku_id, or_fra_av_ku_id, or_dato, or_status, or_bileier_id) values "
+            "(10, 2, 1, localtimestamp, 2, 1), (11, 3, 1, localtimestamp, 2, null);");
+        const QString owners = QStringLiteral(
+            "select string_agg(ku_id || ':' || coalesce(ku_eier_id::text, '-') || '/' || "
+            "coalesce(ku_fakt_eier_id::text, '-'), ' ' order by ku_id) from kunde where ku_id < 5");
+        QTest::newRow("every customer owns itself")
+            << customers << "lbOppdaterKundenummer" << owners << "1:1/1 2:2/2 3:3/3 4:4/4";
+        QTest::newRow("every order's owner is its customer")
+            << customers + orders << "lbOppdaterKundenummer"
+            << "select string_agg(or_id || ':' || or_bileier_id, ' ' order by or_id) from ordre"
+            << "10:2 11:3";
+        QTest::newRow("missing owners are filled, others kept")
+            << customers << "lbOppdaterKundeEier" << owners << "1:1/1 2:1/1 3:3/3 4:1/4";
+        QTest::newRow("missing vehicle owners are filled, others kept")
+            << customers + orders << "lbOppdaterKundeEier"
+            << "select string_agg(or_id || ':' || or_bileier_id, ' ' order by or_id) from ordre"
+            << "10:1 11:3";
+        QTest::newRow("unmarked customers are vehicle owners")
+            << "insert into kunde (ku_id, ku_navn, ku_ikke_bileier) values (1, 'A', null), (2, 'B', 1);"
+            << "lbIkkeBilerierOppdatering"
+            << "select string_agg(ku_id || ':' || ku_ikke_bileier, ' ' order by ku_id) from kunde" << "1:0 2:1";
+        QTest::newRow("customers without type become private customers")
+            << "update innstill set in_sentral_server = null;"
+               "insert into kunde (ku_id, ku_navn, ku_kt_id) values (1, 'A', null), "
+               "(2, 'B', (select kt_id from kundetype where kt_navn = 'Bedriftskunde'));"
+            << "lbSamtykkeKunde"
+            << "select string_agg(ku_id || ':' || kt_navn, ' ' order by ku_id) from kunde join kundetype on kt_id = ku_kt_id"
+            << "1:Privatkunde 2:Bedriftskunde";
+        QTest::newRow("centrally managed customers keep no type")
+            << "update innstill set in_sentral_server = 'hk';"
+               "insert into kunde (ku_id, ku_navn) values (1, 'A');"
+            << "lbSamtykkeKunde" << "select coalesce(ku_kt_id::text, '-') from kunde" << "-";
+        QTest::newRow("customer types are not added twice")
+            << QString() << "lbSamtykkeKunde"
+            << "select string_agg(kt_id || ':' || kt_navn || ':' || kt_samtykke, ' ' order by kt_id) from kundetype"
+            << "1001:Privatkunde:1 2001:Bedriftskunde:0";
+        QTest::newRow("consents left empty become 0")
+            << "insert into kunde (ku_id, ku_navn, ku_samtykke_some, ku_samtykke_pkk_sms) values (1, 'A', null, 1);"
+            << "lbSamtykkeKunde" << "select ku_samtykke_some || '/' || ku_samtykke_pkk_sms from kunde" << "0/1";
+        const QString stock = QStringLiteral(
+            "alter table vare disable trigger user;"
+            "insert into kunde (ku_id, ku_navn) values (901, 'Lager 1'), (902, 'Lager 2');"
+            "insert into avdeling (av_ku_id, av_id) values (901, 1), (902, 2);"
+            "insert into vare (va_id, va_navn) values ('S1', 'A'), ('S2', 'B');"
+            "alter table vare enable trigger user;"
+            "insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall, bh_lokasjon) values ('S1', 901, 7, 'H1');");
+        const QString stockProbe = QStringLiteral(
+            "select string_agg(bh_va_id || '@' || bh_av_ku_id || '=' || bh_antall || coalesce(bh_lokasjon, ''), ' ' "
+            "order by bh_va_id, bh_av_ku_id) from beholdning where bh_av_ku_id in (901, 902)");
+        QTest::newRow("missing stock rows are made")
+            << stock << "lbFiksBeholdningRecord" << stockProbe << "S1@901=7H1 S1@902=0 S2@901=0 S2@902=0";
+        QTest::newRow("missing stock rows are made with the trigger")
+            << stock << "lbVareInsertTrigger" << stockProbe << "S1@901=7H1 S1@902=0 S2@901=0 S2@902=0";
+        QTest::newRow("the trigger is made once")
+            << stock << "lbVareInsertTrigger"
+            << "select string_agg(tgname::text, ' ') from pg_trigger where tgrelid = 'vare'::regclass "
+               "and tgname in ('ti_vare', 'i_vare')" << "ti_vare";
+        QTest::newRow("payment forms kept, missing added")
+            << "delete from betalingsform where bf_id in (8, 9); update betalingsform set bf_navn = 'Bank' where bf_id = 7;"
+            << "lbKundeDmPkk"
+            << "select string_agg(bf_id || ':' || bf_navn, ' ' order by bf_id) from betalingsform where bf_id between 7 and 9"
+            << "7:Bank 8:Tap 9:Gebyr";
+    }
+
+    void dataStep()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, step);
+        QFETCH(QString, probe);
+        QFETCH(QString, expected);
+        const QString script = stepScript(step);
+        QVERIFY2(!script.isEmpty(), qPrintable(step));
+        testsupport::TestDatabase tdb;
+        Connection &c = tdb.connection();
+        if (!setup.isEmpty())
+            c.execScript(setup);
+        c.execScript(script);
+        QCOMPARE(c.scalar(probe).toString(), expected);
     }
 
     // The step scripts hold several statements each: a failure in any of them, not only
