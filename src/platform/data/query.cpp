@@ -208,7 +208,7 @@ Query::~Query()
 {
     if (m_master)
         m_master->removeDetail(this);
-    m_cursor.reset();
+    dropCursor();
     m_cursorConnection.reset();
 }
 
@@ -480,6 +480,17 @@ bool Query::doFetchMore(int rows)
 
 void Query::doClose()
 {
+    dropCursor();
+}
+
+void Query::dropCursor()
+{
+    if (!m_cursor)
+        return;
+    // Rows not yet read would be drained one by one when the result goes; ending
+    // the reader's session stops the server at once instead. It reconnects on open.
+    if (m_cursorConnection)
+        m_cursorConnection->close();
     m_cursor.reset();
 }
 

@@ -104,6 +104,7 @@ private:
     const QSqlRecord &tableRecord();
     QStringList keyList();
     void columnsChanged();
+    void dropCursor();
 
     Connection *m_connection = nullptr;
     QStringList m_lines;
