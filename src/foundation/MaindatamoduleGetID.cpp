@@ -1,9 +1,16 @@
 #include "Maindatamodule.h"
+#include "platform/errors.h"
 
 #include <QSqlQuery>
 
 int TMaindatamodule::GetID(const QString &sName, const QString &sDisplayname)
 {
+    // Counter names were fixed-width text: trailing blanks never made a name of their own.
+    QString name = sName;
+    while (name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    if (name.isEmpty() || name.size() > 50)
+        throw platform::Error(QStringLiteral("Ugyldig tellernavn \"%1\": navnet må ha 1 til 50 tegn.").arg(sName));
     // One statement that takes the counter row's lock: concurrent callers for the same
     // name are served one after the other, and two workstations creating a new counter
     // at once meet in the conflict clause instead of failing. The name is citext, so
@@ -13,10 +20,10 @@ int TMaindatamodule::GetID(const QString &sName, const QString &sDisplayname)
                        "values (:Li_Navn, 2, :Li_Beskrivelse) "
                        "on conflict (li_navn) do update set li_nesteid = ledigid.li_nesteid + 1 "
                        "returning li_nesteid - 1 as LI_NesteID"),
-        {{QStringLiteral("Li_Navn"), sName},
+        {{QStringLiteral("Li_Navn"), name},
          {QStringLiteral("Li_Beskrivelse"),
           sDisplayname.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(sDisplayname.left(50))}});
     if (!q.next())
-        throw platform::Error(QStringLiteral("Telleren %1 ga ikke noe nummer.").arg(sName));
+        throw platform::Error(QStringLiteral("Telleren %1 ga ikke noe nummer.").arg(name));
     return q.value(0).toInt();
 }

@@ -58,10 +58,14 @@ private Q_SLOTS:
         QCOMPARE(f.dm->GetID(QStringLiteral("KU_ID"), QStringLiteral("Kundenummer")), 3);
     }
 
-    void tooLongNameIsRefused()
+    void badNamesAreRefusedAndTrailingBlanksIgnored()
     {
         SchemaFixture f;
-        QVERIFY_THROWS_EXCEPTION(platform::DatabaseError, f.dm->GetID(QString(51, QLatin1Char('X'))));
+        QVERIFY_THROWS_EXCEPTION(platform::Error, f.dm->GetID(QString(51, QLatin1Char('X'))));
+        QVERIFY_THROWS_EXCEPTION(platform::Error, f.dm->GetID(QStringLiteral("  ")));
+        QCOMPARE(f.dm->GetID(QStringLiteral("OB_ID"), QStringLiteral("Objektnummer")), 1);
+        QCOMPARE(f.dm->GetID(QStringLiteral("OB_ID  "), QStringLiteral("Objektnummer")), 2);
+        QCOMPARE(f.dm->GetID(QString(50, QLatin1Char('Y'))), 1);
     }
 
     // The head office's counters and answers, on a database of its own.

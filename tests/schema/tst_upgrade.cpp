@@ -102,7 +102,8 @@ private Q_SLOTS:
         SchemaFixture f;
         // Undo what steps 401 and 408 made, so that their re-run shows.
         f.exec(QStringLiteral("alter table innstill drop column in_mamut_bilagsnr_type; "
-                              "drop table falck; update innstill set In_DbVersion = 400"));
+                              "drop table falck; update innstill set In_DbVersion = 400; "
+                              "insert into link (li_url, li_friendlyname, li_sortorder) values ('x', 'y', null)"));
         // Step 239 deletes this stored layout: it must stay, since 239 is not run.
         platform::Registry().writeString(QStringLiteral("Windows\\frmRomnesImport"),
                                          QStringLiteral("x"), QStringLiteral("1"));
@@ -116,6 +117,8 @@ private Q_SLOTS:
         QCOMPARE(f.scalar(QStringLiteral("select in_mamut_bilagsnr_type from innstill")).toInt(), 1);
         QVERIFY(f.scalar(QStringLiteral("select to_regclass('falck') is not null")).toBool());
         QVERIFY(platform::Registry().keyExists(QStringLiteral("Windows\\frmRomnesImport")));
+        // The every-login scripts ran after the steps.
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from link where li_sortorder is null")).toInt(), 0);
         QCOMPARE(view.calls, (QStringList{QStringLiteral("show"), QStringLiteral("hide")}));
         QVERIFY(!f.dm->dbMain->inTransaction());
         QVERIFY(prompt.texts().isEmpty());
