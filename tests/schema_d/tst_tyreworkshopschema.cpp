@@ -485,6 +485,110 @@ private Q_SLOTS:
         QCOMPARE(failure(c, statement), state);
     }
 
+    // What the steps do to the rows of a database that is older than they are: each
+    // case takes a table back to before its step, with rows, and runs the step again.
+    void upgradeOfExistingRows_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expected");
+        const QString agreements = QStringLiteral(
+            "insert into kunde (ku_id, ku_navn, ku_mobil, ku_epost) values (10, 'Ola', '91234567', 'ola@example.no');"
+            "insert into dekkhotellavtale (dha_id, dha_ku_id, dha_regnr, dha_dato, dha_status) values "
+            " (1, 10, 'AB12345', localtimestamp, 1);");
+        QTest::newRow("201 recall on, passenger car")
+            << QString(agreements + QStringLiteral(
+                   "alter table dekkhotellavtale drop column dha_innkalling, drop column dha_biltype, drop column dha_pigg;"))
+            << QStringList{QStringLiteral("201_lbBiltypeInnkalling")}
+            << "select dha_innkalling || ' ' || dha_biltype || ' ' || coalesce(dha_pigg::text, '-') from dekkhotellavtale"
+            << "1 1 -";
+        QTest::newRow("222 letter, the customer's number and address")
+            << QString(agreements + QStringLiteral(
+                   "alter table dekkhotellavtale drop column dha_innkallingtype, drop column dha_innkalling_mobil,"
+                   " drop column dha_innkalling_epost, drop column dha_avbalansering;"))
+            << QStringList{QStringLiteral("222_lbDHInnkallingTypeEtc"),
+                           QStringLiteral("282_lbDekkhotellDekkKommentarOgUtvidEpost"),
+                           QStringLiteral("298_lbDekkhotellEpost")}
+            << "select dha_innkallingtype || ' ' || dha_innkalling_mobil || ' ' || dha_innkalling_epost from dekkhotellavtale"
+            << "0 91234567 ola@example.no";
+        QTest::newRow("185 the shop's lowest department")
+            << QString(agreements + QStringLiteral(
+                   "insert into dekkhotellokasjon (dhl_id) values ('A-01');"
+                   "alter table dekkhotellreservasjon drop column dhr_av_ku_id;"
+                   "insert into dekkhotellreservasjon (dhr_id, dhr_dha_id, dhr_dato_inn, dhr_dhl_id) "
+                   " values (5, 1, localtimestamp, 'A-01');"
+                   "update innstill set in_av_ku_id = 300;"))
+            << QStringList{QStringLiteral("185_lbLagerDekkhotellKredittgrense")}
+            << "select dhr_av_ku_id || ' ' || (select is_nullable from information_schema.columns "
+               "where table_name = 'dekkhotellreservasjon' and column_name = 'dhr_av_ku_id') from dekkhotellreservasjon"
+            << "300 NO";
+        QTest::newRow("319 lines below 750 are seasonal")
+            << QString(agreements + QStringLiteral(
+                   "insert into vare (va_id) values ('LAGER'), ('FELG');"
+                   "insert into dekkhotellokasjon (dhl_id) values ('A-01');"
+                   "insert into dekkhotellreservasjon (dhr_id, dhr_dha_id, dhr_dato_inn, dhr_dhl_id, dhr_av_ku_id) "
+                   " values (5, 1, localtimestamp, 'A-01', 100);"
+                   "alter table dekkhotellordrelinje drop column dho_sesongvare;"
+                   "insert into dekkhotellordrelinje (dho_id, dho_dhr_id, dho_va_id, dho_pris) values "
+                   " (1, 5, 'LAGER', 500), (2, 5, 'FELG', 750);"))
+            << QStringList{QStringLiteral("319_lbDH_TPMS_Plass_Prod")}
+            << "select string_agg(dho_id || '=' || coalesce(dho_sesongvare::text, '-'), ' ' order by dho_id) || ' ' || "
+               "(select column_default from information_schema.columns where table_name = 'dekkhotellordrelinje' "
+               "and column_name = 'dho_sesongvare') from dekkhotellordrelinje"
+            << "1=1 2=- 1";
+        QTest::newRow("229-232 job type and article of older clock-ins")
+            << QStringLiteral("alter table stempling drop column st_type_id, drop column st_va_id;"
+                              "insert into stempling (st_id, st_or_id, st_an_id, st_start) values (1, 500, 7, localtimestamp);")
+            << QStringList{QStringLiteral("229_lbDokKatEpostOgStempling"), QStringLiteral("231_lbStemplingVaId"),
+                           QStringLiteral("232_lbFiksStemplingTypeId")}
+            << "select st_type_id || ' ' || st_va_id from stempling"
+            << "1 7";
+        QTest::newRow("238 colour places become colours")
+            << QStringLiteral("drop table avtalefarger;"
+                              "insert into avtalebok (ab_id, ab_an_id, ab_or_id, ab_fra, ab_til, ab_farge) values "
+                              " (1, 1, -1, localtimestamp, localtimestamp, 0), (2, 1, -1, localtimestamp, localtimestamp, null),"
+                              " (3, 1, -1, localtimestamp, localtimestamp, 1), (4, 1, -1, localtimestamp, localtimestamp, 4),"
+                              " (5, 1, -1, localtimestamp, localtimestamp, 6);")
+            << QStringList{QStringLiteral("238_lbAvtaleFarger"), QStringLiteral("275_lbAvtaleFargeSMS")}
+            << "select string_agg(ab_farge::text, ' ' order by ab_id) || ' ' || (select count(*) from avtalefarger) "
+               "from avtalebok"
+            << "16777215 16777215 15780518 65280 4158897 7";
+        QTest::newRow("107 reminders of coming service offers")
+            << QStringLiteral("alter table avtalebok drop column ab_sms;"
+                              "insert into ordre (or_id, or_fra_av_ku_id, or_dato, or_status) values "
+                              " (1, 100, localtimestamp + interval '2 days', 0), (2, 100, localtimestamp - interval '2 days', 0),"
+                              " (3, 100, localtimestamp + interval '2 days', 2);"
+                              "insert into avtalebok (ab_id, ab_an_id, ab_or_id, ab_fra, ab_til, ab_alarm) values "
+                              " (1, 1, 1, localtimestamp, localtimestamp, 0), (2, 1, 2, localtimestamp, localtimestamp, 0),"
+                              " (3, 1, 3, localtimestamp, localtimestamp, 0), (4, 1, -1, localtimestamp, localtimestamp, 0);")
+            << QStringList{QStringLiteral("107_lbSMSAvtaleFiks")}
+            << "select string_agg(ab_id || '=' || ab_alarm || '/' || coalesce(ab_sms::text, '-'), ' ' order by ab_id) "
+               "from avtalebok"
+            << "1=1/1 2=0/- 3=0/- 4=0/-";
+        QTest::newRow("349 existing resources take recall bookings")
+            << QStringLiteral("alter table ansatt drop column an_dekkhotellinnkalling cascade;"
+                              "insert into ansatt (an_id, an_navn, an_dekkhotell_ressurs) values (1, 'Løft', 1), (2, 'Mek', 0);")
+            << QStringList{QStringLiteral("349_lbAnsattDekkhotellinnkalling")}
+            << "select string_agg(an_id || '=' || an_dekkhotellinnkalling, ' ' order by an_id) from ansatt where an_id < 3"
+            << "1=1 2=0";
+    }
+
+    void upgradeOfExistingRows()
+    {
+        QFETCH(QString, before);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        testsupport::TestDatabase tdb;
+        Connection &c = tdb.connection();
+        c.execScript(before);
+        const QDir dir(QStringLiteral(MOLVEX_SOURCE_DIR "/db/steps"));
+        for (const QString &step : steps)
+            runScript(c, dir.filePath(step + QStringLiteral(".sql")));
+        QCOMPARE(text(c, check), expected);
+    }
+
     void recallEmailWidth()
     {
         testsupport::TestDatabase tdb;
