@@ -64,7 +64,9 @@ void Dataset::fire(const Event &e)
 void Dataset::notify(Notice n, Field *f)
 {
     if (m_disableCount > 0) {
-        if (n != Notice::UpdateRecord)
+        if (n == Notice::StateChange)
+            m_pendingState = true;
+        else if (n != Notice::UpdateRecord)
             m_pendingReset = true;
         return;
     }
@@ -112,12 +114,16 @@ void Dataset::enableControls()
 {
     if (m_disableCount == 0)
         return;
-    if (--m_disableCount > 0 || !m_pendingReset)
+    if (--m_disableCount > 0)
         return;
-    m_pendingReset = false;
-    Q_EMIT rowsReset();
-    notify(Notice::StateChange);
-    notify(Notice::RecordChange);
+    const bool state = m_pendingState, reset = m_pendingReset;
+    m_pendingState = m_pendingReset = false;
+    if (reset)
+        Q_EMIT rowsReset();
+    if (state)
+        notify(Notice::StateChange);
+    if (reset)
+        notify(Notice::RecordChange);
 }
 
 void Dataset::notifyMasterChange(DataSource *master, Field *field)
@@ -451,7 +457,18 @@ void Dataset::refresh()
     if (!isActive())
         throw Error(QStringLiteral("%1: Datasettet er ikke åpent").arg(objectName()));
     checkBrowseMode();
+    if (updatesPending())
+        throw Error(QStringLiteral("%1: Endringene må lagres eller forkastes før dataene kan leses på nytt")
+                        .arg(objectName()));
     fire(beforeRefresh);
+    if (!rereadsOnRefresh()) {
+        invalidateCalcFields();
+        if (m_disableCount == 0)
+            Q_EMIT rowsReset();
+        notify(Notice::DataSetChange);
+        fire(afterRefresh);
+        return;
+    }
     const int keepIndex = m_cur;
     // Keep the current row by its values where the rows come back in another order.
     QVector<QVariant> keepValues;
@@ -1212,7 +1229,7 @@ void Dataset::applyPending()
     auto write = [this](UpdateKind kind, Row &r) {
         for (;;) {
             try {
-                writeRow(kind, r);
+                applyRow(kind, r);
                 return;
             } catch (const DatabaseError &e) {
                 ErrorAction action = ErrorAction::Fail;

@@ -58,7 +58,7 @@ public:
     bool isEditing() const { return m_state == DatasetState::Edit || m_state == DatasetState::Insert; }
     bool isModified() const { return m_modified; }
 
-    // Records and the cursor.
+    // Records and the cursor. A lazy query counts the rows read so far.
     int recordCount() const;
     bool isEmpty() const { return recordCount() == 0; }
     int recNo() const { return m_cur; } // 0-based; -1 when empty
@@ -182,8 +182,13 @@ protected:
     virtual bool doFetchMore(int rows);
     // Writes one row; `old` holds the values as read (the old key).
     virtual void writeRow(UpdateKind kind, Row &row);
+    // False for datasets whose rows are their own (memory tables): refresh keeps them.
+    virtual bool rereadsOnRefresh() const { return true; }
     // Reads the row again by its key; false when it is gone.
     virtual bool rereadRow(Row &row);
+    // One write of applyUpdates; subclasses wrap it so that a failed row can be
+    // skipped or retried without ending the whole transaction.
+    virtual void applyRow(UpdateKind kind, Row &row) { writeRow(kind, row); }
     // Called by applyUpdates around the writes.
     virtual void beginApply() {}
     virtual void endApply(bool /*ok*/) {}
@@ -249,6 +254,7 @@ private:
     std::shared_ptr<void> m_filterExpr; // parsed expression
     int m_disableCount = 0;
     bool m_pendingReset = false;
+    bool m_pendingState = false;
     int m_columnCount = 0;
     Bookmark m_nextId = 1;
     QVector<QVariant> m_saved; // the row as it was when edit began

@@ -20,6 +20,7 @@ public:
 
 protected:
     void doOpen() override;
+    bool rereadsOnRefresh() const override { return false; }
 };
 
 } // namespace platform

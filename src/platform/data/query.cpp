@@ -756,6 +756,19 @@ bool Query::rereadRow(Row &row)
     return true;
 }
 
+void Query::applyRow(UpdateKind kind, Row &row)
+{
+    if (!onUpdateError) {
+        writeRow(kind, row);
+        return;
+    }
+    // A savepoint per row: PostgreSQL would otherwise end the whole apply at the
+    // first refusal, and the handler could not skip or retry the row.
+    Transaction savepoint(requireConnection());
+    writeRow(kind, row);
+    savepoint.commit();
+}
+
 void Query::beginApply()
 {
     m_applyTx = std::make_unique<Transaction>(requireConnection());

@@ -85,6 +85,7 @@ protected:
     bool doFetchMore(int rows) override;
     void writeRow(UpdateKind kind, Row &row) override;
     bool rereadRow(Row &row) override;
+    void applyRow(UpdateKind kind, Row &row) override;
     void beginApply() override;
     void endApply(bool ok) override;
     void masterChanged(DataSource *master, Field *field, bool wholeSet) override;

@@ -392,6 +392,72 @@ private Q_SLOTS:
         QCOMPARE(count(c, QStringLiteral("select count(*) from xvare")), 3);
     }
 
+    void explicitStatementsAndDefaults()
+    {
+        auto db = shop();
+        Connection &c = db->connection();
+        c.execScript(QStringLiteral("insert into xvare values ('X-1', 'Gammel', 1)"));
+        Query q(&c);
+        q.setSql(QStringLiteral("select va_id, va_navn, va_aktiv from xvare where va_id like 'X%' order by va_id"));
+        q.setInsertSql(QStringLiteral("insert into xvare (va_id, va_navn, va_aktiv) values (:VA_ID, upper(:VA_NAVN), :va_aktiv)"));
+        q.setModifySql(QStringLiteral("update xvare set va_id = :VA_ID, va_navn = :VA_NAVN || '*' where va_id = :OLD_VA_ID"));
+        q.setDeleteSql(QStringLiteral("delete from xvare where va_id = :OLD_VA_ID"));
+        q.setRefreshSql(QStringLiteral("select va_id, va_navn, va_aktiv from xvare where va_id = :VA_ID"));
+        q.declareField(QStringLiteral("VA_AKTIV")).setDefaultValue(1);
+        q.open();
+        q.append();
+        QCOMPARE(q.fieldByName(QStringLiteral("va_aktiv")).asInteger(), 1);
+        q.fieldByName(QStringLiteral("VA_ID")).setValue(QStringLiteral("X-2"));
+        q.fieldByName(QStringLiteral("VA_NAVN")).setValue(QStringLiteral("ny"));
+        q.post();
+        QCOMPARE(c.scalar(QStringLiteral("select va_navn from xvare where va_id = 'X-2'")).toString(), QStringLiteral("NY"));
+        q.refreshRecord();
+        QCOMPARE(q.fieldByName(QStringLiteral("VA_NAVN")).asString(), QStringLiteral("NY"));
+        q.first();
+        q.fieldByName(QStringLiteral("VA_ID")).setValue(QStringLiteral("X-0"));
+        q.post();
+        QCOMPARE(c.scalar(QStringLiteral("select va_navn from xvare where va_id = 'X-0'")).toString(), QStringLiteral("Gammel*"));
+        q.deleteRecord();
+        QCOMPARE(count(c, QStringLiteral("select count(*) from xvare where va_id like 'X%'")), 1);
+        // A statement that finds no row is an error unless the dataset says otherwise.
+        c.exec(QStringLiteral("delete from xvare where va_id = 'X-2'"));
+        q.edit();
+        q.fieldByName(QStringLiteral("VA_NAVN")).setValue(QStringLiteral("borte"));
+        QVERIFY_THROWS_EXCEPTION(Error, q.post());
+        q.setRequireRowFound(false);
+        q.post();
+        QCOMPARE(q.state(), DatasetState::Browse);
+    }
+
+    void updateErrorMaySkipARow()
+    {
+        auto db = shop();
+        Connection &c = db->connection();
+        Table lines(&c);
+        lines.setTableName(QStringLiteral("xordrelinje"));
+        lines.setCachedUpdates(true);
+        QStringList refused;
+        lines.onUpdateError = [&](Dataset &d, const DatabaseError &, UpdateKind kind, ErrorAction &a) {
+            QCOMPARE(kind, UpdateKind::Insert);
+            refused << d.fieldByName(QStringLiteral("ol_id")).asString();
+            a = ErrorAction::Skip;
+        };
+        lines.open();
+        for (int i = 1; i <= 3; ++i) {
+            lines.append();
+            lines.fieldByName(QStringLiteral("ol_id")).setValue(i);
+            lines.fieldByName(QStringLiteral("ol_or_id")).setValue(1);
+            lines.fieldByName(QStringLiteral("ol_levert")).setValue(i == 2 ? -1.0 : 1.0);
+            lines.post();
+        }
+        lines.applyUpdates();
+        QCOMPARE(count(c, QStringLiteral("select count(*) from xordrelinje")), 2);
+        QVERIFY_THROWS_EXCEPTION(Error, lines.refresh()); // the cache still holds changes
+        lines.commitUpdates();
+        lines.refresh();
+        QCOMPARE(lines.recordCount(), 2);
+    }
+
     void joinedColumnsAreLeftOutOfWrites()
     {
         auto db = shop();
@@ -716,6 +782,8 @@ private Q_SLOTS:
             QCOMPARE(changes, 0);
         }
         QCOMPARE(changes, 1);
+        QCOMPARE(m.recordCount(), 5);
+        m.refresh(); // a memory table keeps its rows
         QCOMPARE(m.recordCount(), 5);
     }
 

@@ -7,6 +7,7 @@
 #include "testenv.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -161,14 +162,27 @@ private Q_SLOTS:
         QCOMPARE(m.fieldByName(QStringLiteral("KU_NAVN")).asString(), QStringLiteral("Ola Nordmann"));
         QCOMPARE(m.fieldByName(QStringLiteral("KU_FRITEKST")).asString(), QStringLiteral("Linje 1\nLinje 2"));
 
+        // A combo box whose items carry the stored values.
+        auto *combo = new QComboBox(&form);
+        combo->addItem(QStringLiteral("Aktiv"), 1);
+        combo->addItem(QStringLiteral("Sluttet"), 0);
+        bindComboBox(combo, &src, QStringLiteral("KU_AKTIV"));
+        QCOMPARE(combo->currentText(), QStringLiteral("Sluttet"));
+        combo->setCurrentIndex(0);
+        Q_EMIT combo->activated(0);
+        QCOMPARE(m.fieldByName(QStringLiteral("KU_AKTIV")).asInteger(), 1);
+        QVERIFY(cb->isChecked());
+        m.post();
+
         // The dataset changes: the controls follow.
         m.fieldByName(QStringLiteral("KU_NAVN")).setValue(QStringLiteral("Kari"));
-        m.fieldByName(QStringLiteral("KU_AKTIV")).setValue(1);
+        m.fieldByName(QStringLiteral("KU_AKTIV")).setValue(0);
         QCOMPARE(ed->text(), QStringLiteral("Kari"));
-        QVERIFY(cb->isChecked());
+        QVERIFY(!cb->isChecked());
+        QCOMPARE(combo->currentText(), QStringLiteral("Sluttet"));
         m.cancel();
         QCOMPARE(ed->text(), QStringLiteral("Ola Nordmann"));
-        QVERIFY(!cb->isChecked());
+        QVERIFY(cb->isChecked());
     }
 };
 
