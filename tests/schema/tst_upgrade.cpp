@@ -349,6 +349,36 @@ private Q_SLOTS:
         QCOMPARE(f.scalar(QStringLiteral("select IN_AUTO_SMS_TEKST from innstill")).toString(), expected);
     }
 
+    void everyLoginRepairsTheData()
+    {
+        SchemaFixture f;
+        f.exec(QStringLiteral(
+            "insert into kunde (ku_id, ku_navn) values (1, 'A'); "
+            "update kunde set ku_stopp_purring = null, ku_status = null; "
+            "insert into kunde (ku_id, ku_navn) values (500, 'Avd'); "
+            "insert into leverandor (le_id, le_navn) values (40, 'Gs Bildeler Oslo'), (41, 'GS BILDELER AS'); "
+            "insert into ordre (or_id, or_fra_av_ku_id, or_dato, or_status) values "
+            "  (1, 500, now(), 7), (2, 500, now(), 4), (3, 500, now(), 2); "
+            "update ordre set or_internfaktura = null; "
+            "insert into varegruppe (vg_id, vg_navn, vg_salgskonto, vg_salgskonto_fritt) values "
+            "  (1, 'a', '3000', '3100'), (2, 'b', '3100', ''), (3, 'c', '3000', null); "
+            "update innstill set in_mvasats = 25, In_StdAccountSalesVat = '3000', In_StdDesRounding = '7990'; "
+            "delete from salgskonto"));
+        ScriptedPrompt prompt;
+        TDatabaseUpgrade up(*f.dm, nullptr);
+        up.UpgradeDatabase();
+        QCOMPARE(f.scalar(QStringLiteral("select ku_stopp_purring || '/' || ku_status from kunde where ku_id = 1")).toString(),
+                 QStringLiteral("0/1"));
+        QCOMPARE(f.scalar(QStringLiteral("select string_agg(or_id || ':' || coalesce(or_internfaktura::text, '-'), ',' order by or_id) from ordre")).toString(),
+                 QStringLiteral("1:1,2:0,3:-"));
+        QCOMPARE(f.scalar(QStringLiteral("select adl_le_id || '/' || adl_molvex_le_id from autodata_leverandor where adl_navn = 'GS Bildeler'")).toString(),
+                 QStringLiteral("2999/40"));
+        QCOMPARE(f.scalar(QStringLiteral("select string_agg(sk_konto || ' ' || sk_navn || ' ' || sk_vatpercent, ', ' order by sk_konto) from salgskonto")).toString(),
+                 QStringLiteral("3000 Salg 25, 3100 Salg fritt 0, 7990 Øreavrunding 0"));
+        QVERIFY(!f.scalar(QStringLiteral("select exists (select 1 from pg_trigger where tgname = 'i_vare')")).toBool());
+        QVERIFY(prompt.texts().isEmpty());
+    }
+
     void newSearchEngineFlagFollowsTheSettings()
     {
         SchemaFixture f;
