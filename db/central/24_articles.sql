@@ -1,28 +1,36 @@
 -- Head-office objects that the shops read for stock in the chain: the departments with
 -- their own databases, and the stock per department and article. The head-office
--- system fills them; the shops rely only on these columns.
+-- system fills them; the shops rely only on the columns of the two views and of
+-- InternkundeKasse.
 CREATE TABLE IF NOT EXISTS internkundekasse (
   ikk_ik_ku_id integer PRIMARY KEY,     -- the department
   ikk_aktiv    smallint DEFAULT 1,
   ikk_database vc128                    -- the department's own database
 );
 
-CREATE TABLE IF NOT EXISTS mvx_v_stockavailable (
+-- Stock of each article in each department, with the department's contact data.
+CREATE TABLE IF NOT EXISTS mvx_lagerstatus (
   departmentid              integer NOT NULL,
   departmentname            vc50,
   phonenumber               vc20,
   email                     vc255,
+  storename                 vc50,
+  regionname                vc50,
   skuid                     vc30 NOT NULL,
   skuname                   vc100,
-  qty                       double precision,
-  storename                 vc50,
-  vendororderqty            double precision,
-  ikk_database              vc128,
-  regionname                vc50,
+  qty                       double precision NOT NULL DEFAULT 0,
+  vendororderqty            double precision NOT NULL DEFAULT 0,
   firstexpecteddeliverydate timestamp,
   PRIMARY KEY (departmentid, skuid)
 );
 
--- The chain's stock per article, summed by the article search of centrally managed shops.
+-- One row per department and article, with the department's own database.
+CREATE OR REPLACE VIEW mvx_v_stockavailable AS
+SELECT s.departmentid, s.departmentname, s.phonenumber, s.email, s.skuid, s.skuname, s.qty,
+       s.storename, s.vendororderqty, k.ikk_database, s.regionname, s.firstexpecteddeliverydate
+  FROM mvx_lagerstatus s
+  LEFT JOIN internkundekasse k ON k.ikk_ik_ku_id = s.departmentid;
+
+-- The chain's stock per article and department (the article search sums its qty).
 CREATE OR REPLACE VIEW mvx_v_stock AS
-SELECT skuid, departmentid, qty FROM mvx_v_stockavailable;
+SELECT skuid, departmentid, qty FROM mvx_lagerstatus;

@@ -1,10 +1,12 @@
 // The article, stock and customer tables of the shop database as the upgrade builds
 // them: tables and key columns, column types, the stock-row trigger of new articles,
 // the rules of the keys between the tables, seed rows and the schema helpers.
+#include "foundation/ShopDatabase.h"
 #include "platform/connection.h"
 #include "testdatabase.h"
 #include "testenv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -587,6 +589,44 @@ private Q_SLOTS:
             c.execScript(setup);
         c.execScript(script);
         QCOMPARE(c.scalar(probe).toString(), expected);
+    }
+
+    // The head office's stock objects that the shops read: one row per department and
+    // article with the department's own database.
+    void centralStockViews()
+    {
+        const QString name = QStringLiteral("mvx_central_b_%1").arg(QCoreApplication::applicationPid());
+        auto admin = testsupport::TestDatabase::admin(QStringLiteral("central-b-admin"));
+        admin->execScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        admin->execScript(QStringLiteral("CREATE DATABASE %1").arg(name));
+        struct Drop
+        {
+            Connection &admin;
+            QString name;
+            ~Drop() { admin.execScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name)); }
+        } drop{*admin, name};
+        {
+            Connection c(QStringLiteral("central-b"));
+            ConnectionParameters p;
+            p.host = testsupport::TestDatabase::socketDir();
+            p.database = name;
+            c.setParameters(p);
+            c.open();
+            CreateCentralDatabase(c);
+            c.execScript(QStringLiteral(
+                "insert into internkundekasse values (10, 1, 'no110'), (11, 0, 'no111');"
+                "insert into mvx_lagerstatus (departmentid, departmentname, skuid, skuname, qty, vendororderqty, "
+                "regionname) values (10, 'Bergen', 'abc', 'Olje', 4, 2, 'Vest'), (11, 'Voss', 'ABC', 'Olje', -1, 0, 'Vest'), "
+                "(12, 'Oslo', 'XYZ', 'Filter', 3, 0, 'Øst')"));
+            QCOMPARE(c.scalar(QStringLiteral(
+                                  "select string_agg(departmentid || ':' || coalesce(ikk_database::text, '-') || ':' || qty, "
+                                  "' ' order by departmentid) from mvx_v_stockavailable where skuid = 'Abc'"))
+                         .toString(),
+                     QStringLiteral("10:no110:4 11:no111:-1"));
+            QCOMPARE(c.scalar(QStringLiteral("select sum(qty) from mvx_v_stock where skuid = 'abc' and qty > 0")).toInt(), 4);
+            QCOMPARE(columnsOf(c, QStringLiteral("mvx_v_stockavailable")).size(), 12);
+            c.close();
+        }
     }
 
     // The step scripts hold several statements each: a failure in any of them, not only
