@@ -47,7 +47,8 @@ void BM_CloneTemplate(benchmark::State &state)
     auto admin = TestDatabase::admin(QStringLiteral("bench-admin-clone"));
     const QString name = QStringLiteral("bench_clone");
     for (auto _ : state) {
-        admin->execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, TestDatabase::templateName()));
+        admin->execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+                              .arg(name, TestDatabase::templateName()));
         state.PauseTiming();
         admin->execScript(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
         state.ResumeTiming();

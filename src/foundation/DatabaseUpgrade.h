@@ -43,8 +43,8 @@ public:
         int number;
         const char *script; // base name of db/steps/NNN_<script>.sql, or null
         StepKind kind;
-        const char *text;   // statement, counter name or settings key, by kind
-        int resetMenues;    // the value the step gives ResetMenues, or NoReset
+        const char *text; // statement, counter name or settings key, by kind
+        int resetMenues;  // the value the step gives ResetMenues, or NoReset
     };
 
     // Every step, in ascending order.

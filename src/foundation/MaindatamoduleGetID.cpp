@@ -10,7 +10,8 @@ int TMaindatamodule::GetID(const QString &sName, const QString &sDisplayname)
     while (name.endsWith(QLatin1Char(' ')))
         name.chop(1);
     if (name.isEmpty() || name.size() > 50)
-        throw platform::Error(QStringLiteral("Ugyldig tellernavn \"%1\": navnet må ha 1 til 50 tegn.").arg(sName));
+        throw platform::Error(
+            QStringLiteral("Ugyldig tellernavn \"%1\": navnet må ha 1 til 50 tegn.").arg(sName));
     // One statement that takes the counter row's lock: concurrent callers for the same
     // name are served one after the other, and two workstations creating a new counter
     // at once meet in the conflict clause instead of failing. The name is citext, so
@@ -21,8 +22,9 @@ int TMaindatamodule::GetID(const QString &sName, const QString &sDisplayname)
                        "on conflict (li_navn) do update set li_nesteid = ledigid.li_nesteid + 1 "
                        "returning li_nesteid - 1 as LI_NesteID"),
         {{QStringLiteral("Li_Navn"), name},
-         {QStringLiteral("Li_Beskrivelse"),
-          sDisplayname.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(sDisplayname.left(50))}});
+         {QStringLiteral("Li_Beskrivelse"), sDisplayname.isNull()
+                                                ? QVariant(QMetaType(QMetaType::QString))
+                                                : QVariant(sDisplayname.left(50))}});
     if (!q.next())
         throw platform::Error(QStringLiteral("Telleren %1 ga ikke noe nummer.").arg(name));
     return q.value(0).toInt();

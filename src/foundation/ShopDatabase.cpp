@@ -40,6 +40,7 @@ void CreateCentralDatabase(platform::Connection &db)
                       QStringLiteral(":/db/base/01_domains.sql")};
     files << scripts(QStringLiteral(":/db/central"));
     for (const QString &f : files)
-        for (const QString &batch : TMaindatamodule::SplitSqlBatches(TDatabaseUpgrade::ReadScript(f)))
+        for (const QString &batch :
+             TMaindatamodule::SplitSqlBatches(TDatabaseUpgrade::ReadScript(f)))
             db.execScript(batch);
 }

@@ -21,16 +21,21 @@ private Q_SLOTS:
         SchemaFixture f;
         QCOMPARE(f.dm->GetID(QStringLiteral("XX_ID"), QStringLiteral("Prøveteller")), 1);
         QCOMPARE(f.dm->GetID(QStringLiteral("XX_ID"), QStringLiteral("Annen tekst")), 2);
-        QCOMPARE(f.scalar(QStringLiteral("select li_nesteid || ' ' || li_forklaring from ledigid where li_navn = 'XX_ID'")).toString(),
+        QCOMPARE(f.scalar(QStringLiteral("select li_nesteid || ' ' || li_forklaring from ledigid "
+                                         "where li_navn = 'XX_ID'"))
+                     .toString(),
                  QStringLiteral("3 Prøveteller"));
     }
 
     void seededCounterHandsOutItsNumber()
     {
         SchemaFixture f;
-        f.exec(QStringLiteral("insert into ledigid (li_navn, li_nesteid, li_forklaring) values ('OR_ID', 1, 'Ordreid')"));
+        f.exec(QStringLiteral("insert into ledigid (li_navn, li_nesteid, li_forklaring) values "
+                              "('OR_ID', 1, 'Ordreid')"));
         QCOMPARE(f.dm->GetID(QStringLiteral("OR_ID"), QStringLiteral("Ordreid")), 1);
-        QCOMPARE(f.scalar(QStringLiteral("select li_nesteid from ledigid where li_navn = 'OR_ID'")).toInt(), 2);
+        QCOMPARE(f.scalar(QStringLiteral("select li_nesteid from ledigid where li_navn = 'OR_ID'"))
+                     .toInt(),
+                 2);
     }
 
     void namesAreCaseInsensitive()
@@ -38,7 +43,10 @@ private Q_SLOTS:
         SchemaFixture f;
         QCOMPARE(f.dm->GetID(QStringLiteral("AB_ID"), QStringLiteral("Avtalebok")), 1);
         QCOMPARE(f.dm->GetID(QStringLiteral("Ab_ID"), QStringLiteral("Avtalebok")), 2);
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from ledigid where upper(li_navn::text) = 'AB_ID'")).toInt(), 1);
+        QCOMPARE(f.scalar(QStringLiteral(
+                              "select count(*) from ledigid where upper(li_navn::text) = 'AB_ID'"))
+                     .toInt(),
+                 1);
     }
 
     void worksInsideAnOpenTransaction()
@@ -79,7 +87,13 @@ private Q_SLOTS:
         {
             platform::Connection &a;
             QString n;
-            ~Drop() { try { a.execScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(n)); } catch (...) {} }
+            ~Drop()
+            {
+                try {
+                    a.execScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(n));
+                } catch (...) {
+                }
+            }
         } drop{*admin, name};
         {
             platform::Connection c(QStringLiteral("central"));
@@ -89,21 +103,37 @@ private Q_SLOTS:
             c.setParameters(p);
             c.open();
             CreateCentralDatabase(c);
-            QCOMPARE(c.scalar(QStringLiteral("select LI_NesteLedigeID from GetID('MVX_OL_ID')")).toInt(), 1);
-            QCOMPARE(c.scalar(QStringLiteral("select LI_NesteLedigeID from GetID('mvx_ol_id')")).toInt(), 2);
-            c.execScript(QStringLiteral(
-                "insert into mvx_kundesaldo (customerid, creditlimit, balance, balanceexternal) values (10, 5000, 1200, 300); "
-                "insert into mvx_pris (skuid, pris_eks_mva, snitt_kostpris) values ('V1', 100, 60); "
-                "insert into mvx_kundeavtale (customeragreementid, agreementname) values (1, 'Standard'), (4, 'Flåte'); "
-                "insert into mvx_kunde_kundeavtale values (10, 4); "
-                "insert into mvx_kundeavtale_vare values (4, 'V1', 15)"));
-            QCOMPARE(c.scalar(QStringLiteral("select Status || ' ' || AvailableCredit from mvx_CustomerBalance(1, 'ola', 10)")).toString(),
+            QCOMPARE(
+                c.scalar(QStringLiteral("select LI_NesteLedigeID from GetID('MVX_OL_ID')")).toInt(),
+                1);
+            QCOMPARE(
+                c.scalar(QStringLiteral("select LI_NesteLedigeID from GetID('mvx_ol_id')")).toInt(),
+                2);
+            c.execScript(QStringLiteral("insert into mvx_kundesaldo (customerid, creditlimit, "
+                                        "balance, balanceexternal) values (10, 5000, 1200, 300); "
+                                        "insert into mvx_pris (skuid, pris_eks_mva, "
+                                        "snitt_kostpris) values ('V1', 100, 60); "
+                                        "insert into mvx_kundeavtale (customeragreementid, "
+                                        "agreementname) values (1, 'Standard'), (4, 'Flåte'); "
+                                        "insert into mvx_kunde_kundeavtale values (10, 4); "
+                                        "insert into mvx_kundeavtale_vare values (4, 'V1', 15)"));
+            QCOMPARE(c.scalar(QStringLiteral("select Status || ' ' || AvailableCredit from "
+                                             "mvx_CustomerBalance(1, 'ola', 10)"))
+                         .toString(),
                      QStringLiteral("OK 3800"));
-            QCOMPARE(c.scalar(QStringLiteral("select Status || ': ' || ErrorMessage from mvx_CustomerBalance(1, 'ola', 11)")).toString(),
+            QCOMPARE(c.scalar(QStringLiteral("select Status || ': ' || ErrorMessage from "
+                                             "mvx_CustomerBalance(1, 'ola', 11)"))
+                         .toString(),
                      QStringLiteral("FEIL: Kunden 11 har ingen kredittramme"));
-            QCOMPARE(c.scalar(QStringLiteral("select Status || ' ' || PriceBeforeDiscountExclVat || ' ' || DiscountPercentage from mvx_PriceInfoGet(1, 'ola', 10, 4, 'v1', 1)")).toString(),
-                     QStringLiteral("OK 100 15"));
-            QCOMPARE(c.scalar(QStringLiteral("select string_agg(CustomerAgreementId::text, ',') from mvx_CustomerAgreementList(1, 'ola', 10)")).toString(),
+            QCOMPARE(
+                c.scalar(QStringLiteral(
+                             "select Status || ' ' || PriceBeforeDiscountExclVat || ' ' || "
+                             "DiscountPercentage from mvx_PriceInfoGet(1, 'ola', 10, 4, 'v1', 1)"))
+                    .toString(),
+                QStringLiteral("OK 100 15"));
+            QCOMPARE(c.scalar(QStringLiteral("select string_agg(CustomerAgreementId::text, ',') "
+                                             "from mvx_CustomerAgreementList(1, 'ola', 10)"))
+                         .toString(),
                      QStringLiteral("1,4"));
         }
     }
@@ -127,7 +157,8 @@ private Q_SLOTS:
                     dm.dbMain->open();
                     got[w].reserve(calls);
                     for (int i = 0; i < calls; ++i)
-                        got[w].push_back(dm.GetID(QStringLiteral("PAR_ID"), QStringLiteral("Parallell")));
+                        got[w].push_back(
+                            dm.GetID(QStringLiteral("PAR_ID"), QStringLiteral("Parallell")));
                 } catch (const std::exception &) {
                     ++failures;
                 }
@@ -147,7 +178,8 @@ private Q_SLOTS:
         std::sort(all.begin(), all.end());
         for (int i = 0; i < workers * calls; ++i)
             QCOMPARE(all[size_t(i)], i + 1);
-        QCOMPARE(f.scalar(QStringLiteral("select li_nesteid from ledigid where li_navn = 'PAR_ID'")).toInt(),
+        QCOMPARE(f.scalar(QStringLiteral("select li_nesteid from ledigid where li_navn = 'PAR_ID'"))
+                     .toInt(),
                  workers * calls + 1);
     }
 };

@@ -83,7 +83,8 @@ private Q_SLOTS:
     void atTargetVersionRunsNoStepButTheLoginScripts()
     {
         SchemaFixture f;
-        f.exec(QStringLiteral("insert into link (li_url, li_friendlyname, li_sortorder) values ('x', 'y', null)"));
+        f.exec(QStringLiteral(
+            "insert into link (li_url, li_friendlyname, li_sortorder) values ('x', 'y', null)"));
         ScriptedPrompt prompt;
         RecordingView view;
         TDatabaseUpgrade up(*f.dm, &view);
@@ -93,7 +94,9 @@ private Q_SLOTS:
         QCOMPARE(up.ResetMenues, -2);
         QCOMPARE(view.calls, QStringList{QStringLiteral("hide")}); // never shown
         QVERIFY(!f.dm->dbMain->inTransaction());
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from link where li_sortorder is null")).toInt(), 0);
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from link where li_sortorder is null"))
+                     .toInt(),
+                 0);
         QVERIFY(prompt.texts().isEmpty());
     }
 
@@ -101,9 +104,10 @@ private Q_SLOTS:
     {
         SchemaFixture f;
         // Undo what steps 401 and 408 made, so that their re-run shows.
-        f.exec(QStringLiteral("alter table innstill drop column in_mamut_bilagsnr_type; "
-                              "drop table falck; update innstill set In_DbVersion = 400; "
-                              "insert into link (li_url, li_friendlyname, li_sortorder) values ('x', 'y', null)"));
+        f.exec(QStringLiteral(
+            "alter table innstill drop column in_mamut_bilagsnr_type; "
+            "drop table falck; update innstill set In_DbVersion = 400; "
+            "insert into link (li_url, li_friendlyname, li_sortorder) values ('x', 'y', null)"));
         // Step 239 deletes this stored layout: it must stay, since 239 is not run.
         platform::Registry().writeString(QStringLiteral("Windows\\frmRomnesImport"),
                                          QStringLiteral("x"), QStringLiteral("1"));
@@ -114,11 +118,14 @@ private Q_SLOTS:
         QCOMPARE(up.StepsRun(), range(401, 408));
         QCOMPARE(up.CurrentDbVersion, 400.0);
         QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 408.0);
-        QCOMPARE(f.scalar(QStringLiteral("select in_mamut_bilagsnr_type from innstill")).toInt(), 1);
+        QCOMPARE(f.scalar(QStringLiteral("select in_mamut_bilagsnr_type from innstill")).toInt(),
+                 1);
         QVERIFY(f.scalar(QStringLiteral("select to_regclass('falck') is not null")).toBool());
         QVERIFY(platform::Registry().keyExists(QStringLiteral("Windows\\frmRomnesImport")));
         // The every-login scripts ran after the steps.
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from link where li_sortorder is null")).toInt(), 0);
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from link where li_sortorder is null"))
+                     .toInt(),
+                 0);
         QCOMPARE(view.calls, (QStringList{QStringLiteral("show"), QStringLiteral("hide")}));
         QVERIFY(!f.dm->dbMain->inTransaction());
         QVERIFY(prompt.texts().isEmpty());
@@ -192,14 +199,16 @@ private Q_SLOTS:
         }
         QVERIFY(raised);
         QCOMPARE(prompt.texts(),
-                 QStringList{QStringLiteral("En feil oppstod ved oppgradering av databasen til versjon ") +
-                             QLocale().toString(408.0, 'f', 2) + QStringLiteral("\r\ntrinn 405 feilet")});
+                 QStringList{
+                     QStringLiteral("En feil oppstod ved oppgradering av databasen til versjon ") +
+                     QLocale().toString(408.0, 'f', 2) + QStringLiteral("\r\ntrinn 405 feilet")});
         QVERIFY(!f.dm->dbMain->inTransaction());
         QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 400.0);
         // Step 401 ran before the failure and is undone with it.
         QVERIFY(!f.scalar(QStringLiteral("select exists (select 1 from information_schema.columns "
                                          "where table_name = 'innstill' and column_name = "
-                                         "'in_mamut_bilagsnr_type')")).toBool());
+                                         "'in_mamut_bilagsnr_type')"))
+                     .toBool());
         QCOMPARE(view.calls, (QStringList{QStringLiteral("show"), QStringLiteral("hide")}));
     }
 
@@ -213,8 +222,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, yes);
         SchemaFixture f;
-        f.exec(QStringLiteral("update innstill set In_DbVersion = 409; "
-                              "insert into link (li_url, li_friendlyname, li_sortorder) values ('x', 'y', null)"));
+        f.exec(QStringLiteral(
+            "update innstill set In_DbVersion = 409; "
+            "insert into link (li_url, li_friendlyname, li_sortorder) values ('x', 'y', null)"));
         ScriptedPrompt prompt;
         prompt.answer(platform::Button::Ok);
         prompt.answer(yes ? platform::Button::Yes : platform::Button::No);
@@ -226,19 +236,26 @@ private Q_SLOTS:
         QVERIFY(up.StepsRun().isEmpty());
         QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 409.0);
         // The newer program's every-login scripts are not this program's to run.
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from link where li_sortorder is null")).toInt(), 1);
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from link where li_sortorder is null"))
+                     .toInt(),
+                 1);
     }
 
     void databaseWithoutSettingsRowIsRefused()
     {
         SchemaFixture f;
         f.exec(QStringLiteral("delete from innstill"));
-        const int tables = f.scalar(QStringLiteral("select count(*) from pg_tables where schemaname = 'public'")).toInt();
+        const int tables =
+            f.scalar(QStringLiteral("select count(*) from pg_tables where schemaname = 'public'"))
+                .toInt();
         ScriptedPrompt prompt;
         TDatabaseUpgrade up(*f.dm, nullptr);
         QVERIFY_THROWS_EXCEPTION(platform::Error, up.UpgradeDatabase());
         QVERIFY(up.StepsRun().isEmpty());
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from pg_tables where schemaname = 'public'")).toInt(), tables);
+        QCOMPARE(
+            f.scalar(QStringLiteral("select count(*) from pg_tables where schemaname = 'public'"))
+                .toInt(),
+            tables);
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from innstill")).toInt(), 0);
     }
 
@@ -251,9 +268,11 @@ private Q_SLOTS:
         const QString p = QStringLiteral("C:\\Molvex's\\");
         QTest::newRow("standard, tom") << false << QString() << p << p;
         QTest::newRow("standard, blank tekst") << false << QStringLiteral("") << p << p;
-        QTest::newRow("standard, satt") << false << QStringLiteral("X:\\") << QStringLiteral("X:\\") << QStringLiteral("X:\\");
+        QTest::newRow("standard, satt")
+            << false << QStringLiteral("X:\\") << QStringLiteral("X:\\") << QStringLiteral("X:\\");
         QTest::newRow("dekk, tom") << true << QString() << p + QStringLiteral("importfiler\\") << p;
-        QTest::newRow("dekk, blank tekst") << true << QStringLiteral("") << QString("") << QString("");
+        QTest::newRow("dekk, blank tekst")
+            << true << QStringLiteral("") << QString("") << QString("");
     }
     void importPathsFromTheProgramFolder()
     {
@@ -262,15 +281,19 @@ private Q_SLOTS:
         QFETCH(QString, lokale);
         QFETCH(QString, sentrale);
         SchemaFixture f;
-        f.c().exec(QStringLiteral("update innstill set IN_STI_LOKALE_VARER = :v, IN_STI_SENTRALE_VARER = :v"),
-                   {{QStringLiteral("v"), before.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(before)}});
+        f.c().exec(QStringLiteral(
+                       "update innstill set IN_STI_LOKALE_VARER = :v, IN_STI_SENTRALE_VARER = :v"),
+                   {{QStringLiteral("v"), before.isNull() ? QVariant(QMetaType(QMetaType::QString))
+                                                          : QVariant(before)}});
         ScriptedPrompt prompt;
         TDatabaseUpgrade up(*f.dm, nullptr);
         up.DekkInstalled = dekk;
         up.ProgramFolder = QStringLiteral("C:\\Molvex's\\");
         up.UpgradeDatabase();
-        QCOMPARE(f.scalar(QStringLiteral("select IN_STI_LOKALE_VARER from innstill")).toString(), lokale);
-        QCOMPARE(f.scalar(QStringLiteral("select IN_STI_SENTRALE_VARER from innstill")).toString(), sentrale);
+        QCOMPARE(f.scalar(QStringLiteral("select IN_STI_LOKALE_VARER from innstill")).toString(),
+                 lokale);
+        QCOMPARE(f.scalar(QStringLiteral("select IN_STI_SENTRALE_VARER from innstill")).toString(),
+                 sentrale);
         QVERIFY(prompt.texts().isEmpty());
     }
 
@@ -287,14 +310,25 @@ private Q_SLOTS:
             up.StandardInstalled = true;
             up.UpgradeDatabase();
         }
-        QCOMPARE(f.scalar(QStringLiteral("select vg_navn from varegruppe where vg_id = 70")).toString(),
-                 QStringLiteral("AVGIFTER"));
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from vare where va_vg_id = 70 and va_id like 'AVG-%'")).toInt(), 29);
-        QCOMPARE(f.scalar(QStringLiteral("select va_navn from vare where va_id = 'AVG-Å'")).toString(),
-                 QStringLiteral("ADR 1300-3,31C 4"));
-        QCOMPARE(f.scalar(QStringLiteral("select count(distinct va_le_id) || ':' || min(va_le_id) from vare where va_vg_id = 70")).toString(),
+        QCOMPARE(
+            f.scalar(QStringLiteral("select vg_navn from varegruppe where vg_id = 70")).toString(),
+            QStringLiteral("AVGIFTER"));
+        QCOMPARE(
+            f.scalar(QStringLiteral(
+                         "select count(*) from vare where va_vg_id = 70 and va_id like 'AVG-%'"))
+                .toInt(),
+            29);
+        QCOMPARE(
+            f.scalar(QStringLiteral("select va_navn from vare where va_id = 'AVG-Å'")).toString(),
+            QStringLiteral("ADR 1300-3,31C 4"));
+        QCOMPARE(f.scalar(QStringLiteral("select count(distinct va_le_id) || ':' || min(va_le_id) "
+                                         "from vare where va_vg_id = 70"))
+                     .toString(),
                  QStringLiteral("1:3"));
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from beholdning where bh_va_id like 'AVG-%'")).toInt(), 58);
+        QCOMPARE(
+            f.scalar(QStringLiteral("select count(*) from beholdning where bh_va_id like 'AVG-%'"))
+                .toInt(),
+            58);
         QVERIFY(prompt.texts().isEmpty());
     }
 
@@ -310,17 +344,25 @@ private Q_SLOTS:
         QFETCH(QString, ikKuId);
         QFETCH(bool, central);
         SchemaFixture f;
-        f.c().exec(QStringLiteral("update innstill set IN_SENTRAL_SERVER = ' hk ', IN_SENTRAL_DATABASE = 'Ulmaro', "
-                                  "IN_SENTRAL_IK_KU_ID = :k, In_StdCard = '1920'"),
-                   {{QStringLiteral("k"), ikKuId.isEmpty() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(ikKuId.toInt())}});
-        f.exec(QStringLiteral("delete from betalingsform where bf_id = 100; "
-                              "insert into link (li_url, li_friendlyname, li_sortorder) values ('x', 'y', null)"));
+        f.c().exec(
+            QStringLiteral(
+                "update innstill set IN_SENTRAL_SERVER = ' hk ', IN_SENTRAL_DATABASE = 'Ulmaro', "
+                "IN_SENTRAL_IK_KU_ID = :k, In_StdCard = '1920'"),
+            {{QStringLiteral("k"),
+              ikKuId.isEmpty() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(ikKuId.toInt())}});
+        f.exec(QStringLiteral(
+            "delete from betalingsform where bf_id = 100; "
+            "insert into link (li_url, li_friendlyname, li_sortorder) values ('x', 'y', null)"));
         ScriptedPrompt prompt;
         TDatabaseUpgrade up(*f.dm, nullptr);
         up.UpgradeDatabase();
-        QCOMPARE(f.scalar(QStringLiteral("select bf_navn || '/' || bf_konto || '/' || bf_konto_tekst from betalingsform where bf_id = 100")).toString(),
+        QCOMPARE(f.scalar(QStringLiteral("select bf_navn || '/' || bf_konto || '/' || "
+                                         "bf_konto_tekst from betalingsform where bf_id = 100"))
+                     .toString(),
                  QStringLiteral("Vipps/1920/Vipps"));
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from link where li_sortorder is null")).toInt(), central ? 1 : 0);
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from link where li_sortorder is null"))
+                     .toInt(),
+                 central ? 1 : 0);
     }
 
     void everyLoginFillsTheReminderTemplate_data()
@@ -328,10 +370,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<int>("hideRef");
         QTest::addColumn<QString>("expected");
-        const QString head = QStringLiteral("Vi minner om din timeavtale <FOR_REGNR> hos oss <TIDSPUNKT>. ");
-        QTest::newRow("med suffiks") << QStringLiteral("Mvh Dekk AS") << 0 << head + QStringLiteral("Mvh Dekk AS v/<ANSATT>");
-        QTest::newRow("uten suffiks") << QString() << 0 << head + QStringLiteral("Hilsen Verkstedet v/<ANSATT>");
-        QTest::newRow("skjult referanse") << QString() << 1 << head + QStringLiteral("Hilsen Verkstedet");
+        const QString head =
+            QStringLiteral("Vi minner om din timeavtale <FOR_REGNR> hos oss <TIDSPUNKT>. ");
+        QTest::newRow("med suffiks") << QStringLiteral("Mvh Dekk AS") << 0
+                                     << head + QStringLiteral("Mvh Dekk AS v/<ANSATT>");
+        QTest::newRow("uten suffiks")
+            << QString() << 0 << head + QStringLiteral("Hilsen Verkstedet v/<ANSATT>");
+        QTest::newRow("skjult referanse")
+            << QString() << 1 << head + QStringLiteral("Hilsen Verkstedet");
     }
     void everyLoginFillsTheReminderTemplate()
     {
@@ -339,14 +385,17 @@ private Q_SLOTS:
         QFETCH(int, hideRef);
         QFETCH(QString, expected);
         SchemaFixture f;
-        f.c().exec(QStringLiteral("update innstill set IN_AUTO_SMS_TEKST = null, IN_NAVN = 'Verkstedet', "
-                                  "IN_SMSPrefix = :p, IN_SMS_SKJULREFERANSE = :h"),
-                   {{QStringLiteral("p"), prefix.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(prefix)},
-                    {QStringLiteral("h"), hideRef}});
+        f.c().exec(
+            QStringLiteral("update innstill set IN_AUTO_SMS_TEKST = null, IN_NAVN = 'Verkstedet', "
+                           "IN_SMSPrefix = :p, IN_SMS_SKJULREFERANSE = :h"),
+            {{QStringLiteral("p"),
+              prefix.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(prefix)},
+             {QStringLiteral("h"), hideRef}});
         ScriptedPrompt prompt;
         TDatabaseUpgrade up(*f.dm, nullptr);
         up.UpgradeDatabase();
-        QCOMPARE(f.scalar(QStringLiteral("select IN_AUTO_SMS_TEKST from innstill")).toString(), expected);
+        QCOMPARE(f.scalar(QStringLiteral("select IN_AUTO_SMS_TEKST from innstill")).toString(),
+                 expected);
     }
 
     void everyLoginRepairsTheData()
@@ -356,26 +405,40 @@ private Q_SLOTS:
             "insert into kunde (ku_id, ku_navn) values (1, 'A'); "
             "update kunde set ku_stopp_purring = null, ku_status = null; "
             "insert into kunde (ku_id, ku_navn) values (500, 'Avd'); "
-            "insert into leverandor (le_id, le_navn) values (40, 'Gs Bildeler Oslo'), (41, 'GS BILDELER AS'); "
+            "insert into leverandor (le_id, le_navn) values (40, 'Gs Bildeler Oslo'), (41, 'GS "
+            "BILDELER AS'); "
             "insert into ordre (or_id, or_fra_av_ku_id, or_dato, or_status) values "
             "  (1, 500, now(), 7), (2, 500, now(), 4), (3, 500, now(), 2); "
             "update ordre set or_internfaktura = null; "
             "insert into varegruppe (vg_id, vg_navn, vg_salgskonto, vg_salgskonto_fritt) values "
             "  (1, 'a', '3000', '3100'), (2, 'b', '3100', ''), (3, 'c', '3000', null); "
-            "update innstill set in_mvasats = 25, In_StdAccountSalesVat = '3000', In_StdDesRounding = '7990'; "
+            "update innstill set in_mvasats = 25, In_StdAccountSalesVat = '3000', "
+            "In_StdDesRounding = '7990'; "
             "delete from salgskonto"));
         ScriptedPrompt prompt;
         TDatabaseUpgrade up(*f.dm, nullptr);
         up.UpgradeDatabase();
-        QCOMPARE(f.scalar(QStringLiteral("select ku_stopp_purring || '/' || ku_status from kunde where ku_id = 1")).toString(),
-                 QStringLiteral("0/1"));
-        QCOMPARE(f.scalar(QStringLiteral("select string_agg(or_id || ':' || coalesce(or_internfaktura::text, '-'), ',' order by or_id) from ordre")).toString(),
+        QCOMPARE(
+            f.scalar(QStringLiteral(
+                         "select ku_stopp_purring || '/' || ku_status from kunde where ku_id = 1"))
+                .toString(),
+            QStringLiteral("0/1"));
+        QCOMPARE(f.scalar(QStringLiteral(
+                              "select string_agg(or_id || ':' || coalesce(or_internfaktura::text, "
+                              "'-'), ',' order by or_id) from ordre"))
+                     .toString(),
                  QStringLiteral("1:1,2:0,3:-"));
-        QCOMPARE(f.scalar(QStringLiteral("select adl_le_id || '/' || adl_molvex_le_id from autodata_leverandor where adl_navn = 'GS Bildeler'")).toString(),
+        QCOMPARE(f.scalar(QStringLiteral("select adl_le_id || '/' || adl_molvex_le_id from "
+                                         "autodata_leverandor where adl_navn = 'GS Bildeler'"))
+                     .toString(),
                  QStringLiteral("2999/40"));
-        QCOMPARE(f.scalar(QStringLiteral("select string_agg(sk_konto || ' ' || sk_navn || ' ' || sk_vatpercent, ', ' order by sk_konto) from salgskonto")).toString(),
+        QCOMPARE(f.scalar(QStringLiteral("select string_agg(sk_konto || ' ' || sk_navn || ' ' || "
+                                         "sk_vatpercent, ', ' order by sk_konto) from salgskonto"))
+                     .toString(),
                  QStringLiteral("3000 Salg 25, 3100 Salg fritt 0, 7990 Øreavrunding 0"));
-        QVERIFY(!f.scalar(QStringLiteral("select exists (select 1 from pg_trigger where tgname = 'i_vare')")).toBool());
+        QVERIFY(!f.scalar(QStringLiteral(
+                              "select exists (select 1 from pg_trigger where tgname = 'i_vare')"))
+                     .toBool());
         QVERIFY(prompt.texts().isEmpty());
     }
 
