@@ -546,11 +546,10 @@ void TDatabaseUpgrade::UpgradeDatabase()
     if (CurrentDbVersion < TargetVersion) {
         platform::Transaction tx(*m_dm.dbMain);
         notice.show();
+        // The older program rewrote its triggers between steps 33 and 37 for a newer server
+        // dialect; the triggers here are written once in PL/pgSQL, so there is no such branch.
         try {
             for (const Step &step : kSteps) {
-                // The compatibility branch between steps 33 and 37 rewrote triggers for the
-                // server's newer dialect; the triggers here are written once, so it has
-                // nothing to do.
                 if (CurrentDbVersion >= step.number)
                     continue;
                 RunStep(step);
