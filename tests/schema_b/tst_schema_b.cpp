@@ -462,6 +462,23 @@ private Q_SLOTS:
             QVERIFY2(!q.value(i).isNull() && q.value(i).toInt() == 0, qPrintable(QString::number(i)));
     }
 
+    // Name and postcodes were blank-padded texts: stored trimmed, they compare equal.
+    void customerNameAndPostcodesAreTrimmed()
+    {
+        testsupport::TestDatabase tdb;
+        Connection &c = tdb.connection();
+        c.exec(QStringLiteral("insert into kunde (ku_id, ku_navn, ku_po_id, ku_bruker_po_id) values (12, :n, :p, :b)"),
+               {{QStringLiteral("n"), QStringLiteral("Ola Nordmann   ")},
+                {QStringLiteral("p"), QStringLiteral("5003      ")},
+                {QStringLiteral("b"), QStringLiteral("0150 ")}});
+        QCOMPARE(c.scalar(QStringLiteral("select ku_navn || '|' || ku_po_id || '|' || ku_bruker_po_id from kunde "
+                                         "where ku_id = 12"))
+                     .toString(),
+                 QStringLiteral("Ola Nordmann|5003|0150"));
+        c.execScript(QStringLiteral("update kunde set ku_po_id = ' 5004  ' where ku_id = 12"));
+        QCOMPARE(c.scalar(QStringLiteral("select count(*) from kunde where ku_po_id = ' 5004'")).toInt(), 1);
+    }
+
     void customerTypesAreSeeded()
     {
         testsupport::TestDatabase tdb;
