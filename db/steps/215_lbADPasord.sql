@@ -1,1 +1,2 @@
-alter table innstill add column if not exists IN_AUTODATA_PASSORD vc30;
+-- Asked before ordering through Autodata; wide enough for a protected value.
+alter table innstill add column if not exists IN_AUTODATA_PASSORD vc255;
