@@ -288,7 +288,7 @@ QVariant Dataset::fieldOldValue(const Field &f) const
 
 QVariant Dataset::lookupValue(const Field &f)
 {
-    Dataset *other = f.m_lookupDataset;
+    Dataset *other = f.lookupDataset();
     if (!other || !other->isActive())
         return QVariant();
     const QStringList keys = splitNames(f.m_keyFields);

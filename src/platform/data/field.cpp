@@ -142,6 +142,11 @@ void Field::setAsBoolean(bool v)
         setValue(v ? 1 : 0);
 }
 
+Dataset *Field::lookupDataset() const
+{
+    return static_cast<Dataset *>(m_lookupDataset.data());
+}
+
 void Field::setLookup(Dataset *lookupDataset, const QString &keyFields,
                       const QString &lookupKeyFields, const QString &resultField)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -90,7 +92,7 @@ public:
     // `lookupKeyFields` equal this dataset's `keyFields` (";"-separated lists).
     void setLookup(Dataset *lookupDataset, const QString &keyFields,
                    const QString &lookupKeyFields, const QString &resultField);
-    Dataset *lookupDataset() const { return m_lookupDataset; }
+    Dataset *lookupDataset() const;
 
     // Events. onValidate runs with the new value in place; raising refuses it.
     std::function<void(Field &)> onValidate;
@@ -114,7 +116,7 @@ private:
     bool m_readOnly = false;
     bool m_declared = false;
     QVariant m_default;
-    Dataset *m_lookupDataset = nullptr;
+    QPointer<QObject> m_lookupDataset; // may go before this field
     QString m_keyFields, m_lookupKeyFields, m_resultField;
 };
 
