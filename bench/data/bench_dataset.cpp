@@ -53,7 +53,8 @@ void setUp()
     db->execScript(QStringLiteral(
         "create table rows100k as select g as id, 'navn ' || g as navn, g * 1.25 as pris,"
         " (g % 2)::smallint as aktiv, timestamp '2026-01-01' + g * interval '1 minute' as dato,"
-        " 'D-' || (g % 1000) as va_id, g % 7 as status, g * 0.5 as kost, 'tekst ' || (g % 50) as tekst,"
+        " 'D-' || (g % 1000) as va_id, g % 7 as status, g * 0.5 as kost, 'tekst ' || (g % 50) as "
+        "tekst,"
         " g % 3 as avd from generate_series(1, 100000) g;"
         "create table rows1m as select g as id, 'rad ' || g as navn, g * 1.5 as pris"
         " from generate_series(1, 1000000) g;"

@@ -281,7 +281,8 @@ QVariant Dataset::fieldOldValue(const Field &f) const
         return r->old.isEmpty() ? m_saved.value(f.m_column) : r->old.value(f.m_column);
     if (!r->old.isEmpty())
         return r->old.value(f.m_column);
-    if (r->status == UpdateStatus::Inserted || (r == currentRow() && m_state == DatasetState::Insert))
+    if (r->status == UpdateStatus::Inserted ||
+        (r == currentRow() && m_state == DatasetState::Insert))
         return QVariant();
     return r->values.value(f.m_column);
 }
@@ -339,7 +340,8 @@ void Dataset::storeValue(Field &f, const QVariant &v, bool events)
 {
     if (m_state == DatasetState::CalcFields) {
         if (!f.isCalculated())
-            throw Error(QStringLiteral("Feltet \"%1\" kan ikke endres under beregning").arg(f.displayLabel()));
+            throw Error(QStringLiteral("Feltet \"%1\" kan ikke endres under beregning")
+                            .arg(f.displayLabel()));
         Row *r = readRow();
         if (r && f.m_column >= 0) {
             if (r->calc.size() <= f.m_column)
@@ -458,8 +460,9 @@ void Dataset::refresh()
         throw Error(QStringLiteral("%1: Datasettet er ikke åpent").arg(objectName()));
     checkBrowseMode();
     if (updatesPending())
-        throw Error(QStringLiteral("%1: Endringene må lagres eller forkastes før dataene kan leses på nytt")
-                        .arg(objectName()));
+        throw Error(
+            QStringLiteral("%1: Endringene må lagres eller forkastes før dataene kan leses på nytt")
+                .arg(objectName()));
     fire(beforeRefresh);
     if (!rereadsOnRefresh()) {
         invalidateCalcFields();
@@ -789,7 +792,8 @@ void Dataset::beginInsert(bool atEnd)
     auto rowsAt = m_rows.end();
     if (pos < int(m_view.size())) {
         Row *before = m_view[size_t(pos)];
-        rowsAt = std::find_if(m_rows.begin(), m_rows.end(), [&](auto &p) { return p.get() == before; });
+        rowsAt =
+            std::find_if(m_rows.begin(), m_rows.end(), [&](auto &p) { return p.get() == before; });
     }
     m_rows.insert(rowsAt, std::move(row));
     m_view.insert(m_view.begin() + pos, raw);
@@ -834,7 +838,8 @@ void Dataset::post()
     Row *r = currentRow();
     if (!r)
         return;
-    const UpdateKind kind = m_state == DatasetState::Insert ? UpdateKind::Insert : UpdateKind::Modify;
+    const UpdateKind kind =
+        m_state == DatasetState::Insert ? UpdateKind::Insert : UpdateKind::Modify;
     for (;;) {
         try {
             if (m_cached) {
@@ -1163,8 +1168,9 @@ bool Dataset::passesFilter(Row *r)
     Restore<Row *> over(m_override, r);
     if (m_filterExpr) {
         auto *expr = static_cast<FilterExpression *>(m_filterExpr.get());
-        const bool ok = expr->matches(
-            [this](const QString &name) { return fieldByName(name).value(); }, m_filterCaseInsensitive);
+        const bool ok =
+            expr->matches([this](const QString &name) { return fieldByName(name).value(); },
+                          m_filterCaseInsensitive);
         if (!ok)
             return false;
     }
@@ -1202,7 +1208,8 @@ void Dataset::setCachedUpdates(bool on)
     if (m_cached == on)
         return;
     if (!on && updatesPending())
-        throw Error(QStringLiteral("%1: Det finnes endringer som ikke er lagret").arg(objectName()));
+        throw Error(
+            QStringLiteral("%1: Det finnes endringer som ikke er lagret").arg(objectName()));
     m_cached = on;
 }
 
@@ -1312,7 +1319,8 @@ void Dataset::cancelUpdates()
         row->status = UpdateStatus::Unmodified;
         row->calcValid = false;
         // Rows are kept in reading order: put it before the first row read after it.
-        auto where = std::find_if(m_rows.begin(), m_rows.end(), [&](auto &p) { return p->id > row->id; });
+        auto where =
+            std::find_if(m_rows.begin(), m_rows.end(), [&](auto &p) { return p->id > row->id; });
         m_rows.insert(where, std::move(row));
     }
     m_deleted.clear();

@@ -52,10 +52,13 @@ public:
     void close();
     bool isActive() const { return m_state != DatasetState::Inactive; }
     void setActive(bool on) { on ? open() : close(); }
-    void refresh();         // re-reads all rows, keeping the current row where it can
-    void refreshRecord();   // re-reads the current row
+    void refresh();       // re-reads all rows, keeping the current row where it can
+    void refreshRecord(); // re-reads the current row
     DatasetState state() const { return m_state; }
-    bool isEditing() const { return m_state == DatasetState::Edit || m_state == DatasetState::Insert; }
+    bool isEditing() const
+    {
+        return m_state == DatasetState::Edit || m_state == DatasetState::Insert;
+    }
     bool isModified() const { return m_modified; }
 
     // Records and the cursor. A lazy query counts the rows read so far.
@@ -109,7 +112,11 @@ public:
     QString filter() const { return m_filterText; }
     void setFiltered(bool on);
     bool isFiltered() const { return m_filtered; }
-    void setFilterCaseInsensitive(bool on) { m_filterCaseInsensitive = on; refilter(); }
+    void setFilterCaseInsensitive(bool on)
+    {
+        m_filterCaseInsensitive = on;
+        refilter();
+    }
     std::function<bool(Dataset &)> filterRecord;
     void refilter(); // after filterRecord changed its mind
 
@@ -210,7 +217,14 @@ protected:
 private:
     friend class Field;
     friend class DataSource;
-    enum class Notice { FieldChange, RecordChange, DataSetChange, Scroll, StateChange, UpdateRecord };
+    enum class Notice {
+        FieldChange,
+        RecordChange,
+        DataSetChange,
+        Scroll,
+        StateChange,
+        UpdateRecord
+    };
 
     Row *currentRow() const;
     Row *readRow() const;

@@ -48,7 +48,8 @@ void DatasetModel::attach()
     m_connections << connect(ds, &Dataset::rowRemoved, this, &DatasetModel::onRemoved);
     m_connections << connect(ds, &Dataset::rowChanged, this, &DatasetModel::onChanged);
     m_connections << connect(ds, &Dataset::rowsAppended, this, &DatasetModel::onAppended);
-    m_connections << connect(ds, &Dataset::currentRowChanged, this, &DatasetModel::currentRowChanged);
+    m_connections << connect(ds, &Dataset::currentRowChanged, this,
+                             &DatasetModel::currentRowChanged);
     m_connections << connect(ds, &QObject::destroyed, this, [this] {
         beginResetModel();
         detach();
@@ -164,7 +165,8 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     Field *f = fieldAt(index.column());
-    if (f && m_dataset && m_dataset->canModify() && f->kind() == FieldKind::Data && !f->isReadOnly())
+    if (f && m_dataset && m_dataset->canModify() && f->kind() == FieldKind::Data &&
+        !f->isReadOnly())
         fl |= Qt::ItemIsEditable;
     return fl;
 }

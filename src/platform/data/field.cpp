@@ -10,8 +10,7 @@ namespace platform {
 
 Field::Field(Dataset *dataset, QString name, FieldKind kind, QMetaType type)
     : m_dataset(dataset), m_name(std::move(name)), m_kind(kind), m_type(type)
-{
-}
+{}
 
 QVariant Field::value() const
 {
@@ -66,7 +65,8 @@ bool Field::asBoolean() const
         return v.toBool();
     if (v.typeId() == QMetaType::QString) {
         const QString s = v.toString().trimmed();
-        return s == QLatin1String("1") || s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        return s == QLatin1String("1") ||
+               s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     }
     return v.toLongLong() != 0;
 }
@@ -221,9 +221,11 @@ QVariant Field::convert(const QVariant &v) const
             return d;
         }
         case QMetaType::Bool:
-            if (s == QLatin1String("1") || s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            if (s == QLatin1String("1") ||
+                s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
                 return true;
-            if (s == QLatin1String("0") || s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            if (s == QLatin1String("0") ||
+                s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
                 return false;
             return refuse();
         case QMetaType::QDate: {
@@ -267,7 +269,8 @@ QString qtDateFormat(const QString &f)
         if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
             const int end = int(f.indexOf(c, i + 1));
             const QString lit = f.mid(i + 1, (end < 0 ? n : end) - i - 1);
-            out += QLatin1Char('\'') + QString(lit).replace(QLatin1String("'"), QLatin1String("''")) +
+            out += QLatin1Char('\'') +
+                   QString(lit).replace(QLatin1String("'"), QLatin1String("''")) +
                    QLatin1Char('\'');
             i = end < 0 ? n : end + 1;
             continue;
@@ -320,7 +323,8 @@ QString qtDateFormat(const QString &f)
 
 QString formatNumber(double d, const QString &format)
 {
-    QString f = format.section(QLatin1Char(';'), d < 0 && format.contains(QLatin1Char(';')) ? 1 : 0, d < 0 && format.contains(QLatin1Char(';')) ? 1 : 0);
+    QString f = format.section(QLatin1Char(';'), d < 0 && format.contains(QLatin1Char(';')) ? 1 : 0,
+                               d < 0 && format.contains(QLatin1Char(';')) ? 1 : 0);
     if (d < 0 && format.contains(QLatin1Char(';')))
         d = -d;
     static const QRegularExpression core(QStringLiteral("[#0,]*(\\.[#0]*)?"));
@@ -356,7 +360,8 @@ QString formatNumber(double d, const QString &format)
             s.chop(1);
     }
     const QString intPart = dot < 0 ? pattern : pattern.left(dot);
-    if (!intPart.contains(QLatin1Char('0')) && (s == QLatin1String("0") || s.startsWith(QLatin1String("0") + l.decimalPoint())))
+    if (!intPart.contains(QLatin1Char('0')) &&
+        (s == QLatin1String("0") || s.startsWith(QLatin1String("0") + l.decimalPoint())))
         s.remove(0, 1);
     return prefix + s + suffix;
 }
@@ -383,12 +388,13 @@ QString formatValue(const QVariant &v, const QString &format)
             return v.toString();
         return formatNumber(v.toDouble(), format);
     case QMetaType::QDate:
-        return v.toDate().toString(format.isEmpty() ? QStringLiteral("dd.MM.yyyy") : qtDateFormat(format));
+        return v.toDate().toString(format.isEmpty() ? QStringLiteral("dd.MM.yyyy")
+                                                    : qtDateFormat(format));
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
         if (format.isEmpty())
             return dt.toString(dt.time() == QTime(0, 0) ? QStringLiteral("dd.MM.yyyy")
-                                                         : QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+                                                        : QStringLiteral("dd.MM.yyyy HH:mm:ss"));
         return dt.toString(qtDateFormat(format));
     }
     default:

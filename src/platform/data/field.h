@@ -90,8 +90,8 @@ public:
 
     // Lookup fields: the value of `resultField` in `dataset` at the row whose
     // `lookupKeyFields` equal this dataset's `keyFields` (";"-separated lists).
-    void setLookup(Dataset *lookupDataset, const QString &keyFields,
-                   const QString &lookupKeyFields, const QString &resultField);
+    void setLookup(Dataset *lookupDataset, const QString &keyFields, const QString &lookupKeyFields,
+                   const QString &resultField);
     Dataset *lookupDataset() const;
 
     // Events. onValidate runs with the new value in place; raising refuses it.

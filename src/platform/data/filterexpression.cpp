@@ -55,13 +55,15 @@ int compareValues(const QVariant &a, const QVariant &b, bool ci, bool *comparabl
             return x < y ? -1 : (x > y ? 1 : 0);
     }
     if (isTemporal(a) || isTemporal(b)) {
-        const QDateTime x = a.typeId() == QMetaType::QDate ? a.toDate().startOfDay() : a.toDateTime();
-        const QDateTime y = b.typeId() == QMetaType::QDate ? b.toDate().startOfDay() : b.toDateTime();
+        const QDateTime x =
+            a.typeId() == QMetaType::QDate ? a.toDate().startOfDay() : a.toDateTime();
+        const QDateTime y =
+            b.typeId() == QMetaType::QDate ? b.toDate().startOfDay() : b.toDateTime();
         if (x.isValid() && y.isValid())
             return x < y ? -1 : (x > y ? 1 : 0);
     }
-    const int c = QString::compare(a.toString(), b.toString(),
-                                   ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    const int c =
+        QString::compare(a.toString(), b.toString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
@@ -210,9 +212,10 @@ private:
                     s += m_text.at(i++);
                 }
                 m_tokens.push_back({Token::String, s});
-            } else if (c.isDigit() || (c == QLatin1Char('-') && i + 1 < n && m_text.at(i + 1).isDigit() &&
-                                       (m_tokens.empty() || m_tokens.back().kind == Token::Op ||
-                                        m_tokens.back().kind == Token::LParen))) {
+            } else if (c.isDigit() ||
+                       (c == QLatin1Char('-') && i + 1 < n && m_text.at(i + 1).isDigit() &&
+                        (m_tokens.empty() || m_tokens.back().kind == Token::Op ||
+                         m_tokens.back().kind == Token::LParen))) {
                 int j = i + 1;
                 while (j < n && (m_text.at(j).isDigit() || m_text.at(j) == QLatin1Char('.')))
                     ++j;
@@ -228,7 +231,8 @@ private:
                     continue;
                 }
                 int j = i + 1;
-                while (j < n && (m_text.at(j).isLetterOrNumber() || m_text.at(j) == QLatin1Char('_')))
+                while (j < n &&
+                       (m_text.at(j).isLetterOrNumber() || m_text.at(j) == QLatin1Char('_')))
                     ++j;
                 m_tokens.push_back({Token::Ident, m_text.mid(i, j - i)});
                 i = j;
@@ -238,7 +242,9 @@ private:
                 for (const char *op : ops) {
                     const QLatin1String o(op);
                     if (QStringView(m_text).mid(i).startsWith(o)) {
-                        m_tokens.push_back({Token::Op, o == QLatin1String("!=") ? QStringLiteral("<>") : QString(o)});
+                        m_tokens.push_back({Token::Op, o == QLatin1String("!=")
+                                                           ? QStringLiteral("<>")
+                                                           : QString(o)});
                         i += int(o.size());
                         found = true;
                         break;
@@ -317,7 +323,8 @@ private:
             if (!keyword("null"))
                 fail();
             take();
-            return make(negated ? FilterExpression::Node::IsNotNull : FilterExpression::Node::IsNull,
+            return make(negated ? FilterExpression::Node::IsNotNull
+                                : FilterExpression::Node::IsNull,
                         std::move(l));
         }
         if (keyword("like")) {
@@ -344,7 +351,8 @@ private:
             if (!ok)
                 fail();
             n->kind = FilterExpression::Node::Literal;
-            n->value = t.text.contains(QLatin1Char('.')) ? QVariant(d) : QVariant(t.text.toLongLong());
+            n->value =
+                t.text.contains(QLatin1Char('.')) ? QVariant(d) : QVariant(t.text.toLongLong());
             break;
         }
         case Token::String:

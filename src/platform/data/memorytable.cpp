@@ -7,7 +7,8 @@ MemoryTable::MemoryTable(QObject *parent) : Dataset(parent) {}
 Field &MemoryTable::addField(const QString &name, QMetaType type, int size)
 {
     if (isActive())
-        throw Error(QStringLiteral("%1: Felt kan ikke legges til mens tabellen er åpen").arg(objectName()));
+        throw Error(
+            QStringLiteral("%1: Felt kan ikke legges til mens tabellen er åpen").arg(objectName()));
     Field &f = declareField(name, FieldKind::Data, type);
     f.setSize(size);
     return f;

@@ -56,8 +56,8 @@ std::vector<Placeholder> scanPlaceholders(const QString &sql)
                 const int start = i;
                 i = end < 0 ? n : end + int(tag.size()) - 1;
                 if (end >= 0)
-                    out.push_back({start, i + 1 - start, QStringLiteral("$"),
-                                   sql.mid(j + 1, end - j - 1)});
+                    out.push_back(
+                        {start, i + 1 - start, QStringLiteral("$"), sql.mid(j + 1, end - j - 1)});
             }
         } else if (c == QLatin1Char(':')) {
             if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
@@ -83,7 +83,8 @@ QString lowerKey(const QString &name)
 
 bool validIdentifier(const QString &s)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
     return re.match(s).hasMatch();
 }
 
@@ -138,7 +139,8 @@ QString positionalSql(const QString &sql, QStringList *names)
         }
         if (p.name == QLatin1String("$")) {
             // The same text as a plain literal, which the rewriting leaves alone.
-            out += QLatin1Char('\'') + QString(p.body).replace(QLatin1String("'"), QLatin1String("''")) +
+            out += QLatin1Char('\'') +
+                   QString(p.body).replace(QLatin1String("'"), QLatin1String("''")) +
                    QLatin1Char('\'');
             at = p.start + p.length;
             continue;
@@ -200,9 +202,7 @@ QSqlQuery execBound(Connection &connection, const QString &sql,
     return q;
 }
 
-Query::Query(Connection *connection, QObject *parent) : Dataset(parent), m_connection(connection)
-{
-}
+Query::Query(Connection *connection, QObject *parent) : Dataset(parent), m_connection(connection) {}
 
 Query::~Query()
 {
@@ -259,7 +259,8 @@ QString Query::expandedSql() const
     QString text = sql();
     if (!text.contains(QLatin1String("{{")))
         return text;
-    static const QRegularExpression slot(QStringLiteral("\\{\\{\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*\\}\\}"));
+    static const QRegularExpression slot(
+        QStringLiteral("\\{\\{\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*\\}\\}"));
     QString out;
     int at = 0;
     auto it = slot.globalMatch(text);
@@ -380,7 +381,8 @@ void Query::masterChanged(DataSource *master, Field *field, bool wholeSet)
     for (const QString &n : links) {
         const QVariant now = md->findField(n)->value();
         const QVariant held = param(n);
-        if (now.isNull() != held.isNull() || (!now.isNull() && now != held && now.toString() != held.toString()))
+        if (now.isNull() != held.isNull() ||
+            (!now.isNull() && now != held && now.toString() != held.toString()))
             differs = true;
     }
     if (!differs)
@@ -420,8 +422,10 @@ void Query::doOpen()
     Connection *reader = &c;
     if (m_onDemand) {
         if (!m_cursorConnection) {
-            m_cursorConnection = std::make_unique<Connection>(
-                QStringLiteral("%1.cursor%2").arg(c.name()).arg(cursorCounter.fetchAndAddRelaxed(1)));
+            m_cursorConnection =
+                std::make_unique<Connection>(QStringLiteral("%1.cursor%2")
+                                                 .arg(c.name())
+                                                 .arg(cursorCounter.fetchAndAddRelaxed(1)));
         }
         if (!m_cursorConnection->isOpen()) {
             m_cursorConnection->setParameters(c.parameters());
@@ -431,7 +435,8 @@ void Query::doOpen()
     }
     auto q = std::make_unique<QSqlQuery>(reader->database());
     if (m_paramCheck) {
-        *q = execBound(*reader, text, [this](const QString &n) { return paramValue(n); }, true);
+        *q = execBound(
+            *reader, text, [this](const QString &n) { return paramValue(n); }, true);
     } else {
         q->setForwardOnly(true);
         q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -513,7 +518,8 @@ void Query::execSql()
         h(*this);
     const QString text = expandedSql();
     if (m_paramCheck) {
-        QSqlQuery q = execBound(c, text, [this](const QString &n) { return paramValue(n); }, true);
+        QSqlQuery q = execBound(
+            c, text, [this](const QString &n) { return paramValue(n); }, true);
         m_rowsAffected = q.numRowsAffected();
     } else {
         QSqlQuery q(c.database());
@@ -550,7 +556,8 @@ const QSqlRecord &Query::tableRecord()
             m_primaryKey << pk.fieldName(i);
         m_tableRecordRead = true;
         if (m_tableRecord.isEmpty())
-            throw Error(QStringLiteral("%1: Tabellen %2 finnes ikke").arg(objectName(), m_updateTable));
+            throw Error(
+                QStringLiteral("%1: Tabellen %2 finnes ikke").arg(objectName(), m_updateTable));
     }
     return m_tableRecord;
 }
@@ -587,13 +594,14 @@ void Query::writeRow(UpdateKind kind, Row &row)
             throw Error(QStringLiteral("%1: Feltet \"%2\" finnes ikke").arg(objectName(), n));
         return useOld ? old.value(col) : row.values.value(col);
     };
-    const QString &given = kind == UpdateKind::Insert ? m_insertSql
+    const QString &given = kind == UpdateKind::Insert   ? m_insertSql
                            : kind == UpdateKind::Modify ? m_modifySql
                                                         : m_deleteSql;
     if (!given.isEmpty()) {
         QSqlQuery q = execBound(c, given, valueOf, true);
         if (m_requireRow && kind != UpdateKind::Insert && q.numRowsAffected() == 0)
-            throw Error(QStringLiteral("Posten finnes ikke lenger, eller den er endret av en annen bruker"));
+            throw Error(QStringLiteral(
+                "Posten finnes ikke lenger, eller den er endret av en annen bruker"));
         return;
     }
     if (m_updateTable.isEmpty())
@@ -632,7 +640,8 @@ void Query::writeRow(UpdateKind kind, Row &row)
         for (const QString &k : keys) {
             const int col = columnOf(k);
             if (col < 0)
-                throw Error(QStringLiteral("%1: Nøkkelfeltet \"%2\" finnes ikke").arg(objectName(), k));
+                throw Error(
+                    QStringLiteral("%1: Nøkkelfeltet \"%2\" finnes ikke").arg(objectName(), k));
             const QVariant v = old.value(col);
             if (v.isNull())
                 parts << checkedIdentifier(k.toLower()) + QLatin1String(" is null");
@@ -640,7 +649,8 @@ void Query::writeRow(UpdateKind kind, Row &row)
                 parts << checkedIdentifier(k.toLower()) + QLatin1String(" = ") + next(v);
         }
         if (parts.isEmpty())
-            throw Error(QStringLiteral("%1: Tabellen %2 har ingen nøkkel").arg(objectName(), m_updateTable));
+            throw Error(QStringLiteral("%1: Tabellen %2 har ingen nøkkel")
+                            .arg(objectName(), m_updateTable));
         where = parts.join(QLatin1String(" and "));
     };
     QString sql;
@@ -658,7 +668,8 @@ void Query::writeRow(UpdateKind kind, Row &row)
         sql = names.isEmpty()
                   ? QStringLiteral("insert into %1 default values returning *").arg(tableName)
                   : QStringLiteral("insert into %1 (%2) values (%3) returning *")
-                        .arg(tableName, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+                        .arg(tableName, names.join(QLatin1String(", ")),
+                             marks.join(QLatin1String(", ")));
         returning = true;
         break;
     }
@@ -670,7 +681,8 @@ void Query::writeRow(UpdateKind kind, Row &row)
             return;
         const QString setText = sets.join(QLatin1String(", "));
         buildWhere();
-        sql = QStringLiteral("update %1 set %2 where %3 returning *").arg(tableName, setText, where);
+        sql =
+            QStringLiteral("update %1 set %2 where %3 returning *").arg(tableName, setText, where);
         returning = true;
         break;
     }
@@ -704,10 +716,12 @@ void Query::writeRow(UpdateKind kind, Row &row)
             }
             row.calcValid = false;
         } else if (m_requireRow) {
-            throw Error(QStringLiteral("Posten finnes ikke lenger, eller den er endret av en annen bruker"));
+            throw Error(QStringLiteral(
+                "Posten finnes ikke lenger, eller den er endret av en annen bruker"));
         }
     } else if (m_requireRow && q.numRowsAffected() == 0) {
-        throw Error(QStringLiteral("Posten finnes ikke lenger, eller den er endret av en annen bruker"));
+        throw Error(
+            QStringLiteral("Posten finnes ikke lenger, eller den er endret av en annen bruker"));
     }
 }
 
@@ -728,13 +742,16 @@ bool Query::rereadRow(Row &row)
     } else {
         const QStringList keys = keyList();
         if (keys.isEmpty())
-            throw Error(QStringLiteral("%1: Posten kan ikke leses på nytt uten nøkkel").arg(objectName()));
+            throw Error(
+                QStringLiteral("%1: Posten kan ikke leses på nytt uten nøkkel").arg(objectName()));
         QString inner = expandedSql().trimmed();
         while (inner.endsWith(QLatin1Char(';')))
             inner.chop(1);
         QStringList parts;
         for (int i = 0; i < keys.size(); ++i)
-            parts << QStringLiteral("mvx_r.%1 = :mvx_key%2").arg(checkedIdentifier(keys[i].toLower())).arg(i);
+            parts << QStringLiteral("mvx_r.%1 = :mvx_key%2")
+                         .arg(checkedIdentifier(keys[i].toLower()))
+                         .arg(i);
         const QString text = QStringLiteral("select * from (\n%1\n) mvx_r where %2")
                                  .arg(inner, parts.join(QLatin1String(" and ")));
         q = execBound(c, text, [&](const QString &name) -> QVariant {

@@ -30,7 +30,7 @@ public:
     void setSqlLines(const QStringList &lines);
     int sqlLineCount() const { return int(m_lines.size()); }
     QString sqlLine(int index) const { return m_lines.value(index); } // 0-based
-    void setSqlLine(int index, const QString &text);                  // 0-based; pads with empty lines
+    void setSqlLine(int index, const QString &text); // 0-based; pads with empty lines
     void addSqlLine(const QString &text);
     void setSlot(const QString &name, const QString &sqlText);
     QString slotText(const QString &name) const { return m_slots.value(name.toLower()); }
@@ -57,7 +57,10 @@ public:
     // joined columns stay out. Explicit statements take ":FIELD" and ":OLD_FIELD".
     void setUpdateTable(const QString &table);
     QString updateTable() const { return m_updateTable; }
-    void setKeyFields(const QString &fields) { m_keyFields = fields; } // "A;B"; default: the primary key
+    void setKeyFields(const QString &fields)
+    {
+        m_keyFields = fields;
+    } // "A;B"; default: the primary key
     QString keyFields() const;
     void setUpdateColumns(const QStringList &columns) { m_updateColumns = columns; }
     void setInsertSql(const QString &sql) { m_insertSql = sql; }

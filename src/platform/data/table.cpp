@@ -66,7 +66,8 @@ void Table::rebuild()
     }
     const QStringList order = names(m_index);
     if (!order.isEmpty())
-        lines << QStringLiteral("order by ") + QStringList(order).join(QLatin1String(", ")).toLower();
+        lines << QStringLiteral("order by ") +
+                     QStringList(order).join(QLatin1String(", ")).toLower();
     setSqlLines(lines);
 }
 

@@ -28,7 +28,9 @@ struct EventLog
     QStringList entries;
     void attach(Dataset &ds, DataSource &src)
     {
-        auto rec = [this](const char *name) { return [this, name](Dataset &) { entries << QLatin1String(name); }; };
+        auto rec = [this](const char *name) {
+            return [this, name](Dataset &) { entries << QLatin1String(name); };
+        };
         ds.beforeOpen = rec("BeforeOpen");
         ds.afterOpen = rec("AfterOpen");
         ds.beforeClose = rec("BeforeClose");
@@ -51,7 +53,8 @@ struct EventLog
             entries << QStringLiteral("State:%1").arg(QLatin1String(names[int(s.state())]));
         };
         src.onDataChange = [this](DataSource &, Field *f) {
-            entries << (f ? QStringLiteral("DataChange:%1").arg(f->name()) : QStringLiteral("DataChange"));
+            entries << (f ? QStringLiteral("DataChange:%1").arg(f->name())
+                          : QStringLiteral("DataChange"));
         };
     }
 };
@@ -85,18 +88,16 @@ private Q_SLOTS:
         QTest::newRow("append, set, post")
             << "append"
             << QStringList{"BeforeInsert", "BeforeScroll", "State:Insert", "OnNewRecord",
-                           "DataChange",   "AfterInsert",  "AfterScroll", "DataChange:or_ku_id",
-                           "BeforePost",   "State:Browse", "DataChange",  "AfterPost"};
+                           "DataChange",   "AfterInsert",  "AfterScroll",  "DataChange:or_ku_id",
+                           "BeforePost",   "State:Browse", "DataChange",   "AfterPost"};
         QTest::newRow("edit, set, cancel")
-            << "edit"
-            << QStringList{"BeforeEdit",   "State:Edit",   "DataChange", "AfterEdit",
-                           "DataChange:or_ku_id", "BeforeCancel", "State:Browse", "DataChange",
-                           "AfterCancel"};
-        QTest::newRow("delete")
-            << "delete"
-            << QStringList{"BeforeDelete", "BeforeScroll", "DataChange", "AfterDelete", "AfterScroll"};
-        QTest::newRow("next")
-            << "next" << QStringList{"BeforeScroll", "DataChange", "AfterScroll"};
+            << "edit" << QStringList{"BeforeEdit",   "State:Edit",          "DataChange",
+                                     "AfterEdit",    "DataChange:or_ku_id", "BeforeCancel",
+                                     "State:Browse", "DataChange",          "AfterCancel"};
+        QTest::newRow("delete") << "delete"
+                                << QStringList{"BeforeDelete", "BeforeScroll", "DataChange",
+                                               "AfterDelete", "AfterScroll"};
+        QTest::newRow("next") << "next" << QStringList{"BeforeScroll", "DataChange", "AfterScroll"};
     }
 
     void eventOrder()
@@ -105,7 +106,8 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         auto db = shop();
         Connection &c = db->connection();
-        c.execScript(QStringLiteral("insert into xordre (or_id, or_ku_id) values (1, 10), (2, 20)"));
+        c.execScript(
+            QStringLiteral("insert into xordre (or_id, or_ku_id) values (1, 10), (2, 20)"));
         Query q(&c);
         q.setSql(QStringLiteral("select * from xordre order by or_id"));
         q.setUpdateTable(QStringLiteral("xordre"));
@@ -121,7 +123,9 @@ private Q_SLOTS:
             q.append();
             q.fieldByName(QStringLiteral("OR_KU_ID")).setValue(30);
             q.post();
-            QCOMPARE(count(c, QStringLiteral("select count(*) from xordre where or_id = 3 and or_ku_id = 30")), 1);
+            QCOMPARE(count(c, QStringLiteral(
+                                  "select count(*) from xordre where or_id = 3 and or_ku_id = 30")),
+                     1);
             QCOMPARE(q.recordCount(), 3);
         } else if (operation == QLatin1String("edit")) {
             q.edit();
@@ -155,7 +159,8 @@ private Q_SLOTS:
         QFETCH(QString, event);
         auto db = shop();
         Connection &c = db->connection();
-        c.execScript(QStringLiteral("insert into xordre (or_id, or_ku_id) values (1, 10), (2, 20)"));
+        c.execScript(
+            QStringLiteral("insert into xordre (or_id, or_ku_id) values (1, 10), (2, 20)"));
         Query q(&c);
         q.setSql(QStringLiteral("select * from xordre order by or_id"));
         q.setUpdateTable(QStringLiteral("xordre"));
@@ -178,7 +183,8 @@ private Q_SLOTS:
             QCOMPARE(q.recNo(), 0);
         } else if (event == QLatin1String("edit")) {
             q.beforeEdit = refuse;
-            QVERIFY_THROWS_EXCEPTION(SilentAbort, q.fieldByName(QStringLiteral("or_ku_id")).setValue(5));
+            QVERIFY_THROWS_EXCEPTION(SilentAbort,
+                                     q.fieldByName(QStringLiteral("or_ku_id")).setValue(5));
             QCOMPARE(q.state(), DatasetState::Browse);
             QCOMPARE(q.fieldByName(QStringLiteral("or_ku_id")).asInteger(), 10);
         } else if (event == QLatin1String("delete")) {
@@ -197,7 +203,8 @@ private Q_SLOTS:
     {
         auto db = shop();
         Connection &c = db->connection();
-        c.execScript(QStringLiteral("insert into xordrelinje (ol_id, ol_or_id, ol_levert) values (1, 1, 2)"));
+        c.execScript(QStringLiteral(
+            "insert into xordrelinje (ol_id, ol_or_id, ol_levert) values (1, 1, 2)"));
         Table t(&c);
         t.setTableName(QStringLiteral("xordrelinje"));
         t.open();
@@ -210,7 +217,9 @@ private Q_SLOTS:
         }
         QCOMPARE(t.state(), DatasetState::Edit);
         QCOMPARE(t.fieldByName(QStringLiteral("ol_levert")).asFloat(), -1.0);
-        t.onPostError = [](Dataset &, const std::exception &, ErrorAction &a) { a = ErrorAction::Abort; };
+        t.onPostError = [](Dataset &, const std::exception &, ErrorAction &a) {
+            a = ErrorAction::Abort;
+        };
         QVERIFY_THROWS_EXCEPTION(SilentAbort, t.post());
         t.cancel();
         QCOMPARE(t.fieldByName(QStringLiteral("ol_levert")).asFloat(), 2.0);
@@ -226,7 +235,9 @@ private Q_SLOTS:
         m.fieldByName(QStringLiteral("ol_levert")).onChange = [&](Field &f) {
             f.dataset().fieldByName(QStringLiteral("OL_BESTILT")).setValue(f.asFloat());
         };
-        m.fieldByName(QStringLiteral("OL_BESTILT")).onChange = [&](Field &) { bOlHasChanged = true; };
+        m.fieldByName(QStringLiteral("OL_BESTILT")).onChange = [&](Field &) {
+            bOlHasChanged = true;
+        };
         m.fieldByName(QStringLiteral("OL_PRIS")).onValidate = [](Field &f) {
             if (f.asFloat() < 0)
                 throw Error(QStringLiteral("Prisen kan ikke være negativ"));
@@ -246,7 +257,8 @@ private Q_SLOTS:
         QVERIFY(!bOlHasChanged);
         QCOMPARE(m.fieldByName(QStringLiteral("OL_BESTILT")).asFloat(), 9.0);
 
-        QVERIFY_THROWS_EXCEPTION(Error, m.fieldByName(QStringLiteral("OL_PRIS")).setAsString(QStringLiteral("tolv")));
+        QVERIFY_THROWS_EXCEPTION(
+            Error, m.fieldByName(QStringLiteral("OL_PRIS")).setAsString(QStringLiteral("tolv")));
         m.post();
         QCOMPARE(m.recordCount(), 1);
     }
@@ -261,7 +273,8 @@ private Q_SLOTS:
         hdr.setUpdateTable(QStringLiteral("xordre"));
         hdr.setCachedUpdates(true);
         DataSource dsOrdre(&hdr);
-        lines.setSql(QStringLiteral("select * from xordrelinje where ol_or_id = :or_id order by ol_id"));
+        lines.setSql(
+            QStringLiteral("select * from xordrelinje where ol_or_id = :or_id order by ol_id"));
         lines.setMasterSource(&dsOrdre);
         lines.setUpdateTable(QStringLiteral("xordrelinje"));
         lines.setCachedUpdates(true);
@@ -296,7 +309,8 @@ private Q_SLOTS:
         fill();
         applyUpdates(c, {&hdr, &lines});
         QCOMPARE(count(c, QStringLiteral("select count(*) from xordre where or_ku_id = 5")), 1);
-        QCOMPARE(count(c, QStringLiteral("select count(*) from xordrelinje where ol_or_id = 1")), 2);
+        QCOMPARE(count(c, QStringLiteral("select count(*) from xordrelinje where ol_or_id = 1")),
+                 2);
         QVERIFY(!hdr.updatesPending());
         QVERIFY(!lines.updatesPending());
         QVERIFY(!c.inTransaction());
@@ -312,7 +326,9 @@ private Q_SLOTS:
         lines.applyUpdates();
         lines.commitUpdates();
         QCOMPARE(count(c, QStringLiteral("select count(*) from xordrelinje")), 1);
-        QCOMPARE(c.scalar(QStringLiteral("select ol_levert from xordrelinje where ol_id = 1")).toDouble(), 4.0);
+        QCOMPARE(c.scalar(QStringLiteral("select ol_levert from xordrelinje where ol_id = 1"))
+                     .toDouble(),
+                 4.0);
     }
 
     void failingApplyRollsBackAll()
@@ -380,15 +396,17 @@ private Q_SLOTS:
         tblVare.open();
         tblVare.fieldByName(QStringLiteral("VA_ID")).setValue(QStringLiteral("D-101"));
         tblVare.fieldByName(QStringLiteral("VA_NAVN")).setValue(QStringLiteral("Dekk vinter"));
-        QCOMPARE(tblVare.fieldByName(QStringLiteral("VA_ID")).oldValue().toString(), QStringLiteral("D-100"));
+        QCOMPARE(tblVare.fieldByName(QStringLiteral("VA_ID")).oldValue().toString(),
+                 QStringLiteral("D-100"));
         tblVare.post();
         if (cached) {
             tblVare.applyUpdates();
             tblVare.commitUpdates();
         }
         QCOMPARE(count(c, QStringLiteral("select count(*) from xvare where va_id = 'D-100'")), 0);
-        QCOMPARE(c.scalar(QStringLiteral("select va_navn from xvare where va_id = 'D-101'")).toString(),
-                 QStringLiteral("Dekk vinter"));
+        QCOMPARE(
+            c.scalar(QStringLiteral("select va_navn from xvare where va_id = 'D-101'")).toString(),
+            QStringLiteral("Dekk vinter"));
         QCOMPARE(count(c, QStringLiteral("select count(*) from xvare")), 3);
     }
 
@@ -398,11 +416,15 @@ private Q_SLOTS:
         Connection &c = db->connection();
         c.execScript(QStringLiteral("insert into xvare values ('X-1', 'Gammel', 1)"));
         Query q(&c);
-        q.setSql(QStringLiteral("select va_id, va_navn, va_aktiv from xvare where va_id like 'X%' order by va_id"));
-        q.setInsertSql(QStringLiteral("insert into xvare (va_id, va_navn, va_aktiv) values (:VA_ID, upper(:VA_NAVN), :va_aktiv)"));
-        q.setModifySql(QStringLiteral("update xvare set va_id = :VA_ID, va_navn = :VA_NAVN || '*' where va_id = :OLD_VA_ID"));
+        q.setSql(QStringLiteral(
+            "select va_id, va_navn, va_aktiv from xvare where va_id like 'X%' order by va_id"));
+        q.setInsertSql(QStringLiteral("insert into xvare (va_id, va_navn, va_aktiv) values "
+                                      "(:VA_ID, upper(:VA_NAVN), :va_aktiv)"));
+        q.setModifySql(QStringLiteral(
+            "update xvare set va_id = :VA_ID, va_navn = :VA_NAVN || '*' where va_id = :OLD_VA_ID"));
         q.setDeleteSql(QStringLiteral("delete from xvare where va_id = :OLD_VA_ID"));
-        q.setRefreshSql(QStringLiteral("select va_id, va_navn, va_aktiv from xvare where va_id = :VA_ID"));
+        q.setRefreshSql(
+            QStringLiteral("select va_id, va_navn, va_aktiv from xvare where va_id = :VA_ID"));
         q.declareField(QStringLiteral("VA_AKTIV")).setDefaultValue(1);
         q.open();
         q.append();
@@ -410,13 +432,17 @@ private Q_SLOTS:
         q.fieldByName(QStringLiteral("VA_ID")).setValue(QStringLiteral("X-2"));
         q.fieldByName(QStringLiteral("VA_NAVN")).setValue(QStringLiteral("ny"));
         q.post();
-        QCOMPARE(c.scalar(QStringLiteral("select va_navn from xvare where va_id = 'X-2'")).toString(), QStringLiteral("NY"));
+        QCOMPARE(
+            c.scalar(QStringLiteral("select va_navn from xvare where va_id = 'X-2'")).toString(),
+            QStringLiteral("NY"));
         q.refreshRecord();
         QCOMPARE(q.fieldByName(QStringLiteral("VA_NAVN")).asString(), QStringLiteral("NY"));
         q.first();
         q.fieldByName(QStringLiteral("VA_ID")).setValue(QStringLiteral("X-0"));
         q.post();
-        QCOMPARE(c.scalar(QStringLiteral("select va_navn from xvare where va_id = 'X-0'")).toString(), QStringLiteral("Gammel*"));
+        QCOMPARE(
+            c.scalar(QStringLiteral("select va_navn from xvare where va_id = 'X-0'")).toString(),
+            QStringLiteral("Gammel*"));
         q.deleteRecord();
         QCOMPARE(count(c, QStringLiteral("select count(*) from xvare where va_id like 'X%'")), 1);
         // A statement that finds no row is an error unless the dataset says otherwise.
@@ -437,7 +463,8 @@ private Q_SLOTS:
         lines.setTableName(QStringLiteral("xordrelinje"));
         lines.setCachedUpdates(true);
         QStringList refused;
-        lines.onUpdateError = [&](Dataset &d, const DatabaseError &, UpdateKind kind, ErrorAction &a) {
+        lines.onUpdateError = [&](Dataset &d, const DatabaseError &, UpdateKind kind,
+                                  ErrorAction &a) {
             QCOMPARE(kind, UpdateKind::Insert);
             refused << d.fieldByName(QStringLiteral("ol_id")).asString();
             a = ErrorAction::Skip;
@@ -462,18 +489,22 @@ private Q_SLOTS:
     {
         auto db = shop();
         Connection &c = db->connection();
-        c.execScript(QStringLiteral("insert into xordrelinje (ol_id, ol_or_id, ol_va_id) values (1, 1, 'D-100')"));
+        c.execScript(QStringLiteral(
+            "insert into xordrelinje (ol_id, ol_or_id, ol_va_id) values (1, 1, 'D-100')"));
         Query q(&c);
-        q.setSql(QStringLiteral("select xordrelinje.*, va_navn from xordrelinje left join xvare on va_id = ol_va_id"));
+        q.setSql(QStringLiteral(
+            "select xordrelinje.*, va_navn from xordrelinje left join xvare on va_id = ol_va_id"));
         q.setUpdateTable(QStringLiteral("xordrelinje"));
         q.open();
         q.fieldByName(QStringLiteral("ol_pris")).setValue(250.0);
         q.post();
         QCOMPARE(c.scalar(QStringLiteral("select ol_pris from xordrelinje")).toDouble(), 250.0);
-        QCOMPARE(q.fieldByName(QStringLiteral("va_navn")).asString(), QStringLiteral("Dekk sommer"));
+        QCOMPARE(q.fieldByName(QStringLiteral("va_navn")).asString(),
+                 QStringLiteral("Dekk sommer"));
         // A column marked read-only refuses edits.
         q.fieldByName(QStringLiteral("va_navn")).setReadOnly(true);
-        QVERIFY_THROWS_EXCEPTION(Error, q.fieldByName(QStringLiteral("va_navn")).setValue(QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(
+            Error, q.fieldByName(QStringLiteral("va_navn")).setValue(QStringLiteral("x")));
     }
 
     void masterDetailFollowsScroll()
@@ -487,7 +518,8 @@ private Q_SLOTS:
         hdr.setSql(QStringLiteral("select * from xordre order by or_id"));
         hdr.setUpdateTable(QStringLiteral("xordre"));
         DataSource dsOrdre(&hdr);
-        lines.setSql(QStringLiteral("select * from xordrelinje where ol_or_id = :OR_ID order by ol_id"));
+        lines.setSql(
+            QStringLiteral("select * from xordrelinje where ol_or_id = :OR_ID order by ol_id"));
         lines.setMasterSource(&dsOrdre);
         int reopened = 0;
         lines.afterOpen = [&](Dataset &) { ++reopened; };
@@ -524,16 +556,20 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("values");
         QTest::addColumn<int>("options");
         QTest::addColumn<QString>("found"); // empty: not found
-        QTest::newRow("exact") << "VA_NAVN" << QVariant(QStringLiteral("Felg stål")) << 0 << "F-200";
-        QTest::newRow("other case refused") << "va_navn" << QVariant(QStringLiteral("felg STÅL")) << 0 << "";
-        QTest::newRow("case-insensitive")
-            << "va_navn" << QVariant(QStringLiteral("felg STÅL")) << int(LocateOption::CaseInsensitive) << "F-200";
-        QTest::newRow("partial")
-            << "va_navn" << QVariant(QStringLiteral("dekk")) << int(LocateOption::CaseInsensitive | LocateOption::PartialKey)
-            << "D-100";
+        QTest::newRow("exact") << "VA_NAVN" << QVariant(QStringLiteral("Felg stål")) << 0
+                               << "F-200";
+        QTest::newRow("other case refused")
+            << "va_navn" << QVariant(QStringLiteral("felg STÅL")) << 0 << "";
+        QTest::newRow("case-insensitive") << "va_navn" << QVariant(QStringLiteral("felg STÅL"))
+                                          << int(LocateOption::CaseInsensitive) << "F-200";
+        QTest::newRow("partial") << "va_navn" << QVariant(QStringLiteral("dekk"))
+                                 << int(LocateOption::CaseInsensitive | LocateOption::PartialKey)
+                                 << "D-100";
         QTest::newRow("two fields")
-            << "va_aktiv;va_navn" << QVariant(QVariantList{0, QStringLiteral("Arbeid")}) << 0 << "A-1";
-        QTest::newRow("number as text") << "va_aktiv" << QVariant(QStringLiteral("0")) << 0 << "A-1";
+            << "va_aktiv;va_navn" << QVariant(QVariantList{0, QStringLiteral("Arbeid")}) << 0
+            << "A-1";
+        QTest::newRow("number as text")
+            << "va_aktiv" << QVariant(QStringLiteral("0")) << 0 << "A-1";
     }
 
     void locateAndLookup()
@@ -642,8 +678,10 @@ private Q_SLOTS:
         // The server's defaults come back after the insert.
         QCOMPARE(t.fieldByName(QStringLiteral("or_status")).asInteger(), 1);
         QCOMPARE(c.scalar(QStringLiteral("select or_betalt from xordre")).toInt(), 1);
-        QCOMPARE(c.scalar(QStringLiteral("select to_char(or_dato, 'YYYY-MM-DD HH24:MI:SS') from xordre")).toString(),
-                 QStringLiteral("2026-07-01 14:30:15"));
+        QCOMPARE(
+            c.scalar(QStringLiteral("select to_char(or_dato, 'YYYY-MM-DD HH24:MI:SS') from xordre"))
+                .toString(),
+            QStringLiteral("2026-07-01 14:30:15"));
         t.refresh();
         QCOMPARE(t.fieldByName(QStringLiteral("or_dato")).asDateTime(), when);
         QVERIFY(t.fieldByName(QStringLiteral("or_betalt")).asBoolean());
@@ -684,17 +722,20 @@ private Q_SLOTS:
     {
         auto db = shop();
         Connection &c = db->connection();
-        c.execScript(QStringLiteral("insert into xordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris) "
-                                    "values (1, 1, 'D-100', 2, 500), (2, 1, 'F-200', 4, 100)"));
+        c.execScript(QStringLiteral(
+            "insert into xordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris) "
+            "values (1, 1, 'D-100', 2, 500), (2, 1, 'F-200', 4, 100)"));
         Table xvare(&c);
         xvare.setTableName(QStringLiteral("xvare"));
         xvare.open();
         Query q(&c);
         q.setSql(QStringLiteral("select * from xordrelinje order by ol_id"));
-        q.declareField(QStringLiteral("LINJESUM"), FieldKind::Calculated, QMetaType(QMetaType::Double))
+        q.declareField(QStringLiteral("LINJESUM"), FieldKind::Calculated,
+                       QMetaType(QMetaType::Double))
             .setDisplayFormat(QStringLiteral("#,##0.00"));
         q.declareField(QStringLiteral("VareNavn"), FieldKind::Lookup, QMetaType(QMetaType::QString))
-            .setLookup(&xvare, QStringLiteral("OL_VA_ID"), QStringLiteral("VA_ID"), QStringLiteral("VA_NAVN"));
+            .setLookup(&xvare, QStringLiteral("OL_VA_ID"), QStringLiteral("VA_ID"),
+                       QStringLiteral("VA_NAVN"));
         int calcs = 0;
         q.onCalcFields = [&](Dataset &d) {
             ++calcs;
@@ -708,7 +749,8 @@ private Q_SLOTS:
         Field &sum = q.fieldByName(QStringLiteral("LINJESUM"));
         QCOMPARE(q.displayTextAt(1, sum), QStringLiteral("400,00"));
         QCOMPARE(q.displayTextAt(0, sum), QString::fromUtf8("1\u00a0000,00"));
-        QCOMPARE(q.valueAt(1, q.fieldByName(QStringLiteral("varenavn"))).toString(), QStringLiteral("Felg stål"));
+        QCOMPARE(q.valueAt(1, q.fieldByName(QStringLiteral("varenavn"))).toString(),
+                 QStringLiteral("Felg stål"));
         // An edit recomputes the row.
         q.fieldByName(QStringLiteral("ol_levert")).setValue(3);
         QCOMPARE(sum.asFloat(), 1500.0);
@@ -725,7 +767,8 @@ private Q_SLOTS:
         m.addField(QStringLiteral("DHR_STATUS"), QMetaType(QMetaType::Int));
         m.addField(QStringLiteral("NAVN"), QMetaType(QMetaType::QString));
         m.open();
-        const QList<QVariantList> rows = {{1, 1, "Dekk"}, {2, 4, "dekk"}, {3, 3, "Felg"}, {4, QVariant(), "Dekk"}};
+        const QList<QVariantList> rows = {
+            {1, 1, "Dekk"}, {2, 4, "dekk"}, {3, 3, "Felg"}, {4, QVariant(), "Dekk"}};
         for (const auto &r : rows) {
             m.append();
             for (int i = 0; i < 3; ++i)
@@ -735,12 +778,15 @@ private Q_SLOTS:
         m.setFilter(QStringLiteral("DHR_STATUS < 4"));
         m.setFiltered(true);
         QCOMPARE(m.recordCount(), 2);
-        m.setFilter(QStringLiteral("dhr_status is null or (navn like 'D%' and not dhr_status = 1)"));
+        m.setFilter(
+            QStringLiteral("dhr_status is null or (navn like 'D%' and not dhr_status = 1)"));
         QCOMPARE(m.recordCount(), 1);
         m.setFilterCaseInsensitive(true);
         QCOMPARE(m.recordCount(), 2);
         m.setFilter(QString());
-        m.filterRecord = [](Dataset &d) { return d.fieldByName(QStringLiteral("DHR_ID")).asInteger() % 2 == 0; };
+        m.filterRecord = [](Dataset &d) {
+            return d.fieldByName(QStringLiteral("DHR_ID")).asInteger() % 2 == 0;
+        };
         m.refilter();
         QCOMPARE(m.recordCount(), 2);
         QVERIFY_THROWS_EXCEPTION(Error, m.setFilter(QStringLiteral("navn = ")));
@@ -838,13 +884,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("text");
         const QDateTime dt(QDate(2026, 3, 9), QTime(8, 5, 0));
-        QTest::newRow("date and minutes") << QVariant(dt) << "dd mm yyyy hh:mm" << "09 03 2026 08:05";
-        QTest::newRow("nn minutes") << QVariant(dt) << "dd.mm.yyyy hh:nn" << "09.03.2026 08:05";
-        QTest::newRow("two decimals") << QVariant(1234.5) << "0.00" << "1234,50";
-        QTest::newRow("grouped") << QVariant(1234.5) << "#,##0.00" << QString::fromUtf8("1\u00a0234,50");
-        QTest::newRow("optional decimals") << QVariant(55.0) << "0.#" << "55";
-        QTest::newRow("one decimal") << QVariant(55.5) << "0.#" << "55,5";
-        QTest::newRow("null") << QVariant() << "0.00" << "";
+        QTest::newRow("date and minutes") << QVariant(dt) << "dd mm yyyy hh:mm"
+                                          << "09 03 2026 08:05";
+        QTest::newRow("nn minutes") << QVariant(dt) << "dd.mm.yyyy hh:nn"
+                                    << "09.03.2026 08:05";
+        QTest::newRow("two decimals") << QVariant(1234.5) << "0.00"
+                                      << "1234,50";
+        QTest::newRow("grouped") << QVariant(1234.5) << "#,##0.00"
+                                 << QString::fromUtf8("1\u00a0234,50");
+        QTest::newRow("optional decimals") << QVariant(55.0) << "0.#"
+                                           << "55";
+        QTest::newRow("one decimal") << QVariant(55.5) << "0.#"
+                                     << "55,5";
+        QTest::newRow("null") << QVariant() << "0.00"
+                              << "";
     }
 
     void displayFormats()

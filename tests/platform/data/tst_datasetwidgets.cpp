@@ -33,7 +33,8 @@ private Q_SLOTS:
         testsupport::TestDatabase db;
         Connection &c = db.connection();
         c.execScript(QStringLiteral(
-            "create table xordrelinje (ol_id int primary key, ol_va_id text, ol_pris double precision,"
+            "create table xordrelinje (ol_id int primary key, ol_va_id text, ol_pris double "
+            "precision,"
             " ol_rabatt double precision);"
             "insert into xordrelinje values (1, 'D-100', 1234.5, 0), (2, 'F-200', 99, 10)"));
         testsupport::ScriptedPrompt prompt;
@@ -48,7 +49,9 @@ private Q_SLOTS:
                 throw Error(QStringLiteral("Prisen kan ikke være negativ"));
         };
         bool rabattChanged = false;
-        q.declareField(QStringLiteral("ol_rabatt")).onChange = [&](Field &) { rabattChanged = true; };
+        q.declareField(QStringLiteral("ol_rabatt")).onChange = [&](Field &) {
+            rabattChanged = true;
+        };
         q.open();
         DataSource src(&q);
         DatasetModel model(&src);
@@ -60,7 +63,8 @@ private Q_SLOTS:
         const int pris = model.columnOf(QStringLiteral("OL_PRIS"));
         QCOMPARE(model.headerData(pris, Qt::Horizontal).toString(), QStringLiteral("Pris"));
         QCOMPARE(model.data(model.index(0, pris)).toString(), QString::fromUtf8("1\u00a0234,50"));
-        QCOMPARE(model.data(model.index(0, pris), Qt::EditRole).toString(), QStringLiteral("1234,5"));
+        QCOMPARE(model.data(model.index(0, pris), Qt::EditRole).toString(),
+                 QStringLiteral("1234,5"));
 
         // A refused value is shown once and the cell keeps its value.
         QVERIFY(!model.setData(model.index(1, pris), QStringLiteral("-3")));
@@ -74,7 +78,9 @@ private Q_SLOTS:
         QCOMPARE(q.state(), DatasetState::Edit);
         // Leaving the row posts it.
         QVERIFY(model.setCurrentRow(0));
-        QCOMPARE(c.scalar(QStringLiteral("select ol_rabatt from xordrelinje where ol_id = 2")).toDouble(), 12.5);
+        QCOMPARE(c.scalar(QStringLiteral("select ol_rabatt from xordrelinje where ol_id = 2"))
+                     .toDouble(),
+                 12.5);
 
         // Rows appended through the dataset appear in the grid.
         q.append();
@@ -90,7 +96,8 @@ private Q_SLOTS:
         testsupport::TestDatabase db;
         Connection &c = db.connection();
         Query q(&c);
-        q.setSql(QStringLiteral("select g as id, 'rad ' || g as navn from generate_series(1, :n) g"));
+        q.setSql(
+            QStringLiteral("select g as id, 'rad ' || g as navn from generate_series(1, :n) g"));
         q.setParam(QStringLiteral("n"), 100000);
         q.setFetchOnDemand(true, 100);
         q.open();
@@ -138,9 +145,11 @@ private Q_SLOTS:
         de->setObjectName(QStringLiteral("deKU_DATO"));
         auto *memo = new QPlainTextEdit(&form);
         memo->setObjectName(QStringLiteral("dbmKU_FRITEKST"));
-        bindLineEdit(form.findChild<QLineEdit *>(QStringLiteral("dbedKU_NAVN")), &src, QStringLiteral("ku_navn"));
+        bindLineEdit(form.findChild<QLineEdit *>(QStringLiteral("dbedKU_NAVN")), &src,
+                     QStringLiteral("ku_navn"));
         bindCheckBox(cb, &src, QStringLiteral("KU_AKTIV"));
-        bindCheckBox(cbText, &src, QStringLiteral("KU_MVAFRITAK"), QStringLiteral("true"), QStringLiteral("false"));
+        bindCheckBox(cbText, &src, QStringLiteral("KU_MVAFRITAK"), QStringLiteral("true"),
+                     QStringLiteral("false"));
         bindDateEdit(de, &src, QStringLiteral("KU_DATO"));
         bindMemo(memo, &src, QStringLiteral("KU_FRITEKST"));
         QCOMPARE(ed->text(), QStringLiteral("Ola"));
@@ -159,8 +168,10 @@ private Q_SLOTS:
         QCOMPARE(m.fieldByName(QStringLiteral("KU_MVAFRITAK")).asString(), QStringLiteral("true"));
         memo->setPlainText(QStringLiteral("Linje 1\nLinje 2"));
         m.post(); // controls hand over what they hold before the record is stored
-        QCOMPARE(m.fieldByName(QStringLiteral("KU_NAVN")).asString(), QStringLiteral("Ola Nordmann"));
-        QCOMPARE(m.fieldByName(QStringLiteral("KU_FRITEKST")).asString(), QStringLiteral("Linje 1\nLinje 2"));
+        QCOMPARE(m.fieldByName(QStringLiteral("KU_NAVN")).asString(),
+                 QStringLiteral("Ola Nordmann"));
+        QCOMPARE(m.fieldByName(QStringLiteral("KU_FRITEKST")).asString(),
+                 QStringLiteral("Linje 1\nLinje 2"));
 
         // A combo box whose items carry the stored values.
         auto *combo = new QComboBox(&form);
