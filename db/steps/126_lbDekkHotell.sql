@@ -78,7 +78,8 @@ CREATE INDEX IF NOT EXISTS ix_dekkhotellordrelinje_va_id ON dekkhotellordrelinje
 CREATE OR REPLACE FUNCTION fk_dekkhotellavtale_kunde_child() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
-  IF NOT EXISTS (SELECT 1 FROM kunde k WHERE k.ku_id = NEW.dha_ku_id) THEN
+  -- A missing key is left to NOT NULL, as a foreign key does.
+  IF NEW.dha_ku_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM kunde k WHERE k.ku_id = NEW.dha_ku_id) THEN
     RAISE EXCEPTION USING ERRCODE = 'foreign_key_violation',
       MESSAGE = 'insert or update on table "dekkhotellavtale" violates foreign key constraint "fk_dekkhotellavtale_kunde"',
       DETAIL = format('Key (dha_ku_id)=(%s) is not present in table "kunde".', NEW.dha_ku_id);
@@ -114,7 +115,7 @@ CREATE OR REPLACE TRIGGER fk_dekkhotellavtale_kunde
 CREATE OR REPLACE FUNCTION fk_dekkhotellordrelinje_vare_child() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
-  IF NOT EXISTS (SELECT 1 FROM vare v WHERE v.va_id = NEW.dho_va_id) THEN
+  IF NEW.dho_va_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM vare v WHERE v.va_id = NEW.dho_va_id) THEN
     RAISE EXCEPTION USING ERRCODE = 'foreign_key_violation',
       MESSAGE = 'insert or update on table "dekkhotellordrelinje" violates foreign key constraint "fk_dekkhotellordrelinje_vare"',
       DETAIL = format('Key (dho_va_id)=(%s) is not present in table "vare".', NEW.dho_va_id);

@@ -18,12 +18,12 @@ CREATE INDEX IF NOT EXISTS ix_beskjeder_fra_an_id ON beskjeder (bsk_fra_an_id);
 CREATE OR REPLACE FUNCTION fk_beskjeder_ansatt_child() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
-  IF NOT EXISTS (SELECT 1 FROM ansatt a WHERE a.an_id = NEW.bsk_fra_an_id) THEN
+  IF NEW.bsk_fra_an_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM ansatt a WHERE a.an_id = NEW.bsk_fra_an_id) THEN
     RAISE EXCEPTION USING ERRCODE = 'foreign_key_violation',
       MESSAGE = 'insert or update on table "beskjeder" violates foreign key constraint "fk_beskjeder_ansatt_fra"',
       DETAIL = format('Key (bsk_fra_an_id)=(%s) is not present in table "ansatt".', NEW.bsk_fra_an_id);
   END IF;
-  IF NOT EXISTS (SELECT 1 FROM ansatt a WHERE a.an_id = NEW.bsk_til_an_id) THEN
+  IF NEW.bsk_til_an_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM ansatt a WHERE a.an_id = NEW.bsk_til_an_id) THEN
     RAISE EXCEPTION USING ERRCODE = 'foreign_key_violation',
       MESSAGE = 'insert or update on table "beskjeder" violates foreign key constraint "fk_beskjeder_ansatt_til"',
       DETAIL = format('Key (bsk_til_an_id)=(%s) is not present in table "ansatt".', NEW.bsk_til_an_id);

@@ -434,6 +434,9 @@ private Q_SLOTS:
         QTest::newRow("agreement of an unknown customer")
             << "insert into dekkhotellavtale (dha_id, dha_ku_id, dha_regnr, dha_dato, dha_status) "
                "values (2, 99, '-', localtimestamp, 0)" << fk;
+        QTest::newRow("agreement without a customer")
+            << "insert into dekkhotellavtale (dha_id, dha_ku_id, dha_regnr, dha_dato, dha_status) "
+               "values (2, null, '-', localtimestamp, 0)" << "23502";
         QTest::newRow("agreement moved to an unknown customer")
             << "update dekkhotellavtale set dha_ku_id = 99 where dha_id = 1" << fk;
         QTest::newRow("agreement moved to another customer")
@@ -459,6 +462,9 @@ private Q_SLOTS:
         QTest::newRow("message to an unknown employee")
             << "insert into beskjeder (bsk_id, bsk_fra_an_id, bsk_til_an_id, bsk_sendt) values (2, 1, 99, localtimestamp)"
             << fk;
+        QTest::newRow("message without a recipient")
+            << "insert into beskjeder (bsk_id, bsk_fra_an_id, bsk_til_an_id, bsk_sendt) values (2, 1, null, localtimestamp)"
+            << "23502";
         QTest::newRow("sender of a message deleted") << "delete from ansatt where an_id = 2" << fk;
         QTest::newRow("recipient of a message renumbered") << "update ansatt set an_id = 20 where an_id = 1" << fk;
         QTest::newRow("employee without messages deleted") << "delete from ansatt where an_id = 3" << QString();
