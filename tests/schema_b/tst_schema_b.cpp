@@ -641,6 +641,19 @@ private Q_SLOTS:
                          .toString(),
                      QStringLiteral("10:no110:4 11:no111:-1"));
             QCOMPARE(c.scalar(QStringLiteral("select sum(qty) from mvx_v_stock where skuid = 'abc' and qty > 0")).toInt(), 4);
+            // The stock of the chain's own shops, as the article search sums it.
+            c.execScript(QStringLiteral(
+                "insert into vare (va_id, va_navn) values ('ABC', 'Olje');"
+                "insert into internkunde (ik_ku_id, ik_butikktype, shopconseptid, ik_properties) values "
+                "(10, 0, null, 0), (11, 3, 1, 0);"
+                "update mvx_lagerstatus set regionid = 2"));
+            QCOMPARE(c.scalar(QStringLiteral(
+                                  "select sum(s.qty) from vare hk_vare join mvx_v_stock s on s.skuid = hk_vare.va_id "
+                                  "join internkunde on ik_ku_id = s.departmentid and ik_butikktype = 0 "
+                                  "and shopconseptid is null and ik_properties = 0 where hk_vare.va_id = 'abc'"))
+                         .toInt(),
+                     4);
+            QCOMPARE(c.scalar(QStringLiteral("select count(*) from mvx_v_stock where regionid = 2")).toInt(), 3);
             QCOMPARE(columnsOf(c, QStringLiteral("mvx_v_stockavailable")).size(), 12);
             c.close();
         }
