@@ -354,6 +354,27 @@ private Q_SLOTS:
         QVERIFY2(found.isValid(), qPrintable(table + QLatin1Char('(') + columns + QLatin1Char(')')));
     }
 
+    void registrationPrefixSearchUsesAnIndex()
+    {
+        testsupport::TestDatabase tdb;
+        Connection &c = tdb.connection();
+        c.execScript(QStringLiteral(
+            "insert into kunde (ku_id, ku_navn) values (10, 'Ola');"
+            "insert into dekkhotellavtale (dha_id, dha_ku_id, dha_regnr, dha_dato, dha_status) "
+            " select i, 10, 'AB' || lpad(i::text, 5, '0'), localtimestamp, 1 from generate_series(1, 2000) i;"
+            "analyze dekkhotellavtale"));
+        // EXPLAIN cannot be prepared; the plan of the literal is the one that matters.
+        QSqlQuery q(c.database());
+        QVERIFY(q.exec(QStringLiteral(
+            "explain select dha_id from dekkhotellavtale where lower(dha_regnr::text) like 'ab0012%'")));
+        QString plan;
+        while (q.next())
+            plan += q.value(0).toString() + QLatin1Char('\n');
+        QVERIFY2(plan.contains(QLatin1String("ix_dekkhotellavtale_regnr_prefix")), qPrintable(plan));
+        QCOMPARE(text(c, QStringLiteral("select count(*) from dekkhotellavtale where lower(dha_regnr::text) like 'ab0012%'")),
+                 QStringLiteral("10"));
+    }
+
     void seedRows()
     {
         testsupport::TestDatabase tdb;
