@@ -585,6 +585,20 @@ private Q_SLOTS:
             << stock << "lbVareInsertTrigger"
             << "select string_agg(tgname::text, ' ') from pg_trigger where tgrelid = 'vare'::regclass "
                "and tgname in ('ti_vare', 'i_vare')" << "ti_vare";
+        QTest::newRow("narrower article numbers are widened")
+            << "alter table dekkimport alter column di_va_id type vc20;"
+               "alter table varealias alter column vr_va_id type vc20;"
+            << "lbVarenummerUtv"
+            << "select string_agg(format_type(atttypid, atttypmod), ',' order by attrelid::regclass::text) "
+               "from pg_attribute where (attrelid, attname) in "
+               "(('dekkimport'::regclass, 'di_va_id'), ('varealias'::regclass, 'vr_va_id'))"
+            << "vc30,vc30";
+        QTest::newRow("a local type-approval table gets the engine codes")
+            << "drop view typegodkjenning cascade; create table typegodkjenning (tg_id vc11);"
+            << "lbMotorvognkoder"
+            << "select string_agg(column_name::text, ',' order by ordinal_position) from information_schema.columns "
+               "where table_schema = current_schema() and table_name = 'typegodkjenning'"
+            << "tg_id,tg_motorkode,tg_gir";
         QTest::newRow("payment forms kept, missing added")
             << "delete from betalingsform where bf_id in (8, 9); update betalingsform set bf_navn = 'Bank' where bf_id = 7;"
             << "lbKundeDmPkk"
