@@ -693,7 +693,13 @@ private Q_SLOTS:
         QCOMPARE(text(c, days), QStringLiteral("04 08:00-16:00, 05 08:00-16:00, 07 08:00-16:00, "
                                                "08 08:00-16:00, 09 10:00-14:00"));
         QCOMPARE(c.scalar(QStringLiteral("select spgettotalworkhours('2027-01-04', '2027-01-10', 1)")).toDouble(), 36.0);
+        // An employee without working hours has days without times, which no slot uses.
+        QCOMPARE(text(c, QStringLiteral("select count(*) || ' ' || count(opens) from "
+                                        "spgetdayopeninghours('2027-01-04', '2027-01-10', 9)")),
+                 QStringLiteral("7 0"));
         QCOMPARE(c.scalar(QStringLiteral("select spgettotalworkhours('2027-01-04', '2027-01-10', 9)")).toDouble(), 0.0);
+        QCOMPARE(slot(c, 9, QStringLiteral("2027-01-04 00:00"), QStringLiteral("2027-01-10 23:45"), 30, -1),
+                 QStringLiteral("-"));
         QCOMPARE(text(c, QStringLiteral("select count(*) from getdates('2027-01-01', '2027-12-31')")),
                  QStringLiteral("365"));
         QCOMPARE(text(c, QStringLiteral("select count(*) from getdates('2027-01-02', '2027-01-01')")),
