@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QMenu;
+class QFrame;
+namespace Ui {
+class frmGeneric;
+}
+namespace platform {
+class DataSource;
+class Registry;
+}
+class TfrmGeneric;
+
+// What an entity window asks of the main window it is docked in. The main window
+// (TfrmMain) implements it and registers itself with setGenericHost; without a host
+// (headless tests) a window still shows, and the main-window steps are skipped.
+class TGenericHost
+{
+public:
+    virtual ~TGenericHost();
+
+    // Calls window->BeforeActivate with the window active until now, records `window`
+    // as ActiveGenericWindow and enables the Find action.
+    virtual void SetActiveGenericWindow(TfrmGeneric *window) = 0;
+    // tbtnFind enabled or not.
+    virtual void SetFindButtonEnabled(bool enabled) = 0;
+    // vehicleSelection: tBtnNew/mmiNew lose their action, are enabled and run
+    // tbtnNewClick; tbtnDelete/mmiDelete lose their action and are disabled. Otherwise
+    // New and Delete are bound to actiInsert and actiDelete.
+    virtual void BindNewAndDelete(bool vehicleSelection) = 0;
+    // tbtnPrint's drop-down menu; actiPrint enabled only when the menu has entries.
+    virtual void SetPrintMenu(QMenu *menu) = 0;
+    // Every data-set action of alMain acts on `source`.
+    virtual void SetDatasetActionsSource(platform::DataSource *source) = 0;
+    virtual void SetMainCaption(const QString &caption) = 0;
+
+    // Application context read by the head band.
+    virtual bool IsUlmaroStyrt() const = 0;
+    virtual bool IsSentralstyrtDekkInstalled() const = 0;
+    virtual QString ShopName() const = 0;        // IN_NAVN of the settings row
+    virtual QString DatabaseName() const = 0;    // of the shop connection
+    virtual QString SqlLogin() const = 0;        // CurrentSqlLogin
+    virtual QString EmployeeName() const = 0;    // LoginAnNavn
+
+    // The employee-code unlock (TfrmAnsattkode) with its prompt.
+    virtual void LoggInnMedAnsattkode(const QString &prompt) = 0;
+};
+
+TGenericHost *genericHost();
+// Not owned; nullptr when the main window goes.
+void setGenericHost(TGenericHost *host);
+
+// The base of every working window docked in the main window's pnlMainDock: the head
+// band (pnlBaseTop with imgLogo, lblTitle, dbtFirmanavn, lDatabase), the rebinding of
+// the main window's New, Delete, Find and Print commands and data-set actions on every
+// show, six overridable operations, and registry memory of the components whose "tag"
+// property (the designer's Tag) is above 0.
+//
+// A descendant builds its layout into clientArea(), sets dsourceMain, PKFieldName and
+// DisplayFieldName, and calls FormCreate() at the end of its constructor. It is created
+// once, kept in a global named after the form, and shown again with Show(pnlMainDock).
+class TfrmGeneric : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfrmGeneric(QWidget *parent = nullptr);
+    ~TfrmGeneric() override;
+
+    platform::DataSource *dsourceMain = nullptr;
+    bool IsDirty = false;
+
+    bool FindEnabled() const { return m_findEnabled; }
+    void setFindEnabled(bool enabled);
+    QString PKFieldName;
+    QString DisplayFieldName;
+
+    // Overridable operations, each empty in the base.
+    virtual void Find() {}
+    virtual void PrintIt() {}
+    virtual void CleanWindow() {}
+    virtual void DeleteRecord() {}
+    virtual void BeforeDeactivate(TfrmGeneric *WindowGettingFocus) { (void)WindowGettingFocus; }
+    virtual void BeforeActivate(TfrmGeneric *WindowLosingFocus) { (void)WindowLosingFocus; }
+
+    // Docked show: parent, active window, Find, FormActivate, New/Delete, the
+    // appointment book's reload timer, fill the parent, then Show().
+    void Show(QWidget *ParentControl);
+    // Visible and in front; Print menu, data-set actions, focus to the first data-aware
+    // editor.
+    void Show();
+
+    // A vehicle selection window (TfrmVelgGeneric and its descendants) says so.
+    virtual bool IsVehicleSelection() const { return false; }
+
+    void FormActivate();
+    void lDatabaseClick();
+
+    // The registry memory of the tagged components (loaded by FormCreate, saved by the
+    // destructor); public so that the main window can save before it frees windows.
+    void LoadRegistry();
+    void SaveRegistry();
+
+    QWidget *clientArea() const;
+    QMenu *pmPrint = nullptr;
+    QMenu *pmPrint2 = nullptr;
+
+    // Head band.
+    QFrame *pnlBaseTop() const;
+    QLabel *lblTitle() const;
+    QLabel *dbtFirmanavn() const;
+    QLabel *lDatabase() const;
+
+    // Data-aware editors register themselves here (in component order) so that Show can
+    // give the first of them the focus.
+    void addDataAwareEditor(QWidget *editor);
+
+protected:
+    // Run at the end of every descendant's constructor.
+    void FormCreate();
+    // The caption ("windowTitle") of the form.
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Ui::frmGeneric *ui;
+    bool m_findEnabled = true;
+    bool m_saved = false;
+    QList<QPointer<QWidget>> m_dataAwareEditors;
+};
