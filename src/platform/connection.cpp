@@ -100,7 +100,9 @@ void Connection::execScript(const QString &sql)
     if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 ||
                              qstrcmp(handle.typeName(), "pg_conn*") == 0))
         conn = *static_cast<PGconn *const *>(handle.constData());
-    if (!conn) {
+    // While a forward-only query is still being walked a command is in progress on the
+    // connection; the driver's own path finishes that query first.
+    if (!conn || PQtransactionStatus(conn) == PQTRANS_ACTIVE) {
         QSqlQuery q(db);
         if (!q.exec(sql))
             throw translate(q.lastError());
