@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -72,8 +73,10 @@ void tearDown()
         admin.execScript(QStringLiteral("drop database if exists %1 with (force)").arg(dbName));
     } catch (const std::exception &) {
     }
-    if (server)
+    if (server) {
         server->stop();
+        QDir(QFileInfo(server->dataDir()).path()).removeRecursively();
+    }
 }
 
 void BM_BareQueryWalk(benchmark::State &state)
