@@ -1,14 +1,144 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
 
-// The article data module: articles, groups, stock per department.
+namespace platform {
+class Connection;
+class Dataset;
+class DataSource;
+class Field;
+class Query;
+class Table;
+} // namespace platform
+
+// What the article window offers the module while it exists; the module never touches
+// its widgets itself. Null in headless use.
+class IVareVindu
+{
+public:
+    virtual ~IVareVindu() = default;
+    // Whether the article window is the active docked window.
+    virtual bool ErAktivtVindu() const = 0;
+    // A new article: the number edit takes the focus, the bottom shows the stock page.
+    virtual void VisNyVare() = 0;
+    // The number edit is editable only while the article is inserted or edited.
+    virtual void SettVarenummerRedigerbart(bool on) = 0;
+    // The bottom page follows another article (pcBottomChange).
+    virtual void pcBottomChange() = 0;
+    // Search edit, find button and stock grid after a change of the article's data.
+    virtual void VisVaredata(const QString &vaId, bool redigerer, bool sentralstyrt,
+                             bool lagerstyres) = 0;
+    // After every scroll of tblVare (pictures and movements of the bottom pages).
+    virtual void tblVareAfterScroll() = 0;
+    // The tyre and rim delete buttons.
+    virtual void SettDekkFelgKnapper(bool harDekk, bool harFelg) = 0;
+};
+
+// The article register's data module: the current article with its stock per
+// department, sub-articles, aliases, car models, tyre and rim data and customer
+// prices; the article groups; and the rules every article change must pass.
+// Created on the data-module worker: the constructor opens nothing.
 class TVareDatamodule : public QObject
 {
     Q_OBJECT
 public:
     explicit TVareDatamodule(QObject *parent = nullptr);
     ~TVareDatamodule() override;
+
+    // The datasets bind to this connection (Maindatamodule->dbMain when there is one
+    // at creation). Call before anything opens.
+    void SetConnection(platform::Connection *connection);
+    platform::Connection *connection() const { return m_db; }
+
+    platform::Query *tblVare = nullptr;
+    platform::DataSource *dsVare = nullptr;
+    platform::Table *tblLeverandor = nullptr;
+    platform::DataSource *dsLeverandor = nullptr;
+    platform::Table *tblVaregruppe = nullptr;
+    platform::DataSource *dsVaregruppe = nullptr;
+    platform::Query *qryVaregruppeSok = nullptr;
+    platform::DataSource *dsVaregruppeSok = nullptr;
+    platform::Query *qryBeholdning = nullptr;
+    platform::DataSource *dsBeholdning = nullptr;
+    platform::Query *qryInsertBeholdning = nullptr;
+    platform::Query *tblDelvare = nullptr;
+    platform::DataSource *dsDelvare = nullptr;
+    platform::Query *tblDelvareOppslag = nullptr;
+    platform::DataSource *dsDelvareOppslag = nullptr;
+    platform::Query *qryVarealias = nullptr;
+    platform::DataSource *dsVarealias = nullptr;
+    platform::Query *qryModellvare = nullptr;
+    platform::DataSource *dsModellvare = nullptr;
+    platform::Table *tblBilmerke = nullptr;
+    platform::DataSource *dsBilmerke = nullptr;
+    platform::Table *tblBilmodell = nullptr;
+    platform::DataSource *dsBilmodell = nullptr;
+    platform::Table *tblDekk = nullptr;
+    platform::DataSource *dsDekk = nullptr;
+    platform::Table *tblFelg = nullptr;
+    platform::DataSource *dsFelg = nullptr;
+    platform::Query *tblVarePrisKunde = nullptr;
+    platform::DataSource *dsVarePrisKunde = nullptr;
+    platform::Query *tblVarePrisGruppe = nullptr;
+    platform::DataSource *dsVarePrisGruppe = nullptr;
+    platform::Query *qryOppdaterKontoer = nullptr;
+    platform::Query *qryOppdaterMiljoavgift = nullptr;
+    platform::Query *qrySlettMiljoavgift = nullptr;
+
+    // The group's accounts as they were when editing of the group began.
+    QString gmlKonto;
+    QString gmlKontoFritt;
+
+    // Seams to the main window and the settings window, which are not here yet:
+    // centrally managed mode (UlmaroStyrt), the VAT rate of the settings row, the article
+    // window, and the settings window's SettNyAvgiftId (null while it does not exist).
+    std::function<bool()> UlmaroStyrt;
+    std::function<double()> MvaSats;
+    IVareVindu *frmVare = nullptr;
+    std::function<void(int vgId, const QVariant &nyAvgift)> SettNyAvgiftId;
+
+    void InitiateDM();
+    int LocateVare(const QString &sVaId);
+    int LocateVareId2(const QString &sVaId);
+    bool IsMonteringsvare(const QString &va_id);
+    void LeggTilMiljoavgiftDelvare(const QString &vaId, const QVariant &vgId);
+
+    // The calculated fields, as plain rules.
+    static double PrisInklMva(double prisUt, int mvaKode, double mvaSats);
+    static double Dekningsbidrag(double prisInn, double prisUt);
+
+private:
+    void tblVareBeforeOpen(platform::Dataset &ds);
+    void tblVareAfterOpen(platform::Dataset &ds);
+    void tblVareNewRecord(platform::Dataset &ds);
+    void tblVareBeforePost(platform::Dataset &ds);
+    void tblVareAfterPost(platform::Dataset &ds);
+    void tblVareBeforeDelete(platform::Dataset &ds);
+    void tblVareCalcFields(platform::Dataset &ds);
+    void dsVareDataChange();
+    void tblDelvareDV_DATTER_VA_IDChange(platform::Field &f);
+    bool SjekkDelvareRekursjon(const QString &n);
+    void tblDelvareCalcFields(platform::Dataset &ds);
+    void tblVaregruppeNewRecord(platform::Dataset &ds);
+    void tblVaregruppeBeforeEdit(platform::Dataset &ds);
+    void tblVaregruppeBeforePost(platform::Dataset &ds);
+    void tblVaregruppeAfterPost(platform::Dataset &ds);
+    void tblDekkNewRecord(platform::Dataset &ds);
+    void tblFelgNewRecord(platform::Dataset &ds);
+    void VareTilRedigering(platform::Dataset &ds);
+    void AvbrytDekk();
+    bool sentralstyrt() const { return UlmaroStyrt && UlmaroStyrt(); }
+    QVariant scalar(const QString &sql, const QVariantMap &params);
+
+    platform::Connection *m_db = nullptr;
+    QString Prev_Va_Id = QStringLiteral("|");
+    QStringList DelvareListe;
+    bool MorVaregruppeEndret = false;
+    double m_mvaSats = 0;
 };
 
 extern TVareDatamodule *VareDatamodule;

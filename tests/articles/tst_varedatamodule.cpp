@@ -1,0 +1,429 @@
+#include "articles/VareDatamodule.h"
+#include "foundation/Maindatamodule.h"
+#include "platform/data/query.h"
+#include "platform/data/table.h"
+#include "scriptedprompt.h"
+#include "testdatabase.h"
+#include "testenv.h"
+
+#include <QTest>
+
+using namespace platform;
+
+namespace {
+
+const char *shopRows = R"(
+insert into kunde (ku_id, ku_navn) values (100, 'Avdeling Sentrum'), (200, 'Avdeling Nord');
+insert into avdeling (av_ku_id, av_id, av_aktiv) values (100, 1, 1), (200, 2, 1);
+insert into varegruppe (vg_id, vg_navn) values (5, 'Deler'), (7, 'Arbeid'), (9, 'Arbeid ekstra');
+insert into leverandor (le_id, le_navn) values (3, 'Grossist'), (4, 'Annen');
+update innstill set in_mvasats = 25;
+)";
+
+QString T(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+} // namespace
+
+class tst_VareDatamodule : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestEnvironment> env;
+
+    // An article module on a main module signed in to a database of its own.
+    struct Fixture
+    {
+        testsupport::TestDatabase db;
+        TMaindatamodule dm;
+        std::unique_ptr<TVareDatamodule> vm;
+        explicit Fixture(bool rows = true)
+        {
+            dm.sServer = testsupport::TestDatabase::socketDir();
+            dm.sDatabase = db.name();
+            dm.dbMain->open();
+            if (rows)
+                dm.dbMain->execScript(T(shopRows));
+            Maindatamodule = &dm;
+            vm = std::make_unique<TVareDatamodule>();
+            vm->tblVare->open();
+        }
+        ~Fixture()
+        {
+            vm.reset();
+            Maindatamodule = nullptr;
+        }
+        int count(const QString &sql) { return dm.dbMain->scalar(sql).toInt(); }
+        Field &f(const char *name) { return vm->tblVare->fieldByName(QString::fromLatin1(name)); }
+        // A stored article through the dataset, as the article window stores one.
+        void nyVare(const QString &id, double prisInn = 80, double prisUt = 100)
+        {
+            vm->tblVare->append();
+            f("VA_ID").setValue(id);
+            f("VA_NAVN").setValue(QStringLiteral("Vare ") + id);
+            f("VA_PRISINN").setValue(prisInn);
+            f("VA_PRISUT").setValue(prisUt);
+            vm->tblVare->post();
+        }
+        void delvare(const QString &mor, const QString &datter)
+        {
+            dm.dbMain->exec(QStringLiteral("insert into delvare (dv_mor_va_id, dv_datter_va_id, "
+                                           "dv_antall) values (:m, :d, 1)"),
+                            {{QStringLiteral("m"), mor}, {QStringLiteral("d"), datter}});
+        }
+    };
+
+private Q_SLOTS:
+    void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
+
+    void newArticleDefaults()
+    {
+        Fixture fx;
+        fx.vm->tblVare->append();
+        QCOMPARE(fx.f("VA_AKTIV").asInteger(), 1);
+        QCOMPARE(fx.f("VA_MVAKODE").asInteger(), 1);
+        QCOMPARE(fx.f("VA_ENHET").asString(), QStringLiteral("Stk"));
+        QCOMPARE(fx.f("VA_LAGERSTYRES").asInteger(), 0);
+        QCOMPARE(fx.f("VA_NAVN").asString(), QStringLiteral("<Ukjent>"));
+        QCOMPARE(fx.f("VA_PRISUT").asFloat(), 0.0);
+        QVERIFY(!fx.f("VA_PRISUT").isNull());
+        // The lowest group whose name begins with "Arb", the lowest supplier.
+        QCOMPARE(fx.f("VA_VG_ID").asInteger(), 7);
+        QCOMPARE(fx.f("VA_LE_ID").asInteger(), 3);
+        QVERIFY(fx.f("VA_ID").isNull());
+    }
+
+    void withoutWorkGroupTheGroupIsAskedFor()
+    {
+        Fixture fx;
+        fx.dm.dbMain->execScript(QStringLiteral("delete from varegruppe where vg_navn like 'Arb%'"));
+        fx.vm->tblVare->append();
+        QVERIFY(fx.f("VA_VG_ID").isNull());
+        fx.f("VA_ID").setValue(QStringLiteral("X1"));
+        try {
+            fx.vm->tblVare->post();
+            QFAIL("stored without a group");
+        } catch (const Error &e) {
+            QCOMPARE(e.message(), T("Varen må tilhøre en varegruppe"));
+        }
+        QCOMPARE(fx.vm->tblVare->state(), DatasetState::Insert);
+    }
+
+    void centrallyManagedRefusesNewArticles()
+    {
+        Fixture fx;
+        testsupport::ScriptedPrompt prompt;
+        fx.vm->UlmaroStyrt = [] { return true; };
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, fx.vm->tblVare->append());
+        QCOMPARE(fx.vm->tblVare->state(), DatasetState::Browse);
+        QCOMPARE(prompt.texts(), QStringList{T("Varer kan kun opprettes sentralt. Ta kontakt med "
+                                               "hovedkontor for oppretting av nye varer.")});
+    }
+
+    void checksBeforeStoring_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("message");
+        const QVariant null;
+        QTest::newRow("valid") << QString() << null << QString();
+        QTest::newRow("price 0 is a price") << "VA_PRISINN" << QVariant(0.0) << QString();
+        QTest::newRow("no number") << "VA_ID" << null << T("Varen mangler varenummer");
+        QTest::newRow("blank number") << "VA_ID" << QVariant("   ") << T("Varen mangler varenummer");
+        QTest::newRow("no group") << "VA_VG_ID" << null << T("Varen må tilhøre en varegruppe");
+        QTest::newRow("no supplier") << "VA_LE_ID" << null << T("Varen må ha en leverandør");
+        QTest::newRow("blank name") << "VA_NAVN" << QVariant(" ") << T("Varen må ha et navn");
+        QTest::newRow("no cost price")
+            << "VA_PRISINN" << null << T("Varen må ha pris inn. Dette skal være innkjøpspris eks. mva.");
+        QTest::newRow("no sales price")
+            << "VA_PRISUT" << null << T("Varen må ha en utsalgspris. Dette skal være eks. mva.");
+        QTest::newRow("stock control unset")
+            << "VA_LAGERSTYRES" << null << T("Du må oppgi om varen skal lagerstyres eller ikke");
+        QTest::newRow("minimum above maximum")
+            << "VA_MINLAGER" << QVariant(5.0) << T("Minimumslager kan ikke være større enn maksimumslager");
+    }
+    void checksBeforeStoring()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QString, message);
+        Fixture fx;
+        fx.vm->tblVare->append();
+        fx.f("VA_ID").setValue(QStringLiteral("V-1"));
+        fx.f("VA_NAVN").setValue(QStringLiteral("Bremsekloss"));
+        if (!field.isEmpty())
+            fx.vm->tblVare->fieldByName(field).setValue(value);
+        QString raised;
+        try {
+            fx.vm->tblVare->post();
+        } catch (const Error &e) {
+            raised = e.message();
+        }
+        QCOMPARE(raised, message);
+        if (message.isEmpty()) {
+            QCOMPARE(fx.vm->tblVare->state(), DatasetState::Browse);
+            QCOMPARE(fx.vm->tblVare->fieldByName(QStringLiteral("VA_ID")).asString(),
+                     QStringLiteral("V-1"));
+            // One stock row per department, and the module shows them.
+            QCOMPARE(fx.count(QStringLiteral("select count(*) from beholdning where bh_va_id = 'V-1'")), 2);
+            QCOMPARE(fx.vm->qryBeholdning->recordCount(), 2);
+            QCOMPARE(fx.vm->qryBeholdning->fieldByName(QStringLiteral("av_id")).asInteger(), 1);
+            QCOMPARE(fx.vm->qryBeholdning->fieldByName(QStringLiteral("ku_navn")).asString(),
+                     QStringLiteral("Avdeling Sentrum"));
+        } else {
+            QCOMPARE(fx.vm->tblVare->state(), DatasetState::Insert);
+            QCOMPARE(fx.count(QStringLiteral("select count(*) from vare")), 0);
+        }
+    }
+
+    void calculatedFields_data()
+    {
+        QTest::addColumn<double>("prisInn");
+        QTest::addColumn<double>("prisUt");
+        QTest::addColumn<int>("mvaKode");
+        QTest::addColumn<double>("inklMva");
+        QTest::addColumn<double>("db");
+        QTest::newRow("100 with VAT") << 80.0 << 100.0 << 1 << 125.0 << 20.0;
+        QTest::newRow("124.875 rounds up") << 0.0 << 99.9 << 1 << 125.0 << 100.0;
+        QTest::newRow("112.5 rounds to even") << 45.0 << 90.0 << 1 << 112.0 << 50.0;
+        QTest::newRow("exempt keeps the price") << 50.0 << 99.9 << 0 << 99.9 << (99.9 - 50) * 100 / 99.9;
+        QTest::newRow("no sales price, no margin") << 80.0 << 0.0 << 1 << 0.0 << 0.0;
+        QTest::newRow("sold below cost") << 150.0 << 100.0 << 1 << 125.0 << -50.0;
+    }
+    void calculatedFields()
+    {
+        QFETCH(double, prisInn);
+        QFETCH(double, prisUt);
+        QFETCH(int, mvaKode);
+        QFETCH(double, inklMva);
+        QFETCH(double, db);
+        Fixture fx;
+        fx.vm->tblVare->append();
+        fx.f("VA_ID").setValue(QStringLiteral("K-1"));
+        fx.f("VA_MVAKODE").setValue(mvaKode);
+        fx.f("VA_PRISINN").setValue(prisInn);
+        fx.f("VA_PRISUT").setValue(prisUt);
+        fx.vm->tblVare->post();
+        // Read back from the stored row, with the settings row's rate.
+        QCOMPARE(fx.vm->LocateVare(QStringLiteral("K-1")), 1);
+        QCOMPARE(fx.f("VA_PRIS_INKL_MVA").asFloat(), inklMva);
+        QCOMPARE(fx.f("VA_DB").asFloat(), db);
+    }
+
+    void numberChangeStoresUnderTheNewNumber()
+    {
+        Fixture fx;
+        fx.nyVare(QStringLiteral("GAMMEL-1"));
+        QCOMPARE(fx.vm->LocateVare(QStringLiteral("GAMMEL-1")), 1);
+        fx.f("VA_ID").setValue(QStringLiteral("NY-1"));
+        fx.f("VA_NAVN").setValue(QStringLiteral("Nytt navn"));
+        fx.vm->tblVare->post();
+        QCOMPARE(fx.count(QStringLiteral("select count(*) from vare")), 1);
+        QCOMPARE(fx.dm.dbMain->scalar(QStringLiteral("select va_navn from vare where va_id = 'NY-1'"))
+                     .toString(),
+                 QStringLiteral("Nytt navn"));
+        QCOMPARE(fx.count(QStringLiteral("select count(*) from beholdning where bh_va_id = 'NY-1'")), 2);
+        QCOMPARE(fx.f("VA_ID").asString(), QStringLiteral("NY-1"));
+        QCOMPARE(fx.vm->LocateVare(QStringLiteral("GAMMEL-1")), 0);
+    }
+
+    void lookupsIgnoreLetterCase()
+    {
+        Fixture fx;
+        fx.nyVare(QStringLiteral("ABC1"));
+        fx.nyVare(QStringLiteral("EAN-VARE"));
+        fx.nyVare(QStringLiteral("ALIAS-VARE"));
+        fx.dm.dbMain->execScript(QStringLiteral(
+            "update vare set va_id2 = 'EAN700X' where va_id = 'EAN-VARE';"
+            "insert into varealias (vr_va_id, vr_alias, vr_navn) values ('ALIAS-VARE', 'EAN700X', 'EAN'),"
+            " ('ALIAS-VARE', 'Alt9Z', 'Alternativ')"));
+        QCOMPARE(fx.vm->LocateVare(QStringLiteral("abc1")), 1);
+        QCOMPARE(fx.f("VA_ID").asString(), QStringLiteral("ABC1"));
+        QCOMPARE(fx.vm->qryBeholdning->recordCount(), 2);
+        // A second number that is also another article's alias finds the second number only.
+        QCOMPARE(fx.vm->LocateVareId2(QStringLiteral("ean700x")), 1);
+        QCOMPARE(fx.f("VA_ID").asString(), QStringLiteral("EAN-VARE"));
+        QCOMPARE(fx.vm->LocateVareId2(QStringLiteral("ALT9z")), 1);
+        QCOMPARE(fx.f("VA_ID").asString(), QStringLiteral("ALIAS-VARE"));
+        QCOMPARE(fx.vm->LocateVareId2(QStringLiteral("finnes ikke")), 0);
+        // The next LocateVare reads by article number again.
+        QCOMPARE(fx.vm->LocateVare(QStringLiteral("ean-vare")), 1);
+    }
+
+    void stockRowForNewDepartmentOnSave()
+    {
+        Fixture fx;
+        fx.nyVare(QStringLiteral("L-1"));
+        fx.dm.dbMain->execScript(QStringLiteral(
+            "alter table avdeling disable trigger user;"
+            "insert into kunde (ku_id, ku_navn) values (300, 'Avdeling Sør');"
+            "insert into avdeling (av_ku_id, av_id, av_aktiv) values (300, 3, 1);"
+            "alter table avdeling enable trigger user;"
+            "update beholdning set bh_antall = 4 where bh_va_id = 'L-1'"));
+        QCOMPARE(fx.vm->LocateVare(QStringLiteral("L-1")), 1);
+        QCOMPARE(fx.vm->qryBeholdning->recordCount(), 2);
+        fx.vm->tblVare->edit();
+        fx.vm->tblVare->post();
+        QCOMPARE(fx.vm->qryBeholdning->recordCount(), 3);
+        // The rows that were there keep their quantity.
+        QCOMPARE(fx.count(QStringLiteral("select count(*) from beholdning where bh_va_id = 'L-1' "
+                                         "and bh_antall = 4")),
+                 2);
+    }
+
+    void feeArticleOfTheGroupIsAttached()
+    {
+        Fixture fx;
+        fx.nyVare(QStringLiteral("MILJO"));
+        fx.dm.dbMain->execScript(QStringLiteral("update varegruppe set vg_va_avgift_id = 'miljo' where vg_id = 7"));
+        fx.nyVare(QStringLiteral("D-1"));
+        QCOMPARE(fx.count(QStringLiteral("select count(*) from delvare where dv_mor_va_id = 'D-1' "
+                                         "and dv_datter_va_id = 'MILJO' and dv_antall = 1")),
+                 1);
+        // Saving again adds no second row; the fee article itself gets no fee.
+        fx.vm->tblVare->edit();
+        fx.vm->tblVare->post();
+        QCOMPARE(fx.count(QStringLiteral("select count(*) from delvare")), 1);
+    }
+
+    void subArticles_data()
+    {
+        QTest::addColumn<QStringList>("links"); // stored "mor>datter"
+        QTest::addColumn<QString>("mor");
+        QTest::addColumn<QString>("datter");
+        QTest::addColumn<QString>("warning");
+        const QString self = T("En vare kan ikke inneholde seg selv.");
+        const QString loop = T("Dette nummeret fører til en uendelig undervaregruppe kjede.\n(Rekursjon)");
+        QTest::newRow("itself") << QStringList{} << "A" << "A" << self;
+        QTest::newRow("itself in lower case") << QStringList{} << "A" << "a" << self;
+        QTest::newRow("two-way loop") << QStringList{"B>A"} << "A" << "B" << loop;
+        QTest::newRow("loop further down") << QStringList{"B>C", "C>D", "D>A"} << "A" << "B" << loop;
+        QTest::newRow("loop in other case") << QStringList{"B>C", "C>a"} << "A" << "B" << loop;
+        QTest::newRow("diamond is no loop") << QStringList{"B>D", "C>D", "A>C"} << "A" << "B" << QString();
+        QTest::newRow("plain") << QStringList{} << "A" << "B" << QString();
+    }
+    void subArticles()
+    {
+        QFETCH(QStringList, links);
+        QFETCH(QString, mor);
+        QFETCH(QString, datter);
+        QFETCH(QString, warning);
+        Fixture fx;
+        testsupport::ScriptedPrompt prompt;
+        for (const char *id : {"A", "B", "C", "D"})
+            fx.nyVare(QString::fromLatin1(id));
+        for (const QString &l : links)
+            fx.delvare(l.section(QLatin1Char('>'), 0, 0), l.section(QLatin1Char('>'), 1, 1));
+        const int before = fx.count(QStringLiteral("select count(*) from delvare"));
+        QCOMPARE(fx.vm->LocateVare(mor), 1);
+        Dataset &dv = *fx.vm->tblDelvare;
+        QVERIFY(dv.isActive());
+        dv.append();
+        dv.fieldByName(QStringLiteral("DV_ANTALL")).setValue(2);
+        dv.fieldByName(QStringLiteral("DV_DATTER_VA_ID")).setValue(datter);
+        if (warning.isEmpty()) {
+            QVERIFY(prompt.texts().isEmpty());
+            QCOMPARE(dv.state(), DatasetState::Insert);
+            dv.post();
+            QCOMPARE(fx.count(QStringLiteral("select count(*) from delvare")), before + 1);
+            QCOMPARE(dv.fieldByName(QStringLiteral("Navn")).asString(), QStringLiteral("Vare ") + datter);
+        } else {
+            QCOMPARE(prompt.texts(), QStringList{warning});
+            QCOMPARE(prompt.shown().first().kind, MessageKind::Warning);
+            QCOMPARE(dv.state(), DatasetState::Browse);
+            QCOMPARE(fx.count(QStringLiteral("select count(*) from delvare")), before);
+        }
+    }
+
+    void deleteArticle_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("refused"); // the database said no
+        QTest::newRow("deleted with its rows") << QString() << true << true << false;
+        QTest::newRow("answered no") << QString() << false << false << false;
+        QTest::newRow("on an order line")
+            << "insert into ordre (or_id, or_status) values (1, 1);"
+               "insert into ordrelinje (ol_id, ol_or_id, ol_va_id) values (1, 1, 'slett-1')"
+            << true << false << false;
+        QTest::newRow("rim data refuses, nothing goes")
+            << "insert into felg (fe_va_id, fe_navn, fe_bredde, fe_hoyde) values ('SLETT-1', 'F', 7, 16)"
+            << true << false << true;
+    }
+    void deleteArticle()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, yes);
+        QFETCH(bool, deleted);
+        QFETCH(bool, refused);
+        Fixture fx;
+        testsupport::ScriptedPrompt prompt;
+        fx.nyVare(QStringLiteral("DEL-1"));
+        fx.nyVare(QStringLiteral("SLETT-1"));
+        fx.delvare(QStringLiteral("SLETT-1"), QStringLiteral("DEL-1"));
+        fx.dm.dbMain->execScript(QStringLiteral(
+            "insert into dekk (de_va_id, de_dimensjon, de_pris, de_plyrating) values ('SLETT-1', '205/55R16', 1, 4);"
+            "insert into varealias (vr_va_id, vr_alias) values ('SLETT-1', 'S1')"));
+        if (!setup.isEmpty())
+            fx.dm.dbMain->execScript(setup);
+        QCOMPARE(fx.vm->LocateVare(QStringLiteral("SLETT-1")), 1);
+        prompt.answer(yes ? Button::Yes : Button::No);
+        bool silent = false, error = false;
+        try {
+            fx.vm->tblVare->deleteRecord();
+        } catch (const SilentAbort &) {
+            silent = true;
+        } catch (const DatabaseError &) {
+            error = true;
+        }
+        QCOMPARE(prompt.texts(), QStringList{T("Vil du fjerne varen ?\nDette er ikke mulig hvis "
+                                               "varen har relasjoner i andre tabeller)")});
+        QCOMPARE(error, refused);
+        QCOMPARE(silent, !deleted && !refused);
+        const int rest = deleted ? 0 : 1;
+        QCOMPARE(fx.count(QStringLiteral("select count(*) from vare where va_id = 'SLETT-1'")), rest);
+        QCOMPARE(fx.count(QStringLiteral("select count(*) from beholdning where bh_va_id = 'SLETT-1'")),
+                 2 * rest);
+        QCOMPARE(fx.count(QStringLiteral("select count(*) from dekk")), rest);
+        QCOMPARE(fx.count(QStringLiteral("select count(*) from delvare")), rest);
+        QCOMPARE(fx.count(QStringLiteral("select count(*) from varealias")), rest);
+        // The other article is untouched.
+        QCOMPARE(fx.count(QStringLiteral("select count(*) from beholdning where bh_va_id = 'DEL-1'")), 2);
+    }
+
+    void stockFiguresPerDepartment()
+    {
+        Fixture fx;
+        fx.nyVare(QStringLiteral("S-1"));
+        fx.dm.dbMain->execScript(QStringLiteral(
+            "update beholdning set bh_antall = 10 where bh_va_id = 'S-1';"
+            "insert into ordre (or_id, or_status, or_fra_av_ku_id) values (1, 2, 100), (2, 3, 100), (3, 4, 100), (4, 2, 200);"
+            "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert) values"
+            " (1, 1, 'S-1', 2), (2, 2, 'S-1', 3), (3, 3, 'S-1', 50), (4, 4, 'S-1', 1);"
+            "insert into bestilling (be_id, be_av_ku_id, be_status) values (1, 100, 1), (2, 200, 1);"
+            "insert into bestillinglinje (bl_id, bl_be_id, bl_va_id, bl_bestilt, bl_levert) values"
+            " (1, 1, 'S-1', 6, 2), (2, 2, 'S-1', 3, 3)"));
+        struct Case
+        {
+            bool sentral;
+            double iordre1;
+        };
+        for (const Case c : {Case{false, 5}, Case{true, 2}}) {
+            fx.vm->UlmaroStyrt = [c] { return c.sentral; };
+            QCOMPARE(fx.vm->LocateVare(QStringLiteral("S-1")), 1);
+            Dataset &b = *fx.vm->qryBeholdning;
+            b.first();
+            QCOMPARE(b.fieldByName(QStringLiteral("IOrdre")).asFloat(), c.iordre1);
+            QCOMPARE(b.fieldByName(QStringLiteral("IBestilling")).asFloat(), 4.0);
+            QCOMPARE(b.fieldByName(QStringLiteral("Disponibelt")).asFloat(), 10 - c.iordre1);
+            b.next();
+            QCOMPARE(b.fieldByName(QStringLiteral("IOrdre")).asFloat(), 1.0);
+            QVERIFY(b.fieldByName(QStringLiteral("IBestilling")).isNull());
+        }
+    }
+};
+
+QTEST_MAIN(tst_VareDatamodule)
+#include "tst_varedatamodule.moc"
