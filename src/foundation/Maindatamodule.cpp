@@ -49,6 +49,7 @@ TMaindatamodule::TMaindatamodule(QObject *parent) : QObject(parent)
     qryGeneral6 = scratch("qryGeneral6", dbMain.get(), false);
     qryGeneralDuell = scratch("qryGeneralDuell", dbMain.get(), false);
     qryGeneralUlmaro = scratch("qryGeneralUlmaro", dbUlmaro.get(), true);
+    createSettingsDatasets();
 }
 
 TMaindatamodule::~TMaindatamodule()

@@ -6,11 +6,28 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace platform {
 class Query;
-}
+class Table;
+class Dataset;
+class DataSource;
+class Field;
+} // namespace platform
+
+class TMaindatamoduleView;
+
+// One payment form of slBetForm: its name and, in the integer cell, its id.
+struct TBetFormItem
+{
+    QString Navn;
+    int Id = 0;
+};
 
 // The process-wide main data module: the shop database connection `dbMain`, the
 // central database connection `dbUlmaro`, the scratch queries of PerformSQL and its
@@ -87,6 +104,108 @@ public:
     static QString GetLocalDesSymbole();
     static QString FiksOE(const QString &s);
 
+    // ---- settings row and lookup tables (MaindatamoduleSettings.cpp)
+    platform::Table *tblInnstill = nullptr;
+    platform::DataSource *dsInnstill = nullptr;
+    platform::Table *tblBetalingsbetingelse = nullptr;
+    platform::Query *qryBetalingsbetingelse = nullptr;
+    platform::Table *tblLeveringsbetingelse = nullptr;
+    platform::Table *tblBetalingsform = nullptr;
+    platform::Table *tblKundegruppe = nullptr;
+    platform::Table *tblPoststed = nullptr;
+    platform::Table *tblLeverandor = nullptr;
+    platform::Table *tblSalgskonto = nullptr;
+    platform::Table *tblBeskjeder = nullptr;
+    platform::Query *qryBeskjeder = nullptr;
+    platform::Table *tblAutodataLev = nullptr;
+    platform::Query *qryIntegratedSupplyers = nullptr;
+    platform::Table *tblAnsatt = nullptr;
+    platform::DataSource *dsAnsatt = nullptr;
+    platform::Table *tblArbeidstid = nullptr;
+    platform::Table *tblMekaniker = nullptr;
+    platform::Query *qryAnsatt = nullptr;
+    platform::DataSource *dsqryAnsatt = nullptr;
+    platform::Query *qryAnsattAlle = nullptr;
+    platform::Query *qryArbeidstid = nullptr;
+    platform::Query *qryAnsattMeldinger = nullptr;
+    platform::Query *qryAnsattStemplinger = nullptr;
+    platform::Query *qryAvdeling = nullptr;
+    platform::DataSource *dsAvdeling = nullptr;
+    platform::Table *tblRegnskapsavdeling = nullptr;
+    platform::Table *tblProsjekt = nullptr;
+    platform::Table *tblObjekt = nullptr;
+    platform::Query *qryMonteringsvare = nullptr;
+    platform::Table *tblDokument = nullptr;
+    platform::Table *tblDokumentKategori = nullptr;
+    platform::Table *tblVerkstedmeny = nullptr;
+    platform::Table *tblBeholdning = nullptr;
+    platform::Query *qryAvtalefarger = nullptr;
+    platform::Query *qryAvtalefargerEdit = nullptr;
+    platform::Query *qryEkskluderPkkRegnr = nullptr;
+    platform::Query *qryLinker = nullptr;
+    platform::Query *qryKortutstder = nullptr;
+    platform::Query *qryServicer = nullptr;
+    platform::DataSource *dsServicer = nullptr;
+    platform::Query *qryServicePunkter = nullptr;
+    platform::Query *tblKunde = nullptr;
+    platform::Query *qryDatabases = nullptr;
+    platform::Query *qryDefLang = nullptr;
+    platform::Query *qryDefLangTekst = nullptr;
+    platform::Query *qryVare = nullptr;
+    platform::Query *qryMotorvognimport = nullptr;
+    platform::Query *qryOrdrelinjeTmp = nullptr;
+
+    // Filled each time tblBetalingsform opens.
+    QVector<TBetFormItem> slBetForm;
+
+    // What the rules need of the running program and its windows; registered by the
+    // main window, null in headless runs.
+    TMaindatamoduleView *View = nullptr;
+    // The order module's customer row: refreshed when browsing, gives its KU_BT_ID
+    // (null when empty). Set by the order module; without it no customer limits.
+    std::function<QVariant()> OrdreKundeBtId;
+
+    // The clear value of a credential column of the settings row (an older clear value
+    // as it stands); empty when this workstation's key cannot open it. Never logged.
+    QString GetCredential(const QString &column);
+    // Puts the secret into the settings row encrypted (the row goes into edit; the
+    // caller posts).
+    void SetCredential(const QString &column, const QString &clear);
+
+    // In a centrally managed installation, limits the payment terms to the credit
+    // days of the order's customer.
+    void SettGyldigeBetalingsbetingelser();
+    // Adds the missing working-hour rows of an employee in one statement; raises.
+    void CreateAnsattArbeidstid(int AnId);
+
+    // Event handlers of the settings row and the lookups.
+    void tblInnstillBeforeInsert(platform::Dataset &ds);
+    void tblInnstillBeforeDelete(platform::Dataset &ds);
+    void tblInnstillBeforePost(platform::Dataset &ds);
+    void tblInnstillAfterPost(platform::Dataset &ds);
+    void tblBetalingsbetingelseNewRecord(platform::Dataset &ds);
+    void tblBetalingsbetingelseBeforePost(platform::Dataset &ds);
+    void tblBetalingsformAfterOpen(platform::Dataset &ds);
+    void tblAnsattNewRecord(platform::Dataset &ds);
+    void tblAnsattAfterOpen(platform::Dataset &ds);
+    void tblAnsattAfterPost(platform::Dataset &ds);
+    void tblAnsattAN_SLUTTETChange(platform::Field &f);
+    void tblArbeidstidBeforeDelete(platform::Dataset &ds);
+    void tblArbeidstidCalcFields(platform::Dataset &ds);
+    void qryAvdelingNewRecord(platform::Dataset &ds);
+    void qryAvdelingBeforePost(platform::Dataset &ds);
+    void qryAvdelingAfterPost(platform::Dataset &ds);
+    void qryAvdelingBeforeDelete(platform::Dataset &ds);
+    void qryAvdelingKeyChange(platform::Field &f);
+    void qryAvdelingAV_AKTIVChange(platform::Field &f);
+    void qryMonteringsvareMO_VA_IDChange(platform::Field &f);
+    void qryAvtalefargerEditAfterPost(platform::Dataset &ds);
+    void qryEkskluderPkkRegnrBeforePost(platform::Dataset &ds);
+    void qryEkskluderPkkRegnrAfterPost(platform::Dataset &ds);
+    void qryAnsattStemplingerBeforePost(platform::Dataset &ds);
+    void qryAnsattStemplingerAfterPost(platform::Dataset &ds);
+    void qryServicerAfterInsert(platform::Dataset &ds);
+
 private:
     int perform(platform::Query *q, platform::Connection &c, const QString &sql, bool cursor,
                 int failedStatementResult);
@@ -95,6 +214,20 @@ private:
     void dbUlmaroBeforeConnect(platform::Connection &c);
 
     bool IsSQL2000 = false;
+
+    void createSettingsDatasets();
+    // Owns the settings datasets; declared after the connections, so they go first,
+    // and in the reverse order of their creation (details before masters).
+    struct OwnedObjects
+    {
+        std::vector<std::unique_ptr<QObject>> objects;
+        ~OwnedObjects()
+        {
+            while (!objects.empty())
+                objects.pop_back();
+        }
+    };
+    OwnedObjects m_settingsObjects;
 };
 
 extern TMaindatamodule *Maindatamodule;

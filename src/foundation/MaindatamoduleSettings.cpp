@@ -1,0 +1,656 @@
+#include "MaindatamoduleSettings.h"
+
+#include "Credentials.h"
+#include "Maindatamodule.h"
+
+#include "platform/data/table.h"
+#include "platform/errors.h"
+#include "platform/prompt.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QSqlQuery>
+
+using platform::Dataset;
+using platform::DataSource;
+using platform::Field;
+using platform::Query;
+using platform::Table;
+
+namespace {
+
+// The date the settings use for "never" (day zero of the old date arithmetic).
+const QDateTime kDateZero(QDate(1899, 12, 30), QTime(0, 0));
+
+} // namespace
+
+void TMaindatamodule::createSettingsDatasets()
+{
+    auto keep = [this](auto p) {
+        auto *raw = p.get();
+        m_settingsObjects.objects.push_back(std::move(p));
+        return raw;
+    };
+    auto table = [&](const char *name, const char *tableName, const char *index = nullptr) {
+        Table *t = keep(std::make_unique<Table>(dbMain.get()));
+        t->setObjectName(QString::fromLatin1(name));
+        t->setTableName(QString::fromLatin1(tableName));
+        if (index)
+            t->setIndexFieldNames(QString::fromLatin1(index));
+        return t;
+    };
+    auto query = [&](const char *name, const QString &sql, const char *updateTable = nullptr) {
+        Query *q = keep(std::make_unique<Query>(dbMain.get()));
+        q->setObjectName(QString::fromLatin1(name));
+        q->setSql(sql);
+        if (updateTable)
+            q->setUpdateTable(QString::fromLatin1(updateTable));
+        return q;
+    };
+    auto source = [&](const char *name, Dataset *ds) {
+        DataSource *s = keep(std::make_unique<DataSource>(ds));
+        s->setObjectName(QString::fromLatin1(name));
+        return s;
+    };
+
+    tblInnstill = table("tblInnstill", "INNSTILL");
+    dsInnstill = source("dsInnstill", tblInnstill);
+    tblInnstill->beforeInsert = [this](Dataset &ds) { tblInnstillBeforeInsert(ds); };
+    tblInnstill->beforeDelete = [this](Dataset &ds) { tblInnstillBeforeDelete(ds); };
+    tblInnstill->beforePost = [this](Dataset &ds) { tblInnstillBeforePost(ds); };
+    tblInnstill->afterPost = [this](Dataset &ds) { tblInnstillAfterPost(ds); };
+
+    tblBetalingsbetingelse = table("tblBetalingsbetingelse", "BETALINGSBETINGELSE", "BT_ID");
+    tblBetalingsbetingelse->onNewRecord = [this](Dataset &ds) { tblBetalingsbetingelseNewRecord(ds); };
+    tblBetalingsbetingelse->beforePost = [this](Dataset &ds) { tblBetalingsbetingelseBeforePost(ds); };
+    tblBetalingsbetingelse->filterRecord = [this](Dataset &ds) {
+        const int maks = View ? View->MaksDagerKreditt() : 100000;
+        return ds.fieldByName(QStringLiteral("BT_DAGERKREDITT")).asInteger() <= maks;
+    };
+    tblBetalingsbetingelse->setFiltered(true);
+    qryBetalingsbetingelse =
+        query("qryBetalingsbetingelse", QStringLiteral("select * from betalingsbetingelse"));
+
+    tblLeveringsbetingelse = table("tblLeveringsbetingelse", "LEVERINGSBETINGELSE", "LB_ID");
+    tblLeveringsbetingelse->onNewRecord = [this](Dataset &ds) {
+        ds.fieldByName(QStringLiteral("LB_ID"))
+            .setValue(GetID(QStringLiteral("LB_ID"), QStringLiteral("Leveringsbetingelse")));
+    };
+    tblBetalingsform = table("tblBetalingsform", "BETALINGSFORM", "BF_ID");
+    tblBetalingsform->onNewRecord = [this](Dataset &ds) {
+        ds.fieldByName(QStringLiteral("BF_ID"))
+            .setValue(GetID(QStringLiteral("BF_ID"), QStringLiteral("Betalingsform")));
+    };
+    tblBetalingsform->afterOpen = [this](Dataset &ds) { tblBetalingsformAfterOpen(ds); };
+    tblKundegruppe = table("tblKundegruppe", "KUNDEGRUPPE", "KG_ID");
+    tblKundegruppe->onNewRecord = [this](Dataset &ds) {
+        ds.fieldByName(QStringLiteral("KG_ID"))
+            .setValue(GetID(QStringLiteral("KG_ID"), QStringLiteral("Kundegruppe")));
+    };
+    tblPoststed = table("tblPoststed", "POSTSTED", "PO_NAVN");
+    tblLeverandor = table("tblLeverandor", "LEVERANDOR", "LE_ID");
+    tblSalgskonto = table("tblSalgskonto", "SALGSKONTO", "SK_KONTO");
+    tblBeskjeder = table("tblBeskjeder", "BESKJED", "BS_MOR_ID");
+    qryBeskjeder = query("qryBeskjeder",
+                         QStringLiteral("select * from beskjed where bs_datter_id is null or "
+                                        "bs_mor_id = bs_datter_id"));
+    tblAutodataLev = table("tblAutodataLev", "AUTODATA_LEVERANDOR");
+    qryIntegratedSupplyers = query(
+        "qryIntegratedSupplyers",
+        QStringLiteral(
+            "select upper(le_navn::text) as LevNavn, adl_molvex_le_id as LevId,\n"
+            "       adl_le_id as GrossistID, adl_autodata_ku_id::text as AutodataIdent\n"
+            "  from leverandor join autodata_leverandor on adl_molvex_le_id = le_id\n"
+            " where coalesce(adl_autodata_ku_id, '') <> ''\n"
+            "union\n"
+            "select upper(le_navn::text), le_id, null::int, null::text from leverandor\n"
+            " where le_navn like 'GS BILDELER%' or le_navn like 'HELLANOR%'"));
+
+    tblAnsatt = table("tblAnsatt", "ANSATT", "AN_SORTERING;AN_NAVN");
+    dsAnsatt = source("dsAnsatt", tblAnsatt);
+    tblAnsatt->onNewRecord = [this](Dataset &ds) { tblAnsattNewRecord(ds); };
+    tblAnsatt->afterOpen = [this](Dataset &ds) { tblAnsattAfterOpen(ds); };
+    tblAnsatt->afterPost = [this](Dataset &ds) { tblAnsattAfterPost(ds); };
+    tblAnsatt->declareField(QStringLiteral("AN_SLUTTET")).onChange = [this](Field &f) {
+        tblAnsattAN_SLUTTETChange(f);
+    };
+    tblArbeidstid = table("tblArbeidstid", "ARBEIDSTID", "AT_DAG");
+    tblArbeidstid->setMasterFields(dsAnsatt, QStringLiteral("AN_ID"), QStringLiteral("AT_AN_ID"));
+    tblArbeidstid->beforeDelete = [this](Dataset &ds) { tblArbeidstidBeforeDelete(ds); };
+    tblArbeidstid->onCalcFields = [this](Dataset &ds) { tblArbeidstidCalcFields(ds); };
+    tblArbeidstid
+        ->declareField(QStringLiteral("DAGNAVN"), platform::FieldKind::Calculated,
+                       QMetaType::fromType<QString>())
+        .setDisplayLabel(QStringLiteral("Ukedag"));
+    for (const auto &[name, label] : {std::pair{"AT_START", "Start kl"}, {"AT_SLUTT", "Slutt kl"}}) {
+        Field &f = tblArbeidstid->declareField(QString::fromLatin1(name));
+        f.setDisplayLabel(QString::fromUtf8(label));
+        f.setDisplayFormat(QStringLiteral("hh:mm"));
+    }
+    tblMekaniker = table("tblMekaniker", "ANSATT", "AN_ID");
+    tblMekaniker->setReadOnly(true);
+    tblMekaniker->setFilter(QStringLiteral("AN_MEKANIKER = 1 and AN_SLUTTET = 0"));
+    tblMekaniker->setFiltered(true);
+    qryAnsatt = query("qryAnsatt", QStringLiteral("select * from ansatt where an_sluttet = 0 and "
+                                                  "an_mekaniker = 1 order by an_sortering, an_navn"));
+    dsqryAnsatt = source("dsqryAnsatt", qryAnsatt);
+    qryAnsattAlle = query("qryAnsattAlle", QStringLiteral("select * from ansatt where an_sluttet = "
+                                                          "0 order by an_sortering, an_navn"));
+    qryArbeidstid =
+        query("qryArbeidstid", QStringLiteral("select * from arbeidstid where at_an_id = :an_id"));
+    qryArbeidstid->setMasterSource(dsqryAnsatt);
+    qryAnsattMeldinger = query(
+        "qryAnsattMeldinger",
+        QStringLiteral("select (select max(an_navn::text) from ansatt where an_id = b.bsk_til_an_id)"
+                       " as Mottaker,\n"
+                       "       bsk_id, bsk_sendt, bsk_mottatt, bsk_melding\n"
+                       "  from beskjeder b where bsk_fra_an_id = :AN_ID\n"
+                       " order by bsk_sendt desc"));
+    qryAnsattMeldinger->setMasterSource(dsAnsatt);
+    qryAnsattStemplinger = query(
+        "qryAnsattStemplinger",
+        QStringLiteral("select s.*, k.ku_navn, v.va_navn\n"
+                       "  from stempling s\n"
+                       "  left join ordre o on o.or_ordrenummer = s.st_or_id\n"
+                       "  left join kunde k on k.ku_id = o.or_ku_id\n"
+                       "  left join vare v on v.va_id = s.st_va_id\n"
+                       " where s.st_an_id = :an_id\n"
+                       " order by s.st_id desc"),
+        "STEMPLING");
+    qryAnsattStemplinger->setKeyFields(QStringLiteral("ST_ID"));
+    qryAnsattStemplinger->setCachedUpdates(true);
+    qryAnsattStemplinger->setMasterSource(dsAnsatt);
+    qryAnsattStemplinger->beforePost = [this](Dataset &ds) { qryAnsattStemplingerBeforePost(ds); };
+    qryAnsattStemplinger->afterPost = [this](Dataset &ds) { qryAnsattStemplingerAfterPost(ds); };
+
+    qryAvdeling = query("qryAvdeling",
+                        QStringLiteral("select a.*, k.ku_navn as Kundenavn\n"
+                                       "  from avdeling a join kunde k on a.av_ku_id = k.ku_id"),
+                        "AVDELING");
+    qryAvdeling->setKeyFields(QStringLiteral("AV_KU_ID"));
+    qryAvdeling->setFilter(QStringLiteral("AV_AKTIV = 1"));
+    qryAvdeling->setFiltered(true);
+    dsAvdeling = source("dsAvdeling", qryAvdeling);
+    qryAvdeling->onNewRecord = [this](Dataset &ds) { qryAvdelingNewRecord(ds); };
+    qryAvdeling->beforePost = [this](Dataset &ds) { qryAvdelingBeforePost(ds); };
+    qryAvdeling->afterPost = [this](Dataset &ds) { qryAvdelingAfterPost(ds); };
+    qryAvdeling->beforeDelete = [this](Dataset &ds) { qryAvdelingBeforeDelete(ds); };
+    qryAvdeling->onPostError = [](Dataset &ds, const std::exception &, platform::ErrorAction &a) {
+        // A failing update of a department is dropped without a word.
+        ds.cancel();
+        a = platform::ErrorAction::Abort;
+    };
+    for (const char *key : {"AV_KU_ID", "AV_ID"})
+        qryAvdeling->declareField(QString::fromLatin1(key)).onChange = [this](Field &f) {
+            qryAvdelingKeyChange(f);
+        };
+    qryAvdeling->declareField(QStringLiteral("AV_AKTIV")).onChange = [this](Field &f) {
+        qryAvdelingAV_AKTIVChange(f);
+    };
+
+    tblRegnskapsavdeling = table("tblRegnskapsavdeling", "REGNSKAPSAVDELING", "RA_ID");
+    tblRegnskapsavdeling->onNewRecord = [](Dataset &ds) {
+        ds.fieldByName(QStringLiteral("RA_NAVN")).setValue(QStringLiteral("<Ny avdeling>"));
+        ds.fieldByName(QStringLiteral("RA_AKTIV")).setAsBoolean(true);
+    };
+    tblProsjekt = table("tblProsjekt", "PROSJEKT", "PR_ID");
+    tblProsjekt->onNewRecord = [this](Dataset &ds) {
+        ds.fieldByName(QStringLiteral("PR_ID"))
+            .setValue(GetID(QStringLiteral("PR_ID"), QStringLiteral("Prosjektnummer")));
+        ds.fieldByName(QStringLiteral("PR_BESKRIVELSE")).setValue(QStringLiteral("<Nytt Prosjekt>"));
+    };
+    tblObjekt = table("tblObjekt", "OBJEKT", "OB_ID");
+    tblObjekt->onNewRecord = [this](Dataset &ds) {
+        ds.fieldByName(QStringLiteral("OB_ID"))
+            .setValue(GetID(QStringLiteral("OB_ID"), QStringLiteral("Objektnummer")));
+        ds.fieldByName(QStringLiteral("OB_BESKRIVELSE")).setValue(QStringLiteral("<Nytt Objekt>"));
+    };
+
+    qryMonteringsvare = query("qryMonteringsvare",
+                              QStringLiteral("select m.*, v.va_navn\n"
+                                             "  from monteringsvare m\n"
+                                             "  left join vare v on m.mo_va_id = v.va_id\n"
+                                             " order by m.mo_nr"),
+                              "MONTERINGSVARE");
+    qryMonteringsvare->setKeyFields(QStringLiteral("MO_VA_ID;MO_NR"));
+    qryMonteringsvare->setCachedUpdates(true);
+    qryMonteringsvare->onNewRecord = [](Dataset &ds) {
+        ds.fieldByName(QStringLiteral("MO_NR")).setValue(0);
+    };
+    qryMonteringsvare->declareField(QStringLiteral("MO_VA_ID")).onChange = [this](Field &f) {
+        qryMonteringsvareMO_VA_IDChange(f);
+    };
+    auto commitCache = [](Dataset &ds) {
+        ds.applyUpdates();
+        ds.commitUpdates();
+    };
+    qryMonteringsvare->afterPost = commitCache;
+    qryMonteringsvare->afterDelete = commitCache;
+
+    tblDokument = table("tblDokument", "DOKUMENT", "DO_ID");
+    tblDokument->onNewRecord = [this](Dataset &ds) {
+        ds.fieldByName(QStringLiteral("DO_ID"))
+            .setValue(GetID(QStringLiteral("DO_ID"), QStringLiteral("Dokument")));
+    };
+    tblDokumentKategori = table("tblDokumentKategori", "DOKUMENTKATEGORI");
+    tblVerkstedmeny = table("tblVerkstedmeny", "VERKSTEDMENY");
+    tblBeholdning = table("tblBeholdning", "BEHOLDNING");
+
+    qryAvtalefarger = query(
+        "qryAvtalefarger",
+        QStringLiteral("select -1 as Sortering, -1 as Fargekode, 'Alle'::text as Fargetekst from "
+                       "innstill\n"
+                       "union\n"
+                       "select af_sortering, af_fargekode,\n"
+                       "       af_beskrivelse || ' (' || af_fargenavn || ')' from avtalefarger\n"
+                       "order by 1"));
+    qryAvtalefargerEdit =
+        query("qryAvtalefargerEdit", QStringLiteral("select * from avtalefarger"), "AVTALEFARGER");
+    qryAvtalefargerEdit->setKeyFields(
+        QStringLiteral("AF_FARGEKODE;AF_SORTERING;AF_FARGENAVN;AF_BESKRIVELSE"));
+    qryAvtalefargerEdit->setCachedUpdates(true);
+    qryAvtalefargerEdit->afterPost = [this](Dataset &ds) { qryAvtalefargerEditAfterPost(ds); };
+
+    qryEkskluderPkkRegnr = query("qryEkskluderPkkRegnr",
+                                 QStringLiteral("select * from EKSKLUDERPKKREGNR"),
+                                 "EKSKLUDERPKKREGNR");
+    qryEkskluderPkkRegnr->setKeyFields(QStringLiteral("EPR_REGNR"));
+    qryEkskluderPkkRegnr->beforePost = [this](Dataset &ds) { qryEkskluderPkkRegnrBeforePost(ds); };
+    qryEkskluderPkkRegnr->afterPost = [this](Dataset &ds) { qryEkskluderPkkRegnrAfterPost(ds); };
+
+    // New links and service points get their id from the table's identity.
+    qryLinker = query("qryLinker",
+                      QStringLiteral("select li_id, li_url, li_friendlyname, li_sortorder from Link"),
+                      "LINK");
+    qryLinker->setKeyFields(QStringLiteral("LI_ID"));
+    qryKortutstder = query("qryKortutstder",
+                           QStringLiteral("select kortutsteder.*, bf_navn from kortutsteder left "
+                                          "join betalingsform on ko_bf_id = bf_id"),
+                           "KORTUTSTEDER");
+    qryServicer = query("qryServicer", QStringLiteral("select * from servicer"), "SERVICER");
+    dsServicer = source("dsServicer", qryServicer);
+    qryServicer->onNewRecord = [this](Dataset &ds) {
+        ds.fieldByName(QStringLiteral("SE_ID"))
+            .setValue(GetID(QStringLiteral("SE_ID"), QStringLiteral("Servicer")));
+        ds.fieldByName(QStringLiteral("SE_NAVN"))
+            .setValue(QStringLiteral("<gi navn til ny servicemal>"));
+    };
+    qryServicer->afterInsert = [this](Dataset &ds) { qryServicerAfterInsert(ds); };
+    qryServicePunkter = query(
+        "qryServicePunkter",
+        QStringLiteral("select * from service_punkter where sp_se_id = :se_id order by sp_sortering"),
+        "SERVICE_PUNKTER");
+    qryServicePunkter->setKeyFields(QStringLiteral("SP_ID"));
+    qryServicePunkter->setMasterSource(dsServicer);
+    qryServicePunkter->afterPost = [](Dataset &ds) { ds.refresh(); };
+
+    tblKunde = query("tblKunde", QStringLiteral("select * from kunde where ku_id = :ku_id"), "KUNDE");
+    tblKunde->setKeyFields(QStringLiteral("KU_ID"));
+    qryDatabases = query("qryDatabases",
+                         QStringLiteral("select datname as name from pg_database\n"
+                                        " where not datistemplate\n"
+                                        "   and has_database_privilege(datname, 'CONNECT')\n"
+                                        " order by datname"));
+    qryDefLang = query("qryDefLang", QStringLiteral("select * from molvexlang.language where la_id = 1"));
+    qryDefLangTekst = query(
+        "qryDefLangTekst",
+        QStringLiteral("select * from molvexlang.language_text where lat_la_id = :la_id"));
+    qryDefLangTekst->setMasterSource(source("dsDefLang", qryDefLang));
+    qryVare = query("qryVare", QStringLiteral("SELECT * FROM vare"), "VARE");
+    qryMotorvognimport =
+        query("qryMotorvognimport", QStringLiteral("select * from motorvogn_import"), "MOTORVOGN_IMPORT");
+    qryOrdrelinjeTmp =
+        query("qryOrdrelinjeTmp", QStringLiteral("select * from ordrelinje_tmp"), "ORDRELINJE_TMP");
+    qryOrdrelinjeTmp->setCachedUpdates(true);
+}
+
+// ---- credentials ---------------------------------------------------------------------
+
+QString TMaindatamodule::GetCredential(const QString &column)
+{
+    if (!Credentials::IsSecretColumn(column))
+        throw platform::Error(QStringLiteral("%1 er ikke et passordfelt").arg(column));
+    QString stored;
+    if (tblInnstill->isActive() && !tblInnstill->isEmpty())
+        stored = tblInnstill->fieldByName(column).asString();
+    else // the name is one of the fixed list above, never the caller's text
+        stored = dbMain->scalar(QStringLiteral("select %1 from innstill order by in_id limit 1")
+                                    .arg(column))
+                     .toString();
+    return Credentials::Decrypt(column, stored).value_or(QString());
+}
+
+void TMaindatamodule::SetCredential(const QString &column, const QString &clear)
+{
+    if (!Credentials::IsSecretColumn(column))
+        throw platform::Error(QStringLiteral("%1 er ikke et passordfelt").arg(column));
+    tblInnstill->fieldByName(column).setValue(Credentials::Encrypt(column, clear));
+}
+
+// ---- settings row --------------------------------------------------------------------
+
+void TMaindatamodule::tblInnstillBeforeInsert(Dataset &ds)
+{
+    // The one row: another workstation may have made it since the table opened.
+    if (ds.isEmpty() && dbMain->scalar(QStringLiteral("select count(*) from innstill")).toInt() > 0)
+        ds.refresh();
+    if (!ds.isEmpty()) {
+        ds.first();
+        ds.edit();
+        throw platform::SilentAbort();
+    }
+}
+
+void TMaindatamodule::tblInnstillBeforeDelete(Dataset &)
+{
+    throw platform::SilentAbort();
+}
+
+void TMaindatamodule::tblInnstillBeforePost(Dataset &ds)
+{
+    if (View && View->SettingsFormOpen())
+        View->TakeImagePathFromSettingsForm();
+    if (bDMFtpChanged)
+        ds.fieldByName(QStringLiteral("IN_DM_FTP_SISTEDATO")).setValue(kDateZero);
+    // Secrets typed in, and clear values of older installations, go to the row encrypted.
+    for (const QString &column : Credentials::SecretColumns()) {
+        Field *f = ds.findField(column);
+        if (!f || f->isNull())
+            continue;
+        const QString v = f->asString();
+        if (!v.isEmpty() && !Credentials::IsEncrypted(v))
+            f->setValueSilently(Credentials::Encrypt(column, v));
+    }
+    if (Field *f = ds.findField(Credentials::AdminPasswordColumn)) {
+        const QString v = f->asString();
+        if (!v.isEmpty() && !Credentials::IsAdminPasswordHash(v))
+            f->setValueSilently(Credentials::HashAdminPassword(v));
+    }
+}
+
+void TMaindatamodule::tblInnstillAfterPost(Dataset &ds)
+{
+    if (View)
+        View->InnstillPosted(ds.fieldByName(QStringLiteral("IN_DIVERSE_VA_ID")).asString());
+    bDMFtpChanged = false;
+    if (View && View->SettingsFormOpen())
+        View->DoSaveAllTables();
+}
+
+// ---- payment terms and forms ------------------------------------------------------------
+
+void TMaindatamodule::tblBetalingsbetingelseNewRecord(Dataset &ds)
+{
+    ds.fieldByName(QStringLiteral("BT_ID"))
+        .setValue(GetID(QStringLiteral("BT_ID"), QStringLiteral("Betallingsbetingelse")));
+    ds.fieldByName(QStringLiteral("BT_DAGERKREDITT")).setValue(0);
+    ds.fieldByName(QStringLiteral("BT_OPPKRAV")).setValue(0);
+    ds.fieldByName(QStringLiteral("BT_FRI_MND")).setAsBoolean(false);
+}
+
+void TMaindatamodule::tblBetalingsbetingelseBeforePost(Dataset &ds)
+{
+    if (ds.state() == platform::DatasetState::Insert &&
+        ds.fieldByName(QStringLiteral("BT_DAGERKREDITT")).asInteger() == 0)
+        platform::showMessage(QStringLiteral("Denne betalingsbetingelsen blir betraktet som "
+                                             "kontant betaling, fordi antall dager kreditt er 0."));
+}
+
+void TMaindatamodule::SettGyldigeBetalingsbetingelser()
+{
+    if (!View || !View->UlmaroStyrt())
+        return;
+    int maks = 100000;
+    const QVariant btId = OrdreKundeBtId ? OrdreKundeBtId() : QVariant();
+    if (!btId.isNull() && !btId.toString().isEmpty())
+        maks = dbMain
+                   ->scalar(QStringLiteral("select bt_dagerkreditt from betalingsbetingelse "
+                                           "where bt_id = :id"),
+                            {{QStringLiteral("id"), btId}})
+                   .toInt(); // 0 when not found
+    View->SetMaksDagerKreditt(maks);
+    tblBetalingsbetingelse->refresh();
+}
+
+void TMaindatamodule::tblBetalingsformAfterOpen(Dataset &ds)
+{
+    slBetForm.clear();
+    const Field &navn = ds.fieldByName(QStringLiteral("Bf_Navn"));
+    const Field &id = ds.fieldByName(QStringLiteral("Bf_Id"));
+    for (int row = std::max(ds.recNo(), 0); row < ds.rowCount(); ++row)
+        slBetForm.append({ds.valueAt(row, navn).toString(), ds.valueAt(row, id).toInt()});
+}
+
+// ---- employees and working hours ----------------------------------------------------------
+
+void TMaindatamodule::tblAnsattNewRecord(Dataset &ds)
+{
+    ds.fieldByName(QStringLiteral("AN_ID"))
+        .setValue(GetID(QStringLiteral("AN_ID"), QStringLiteral("Ansatt")));
+    for (const auto &[name, value] :
+         {std::pair{"AN_MEKANIKER", 1}, {"AN_SELGER", 0}, {"AN_ADMINISTRASJON", 0},
+          {"AN_SLUTTET", 0}, {"AN_WEB", 0}, {"AN_STEMPLING", 1}, {"AN_DAGLIGLEDER", 0}})
+        ds.fieldByName(QString::fromLatin1(name)).setValueSilently(value);
+    ds.fieldByName(QStringLiteral("AN_ANSATTDATO")).setValue(QDate::currentDate());
+}
+
+void TMaindatamodule::tblAnsattAfterOpen(Dataset &)
+{
+    tblArbeidstid->close();
+    tblArbeidstid->open();
+}
+
+void TMaindatamodule::tblAnsattAfterPost(Dataset &ds)
+{
+    CreateAnsattArbeidstid(ds.fieldByName(QStringLiteral("AN_ID")).asInteger());
+    if (tblArbeidstid->isActive())
+        tblArbeidstid->refresh();
+}
+
+void TMaindatamodule::CreateAnsattArbeidstid(int AnId)
+{
+    // Day 1 is Sunday; the weekend days start and end at midnight, the others 08:00-16:00.
+    dbMain->exec(QStringLiteral(
+                     "insert into arbeidstid (at_an_id, at_dag, at_start, at_slutt)\n"
+                     "select :an_id, d,\n"
+                     "       timestamp '1899-12-30' + case when d in (1, 7) then interval '0' "
+                     "else interval '8 hours' end,\n"
+                     "       timestamp '1899-12-30' + case when d in (1, 7) then interval '0' "
+                     "else interval '16 hours' end\n"
+                     "  from generate_series(1, 7) as d\n"
+                     " where not exists (select 1 from arbeidstid where at_an_id = :an_id and "
+                     "at_dag = d)"),
+                 {{QStringLiteral("an_id"), AnId}});
+}
+
+void TMaindatamodule::tblAnsattAN_SLUTTETChange(Field &f)
+{
+    if (!f.asBoolean())
+        return;
+    Dataset &ds = f.dataset();
+    const QVariant future = dbMain->scalar(
+        QStringLiteral("select ab_id from avtalebok where ab_fra > "
+                       "statement_timestamp()::timestamp and ab_an_id = :an_id limit 1"),
+        {{QStringLiteral("an_id"), ds.fieldByName(QStringLiteral("AN_ID")).value()}});
+    if (future.isNull())
+        return;
+    platform::showMessage(QStringLiteral(
+        "Det ligger avtaler i avtaleboken på den ansatte frem i tid! Disse må enten fjernes eller "
+        "flyttes før du får markert den ansatte som sluttet!"));
+    ds.cancel();
+}
+
+void TMaindatamodule::tblArbeidstidBeforeDelete(Dataset &)
+{
+    throw platform::Error(QStringLiteral("Du kan ikke slette arbeidstid. Sett arbeidstiden til "
+                                         "00:00 hvis vedkommende ikke er på arbeid"));
+}
+
+void TMaindatamodule::tblArbeidstidCalcFields(Dataset &ds)
+{
+    const int dag = ds.fieldByName(QStringLiteral("AT_DAG")).asInteger();
+    // Sunday first, as the day numbers of the table; Qt counts from Monday.
+    const QString navn = dag >= 1 && dag <= 7
+                             ? QLocale(QLocale::NorwegianBokmal).dayName(dag == 1 ? 7 : dag - 1)
+                             : QStringLiteral("Ukjent");
+    ds.fieldByName(QStringLiteral("DAGNAVN")).setValue(navn);
+}
+
+// ---- departments ------------------------------------------------------------------------
+
+void TMaindatamodule::qryAvdelingNewRecord(Dataset &ds)
+{
+    ds.fieldByName(QStringLiteral("AV_ID"))
+        .setValueSilently(GetID(QStringLiteral("AV_ID"), QStringLiteral("Avdeling")));
+    ds.fieldByName(QStringLiteral("AV_AKTIV")).setValueSilently(1);
+}
+
+void TMaindatamodule::qryAvdelingBeforePost(Dataset &ds)
+{
+    if (ds.state() != platform::DatasetState::Insert)
+        return;
+    if (!platform::askYesNo(QStringLiteral(
+            "Vil du opprette et nytt lager? Dersom du gjør dette vil Molvex legge inn en "
+            "grunnbeholdning på 0 for alle varer i varearkivet for det nye lageret! Dette kan ta "
+            "litt tid. Ikke avbryt operasjonen!"))) {
+        ds.cancel();
+        throw platform::SilentAbort();
+    }
+    LagStartbeholdning = true;
+}
+
+void TMaindatamodule::qryAvdelingAfterPost(Dataset &ds)
+{
+    if (LagStartbeholdning) {
+        struct Clear
+        {
+            bool &flag;
+            ~Clear() { flag = false; }
+        } clear{LagStartbeholdning};
+        try {
+            dbMain->exec(
+                QStringLiteral("insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall, "
+                               "bh_lokasjon, bh_siste_beholdning, bh_siste_beholdning_dato)\n"
+                               "select va_id, :ku_id, 0, null, 0, statement_timestamp()::timestamp "
+                               "from vare\n"
+                               " where not exists (select 1 from beholdning where bh_va_id = "
+                               "va_id and bh_av_ku_id = :ku_id)"),
+                {{QStringLiteral("ku_id"), ds.fieldByName(QStringLiteral("AV_KU_ID")).value()}});
+        } catch (const platform::DatabaseError &e) {
+            // As PerformSQL: the server's text, and the department stays stored.
+            platform::showError(e.message());
+        }
+    }
+    ds.close();
+    ds.open();
+}
+
+void TMaindatamodule::qryAvdelingBeforeDelete(Dataset &)
+{
+    throw platform::Error(QStringLiteral(
+        "Du kan ikke slette et lager, du kan fjerne krysset for \"Aktiv\" dersom du vil at "
+        "lageret ikke skal vise i systemet!"));
+}
+
+void TMaindatamodule::qryAvdelingKeyChange(Field &f)
+{
+    Dataset &ds = f.dataset();
+    if (ds.state() != platform::DatasetState::Edit)
+        return;
+    ds.cancel();
+    throw platform::Error(QStringLiteral("Du kan ikke endre på et lager, bortsett fra å sette det "
+                                         "inaktivt eller gå i kundebilde og endre navn osv.!"));
+}
+
+void TMaindatamodule::qryAvdelingAV_AKTIVChange(Field &f)
+{
+    if (f.isNull() || f.asBoolean())
+        return;
+    Dataset &ds = f.dataset();
+    const QVariant employee =
+        dbMain->scalar(QStringLiteral("select an_id from ansatt where an_av_ku_id = :ku_id limit 1"),
+                       {{QStringLiteral("ku_id"), ds.fieldByName(QStringLiteral("AV_KU_ID")).value()}});
+    if (employee.isNull())
+        return;
+    ds.cancel();
+    throw platform::Error(QStringLiteral(
+        "Du kan ikke de-aktivere et lager når det fortsatt er ansatte knyttet mot dette lageret. "
+        "Flytt de ansatte til et annet lager først!"));
+}
+
+// ---- other lookups ----------------------------------------------------------------------
+
+void TMaindatamodule::qryMonteringsvareMO_VA_IDChange(Field &f)
+{
+    const QVariant navn =
+        dbMain->scalar(QStringLiteral("select va_navn from vare where va_id = :va_id"),
+                       {{QStringLiteral("va_id"), f.asString()}});
+    f.dataset().fieldByName(QStringLiteral("va_navn")).setValueSilently(navn.toString());
+}
+
+void TMaindatamodule::qryAvtalefargerEditAfterPost(Dataset &ds)
+{
+    try {
+        ds.applyUpdates();
+    } catch (const platform::DatabaseError &) {
+        // The change stays in the cache, so nothing typed is lost.
+        platform::showMessage(QStringLiteral("Alle felt må være fyllt ut før du kan lagre!"));
+        throw platform::SilentAbort();
+    }
+    ds.commitUpdates();
+    ds.close();
+    ds.open();
+}
+
+void TMaindatamodule::qryEkskluderPkkRegnrBeforePost(Dataset &ds)
+{
+    Field &f = ds.fieldByName(QStringLiteral("EPR_REGNR"));
+    f.setValueSilently(f.asString().toUpper());
+}
+
+void TMaindatamodule::qryEkskluderPkkRegnrAfterPost(Dataset &ds)
+{
+    const QString regnr = ds.fieldByName(QStringLiteral("EPR_REGNR")).asString();
+    ds.close();
+    ds.open();
+    ds.locate(QStringLiteral("EPR_REGNR"), regnr);
+}
+
+void TMaindatamodule::qryAnsattStemplingerBeforePost(Dataset &ds)
+{
+    const QVariant id = ds.fieldByName(QStringLiteral("ST_ID")).value();
+    QSqlQuery q = dbMain->exec(
+        QStringLiteral("select st_start, st_stopp from stempling where st_id = :st_id"),
+        {{QStringLiteral("st_id"), id}});
+    if (q.next()) {
+        Field &stoppOrg = ds.fieldByName(QStringLiteral("ST_STOPP_ORG"));
+        if (stoppOrg.isNull())
+            stoppOrg.setValueSilently(q.value(1));
+        Field &startOrg = ds.fieldByName(QStringLiteral("ST_START_ORG"));
+        if (startOrg.isNull())
+            startOrg.setValueSilently(q.value(0));
+    }
+    QString endretAv = View ? View->LoginAnNavn() : QString();
+    if (endretAv.isEmpty())
+        endretAv = dbMain->scalar(QStringLiteral("select session_user::text")).toString();
+    ds.fieldByName(QStringLiteral("ST_ENDRET_AV")).setValueSilently(endretAv);
+    ds.fieldByName(QStringLiteral("ST_ENDRET_AV_TIDSPUNKT"))
+        .setValueSilently(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    if (!ds.fieldByName(QStringLiteral("ST_STOPP")).isNull())
+        ds.fieldByName(QStringLiteral("ST_OPPDATERT")).setValueSilently(1);
+}
+
+void TMaindatamodule::qryAnsattStemplingerAfterPost(Dataset &ds)
+{
+    const QVariant id = ds.fieldByName(QStringLiteral("ST_ID")).value();
+    ds.applyUpdates();
+    ds.commitUpdates();
+    ds.close();
+    ds.open();
+    ds.locate(QStringLiteral("ST_ID"), id);
+}
+
+void TMaindatamodule::qryServicerAfterInsert(Dataset &ds)
+{
+    ds.post();
+}
