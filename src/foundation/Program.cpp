@@ -4,6 +4,7 @@
 #include "Maindatamodule.h"
 #include "IconHint.h"
 #include "frmLogin.h"
+#include "mainwindow/frmMain.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
 #include "ui_frmLogin.h"
@@ -136,6 +137,7 @@ int MolvexMain(int argc, char **argv)
     QApplication::setApplicationName(QString::fromLatin1(Registry::Application));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/molvex.png")));
     InstallIconHint();
+    RegisterMainWindowHook();
     // The help file is the program's name with ".hlp".
     const QFileInfo exe(QCoreApplication::applicationFilePath());
     app.setProperty("helpFile", exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() +

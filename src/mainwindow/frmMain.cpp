@@ -1,27 +1,794 @@
 #include "frmMain.h"
 
+#include "Generic.h"
+#include "foundation/Credentials.h"
+#include "foundation/Maindatamodule.h"
+#include "mainwindow/ErrorLog.h"
+#include "orders/Formular.h"
+#include "platform/data/dataset.h"
+#include "platform/errors.h"
+#include "platform/installation.h"
+#include "platform/launcher.h"
+#include "platform/prompt.h"
 #include "platform/registry.h"
+#include "ui_frmMain.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+using platform::Registry;
 
 TfrmMain *frmMain = nullptr;
 bool OppstartFullfort = false;
 
+namespace {
+
+const QString kWindows = QStringLiteral("Windows\\");
+const QString kFrmMain = QStringLiteral("Windows\\frmMain");
+const QString kBarLayout = QStringLiteral("Windows\\frmMain\\bmMain");
+
+// A toolbar button of the "Buttons" bar, large, text under the icon.
+QToolButton *largeButton(QWidget *parent, const QString &name)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    b->setMinimumWidth(65);
+    b->setIconSize(QSize(24, 24));
+    return b;
+}
+
+QLabel *statusText(QWidget *parent, const QString &name, const QString &text, int width = 0)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setContentsMargins(4, 0, 4, 0);
+    if (width > 0)
+        l->setMinimumWidth(width);
+    return l;
+}
+
+} // namespace
+
 struct TfrmMain::Private
 {
+    QSqlRecord innstill;
+    bool innstillRead = false;
+    QPointer<platform::DataSource> datasetSource;
+    QToolButton *tBtnNew = nullptr;
+    QToolButton *tbtnSave = nullptr;
+    QToolButton *tbtnDelete = nullptr;
+    QToolButton *tbtnPrint = nullptr;
+    QToolButton *tbtnFind = nullptr;
+    QComboBox *tvMruList = nullptr;
+    QMenu *barpopMain = nullptr;
+    bool newDeleteVehicleMode = false;
+    QMetaObject::Connection newClick;
+    QMetaObject::Connection deleteClick;
+    QByteArray designedLayout;
 };
 
-TfrmMain::TfrmMain(QWidget *parent) : TfrmMainBase(parent), d(std::make_unique<Private>()) {}
+TfrmMain::TfrmMain(QWidget *parent)
+    : TfrmMainBase(parent), ui(new Ui::frmMain), d(std::make_unique<Private>())
+{
+    ui->setupUi(this);
+    pnlMainDock = ui->pnlMainDock;
+    FeltList = ui->FeltList;
+    VerdiList = ui->VerdiList;
+    AntList = ui->AntList;
+    edCopyTekst = ui->edCopyTekst;
+    mGenerell = ui->mGenerell;
+    for (QWidget *w : {static_cast<QWidget *>(FeltList), static_cast<QWidget *>(VerdiList),
+                       static_cast<QWidget *>(AntList), static_cast<QWidget *>(edCopyTekst),
+                       static_cast<QWidget *>(mGenerell)})
+        w->hide();
+    pmiRomnes = ui->pmiRomnes;
+    pmiTovrik = ui->pmiTovrik;
+    pmiDekk = ui->pmiDekk;
+
+    auto timer = [this](const QString &name, int interval) {
+        auto *t = new QTimer(this);
+        t->setObjectName(name);
+        t->setInterval(interval);
+        return t;
+    };
+    tSms = timer(QStringLiteral("tSms"), 60000);
+    tClock = timer(QStringLiteral("tClock"), 1000);
+    tSjekkOmProgAktivt = timer(QStringLiteral("tSjekkOmProgAktivt"), 60000);
+    tAppOnIdle = timer(QStringLiteral("tAppOnIdle"), 1000);
+    connect(tClock, &QTimer::timeout, this, [this] {
+        if (auto *l = findChild<QLabel *>(QStringLiteral("dxbbClock")))
+            l->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
+    });
+
+    // Bar "Buttons": the large buttons wired to the active window.
+    QStyle *st = style();
+    QToolBar *bar = ui->bmMainButtons;
+    ui->actiInsert->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    ui->actiPost->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+    ui->actiCancel->setIcon(st->standardIcon(QStyle::SP_DialogCancelButton));
+    ui->actiRefresh->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
+    ui->actiDelete->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
+    ui->actiPrint->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ui->actiFind->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
+    ui->actiFirst->setIcon(st->standardIcon(QStyle::SP_MediaSkipBackward));
+    ui->actiPrior->setIcon(st->standardIcon(QStyle::SP_MediaSeekBackward));
+    ui->actiNext->setIcon(st->standardIcon(QStyle::SP_MediaSeekForward));
+    ui->actiLast->setIcon(st->standardIcon(QStyle::SP_MediaSkipForward));
+    ui->actiReskontro->setIcon(st->standardIcon(QStyle::SP_FileDialogListView));
+    ui->dxbbDekkhotell->setIcon(st->standardIcon(QStyle::SP_DriveHDIcon));
+    ui->dxbVelgBil->setIcon(st->standardIcon(QStyle::SP_DirHomeIcon));
+
+    d->tBtnNew = largeButton(bar, QStringLiteral("tBtnNew"));
+    d->tbtnSave = largeButton(bar, QStringLiteral("tbtnSave"));
+    d->tbtnDelete = largeButton(bar, QStringLiteral("tbtnDelete"));
+    d->tbtnPrint = largeButton(bar, QStringLiteral("tbtnPrint"));
+    d->tbtnFind = largeButton(bar, QStringLiteral("tbtnFind"));
+    d->tBtnNew->setDefaultAction(ui->actiInsert);
+    d->tbtnSave->setDefaultAction(ui->actiPost);
+    d->tbtnDelete->setDefaultAction(ui->actiDelete);
+    d->tbtnPrint->setDefaultAction(ui->actiPrint);
+    d->tbtnFind->setDefaultAction(ui->actiFind);
+    d->tbtnPrint->setPopupMode(QToolButton::MenuButtonPopup);
+    d->tbtnFind->setPopupMode(QToolButton::MenuButtonPopup);
+    d->barpopMain = new QMenu(this);
+    d->barpopMain->setObjectName(QStringLiteral("barpopMain"));
+    d->tbtnFind->setMenu(d->barpopMain);
+    bar->addWidget(d->tBtnNew);
+    bar->addWidget(d->tbtnSave);
+    bar->addAction(ui->actiCancel);
+    bar->addAction(ui->actiRefresh);
+    bar->addSeparator();
+    bar->addWidget(d->tbtnDelete);
+    bar->addWidget(d->tbtnPrint);
+    bar->addWidget(d->tbtnFind);
+    for (QAction *a : {ui->actiFirst, ui->actiPrior, ui->actiNext, ui->actiLast})
+        bar->addAction(a);
+    bar->addSeparator();
+    bar->addAction(ui->actiReskontro);
+    bar->addAction(ui->dxbbDekkhotell);
+    for (QAction *a : bar->actions())
+        if (QWidget *w = bar->widgetForAction(a))
+            w->setMinimumWidth(65);
+
+    // Bar "Tools": the tree selector that stays empty.
+    d->tvMruList = new QComboBox(ui->bmMainTools);
+    d->tvMruList->setObjectName(QStringLiteral("tvMruList"));
+    d->tvMruList->setMinimumWidth(180);
+    ui->bmMainTools->addWidget(d->tvMruList);
+
+    // Bar "Statusbar".
+    QStatusBar *sb = ui->bmMainStatusbar;
+    sb->addWidget(statusText(sb, QStringLiteral("statusbarOrdrenr"), QStringLiteral("Ordrenr.:"), 110));
+    sb->addWidget(statusText(sb, QStringLiteral("barbtnStatusbarCarInfo"), QStringLiteral("<Ingen bil>"), 140));
+    sb->addWidget(statusText(sb, QStringLiteral("barbtnStatusbarCustomer"), QStringLiteral("<Ingen kunde>"), 180));
+    QLabel *help = statusText(sb, QStringLiteral("barbtnStatusbarHelp"), QStringLiteral("Molvex"));
+    help->hide();
+    sb->addWidget(help);
+    sb->addWidget(statusText(sb, QStringLiteral("barbtnStatusbarAppointment"), QStringLiteral("<Ingen avtale>"), 140));
+    sb->addWidget(statusText(sb, QStringLiteral("dxbbClock"), QString(), 50));
+    sb->addWidget(statusText(sb, QStringLiteral("bsAvtalerIDag"), QString(), 190));
+    sb->addWidget(statusText(sb, QStringLiteral("bsNettordre"), QString(), 210));
+    QLabel *marquee = statusText(sb, QStringLiteral("lblMarquee"), QString());
+    sb->addWidget(marquee, 1);
+    // Has no place on the designed bar; a user may add it.
+    QLabel *tilbud = statusText(this, QStringLiteral("bsTilbud"), QString(), 210);
+    tilbud->hide();
+
+    for (QAction *a : {ui->pmiRomnes, ui->pmiTovrik, ui->pmiDekk})
+        connect(a, &QAction::triggered, this, [this, a] { guard([&] { pmiRomnesClick(a); }); });
+    connect(ui->actiFind, &QAction::triggered, this, [this] { guard([&] { actiFindExecute(); }); });
+    connect(ui->actiPrint, &QAction::triggered, this, [this] { guard([&] { actiPrintExecute(); }); });
+    connect(ui->actiFirst, &QAction::triggered, this, [this] { guard([&] { actiFirstExecute(); }); });
+    connect(ui->actiPrior, &QAction::triggered, this, [this] { guard([&] { actiPriorExecute(); }); });
+    connect(ui->actiNext, &QAction::triggered, this, [this] { guard([&] { actiNextExecute(); }); });
+    connect(ui->actiLast, &QAction::triggered, this, [this] { guard([&] { actiLastExecute(); }); });
+    auto onDataset = [this](QAction *a, void (platform::Dataset::*op)()) {
+        connect(a, &QAction::triggered, this, [this, op] {
+            guard([&] {
+                if (platform::DataSource *s = d->datasetSource)
+                    if (platform::Dataset *ds = s->dataset())
+                        (ds->*op)();
+            });
+        });
+    };
+    onDataset(ui->actiInsert, &platform::Dataset::append);
+    onDataset(ui->actiEdit, &platform::Dataset::edit);
+    onDataset(ui->actiPost, &platform::Dataset::post);
+    onDataset(ui->actiCancel, &platform::Dataset::cancel);
+    onDataset(ui->actiDelete, &platform::Dataset::deleteRecord);
+    onDataset(ui->actiRefresh, &platform::Dataset::refresh);
+
+    // The menu button of the time clock runs whichever action it carries.
+    connect(ui->dxbbStemplingTouchOrdre, &QAction::triggered, this, [this] {
+        guard([&] {
+            if (QAction *a = action(ui->dxbbStemplingTouchOrdre->property("carries").toString()))
+                a->trigger();
+        });
+    });
+    d->designedLayout = saveState();
+
+    onTerminate = [] { QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection); };
+    onHelp = [](const QString &helpId) {
+        const QString file = qApp->property("helpFile").toString();
+        if (QFile::exists(file)) {
+            QUrl url = QUrl::fromLocalFile(file);
+            url.setFragment(helpId);
+            platform::launcher().openUrl(url);
+        }
+    };
+    setGenericHost(this);
+}
 
 TfrmMain::~TfrmMain()
 {
+    guard([&] { FormDestroy(); });
+    if (genericHost() == this)
+        setGenericHost(nullptr);
+    qApp->removeEventFilter(this);
     if (frmMain == this)
         frmMain = nullptr;
+    delete ui;
 }
 
-void TfrmMain::showEvent(QShowEvent *e) { TfrmMainBase::showEvent(e); }
-void TfrmMain::closeEvent(QCloseEvent *e) { TfrmMainBase::closeEvent(e); }
+QAction *TfrmMain::action(const QString &name) const
+{
+    return findChild<QAction *>(name);
+}
+
+bool TfrmMain::guard(const std::function<void()> &f)
+{
+    try {
+        f();
+        return true;
+    } catch (const platform::SilentAbort &) {
+        return false;
+    } catch (const std::exception &e) {
+        AppException(platform::errorText(e));
+    } catch (...) {
+        AppException(QStringLiteral("Ukjent feil"));
+    }
+    return false;
+}
+
+void TfrmMain::AppException(const QString &message)
+{
+    platform::showError(message);
+    if (m_appExceptionInstalled) {
+        // Created or started only in part: the program cannot go on safely.
+        m_terminateRequested = true;
+        if (onTerminate)
+            onTerminate();
+    }
+}
+
+// ---------------------------------------------------------------- life of the window
+
+void TfrmMain::FormCreate()
+{
+    OppstartFullfort = false;
+    TheRegistry = std::make_unique<Registry>();
+    const int windowState = TheRegistry->integerOr(kFrmMain, QStringLiteral("WindowState"), 0);
+    const QString innstill = QStringLiteral("Windows\\frmInnstill");
+    sComPort = TheRegistry->stringOr(innstill, QStringLiteral("edComPort"), QStringLiteral("INGEN"));
+    sKasseSkuff = TheRegistry->stringOr(innstill, QStringLiteral("edKasseSkuff"), QString());
+    if (sComPort.isEmpty())
+        sComPort = QStringLiteral("INGEN");
+
+    if (windowState != 2) {
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            const QRect avail = screen->availableGeometry();
+            move(avail.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
+
+    FormularListe = nullptr;
+    LastUsedPrinterName.clear();
+    bUpdateStatusBar = false;
+    bResetColumns = false;
+    AskQuestion = true;
+
+    qApp->setProperty("helpFile", QCoreApplication::applicationDirPath() + QStringLiteral("/Molvex.hlp"));
+
+    // The bars' layout; a damaged one is removed and the designed bars stay.
+    if (TheRegistry->valueExists(kBarLayout, QStringLiteral("State"))) {
+        const QByteArray state = QByteArray::fromBase64(
+            TheRegistry->stringOr(kBarLayout, QStringLiteral("State"), QString()).toLatin1());
+        if (state.isEmpty() || !restoreState(state))
+            TheRegistry->deleteKey(kBarLayout);
+    }
+
+    RabattMatriseCount = 0;
+    qApp->installEventFilter(this);
+    SetActiveGenericWindow(nullptr);
+    m_appExceptionInstalled = true;
+
+    sLastVaId.clear();
+    sLastVaNr.clear();
+    sLastVaNavn.clear();
+    sLastVaLev.clear();
+    sLastLokasjon.clear();
+    sLastLager.clear();
+    sLastVaGruppe = -1;
+    sLastTiryType = -1;
+    sLastRubberType = false;
+    sNavnInneholder = false;
+    bVarerBeholdning = false;
+    for (QString *s : {&sOrdreSokNavn, &sOrdreSokRef, &sOrdreSokRegnr, &sOrdreSokTekst,
+                       &sOrdreSokFaktNr, &sOrdreSokOrdreNr, &sOrdreSokTilbudNr,
+                       &sOrdreSokOrdreDato, &sOrdreSokFakturaDato})
+        s->clear();
+    for (bool *b : {&bOrdreSokOrdreDato, &bOrdreSokFakturaDato, &bOrdreSokFakturert,
+                    &bOrdreSokAvtaleIDag, &bOrdreSokSlettede, &bOrdreSokSkjulTilbud,
+                    &bDoInternordreSok})
+        *b = false;
+    iLastOrKuId = -1;
+    iLastOrBileierId = -1;
+    iLastAvKuId = -1;
+    iDocumentType = -1;
+
+    LagFormularListe();
+
+    if (IsAsp)
+        setWindowFlag(Qt::FramelessWindowHint, true);
+
+    RegnrLengde = 7;
+    if (Maindatamodule && Maindatamodule->dbMain && Maindatamodule->dbMain->isOpen()) {
+        const QVariant code =
+            Maindatamodule->dbMain->scalar(QStringLiteral("select in_landkode from innstill"));
+        if (code.isValid()) {
+            const QString c = code.toString().trimmed().toUpper();
+            RegnrLengde = (c == QLatin1String("SE") || c == QLatin1String("SF")) ? 6 : 7;
+        }
+    }
+
+    PurgeStaleGridLayouts(*TheRegistry);
+
+    LesInnstill();
+
+    // The catalogue programs' readers come with purchasing; until then no program is
+    // found, which leaves only the cart paths of the settings.
+    const QString cartPath = InnstillText(QStringLiteral("IN_MEKONOMEN_CART_PATH"));
+    sMekonomenExeFile.clear();
+    sBilxtraExeFile.clear();
+    sMekonomenCartFile = QStringLiteral("\\sys-best.txt");
+    sBilxtraCartFile = QStringLiteral("\\sys-best.txt");
+    sMekonomenActivateFile = QStringLiteral("\\sysdata.txt");
+    sBilxtraActivateFile = QStringLiteral("\\sysdata.txt");
+    for (QString *cart : {&sMekonomenCartFile, &sBilxtraCartFile})
+        if (*cart == QLatin1String("\\sys-best.txt"))
+            *cart = cartPath;
+    const QString cartFolder = [&] {
+        const int slash = std::max(cartPath.lastIndexOf(QLatin1Char('\\')),
+                                   cartPath.lastIndexOf(QLatin1Char('/')));
+        return slash < 0 ? QString() : cartPath.left(slash + 1);
+    }();
+    for (QString *act : {&sMekonomenActivateFile, &sBilxtraActivateFile})
+        if (*act == QLatin1String("\\sysdata.txt"))
+            *act = cartFolder + QStringLiteral("sysdata.txt");
+
+    sMecaUrl = QStringLiteral("https://www.meca.no");
+    sMecaShopUrl = InnstillText(QStringLiteral("IN_MECA_CART_URL"));
+    RegNrSokFraOrdreTilBestilling.clear();
+}
+
+void TfrmMain::PurgeStaleGridLayouts(Registry &r)
+{
+    auto k = [](const char *rel) { return kWindows + QString::fromUtf8(rel); };
+    auto existsWithout = [&](const char *key, std::initializer_list<const char *> subs) {
+        if (!r.keyExists(k(key)))
+            return false;
+        for (const char *s : subs)
+            if (!r.keyExists(k(key) + QLatin1Char('\\') + QString::fromUtf8(s)))
+                return true;
+        return false;
+    };
+    auto anyMissing = [&](std::initializer_list<const char *> keys) {
+        for (const char *key : keys)
+            if (!r.keyExists(k(key)))
+                return true;
+        return false;
+    };
+    auto remove = [&](const char *key) {
+        if (r.keyExists(k(key)))
+            r.deleteKey(k(key));
+    };
+
+    if (existsWithout("frmDekkhotell\\dbgAvtaler\\Columns",
+                      {"dbgAvtalerMerke", "dbgAntDekk", "dbgAvtalerDekktype"}))
+        remove("frmDekkhotell\\dbgAvtaler");
+    if (r.keyExists(k("frmStdUtvalg")) && !r.valueExists(k("frmStdUtvalg"), QStringLiteral("sVersion")))
+        remove("frmStdUtvalg");
+    if (existsWithout("frmHistorikk\\dbgOrdre\\Columns", {"dbgOrdreKunderef", "dbgOrdreAvdeling"}))
+        remove("frmHistorikk\\dbgOrdre");
+    if (existsWithout("frmDekkhotell\\dbgDekk\\Columns", {"dbgDekkVinter"}))
+        remove("frmDekkhotell\\dbgDekk");
+    if (existsWithout("frmOrdreIkkeFakturert\\dbgOrders\\Columns", {"dbgKunderef"}))
+        remove("frmOrdreIkkeFakturert\\dbgOrders");
+    if (existsWithout("frmDagsoppgjorDialog", {"pnlDatointervall_Bredde"}))
+        remove("frmDagsoppgjorDialog");
+    if (anyMissing({"frmVelgDekk\\dbgFelgNy\\frmVelgDekk.dbgFelgNyDBTableView1\\dbgFelgNyDBTableView1TotAnt1",
+                    "frmVelgDekk\\dbgFelgNy\\frmVelgDekk.dbgFelgNyDBTableView1\\dbgFelgNyDBTableView1Beh_GC1"}))
+        remove("frmVelgDekk\\dbgFelgNy\\frmVelgDekk.dbgFelgNyDBTableView1");
+    if (anyMissing({"frmDekkhotell\\dbgOrdrelinjeDBTableView1\\frmDekkhotell.dbgOrdrelinjeDBTableView1\\dbgOrdrelinjeDBTableView1Rabattsats1"}))
+        remove("frmDekkhotell\\dbgOrdrelinjeDBTableView1\\frmDekkhotell.dbgOrdrelinjeDBTableView1");
+    const QString footerKey = k("frmDekkhotell\\dbgResultatDBTableView1\\frmDekkhotell.dbgResultatDBTableView1");
+    if (r.keyExists(footerKey) && r.valueExists(footerKey, QStringLiteral("Footer")))
+        r.writeString(footerKey, QStringLiteral("Footer"), QStringLiteral("\"True\""));
+    if (anyMissing({"frmOrdre\\dbgOrdrelinjeNy\\frmOrdre.dbgOrdrelinjeNyDBBandedTableView1\\dbgOrdrelinjeNyDBBandedTableView1VeilEks",
+                    "frmOrdre\\dbgOrdrelinjeNy\\frmOrdre.dbgOrdrelinjeNyDBBandedTableView1\\dbgOrdrelinjeNyDBBandedTableView1LevVaId1"}))
+        remove("frmOrdre\\dbgOrdrelinjeNy\\frmOrdre.dbgOrdrelinjeNyDBBandedTableView1");
+    if (anyMissing({"frmDekkhotell\\dbgDekkDBTableView1\\frmDekkhotell.dbgDekkDBTableView1\\dbgDekkDBTableView1DHD_SKADE1",
+                    "frmDekkhotell\\dbgDekkDBTableView1\\frmDekkhotell.dbgDekkDBTableView1\\dbgDekkDBTableView1DHD_LOADINDEKS1"}))
+        remove("frmDekkhotell\\dbgDekkDBTableView1\\frmDekkhotell.dbgDekkDBTableView1");
+    if (anyMissing({"frmMain\\bmMain\\SubItem_mmiDokumenter\\ItemLink2"}))
+        remove("frmMain\\bmMain\\SubItem_mmiDokumenter");
+}
+
+void TfrmMain::LagFormularListe()
+{
+    delete FormularListe;
+    FormularListe = new TFormularListe();
+    static const std::pair<const char *, const char *> kinds[] = {
+        {"Tilbud", "TIL"},           {"Arbeidsseddel", "ARB"},
+        {"Pakkseddel", "PAK"},       {"Ordrebekreftelse", "ORD"},
+        {"Faktura", "FAK"},          {"Bestilling", "BES"},
+        {"Kassekvittering", "KAS"},  {"Påminnelse", "PAA"},
+        {"Inkassovarsel", "INK"},    {"Service", "SRV"},
+        {"Nokkeltag", "NT2"},        {"DekkhotellAvtale", "DHA"},
+        {"DekkhotellMottak", "DHM"}, {"DekkhotellUtlevering", "DHU"},
+        {"DekkhotellMerkelapper", "DHE"}, {"Vareetikett", "VET"},
+        {"Annet", "QR2"},
+    };
+    for (const auto &[name, ext] : kinds) {
+        TFormular *f = FormularListe->Add();
+        f->JobName = QString::fromUtf8(name);
+        f->Extention = QString::fromLatin1(ext);
+    }
+    FormularListe->formularPath = [this] { return FormularPath; };
+    FormularListe->LoadFromRegistry();
+}
+
+void TfrmMain::FormCloseQuery(bool &CanClose)
+{
+    CanClose = false;
+    if (!platform::askYesNo(QStringLiteral("Vil du avslutte Molvex?")))
+        return;
+    // The order module's leave-the-order check and the unsaved-order question come with
+    // the order window; without it no order can be open.
+    AskQuestion = false;
+    CanClose = true;
+}
+
+void TfrmMain::FormDestroy()
+{
+    if (m_destroyed || !TheRegistry)
+        return;
+    m_destroyed = true;
+    for (QTimer *t : {tSms, tClock, tSjekkOmProgAktivt, tAppOnIdle})
+        if (t)
+            t->stop();
+    Ordrebetaling = nullptr;
+    delete FormularListe;
+    FormularListe = nullptr;
+
+    Registry &r = *TheRegistry;
+    r.writeInteger(kFrmMain, QStringLiteral("ModeIndex"), CurrentModeIndex());
+    const int state = isMinimized() ? 1 : (isMaximized() ? 2 : 0);
+    r.writeInteger(kFrmMain, QStringLiteral("WindowState"), state);
+    const QRect g = state == 0 ? geometry() : normalGeometry();
+    r.writeInteger(kFrmMain, QStringLiteral("Left"), g.x());
+    r.writeInteger(kFrmMain, QStringLiteral("Width"), g.width());
+    r.writeInteger(kFrmMain, QStringLiteral("Height"), g.height());
+    r.writeString(kFrmMain, QStringLiteral("LayOutToUseNy"),
+                  m_skinName.isEmpty() ? QStringLiteral("ingenting") : m_skinName);
+    r.writeInteger(kFrmMain, QStringLiteral("LayOutToUseUtseende"), m_look);
+    r.writeString(kBarLayout, QStringLiteral("State"), QString::fromLatin1(saveState().toBase64()));
+    if (bResetColumns)
+        r.deleteKey(QStringLiteral("Windows\\frmOrdre\\dbgOrdrelinjeNy"));
+    r.sync();
+
+    if (!PrivPath.isEmpty()) {
+        QFile f(PrivPath + QStringLiteral("RecentOrders.txt"));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+            QTextStream out(&f);
+            for (const QString &line : std::as_const(sRecentOrderList))
+                out << line << '\n';
+        }
+    }
+}
+
+void TfrmMain::showEvent(QShowEvent *e)
+{
+    TfrmMainBase::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    guard([&] { FormShow(); });
+}
+
+void TfrmMain::closeEvent(QCloseEvent *e)
+{
+    bool canClose = false;
+    if (!guard([&] { FormCloseQuery(canClose); }))
+        canClose = false;
+    if (canClose)
+        e->accept();
+    else
+        e->ignore();
+}
+
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1 &&
+        watched->isWidgetType()) {
+        // One jump per key press: the event reaches the filter once for each widget on
+        // its way, so only the focused widget's delivery counts. Not marked handled.
+        if (watched == QApplication::focusWidget()) {
+            const QString id = FinnHjelpeId(static_cast<QWidget *>(watched));
+            guard([&] {
+                if (onHelp)
+                    onHelp(id);
+            });
+        }
+    }
     return TfrmMainBase::eventFilter(watched, event);
+}
+
+QString TfrmMain::FinnHjelpeId(const QWidget *Control)
+{
+    if (!Control)
+        return QString();
+    const QWidget *form = nullptr;
+    const QWidget *top = Control;
+    for (const QWidget *w = Control->parentWidget(); w; w = w->parentWidget()) {
+        top = w;
+        if (w->isWindow() || qobject_cast<const TfrmGeneric *>(w)) {
+            form = w;
+            break;
+        }
+    }
+    const QWidget *owner = form ? form : top;
+    return owner->objectName() + QLatin1Char('.') + Control->objectName();
+}
+
+// ---------------------------------------------------------------- the settings row
+
+void TfrmMain::LesInnstill()
+{
+    d->innstill = QSqlRecord();
+    d->innstillRead = false;
+    if (!Maindatamodule || !Maindatamodule->dbMain || !Maindatamodule->dbMain->isOpen())
+        return;
+    QSqlQuery q = Maindatamodule->dbMain->exec(QStringLiteral("select * from innstill limit 1"));
+    if (q.next()) {
+        d->innstill = q.record();
+        d->innstillRead = true;
+        // The clear values of the secrets never reach the error log.
+        for (const QString &col : Credentials::SecretColumns()) {
+            const QString clear = InnstillText(col);
+            if (!clear.isEmpty())
+                ErrorLog::registerSecret(clear);
+        }
+    }
+}
+
+QVariant TfrmMain::Innstill(const QString &column) const
+{
+    if (!d->innstillRead)
+        return QVariant();
+    const int i = d->innstill.indexOf(column.toLower());
+    if (i < 0)
+        return QVariant();
+    const QVariant v = d->innstill.value(i);
+    if (!v.isNull() && Credentials::IsSecretColumn(column)) {
+        const auto clear = Credentials::Decrypt(column.toUpper(), v.toString());
+        return clear ? QVariant(*clear) : QVariant(QString());
+    }
+    return v;
+}
+
+QString TfrmMain::InnstillText(const QString &column) const
+{
+    const QVariant v = Innstill(column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+// ---------------------------------------------------------------- active window
+
+void TfrmMain::SetActiveGenericWindow(TfrmGeneric *Value)
+{
+    if (Value)
+        Value->BeforeActivate(m_activeGenericWindow);
+    m_activeGenericWindow = Value;
+    ui->actiFind->setEnabled(Value != nullptr);
+}
+
+void TfrmMain::SetFindButtonEnabled(bool enabled)
+{
+    d->tbtnFind->setEnabled(enabled);
+}
+
+void TfrmMain::BindNewAndDelete(bool vehicleSelection)
+{
+    QObject::disconnect(d->newClick);
+    QObject::disconnect(d->deleteClick);
+    d->newDeleteVehicleMode = vehicleSelection;
+    if (vehicleSelection) {
+        // A vehicle selection has no records to insert or delete: New cleans the window.
+        d->tBtnNew->removeAction(ui->actiInsert);
+        d->tBtnNew->setDefaultAction(nullptr);
+        d->tBtnNew->setText(ui->actiInsert->text().remove(QLatin1Char('&')));
+        d->tBtnNew->setIcon(ui->actiInsert->icon());
+        d->tBtnNew->setEnabled(true);
+        d->newClick = connect(d->tBtnNew, &QToolButton::clicked, this,
+                              [this] { guard([&] { tbtnNewClick(); }); });
+        d->tbtnDelete->removeAction(ui->actiDelete);
+        d->tbtnDelete->setDefaultAction(nullptr);
+        d->tbtnDelete->setText(ui->actiDelete->text());
+        d->tbtnDelete->setIcon(ui->actiDelete->icon());
+        d->tbtnDelete->setEnabled(false);
+    } else {
+        d->tBtnNew->setDefaultAction(ui->actiInsert);
+        d->tbtnDelete->setDefaultAction(ui->actiDelete);
+    }
+}
+
+void TfrmMain::SetPrintMenu(QMenu *menu)
+{
+    d->tbtnPrint->setMenu(menu);
+    ui->actiPrint->setEnabled(menu && !menu->actions().isEmpty());
+}
+
+void TfrmMain::SetDatasetActionsSource(platform::DataSource *source)
+{
+    d->datasetSource = source;
+}
+
+platform::DataSource *TfrmMain::DatasetActionsSource() const
+{
+    return d->datasetSource;
+}
+
+void TfrmMain::SetMainCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+}
+
+QString TfrmMain::ShopName() const
+{
+    return InnstillText(QStringLiteral("IN_NAVN"));
+}
+
+QString TfrmMain::DatabaseName() const
+{
+    return Maindatamodule ? Maindatamodule->sDatabase : QString();
+}
+
+void TfrmMain::LoggInnMedAnsattkode(const QString &prompt)
+{
+    // The employee-code unlock comes with the idle lock; until then nobody is signed in
+    // by code and the employee fields keep their values.
+    (void)prompt;
+}
+
+void TfrmMain::tbtnNewClick()
+{
+    if (m_activeGenericWindow)
+        m_activeGenericWindow->CleanWindow();
+}
+
+void TfrmMain::tbtnDeleteClick()
+{
+    if (m_activeGenericWindow)
+        m_activeGenericWindow->DeleteRecord();
+}
+
+void TfrmMain::actiFindExecute()
+{
+    if (m_activeGenericWindow)
+        m_activeGenericWindow->Find();
+}
+
+void TfrmMain::actiPrintExecute()
+{
+    if (QMenu *m = d->tbtnPrint->menu())
+        m->popup(QCursor::pos());
+}
+
+namespace {
+platform::Dataset *activeDataset(TfrmGeneric *w)
+{
+    if (!w || !w->dsourceMain)
+        return nullptr;
+    return w->dsourceMain->dataset();
+}
+} // namespace
+
+// The order window and the tyre-hotel agreements walk by id through the database; they
+// come with their windows. Every other window walks its own dataset.
+void TfrmMain::actiFirstExecute()
+{
+    if (platform::Dataset *ds = activeDataset(m_activeGenericWindow))
+        ds->first();
+}
+
+void TfrmMain::actiPriorExecute()
+{
+    if (platform::Dataset *ds = activeDataset(m_activeGenericWindow))
+        ds->prior();
+}
+
+void TfrmMain::actiNextExecute()
+{
+    if (platform::Dataset *ds = activeDataset(m_activeGenericWindow))
+        ds->next();
+}
+
+void TfrmMain::actiLastExecute()
+{
+    if (platform::Dataset *ds = activeDataset(m_activeGenericWindow))
+        ds->last();
+}
+
+// ---------------------------------------------------------------- skin and picture folder
+
+QByteArray TfrmMain::designedBarLayout() const
+{
+    return d->designedLayout;
+}
+
+void TfrmMain::ApplySkin(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String("ingenting")) {
+        m_skinName.clear();
+        return;
+    }
+    m_skinName = name;
+    if (QStyleFactory::keys().contains(name, Qt::CaseInsensitive))
+        QApplication::setStyle(name);
+}
+
+void TfrmMain::ApplyLook(int look)
+{
+    m_look = (look >= 0 && look <= 3) ? look : 2;
+    // The flat looks draw the bar buttons without a raised frame.
+    const bool flat = m_look != 0;
+    for (QToolButton *b : findChildren<QToolButton *>())
+        if (qobject_cast<QToolBar *>(b->parentWidget()))
+            b->setAutoRaise(flat);
+}
+
+QString TfrmMain::ImagePath() const
+{
+    return TheRegistry ? TheRegistry->stringOr(QStringLiteral("Images"), QStringLiteral("Path"), QString())
+                       : QString();
+}
+
+void TfrmMain::setImagePath(const QString &path)
+{
+    if (!QDir(platform::nativePath(path)).exists())
+        throw platform::Error(QStringLiteral("Katalogen %1 finnes ikke.").arg(path));
+    if (TheRegistry)
+        TheRegistry->writeString(QStringLiteral("Images"), QStringLiteral("Path"), path);
 }

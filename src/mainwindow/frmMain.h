@@ -1,12 +1,15 @@
 #pragma once
 
+#include "Generic.h"
 #include "foundation/LoginSettings.h"
 
 #include <QDateTime>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -16,6 +19,10 @@ namespace platform {
 class Registry;
 }
 class QAction;
+class QMenu;
+namespace platform {
+class DataSource;
+}
 class QListWidget;
 class QLineEdit;
 class QPlainTextEdit;
@@ -36,7 +43,7 @@ extern bool OppstartFullfort;
 
 // The shell of the running program: bars, navigation bar, status bar, the dock panel of
 // the entity windows and the application context read and written by every subsystem.
-class TfrmMain : public TfrmMainBase
+class TfrmMain : public TfrmMainBase, public TGenericHost
 {
     Q_OBJECT
 public:
@@ -54,6 +61,12 @@ public:
     void GjenopprettVinduOgLayout();
     // The splash window's progress; nothing when there is no splash.
     void UpdateProgress();
+    // Progress of a file-server transfer, for the windows that show one.
+    void ftpServerWorkBegin(qint64 maxCount);
+    void ftpServerWork(qint64 count);
+    void ftpServerWorkEnd();
+    // (position, maximum): maximum -1 keeps it, (0, 0) resets the bars.
+    std::function<void(qint64 position, qint64 maximum)> onTransferProgress;
 
     // ---- working modes and module options
     void pmiRomnesClick(QAction *Sender);
@@ -63,7 +76,7 @@ public:
 
     // ---- active docked window
     TfrmGeneric *GetActiveGenericWindow() const { return m_activeGenericWindow; }
-    void SetActiveGenericWindow(TfrmGeneric *Value);
+    void SetActiveGenericWindow(TfrmGeneric *Value) override;
     TfrmGeneric *ActiveGenericWindow() const { return m_activeGenericWindow; }
 
     void tbtnNewClick();
@@ -84,6 +97,46 @@ public:
     bool AppExceptionInstalled() const { return m_appExceptionInstalled; }
 
     void LagFormularListe();
+    // Removes the remembered grid layouts that older versions left in a form this
+    // version cannot read (keys below "Windows\").
+    static void PurgeStaleGridLayouts(platform::Registry &r);
+
+    // ---- what the docked windows ask of the main window
+    void SetFindButtonEnabled(bool enabled) override;
+    void BindNewAndDelete(bool vehicleSelection) override;
+    void SetPrintMenu(QMenu *menu) override;
+    void SetDatasetActionsSource(platform::DataSource *source) override;
+    void SetMainCaption(const QString &caption) override;
+    bool IsUlmaroStyrt() const override { return UlmaroStyrt; }
+    bool IsSentralstyrtDekkInstalled() const override { return SentralstyrtDekkInstalled; }
+    QString ShopName() const override;
+    QString DatabaseName() const override;
+    QString SqlLogin() const override { return CurrentSqlLogin; }
+    QString EmployeeName() const override { return LoginAnNavn; }
+    void LoggInnMedAnsattkode(const QString &prompt) override;
+    platform::DataSource *DatasetActionsSource() const;
+
+    // A value of the settings row as the start-up read it (secrets in clear, never
+    // logged); an invalid QVariant when there is no row or no such column.
+    QVariant Innstill(const QString &column) const;
+    QString InnstillText(const QString &column) const;
+    // Reads the settings row again (after the start-up has changed it).
+    void LesInnstill();
+
+    // Where the help key jumps; the program opens the help file at the id.
+    std::function<void(const QString &helpId)> onHelp;
+    // How the two-phase handler ends the program; tests replace it.
+    std::function<void()> onTerminate;
+    bool TerminateRequested() const { return m_terminateRequested; }
+    // Runs an entry from Qt: whatever it raises goes to AppException.
+    bool guard(const std::function<void()> &f);
+    // The skin and look restored by the start-up and saved at the end.
+    QString SkinName() const { return m_skinName; }
+    int Look() const { return m_look; }
+    void ApplySkin(const QString &name);
+    void ApplyLook(int look);
+    // The bars as designed (before any stored layout was applied).
+    QByteArray designedBarLayout() const;
 
     // ---- the picture folder (kept in the registry; refuses a folder that does not exist)
     QString ImagePath() const;
@@ -229,6 +282,9 @@ private:
     std::unique_ptr<Private> d;
     TfrmGeneric *m_activeGenericWindow = nullptr;
     bool m_appExceptionInstalled = false;
+    bool m_terminateRequested = false;
+    QString m_skinName;
+    int m_look = 2;
     bool m_shown = false;
     bool m_destroyed = false;
 

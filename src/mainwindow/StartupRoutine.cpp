@@ -1,0 +1,766 @@
+// The start-up routine of the main window: FormShow, InitierOppstart and
+// GjenopprettVinduOgLayout.
+#include "StartupRoutine.h"
+
+#include "frmMain.h"
+#include "foundation/Maindatamodule.h"
+#include "foundation/Misc.h"
+#include "foundation/frmLogin.h"
+#include "mainwindow/Conversions.h"
+#include "mainwindow/ErrorLog.h"
+#include "orders/OrdreDataModule.h"
+#include "customers/KundeDataModule.h"
+#include "articles/VareDatamodule.h"
+#include "purchasing/LeverandorDataModule.h"
+#include "purchasing/BestillingDataModule.h"
+#include "platform/data/query.h"
+#include "platform/data/table.h"
+#include "platform/errors.h"
+#include "platform/installation.h"
+#include "platform/net/fileclient.h"
+#include "platform/prompt.h"
+#include "platform/registry.h"
+#include "ui_frmMain.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolButton>
+
+using platform::Registry;
+
+namespace {
+
+QString withSlash(QString path)
+{
+    path = QDir::fromNativeSeparators(path);
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+// Creates the folder with every missing parent; a folder that cannot be made is an
+// error of the start-up.
+void makeFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        throw platform::Error(QStringLiteral("Kan ikke opprette katalogen %1.").arg(QDir::toNativeSeparators(path)));
+}
+
+bool filled(const QString &s) { return !s.trimmed().isEmpty(); }
+
+platform::Connection &db()
+{
+    if (!Maindatamodule || !Maindatamodule->dbMain || !Maindatamodule->dbMain->isOpen())
+        throw platform::Error(QStringLiteral("Molvex har ingen forbindelse med databasen."));
+    return *Maindatamodule->dbMain;
+}
+
+} // namespace
+
+std::function<std::unique_ptr<platform::net::FileClient>()> StartupRoutine::fileClientFactory;
+
+QString StartupRoutine::FileServerHost()
+{
+    // The maker's file server: a setting of the installation, so that a shop may use a
+    // mirror; TLS is asked for by "FileServerTls".
+    return Registry().stringOr(QStringLiteral("FileServer"), QStringLiteral("Host"),
+                               QStringLiteral("ftp.trevask.no"));
+}
+
+void StartupRoutine::openDatasets(TfrmMain &w, QObject *module, const QStringList &names,
+                                  const std::map<QString, platform::Dataset *> &known)
+{
+    (void)w;
+    if (!module)
+        return;
+    for (const QString &name : names) {
+        platform::Dataset *ds = nullptr;
+        if (auto it = known.find(name); it != known.end())
+            ds = it->second;
+        if (!ds)
+            ds = module->findChild<platform::Dataset *>(name);
+        // A dataset whose subsystem is not built yet is not there to open.
+        if (ds && !ds->isActive())
+            ds->open();
+    }
+}
+
+void StartupRoutine::ReadKid(TfrmMain &w, const QString &fileName)
+{
+    w.FeltList->clear();
+    w.VerdiList->clear();
+    w.AntList->clear();
+    w.KidEgenDef = false;
+    QFile f(fileName);
+    if (!f.exists() || !f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        // A short last group reads its missing lines as empty.
+        const QString felt = in.readLine();
+        const QString verdi = in.atEnd() ? QString() : in.readLine();
+        const QString ant = in.atEnd() ? QString() : in.readLine();
+        w.FeltList->addItem(felt);
+        w.VerdiList->addItem(verdi);
+        w.AntList->addItem(ant);
+        w.KidEgenDef = true;
+    }
+}
+
+void StartupRoutine::FetchChangeList(TfrmMain &w, const QString &name)
+{
+    const QString target = w.ImportPath + name;
+    try {
+        std::unique_ptr<platform::net::FileClient> client =
+            fileClientFactory ? fileClientFactory() : std::make_unique<platform::net::FileClient>();
+        platform::net::FileServer server;
+        server.host = FileServerHost();
+        Registry r;
+        server.port = r.integerOr(QStringLiteral("FileServer"), QStringLiteral("Port"), 0);
+        server.user = r.stringOr(QStringLiteral("FileServer"), QStringLiteral("User"), QStringLiteral("anonymous"));
+        server.tls = r.boolOr(QStringLiteral("FileServer"), QStringLiteral("Tls"), false);
+        server.caFile = r.stringOr(QStringLiteral("FileServer"), QStringLiteral("CaFile"), QString());
+        server.passive = true;
+        server.proxyServer = w.ProxyServer;
+        server.proxyPort = w.ProxyPort;
+        server.proxyUser = w.ProxyUser;
+        server.proxyPassword = w.ProxyPassword;
+        w.BytesToTransfer = 0;
+        client->onBegin = [&w](qint64 max) { w.ftpServerWorkBegin(max); };
+        client->onWork = [&w](qint64 count) { w.ftpServerWork(count); };
+        client->onEnd = [&w] { w.ftpServerWorkEnd(); };
+        client->download(server, QStringLiteral("/wwwroot/molvex2000/grossist/") + name, target);
+    } catch (...) {
+        // The change list is a courtesy: without it the start goes on.
+    }
+    w.UpdateFile = target;
+    w.UpdateFileLocal = w.ProgramPath + name;
+}
+
+QStringList StartupRoutine::NewerItems(const QString &updateFile, const QString &localFile)
+{
+    auto lines = [](const QString &fn) {
+        QStringList out;
+        QFile f(fn);
+        if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            QTextStream in(&f);
+            while (!in.atEnd()) {
+                const QString l = in.readLine().trimmed();
+                if (!l.isEmpty())
+                    out << l;
+            }
+        }
+        return out;
+    };
+    const QStringList known = lines(localFile);
+    QStringList fresh;
+    for (const QString &l : lines(updateFile))
+        if (!known.contains(l))
+            fresh << l;
+    return fresh;
+}
+
+void StartupRoutine::ChangeListNotice(TfrmMain &w, const QString &question)
+{
+    if (!QFile::exists(w.UpdateFile))
+        return;
+    if (!QFile::exists(w.UpdateFileLocal)) {
+        QFile::copy(w.UpdateFile, w.UpdateFileLocal);
+        return;
+    }
+    const QStringList fresh = NewerItems(w.UpdateFile, w.UpdateFileLocal);
+    if (fresh.isEmpty())
+        return;
+    w.Change = fresh.join(QLatin1Char('\n'));
+    const QString text = question.contains(QLatin1String("%s"))
+                             ? QString(question).replace(QLatin1String("%s"), w.Change)
+                             : question + QLatin1Char('\n') + w.Change;
+    if (platform::messageDlg(text, platform::MessageKind::Confirmation,
+                             platform::Button::Yes | platform::Button::No) == platform::Button::No) {
+        QFile::remove(w.UpdateFileLocal);
+        QFile::copy(w.UpdateFile, w.UpdateFileLocal);
+    }
+}
+
+// ---------------------------------------------------------------- TfrmMain
+
+void TfrmMain::UpdateProgress()
+{
+    if (frmLogin && frmLogin->isVisible())
+        frmLogin->UpdateProgress();
+}
+
+void TfrmMain::ftpServerWorkBegin(qint64 maxCount)
+{
+    const qint64 max = maxCount > 0 ? maxCount : BytesToTransfer;
+    if (onTransferProgress)
+        onTransferProgress(0, max);
+}
+
+void TfrmMain::ftpServerWork(qint64 count)
+{
+    if (onTransferProgress)
+        onTransferProgress(count, -1);
+}
+
+void TfrmMain::ftpServerWorkEnd()
+{
+    BytesToTransfer = 0;
+    if (onTransferProgress)
+        onTransferProgress(0, 0);
+}
+
+void TfrmMain::FormShow()
+{
+    setAttribute(Qt::WA_AlwaysShowToolTips, true);
+    UpdateProgress();
+    // A terminal server draws the File menu plainly: Qt's menus have no painted bar.
+
+    InitierOppstart();
+    UpdateProgress();
+    GjenopprettVinduOgLayout();
+    if (TerminateRequested())
+        return;
+    SetModuleOptions();
+
+    if (auto *clock = findChild<QLabel *>(QStringLiteral("dxbbClock")))
+        clock->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
+    QCoreApplication::processEvents();
+
+    QAction *velgBil = StandardInstalled ? action(QStringLiteral("actiVelgRomes"))
+                       : DekkInstalled   ? action(QStringLiteral("actiVelgDekk"))
+                                         : action(QStringLiteral("actiVelgTovrik"));
+    ui->dxbVelgBil->setDefaultAction(velgBil);
+    ui->dxbVelgBil->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
+
+    // The full-screen start modes (intranet, time clock) open windows of later parts of
+    // the system; until they exist the program starts as usual.
+
+    bBankterminalActive = Innstill(QStringLiteral("IN_BANKTERMINAL")).toInt() > 0;
+    bVippsActive = !InnstillText(QStringLiteral("IN_VIPPS_URL")).isEmpty() &&
+                   !InnstillText(QStringLiteral("IN_VIPPS_USER")).isEmpty();
+    bFlexIP = Innstill(QStringLiteral("IN_FLEXIP")).toInt() != 0;
+
+    // The payment dialog and its terminal drivers come with the payments window.
+    Ordrebetaling = nullptr;
+
+    try {
+        ui->dxbbFjernsupport->setVisible(QFile::exists(ProgramPath + QStringLiteral("support.exe")));
+    } catch (...) {
+    }
+
+    StartupRoutine::ReadKid(*this, ProgramPath + QStringLiteral("KID.txt"));
+}
+
+void TfrmMain::InitierOppstart()
+{
+    platform::Connection &c = db();
+    GlobalDebugFlag = false;
+    LesInnstill();
+    const Conversions::TDisplayFormats formats =
+        Conversions::SetFormats(Innstill(QStringLiteral("IN_DATOFORMAT")),
+                                Innstill(QStringLiteral("IN_FLYTTALLFORMAT")));
+    sDateFormat = formats.sDateFormat;
+    sFloatFormat = formats.sFloatFormat;
+    DateTimeFormatSql = formats.DateFormatSql + QLatin1Char(' ') + formats.LongTimeFormatSql;
+    iMaksDagerKreditt = 100000;
+
+    TMaindatamodule &m = *Maindatamodule;
+    const std::map<QString, platform::Dataset *> mainSets = {
+        {QStringLiteral("tblBetalingsbetingelse"), m.tblBetalingsbetingelse},
+        {QStringLiteral("qryBetalingsbetingelse"), m.qryBetalingsbetingelse},
+        {QStringLiteral("tblInnstill"), m.tblInnstill},
+        {QStringLiteral("tblLeveringsbetingelse"), m.tblLeveringsbetingelse},
+        {QStringLiteral("tblPoststed"), m.tblPoststed},
+        {QStringLiteral("tblDokument"), m.tblDokument},
+        {QStringLiteral("tblDokumentKategori"), m.tblDokumentKategori},
+        {QStringLiteral("tblProsjekt"), m.tblProsjekt},
+        {QStringLiteral("tblObjekt"), m.tblObjekt},
+        {QStringLiteral("tblKunde"), m.tblKunde},
+        {QStringLiteral("tblMekaniker"), m.tblMekaniker},
+        {QStringLiteral("tblRegnskapsavdeling"), m.tblRegnskapsavdeling},
+        {QStringLiteral("tblAutodataLev"), m.tblAutodataLev},
+        {QStringLiteral("tblLeverandor"), m.tblLeverandor},
+        {QStringLiteral("tblBeskjeder"), m.tblBeskjeder},
+        {QStringLiteral("tblSalgskonto"), m.tblSalgskonto},
+        {QStringLiteral("tblAnsatt"), m.tblAnsatt},
+        {QStringLiteral("qryAvdeling"), m.qryAvdeling},
+        {QStringLiteral("qryAvtalefarger"), m.qryAvtalefarger},
+        {QStringLiteral("qryAnsatt"), m.qryAnsatt},
+        {QStringLiteral("qryAnsattAlle"), m.qryAnsattAlle},
+        {QStringLiteral("qryArbeidstid"), m.qryArbeidstid},
+        {QStringLiteral("qryServicer"), m.qryServicer},
+        {QStringLiteral("qryServicePunkter"), m.qryServicePunkter},
+        {QStringLiteral("qryLinker"), m.qryLinker},
+        {QStringLiteral("qryKortutstder"), m.qryKortutstder},
+    };
+    auto openMain = [&](const QStringList &names) { StartupRoutine::openDatasets(*this, &m, names, mainSets); };
+
+    Misc::SettVisningsformater(m, sFloatFormat, sDateFormat);
+    UpdateProgress();
+    openMain({QStringLiteral("tblBetalingsbetingelse"), QStringLiteral("qryBetalingsbetingelse")});
+    UpdateProgress();
+    openMain({QStringLiteral("tblInnstill")});
+    UpdateProgress();
+    openMain({QStringLiteral("tblLeveringsbetingelse")});
+    UpdateProgress();
+    openMain({QStringLiteral("tblPoststed"), QStringLiteral("tblDokument"),
+              QStringLiteral("tblDokumentKategori"), QStringLiteral("tblProsjekt"),
+              QStringLiteral("tblObjekt"), QStringLiteral("tblKunde"), QStringLiteral("tblMekaniker"),
+              QStringLiteral("tblRegnskapsavdeling"), QStringLiteral("tblMotorvognInfo"),
+              QStringLiteral("tblMotorvognManuell"), QStringLiteral("qryBilmerke"),
+              QStringLiteral("qryBilmodell"), QStringLiteral("tblAutodataLev"),
+              QStringLiteral("tblLeverandor"), QStringLiteral("tblBeskjeder"),
+              QStringLiteral("tblSalgskonto"), QStringLiteral("tblAnsatt"), QStringLiteral("qryAvdeling"),
+              QStringLiteral("qryAvtalefarger"), QStringLiteral("qryAnsatt"),
+              QStringLiteral("qryAnsattAlle"), QStringLiteral("qryArbeidstid"),
+              QStringLiteral("qryServicer"), QStringLiteral("qryServicePunkter"),
+              QStringLiteral("qryLinker"), QStringLiteral("qryKortutstder")});
+
+    // Central management.
+    UlmaroStyrt = filled(InnstillText(QStringLiteral("IN_SENTRAL_DATABASE"))) &&
+                  filled(InnstillText(QStringLiteral("IN_SENTRAL_SERVER"))) &&
+                  filled(InnstillText(QStringLiteral("IN_SENTRAL_IK_KU_ID")));
+    SentralstyrtDekkInstalled = UlmaroStyrt;
+    sSentralDatabase = InnstillText(QStringLiteral("IN_SENTRAL_DATABASE")).trimmed();
+    if (!sSentralDatabase.isEmpty())
+        sSentralDatabase += QStringLiteral("..");
+    sSentralKuId = InnstillText(QStringLiteral("IN_SENTRAL_IK_KU_ID")).trimmed();
+
+    // The region lives in the head office's database, which is another database here:
+    // read through the central connection when it is open.
+    iRegion = -1;
+    if (UlmaroStyrt && m.dbUlmaro && m.dbUlmaro->isOpen()) {
+        QSqlQuery q = m.dbUlmaro->exec(
+            QStringLiteral("select regionid from mvx_v_region where departmentid = :dep"),
+            {{QStringLiteral("dep"), Innstill(QStringLiteral("IN_AV_KU_ID"))}});
+        if (q.next())
+            iRegion = q.value(0).toInt();
+    }
+
+    // The tyre-hotel datasets come with the tyre hotel.
+    if (DekkInstalled || StandardInstalled)
+        StartupRoutine::openDatasets(*this, &m,
+                                     {QStringLiteral("tblDHAvtale"), QStringLiteral("tblDHLokasjon"),
+                                      QStringLiteral("tblDHReservasjon"), QStringLiteral("tblDHOrdrelinje"),
+                                      QStringLiteral("tblDHDekk"), QStringLiteral("qryReservasjoner")},
+                                     {});
+
+    c.exec(QStringLiteral("insert into purreparameter (pu_id) select 1 where not exists "
+                          "(select * from purreparameter)"));
+
+    {
+        QSqlQuery q = c.exec(QStringLiteral("select session_user, pg_backend_pid()"));
+        if (q.next()) {
+            CurrentSqlLogin = q.value(0).toString().trimmed();
+            CurrentSqlSpId = q.value(1).toString().trimmed();
+        }
+    }
+
+    // The vehicle-inspection token's salt comes from the company name at run time.
+    sBusSalt = InnstillText(QStringLiteral("IN_NAVN"));
+
+    for (QString *s : {&LoginNBKIdent, &LoginNBKPassord, &LoginRomnesIdent, &LoginRomnesPassord,
+                       &LoginRomnesKundenummer, &sMecaUser, &sMecaPassword, &sAutoShopUser,
+                       &sAutoShopPasword})
+        s->clear();
+    bConectoSalg = false;
+
+    if (UlmaroStyrt) {
+        if (frmLogin)
+            frmLogin->hide();
+        LoggInnMedAnsattkode(QStringLiteral("Scan eller skriv inn ansattkode for å låse opp Molvex"));
+        if (frmLogin)
+            frmLogin->show();
+    } else {
+        LoginAnId = LoginRaId = LoginAvKuId = 0;
+        {
+            QSqlQuery q = c.exec(QStringLiteral(
+                "select an_id, an_ra_id, an_av_ku_id from ansatt where an_sql_login = session_user "
+                "order by an_id limit 1"));
+            if (q.next()) {
+                LoginAnId = q.value(0).toInt();
+                LoginRaId = q.value(1).toInt();
+                // The employee's department counts only when it is listed.
+                const QVariant dep = q.value(2);
+                if (!dep.isNull() &&
+                    c.scalar(QStringLiteral("select 1 from avdeling where av_ku_id = :d"),
+                             {{QStringLiteral("d"), dep}}).isValid())
+                    LoginAvKuId = dep.toInt();
+            }
+        }
+        if (LoginAvKuId == 0) {
+            const QVariant dep = c.scalar(QStringLiteral("select in_av_ku_id from innstill"));
+            if (dep.isValid())
+                LoginAvKuId = dep.toInt();
+        }
+        LoginAnNavn.clear();
+        QSqlQuery q = c.exec(
+            QStringLiteral("select an_navn, an_nbk_ident, an_nbk_passord, an_romnes_bruker, "
+                           "an_romnes_passord, an_romnes_kundenr, an_meca_bruker, an_meca_passord, "
+                           "an_nds_bruker, an_nds_passord from ansatt where an_id = :id"),
+            {{QStringLiteral("id"), LoginAnId}});
+        if (q.next()) {
+            QString *to[] = {&LoginAnNavn, &LoginNBKIdent, &LoginNBKPassord, &LoginRomnesIdent,
+                             &LoginRomnesPassord, &LoginRomnesKundenummer, &sMecaUser,
+                             &sMecaPassword, &sAutoShopUser, &sAutoShopPasword};
+            for (int i = 0; i < 10; ++i)
+                *to[i] = q.value(i).isNull() ? QString() : q.value(i).toString();
+            for (const QString *secret : {&LoginNBKPassord, &LoginRomnesPassord, &sMecaPassword, &sAutoShopPasword})
+                if (!secret->isEmpty())
+                    ErrorLog::registerSecret(*secret);
+        }
+    }
+
+    // The other data modules: their datasets open as they are built.
+    auto module = [&](QObject *mod, const QStringList &names) {
+        if (!mod)
+            return;
+        Misc::SettVisningsformater(*mod, sFloatFormat, sDateFormat);
+        UpdateProgress();
+        StartupRoutine::openDatasets(*this, mod, names, {});
+    };
+    module(OrdreDataModule, {QStringLiteral("tblOrdre"), QStringLiteral("qryOrdrelinje"),
+                             QStringLiteral("qryDekkhotell"), QStringLiteral("qryBileierKunde"),
+                             QStringLiteral("qryMotorvogn"), QStringLiteral("qryOrdreTotal"),
+                             QStringLiteral("qryADLev"), QStringLiteral("qryStemplinger"),
+                             QStringLiteral("qryTotStemplingOrdre"), QStringLiteral("qryKundeBilregnr"),
+                             QStringLiteral("qryDekkmerking"), QStringLiteral("qryServiceSvendsen"),
+                             QStringLiteral("qryServicehode"), QStringLiteral("qryServiceLinjer")});
+    module(KundeDataModule, {QStringLiteral("tblKunde"), QStringLiteral("tblKundegruppe"),
+                             QStringLiteral("qryKundegruppe"), QStringLiteral("qryDokument"),
+                             QStringLiteral("tblKundePrisGruppe"), QStringLiteral("tblVareprisKunde"),
+                             QStringLiteral("tblVareprisKundegruppe"), QStringLiteral("qryVaregrupper"),
+                             QStringLiteral("tblRabattmatrise"), QStringLiteral("qryKundeTyper"),
+                             QStringLiteral("qryKundeKundetyper")});
+    module(LeverandorDataModule, {QStringLiteral("tblLeverandor"), QStringLiteral("qryLeverandor")});
+    module(VareDatamodule, {QStringLiteral("tblVare"), QStringLiteral("tblLeverandor"),
+                            QStringLiteral("tblVaregruppe"), QStringLiteral("qryBeholdning"),
+                            QStringLiteral("tblVarePrisKunde"), QStringLiteral("tblVarePrisGruppe"),
+                            QStringLiteral("qryVaregruppeSok"), QStringLiteral("qryVarealias")});
+    module(BestillingDataModule, {});
+
+    // The program folder is the installation folder: the program's own on Windows.
+    ProgramPath = withSlash(StartFolderOverride.isEmpty() ? platform::installationFolder()
+                                                          : StartFolderOverride);
+    makeFolder(ProgramPath);
+    auto below = [&](QString *field, const char *rel) {
+        *field = ProgramPath + QString::fromUtf8(rel);
+        makeFolder(*field);
+    };
+    below(&FormularPath, "Formular/");
+    below(&RapportPath, "Rapport/");
+    below(&SmsMalPath, "SmsMaler/");
+    below(&DokMalPath, "Maler/");
+    below(&ImportPath, "Importfiler/");
+    below(&OcrFilPathNew, "OcrFiler/");
+    below(&OcrFilPathOld, "OcrFiler/Eksporterte/");
+
+    IsMasterDatabase = Innstill(QStringLiteral("IN_IS_MASTER")).toInt() != 0;
+    MasterDatabase = InnstillText(QStringLiteral("IN_MASTER"));
+    bEInvoceSettingsOk = !InnstillText(QStringLiteral("IN_EFAKTURA_FTP_ADR")).isEmpty() &&
+                         !InnstillText(QStringLiteral("IN_EFAKTURA_FTP_BRUKER")).isEmpty() &&
+                         !InnstillText(QStringLiteral("IN_EFAKTURA_FTP_PASSORD")).isEmpty();
+    // The vehicle-inspection token comes with its service.
+    sCurrentBusToken.clear();
+    EksternKasseType = std::max(0, Innstill(QStringLiteral("IN_KASSASYSTEM")).toInt());
+
+    if (SentralstyrtDekkInstalled && IsMasterDatabase) {
+        VismaFilePath = ProgramPath + QStringLiteral("Til_Visma/") + Maindatamodule->sDatabase + QLatin1Char('/');
+        makeFolder(VismaFilePath);
+    }
+    DokPath = ProgramPath + QStringLiteral("Dokumenter/") + QString::number(QDate::currentDate().year()) + QLatin1Char('/');
+    makeFolder(DokPath);
+    DokHotellPath = ProgramPath + QStringLiteral("Dekkhotell/");
+    makeFolder(DokHotellPath);
+    // The login names a folder: keep it one path element.
+    QString login = CurrentSqlLogin;
+    login.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    if (login.isEmpty() || login == QLatin1String(".") || login == QLatin1String(".."))
+        login = QStringLiteral("_");
+    PrivPath = ProgramPath + QStringLiteral("Users/") + login + QLatin1Char('/');
+    makeFolder(PrivPath);
+
+    // Picture folder.
+    try {
+        const QVariant bildesti = Innstill(QStringLiteral("IN_BILDESTI"));
+        if (bildesti.isNull()) {
+            RomnesImagePath = ProgramPath + QStringLiteral("Bilder/");
+            c.exec(QStringLiteral("update innstill set in_bildesti = :p"),
+                   {{QStringLiteral("p"), QDir::toNativeSeparators(RomnesImagePath)}});
+        } else {
+            RomnesImagePath = withSlash(platform::nativePath(bildesti.toString()));
+        }
+        RomnesImageThumbPath = RomnesImagePath + QStringLiteral("Thumbs/");
+        makeFolder(RomnesImagePath);
+        makeFolder(RomnesImageThumbPath);
+        setImagePath(RomnesImagePath);
+    } catch (...) {
+        RomnesImagePath = ProgramPath + QStringLiteral("Bilder/");
+        RomnesImageThumbPath = RomnesImagePath + QStringLiteral("Thumbs/");
+        makeFolder(RomnesImagePath);
+        makeFolder(RomnesImageThumbPath);
+        setImagePath(RomnesImagePath);
+    }
+
+    FtpFormularPath = QStringLiteral("/wwwroot/molvex2000/formular/sdac");
+    FtpRapportPath = QStringLiteral("/wwwroot/molvex2000/rapporter/sdac");
+    FtpMalerPath = QStringLiteral("/wwwroot/molvex2000/maler");
+    FtpSmsMalPath = QStringLiteral("/wwwroot/molvex2000/smsmaler");
+    {
+        const QVariant code = c.scalar(QStringLiteral("select in_landkode from innstill"));
+        const QString land = code.isValid() ? code.toString().trimmed().toUpper() : QString();
+        if (code.isValid() && land != QLatin1String("NO")) {
+            FtpFormularPath = QStringLiteral("/wwwroot/molvex2000/formular/sdac/") + land;
+            FtpRapportPath = QStringLiteral("/wwwroot/molvex2000/rapporter/sdac/") + land;
+            FtpMalerPath = QStringLiteral("/wwwroot/molvex2000/maler/") + land;
+        }
+    }
+
+    const QString edi = ProgramPath + QStringLiteral("AdHocEdiA2/");
+    JAVA_PATH = edi + QStringLiteral("jre/bin/");
+    ERPEDI_PATH = edi + QStringLiteral("simulateur.jar");
+    INI_INQUIRY_PATH = edi + QStringLiteral("config/Params_Inquiry.ini");
+    INI_ORDER_PATH = edi + QStringLiteral("config/Params_Order.ini");
+    INI_PARAMS = edi + QStringLiteral("config/Params.ini");
+    FILE_INQUIRY = QStringLiteral("ItemInquiry.req");
+    FILE_ORDER = QStringLiteral("ItemOrder.req");
+    FILE_EXPORT_IN = edi + QStringLiteral("export/ItemInquiry.res");
+    FILE_EXPORT_OR = edi + QStringLiteral("export/ItemOrder.res");
+
+    sMotorvognDB = InnstillText(QStringLiteral("IN_MOTORVOGNDB"));
+    ProxyServer = InnstillText(QStringLiteral("IN_PROXY_SERVER"));
+    ProxyUser = InnstillText(QStringLiteral("IN_PROXY_USERNAME"));
+    ProxyPassword = InnstillText(QStringLiteral("IN_PROXY_PASSWORD"));
+    ProxyPort = Innstill(QStringLiteral("IN_PROXY_PORT")).toInt();
+    ProxyAuth = Innstill(QStringLiteral("IN_PROXY_AUTHENT")).toInt() != 0;
+
+    UpdateFile.clear();
+    UpdateFileLocal.clear();
+    if (DekkInstalled && !SentralstyrtDekkInstalled)
+        StartupRoutine::FetchChangeList(
+            *this, QStringLiteral("updatedMD_") + InnstillText(QStringLiteral("IN_LANDKODE")).trimmed() +
+                       QStringLiteral(".txt"));
+    else if (StandardInstalled)
+        StartupRoutine::FetchChangeList(*this, QStringLiteral("updated_ro.txt"));
+
+    const QString stiTerminal = InnstillText(QStringLiteral("IN_STI_TERMINAL"));
+    const QString filTerminal = InnstillText(QStringLiteral("IN_FIL_TERMINAL"));
+    DataFraTerminalPath = (!stiTerminal.isEmpty() && !filTerminal.isEmpty())
+                              ? stiTerminal + filTerminal
+                              : ProgramPath + QStringLiteral("Datafraterminal.txt");
+    DataFraTerminalOnlyPath = !stiTerminal.isEmpty() ? stiTerminal : ProgramPath;
+
+    CurrentUser = Maindatamodule->sUserName;
+    OppstartFullfort = true;
+
+    IsBestilling = false;
+    bNyKundeFraOrdre = true;
+    bVaresokBestilling = false;
+
+    // The self-update window comes with the program update; the login already told the
+    // user that the database is newer than the program.
+    if (AskForDownload)
+        QApplication::quit();
+
+    if (DekkInstalled && !SentralstyrtDekkInstalled)
+        StartupRoutine::ChangeListNotice(*this, QStringLiteral(
+            "Det er lagt ut nye vare-/prisfiler fra Trevask! Oppdater via vanlig oppdateringsrutine under "
+            "Hjelp menyen i Molvex! \n\nNB!! husk å sjekke under Innstillinger - Varegrupper om det er "
+            "kommet inn nye varegrupper som må plasseres i strukturen, og sjekk rabattmatriser som går på "
+            "varegrupper etter oppdatering!\n\nTrykk Nei dersom du ikke vil se denne meldingen neste gang "
+            "du logger inn!\n"));
+    else if (StandardInstalled)
+        StartupRoutine::ChangeListNotice(*this, QStringLiteral(
+            "Det er lagt ut nye vare-/prisfiler fra Trevask! Oppdater via vanlig oppdateringsrutine under "
+            "Hjelp menyen i Molvex! \n\n%s\n\nTrykk Nei dersom du ikke vil se denne meldingen neste gang "
+            "du logger inn!\n"));
+
+    if (IsAsp)
+        setWindowState(windowState() | Qt::WindowMaximized);
+
+    bSMSAccount = !InnstillText(QStringLiteral("In_SMSUrl")).isEmpty() &&
+                  !InnstillText(QStringLiteral("In_SMSKundenr")).isEmpty() &&
+                  !InnstillText(QStringLiteral("In_SMSBrukernavn")).isEmpty() &&
+                  !InnstillText(QStringLiteral("In_SMSPassord")).isEmpty();
+    AutoSms = Innstill(QStringLiteral("IN_AUTO_SMS")).toInt();
+    {
+        const QDateTime start = Innstill(QStringLiteral("IN_AUTO_SMS_START")).toDateTime();
+        AutoSmsTid = start.isValid() ? start.time().msecsSinceStartOfDay() / 86400000.0 : 0;
+    }
+    IsMasterDatabase = Innstill(QStringLiteral("IN_IS_MASTER")).toInt() != 0;
+    MasterDatabase = InnstillText(QStringLiteral("IN_MASTER"));
+    tSms->start();
+
+    sDivVaId = InnstillText(QStringLiteral("IN_DIVERSE_VA_ID"));
+
+    // Daily synchronisation with the chain: the synchronisation itself comes with the
+    // head-office operations; the date is moved only when it can run.
+
+    {
+        const QVariant f = c.scalar(QStringLiteral("select max(vg_pakkefaktor) from varegruppe"));
+        fPakkefaktor = (f.isValid() && !f.isNull()) ? f.toDouble() : 1.0;
+    }
+    sAutoFrontalExeFile.clear();
+    sGSUser = InnstillText(QStringLiteral("IN_GSBILDELER_BRUKER"));
+    sGSPassword = InnstillText(QStringLiteral("IN_GSBILDELER_PASSORD"));
+    sGSShopUrl = Registry().stringOr(QStringLiteral("FileServer"), QStringLiteral("GSShopUrl"),
+                                     QStringLiteral("https://www.gsbildeler.no/webshop"));
+
+    if (StandardInstalled || TovrikInstalled) {
+        auto fill = [&](QString &to, const char *col) {
+            if (to.isEmpty())
+                to = InnstillText(QString::fromLatin1(col));
+        };
+        fill(LoginNBKIdent, "IN_NBK_BRUKER");
+        fill(LoginNBKPassord, "IN_NBK_PASSORD");
+        bNBK_Ok = !InnstillText(QStringLiteral("IN_NBK_KATALOG")).isEmpty() && !LoginNBKIdent.isEmpty() &&
+                  !LoginNBKPassord.isEmpty();
+        fill(LoginRomnesIdent, "IN_ROMNES_BRUKER");
+        fill(LoginRomnesPassord, "IN_ROMNES_PASSORD");
+        fill(LoginRomnesKundenummer, "IN_ROMNES_KUNDENR");
+        if (sMecaUser.isEmpty()) {
+            sMecaUser = InnstillText(QStringLiteral("IN_MECA_USER"));
+            sMecaPassword = InnstillText(QStringLiteral("IN_MECA_PASSWORD"));
+        }
+        if (sAutoShopUser.isEmpty()) {
+            sAutoShopUser = InnstillText(QStringLiteral("IN_AUTOSHOP_BRUKER"));
+            sAutoShopPasword = InnstillText(QStringLiteral("IN_AUTOSHOP_PASSORD"));
+        }
+    }
+
+    if (QAction *a = action(QStringLiteral("actiNorgesdekk")))
+        a->setVisible(DekkInstalled);
+
+    sADLeId.clear();
+    sADBeId.clear();
+    MailFileName.clear();
+    sGlobalJobName = QStringLiteral("Generell");
+    fLunchStart = fLunchSlutt = 0;
+    {
+        QSqlQuery q = c.exec(QStringLiteral(
+            "select extract(epoch from in_lunch_start::time) / 60 as start, in_lunch_minutter as stop "
+            "from innstill"));
+        if (q.next() && !q.value(0).isNull()) {
+            fLunchStart = q.value(0).toDouble();
+            fLunchSlutt = fLunchStart + q.value(1).toDouble();
+        }
+    }
+
+    bFraVelgBil = false;
+    bSendByEmail = false;
+    // The direct-marketing export comes with the orders.
+
+    sRecentOrderList.clear();
+    {
+        QFile f(PrivPath + QStringLiteral("RecentOrders.txt"));
+        if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            QTextStream in(&f);
+            while (!in.atEnd())
+                sRecentOrderList << in.readLine();
+        }
+    }
+    sValgteOrdrelinjer.clear();
+
+    // Public holidays for the tyre hotel come with the holiday Part of the tyre hotel.
+
+    if (EksternKasseType == 0)
+        c.exec(QStringLiteral("update innstill set in_velgkontaktkunde = 0"));
+
+    // The free-text and workshop-material articles come with the orders.
+
+    sSamtykkeToken.clear();
+    sSMSToken.clear();
+    dExpDateTime = QDateTime();
+    dSMSExpDateTime = QDateTime();
+    sDuellToken.clear();
+    dExpDuellDateTime = QDateTime();
+    // Without the Duell client no token comes: the outside register is not used.
+    if (EksternKasseType == 1)
+        EksternKasseType = 0;
+
+    tAppOnIdle->start();
+    tSjekkOmProgAktivt->start();
+    tClock->start();
+    LesInnstill();
+}
+
+void TfrmMain::GjenopprettVinduOgLayout()
+{
+    if (!OppstartFullfort) {
+        platform::showInformation(
+            QStringLiteral("Som en følge av tidligere feilmeldinger, kan ikke Molvex starte."));
+        if (Maindatamodule && Maindatamodule->dbMain && Maindatamodule->dbMain->isOpen())
+            Maindatamodule->dbMain->close();
+        m_terminateRequested = true;
+        if (onTerminate)
+            onTerminate();
+        return;
+    }
+    // From here on an error is shown and the program goes on.
+    m_appExceptionInstalled = false;
+
+    for (QAction *a : findChildren<QAction *>())
+        if (a->objectName().startsWith(QLatin1String("acti")))
+            a->setEnabled(true);
+    // Find stays with the active window: enabled from the first docked show on.
+    ui->actiFind->setEnabled(ActiveGenericWindow() != nullptr);
+
+    ComputerName = QHostInfo::localHostName().left(32);
+    UpdateProgress();
+
+    // The post-code source and the order-customer panel come with their windows.
+
+    const QString key = QStringLiteral("Windows\\") + objectName();
+    Registry &r = *TheRegistry;
+    int modeIndex;
+    if (auto v = r.readInteger(key, QStringLiteral("ModeIndex")))
+        modeIndex = *v;
+    else
+        modeIndex = StandardInstalled ? 0 : (DekkInstalled ? 2 : 1);
+    QString skin = r.stringOr(key, QStringLiteral("LayOutToUseNy"), QString());
+    if (skin.isEmpty())
+        skin = QStringLiteral("ingenting");
+    const int look = r.integerOr(key, QStringLiteral("LayOutToUseUtseende"), 2);
+    ApplySkin(skin);
+    ApplyLook(look);
+    const int state = r.integerOr(key, QStringLiteral("WindowState"), 0);
+    const auto left = r.readInteger(key, QStringLiteral("Left"));
+    const auto width = r.readInteger(key, QStringLiteral("Width"));
+    const auto height = r.readInteger(key, QStringLiteral("Height"));
+
+    QAction *mode = modeIndex == 0 ? pmiRomnes : (modeIndex == 1 ? pmiTovrik : pmiDekk);
+    pmiRomnesClick(mode);
+
+    if (state == 2) {
+        setWindowState(Qt::WindowMaximized);
+    } else {
+        setWindowState(state == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
+        // The top edge is not restored: the window keeps the top it was given.
+        QRect g = geometry();
+        if (left)
+            g.moveLeft(*left);
+        if (width && *width > 0)
+            g.setWidth(*width);
+        if (height && *height > 0)
+            g.setHeight(*height);
+        setGeometry(g);
+    }
+
+    UpdateProgress();
+    UpdateProgress();
+    if (frmLogin) {
+        frmLogin->hide();
+        frmLogin->deleteLater();
+        frmLogin = nullptr;
+    }
+}
