@@ -1,0 +1,706 @@
+#include "frmSetupWizard.h"
+
+#include "DatabaseUpgrade.h"
+#include "LoginSettings.h"
+#include "Maindatamodule.h"
+#include "Misc.h"
+#include "Program.h"
+#include "platform/connection.h"
+#include "platform/errors.h"
+#include "platform/localserver.h"
+#include "platform/prompt.h"
+#include "platform/registry.h"
+#include "ui_frmSetupWizard.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <atomic>
+#include <zip.h>
+
+using platform::Error;
+
+namespace {
+
+const QString kLocalServer = QStringLiteral("(lokal)");
+
+QString connectionName(const char *what)
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("frmSetupWizard-%1-%2").arg(QLatin1String(what)).arg(++counter);
+}
+
+bool isLocal(const QString &server)
+{
+    const QString s = server.trimmed();
+    return s.isEmpty() || s.compare(kLocalServer, Qt::CaseInsensitive) == 0 ||
+           s.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0;
+}
+
+// A database name travels into CREATE/DROP DATABASE as a quoted identifier.
+QString quoted(const QString &identifier)
+{
+    QString s = identifier;
+    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+void checkDatabaseName(const QString &name)
+{
+    // PostgreSQL cuts longer names silently; the login would then look for another one.
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+    if (!valid.match(name).hasMatch())
+        throw Error(QStringLiteral("Databasenavnet %1 kan ikke brukes. Bruk bare bokstavene a-z, "
+                                   "sifre og _, og begynn med en bokstav.")
+                        .arg(name));
+}
+
+// A connection to the server's maintenance database, in place of "master".
+std::unique_ptr<platform::Connection> maintenance(platform::ConnectionParameters p)
+{
+    p.database = QStringLiteral("postgres");
+    auto c = std::make_unique<platform::Connection>(connectionName("maintenance"));
+    c->setParameters(p);
+    c->open();
+    return c;
+}
+
+bool databaseExists(platform::Connection &c, const QString &name)
+{
+    return c.scalar(QStringLiteral("select count(*) from pg_database where datname = :n"),
+                    {{QStringLiteral("n"), name}})
+               .toInt() > 0;
+}
+
+void createEmptyDatabase(const platform::ConnectionParameters &server, const QString &name)
+{
+    checkDatabaseName(name);
+    auto admin = maintenance(server);
+    if (databaseExists(*admin, name))
+        throw Error(QStringLiteral("Databasen %1 finnes allerede på serveren.").arg(name));
+    // template0: the new database holds nothing but what its script or dump puts in.
+    admin->execScript(QStringLiteral("create database %1 template template0").arg(quoted(name)));
+}
+
+void dropDatabase(const platform::ConnectionParameters &server, const QString &name)
+{
+    try {
+        auto admin = maintenance(server);
+        admin->execScript(
+            QStringLiteral("drop database if exists %1 with (force)").arg(quoted(name)));
+    } catch (const std::exception &) {
+        // The failure that brought us here is the one the user needs to see.
+    }
+}
+
+// A program's own database: one that holds the vehicle-register import table, or a
+// settings row (the installation's own copy before its first login's upgrade).
+bool isProgramDatabase(const platform::ConnectionParameters &server, const QString &name)
+{
+    platform::ConnectionParameters p = server;
+    p.database = name;
+    platform::Connection c(connectionName("probe"));
+    c.setParameters(p);
+    try {
+        c.open();
+        return c.scalar(QStringLiteral("select count(*) from information_schema.tables where "
+                                       "lower(table_name) in ('typegodkjenning_import', "
+                                       "'innstill')"))
+                   .toInt() > 0;
+    } catch (const platform::DatabaseError &) {
+        return false;
+    }
+}
+
+QStringList programDatabases(const platform::ConnectionParameters &server)
+{
+    auto admin = maintenance(server);
+    QSqlQuery q = admin->exec(QStringLiteral(
+        "select datname from pg_database where datallowconn and not datistemplate "
+        "and datname <> 'postgres' order by datname"));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    admin->close();
+    QStringList own;
+    for (const QString &n : names)
+        if (isProgramDatabase(server, n))
+            own << n;
+    return own;
+}
+
+// The name as the server spells it, found without regard to letter case.
+QString existingName(const QStringList &names, const QString &name)
+{
+    for (const QString &n : names)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return n;
+    return QString();
+}
+
+// Unpacks the one dump of the archive into `folder`; returns its path.
+QString unpackDump(const QString &archive, const QString &folder)
+{
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err);
+    if (!z) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, err);
+        const QString text = QString::fromLocal8Bit(zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        throw Error(text);
+    }
+    struct Closer
+    {
+        zip_t *z;
+        ~Closer() { zip_discard(z); }
+    } closer{z};
+
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    zip_int64_t index = -1;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const QString entry = QString::fromUtf8(zip_get_name(z, i, 0));
+        if (entry.endsWith(QLatin1String(".dump"), Qt::CaseInsensitive) && !entry.contains(QLatin1String(".."))) {
+            if (QFileInfo(entry).fileName().compare(QLatin1String("MolvexDB.dump"), Qt::CaseInsensitive) == 0 ||
+                index < 0)
+                index = i;
+        }
+    }
+    if (index < 0)
+        throw Error(QStringLiteral("Arkivet inneholder ingen database (*.dump)."));
+
+    // The entry's own name never decides where it is written.
+    const QString target = QDir(folder).filePath(QStringLiteral("MolvexDB.dump"));
+    zip_file_t *f = zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0);
+    if (!f)
+        throw Error(QString::fromLocal8Bit(zip_strerror(z)));
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        zip_fclose(f);
+        throw Error(out.errorString());
+    }
+    char buffer[65536];
+    zip_int64_t read;
+    while ((read = zip_fread(f, buffer, sizeof buffer)) > 0) {
+        if (out.write(buffer, read) != read) {
+            zip_fclose(f);
+            throw Error(out.errorString());
+        }
+    }
+    const bool failed = read < 0;
+    const QString failure = failed ? QString::fromLocal8Bit(zip_file_strerror(f)) : QString();
+    zip_fclose(f);
+    if (failed)
+        throw Error(failure);
+    return target;
+}
+
+// Runs one of the server's tools, waiting with the event loop so that the wizard is
+// repainted meanwhile. The password travels in the environment, never on the line.
+void runTool(const QString &tool, const QStringList &arguments, const QString &password)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!password.isEmpty())
+        env.insert(QStringLiteral("PGPASSWORD"), password);
+    env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    QEventLoop loop;
+    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&p, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    p.start(QDir(platform::LocalServer::binDir()).filePath(tool), arguments);
+    if (!p.waitForStarted(30000))
+        throw Error(QStringLiteral("Klarte ikke å starte %1: %2").arg(tool, p.errorString()));
+    if (p.state() != QProcess::NotRunning)
+        loop.exec();
+    p.waitForFinished(-1);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw Error(QString::fromLocal8Bit(p.readAll()).trimmed().right(2000));
+}
+
+QStringList toolConnection(const platform::ConnectionParameters &p, const QString &database)
+{
+    QStringList args;
+    if (!p.host.isEmpty())
+        args << QStringLiteral("--host=") + p.host;
+    if (p.port > 0)
+        args << QStringLiteral("--port=%1").arg(p.port);
+    if (!p.user.isEmpty())
+        args << QStringLiteral("--username=") + p.user;
+    args << QStringLiteral("--no-password") << QStringLiteral("--dbname=") + database;
+    return args;
+}
+
+} // namespace
+
+platform::ConnectionParameters TfrmSetupWizard::ServerParameters(const QString &server,
+                                                                 const QString &user,
+                                                                 const QString &password,
+                                                                 const QString &database)
+{
+    platform::ConnectionParameters p;
+    const QString s = server.trimmed();
+    if (isLocal(s)) {
+        platform::LocalServer local = platform::LocalServer::workstation();
+        local.ensureRunning();
+        p.host = local.socketDir();
+    } else if (s.startsWith(QLatin1Char('/'))) {
+        p.host = s;
+    } else {
+        static const QRegularExpression withPort(QStringLiteral("^(.+)[:,]([0-9]{1,5})$"));
+        const auto m = withPort.match(s);
+        if (m.hasMatch()) {
+            p.host = m.captured(1).trimmed();
+            p.port = m.captured(2).toInt();
+        } else {
+            p.host = s;
+        }
+    }
+    p.user = user;
+    p.password = user.isEmpty() ? QString() : password;
+    p.database = database;
+    return p;
+}
+
+void TfrmSetupWizard::CreateSuppliedDatabase(const platform::ConnectionParameters &server,
+                                             const QString &name)
+{
+    createEmptyDatabase(server, name);
+    try {
+        platform::ConnectionParameters p = server;
+        p.database = name;
+        platform::Connection c(connectionName("supplied"));
+        c.setParameters(p);
+        c.open();
+        QDir base(QStringLiteral(":/db/base"));
+        const QStringList files = base.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+        if (files.isEmpty())
+            throw Error(QStringLiteral("Grunnskjemaet for databasen mangler i programmet."));
+        platform::Transaction tx(c);
+        for (const QString &f : files)
+            for (const QString &batch :
+                 TMaindatamodule::SplitSqlBatches(TDatabaseUpgrade::ReadScript(base.filePath(f))))
+                c.execScript(batch);
+        // The copy is at the base version; its first login brings it up to date.
+        c.exec(QStringLiteral("insert into innstill (in_id, in_dbversion, in_navn) values (1, :v, :n)"),
+               {{QStringLiteral("v"), TDatabaseUpgrade::BaseVersion},
+                {QStringLiteral("n"), QString::fromLatin1(NoCompanyName)}});
+        tx.commit();
+        c.close();
+    } catch (...) {
+        dropDatabase(server, name);
+        throw;
+    }
+}
+
+void TfrmSetupWizard::RestoreFromArchive(const platform::ConnectionParameters &server,
+                                         const QString &name, const QString &archive)
+{
+    checkDatabaseName(name);
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw Error(QStringLiteral("Klarte ikke å lage en midlertidig mappe for utpakkingen."));
+    QString dump;
+    try {
+        dump = unpackDump(archive, work.path());
+    } catch (const Error &e) {
+        throw Error(QStringLiteral("Feil ved utpakking av filen %1").arg(archive) +
+                    QLatin1Char('\n') + e.message());
+    }
+    createEmptyDatabase(server, name);
+    try {
+        // One transaction: a dump that fails half-way leaves nothing of itself.
+        runTool(QStringLiteral("pg_restore"),
+                toolConnection(server, name) + QStringList{QStringLiteral("--no-owner"),
+                                                           QStringLiteral("--no-privileges"),
+                                                           QStringLiteral("--single-transaction"),
+                                                           QStringLiteral("--exit-on-error"), dump},
+                server.password);
+        if (!isProgramDatabase(server, name))
+            throw Error(QStringLiteral("Arkivet %1 inneholder ikke en Molvex database.").arg(archive));
+    } catch (...) {
+        dropDatabase(server, name);
+        throw;
+    }
+}
+
+TfrmSetupWizard::TfrmSetupWizard(QWidget *parent)
+    : TfrmSetupWizardBase(parent), ui(new Ui::frmSetupWizard),
+      dbTestConnection(std::make_unique<platform::Connection>(connectionName("dbTestConnection"))),
+      LoginSettings(std::make_unique<TLoginSettings>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmSetupWizard"));
+
+    connect(ui->btnNext, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnNextClick(); }); });
+    connect(ui->btnPrior, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnPriorClick(); }); });
+    connect(ui->btnCancel, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnCancelClick(); }); });
+    connect(ui->SpeedButton1, &QPushButton::clicked, this, [this] { platform::guarded([this] { SpeedButton1Click(); }); });
+    connect(ui->Button1, &QPushButton::clicked, this, [this] { platform::guarded([this] { Button1Click(); }); });
+    connect(ui->sBtnLocateBackupFile, &QPushButton::clicked, this,
+            [this] { platform::guarded([this] { sBtnLocateBackupFileClick(); }); });
+
+    // Every change of an edited value may enable Next.
+    auto changed = [this] { PageChanged(); };
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        connect(e, &QLineEdit::textChanged, this, changed);
+    for (QComboBox *c : findChildren<QComboBox *>())
+        connect(c, &QComboBox::editTextChanged, this, changed);
+    for (QDoubleSpinBox *s : findChildren<QDoubleSpinBox *>())
+        connect(s, &QDoubleSpinBox::valueChanged, this, changed);
+
+    m_computerName = QHostInfo::localHostName().left(32);
+    const QString osUser = platform::LocalServer::currentUser();
+    ui->lblServerHint->setText(
+        QStringLiteral("Har du ikke en egen bruker, logger du inn som %1 uten passord.").arg(osUser));
+
+    LoginSettings->Load();
+    // The program's own server on this machine is the default; its superuser is the
+    // operating-system user.
+    ui->dbedServerName->addItem(kLocalServer);
+    ui->dbedServerName->setEditText(LoginSettings->ServerName.isEmpty() ? kLocalServer
+                                                                        : LoginSettings->ServerName);
+    ui->dbcbDatabase->setEditText(LoginSettings->DatabaseName);
+    ui->dbedUserName->setText(LoginSettings->UserName.isEmpty() ? osUser : LoginSettings->UserName);
+    ui->dbEdPassword->setText(LoginSettings->Password);
+
+    ui->pcWizard->setCurrentWidget(ui->tsWelcome);
+    PageChanged();
+}
+
+TfrmSetupWizard::~TfrmSetupWizard()
+{
+    delete ui;
+}
+
+platform::ConnectionParameters TfrmSetupWizard::Parameters(const QString &database) const
+{
+    return ServerParameters(ui->dbedServerName->currentText(), ui->dbedUserName->text(),
+                            ui->dbEdPassword->text(), database);
+}
+
+bool TfrmSetupWizard::NextAllowed() const
+{
+    QWidget *page = ui->pcWizard->currentWidget();
+    if (page == ui->tsServer)
+        return !ui->dbedServerName->currentText().trimmed().isEmpty();
+    if (page == ui->tsDatabase)
+        return !ui->dbcbDatabase->currentText().trimmed().isEmpty();
+    if (page == ui->tsRestoreDatabase) {
+        // Empty: the installation's own copy is made; a named archive must exist.
+        const QString f = ui->dbedRestoreFileName->text().trimmed();
+        return f.isEmpty() || QFileInfo(f).isFile();
+    }
+    if (page == ui->tsCompany || page == ui->tsBank || page == ui->tsOther) {
+        const QString name = ui->IN_NAVN->text().trimmed();
+        return !name.isEmpty() && name != QLatin1String(NoCompanyName) &&
+               !ui->IN_ADRESSE1->text().trimmed().isEmpty() && ui->IN_MVASATS->value() != 0;
+    }
+    return true;
+}
+
+void TfrmSetupWizard::PageChanged()
+{
+    const int index = ui->pcWizard->currentIndex();
+    ui->btnPrior->setVisible(index > 0);
+    ui->btnNext->setText(index == ui->pcWizard->count() - 1 ? QStringLiteral("&Fullfør")
+                                                            : QStringLiteral("&Neste >>"));
+    if (m_busy)
+        return;
+    const bool allowed = NextAllowed();
+    ui->btnNext->setEnabled(allowed);
+    ui->btnNext->setDefault(allowed);
+}
+
+void TfrmSetupWizard::ShowPage(QWidget *page)
+{
+    ui->pcWizard->setCurrentWidget(page);
+    PageChanged();
+    if (QWidget *first = page->nextInFocusChain(); first && page->isAncestorOf(first))
+        first->setFocus();
+}
+
+void TfrmSetupWizard::btnNextClick()
+{
+    if (!ui->btnNext->isEnabled())
+        return;
+    QWidget *page = ui->pcWizard->currentWidget();
+    if (page == ui->tsFinal) {
+        PostInnstill();
+        platform::Registry r;
+        r.writeBool(QString(), QStringLiteral("Initiated"), true);
+        r.sync();
+        accept();
+        return;
+    }
+    if (page == ui->tsServer) {
+        NextOnServer();
+        return;
+    }
+    if (page == ui->tsDatabase) {
+        NextOnDatabase();
+        return;
+    }
+    if (page == ui->tsRestoreDatabase) {
+        Restore();
+        return;
+    }
+    ShowPage(ui->pcWizard->widget(ui->pcWizard->currentIndex() + 1));
+}
+
+void TfrmSetupWizard::NextOnServer()
+{
+    auto c = maintenance(Parameters(QString()));
+    const QString version = Misc::FinnServerversjon(*c);
+    // The schema relies on version 15 (ICU collations per database, MERGE, …).
+    const int number = c->scalar(QStringLiteral("select current_setting('server_version_num')::int")).toInt();
+    c->close();
+    if (number < 150000)
+        throw Error(QStringLiteral("Molvex kan ikke kjøres på versjon %1 av SQL Server").arg(version));
+    FillDatabaseList();
+    ShowPage(ui->tsDatabase);
+}
+
+void TfrmSetupWizard::FillDatabaseList()
+{
+    const QString typed = ui->dbcbDatabase->currentText();
+    const QStringList list = programDatabases(Parameters(QString()));
+    ui->dbcbDatabase->clear();
+    ui->dbcbDatabase->addItems(list);
+    if (list.isEmpty())
+        ui->dbcbDatabase->setEditText(QStringLiteral("MolvexDB"));
+    else {
+        const QString found = existingName(list, typed);
+        if (!found.isEmpty())
+            ui->dbcbDatabase->setCurrentText(found);
+        else
+            ui->dbcbDatabase->setEditText(typed);
+    }
+}
+
+void TfrmSetupWizard::OpenDatabase(const QString &name)
+{
+    dbTestConnection->close();
+    dbTestConnection->setParameters(Parameters(name));
+    dbTestConnection->open();
+    m_openDatabase = name;
+}
+
+void TfrmSetupWizard::NextOnDatabase()
+{
+    const QString typed = ui->dbcbDatabase->currentText().trimmed();
+    const QString name = existingName(programDatabases(Parameters(QString())), typed);
+    if (!name.isEmpty()) {
+        ui->dbcbDatabase->setEditText(name);
+        OpenDatabase(name);
+        const QString company =
+            dbTestConnection->scalar(QStringLiteral("select in_navn from innstill order by in_id limit 1"))
+                .toString()
+                .trimmed();
+        m_alreadySetUp = company != QLatin1String(NoCompanyName);
+        if (m_alreadySetUp) {
+            ShowPage(ui->tsFinal);
+        } else {
+            LoadInnstill();
+            ShowPage(ui->tsCompany);
+        }
+        return;
+    }
+    m_alreadySetUp = false;
+    if (!platform::askYesNo(
+            QStringLiteral("Databasen %1 finnes ikke, eller så er det ikke en gyldig Molvex database.")
+                .arg(typed) +
+            QLatin1Char('\n') +
+            QStringLiteral("Vil du hente Molvex databasen som ligger på Molvex CD platen ?")))
+        throw Error(QStringLiteral("Kan ikke fullføre installasjonsveiviseren før du har valgt en database"));
+    checkDatabaseName(typed);
+    ShowPage(ui->tsRestoreDatabase);
+}
+
+void TfrmSetupWizard::Restore()
+{
+    const QString name = ui->dbcbDatabase->currentText().trimmed();
+    const QString archive = ui->dbedRestoreFileName->text().trimmed();
+
+    m_busy = true;
+    for (QWidget *w : {static_cast<QWidget *>(ui->btnCancel), static_cast<QWidget *>(ui->btnPrior),
+                       static_cast<QWidget *>(ui->btnNext), static_cast<QWidget *>(ui->sBtnLocateBackupFile)})
+        w->setEnabled(false);
+    ui->lblRestoreProgress->show();
+    ui->aniRestore->show();
+    repaint();
+    QCoreApplication::processEvents();
+
+    struct Finally
+    {
+        TfrmSetupWizard *w;
+        ~Finally()
+        {
+            w->m_busy = false;
+            w->ui->btnCancel->setEnabled(true);
+            w->ui->btnPrior->setEnabled(true);
+            w->ui->sBtnLocateBackupFile->setEnabled(true);
+            w->ui->lblRestoreProgress->hide();
+            w->ui->aniRestore->hide();
+            w->PageChanged();
+        }
+    } finally{this};
+
+    // The database is made under the name entered on the database page, which the
+    // login then uses; a failed restore is reported and leaves nothing behind.
+    const platform::ConnectionParameters server = Parameters(QString());
+    if (archive.isEmpty())
+        CreateSuppliedDatabase(server, name);
+    else
+        RestoreFromArchive(server, name, archive);
+    OpenDatabase(name);
+    LoadInnstill();
+    ShowPage(ui->tsCompany);
+}
+
+void TfrmSetupWizard::LoadInnstill()
+{
+    QSqlQuery q = dbTestConnection->exec(QStringLiteral(
+        "select in_navn, in_adresse1, in_adresse2, in_adresse3, in_telefon, in_telefax, in_orgnr, "
+        "in_bank, in_bankkonto, in_postkonto, in_mvasats, in_materialsats from innstill "
+        "order by in_id limit 1"));
+    if (!q.next())
+        throw Error(QStringLiteral("Databasen %1 mangler innstillingene sine.").arg(m_openDatabase));
+    const QList<QLineEdit *> edits{ui->IN_NAVN,  ui->IN_ADRESSE1,  ui->IN_ADRESSE2, ui->IN_ADRESSE3,
+                                   ui->IN_TELEFON, ui->IN_TELEFAX, ui->IN_ORGNR,    ui->IN_BANK,
+                                   ui->IN_BANKKONTO, ui->IN_POSTKONTO};
+    for (int i = 0; i < edits.size(); ++i)
+        edits[i]->setText(q.value(i).toString().trimmed());
+    ui->IN_MVASATS->setValue(q.value(10).toDouble());
+    ui->IN_MATERIALSATS->setValue(q.value(11).toDouble());
+    m_innstillLoaded = true;
+}
+
+void TfrmSetupWizard::PostInnstill()
+{
+    if (!m_innstillLoaded || !dbTestConnection->isOpen())
+        return;
+    auto text = [](QLineEdit *e) { return QVariant(e->text().trimmed()); };
+    dbTestConnection->exec(
+        QStringLiteral("update innstill set in_navn = :navn, in_adresse1 = :a1, in_adresse2 = :a2, "
+                       "in_adresse3 = :a3, in_telefon = :tlf, in_telefax = :fax, in_orgnr = :org, "
+                       "in_bank = :bank, in_bankkonto = :konto, in_postkonto = :post, "
+                       "in_mvasats = :mva, in_materialsats = :mat "
+                       "where in_id = (select min(in_id) from innstill)"),
+        {{QStringLiteral("navn"), text(ui->IN_NAVN)},
+         {QStringLiteral("a1"), text(ui->IN_ADRESSE1)},
+         {QStringLiteral("a2"), text(ui->IN_ADRESSE2)},
+         {QStringLiteral("a3"), text(ui->IN_ADRESSE3)},
+         {QStringLiteral("tlf"), text(ui->IN_TELEFON)},
+         {QStringLiteral("fax"), text(ui->IN_TELEFAX)},
+         {QStringLiteral("org"), text(ui->IN_ORGNR)},
+         {QStringLiteral("bank"), text(ui->IN_BANK)},
+         {QStringLiteral("konto"), text(ui->IN_BANKKONTO)},
+         {QStringLiteral("post"), text(ui->IN_POSTKONTO)},
+         {QStringLiteral("mva"), ui->IN_MVASATS->value()},
+         {QStringLiteral("mat"), ui->IN_MATERIALSATS->value()}});
+    m_innstillLoaded = false;
+}
+
+void TfrmSetupWizard::btnPriorClick()
+{
+    QWidget *page = ui->pcWizard->currentWidget();
+    if (page == ui->tsCompany) {
+        FillDatabaseList();
+        ShowPage(ui->tsDatabase);
+        return;
+    }
+    if (page == ui->tsFinal && m_alreadySetUp) {
+        ShowPage(ui->tsDatabase);
+        return;
+    }
+    if (ui->pcWizard->currentIndex() > 0)
+        ShowPage(ui->pcWizard->widget(ui->pcWizard->currentIndex() - 1));
+}
+
+void TfrmSetupWizard::btnCancelClick()
+{
+    if (platform::askYesNo(QStringLiteral("Vil du avslutte installasjonsveiviseren ?")))
+        reject();
+}
+
+void TfrmSetupWizard::SpeedButton1Click()
+{
+    // No scan of the network: the program's own server and the servers typed so far.
+    const QString typed = ui->dbedServerName->currentText();
+    QStringList servers{kLocalServer};
+    for (int i = 0; i < ui->dbedServerName->count(); ++i)
+        if (!servers.contains(ui->dbedServerName->itemText(i), Qt::CaseInsensitive))
+            servers << ui->dbedServerName->itemText(i);
+    if (!typed.trimmed().isEmpty() && !servers.contains(typed.trimmed(), Qt::CaseInsensitive))
+        servers << typed.trimmed();
+    ui->dbedServerName->clear();
+    ui->dbedServerName->addItems(servers);
+    ui->dbedServerName->setEditText(typed);
+    ui->dbedServerName->showPopup();
+}
+
+void TfrmSetupWizard::Button1Click()
+{
+    // Only the program's own server can be started from here; another is tried.
+    auto c = maintenance(Parameters(QString()));
+    c->close();
+}
+
+void TfrmSetupWizard::sBtnLocateBackupFileClick()
+{
+    QFileDialog dlg(this, QStringLiteral("Velg en Molvex database"));
+    dlg.setObjectName(QStringLiteral("dlgLocateBackupFile"));
+    dlg.setNameFilter(QStringLiteral("Molvex database (*.zip *.ZIP)"));
+    dlg.setDefaultSuffix(QStringLiteral("ZIP"));
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    if (platform::prompts().execDialog(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+        ui->dbedRestoreFileName->setText(QDir::toNativeSeparators(dlg.selectedFiles().first()));
+}
+
+void TfrmSetupWizard::closeEvent(QCloseEvent *event)
+{
+    // The title bar's close is a cancel and asks the same question.
+    event->ignore();
+    if (!m_busy)
+        platform::guarded([this] { btnCancelClick(); });
+}
+
+void TfrmSetupWizard::done(int r)
+{
+    // However the wizard closes, the login window then shows what was used here.
+    platform::guarded([this] {
+        LoginSettings->ServerName = ui->dbedServerName->currentText().trimmed();
+        LoginSettings->DatabaseName = ui->dbcbDatabase->currentText().trimmed();
+        LoginSettings->UserName = ui->dbedUserName->text();
+        LoginSettings->Password = ui->dbEdPassword->text();
+        LoginSettings->Save();
+    });
+    dbTestConnection->close();
+    TfrmSetupWizardBase::done(r);
+}
+
+namespace {
+
+bool runSetupWizard()
+{
+    TfrmSetupWizard wizard;
+    return platform::prompts().execDialog(wizard) == QDialog::Accepted;
+}
+
+[[maybe_unused]] const bool registered = [] {
+    ProgramHooks().runSetupWizard = runSetupWizard;
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace Ui {
+class frmSetupWizard;
+}
+namespace platform {
+class Connection;
+struct ConnectionParameters;
+} // namespace platform
+class TLoginSettings;
+
+// The dialog base of the wizard; the remembered-layout base takes its place once the
+// wizard may remember where it stood.
+using TfrmSetupWizardBase = QDialog;
+
+// The first-start wizard: finds or makes the shop database and stores the company's
+// data in its settings row. OK only after Finish.
+class TfrmSetupWizard : public TfrmSetupWizardBase
+{
+    Q_OBJECT
+public:
+    explicit TfrmSetupWizard(QWidget *parent = nullptr);
+    ~TfrmSetupWizard() override;
+
+    Ui::frmSetupWizard *ui;
+
+    // The handlers of the buttons.
+    void btnNextClick();
+    void btnPriorClick();
+    void btnCancelClick();
+    void SpeedButton1Click();
+    void Button1Click();
+    void sBtnLocateBackupFileClick();
+
+    // The name under which the company text of a database not yet set up stands.
+    static constexpr const char *NoCompanyName = "TAST DITT FIRMANAVN";
+
+    // Makes the database `name` as the installation's own copy would be: the base
+    // schema at the base version with the settings row waiting for the company data.
+    // A failure leaves no database behind.
+    static void CreateSuppliedDatabase(const platform::ConnectionParameters &server,
+                                       const QString &name);
+    // Restores the database `name` from the installation backup archive (a zip holding
+    // a PostgreSQL dump). A failure leaves no database behind and raises.
+    static void RestoreFromArchive(const platform::ConnectionParameters &server,
+                                   const QString &name, const QString &archive);
+    // The connection parameters of a server as the login names it.
+    static platform::ConnectionParameters ServerParameters(const QString &server,
+                                                           const QString &user,
+                                                           const QString &password,
+                                                           const QString &database);
+
+protected:
+    void done(int r) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void PageChanged();
+    void ShowPage(QWidget *page);
+    bool NextAllowed() const;
+    void NextOnServer();
+    void NextOnDatabase();
+    void Restore();
+    void OpenDatabase(const QString &name);
+    void LoadInnstill();
+    void PostInnstill();
+    void FillDatabaseList();
+    platform::ConnectionParameters Parameters(const QString &database) const;
+
+    std::unique_ptr<platform::Connection> dbTestConnection;
+    std::unique_ptr<TLoginSettings> LoginSettings;
+    QString m_computerName;
+    QString m_openDatabase;
+    bool m_alreadySetUp = false;
+    bool m_innstillLoaded = false;
+    bool m_busy = false;
+};
