@@ -1,0 +1,580 @@
+#include "foundation/Maindatamodule.h"
+#include "mainwindow/Generic.h"
+#include "mainwindow/StartupRoutine.h"
+#include "mainwindow/frmMain.h"
+#include "orders/Formular.h"
+#include "platform/data/dataset.h"
+#include "platform/data/memorytable.h"
+#include "platform/errors.h"
+#include "platform/installation.h"
+#include "platform/net/fileclient.h"
+#include "platform/registry.h"
+#include "scriptedprompt.h"
+#include "testdatabase.h"
+#include "testenv.h"
+#include "ui_frmMain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolBox>
+#include <QToolButton>
+
+using platform::Registry;
+
+namespace {
+
+const QString kMain = QStringLiteral("Windows\\frmMain");
+
+// Records what the start-up asks of the file server and answers as an unreachable one.
+struct RecordedFetches
+{
+    QStringList paths;
+};
+RecordedFetches *recorded = nullptr;
+
+class UnreachableServer : public platform::net::FileClient
+{
+public:
+    void download(const platform::net::FileServer &, const QString &remotePath,
+                  const QString &) override
+    {
+        if (recorded)
+            recorded->paths << remotePath;
+        throw platform::Error(QStringLiteral("Kunne ikke koble til filserveren."));
+    }
+};
+
+void writeFile(const QString &name, const QStringList &lines)
+{
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));
+    QTextStream out(&f);
+    for (const QString &l : lines)
+        out << l << '\n';
+}
+
+// A docked window over a memory table of its own.
+class TestWindow : public TfrmGeneric
+{
+public:
+    explicit TestWindow(const QString &name)
+    {
+        setObjectName(name);
+        table = new platform::MemoryTable(this);
+        table->addField(QStringLiteral("nr"), QMetaType(QMetaType::Int));
+        table->open();
+        for (int i = 1; i <= 3; ++i) {
+            table->append();
+            table->findField(QStringLiteral("nr"))->setValue(i);
+            table->post();
+        }
+        table->first();
+        source = new platform::DataSource(table, this);
+        dsourceMain = source;
+        FormCreate();
+    }
+    void BeforeActivate(TfrmGeneric *losing) override { activatedAfter << losing; }
+    void Find() override { ++finds; }
+    int nr() const { return table->findField(QStringLiteral("nr"))->value().toInt(); }
+
+    platform::MemoryTable *table = nullptr;
+    platform::DataSource *source = nullptr;
+    QList<TfrmGeneric *> activatedAfter;
+    int finds = 0;
+};
+
+} // namespace
+
+class tst_MainWindowShell : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestEnvironment> env;
+
+    // A main data module signed in to a database of its own with a settings row and an
+    // employee for the connection's login.
+    struct Fixture
+    {
+        testsupport::TestDatabase db;
+        std::unique_ptr<TMaindatamodule> dm;
+        RecordedFetches fetches;
+        Fixture()
+        {
+            dm = std::make_unique<TMaindatamodule>();
+            Maindatamodule = dm.get();
+            dm->sServer = testsupport::TestDatabase::socketDir();
+            dm->sDatabase = db.name();
+            dm->dbMain->open();
+            auto &c = *dm->dbMain;
+            c.execScript(QStringLiteral("insert into innstill (in_dbversion) select 408 "
+                                        "where not exists (select * from innstill)"));
+            c.execScript(QStringLiteral("update innstill set in_landkode = 'NO', in_sentral_database = null, "
+                                        "in_sentral_server = null, in_sentral_ik_ku_id = null, in_bildesti = null"));
+            recorded = &fetches;
+            StartupRoutine::fileClientFactory = [] { return std::make_unique<UnreachableServer>(); };
+        }
+        ~Fixture()
+        {
+            StartupRoutine::fileClientFactory = nullptr;
+            recorded = nullptr;
+            dm.reset();
+            Maindatamodule = nullptr;
+        }
+        void sql(const QString &s) { dm->dbMain->execScript(s); }
+        QVariant scalar(const QString &s) { return dm->dbMain->scalar(s); }
+    };
+
+    // A main window as the program start makes it, in the mode of `modeIndex`.
+    std::unique_ptr<TfrmMain> makeWindow(int modeIndex, bool *terminated = nullptr)
+    {
+        Registry().writeInteger(kMain, QStringLiteral("ModeIndex"), modeIndex);
+        auto w = std::make_unique<TfrmMain>();
+        frmMain = w.get();
+        w->StandardInstalled = modeIndex == 0;
+        w->TovrikInstalled = modeIndex == 1;
+        w->DekkInstalled = modeIndex != 0 && modeIndex != 1;
+        w->onTerminate = [terminated] {
+            if (terminated)
+                *terminated = true;
+        };
+        w->onHelp = nullptr;
+        return w;
+    }
+
+    void start(TfrmMain &w)
+    {
+        w.FormCreate();
+        w.show();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
+    void init() { env->clearSettings(); }
+
+    void startupInEachMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("checked");
+        QTest::addColumn<QString>("velgBil");
+        QTest::addColumn<QStringList>("fetched");
+        QTest::newRow("Standard") << 0 << "pmiRomnes" << "actiVelgRomes"
+                                  << QStringList{"/wwwroot/molvex2000/grossist/updated_ro.txt"};
+        QTest::newRow("Tovrik") << 1 << "pmiTovrik" << "actiVelgTovrik" << QStringList{};
+        QTest::newRow("Dekk") << 2 << "pmiDekk" << "actiVelgDekk"
+                              << QStringList{"/wwwroot/molvex2000/grossist/updatedMD_NO.txt"};
+    }
+    void startupInEachMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, checked);
+        QFETCH(QString, velgBil);
+        QFETCH(QStringList, fetched);
+        Fixture f;
+        f.sql(QStringLiteral("update innstill set in_landkode = 'NO'"));
+        f.sql(QStringLiteral("insert into ansatt (an_navn, an_sql_login) values ('Kari Verksted', session_user)"));
+        testsupport::ScriptedPrompt prompt;
+        bool terminated = false;
+        auto w = makeWindow(mode, &terminated);
+        start(*w);
+        QVERIFY2(prompt.shown().isEmpty(), qPrintable(prompt.texts().join('|')));
+        QVERIFY(!terminated);
+        QVERIFY(OppstartFullfort);
+        QVERIFY(!w->AppExceptionInstalled());
+
+        // The stored mode's button is chosen, and it alone.
+        for (QAction *a : {w->pmiRomnes, w->pmiTovrik, w->pmiDekk})
+            QCOMPARE(a->isChecked(), a->objectName() == checked);
+        QCOMPARE(w->ui->dxbVelgBil->defaultAction()->objectName(), velgBil);
+        QCOMPARE(w->action("actiHuthcard")->isVisible(), mode == 1);
+        QCOMPARE(w->action("actiNorgesdekk")->isVisible(), mode == 2);
+        QCOMPARE(w->action("dxbbDekkhotell")->isEnabled(), mode != 1);
+        QCOMPARE(w->action("actiHentMolvexFraNett")->isVisible(), mode != 1);
+        QVERIFY(w->ui->pmiModus->menuAction()->isVisible());
+        QCOMPARE(w->ui->dxbbStemplingTouchOrdre->property("carries").toString(), QStringLiteral("actiStemplingOrdre"));
+        QCOMPARE(f.fetches.paths, fetched);
+
+        // Not centrally managed; the employee found by the SQL login.
+        QVERIFY(!w->UlmaroStyrt);
+        QVERIFY(!w->SentralstyrtDekkInstalled);
+        QCOMPARE(w->iRegion, -1);
+        QCOMPARE(w->CurrentSqlLogin, f.scalar("select session_user").toString());
+        QVERIFY(w->LoginAnId > 0);
+        QCOMPARE(w->LoginAnNavn, QStringLiteral("Kari Verksted"));
+
+        // The program folders below the installation folder.
+        const QString prog = platform::installationFolder() + QLatin1Char('/');
+        QCOMPARE(w->ProgramPath, prog);
+        for (const char *sub : {"Formular/", "Rapport/", "SmsMaler/", "Maler/", "Importfiler/",
+                                   "OcrFiler/Eksporterte/", "Dekkhotell/", "Bilder/Thumbs/"})
+            QVERIFY2(QDir(prog + QString::fromLatin1(sub)).exists(), sub);
+        QCOMPARE(w->PrivPath, prog + "Users/" + w->CurrentSqlLogin + "/");
+        QVERIFY(QDir(w->PrivPath).exists());
+        QCOMPARE(w->DokPath, prog + "Dokumenter/" + QString::number(QDate::currentDate().year()) + "/");
+        // A null picture folder is set to the program's and stored.
+        QCOMPARE(w->RomnesImagePath, prog + "Bilder/");
+        QCOMPARE(QDir::fromNativeSeparators(f.scalar("select in_bildesti from innstill").toString()), prog + "Bilder/");
+        QCOMPARE(w->ImagePath(), prog + "Bilder/");
+        QCOMPARE(f.scalar("select count(*) from purreparameter").toInt(), 1);
+        QCOMPARE(w->FtpFormularPath, QStringLiteral("/wwwroot/molvex2000/formular/sdac"));
+        QCOMPARE(w->sGlobalJobName, QStringLiteral("Generell"));
+        QCOMPARE(w->FormularListe->Count(), 17);
+        QVERIFY(w->tClock->isActive() && w->tSms->isActive() && w->tAppOnIdle->isActive());
+    }
+
+    void noStoredModeChoosesTheInstallationsButton()
+    {
+        Fixture f;
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow(0);
+        Registry().deleteValue(kMain, QStringLiteral("ModeIndex"));
+        start(*w);
+        QVERIFY(w->pmiRomnes->isChecked());
+        QVERIFY(!w->pmiDekk->isChecked() && !w->pmiTovrik->isChecked());
+    }
+
+    void countryCodes_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("regnrLengde");
+        QTest::addColumn<QString>("formular");
+        QTest::newRow("se with blanks") << " se " << 6 << "/wwwroot/molvex2000/formular/sdac/SE";
+        QTest::newRow("SF") << "SF" << 6 << "/wwwroot/molvex2000/formular/sdac/SF";
+        QTest::newRow("DK") << "DK" << 7 << "/wwwroot/molvex2000/formular/sdac/DK";
+        QTest::newRow("no") << "no" << 7 << "/wwwroot/molvex2000/formular/sdac";
+    }
+    void countryCodes()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, regnrLengde);
+        QFETCH(QString, formular);
+        Fixture f;
+        f.dm->dbMain->exec(QStringLiteral("update innstill set in_landkode = :c"), {{QStringLiteral("c"), code}});
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow(1);
+        start(*w);
+        QCOMPARE(w->RegnrLengde, regnrLengde);
+        QCOMPARE(w->FtpFormularPath, formular);
+        QCOMPARE(w->FtpSmsMalPath, QStringLiteral("/wwwroot/molvex2000/smsmaler"));
+    }
+
+    void centralManagement_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("central");
+        QTest::newRow("blank server") << "   " << false;
+        QTest::newRow("all filled") << "hq.example" << true;
+    }
+    void centralManagement()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, central);
+        Fixture f;
+        f.dm->dbMain->exec(QStringLiteral("update innstill set in_sentral_database = 'hq', "
+                                          "in_sentral_server = :s, in_sentral_ik_ku_id = '17'"),
+                           {{QStringLiteral("s"), server}});
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow(2);
+        start(*w);
+        QCOMPARE(w->SentralstyrtDekkInstalled, central);
+        QCOMPARE(w->sSentralDatabase, QStringLiteral("hq.."));
+        // Without a central connection the shop runs as not centrally managed, with the
+        // mode menu hidden and the bars locked, but every function kept.
+        QVERIFY(!w->UlmaroStyrt);
+        QCOMPARE(w->ui->pmiModus->menuAction()->isVisible(), !central);
+        QCOMPARE(w->ui->bmMainButtons->isMovable(), !central);
+        QVERIFY(w->action("actiReskontro")->isVisible());
+        QCOMPARE(w->action("actiSamtykke")->isVisible(), !central);
+        QCOMPARE(w->action("actiHentMolvexFraNett")->isVisible(), !central);
+        // A centrally controlled tyre chain fetches no change list of its own.
+        QCOMPARE(f.fetches.paths.isEmpty(), central);
+    }
+
+    void settingsCopiedAtStart()
+    {
+        Fixture f;
+        f.sql(QStringLiteral("update innstill set in_lunch_start = timestamp '1899-12-30 11:30', "
+                             "in_lunch_minutter = 30, in_auto_sms_start = timestamp '1900-01-01 07:30', "
+                             "in_nbk_bruker = 'nbk-shop', in_nbk_passord = 'shop-pw', in_nbk_katalog = 'K', "
+                             "in_romnes_bruker = 'rom-shop'"));
+        f.sql(QStringLiteral("insert into ansatt (an_navn, an_sql_login, an_nbk_ident, an_nbk_passord) "
+                             "values ('Per', session_user, 'nbk-per', 'per-pw')"));
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow(0);
+        start(*w);
+        QCOMPARE(w->fLunchStart, 690.0);
+        QCOMPARE(w->fLunchSlutt, 720.0);
+        QCOMPARE(w->AutoSmsTid, 0.3125);
+        // The employee's NBK login is kept; the settings fill only what is empty.
+        QCOMPARE(w->LoginNBKIdent, QStringLiteral("nbk-per"));
+        QCOMPARE(w->LoginNBKPassord, QStringLiteral("per-pw"));
+        QVERIFY(w->bNBK_Ok);
+        QCOMPARE(w->LoginRomnesIdent, QStringLiteral("rom-shop"));
+        QCOMPARE(f.scalar("select in_velgkontaktkunde from innstill").toInt(), 0);
+    }
+
+    void kidFileIsReadInTriples()
+    {
+        Fixture f;
+        writeFile(platform::installationPath(QStringLiteral("KID.txt")),
+                  {"KUNDENR", "1", "6", "ORDRENR", "2", "7", "FAKTURA"});
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow(1);
+        start(*w);
+        QFile::remove(platform::installationPath(QStringLiteral("KID.txt")));
+        QVERIFY(w->KidEgenDef);
+        QCOMPARE(w->FeltList->count(), 3);
+        QCOMPARE(w->FeltList->item(1)->text(), QStringLiteral("ORDRENR"));
+        QCOMPARE(w->AntList->item(1)->text(), QStringLiteral("7"));
+        QCOMPARE(w->FeltList->item(2)->text(), QStringLiteral("FAKTURA"));
+        QCOMPARE(w->VerdiList->item(2)->text(), QString());
+        QCOMPARE(w->AntList->item(2)->text(), QString());
+    }
+
+    void changeListNotice()
+    {
+        Fixture f;
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow(0);
+        w->ProgramPath = platform::installationFolder() + QLatin1Char('/');
+        w->UpdateFile = w->ProgramPath + QStringLiteral("fetched.txt");
+        w->UpdateFileLocal = w->ProgramPath + QStringLiteral("seen.txt");
+        writeFile(w->UpdateFile, {"dekk 2026", "olje 2026"});
+        QFile::remove(w->UpdateFileLocal);
+        // The first list is taken as seen without a question.
+        StartupRoutine::ChangeListNotice(*w, QStringLiteral("Nye: %s"));
+        QVERIFY(prompt.shown().isEmpty());
+        QVERIFY(QFile::exists(w->UpdateFileLocal));
+        // A new entry asks; No stores the list so that the notice is not shown again.
+        writeFile(w->UpdateFile, {"dekk 2026", "olje 2026", "felg 2027"});
+        prompt.answer(platform::Button::No);
+        StartupRoutine::ChangeListNotice(*w, QStringLiteral("Nye: %s"));
+        QCOMPARE(prompt.texts(), QStringList{"Nye: felg 2027"});
+        prompt.clear();
+        StartupRoutine::ChangeListNotice(*w, QStringLiteral("Nye: %s"));
+        QVERIFY(prompt.shown().isEmpty());
+    }
+
+    void exceptionBeforeStartupEndsTheProgram()
+    {
+        Fixture f;
+        testsupport::ScriptedPrompt prompt;
+        bool terminated = false;
+        auto w = makeWindow(0, &terminated);
+        w->FormCreate();
+        QVERIFY(w->AppExceptionInstalled());
+        QVERIFY(!w->guard([] { throw platform::Error(QStringLiteral("Noe gikk galt")); }));
+        QCOMPARE(prompt.texts(), QStringList{"Noe gikk galt"});
+        QVERIFY(terminated);
+        QVERIFY(w->TerminateRequested());
+    }
+
+    void failingStartupIsShownOnceAndEndsTheProgram()
+    {
+        Fixture f;
+        f.sql(QStringLiteral("drop table purreparameter cascade"));
+        testsupport::ScriptedPrompt prompt;
+        bool terminated = false;
+        auto w = makeWindow(0, &terminated);
+        start(*w);
+        QCOMPARE(prompt.shown().size(), 1);
+        QVERIFY(prompt.texts().first().contains("purreparameter"));
+        QVERIFY(terminated);
+        QVERIFY(!OppstartFullfort);
+    }
+
+    void restoreWithoutStartupRefuses()
+    {
+        Fixture f;
+        testsupport::ScriptedPrompt prompt;
+        bool terminated = false;
+        auto w = makeWindow(0, &terminated);
+        w->FormCreate();
+        OppstartFullfort = false;
+        w->GjenopprettVinduOgLayout();
+        QCOMPARE(prompt.texts(), QStringList{"Som en følge av tidligere feilmeldinger, kan ikke Molvex starte."});
+        QVERIFY(terminated);
+        QVERIFY(!f.dm->dbMain->isOpen());
+    }
+
+    void exceptionAfterStartupIsShownAndTheProgramGoesOn()
+    {
+        Fixture f;
+        testsupport::ScriptedPrompt prompt;
+        bool terminated = false;
+        auto w = makeWindow(0, &terminated);
+        start(*w);
+        QVERIFY(!w->AppExceptionInstalled());
+        QVERIFY(!w->guard([] { throw platform::Error(QStringLiteral("Feil etter start")); }));
+        QCOMPARE(prompt.texts(), QStringList{"Feil etter start"});
+        QVERIFY(!terminated);
+        // A silent abort shows nothing.
+        prompt.clear();
+        QVERIFY(!w->guard([] { platform::abortSilently(); }));
+        QVERIFY(prompt.shown().isEmpty());
+    }
+
+    void closingAsksAndSavesWithoutTopEdge()
+    {
+        Fixture f;
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow(0);
+        start(*w);
+        w->setGeometry(120, 90, 1000, 640);
+        // No: the program stays, nothing is written.
+        env->clearSettings();
+        prompt.answer(platform::Button::No);
+        QVERIFY(!w->close());
+        QCOMPARE(prompt.texts(), QStringList{"Vil du avslutte Molvex?"});
+        QVERIFY(Registry().valueNames(kMain).isEmpty());
+        QVERIFY(w->AskQuestion);
+        prompt.answer(platform::Button::Yes);
+        QVERIFY(w->close());
+        QVERIFY(!w->AskQuestion);
+        // Choose Dekk before the window goes.
+        w->pmiRomnesClick(w->pmiDekk);
+        QVERIFY(w->pmiDekk->isChecked() && !w->pmiRomnes->isChecked());
+        w->sRecentOrderList = QStringList{"1001", "1002"};
+        const QString priv = w->PrivPath;
+        frmMain = nullptr;
+        w.reset();
+
+        Registry r;
+        QCOMPARE(r.integerOr(kMain, "ModeIndex", -1), 2);
+        QCOMPARE(r.integerOr(kMain, "WindowState", -1), 0);
+        QCOMPARE(r.integerOr(kMain, "Left", -1), 120);
+        QCOMPARE(r.integerOr(kMain, "Width", -1), 1000);
+        QCOMPARE(r.integerOr(kMain, "Height", -1), 640);
+        QCOMPARE(r.stringOr(kMain, "LayOutToUseNy", {}), QStringLiteral("ingenting"));
+        QCOMPARE(r.integerOr(kMain, "LayOutToUseUtseende", -1), 2);
+        for (const QString &name : r.valueNames(kMain))
+            QVERIFY2(!name.startsWith("Top", Qt::CaseInsensitive), qPrintable(name));
+        QFile recent(priv + "RecentOrders.txt");
+        QVERIFY(recent.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(recent.readAll()), QStringLiteral("1001\n1002\n"));
+    }
+
+    void restoreKeepsTheTopEdge()
+    {
+        Fixture f;
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow(0);
+        Registry r;
+        r.writeInteger(kMain, "WindowState", 0);
+        r.writeInteger(kMain, "Left", 33);
+        r.writeInteger(kMain, "Width", 900);
+        r.writeInteger(kMain, "Height", 600);
+        r.writeInteger(kMain, "Top", 400);
+        w->FormCreate();
+        const int top = w->geometry().top();
+        w->show();
+        QCOMPARE(w->geometry().left(), 33);
+        QCOMPARE(w->geometry().width(), 900);
+        QCOMPARE(w->geometry().height(), 600);
+        QCOMPARE(w->geometry().top(), top);
+    }
+
+    void entityWindowShownTwiceComesToTheFront()
+    {
+        Fixture f;
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow(0);
+        start(*w);
+        QVERIFY(!w->action("actiFind")->isEnabled());
+        TestWindow a(QStringLiteral("frmA"));
+        TestWindow b(QStringLiteral("frmB"));
+        a.Show(w->pnlMainDock);
+        QCOMPARE(w->ActiveGenericWindow(), &a);
+        QVERIFY(w->action("actiFind")->isEnabled());
+        b.Show(w->pnlMainDock);
+        QCOMPARE(w->ActiveGenericWindow(), &b);
+        a.Show(w->pnlMainDock);
+        QCOMPARE(w->ActiveGenericWindow(), &a);
+        QCOMPARE(a.activatedAfter.last(), static_cast<TfrmGeneric *>(&b));
+        QVERIFY(a.isVisible());
+        QCOMPARE(a.parentWidget(), w->pnlMainDock);
+        // The data-set actions and the navigation act on the window in front.
+        QCOMPARE(w->DatasetActionsSource(), a.source);
+        w->action("actiNext")->trigger();
+        QCOMPARE(a.nr(), 2);
+        QCOMPARE(b.nr(), 1);
+        w->action("actiLast")->trigger();
+        QCOMPARE(a.nr(), 3);
+        w->action("actiFirst")->trigger();
+        QCOMPARE(a.nr(), 1);
+        w->action("actiFind")->trigger();
+        QCOMPARE(a.finds, 1);
+        QCOMPARE(b.finds, 0);
+        w->action("actiDelete")->trigger();
+        QCOMPARE(a.table->recordCount(), 2);
+        QCOMPARE(b.table->recordCount(), 3);
+        w->SetActiveGenericWindow(nullptr);
+    }
+
+    void staleGridLayoutsArePurged()
+    {
+        Registry r;
+        auto key = [](const char *k) { return QStringLiteral("Windows\\") + QString::fromUtf8(k); };
+        r.writeString(key("frmDekkhotell\\dbgAvtaler\\Columns\\dbgAvtalerMerke"), "w", "1");
+        r.writeString(key("frmDekkhotell\\dbgAvtaler\\Columns\\dbgAntDekk"), "w", "1");
+        r.writeString(key("frmHistorikk\\dbgOrdre\\Columns\\dbgOrdreKunderef"), "w", "1");
+        r.writeString(key("frmHistorikk\\dbgOrdre\\Columns\\dbgOrdreAvdeling"), "w", "1");
+        r.writeString(key("frmStdUtvalg"), "x", "1");
+        r.writeString(key("frmDagsoppgjorDialog\\pnlDatointervall_Bredde"), "w", "1");
+        r.writeString(key("frmDekkhotell\\dbgResultatDBTableView1\\frmDekkhotell.dbgResultatDBTableView1"), "Footer", "False");
+        TfrmMain::PurgeStaleGridLayouts(r);
+        // One column missing: the grid's layout goes; complete layouts stay.
+        QVERIFY(!r.keyExists(key("frmDekkhotell\\dbgAvtaler")));
+        QVERIFY(r.keyExists(key("frmHistorikk\\dbgOrdre\\Columns")));
+        QVERIFY(!r.keyExists(key("frmStdUtvalg")));
+        QVERIFY(r.keyExists(key("frmDagsoppgjorDialog")));
+        QCOMPARE(r.stringOr(key("frmDekkhotell\\dbgResultatDBTableView1\\frmDekkhotell.dbgResultatDBTableView1"), "Footer", {}),
+                 QStringLiteral("\"True\""));
+    }
+
+    void damagedBarLayoutIsRemoved()
+    {
+        Fixture f;
+        testsupport::ScriptedPrompt prompt;
+        Registry().writeString(kMain + "\\bmMain", "State", "not a layout");
+        auto w = makeWindow(0);
+        w->FormCreate();
+        QVERIFY(!Registry().keyExists(kMain + "\\bmMain"));
+        QVERIFY(w->ui->bmMainButtons->isVisibleTo(w.get()));
+    }
+
+    void registryFallbacksInFormCreate()
+    {
+        Fixture f;
+        testsupport::ScriptedPrompt prompt;
+        Registry().writeString("Windows\\frmInnstill", "edComPort", "");
+        Registry().writeString("Windows\\frmInnstill", "edKasseSkuff", "/mnt/skuff");
+        auto w = makeWindow(0);
+        w->FormCreate();
+        QCOMPARE(w->sComPort, QStringLiteral("INGEN"));
+        QCOMPARE(w->sKasseSkuff, QStringLiteral("/mnt/skuff"));
+        QCOMPARE(w->sLastVaGruppe, -1);
+        QCOMPARE(w->iLastOrKuId, -1);
+        QCOMPARE(w->iDocumentType, -1);
+    }
+
+    void helpIdIsFormAndControl()
+    {
+        QWidget form;
+        form.setObjectName("frmKunde");
+        QWidget panel(&form);
+        panel.setObjectName("pnlTop");
+        QLineEdit edit(&panel);
+        edit.setObjectName("edNavn");
+        QCOMPARE(TfrmMain::FinnHjelpeId(&edit), QStringLiteral("frmKunde.edNavn"));
+    }
+};
+
+QTEST_MAIN(tst_MainWindowShell)
+#include "tst_mainwindowshell.moc"
