@@ -1,14 +1,653 @@
 #include "KundeDataModule.h"
 
+#include "foundation/Maindatamodule.h"
+#include "mainwindow/Conversions.h"
+#include "mainwindow/frmMain.h"
+#include "platform/data/query.h"
+#include "platform/data/table.h"
+#include "platform/errors.h"
+#include "platform/prompt.h"
+
+#include <QSqlQuery>
+
+using platform::Dataset;
+using platform::DataSource;
+using platform::Field;
+using platform::FieldKind;
+using platform::Query;
+using platform::Table;
+
 TKundeDataModule *KundeDataModule = nullptr;
+
+TKundeView::~TKundeView() = default;
+
+namespace {
+
+// SQLSTATE of a unique violation: a customer number already in use.
+const QString kUniqueViolation = QStringLiteral("23505");
+
+// The customer's own value and the vehicle user's field that copies it.
+const std::pair<const char *, const char *> kBrukerFelt[] = {
+    {"KU_NAVN", "KU_BRUKER_NAVN"},         {"KU_ADRESSE1", "KU_BRUKER_ADR1"},
+    {"KU_ADRESSE2", "KU_BRUKER_ADR2"},     {"KU_TELEFON", "KU_BRUKER_TELEFON"},
+    {"KU_TELEFAKS", "KU_BRUKER_TELEFAKS"}, {"KU_WEB", "KU_BRUKER_WEB"},
+    {"KU_EPOST", "KU_BRUKER_EPOST"},       {"KU_PO_ID", "KU_BRUKER_PO_ID"},
+    {"KU_MOBIL", "KU_BRUKER_MOBIL"},
+};
+
+QString s(const char *t)
+{
+    return QString::fromLatin1(t);
+}
+
+// Vehicle groups of the type approval in the two inspection lists.
+const char *kLettGrupper = "301, 310, 311, 312, 314, 315, 504, 505, 506, 507, 508";
+const char *kTungGrupper = "201, 210, 211, 212, 213, 214, 215, 301, 310, 311, 312, 314, 315, "
+                           "360, 365, 370, 375, 504, 505, 506, 507, 508, "
+                           "701, 703, 709, 711, 719, 721, 723, 729";
+
+} // namespace
 
 TKundeDataModule::TKundeDataModule(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("KundeDataModule"));
+    DataModuleCreate();
 }
 
 TKundeDataModule::~TKundeDataModule()
 {
     if (KundeDataModule == this)
         KundeDataModule = nullptr;
+}
+
+platform::Connection &TKundeDataModule::db() const
+{
+    if (!Maindatamodule || !Maindatamodule->dbMain)
+        throw platform::Error(QStringLiteral("Hoveddatamodulen er ikke opprettet."));
+    return *Maindatamodule->dbMain;
+}
+
+// Every dataset meets the shared connection when it opens, not at creation: the
+// module is made on the worker thread before dbMain is connected.
+void TKundeDataModule::onOpen(Dataset &ds)
+{
+    if (auto *q = qobject_cast<Query *>(&ds))
+        q->setConnection(&db());
+}
+
+void TKundeDataModule::DataModuleCreate()
+{
+    auto query = [this](const char *name, const QString &sql) {
+        auto *q = new Query(nullptr, this);
+        q->setObjectName(s(name));
+        q->setSql(sql);
+        q->beforeOpen = [this](Dataset &d) { onOpen(d); };
+        return q;
+    };
+    auto table = [this](const char *name, const QString &tableName) {
+        auto *t = new Table(nullptr, this);
+        t->setObjectName(s(name));
+        t->setTableName(tableName);
+        t->beforeOpen = [this](Dataset &d) { onOpen(d); };
+        return t;
+    };
+    auto source = [this](const char *name, Dataset *d) {
+        auto *ds = new DataSource(d, this);
+        ds->setObjectName(s(name));
+        return ds;
+    };
+
+    // The current customer; generated statements on kunde write every column of it.
+    // The update itself holds the row lock until the save commits.
+    tblKunde = query("tblKunde", QStringLiteral("select * from kunde where ku_id = :ku_id"));
+    tblKunde->setUpdateTable(QStringLiteral("kunde"));
+    tblKunde->setKeyFields(QStringLiteral("KU_ID"));
+    tblKunde->beforeOpen = [this](Dataset &d) {
+        onOpen(d);
+        tblKundeBeforeOpen(d);
+    };
+    tblKunde->onNewRecord = [this](Dataset &d) { tblKundeNewRecord(d); };
+    tblKunde->beforePost = [this](Dataset &d) { tblKundeBeforePost(d); };
+    tblKunde->afterPost = [this](Dataset &d) { tblKundeAfterPost(d); };
+    tblKunde->afterCancel = [this](Dataset &d) { tblKundeAfterCancel(d); };
+    tblKunde->beforeDelete = [this](Dataset &d) { tblKundeBeforeDelete(d); };
+    tblKunde->afterRefresh = [this](Dataset &d) { tblKundeAfterRefresh(d); };
+    tblKunde->onDeleteError = [this](Dataset &d, const std::exception &e,
+                                     platform::ErrorAction &action) {
+        bool abort = false;
+        tblKundeDeleteError(d, e, abort);
+        if (abort)
+            action = platform::ErrorAction::Abort;
+    };
+    tblKunde->onPostError = [](Dataset &, const std::exception &e,
+                               platform::ErrorAction &action) {
+        // A number typed in that another customer has: say so, and keep the row in
+        // editing so that the user can give another.
+        const auto *de = dynamic_cast<const platform::DatabaseError *>(&e);
+        if (de && de->code() == kUniqueViolation) {
+            platform::showInformation(QStringLiteral("Kundenummeret er allerede i bruk."));
+            action = platform::ErrorAction::Abort;
+        }
+    };
+    tblKunde->declareField(QStringLiteral("KU_STATUS")).onChange = [this](Field &f) {
+        tblKundeKU_STATUSChange(f);
+    };
+    dsKunde = source("dsKunde", tblKunde);
+    dsKunde->onDataChange = [this](DataSource &src, Field *f) { dsKundeDataChange(src, f); };
+
+    tblKundegruppe = table("tblKundegruppe", QStringLiteral("kundegruppe"));
+    tblKundegruppe->setIndexFieldNames(QStringLiteral("KG_ID"));
+    dsKundegruppe = source("dsKundegruppe", tblKundegruppe);
+
+    qryKundegruppe =
+        query("qryKundegruppe", QStringLiteral("select * from kundegruppe order by kg_navn"));
+    dsKundegruppeQry = source("dsKundegruppeQry", qryKundegruppe);
+
+    qryKundeOrdre = query(
+        "qryKundeOrdre",
+        QStringLiteral("select o.or_id, o.or_ordrenummer, o.or_status, o.or_dato, o.or_bilregnr,\n"
+                       "       a.ab_fra, o.or_fakturanr, o.or_sum_inkl_mva, o.or_kunderef\n"
+                       "from ordre o left join avtalebok a on a.ab_or_id = o.or_id\n"
+                       "where o.or_bileier_id = :ku_id\n"
+                       "order by o.or_dato desc, o.or_id desc"));
+    qryKundeOrdre->setReadOnly(true);
+    qryKundeOrdre->declareField(QStringLiteral("OR_STATUSTEKST"), FieldKind::Calculated,
+                                QMetaType(QMetaType::QString))
+        .setSize(30);
+    qryKundeOrdre->onCalcFields = [this](Dataset &d) { qryKundeOrdreCalcFields(d); };
+    qryKundeOrdre->setMasterSource(dsKunde);
+    dsKundeOrdre = source("dsKundeOrdre", qryKundeOrdre);
+
+    // Sales of the lines the customer was invoiced for, by calendar year, month and
+    // week of the order date; price inquiries, quotes, deleted and collected orders
+    // carry no sale of their own.
+    qryStatistikk = query(
+        "qryStatistikk",
+        QStringLiteral(
+            "select extract(year from o.or_dato)::int as Vs_Aar,\n"
+            "       extract(month from o.or_dato)::int as Vs_Mnd,\n"
+            "       extract(week from o.or_dato)::int as Vs_Uke,\n"
+            "       sum(coalesce(l.ol_levert, 0) * coalesce(l.ol_pris, 0)\n"
+            "           * (1 - coalesce(l.ol_rabattprosent, 0) / 100)) as Vs_OmsEksMva,\n"
+            "       sum(coalesce(l.ol_levert, 0) * coalesce(l.ol_pris, 0)\n"
+            "           * (1 - coalesce(l.ol_rabattprosent, 0) / 100)\n"
+            "           - coalesce(l.ol_levert, 0) * coalesce(l.ol_kostpris, 0)) as "
+            "Vs_Dekningsbidrag,\n"
+            "       sum(coalesce(l.ol_levert, 0)) as Vs_Antall\n"
+            "from ordre o join ordrelinje l on l.ol_or_id = o.or_id\n"
+            "where o.or_ku_id = :ku_id and o.or_status not in (0, 1, 6, 8)\n"
+            "group by 1, 2, 3\n"
+            "order by 1, 2, 3"));
+    qryStatistikk->setReadOnly(true);
+    qryStatistikk->setMasterSource(dsKunde);
+
+    qryDokument = query("qryDokument",
+                        QStringLiteral("select * from dokument d\n"
+                                       "join dokumentkategori k on d.do_dk_id = k.dk_id\n"
+                                       "where d.do_ku_id = :ku_id\n"
+                                       "order by d.do_dato desc, d.do_id desc"));
+    qryDokument->setReadOnly(true);
+    qryDokument->declareField(QStringLiteral("DatoTid"), FieldKind::Calculated,
+                              QMetaType(QMetaType::QString));
+    qryDokument->onCalcFields = [this](Dataset &d) { qryDokumentCalcFields(d); };
+    qryDokument->setMasterSource(dsKunde);
+    dsDokument = source("dsDokument", qryDokument);
+
+    qryKundeTyper = query("qryKundeTyper", QStringLiteral("select * from kundetype"));
+    qryKundeTyper->setUpdateTable(QStringLiteral("kundetype"));
+    qryKundeTyper->setKeyFields(QStringLiteral("KT_ID"));
+    qryKundeTyper->onNewRecord = [this](Dataset &d) { qryKundeTyperNewRecord(d); };
+    dsKundetyper = source("dsKundetyper", qryKundeTyper);
+
+    qryKundeKundetyper = query(
+        "qryKundeKundetyper",
+        QStringLiteral("select kkt.kkt_ku_id, kkt.kkt_kt_id, k.ku_navn, t.kt_navn\n"
+                       "from kundekundetype kkt\n"
+                       "join kunde k on k.ku_id = kkt.kkt_ku_id\n"
+                       "join kundetype t on t.kt_id = kkt.kkt_kt_id\n"
+                       "where k.ku_id = :ku_id"));
+    qryKundeKundetyper->setUpdateTable(QStringLiteral("kundekundetype"));
+    qryKundeKundetyper->setKeyFields(QStringLiteral("KKT_KU_ID;KKT_KT_ID"));
+    qryKundeKundetyper->setMasterSource(dsKunde);
+    dsKundeKundetyper = source("dsKundeKundetyper", qryKundeKundetyper);
+
+    qryVaregrupper = query(
+        "qryVaregrupper",
+        QStringLiteral("select vg_id, vg_navn from varegruppe g\n"
+                       "where exists (select 1 from vare v where v.va_vg_id = g.vg_id)\n"
+                       "order by vg_navn"));
+    qryVaregrupper->setReadOnly(true);
+
+    tblKundePrisGruppe = table("tblKundePrisGruppe", QStringLiteral("kunderabatt_varegruppe"));
+    tblKundePrisGruppe->setMasterFields(dsKunde, QStringLiteral("KU_ID"),
+                                        QStringLiteral("KRVG_KU_ID"));
+    tblKundePrisGruppe
+        ->declareField(QStringLiteral("VG_NAVN"), FieldKind::Lookup, QMetaType(QMetaType::QString))
+        .setLookup(qryVaregrupper, QStringLiteral("KRVG_VG_ID"), QStringLiteral("vg_id"),
+                   QStringLiteral("vg_navn"));
+    dsKundePrisGruppe = source("dsKundePrisGruppe", tblKundePrisGruppe);
+
+    tblVareprisKunde = table("tblVareprisKunde", QStringLiteral("varepris_kunde"));
+    tblVareprisKunde->setMasterFields(dsKunde, QStringLiteral("KU_ID"),
+                                      QStringLiteral("VPKU_KU_ID"));
+    dsVareprisKunde = source("dsVareprisKunde", tblVareprisKunde);
+
+    tblVareprisKundegruppe = table("tblVareprisKundegruppe", QStringLiteral("varepris_kundegruppe"));
+    tblVareprisKundegruppe->setMasterFields(dsKunde, QStringLiteral("KU_KG_ID"),
+                                            QStringLiteral("VPKG_KG_ID"));
+    dsVareprisKundegruppe = source("dsVareprisKundegruppe", tblVareprisKundegruppe);
+
+    tblRabattmatrise = table("tblRabattmatrise", QStringLiteral("rabattmatrise"));
+    tblRabattmatrise->setMasterFields(dsKunde, QStringLiteral("KU_KG_ID"),
+                                      QStringLiteral("RM_KG_ID"));
+    tblRabattmatrise->setIndexFieldNames(QStringLiteral("RM_KG_ID;RM_VG_ID"));
+    tblRabattmatrise
+        ->declareField(QStringLiteral("Kundegruppe"), FieldKind::Lookup,
+                       QMetaType(QMetaType::QString))
+        .setLookup(tblKundegruppe, QStringLiteral("RM_KG_ID"), QStringLiteral("KG_ID"),
+                   QStringLiteral("KG_NAVN"));
+    tblRabattmatrise
+        ->declareField(QStringLiteral("Varegruppe"), FieldKind::Lookup,
+                       QMetaType(QMetaType::QString))
+        .setLookup(qryVaregrupper, QStringLiteral("RM_VG_ID"), QStringLiteral("vg_id"),
+                   QStringLiteral("vg_navn"));
+    dsRabattmatrise = source("dsRabattmatrise", tblRabattmatrise);
+
+    qryKundePkkDokument = query("qryKundePkkDokument", PkkDokumentSql(false));
+    qryKundePkkDokument->setReadOnly(true);
+    dsKundePkkDokument = source("dsKundePkkDokument", qryKundePkkDokument);
+    qryKundePkkDokumentLast = query("qryKundePkkDokumentLast", PkkDokumentSql(true));
+    qryKundePkkDokumentLast->setReadOnly(true);
+
+    qryKundeDmDokument = query("qryKundeDmDokument", DmDokumentSql());
+    qryKundeDmDokument->setReadOnly(true);
+    qryKundeDmDokument->filterRecord = [this](Dataset &d) {
+        return qryKundeDmDokumentFilterRecord(d);
+    };
+    dsKundeDmDokument = source("dsKundeDmDokument", qryKundeDmDokument);
+
+    StandardInstalled = [] { return frmMain ? frmMain->StandardInstalled : true; };
+    SjekkOmMobilSkalOppdateresDekkhotell = [](int, const QString &) {};
+    ReopenOrderCustomers = [] {};
+    DekkhotellRapporter = []() -> Dataset * { return nullptr; };
+}
+
+QString TKundeDataModule::PkkDokumentSql(bool heavy)
+{
+    // The customer of a vehicle is taken from its most recent order among those whose
+    // vehicle owner still takes inspection reminders: the owner for the light list,
+    // the order's customer for the heavy one.
+    const QString customer = heavy ? QStringLiteral("o.or_ku_id") : QStringLiteral("o.or_bileier_id");
+    const QString classes =
+        heavy ? QStringLiteral("(tg.tg_mg_id in (%1) or tg.tg_mg_id between 320 and 340)"
+                               " and tg.tg_tillatttotalvekt > 3501\n"
+                               "       or tg.tg_mg_id in (106, 107)\n"
+                               "       or tg.tg_mg_id in (101, 313, 316) and tg.tg_tillatttotalvekt "
+                               "> 7500")
+                    .arg(s(kTungGrupper))
+              : QStringLiteral("(tg.tg_mg_id in (%1) or tg.tg_mg_id between 320 and 340)"
+                               " and tg.tg_tillatttotalvekt < 3501\n"
+                               "       or tg.tg_mg_id in (101, 313, 316) and tg.tg_tillatttotalvekt "
+                               "<= 7500")
+                    .arg(s(kLettGrupper));
+    return QStringLiteral(
+               "with siste as (\n"
+               "  select distinct on (o.or_bilregnr) o.or_bilregnr as regnr, %1 as kunde_id\n"
+               "  from ordre o join kunde e on e.ku_id = o.or_bileier_id\n"
+               "  where e.ku_stop_pkk = 0 and coalesce(o.or_bilregnr, '') <> ''\n"
+               "  order by o.or_bilregnr, o.or_dato desc, o.or_id desc),\n"
+               "km as (select or_bilregnr as regnr, max(or_kmstand) as km from ordre\n"
+               "       where coalesce(or_bilregnr, '') <> '' group by or_bilregnr)\n"
+               "select k.ku_id as Kundenummer, mv.mv_regnr::varchar(7) as Regnr,\n"
+               "       left(trim(coalesce((select b.bm_navn from bilmerke b\n"
+               "                           where b.bm_typegodmerkeid = tg.tg_merkekode\n"
+               "                           order by b.bm_id limit 1), '')\n"
+               "            || ' ' || coalesce(tg.tg_modellnavn, '')), 71) as Bilmerke,\n"
+               "       coalesce(k.ku_bruker_navn, k.ku_navn) as Kundenavn,\n"
+               "       coalesce(k.ku_bruker_adr1, k.ku_adresse1) as Adresse1,\n"
+               "       coalesce(k.ku_bruker_adr2, k.ku_adresse2) as Adresse2,\n"
+               "       coalesce(k.ku_bruker_po_id, k.ku_po_id) as Postnummer,\n"
+               "       p.po_navn as Poststed, k.ku_kontaktperson as Kontkatperson,\n"
+               "       k.ku_telefon as Telefon, k.ku_telefaks as Telefaks, k.ku_mobil as "
+               "Mobiltelefon,\n"
+               "       k.ku_samtykke_pkk_epost, k.ku_samtykke_pkk_sms,\n"
+               "       coalesce(t.kt_samtykke, 1) as TrengerSamtykke,\n"
+               "       k.ku_epost as Epostadresse, km.km as Kilometerstand\n"
+               "from motorvogn mv\n"
+               "join motorvogndb.typegodkjenning tg on tg.tg_id = mv.mv_tg_id\n"
+               "join siste sv on sv.regnr = mv.mv_regnr\n"
+               "join kunde k on k.ku_id = sv.kunde_id\n"
+               "left join poststed p on p.po_id = k.ku_po_id\n"
+               "left join kundetype t on t.kt_id = k.ku_kt_id\n"
+               "left join km on km.regnr = mv.mv_regnr\n"
+               "where left(mv.mv_neste_eu::text, 6) = :Regnr\n"
+               "  and (%2)\n"
+               "order by k.ku_id, mv.mv_regnr")
+        .arg(customer, classes);
+}
+
+QString TKundeDataModule::DmDokumentSql()
+{
+    // Per vehicle on the orders, the customer of its most recent order; the vehicle
+    // user's name, addresses and numbers where they are filled in.
+    return QStringLiteral(
+        "with siste as (\n"
+        "  select distinct on (o.or_bilregnr) o.or_bilregnr as regnr, o.or_ku_id as kunde_id\n"
+        "  from ordre o\n"
+        "  where coalesce(o.or_bilregnr, '') <> '' and o.or_ku_id is not null\n"
+        "  order by o.or_bilregnr, o.or_dato desc, o.or_id desc),\n"
+        "km as (select or_bilregnr as regnr, max(or_kmstand) as km from ordre\n"
+        "       where coalesce(or_bilregnr, '') <> '' group by or_bilregnr),\n"
+        "rad as (\n"
+        "  select k.ku_id, sv.regnr,\n"
+        "         coalesce(nullif(trim(k.ku_bruker_navn), ''), k.ku_navn) as navn,\n"
+        "         coalesce(nullif(trim(k.ku_bruker_adr1), ''), k.ku_adresse1) as adr1,\n"
+        "         coalesce(nullif(trim(k.ku_bruker_adr2), ''), k.ku_adresse2) as adr2,\n"
+        "         coalesce(nullif(trim(k.ku_bruker_po_id), ''), k.ku_po_id) as postnr,\n"
+        "         k.ku_kontaktperson,\n"
+        "         coalesce(nullif(trim(k.ku_bruker_telefon), ''), k.ku_telefon) as tlf,\n"
+        "         coalesce(nullif(trim(k.ku_bruker_telefaks), ''), k.ku_telefaks) as faks,\n"
+        "         coalesce(nullif(trim(k.ku_bruker_mobil), ''), k.ku_mobil) as mobil,\n"
+        "         k.ku_epost\n"
+        "  from siste sv join kunde k on k.ku_id = sv.kunde_id)\n"
+        "select r.ku_id as Kundenummer, r.navn as Kundenavn, r.adr1 as Adresse1,\n"
+        "       r.adr2 as Adresse2, r.postnr as Postnummer, p.po_navn as Poststed,\n"
+        "       r.ku_kontaktperson as Kontaktperson, r.tlf as Telefon, r.faks as Telefaks,\n"
+        "       r.mobil as Mobiltelefon, r.ku_epost as Epostadresse, r.regnr as Regnr,\n"
+        "       coalesce(km.km, 0) as Kilometerstand, '0'::varchar(1) as Kgr,\n"
+        "       left(trim(coalesce((select b.bm_navn from bilmerke b\n"
+        "                           where b.bm_typegodmerkeid = tg.tg_merkekode\n"
+        "                           order by b.bm_id limit 1), '')\n"
+        "            || ' ' || coalesce(tg.tg_modellnavn, '')), 71) as Bilmerke,\n"
+        "       mv.mv_understellsnr::varchar(19) as Understellsnr\n"
+        "from rad r\n"
+        "left join poststed p on p.po_id = r.postnr\n"
+        "left join km on km.regnr = r.regnr\n"
+        "left join motorvogn mv on mv.mv_regnr = r.regnr\n"
+        "left join motorvogndb.typegodkjenning tg on tg.tg_id = mv.mv_tg_id\n"
+        "order by r.ku_id, r.regnr");
+}
+
+QString TKundeDataModule::OrdreStatusTekst(int status)
+{
+    switch (status) {
+    case 0: return QStringLiteral("Registrert");
+    case 1: return QStringLiteral("Tilbud");
+    case 2: return QStringLiteral("Ordre");
+    case 3: return QStringLiteral("Effektuert");
+    case 4: return QStringLiteral("Fakturert");
+    case 5: return QStringLiteral("Journalført");
+    case 6: return QStringLiteral("Slettet");
+    case 7: return QStringLiteral("Internfaktura");
+    case 8: return QStringLiteral("Samlefakturert");
+    default: return QStringLiteral("Ukjent");
+    }
+}
+
+int TKundeDataModule::LocateKunde(const QString &sKuId)
+{
+    tblKunde->close();
+    tblKunde->setSql(QStringLiteral("select * from kunde where ku_id = :ku_id"));
+    bool ok = false;
+    const int id = sKuId.trimmed().toInt(&ok);
+    // No number is no customer: a null key finds no row.
+    tblKunde->setParam(QStringLiteral("ku_id"), ok ? QVariant(id) : QVariant(),
+                       QMetaType(QMetaType::Int));
+    tblKunde->open();
+    return tblKunde->recordCount();
+}
+
+QVariant TKundeDataModule::setting(const char *column)
+{
+    // The settings row as the program holds it; read from the database while it is
+    // not open (before the start-up, and headless).
+    Dataset *innstill = Maindatamodule ? Maindatamodule->tblInnstill : nullptr;
+    if (innstill && innstill->isActive() && !innstill->isEmpty())
+        return innstill->fieldByName(s(column)).value();
+    return db().scalar(QStringLiteral("select %1 from innstill order by in_id limit 1").arg(s(column)));
+}
+
+bool TKundeDataModule::postcodeExists(const QString &postcode)
+{
+    // Postcodes compare without case and without the blanks of the old fixed-width text.
+    const QVariant v = db().scalar(
+        QStringLiteral("select count(*) from poststed where po_id = :po::citext"),
+        {{QStringLiteral("po"), postcode}});
+    return v.toInt() > 0;
+}
+
+void TKundeDataModule::focus(const QString &control)
+{
+    if (KundeView && KundeView->CanFocusControl(control))
+        KundeView->FocusControl(control);
+}
+
+bool TKundeDataModule::CustomerDataValid(Dataset &ADataset)
+{
+    auto empty = [&](const char *name) {
+        return ADataset.fieldByName(s(name)).asString().trimmed().isEmpty();
+    };
+    struct Check
+    {
+        const char *field;
+        const char *control;
+        const char *message;
+    };
+    static const Check checks[] = {
+        {"KU_NAVN", "dbeNavn", "Du må fylle inn kundens navn."},
+        {"KU_PO_ID", "dbePostnr", "Du må fylle inn kundens postnummer."},
+        {"KU_KG_ID", "dblcKundegr", "Kunden må tilhøre en rabattavtale."},
+        {"KU_BT_ID", "dblcBetbet2", "Gi kunden en betalingsbetingelse."},
+        {"KU_LB_ID", "dblcLevbet", "Gi kunden en leveringsbetingelse."},
+    };
+    for (const Check &c : checks) {
+        if (empty(c.field)) {
+            focus(s(c.control));
+            platform::showInformation(QString::fromUtf8(c.message));
+            return false;
+        }
+    }
+    const QString typed = ADataset.fieldByName(QStringLiteral("KU_PO_ID")).asString();
+    QString key = typed;
+    while (key.endsWith(QLatin1Char(' ')))
+        key.chop(1);
+    if (!postcodeExists(key)) {
+        platform::showInformation(QStringLiteral("Postnummer %1 finnes ikke").arg(typed));
+        return false;
+    }
+    return true;
+}
+
+void TKundeDataModule::tblKundeNewRecord(Dataset &DataSet)
+{
+    auto f = [&](const char *name) -> Field & { return DataSet.fieldByName(s(name)); };
+    f("KU_EIER_ID").setValue(f("KU_ID").value());
+    f("KU_FAKT_EIER_ID").setValue(f("KU_ID").value());
+    f("KU_TILREGNSKAP").setValue(1);
+    f("KU_NY_ENDRET").setAsBoolean(true);
+    f("KU_EKSPORT_DM").setAsBoolean(true);
+    f("KU_MVAFRITAK").setValue(0);
+    const QVariant btId = setting("IN_KU_BT_ID");
+    if (btId.toInt() > 0)
+        f("KU_BT_ID").setValue(btId.toInt());
+    f("KU_SAMLEFAKTURA").setAsBoolean(false);
+    f("KU_STOP_DM").setValue(0);
+    f("KU_STOP_PKK").setValue(0);
+    f("KU_STATUS").setValue(1);
+    f("KU_INTERNKUNDE").setValue(0);
+    f("KU_IKKE_BILEIER").setAsBoolean(false);
+    f("KU_STOPP_PURRING").setAsBoolean(false);
+    f("KU_STOPP_FAKTURAGEBYR").setAsBoolean(false);
+    const QVariant lbId = db().scalar(QStringLiteral("select min(lb_id) from leveringsbetingelse"));
+    if (!lbId.isNull())
+        f("KU_LB_ID").setValue(lbId.toInt());
+    f("KU_EHF_KUNDEREFID").setValue(0);
+
+    if (KundeView && KundeView->CanFocusControl(QStringLiteral("dbeNavn"))) {
+        KundeView->ClearOwnerBoxes();
+        KundeView->FocusControl(QStringLiteral("dbeNavn"));
+        KundeView->SetEniroVisible(true);
+        const QVariant auto_ = setting("IN_AUTO_ENIRO");
+        if (auto_.toInt() == 1)
+            KundeView->iEniroClick();
+    }
+}
+
+int TKundeDataModule::nextFreeCustomerNumber()
+{
+    // Numbers typed in by hand may lie ahead of the counter; such a number is passed
+    // over rather than handed out a second time.
+    for (;;) {
+        const int id = Maindatamodule->GetID(QStringLiteral("KU_ID"), QStringLiteral("Kundenummer"));
+        const QVariant used = db().scalar(QStringLiteral("select count(*) from kunde where ku_id = :id"),
+                                          {{QStringLiteral("id"), id}});
+        if (used.toInt() == 0)
+            return id;
+    }
+}
+
+void TKundeDataModule::tblKundeBeforePost(Dataset &DataSet)
+{
+    if (!CustomerDataValid(DataSet))
+        platform::abortSilently();
+    auto f = [&](const char *name) -> Field & { return DataSet.fieldByName(s(name)); };
+    f("KU_NY_ENDRET").setAsBoolean(true);
+    f("KU_EKSPORT_DM").setAsBoolean(true);
+    if (!f("KU_MOBIL").isNull())
+        f("KU_MOBIL").setValue(Conversions::MakeValidPhoneNo(f("KU_MOBIL").asString()));
+    if (DataSet.state() == platform::DatasetState::Insert) {
+        if (f("KU_ID").isNull())
+            f("KU_ID").setValue(nextFreeCustomerNumber());
+        // A new customer owns its own vehicles and receives its own invoices.
+        f("KU_EIER_ID").setValue(f("KU_ID").value());
+        f("KU_FAKT_EIER_ID").setValue(f("KU_ID").value());
+        for (const auto &[own, bruker] : kBrukerFelt) {
+            if (f(bruker).asString().trimmed().isEmpty())
+                f(bruker).setValue(f(own).value());
+        }
+        OppdaterBruker = false;
+    }
+    if (OppdaterBruker && StandardInstalled && StandardInstalled()) {
+        for (const auto &[own, bruker] : kBrukerFelt)
+            f(bruker).setValue(f(own).value());
+    }
+    OppdaterBruker = false;
+}
+
+void TKundeDataModule::tblKundeAfterPost(Dataset &DataSet)
+{
+    if (KundeView) {
+        KundeView->pcClientChange();
+        KundeView->SetEniroVisible(false);
+    }
+    if (bMobilChanged && SjekkOmMobilSkalOppdateresDekkhotell)
+        SjekkOmMobilSkalOppdateresDekkhotell(
+            DataSet.fieldByName(QStringLiteral("KU_ID")).asInteger(),
+            DataSet.fieldByName(QStringLiteral("KU_MOBIL")).asString());
+    bMobilChanged = false;
+    if (ReopenOrderCustomers)
+        ReopenOrderCustomers();
+}
+
+void TKundeDataModule::tblKundeAfterCancel(Dataset &)
+{
+    if (KundeView)
+        KundeView->SetEniroVisible(false);
+    bMobilChanged = false;
+}
+
+void TKundeDataModule::tblKundeBeforeDelete(Dataset &DataSet)
+{
+    const QString navn = DataSet.fieldByName(QStringLiteral("KU_NAVN")).asString();
+    if (!platform::askYesNo(QStringLiteral("Vil du slette kunde %1 ?").arg(navn)))
+        platform::abortSilently();
+    // A customer who owns a vehicle on any order, deleted orders too, stays.
+    const QVariant owner =
+        db().scalar(QStringLiteral("select count(*) from ordre where or_bileier_id = :ku_id"),
+                    {{QStringLiteral("ku_id"), DataSet.fieldByName(QStringLiteral("KU_ID")).value()}});
+    if (owner.toInt() > 0)
+        platform::abortSilently();
+}
+
+void TKundeDataModule::tblKundeDeleteError(Dataset &DataSet, const std::exception &E, bool &Abort)
+{
+    if (!dynamic_cast<const platform::DatabaseError *>(&E))
+        return;
+    platform::showInformation(
+        QStringLiteral("Kan ikke slette kunde %1, fordi det er registrert relatert data mot han!")
+            .arg(DataSet.fieldByName(QStringLiteral("KU_NAVN")).asString()));
+    Abort = true;
+}
+
+void TKundeDataModule::tblKundeBeforeOpen(Dataset &)
+{
+    Prev_Ku_Id = -1;
+}
+
+void TKundeDataModule::tblKundeAfterRefresh(Dataset &)
+{
+    if (qryKundeOrdre->isActive())
+        qryKundeOrdre->refresh();
+    if (qryDokument->isActive())
+        qryDokument->refresh();
+}
+
+void TKundeDataModule::dsKundeDataChange(DataSource &, Field *)
+{
+    if (!tblKunde->isActive())
+        return;
+    Field *id = tblKunde->findField(QStringLiteral("KU_ID"));
+    if (!id)
+        return;
+    const int kuId = id->isNull() ? -1 : id->asInteger();
+    if (kuId != Prev_Ku_Id && KundeView && KundeView->IsActiveGenericWindow() &&
+        tblKunde->state() == platform::DatasetState::Browse)
+        KundeView->pcClientChange();
+    Prev_Ku_Id = kuId;
+}
+
+void TKundeDataModule::tblKundeKU_STATUSChange(Field &Sender)
+{
+    // An inactive customer gets no mail and is no longer taken as a vehicle owner.
+    if (Sender.isNull() || Sender.asInteger() != 0)
+        return;
+    Dataset &d = Sender.dataset();
+    d.fieldByName(QStringLiteral("KU_STOP_DM")).setValue(1);
+    d.fieldByName(QStringLiteral("KU_STOP_PKK")).setValue(1);
+    d.fieldByName(QStringLiteral("KU_IKKE_BILEIER")).setAsBoolean(true);
+}
+
+void TKundeDataModule::qryKundeOrdreCalcFields(Dataset &DataSet)
+{
+    const Field &status = DataSet.fieldByName(QStringLiteral("OR_STATUS"));
+    DataSet.fieldByName(QStringLiteral("OR_STATUSTEKST"))
+        .setValue(status.isNull() ? QStringLiteral("Ukjent") : OrdreStatusTekst(status.asInteger()));
+}
+
+void TKundeDataModule::qryDokumentCalcFields(Dataset &DataSet)
+{
+    const Field &dato = DataSet.fieldByName(QStringLiteral("DO_DATO"));
+    DataSet.fieldByName(QStringLiteral("DatoTid"))
+        .setValue(dato.isNull() ? QString()
+                                : dato.asDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+}
+
+void TKundeDataModule::qryKundeTyperNewRecord(Dataset &DataSet)
+{
+    DataSet.fieldByName(QStringLiteral("Kt_Id"))
+        .setValue(Maindatamodule->GetID(QStringLiteral("KT_ID"), QStringLiteral("Kundetyper")));
+    DataSet.fieldByName(QStringLiteral("KT_SAMTYKKE")).setAsBoolean(true);
+}
+
+bool TKundeDataModule::qryKundeDmDokumentFilterRecord(Dataset &DataSet)
+{
+    Dataset *rapporter = DekkhotellRapporter ? DekkhotellRapporter() : nullptr;
+    if (!rapporter || !rapporter->isActive())
+        return true;
+    const QVariant hit = rapporter->lookup(
+        QStringLiteral("Kundenr;Regnr"),
+        QVariantList{DataSet.fieldByName(QStringLiteral("Kundenummer")).value(),
+                     DataSet.fieldByName(QStringLiteral("Regnr")).value()},
+        QStringLiteral("Kundenr"));
+    return !hit.isNull();
 }

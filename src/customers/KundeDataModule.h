@@ -1,14 +1,137 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <functional>
 
-// The customer data module: customers, their groups, prices and documents.
+namespace platform {
+class Dataset;
+class DataSource;
+class Field;
+class Query;
+class Table;
+class Connection;
+} // namespace platform
+
+// What the customer data module asks of the customer window. The window registers
+// itself in KundeDataModule->KundeView while it exists; headless, the pointer is null
+// and every window step is skipped.
+class TKundeView
+{
+public:
+    virtual ~TKundeView();
+    // Gives the focus to the control of this objectName ("dbeNavn", "dbePostnr",
+    // "dblcKundegr", "dblcBetbet2", "dblcLevbet"); false when it cannot take it.
+    virtual bool FocusControl(const QString &objectName) = 0;
+    virtual bool CanFocusControl(const QString &objectName) const = 0;
+    // Empties the two owner boxes (edEierKunde, edFaktEierKunde).
+    virtual void ClearOwnerBoxes() = 0;
+    // The directory picture iEniro.
+    virtual void SetEniroVisible(bool visible) = 0;
+    virtual void iEniroClick() = 0;
+    // Owner boxes and statistics brought up to the current customer.
+    virtual void pcClientChange() = 0;
+    // The window is the active docked window of the main window.
+    virtual bool IsActiveGenericWindow() const = 0;
+};
+
+// The customer register's data module: the current customer (tblKunde) and what hangs
+// on it, the group and type tables, the reminder and marketing lists, and the rules
+// every customer change passes. Created on the data-module worker: the constructor
+// opens nothing, the datasets reach Maindatamodule->dbMain when they open.
 class TKundeDataModule : public QObject
 {
     Q_OBJECT
 public:
     explicit TKundeDataModule(QObject *parent = nullptr);
     ~TKundeDataModule() override;
+
+    // Makes customer sKuId current; the number of rows (0 or 1). A text that is no
+    // customer number finds nothing.
+    int LocateKunde(const QString &sKuId);
+    // The checks of a customer row on any dataset with the KU_ columns; tells the user
+    // and returns false when the row may not be stored.
+    bool CustomerDataValid(platform::Dataset &ADataset);
+
+    // Set by the customer window.
+    bool OppdaterBruker = false;
+    bool bMobilChanged = false;
+    TKundeView *KundeView = nullptr;
+
+    // Neighbours whose modules do not hold these operations yet. Each default does
+    // what the program does today; tests replace them.
+    // The workshop installation setting of the main window (true without a window).
+    std::function<bool()> StandardInstalled;
+    // Offers a changed mobile number to the customer's open tyre-hotel agreements.
+    std::function<void(int kuId, const QString &mobil)> SjekkOmMobilSkalOppdateresDekkhotell;
+    // Closes and reopens the order module's customer queries that are open.
+    std::function<void()> ReopenOrderCustomers;
+    // The tyre-hotel window's report list (columns Kundenr, Regnr), or null.
+    std::function<platform::Dataset *()> DekkhotellRapporter;
+
+    // Datasets and their data sources.
+    platform::Query *tblKunde = nullptr;
+    platform::DataSource *dsKunde = nullptr;
+    platform::Table *tblKundegruppe = nullptr;
+    platform::DataSource *dsKundegruppe = nullptr;
+    platform::Query *qryKundegruppe = nullptr;
+    platform::DataSource *dsKundegruppeQry = nullptr;
+    platform::Query *qryKundeOrdre = nullptr;
+    platform::DataSource *dsKundeOrdre = nullptr;
+    platform::Query *qryStatistikk = nullptr;
+    platform::Query *qryDokument = nullptr;
+    platform::DataSource *dsDokument = nullptr;
+    platform::Query *qryKundeTyper = nullptr;
+    platform::DataSource *dsKundetyper = nullptr;
+    platform::Query *qryKundeKundetyper = nullptr;
+    platform::DataSource *dsKundeKundetyper = nullptr;
+    platform::Table *tblKundePrisGruppe = nullptr;
+    platform::DataSource *dsKundePrisGruppe = nullptr;
+    platform::Table *tblVareprisKunde = nullptr;
+    platform::DataSource *dsVareprisKunde = nullptr;
+    platform::Table *tblVareprisKundegruppe = nullptr;
+    platform::DataSource *dsVareprisKundegruppe = nullptr;
+    platform::Table *tblRabattmatrise = nullptr;
+    platform::DataSource *dsRabattmatrise = nullptr;
+    platform::Query *qryVaregrupper = nullptr;
+    platform::Query *qryKundePkkDokument = nullptr;
+    platform::DataSource *dsKundePkkDokument = nullptr;
+    platform::Query *qryKundePkkDokumentLast = nullptr;
+    platform::Query *qryKundeDmDokument = nullptr;
+    platform::DataSource *dsKundeDmDokument = nullptr;
+
+    // The base statements of the mailing lists, for users that restore them.
+    static QString PkkDokumentSql(bool heavy);
+    static QString DmDokumentSql();
+    // The status of an order in words.
+    static QString OrdreStatusTekst(int status);
+
+    // Event handlers.
+    void tblKundeNewRecord(platform::Dataset &DataSet);
+    void tblKundeBeforePost(platform::Dataset &DataSet);
+    void tblKundeAfterPost(platform::Dataset &DataSet);
+    void tblKundeAfterCancel(platform::Dataset &DataSet);
+    void tblKundeBeforeDelete(platform::Dataset &DataSet);
+    void tblKundeDeleteError(platform::Dataset &DataSet, const std::exception &E, bool &Abort);
+    void tblKundeBeforeOpen(platform::Dataset &DataSet);
+    void tblKundeAfterRefresh(platform::Dataset &DataSet);
+    void dsKundeDataChange(platform::DataSource &Sender, platform::Field *Field);
+    void tblKundeKU_STATUSChange(platform::Field &Sender);
+    void qryKundeOrdreCalcFields(platform::Dataset &DataSet);
+    void qryDokumentCalcFields(platform::Dataset &DataSet);
+    void qryKundeTyperNewRecord(platform::Dataset &DataSet);
+    bool qryKundeDmDokumentFilterRecord(platform::Dataset &DataSet);
+    void DataModuleCreate();
+
+private:
+    platform::Connection &db() const;
+    void onOpen(platform::Dataset &ds);
+    QVariant setting(const char *column);
+    bool postcodeExists(const QString &postcode);
+    int nextFreeCustomerNumber();
+    void focus(const QString &control);
+
+    int Prev_Ku_Id = -1;
 };
 
 extern TKundeDataModule *KundeDataModule;
