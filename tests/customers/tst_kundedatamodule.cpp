@@ -615,6 +615,7 @@ private Q_SLOTS:
         const int id = fx.saveNew(QStringLiteral("Statistikk"));
         fx.order(1, id, id, "MN1", 4, "2025-03-05");
         fx.order(2, id, id, "MN1", 1, "2025-03-06"); // a quote: no sale
+        fx.sql("insert into vare (va_id) values ('X')");
         fx.sql("insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_linjenr, ol_levert, ol_pris, "
                "ol_kostpris, ol_rabattprosent) values (1, 1, 'X', 1, 2, 100, 60, 10), "
                "(2, 2, 'X', 1, 5, 100, 60, 0)");
