@@ -59,7 +59,8 @@ void setGenericHost(TGenericHost *host);
 // band (pnlBaseTop with imgLogo, lblTitle, dbtFirmanavn, lDatabase), the rebinding of
 // the main window's New, Delete, Find and Print commands and data-set actions on every
 // show, six overridable operations, and registry memory of the components whose "tag"
-// property (the designer's Tag) is above 0.
+// property (a dynamic property in the .ui, as the designer's Tag) is above 0. The form's
+// caption is its windowTitle; the data-aware editors are those with a field binder.
 //
 // A descendant builds its layout into clientArea(), sets dsourceMain, PKFieldName and
 // DisplayFieldName, and calls FormCreate() at the end of its constructor. It is created
@@ -115,15 +116,9 @@ public:
     QLabel *dbtFirmanavn() const;
     QLabel *lDatabase() const;
 
-    // Data-aware editors register themselves here (in component order) so that Show can
-    // give the first of them the focus.
-    void addDataAwareEditor(QWidget *editor);
-
 protected:
     // Run at the end of every descendant's constructor.
     void FormCreate();
-    // The caption ("windowTitle") of the form.
-    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -131,5 +126,4 @@ private:
     Ui::frmGeneric *ui;
     bool m_findEnabled = true;
     bool m_saved = false;
-    QList<QPointer<QWidget>> m_dataAwareEditors;
 };

@@ -1,0 +1,429 @@
+#include "Generic.h"
+
+#include "foundation/Maindatamodule.h"
+#include "frmAnsattkode.h"
+#include "frmMain.h"
+#include "platform/data/dataset.h"
+#include "platform/prompt.h"
+#include "platform/registry.h"
+#include "platform/widgets/databinders.h"
+#include "ui_frmGeneric.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeView>
+
+TGenericHost::~TGenericHost() = default;
+
+namespace {
+
+TGenericHost *g_host = nullptr;
+
+// The host while TfrmMain runs without registering one of its own: it reaches the main
+// window's buttons and actions by their names.
+class MainWindowHost final : public TGenericHost
+{
+public:
+    void SetActiveGenericWindow(TfrmGeneric *window) override
+    {
+        frmMain->SetActiveGenericWindow(window);
+    }
+    void SetFindButtonEnabled(bool enabled) override
+    {
+        if (auto *b = frmMain->findChild<QWidget *>(QStringLiteral("tbtnFind")))
+            b->setEnabled(enabled);
+    }
+    void BindNewAndDelete(bool vehicleSelection) override
+    {
+        QAction *insert = frmMain->action(QStringLiteral("actiInsert"));
+        QAction *del = frmMain->action(QStringLiteral("actiDelete"));
+        auto *btnNew = frmMain->findChild<QToolButton *>(QStringLiteral("tBtnNew"));
+        auto *btnDelete = frmMain->findChild<QToolButton *>(QStringLiteral("tbtnDelete"));
+        QAction *mmiNew = frmMain->action(QStringLiteral("mmiNew"));
+        QAction *mmiDelete = frmMain->action(QStringLiteral("mmiDelete"));
+        for (auto &c : m_connections)
+            QObject::disconnect(c);
+        m_connections.clear();
+        auto *main = frmMain;
+        if (vehicleSelection) {
+            if (btnNew) {
+                btnNew->removeAction(insert);
+                btnNew->setDefaultAction(nullptr);
+                btnNew->setEnabled(true);
+                m_connections << QObject::connect(btnNew, &QToolButton::clicked, main, [main] {
+                    platform::guarded([main] { main->tbtnNewClick(); });
+                });
+            }
+            if (mmiNew) {
+                mmiNew->setEnabled(true);
+                m_connections << QObject::connect(mmiNew, &QAction::triggered, main, [main] {
+                    platform::guarded([main] { main->tbtnNewClick(); });
+                });
+            }
+            if (btnDelete) {
+                btnDelete->setDefaultAction(nullptr);
+                btnDelete->setEnabled(false);
+            }
+            if (mmiDelete)
+                mmiDelete->setEnabled(false);
+            return;
+        }
+        if (btnNew && insert)
+            btnNew->setDefaultAction(insert);
+        if (btnDelete && del)
+            btnDelete->setDefaultAction(del);
+        if (mmiNew && insert) {
+            mmiNew->setEnabled(insert->isEnabled());
+            m_connections << QObject::connect(mmiNew, &QAction::triggered, insert, &QAction::trigger);
+            m_connections << QObject::connect(insert, &QAction::enabledChanged, mmiNew,
+                                              &QAction::setEnabled);
+        }
+        if (mmiDelete && del) {
+            mmiDelete->setEnabled(del->isEnabled());
+            m_connections << QObject::connect(mmiDelete, &QAction::triggered, del, &QAction::trigger);
+            m_connections << QObject::connect(del, &QAction::enabledChanged, mmiDelete,
+                                              &QAction::setEnabled);
+        }
+    }
+    void SetPrintMenu(QMenu *menu) override
+    {
+        if (auto *b = frmMain->findChild<QToolButton *>(QStringLiteral("tbtnPrint")))
+            b->setMenu(menu);
+        if (QAction *a = frmMain->action(QStringLiteral("actiPrint")))
+            a->setEnabled(menu && !menu->actions().isEmpty());
+    }
+    void SetDatasetActionsSource(platform::DataSource *) override
+    {
+        // The main window's data-set actions act on ActiveGenericWindow()->dsourceMain,
+        // which SetActiveGenericWindow has just made this window's.
+    }
+    void SetMainCaption(const QString &caption) override { frmMain->setWindowTitle(caption); }
+    bool IsUlmaroStyrt() const override { return frmMain->UlmaroStyrt; }
+    bool IsSentralstyrtDekkInstalled() const override { return frmMain->SentralstyrtDekkInstalled; }
+    QString ShopName() const override
+    {
+        if (!Maindatamodule || !Maindatamodule->dbMain)
+            return QString();
+        try {
+            return Maindatamodule->dbMain->scalar(QStringLiteral("select in_navn from innstill"))
+                .toString()
+                .trimmed();
+        } catch (...) {
+            return QString();
+        }
+    }
+    QString DatabaseName() const override
+    {
+        return Maindatamodule ? Maindatamodule->sDatabase : QString();
+    }
+    QString SqlLogin() const override { return frmMain->CurrentSqlLogin; }
+    QString EmployeeName() const override { return frmMain->LoginAnNavn; }
+    void LoggInnMedAnsattkode(const QString &prompt) override
+    {
+        TfrmAnsattkode dlg(frmMain);
+        dlg.setPrompt(prompt);
+        platform::prompts().execDialog(dlg);
+    }
+
+private:
+    QList<QMetaObject::Connection> m_connections;
+};
+
+TGenericHost *host()
+{
+    if (g_host)
+        return g_host;
+    static MainWindowHost mainHost;
+    return frmMain ? &mainHost : nullptr;
+}
+
+int tagOf(const QObject *o)
+{
+    bool ok = false;
+    const int t = o->property("tag").toInt(&ok);
+    return ok ? t : 0;
+}
+
+QHeaderView *gridHeader(QWidget *w)
+{
+    if (auto *t = qobject_cast<QTableView *>(w))
+        return t->horizontalHeader();
+    if (auto *t = qobject_cast<QTreeView *>(w))
+        return t->header();
+    return nullptr;
+}
+
+QList<QRadioButton *> radioItems(QGroupBox *box)
+{
+    return box->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
+}
+
+bool isRadioGroup(QWidget *w)
+{
+    auto *g = qobject_cast<QGroupBox *>(w);
+    return g && !radioItems(g).isEmpty();
+}
+
+bool hasFieldBinder(const QWidget *w)
+{
+    return w->findChild<platform::FieldBinder *>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
+}
+
+} // namespace
+
+TGenericHost *genericHost()
+{
+    return host();
+}
+
+void setGenericHost(TGenericHost *h)
+{
+    g_host = h;
+}
+
+TfrmGeneric::TfrmGeneric(QWidget *parent) : QWidget(parent), ui(new Ui::frmGeneric)
+{
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    pmPrint = new QMenu(this);
+    pmPrint->setObjectName(QStringLiteral("pmPrint"));
+    pmPrint2 = new QMenu(this);
+    pmPrint2->setObjectName(QStringLiteral("pmPrint2"));
+    ui->lDatabase->installEventFilter(this);
+}
+
+TfrmGeneric::~TfrmGeneric()
+{
+    // FormDestroy; the child widgets are still there until QObject frees them.
+    if (!m_saved) {
+        m_saved = true;
+        try {
+            SaveRegistry();
+        } catch (...) {
+        }
+    }
+    if (frmMain && frmMain->ActiveGenericWindow() == this)
+        frmMain->SetActiveGenericWindow(nullptr);
+    delete ui;
+}
+
+QWidget *TfrmGeneric::clientArea() const { return ui->pnlGenericClient; }
+QFrame *TfrmGeneric::pnlBaseTop() const { return ui->pnlBaseTop; }
+QLabel *TfrmGeneric::lblTitle() const { return ui->lblTitle; }
+QLabel *TfrmGeneric::dbtFirmanavn() const { return ui->dbtFirmanavn; }
+QLabel *TfrmGeneric::lDatabase() const { return ui->lDatabase; }
+
+void TfrmGeneric::setFindEnabled(bool enabled)
+{
+    m_findEnabled = enabled;
+    if (TGenericHost *h = host())
+        h->SetFindButtonEnabled(enabled);
+}
+
+void TfrmGeneric::FormCreate()
+{
+    IsDirty = false;
+    m_findEnabled = true;
+    ui->lblTitle->setText(QStringLiteral("  ") + windowTitle());
+    if (TGenericHost *h = host())
+        ui->dbtFirmanavn->setText(h->ShopName());
+    try {
+        LoadRegistry();
+    } catch (...) {
+        // A layout that cannot be read never keeps the window from opening.
+    }
+}
+
+void TfrmGeneric::Show(QWidget *ParentControl)
+{
+    TGenericHost *h = host();
+    if (parentWidget() != ParentControl) {
+        setParent(ParentControl, Qt::Widget);
+        // The dock panel lays its windows out; a docked window fills it.
+        if (ParentControl && ParentControl->layout())
+            ParentControl->layout()->addWidget(this);
+    }
+    if (h) {
+        h->SetActiveGenericWindow(this);
+        h->SetFindButtonEnabled(m_findEnabled);
+    }
+    FormActivate();
+    if (h)
+        h->BindNewAndDelete(IsVehicleSelection());
+    // The appointment book's reload timer (on while it is shown, off otherwise) joins
+    // here once the appointment book exists.
+    if (ParentControl)
+        setGeometry(ParentControl->contentsRect());
+    Show();
+}
+
+void TfrmGeneric::Show()
+{
+    setVisible(true);
+    raise();
+    if (TGenericHost *h = host()) {
+        h->SetPrintMenu(pmPrint);
+        h->SetDatasetActionsSource(dsourceMain);
+    }
+    const auto editors = findChildren<QWidget *>();
+    for (QWidget *w : editors) {
+        const bool textEditor = qobject_cast<QLineEdit *>(w) != nullptr;
+        if (textEditor && hasFieldBinder(w)) {
+            if (w->isEnabled() && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus)
+                w->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
+}
+
+void TfrmGeneric::FormActivate()
+{
+    TGenericHost *h = host();
+    if (!h)
+        return;
+    if (h->IsUlmaroStyrt())
+        h->SetMainCaption(QStringLiteral("Molvex - ") + ui->dbtFirmanavn->text() +
+                          QStringLiteral(" - ") + windowTitle());
+    else
+        h->SetMainCaption(QStringLiteral("Molvex - ") + windowTitle());
+    if (h->IsSentralstyrtDekkInstalled())
+        ui->lDatabase->setText(QStringLiteral("(") + h->DatabaseName() + QStringLiteral(" - ") +
+                               h->SqlLogin() + QStringLiteral(" - ") + h->EmployeeName() +
+                               QStringLiteral(")"));
+    else
+        ui->lDatabase->clear();
+    // The filter of the employee lookup (Maindatamodule.tblAnsatt) is cleared here once
+    // the lookup tables are there.
+}
+
+void TfrmGeneric::lDatabaseClick()
+{
+    if (TGenericHost *h = host())
+        h->LoggInnMedAnsattkode(
+            QStringLiteral("Scan eller skriv inn ansattkode for å låse opp Molvex"));
+    FormActivate();
+}
+
+void TfrmGeneric::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        deleteLater();
+}
+
+bool TfrmGeneric::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->lDatabase && event->type() == QEvent::MouseButtonRelease) {
+        platform::guarded([this] { lDatabaseClick(); });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmGeneric::LoadRegistry()
+{
+    if (objectName().isEmpty())
+        return;
+    platform::Registry reg;
+    const QString key = QStringLiteral("Windows\\") + objectName();
+    const auto children = findChildren<QWidget *>();
+    for (QWidget *c : children) {
+        if (tagOf(c) <= 0 || c->objectName().isEmpty())
+            continue;
+        const QString n = c->objectName();
+        if (auto *e = qobject_cast<QLineEdit *>(c)) {
+            if (const auto v = reg.readString(key, n))
+                e->setText(*v);
+        } else if (auto *cb = qobject_cast<QCheckBox *>(c)) {
+            cb->setChecked(reg.readBool(key, n).value_or(false));
+        } else if (auto *combo = qobject_cast<QComboBox *>(c)) {
+            const int i = reg.readInteger(key, n).value_or(0);
+            combo->setCurrentIndex(i >= 0 && i < combo->count() ? i : (combo->count() ? 0 : -1));
+        } else if (isRadioGroup(c)) {
+            const auto items = radioItems(static_cast<QGroupBox *>(c));
+            int i = reg.readInteger(key, n).value_or(0);
+            if (i < 0 || i >= items.size())
+                i = 0;
+            items.at(i)->setChecked(true);
+        } else if (auto *sp = qobject_cast<QSplitter *>(c)) {
+            const auto left = reg.readInteger(key, n);
+            const auto top = reg.readInteger(key, n + QStringLiteral("_Top"));
+            if (left && top && sp->count() >= 2) {
+                const int pos = sp->orientation() == Qt::Horizontal ? *left : *top;
+                QList<int> sizes = sp->sizes();
+                int total = 0;
+                for (int s : sizes)
+                    total += s;
+                if (total <= 0)
+                    total = sp->orientation() == Qt::Horizontal ? sp->width() : sp->height();
+                sizes[0] = pos;
+                sizes[1] = std::max(0, total - pos);
+                for (int k = 2; k < sizes.size(); ++k)
+                    sizes[1] -= sizes[k];
+                sp->setSizes(sizes);
+            }
+        } else if (QHeaderView *hv = gridHeader(c)) {
+            const QString sub = key + QLatin1Char('\\') + n;
+            if (const auto v = reg.readString(sub, QStringLiteral("Layout")))
+                hv->restoreState(QByteArray::fromBase64(v->toLatin1()));
+        } else if (auto *pc = qobject_cast<QTabWidget *>(c)) {
+            if (const auto v = reg.readInteger(key, n))
+                pc->resize(pc->width(), *v);
+        }
+    }
+}
+
+void TfrmGeneric::SaveRegistry()
+{
+    if (objectName().isEmpty())
+        return;
+    platform::Registry reg;
+    const QString key = QStringLiteral("Windows\\") + objectName();
+    const auto children = findChildren<QWidget *>();
+    for (QWidget *c : children) {
+        if (tagOf(c) <= 0 || c->objectName().isEmpty())
+            continue;
+        const QString n = c->objectName();
+        if (auto *e = qobject_cast<QLineEdit *>(c)) {
+            reg.writeString(key, n, e->text());
+        } else if (auto *cb = qobject_cast<QCheckBox *>(c)) {
+            reg.writeBool(key, n, cb->isChecked());
+        } else if (auto *combo = qobject_cast<QComboBox *>(c)) {
+            reg.writeInteger(key, n, combo->currentIndex());
+        } else if (isRadioGroup(c)) {
+            const auto items = radioItems(static_cast<QGroupBox *>(c));
+            int checked = -1;
+            for (int k = 0; k < items.size(); ++k)
+                if (items.at(k)->isChecked())
+                    checked = k;
+            reg.writeInteger(key, n, checked);
+        } else if (auto *sp = qobject_cast<QSplitter *>(c)) {
+            if (sp->count() >= 2) {
+                const QSplitterHandle *handle = sp->handle(1);
+                reg.writeInteger(key, n, handle->x());
+                reg.writeInteger(key, n + QStringLiteral("_Top"), handle->y());
+            }
+        } else if (QHeaderView *hv = gridHeader(c)) {
+            const QString sub = key + QLatin1Char('\\') + n;
+            reg.writeString(sub, QStringLiteral("Layout"),
+                            QString::fromLatin1(hv->saveState().toBase64()));
+        } else if (auto *pc = qobject_cast<QTabWidget *>(c)) {
+            reg.writeInteger(key, n, pc->height());
+        }
+    }
+    reg.sync();
+}
