@@ -200,6 +200,43 @@ private Q_SLOTS:
         QCOMPARE(prompt.texts(), QStringList{QStringLiteral("Du må fylle inn kundens navn.")});
     }
 
+    void createdWithoutConnectionOpensNothing()
+    {
+        // Made on the worker before dbMain exists or connects.
+        TMaindatamodule *saved = Maindatamodule;
+        Maindatamodule = nullptr;
+        {
+            TKundeDataModule m;
+            for (auto *d : m.findChildren<platform::Dataset *>())
+                QVERIFY2(!d->isActive(), qPrintable(d->objectName()));
+            QVERIFY(m.findChild<platform::Dataset *>(QStringLiteral("tblKunde")));
+            QVERIFY(m.findChild<platform::DataSource *>(QStringLiteral("dsKunde")));
+        }
+        Maindatamodule = saved;
+    }
+
+    void directoryLookupRunsByTheSetting_data()
+    {
+        QTest::addColumn<int>("autoEniro");
+        QTest::addColumn<bool>("looked");
+        QTest::newRow("on") << 1 << true;
+        QTest::newRow("off") << 0 << false;
+    }
+    void directoryLookupRunsByTheSetting()
+    {
+        QFETCH(int, autoEniro);
+        QFETCH(bool, looked);
+        Fixture fx;
+        fx.main.dbMain->exec(QStringLiteral("update innstill set in_auto_eniro = :a"),
+                             {{QStringLiteral("a"), autoEniro}});
+        RecordingView view;
+        fx.kunde.KundeView = &view;
+        fx.kunde.LocateKunde(QString());
+        fx.kunde.tblKunde->append();
+        QCOMPARE(view.calls.contains(QStringLiteral("iEniroClick")), looked);
+        QCOMPARE(view.focused, QStringList{QStringLiteral("dbeNavn")});
+    }
+
     void postcodeFoundWithoutCaseAndTrailingBlanks()
     {
         Fixture fx;
