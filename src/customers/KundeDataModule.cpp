@@ -119,8 +119,7 @@ void TKundeDataModule::DataModuleCreate()
         if (abort)
             action = platform::ErrorAction::Abort;
     };
-    tblKunde->onPostError = [](Dataset &, const std::exception &e,
-                               platform::ErrorAction &action) {
+    tblKunde->onPostError = [](Dataset &, const std::exception &e, platform::ErrorAction &action) {
         // A number typed in that another customer has: say so, and keep the row in
         // editing so that the user can give another.
         const auto *de = dynamic_cast<const platform::DatabaseError *>(&e);
@@ -151,8 +150,9 @@ void TKundeDataModule::DataModuleCreate()
                        "where o.or_bileier_id = :ku_id\n"
                        "order by o.or_dato desc, o.or_id desc"));
     qryKundeOrdre->setReadOnly(true);
-    qryKundeOrdre->declareField(QStringLiteral("OR_STATUSTEKST"), FieldKind::Calculated,
-                                QMetaType(QMetaType::QString))
+    qryKundeOrdre
+        ->declareField(QStringLiteral("OR_STATUSTEKST"), FieldKind::Calculated,
+                       QMetaType(QMetaType::QString))
         .setSize(30);
     qryKundeOrdre->onCalcFields = [this](Dataset &d) { qryKundeOrdreCalcFields(d); };
     qryKundeOrdre->setMasterSource(dsKunde);
@@ -161,31 +161,31 @@ void TKundeDataModule::DataModuleCreate()
     // Sales of the lines the customer was invoiced for, by calendar year, month and
     // week of the order date; price inquiries, quotes, deleted and collected orders
     // carry no sale of their own.
-    qryStatistikk = query(
-        "qryStatistikk",
-        QStringLiteral(
-            "select extract(year from o.or_dato)::int as Vs_Aar,\n"
-            "       extract(month from o.or_dato)::int as Vs_Mnd,\n"
-            "       extract(week from o.or_dato)::int as Vs_Uke,\n"
-            "       sum(coalesce(l.ol_levert, 0) * coalesce(l.ol_pris, 0)\n"
-            "           * (1 - coalesce(l.ol_rabattprosent, 0) / 100)) as Vs_OmsEksMva,\n"
-            "       sum(coalesce(l.ol_levert, 0) * coalesce(l.ol_pris, 0)\n"
-            "           * (1 - coalesce(l.ol_rabattprosent, 0) / 100)\n"
-            "           - coalesce(l.ol_levert, 0) * coalesce(l.ol_kostpris, 0)) as "
-            "Vs_Dekningsbidrag,\n"
-            "       sum(coalesce(l.ol_levert, 0)) as Vs_Antall\n"
-            "from ordre o join ordrelinje l on l.ol_or_id = o.or_id\n"
-            "where o.or_ku_id = :ku_id and o.or_status not in (0, 1, 6, 8)\n"
-            "group by 1, 2, 3\n"
-            "order by 1, 2, 3"));
+    qryStatistikk =
+        query("qryStatistikk",
+              QStringLiteral(
+                  "select extract(year from o.or_dato)::int as Vs_Aar,\n"
+                  "       extract(month from o.or_dato)::int as Vs_Mnd,\n"
+                  "       extract(week from o.or_dato)::int as Vs_Uke,\n"
+                  "       sum(coalesce(l.ol_levert, 0) * coalesce(l.ol_pris, 0)\n"
+                  "           * (1 - coalesce(l.ol_rabattprosent, 0) / 100)) as Vs_OmsEksMva,\n"
+                  "       sum(coalesce(l.ol_levert, 0) * coalesce(l.ol_pris, 0)\n"
+                  "           * (1 - coalesce(l.ol_rabattprosent, 0) / 100)\n"
+                  "           - coalesce(l.ol_levert, 0) * coalesce(l.ol_kostpris, 0)) as "
+                  "Vs_Dekningsbidrag,\n"
+                  "       sum(coalesce(l.ol_levert, 0)) as Vs_Antall\n"
+                  "from ordre o join ordrelinje l on l.ol_or_id = o.or_id\n"
+                  "where o.or_ku_id = :ku_id and o.or_status not in (0, 1, 6, 8)\n"
+                  "group by 1, 2, 3\n"
+                  "order by 1, 2, 3"));
     qryStatistikk->setReadOnly(true);
     qryStatistikk->setMasterSource(dsKunde);
 
-    qryDokument = query("qryDokument",
-                        QStringLiteral("select * from dokument d\n"
-                                       "join dokumentkategori k on d.do_dk_id = k.dk_id\n"
-                                       "where d.do_ku_id = :ku_id\n"
-                                       "order by d.do_dato desc, d.do_id desc"));
+    qryDokument =
+        query("qryDokument", QStringLiteral("select * from dokument d\n"
+                                            "join dokumentkategori k on d.do_dk_id = k.dk_id\n"
+                                            "where d.do_ku_id = :ku_id\n"
+                                            "order by d.do_dato desc, d.do_id desc"));
     qryDokument->setReadOnly(true);
     qryDokument->declareField(QStringLiteral("DatoTid"), FieldKind::Calculated,
                               QMetaType(QMetaType::QString));
@@ -199,23 +199,23 @@ void TKundeDataModule::DataModuleCreate()
     qryKundeTyper->onNewRecord = [this](Dataset &d) { qryKundeTyperNewRecord(d); };
     dsKundetyper = source("dsKundetyper", qryKundeTyper);
 
-    qryKundeKundetyper = query(
-        "qryKundeKundetyper",
-        QStringLiteral("select kkt.kkt_ku_id, kkt.kkt_kt_id, k.ku_navn, t.kt_navn\n"
-                       "from kundekundetype kkt\n"
-                       "join kunde k on k.ku_id = kkt.kkt_ku_id\n"
-                       "join kundetype t on t.kt_id = kkt.kkt_kt_id\n"
-                       "where k.ku_id = :ku_id"));
+    qryKundeKundetyper =
+        query("qryKundeKundetyper",
+              QStringLiteral("select kkt.kkt_ku_id, kkt.kkt_kt_id, k.ku_navn, t.kt_navn\n"
+                             "from kundekundetype kkt\n"
+                             "join kunde k on k.ku_id = kkt.kkt_ku_id\n"
+                             "join kundetype t on t.kt_id = kkt.kkt_kt_id\n"
+                             "where k.ku_id = :ku_id"));
     qryKundeKundetyper->setUpdateTable(QStringLiteral("kundekundetype"));
     qryKundeKundetyper->setKeyFields(QStringLiteral("KKT_KU_ID;KKT_KT_ID"));
     qryKundeKundetyper->setMasterSource(dsKunde);
     dsKundeKundetyper = source("dsKundeKundetyper", qryKundeKundetyper);
 
-    qryVaregrupper = query(
-        "qryVaregrupper",
-        QStringLiteral("select vg_id, vg_navn from varegruppe g\n"
-                       "where exists (select 1 from vare v where v.va_vg_id = g.vg_id)\n"
-                       "order by vg_navn"));
+    qryVaregrupper =
+        query("qryVaregrupper",
+              QStringLiteral("select vg_id, vg_navn from varegruppe g\n"
+                             "where exists (select 1 from vare v where v.va_vg_id = g.vg_id)\n"
+                             "order by vg_navn"));
     qryVaregrupper->setReadOnly(true);
 
     tblKundePrisGruppe = table("tblKundePrisGruppe", QStringLiteral("kunderabatt_varegruppe"));
@@ -232,7 +232,8 @@ void TKundeDataModule::DataModuleCreate()
                                       QStringLiteral("VPKU_KU_ID"));
     dsVareprisKunde = source("dsVareprisKunde", tblVareprisKunde);
 
-    tblVareprisKundegruppe = table("tblVareprisKundegruppe", QStringLiteral("varepris_kundegruppe"));
+    tblVareprisKundegruppe =
+        table("tblVareprisKundegruppe", QStringLiteral("varepris_kundegruppe"));
     tblVareprisKundegruppe->setMasterFields(dsKunde, QStringLiteral("KU_KG_ID"),
                                             QStringLiteral("VPKG_KG_ID"));
     dsVareprisKundegruppe = source("dsVareprisKundegruppe", tblVareprisKundegruppe);
@@ -277,19 +278,21 @@ QString TKundeDataModule::PkkDokumentSql(bool heavy)
     // The customer of a vehicle is taken from its most recent order among those whose
     // vehicle owner still takes inspection reminders: the owner for the light list,
     // the order's customer for the heavy one.
-    const QString customer = heavy ? QStringLiteral("o.or_ku_id") : QStringLiteral("o.or_bileier_id");
+    const QString customer =
+        heavy ? QStringLiteral("o.or_ku_id") : QStringLiteral("o.or_bileier_id");
     const QString classes =
-        heavy ? QStringLiteral("(tg.tg_mg_id in (%1) or tg.tg_mg_id between 320 and 340)"
-                               " and tg.tg_tillatttotalvekt > 3501\n"
-                               "       or tg.tg_mg_id in (106, 107)\n"
-                               "       or tg.tg_mg_id in (101, 313, 316) and tg.tg_tillatttotalvekt "
-                               "> 7500")
-                    .arg(s(kTungGrupper))
-              : QStringLiteral("(tg.tg_mg_id in (%1) or tg.tg_mg_id between 320 and 340)"
-                               " and tg.tg_tillatttotalvekt < 3501\n"
-                               "       or tg.tg_mg_id in (101, 313, 316) and tg.tg_tillatttotalvekt "
-                               "<= 7500")
-                    .arg(s(kLettGrupper));
+        heavy
+            ? QStringLiteral("(tg.tg_mg_id in (%1) or tg.tg_mg_id between 320 and 340)"
+                             " and tg.tg_tillatttotalvekt > 3501\n"
+                             "       or tg.tg_mg_id in (106, 107)\n"
+                             "       or tg.tg_mg_id in (101, 313, 316) and tg.tg_tillatttotalvekt "
+                             "> 7500")
+                  .arg(s(kTungGrupper))
+            : QStringLiteral("(tg.tg_mg_id in (%1) or tg.tg_mg_id between 320 and 340)"
+                             " and tg.tg_tillatttotalvekt < 3501\n"
+                             "       or tg.tg_mg_id in (101, 313, 316) and tg.tg_tillatttotalvekt "
+                             "<= 7500")
+                  .arg(s(kLettGrupper));
     return QStringLiteral(
                "with siste as (\n"
                "  select distinct on (o.or_bilregnr) o.or_bilregnr as regnr, %1 as kunde_id\n"
@@ -371,16 +374,26 @@ QString TKundeDataModule::DmDokumentSql()
 QString TKundeDataModule::OrdreStatusTekst(int status)
 {
     switch (status) {
-    case 0: return QStringLiteral("Registrert");
-    case 1: return QStringLiteral("Tilbud");
-    case 2: return QStringLiteral("Ordre");
-    case 3: return QStringLiteral("Effektuert");
-    case 4: return QStringLiteral("Fakturert");
-    case 5: return QStringLiteral("Journalført");
-    case 6: return QStringLiteral("Slettet");
-    case 7: return QStringLiteral("Internfaktura");
-    case 8: return QStringLiteral("Samlefakturert");
-    default: return QStringLiteral("Ukjent");
+    case 0:
+        return QStringLiteral("Registrert");
+    case 1:
+        return QStringLiteral("Tilbud");
+    case 2:
+        return QStringLiteral("Ordre");
+    case 3:
+        return QStringLiteral("Effektuert");
+    case 4:
+        return QStringLiteral("Fakturert");
+    case 5:
+        return QStringLiteral("Journalført");
+    case 6:
+        return QStringLiteral("Slettet");
+    case 7:
+        return QStringLiteral("Internfaktura");
+    case 8:
+        return QStringLiteral("Samlefakturert");
+    default:
+        return QStringLiteral("Ukjent");
     }
 }
 
@@ -404,15 +417,16 @@ QVariant TKundeDataModule::setting(const char *column)
     Dataset *innstill = Maindatamodule ? Maindatamodule->tblInnstill : nullptr;
     if (innstill && innstill->isActive() && !innstill->isEmpty())
         return innstill->fieldByName(s(column)).value();
-    return db().scalar(QStringLiteral("select %1 from innstill order by in_id limit 1").arg(s(column)));
+    return db().scalar(
+        QStringLiteral("select %1 from innstill order by in_id limit 1").arg(s(column)));
 }
 
 bool TKundeDataModule::postcodeExists(const QString &postcode)
 {
     // Postcodes compare without case and without the blanks of the old fixed-width text.
-    const QVariant v = db().scalar(
-        QStringLiteral("select count(*) from poststed where po_id = :po::citext"),
-        {{QStringLiteral("po"), postcode}});
+    const QVariant v =
+        db().scalar(QStringLiteral("select count(*) from poststed where po_id = :po::citext"),
+                    {{QStringLiteral("po"), postcode}});
     return v.toInt() > 0;
 }
 
@@ -498,9 +512,11 @@ int TKundeDataModule::nextFreeCustomerNumber()
     // Numbers typed in by hand may lie ahead of the counter; such a number is passed
     // over rather than handed out a second time.
     for (;;) {
-        const int id = Maindatamodule->GetID(QStringLiteral("KU_ID"), QStringLiteral("Kundenummer"));
-        const QVariant used = db().scalar(QStringLiteral("select count(*) from kunde where ku_id = :id"),
-                                          {{QStringLiteral("id"), id}});
+        const int id =
+            Maindatamodule->GetID(QStringLiteral("KU_ID"), QStringLiteral("Kundenummer"));
+        const QVariant used =
+            db().scalar(QStringLiteral("select count(*) from kunde where ku_id = :id"),
+                        {{QStringLiteral("id"), id}});
         if (used.toInt() == 0)
             return id;
     }
@@ -562,9 +578,9 @@ void TKundeDataModule::tblKundeBeforeDelete(Dataset &DataSet)
     if (!platform::askYesNo(QStringLiteral("Vil du slette kunde %1 ?").arg(navn)))
         platform::abortSilently();
     // A customer who owns a vehicle on any order, deleted orders too, stays.
-    const QVariant owner =
-        db().scalar(QStringLiteral("select count(*) from ordre where or_bileier_id = :ku_id"),
-                    {{QStringLiteral("ku_id"), DataSet.fieldByName(QStringLiteral("KU_ID")).value()}});
+    const QVariant owner = db().scalar(
+        QStringLiteral("select count(*) from ordre where or_bileier_id = :ku_id"),
+        {{QStringLiteral("ku_id"), DataSet.fieldByName(QStringLiteral("KU_ID")).value()}});
     if (owner.toInt() > 0)
         platform::abortSilently();
 }
@@ -621,7 +637,8 @@ void TKundeDataModule::qryKundeOrdreCalcFields(Dataset &DataSet)
 {
     const Field &status = DataSet.fieldByName(QStringLiteral("OR_STATUS"));
     DataSet.fieldByName(QStringLiteral("OR_STATUSTEKST"))
-        .setValue(status.isNull() ? QStringLiteral("Ukjent") : OrdreStatusTekst(status.asInteger()));
+        .setValue(status.isNull() ? QStringLiteral("Ukjent")
+                                  : OrdreStatusTekst(status.asInteger()));
 }
 
 void TKundeDataModule::qryDokumentCalcFields(Dataset &DataSet)
@@ -644,10 +661,10 @@ bool TKundeDataModule::qryKundeDmDokumentFilterRecord(Dataset &DataSet)
     Dataset *rapporter = DekkhotellRapporter ? DekkhotellRapporter() : nullptr;
     if (!rapporter || !rapporter->isActive())
         return true;
-    const QVariant hit = rapporter->lookup(
-        QStringLiteral("Kundenr;Regnr"),
-        QVariantList{DataSet.fieldByName(QStringLiteral("Kundenummer")).value(),
-                     DataSet.fieldByName(QStringLiteral("Regnr")).value()},
-        QStringLiteral("Kundenr"));
+    const QVariant hit =
+        rapporter->lookup(QStringLiteral("Kundenr;Regnr"),
+                          QVariantList{DataSet.fieldByName(QStringLiteral("Kundenummer")).value(),
+                                       DataSet.fieldByName(QStringLiteral("Regnr")).value()},
+                          QStringLiteral("Kundenr"));
     return !hit.isNull();
 }

@@ -150,18 +150,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::newRow("no name") << "KU_NAVN" << QVariant() << "Du må fylle inn kundens navn."
                                  << "dbeNavn";
-        QTest::newRow("blank name") << "KU_NAVN" << QVariant(QStringLiteral("   "))
-                                    << "Du må fylle inn kundens navn." << "dbeNavn";
-        QTest::newRow("no postcode") << "KU_PO_ID" << QVariant(QStringLiteral(" "))
-                                     << "Du må fylle inn kundens postnummer." << "dbePostnr";
-        QTest::newRow("no agreement") << "KU_KG_ID" << QVariant()
-                                      << "Kunden må tilhøre en rabattavtale." << "dblcKundegr";
-        QTest::newRow("no payment term") << "KU_BT_ID" << QVariant()
-                                         << "Gi kunden en betalingsbetingelse." << "dblcBetbet2";
-        QTest::newRow("no delivery term") << "KU_LB_ID" << QVariant()
-                                          << "Gi kunden en leveringsbetingelse." << "dblcLevbet";
-        QTest::newRow("unknown postcode") << "KU_PO_ID" << QVariant(QStringLiteral("9999"))
-                                          << "Postnummer 9999 finnes ikke" << "";
+        QTest::newRow("blank name")
+            << "KU_NAVN" << QVariant(QStringLiteral("   ")) << "Du må fylle inn kundens navn."
+            << "dbeNavn";
+        QTest::newRow("no postcode")
+            << "KU_PO_ID" << QVariant(QStringLiteral(" ")) << "Du må fylle inn kundens postnummer."
+            << "dbePostnr";
+        QTest::newRow("no agreement")
+            << "KU_KG_ID" << QVariant() << "Kunden må tilhøre en rabattavtale."
+            << "dblcKundegr";
+        QTest::newRow("no payment term")
+            << "KU_BT_ID" << QVariant() << "Gi kunden en betalingsbetingelse."
+            << "dblcBetbet2";
+        QTest::newRow("no delivery term")
+            << "KU_LB_ID" << QVariant() << "Gi kunden en leveringsbetingelse."
+            << "dblcLevbet";
+        QTest::newRow("unknown postcode")
+            << "KU_PO_ID" << QVariant(QStringLiteral("9999")) << "Postnummer 9999 finnes ikke"
+            << "";
     }
     void checksRefuseAndStoreNothing()
     {
@@ -348,8 +354,9 @@ private Q_SLOTS:
         fx.appendValid();
         fx.f("KU_ID").setValue(5000);
         fx.kunde.tblKunde->post();
-        QCOMPARE(fx.scalar(QStringLiteral("select ku_eier_id from kunde where ku_id = 5000")).toInt(),
-                 5000);
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select ku_eier_id from kunde where ku_id = 5000")).toInt(),
+            5000);
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from ledigid where li_navn = 'ku_id'"))
                      .toInt(),
                  0);
@@ -550,10 +557,12 @@ private Q_SLOTS:
         auto &dm = *fx.kunde.qryKundeDmDokument;
         dm.open();
         QCOMPARE(column(dm, "Kundenummer"), QStringList{QString::number(b)});
-        QCOMPARE(dm.fieldByName(QStringLiteral("Kundenavn")).asString(), QStringLiteral("Brukeren"));
+        QCOMPARE(dm.fieldByName(QStringLiteral("Kundenavn")).asString(),
+                 QStringLiteral("Brukeren"));
         QCOMPARE(dm.fieldByName(QStringLiteral("Kilometerstand")).asInteger(), 60000);
         QCOMPARE(dm.fieldByName(QStringLiteral("Kgr")).asString(), QStringLiteral("0"));
-        QCOMPARE(dm.fieldByName(QStringLiteral("Understellsnr")).asString(), QStringLiteral("WVW1"));
+        QCOMPARE(dm.fieldByName(QStringLiteral("Understellsnr")).asString(),
+                 QStringLiteral("WVW1"));
     }
 
     void marketingFilterFollowsTheTyreHotelReport()
@@ -677,9 +686,10 @@ private Q_SLOTS:
         t.append();
         t.fieldByName(QStringLiteral("Kt_Navn")).setValue(QStringLiteral("Privat"));
         t.post();
-        QCOMPARE(fx.scalar(QStringLiteral("select kt_samtykke from kundetype where kt_navn = 'privat'"))
-                     .toInt(),
-                 1);
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select kt_samtykke from kundetype where kt_navn = 'privat'"))
+                .toInt(),
+            1);
         QCOMPARE(t.fieldByName(QStringLiteral("KT_ID")).asInteger(), 1);
     }
 
