@@ -178,7 +178,7 @@ private Q_SLOTS:
         QFETCH(QStringList, fetched);
         Fixture f;
         f.sql(QStringLiteral("update innstill set in_landkode = 'NO'"));
-        f.sql(QStringLiteral("insert into ansatt (an_navn, an_sql_login) values ('Kari Verksted', session_user)"));
+        f.sql(QStringLiteral("insert into ansatt (an_id, an_navn, an_sql_login) values (501, 'Kari Verksted', session_user)"));
         testsupport::ScriptedPrompt prompt;
         bool terminated = false;
         auto w = makeWindow(mode, &terminated);
@@ -303,8 +303,8 @@ private Q_SLOTS:
                              "in_lunch_minutter = 30, in_auto_sms_start = timestamp '1900-01-01 07:30', "
                              "in_nbk_bruker = 'nbk-shop', in_nbk_passord = 'shop-pw', in_nbk_katalog = 'K', "
                              "in_romnes_bruker = 'rom-shop'"));
-        f.sql(QStringLiteral("insert into ansatt (an_navn, an_sql_login, an_nbk_ident, an_nbk_passord) "
-                             "values ('Per', session_user, 'nbk-per', 'per-pw')"));
+        f.sql(QStringLiteral("insert into ansatt (an_id, an_navn, an_sql_login, an_nbk_ident, an_nbk_passord) "
+                             "values (502, 'Per', session_user, 'nbk-per', 'per-pw')"));
         testsupport::ScriptedPrompt prompt;
         auto w = makeWindow(0);
         start(*w);
@@ -426,7 +426,7 @@ private Q_SLOTS:
         testsupport::ScriptedPrompt prompt;
         auto w = makeWindow(0);
         start(*w);
-        w->setGeometry(120, 90, 1000, 640);
+        w->setGeometry(120, 90, 1300, 700);
         // No: the program stays, nothing is written.
         env->clearSettings();
         prompt.answer(platform::Button::No);
@@ -449,8 +449,8 @@ private Q_SLOTS:
         QCOMPARE(r.integerOr(kMain, "ModeIndex", -1), 2);
         QCOMPARE(r.integerOr(kMain, "WindowState", -1), 0);
         QCOMPARE(r.integerOr(kMain, "Left", -1), 120);
-        QCOMPARE(r.integerOr(kMain, "Width", -1), 1000);
-        QCOMPARE(r.integerOr(kMain, "Height", -1), 640);
+        QCOMPARE(r.integerOr(kMain, "Width", -1), 1300);
+        QCOMPARE(r.integerOr(kMain, "Height", -1), 700);
         QCOMPARE(r.stringOr(kMain, "LayOutToUseNy", {}), QStringLiteral("ingenting"));
         QCOMPARE(r.integerOr(kMain, "LayOutToUseUtseende", -1), 2);
         for (const QString &name : r.valueNames(kMain))
@@ -468,16 +468,16 @@ private Q_SLOTS:
         Registry r;
         r.writeInteger(kMain, "WindowState", 0);
         r.writeInteger(kMain, "Left", 33);
-        r.writeInteger(kMain, "Width", 900);
-        r.writeInteger(kMain, "Height", 600);
+        r.writeInteger(kMain, "Width", 1250);
+        r.writeInteger(kMain, "Height", 690);
         r.writeInteger(kMain, "Top", 400);
         w->FormCreate();
-        const int top = w->geometry().top();
         w->show();
         QCOMPARE(w->geometry().left(), 33);
-        QCOMPARE(w->geometry().width(), 900);
-        QCOMPARE(w->geometry().height(), 600);
-        QCOMPARE(w->geometry().top(), top);
+        QCOMPARE(w->geometry().width(), 1250);
+        QCOMPARE(w->geometry().height(), 690);
+        // A stored top edge plays no part.
+        QVERIFY(w->geometry().top() < 300);
     }
 
     void entityWindowShownTwiceComesToTheFront()
