@@ -176,10 +176,10 @@ TVareDatamodule::TVareDatamodule(QObject *parent) : QObject(parent)
         MorVaregruppeEndret = true;
     };
     dsVaregruppe = source("dsVaregruppe", tblVaregruppe);
-    qryVaregruppeSok = query(
-        "qryVaregruppeSok",
-        QStringLiteral("select * from varegruppe order by coalesce(case when vg_mor_vg_id is "
-                       "null then 0 else vg_mor_vg_id end,-1), vg_navn"));
+    qryVaregruppeSok =
+        query("qryVaregruppeSok",
+              QStringLiteral("select * from varegruppe order by coalesce(case when vg_mor_vg_id is "
+                             "null then 0 else vg_mor_vg_id end,-1), vg_navn"));
     dsVaregruppeSok = source("dsVaregruppeSok", qryVaregruppeSok);
 
     // Stock.
@@ -200,8 +200,8 @@ TVareDatamodule::TVareDatamodule(QObject *parent) : QObject(parent)
     qryInsertBeholdning = query("qryInsertBeholdning", S(kInsertBeholdningSql));
 
     // Sub-articles.
-    tblDelvare = query("tblDelvare",
-                       QStringLiteral("select * from delvare where dv_mor_va_id = :va_id"));
+    tblDelvare =
+        query("tblDelvare", QStringLiteral("select * from delvare where dv_mor_va_id = :va_id"));
     tblDelvare->setUpdateTable(QStringLiteral("delvare"));
     tblDelvare->setMasterSource(dsVare);
     tblDelvare->declareField(QStringLiteral("Navn"), FieldKind::Calculated,
@@ -216,8 +216,8 @@ TVareDatamodule::TVareDatamodule(QObject *parent) : QObject(parent)
     };
     tblDelvare->afterPost = [](Dataset &ds) { ds.refreshRecord(); };
     dsDelvare = source("dsDelvare", tblDelvare);
-    tblDelvareOppslag = query(
-        "tblDelvareOppslag", QStringLiteral("select * from vare where va_id = :dv_datter_va_id"));
+    tblDelvareOppslag = query("tblDelvareOppslag",
+                              QStringLiteral("select * from vare where va_id = :dv_datter_va_id"));
     tblDelvareOppslag->setMasterSource(dsDelvare);
     dsDelvareOppslag = source("dsDelvareOppslag", tblDelvareOppslag);
     tblDelvare->afterOpen = [this](Dataset &) { tblDelvareOppslag->open(); };
@@ -295,8 +295,9 @@ TVareDatamodule::TVareDatamodule(QObject *parent) : QObject(parent)
     dsFelg->onDataChange = knapper;
 
     // Customer and customer-group net prices.
-    tblVarePrisKunde = query("tblVarePrisKunde",
-                             QStringLiteral("select * from varepris_kunde where vpku_va_id = :va_id"));
+    tblVarePrisKunde =
+        query("tblVarePrisKunde",
+              QStringLiteral("select * from varepris_kunde where vpku_va_id = :va_id"));
     tblVarePrisKunde->setUpdateTable(QStringLiteral("varepris_kunde"));
     tblVarePrisKunde->setMasterSource(dsVare);
     tblVarePrisKunde->declareField(QStringLiteral("Kunde"), FieldKind::Calculated,
@@ -304,19 +305,20 @@ TVareDatamodule::TVareDatamodule(QObject *parent) : QObject(parent)
     tblVarePrisKunde->onCalcFields = [this](Dataset &ds) {
         const Field &id = ds.fieldByName(QStringLiteral("VPKU_KU_ID"));
         ds.fieldByName(QStringLiteral("Kunde"))
-            .setValue(id.isNull() ? QString()
-                                  : scalar(QStringLiteral("select ku_navn from kunde where ku_id = :id"),
-                                           {{QStringLiteral("id"), id.value()}})
-                                        .toString());
+            .setValue(id.isNull()
+                          ? QString()
+                          : scalar(QStringLiteral("select ku_navn from kunde where ku_id = :id"),
+                                   {{QStringLiteral("id"), id.value()}})
+                                .toString());
     };
     tblVarePrisKunde->onNewRecord = [this](Dataset &ds) {
         ds.fieldByName(QStringLiteral("VPKU_VA_ID"))
             .setValue(tblVare->fieldByName(QStringLiteral("VA_ID")).value());
     };
     dsVarePrisKunde = source("dsVarePrisKunde", tblVarePrisKunde);
-    tblVarePrisGruppe = query(
-        "tblVarePrisGruppe",
-        QStringLiteral("select * from varepris_kundegruppe where vpkg_va_id = :va_id"));
+    tblVarePrisGruppe =
+        query("tblVarePrisGruppe",
+              QStringLiteral("select * from varepris_kundegruppe where vpkg_va_id = :va_id"));
     tblVarePrisGruppe->setUpdateTable(QStringLiteral("varepris_kundegruppe"));
     tblVarePrisGruppe->setMasterSource(dsVare);
     // The customer-group name; read from the table until the main module holds the list.
@@ -325,11 +327,11 @@ TVareDatamodule::TVareDatamodule(QObject *parent) : QObject(parent)
     tblVarePrisGruppe->onCalcFields = [this](Dataset &ds) {
         const Field &id = ds.fieldByName(QStringLiteral("VPKG_KG_ID"));
         ds.fieldByName(QStringLiteral("Kundegruppe"))
-            .setValue(id.isNull()
-                          ? QString()
-                          : scalar(QStringLiteral("select kg_navn from kundegruppe where kg_id = :id"),
-                                   {{QStringLiteral("id"), id.value()}})
-                                .toString());
+            .setValue(id.isNull() ? QString()
+                                  : scalar(QStringLiteral(
+                                               "select kg_navn from kundegruppe where kg_id = :id"),
+                                           {{QStringLiteral("id"), id.value()}})
+                                        .toString());
     };
     tblVarePrisGruppe->onNewRecord = [this](Dataset &ds) {
         ds.fieldByName(QStringLiteral("VPKG_VA_ID"))
@@ -436,7 +438,8 @@ void TVareDatamodule::tblVareBeforeOpen(Dataset &)
     if (MvaSats)
         m_mvaSats = MvaSats();
     else
-        m_mvaSats = scalar(QStringLiteral("select in_mvasats from innstill limit 1"), {}).toDouble();
+        m_mvaSats =
+            scalar(QStringLiteral("select in_mvasats from innstill limit 1"), {}).toDouble();
 }
 
 void TVareDatamodule::tblVareAfterOpen(Dataset &)
@@ -529,14 +532,14 @@ void TVareDatamodule::LeggTilMiljoavgiftDelvare(const QString &vaId, const QVari
     if (!m_db || vgId.isNull())
         return;
     // An article is never its own fee.
-    m_db->exec(QStringLiteral(
-                   "insert into delvare (dv_mor_va_id, dv_datter_va_id, dv_antall)\n"
-                   "select :va_id::citext, vg.vg_va_avgift_id, 1 from varegruppe vg\n"
-                   " where vg.vg_id = :vg_id and coalesce(vg.vg_va_avgift_id, '') <> ''\n"
-                   "   and vg.vg_va_avgift_id <> :va_id::citext\n"
-                   "   and exists (select 1 from vare where va_id = vg.vg_va_avgift_id)\n"
-                   "on conflict (dv_mor_va_id, dv_datter_va_id) do nothing"),
-               {{QStringLiteral("va_id"), vaId}, {QStringLiteral("vg_id"), vgId}});
+    m_db->exec(
+        QStringLiteral("insert into delvare (dv_mor_va_id, dv_datter_va_id, dv_antall)\n"
+                       "select :va_id::citext, vg.vg_va_avgift_id, 1 from varegruppe vg\n"
+                       " where vg.vg_id = :vg_id and coalesce(vg.vg_va_avgift_id, '') <> ''\n"
+                       "   and vg.vg_va_avgift_id <> :va_id::citext\n"
+                       "   and exists (select 1 from vare where va_id = vg.vg_va_avgift_id)\n"
+                       "on conflict (dv_mor_va_id, dv_datter_va_id) do nothing"),
+        {{QStringLiteral("va_id"), vaId}, {QStringLiteral("vg_id"), vgId}});
 }
 
 void TVareDatamodule::tblVareBeforeDelete(Dataset &ds)
@@ -618,9 +621,10 @@ bool TVareDatamodule::SjekkDelvareRekursjon(const QString &n)
     DelvareListe << n;
     QStringList barn;
     try {
-        QSqlQuery q = m_db->exec(QStringLiteral("select dv_datter_va_id from delvare where "
-                                                "dv_mor_va_id = :n::citext order by dv_datter_va_id"),
-                                 {{QStringLiteral("n"), n}});
+        QSqlQuery q =
+            m_db->exec(QStringLiteral("select dv_datter_va_id from delvare where "
+                                      "dv_mor_va_id = :n::citext order by dv_datter_va_id"),
+                       {{QStringLiteral("n"), n}});
         while (q.next())
             barn << q.value(0).toString();
     } catch (const std::exception &e) {
@@ -684,10 +688,10 @@ void TVareDatamodule::tblDekkNewRecord(Dataset &ds)
 {
     ds.fieldByName(QStringLiteral("DE_VA_ID"))
         .setValue(tblVare->fieldByName(QStringLiteral("VA_ID")).value());
-    for (const char *n : {"DE_VINTER", "DE_SOMMER", "DE_REGUMMI", "DE_NYTT", "DE_PERSONBIL",
-                          "DE_VAREBIL", "DE_4X4", "DE_LETTLAST", "DE_LAST", "DE_TRUCK", "DE_ANLEGG",
-                          "DE_LANDBRUK", "DE_IMPLEMENT", "DE_MC", "DE_STYREHJUL", "DE_DRIVHJUL",
-                          "DE_RADIAL", "DE_DIAGONAL", "DE_PIGG", "DE_SLANGE"})
+    for (const char *n : {"DE_VINTER",   "DE_SOMMER",   "DE_REGUMMI",   "DE_NYTT", "DE_PERSONBIL",
+                          "DE_VAREBIL",  "DE_4X4",      "DE_LETTLAST",  "DE_LAST", "DE_TRUCK",
+                          "DE_ANLEGG",   "DE_LANDBRUK", "DE_IMPLEMENT", "DE_MC",   "DE_STYREHJUL",
+                          "DE_DRIVHJUL", "DE_RADIAL",   "DE_DIAGONAL",  "DE_PIGG", "DE_SLANGE"})
         ds.fieldByName(QString::fromLatin1(n)).setValue(0);
 }
 

@@ -97,7 +97,8 @@ private Q_SLOTS:
     void withoutWorkGroupTheGroupIsAskedFor()
     {
         Fixture fx;
-        fx.dm.dbMain->execScript(QStringLiteral("delete from varegruppe where vg_navn like 'Arb%'"));
+        fx.dm.dbMain->execScript(
+            QStringLiteral("delete from varegruppe where vg_navn like 'Arb%'"));
         fx.vm->tblVare->append();
         QVERIFY(fx.f("VA_VG_ID").isNull());
         fx.f("VA_ID").setValue(QStringLiteral("X1"));
@@ -130,18 +131,21 @@ private Q_SLOTS:
         QTest::newRow("valid") << QString() << null << QString();
         QTest::newRow("price 0 is a price") << "VA_PRISINN" << QVariant(0.0) << QString();
         QTest::newRow("no number") << "VA_ID" << null << T("Varen mangler varenummer");
-        QTest::newRow("blank number") << "VA_ID" << QVariant("   ") << T("Varen mangler varenummer");
+        QTest::newRow("blank number")
+            << "VA_ID" << QVariant("   ") << T("Varen mangler varenummer");
         QTest::newRow("no group") << "VA_VG_ID" << null << T("Varen må tilhøre en varegruppe");
         QTest::newRow("no supplier") << "VA_LE_ID" << null << T("Varen må ha en leverandør");
         QTest::newRow("blank name") << "VA_NAVN" << QVariant(" ") << T("Varen må ha et navn");
         QTest::newRow("no cost price")
-            << "VA_PRISINN" << null << T("Varen må ha pris inn. Dette skal være innkjøpspris eks. mva.");
+            << "VA_PRISINN" << null
+            << T("Varen må ha pris inn. Dette skal være innkjøpspris eks. mva.");
         QTest::newRow("no sales price")
             << "VA_PRISUT" << null << T("Varen må ha en utsalgspris. Dette skal være eks. mva.");
         QTest::newRow("stock control unset")
             << "VA_LAGERSTYRES" << null << T("Du må oppgi om varen skal lagerstyres eller ikke");
         QTest::newRow("minimum above maximum")
-            << "VA_MINLAGER" << QVariant(5.0) << T("Minimumslager kan ikke være større enn maksimumslager");
+            << "VA_MINLAGER" << QVariant(5.0)
+            << T("Minimumslager kan ikke være større enn maksimumslager");
     }
     void checksBeforeStoring()
     {
@@ -166,7 +170,9 @@ private Q_SLOTS:
             QCOMPARE(fx.vm->tblVare->fieldByName(QStringLiteral("VA_ID")).asString(),
                      QStringLiteral("V-1"));
             // One stock row per department, and the module shows them.
-            QCOMPARE(fx.count(QStringLiteral("select count(*) from beholdning where bh_va_id = 'V-1'")), 2);
+            QCOMPARE(
+                fx.count(QStringLiteral("select count(*) from beholdning where bh_va_id = 'V-1'")),
+                2);
             QCOMPARE(fx.vm->qryBeholdning->recordCount(), 2);
             QCOMPARE(fx.vm->qryBeholdning->fieldByName(QStringLiteral("av_id")).asInteger(), 1);
             QCOMPARE(fx.vm->qryBeholdning->fieldByName(QStringLiteral("ku_navn")).asString(),
@@ -187,7 +193,8 @@ private Q_SLOTS:
         QTest::newRow("100 with VAT") << 80.0 << 100.0 << 1 << 125.0 << 20.0;
         QTest::newRow("124.875 rounds up") << 0.0 << 99.9 << 1 << 125.0 << 100.0;
         QTest::newRow("112.5 rounds to even") << 45.0 << 90.0 << 1 << 112.0 << 50.0;
-        QTest::newRow("exempt keeps the price") << 50.0 << 99.9 << 0 << 99.9 << (99.9 - 50) * 100 / 99.9;
+        QTest::newRow("exempt keeps the price")
+            << 50.0 << 99.9 << 0 << 99.9 << (99.9 - 50) * 100 / 99.9;
         QTest::newRow("no sales price, no margin") << 80.0 << 0.0 << 1 << 0.0 << 0.0;
         QTest::newRow("sold below cost") << 150.0 << 100.0 << 1 << 125.0 << -50.0;
     }
@@ -220,10 +227,12 @@ private Q_SLOTS:
         fx.f("VA_NAVN").setValue(QStringLiteral("Nytt navn"));
         fx.vm->tblVare->post();
         QCOMPARE(fx.count(QStringLiteral("select count(*) from vare")), 1);
-        QCOMPARE(fx.dm.dbMain->scalar(QStringLiteral("select va_navn from vare where va_id = 'NY-1'"))
-                     .toString(),
-                 QStringLiteral("Nytt navn"));
-        QCOMPARE(fx.count(QStringLiteral("select count(*) from beholdning where bh_va_id = 'NY-1'")), 2);
+        QCOMPARE(
+            fx.dm.dbMain->scalar(QStringLiteral("select va_navn from vare where va_id = 'NY-1'"))
+                .toString(),
+            QStringLiteral("Nytt navn"));
+        QCOMPARE(
+            fx.count(QStringLiteral("select count(*) from beholdning where bh_va_id = 'NY-1'")), 2);
         QCOMPARE(fx.f("VA_ID").asString(), QStringLiteral("NY-1"));
         QCOMPARE(fx.vm->LocateVare(QStringLiteral("GAMMEL-1")), 0);
     }
@@ -234,10 +243,11 @@ private Q_SLOTS:
         fx.nyVare(QStringLiteral("ABC1"));
         fx.nyVare(QStringLiteral("EAN-VARE"));
         fx.nyVare(QStringLiteral("ALIAS-VARE"));
-        fx.dm.dbMain->execScript(QStringLiteral(
-            "update vare set va_id2 = 'EAN700X' where va_id = 'EAN-VARE';"
-            "insert into varealias (vr_va_id, vr_alias, vr_navn) values ('ALIAS-VARE', 'EAN700X', 'EAN'),"
-            " ('ALIAS-VARE', 'Alt9Z', 'Alternativ')"));
+        fx.dm.dbMain->execScript(
+            QStringLiteral("update vare set va_id2 = 'EAN700X' where va_id = 'EAN-VARE';"
+                           "insert into varealias (vr_va_id, vr_alias, vr_navn) values "
+                           "('ALIAS-VARE', 'EAN700X', 'EAN'),"
+                           " ('ALIAS-VARE', 'Alt9Z', 'Alternativ')"));
         QCOMPARE(fx.vm->LocateVare(QStringLiteral("abc1")), 1);
         QCOMPARE(fx.f("VA_ID").asString(), QStringLiteral("ABC1"));
         QCOMPARE(fx.vm->qryBeholdning->recordCount(), 2);
@@ -255,12 +265,12 @@ private Q_SLOTS:
     {
         Fixture fx;
         fx.nyVare(QStringLiteral("L-1"));
-        fx.dm.dbMain->execScript(QStringLiteral(
-            "alter table avdeling disable trigger user;"
-            "insert into kunde (ku_id, ku_navn) values (300, 'Avdeling Sør');"
-            "insert into avdeling (av_ku_id, av_id, av_aktiv) values (300, 3, 1);"
-            "alter table avdeling enable trigger user;"
-            "update beholdning set bh_antall = 4 where bh_va_id = 'L-1'"));
+        fx.dm.dbMain->execScript(
+            QStringLiteral("alter table avdeling disable trigger user;"
+                           "insert into kunde (ku_id, ku_navn) values (300, 'Avdeling Sør');"
+                           "insert into avdeling (av_ku_id, av_id, av_aktiv) values (300, 3, 1);"
+                           "alter table avdeling enable trigger user;"
+                           "update beholdning set bh_antall = 4 where bh_va_id = 'L-1'"));
         QCOMPARE(fx.vm->LocateVare(QStringLiteral("L-1")), 1);
         QCOMPARE(fx.vm->qryBeholdning->recordCount(), 2);
         fx.vm->tblVare->edit();
@@ -276,7 +286,8 @@ private Q_SLOTS:
     {
         Fixture fx;
         fx.nyVare(QStringLiteral("MILJO"));
-        fx.dm.dbMain->execScript(QStringLiteral("update varegruppe set vg_va_avgift_id = 'miljo' where vg_id = 7"));
+        fx.dm.dbMain->execScript(
+            QStringLiteral("update varegruppe set vg_va_avgift_id = 'miljo' where vg_id = 7"));
         fx.nyVare(QStringLiteral("D-1"));
         QCOMPARE(fx.count(QStringLiteral("select count(*) from delvare where dv_mor_va_id = 'D-1' "
                                          "and dv_datter_va_id = 'MILJO' and dv_antall = 1")),
@@ -294,14 +305,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("datter");
         QTest::addColumn<QString>("warning");
         const QString self = T("En vare kan ikke inneholde seg selv.");
-        const QString loop = T("Dette nummeret fører til en uendelig undervaregruppe kjede.\n(Rekursjon)");
-        QTest::newRow("itself") << QStringList{} << "A" << "A" << self;
-        QTest::newRow("itself in lower case") << QStringList{} << "A" << "a" << self;
-        QTest::newRow("two-way loop") << QStringList{"B>A"} << "A" << "B" << loop;
-        QTest::newRow("loop further down") << QStringList{"B>C", "C>D", "D>A"} << "A" << "B" << loop;
-        QTest::newRow("loop in other case") << QStringList{"B>C", "C>a"} << "A" << "B" << loop;
-        QTest::newRow("diamond is no loop") << QStringList{"B>D", "C>D", "A>C"} << "A" << "B" << QString();
-        QTest::newRow("plain") << QStringList{} << "A" << "B" << QString();
+        const QString loop =
+            T("Dette nummeret fører til en uendelig undervaregruppe kjede.\n(Rekursjon)");
+        QTest::newRow("itself") << QStringList{} << "A"
+                                << "A" << self;
+        QTest::newRow("itself in lower case") << QStringList{} << "A"
+                                              << "a" << self;
+        QTest::newRow("two-way loop") << QStringList{"B>A"} << "A"
+                                      << "B" << loop;
+        QTest::newRow("loop further down") << QStringList{"B>C", "C>D", "D>A"} << "A"
+                                           << "B" << loop;
+        QTest::newRow("loop in other case") << QStringList{"B>C", "C>a"} << "A"
+                                            << "B" << loop;
+        QTest::newRow("diamond is no loop") << QStringList{"B>D", "C>D", "A>C"} << "A"
+                                            << "B" << QString();
+        QTest::newRow("plain") << QStringList{} << "A"
+                               << "B" << QString();
     }
     void subArticles()
     {
@@ -317,8 +336,10 @@ private Q_SLOTS:
             fx.delvare(l.section(QLatin1Char('>'), 0, 0), l.section(QLatin1Char('>'), 1, 1));
         const int before = fx.count(QStringLiteral("select count(*) from delvare"));
         QCOMPARE(fx.vm->LocateVare(mor), 1);
+        // The article window opens the sub-articles; they follow the article from then on.
         Dataset &dv = *fx.vm->tblDelvare;
-        QVERIFY(dv.isActive());
+        dv.open();
+        QVERIFY(fx.vm->tblDelvareOppslag->isActive());
         dv.append();
         dv.fieldByName(QStringLiteral("DV_ANTALL")).setValue(2);
         dv.fieldByName(QStringLiteral("DV_DATTER_VA_ID")).setValue(datter);
@@ -327,7 +348,8 @@ private Q_SLOTS:
             QCOMPARE(dv.state(), DatasetState::Insert);
             dv.post();
             QCOMPARE(fx.count(QStringLiteral("select count(*) from delvare")), before + 1);
-            QCOMPARE(dv.fieldByName(QStringLiteral("Navn")).asString(), QStringLiteral("Vare ") + datter);
+            QCOMPARE(dv.fieldByName(QStringLiteral("Navn")).asString(),
+                     QStringLiteral("Vare ") + datter);
         } else {
             QCOMPARE(prompt.texts(), QStringList{warning});
             QCOMPARE(prompt.shown().first().kind, MessageKind::Warning);
@@ -345,11 +367,13 @@ private Q_SLOTS:
         QTest::newRow("deleted with its rows") << QString() << true << true << false;
         QTest::newRow("answered no") << QString() << false << false << false;
         QTest::newRow("on an order line")
-            << "insert into ordre (or_id, or_status) values (1, 1);"
+            << "insert into ordre (or_id, or_status, or_fra_av_ku_id, or_dato) values (1, 1, 100, "
+               "localtimestamp);"
                "insert into ordrelinje (ol_id, ol_or_id, ol_va_id) values (1, 1, 'slett-1')"
             << true << false << false;
         QTest::newRow("rim data refuses, nothing goes")
-            << "insert into felg (fe_va_id, fe_navn, fe_bredde, fe_hoyde) values ('SLETT-1', 'F', 7, 16)"
+            << "insert into felg (fe_va_id, fe_navn, fe_bredde, fe_hoyde) values ('SLETT-1', 'F', "
+               "7, 16)"
             << true << false << true;
     }
     void deleteArticle()
@@ -363,9 +387,10 @@ private Q_SLOTS:
         fx.nyVare(QStringLiteral("DEL-1"));
         fx.nyVare(QStringLiteral("SLETT-1"));
         fx.delvare(QStringLiteral("SLETT-1"), QStringLiteral("DEL-1"));
-        fx.dm.dbMain->execScript(QStringLiteral(
-            "insert into dekk (de_va_id, de_dimensjon, de_pris, de_plyrating) values ('SLETT-1', '205/55R16', 1, 4);"
-            "insert into varealias (vr_va_id, vr_alias) values ('SLETT-1', 'S1')"));
+        fx.dm.dbMain->execScript(
+            QStringLiteral("insert into dekk (de_va_id, de_dimensjon, de_pris, de_plyrating) "
+                           "values ('SLETT-1', '205/55R16', 1, 4);"
+                           "insert into varealias (vr_va_id, vr_alias) values ('SLETT-1', 'S1')"));
         if (!setup.isEmpty())
             fx.dm.dbMain->execScript(setup);
         QCOMPARE(fx.vm->LocateVare(QStringLiteral("SLETT-1")), 1);
@@ -383,14 +408,18 @@ private Q_SLOTS:
         QCOMPARE(error, refused);
         QCOMPARE(silent, !deleted && !refused);
         const int rest = deleted ? 0 : 1;
-        QCOMPARE(fx.count(QStringLiteral("select count(*) from vare where va_id = 'SLETT-1'")), rest);
-        QCOMPARE(fx.count(QStringLiteral("select count(*) from beholdning where bh_va_id = 'SLETT-1'")),
-                 2 * rest);
+        QCOMPARE(fx.count(QStringLiteral("select count(*) from vare where va_id = 'SLETT-1'")),
+                 rest);
+        QCOMPARE(
+            fx.count(QStringLiteral("select count(*) from beholdning where bh_va_id = 'SLETT-1'")),
+            2 * rest);
         QCOMPARE(fx.count(QStringLiteral("select count(*) from dekk")), rest);
         QCOMPARE(fx.count(QStringLiteral("select count(*) from delvare")), rest);
         QCOMPARE(fx.count(QStringLiteral("select count(*) from varealias")), rest);
         // The other article is untouched.
-        QCOMPARE(fx.count(QStringLiteral("select count(*) from beholdning where bh_va_id = 'DEL-1'")), 2);
+        QCOMPARE(
+            fx.count(QStringLiteral("select count(*) from beholdning where bh_va_id = 'DEL-1'")),
+            2);
     }
 
     void stockFiguresPerDepartment()
@@ -399,10 +428,14 @@ private Q_SLOTS:
         fx.nyVare(QStringLiteral("S-1"));
         fx.dm.dbMain->execScript(QStringLiteral(
             "update beholdning set bh_antall = 10 where bh_va_id = 'S-1';"
-            "insert into ordre (or_id, or_status, or_fra_av_ku_id) values (1, 2, 100), (2, 3, 100), (3, 4, 100), (4, 2, 200);"
+            "insert into ordre (or_id, or_status, or_fra_av_ku_id, or_dato) values (1, 2, 100, "
+            "localtimestamp),"
+            " (2, 3, 100, localtimestamp), (3, 4, 100, localtimestamp), (4, 2, 200, "
+            "localtimestamp);"
             "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert) values"
             " (1, 1, 'S-1', 2), (2, 2, 'S-1', 3), (3, 3, 'S-1', 50), (4, 4, 'S-1', 1);"
-            "insert into bestilling (be_id, be_av_ku_id, be_status) values (1, 100, 1), (2, 200, 1);"
+            "insert into bestilling (be_id, be_av_ku_id, be_le_id, be_dato, be_status) values"
+            " (1, 100, 3, localtimestamp, 1), (2, 200, 3, localtimestamp, 1);"
             "insert into bestillinglinje (bl_id, bl_be_id, bl_va_id, bl_bestilt, bl_levert) values"
             " (1, 1, 'S-1', 6, 2), (2, 2, 'S-1', 3, 3)"));
         struct Case
