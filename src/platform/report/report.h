@@ -1,0 +1,143 @@
+#pragma once
+
+#include "expression.h"
+#include "pages.h"
+
+#include <QHash>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPointer>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+class Field;
+class Connection;
+class Dataset;
+class Query;
+} // namespace platform
+
+namespace platform::report {
+
+enum class BandType {
+    Title,
+    PageHeader,
+    ColumnHeader,
+    GroupHeader,
+    Detail,
+    GroupFooter,
+    Summary,
+    PageFooter
+};
+
+struct ReportElement
+{
+    enum Kind { Label, DataField, Expr, Image, Line, Rect, Ellipse, RichText, PageNumber, PrintTime };
+    Kind kind = Label;
+    QString name;
+    QRectF rect; // mm, relative to the band
+    QString text; // a label's caption; the prefix of page number and print time
+    QString expression; // data field, expression, calculated field; rich text's HTML may hold [expr]
+    QString format; // display format; empty: the field's or the report's
+    QFont font;
+    int alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    bool wordWrap = false;
+    bool visible = true;
+    QColor color = Qt::black;
+    QColor fill;
+    double penWidth = 0.2;
+    Qt::PenStyle penStyle = Qt::SolidLine;
+    QImage image;
+    std::unique_ptr<Expression> compiled;
+    std::vector<std::unique_ptr<Expression>> richParts; // the [expr] parts of rich text
+    QStringList richTexts; // the text between them
+    Field *boundField = nullptr; // a data field's field, for its type and format
+};
+
+struct ReportBand
+{
+    BandType type = BandType::Detail;
+    QString name;
+    double height = 5; // mm
+    bool visible = true; // switched at run time
+    QString printWhen; // expression; empty: always
+    int group = -1; // group level of a group header or footer
+    std::vector<std::unique_ptr<ReportElement>> elements;
+    std::unique_ptr<Expression> printWhenCompiled;
+};
+
+struct ReportGroup
+{
+    QString name;
+    QString expression; // the group's key
+    std::unique_ptr<Expression> compiled;
+};
+
+// A banded report: loaded from a form file (our XML), bound by dataset name to live
+// datasets or to datasets of its own SQL, rendered to a page model.
+class Report
+{
+public:
+    Report();
+    ~Report();
+    Report(const Report &) = delete;
+    Report &operator=(const Report &) = delete;
+
+    // Raise platform::Error with a Norwegian message naming the file or the fault.
+    static std::unique_ptr<Report> loadFile(const QString &fileName);
+    static std::unique_ptr<Report> fromXml(const QByteArray &xml, const QString &sourceName);
+
+    QString name;
+    QString title;
+    QPageLayout layout{QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 12, 15, 12),
+                       QPageLayout::Millimeter};
+    QFont font{QStringLiteral("Arial"), 10};
+    bool printIfEmpty = true;
+    bool firstPageHeader = true; // page header also on the first page
+    bool lastPageFooter = true;  // page footer also on the last page
+    QString detailDataset; // the dataset the detail band walks
+    // Display formats for float and date-time fields and numeric expressions that
+    // carry no format of their own (re-read on every render).
+    QString floatFormat;
+    QString dateFormat;
+    // Runs at the start of every render, after the datasets are opened: the place to
+    // switch bands and set texts (the "KOPI" of a reprint).
+    std::function<void(Report &)> beforePrint;
+
+    std::vector<std::unique_ptr<ReportBand>> bands;
+    std::vector<std::unique_ptr<ReportGroup>> groups; // outermost first
+
+    // Binds a dataset by name (case-insensitive); the report does not own it.
+    void setDataset(const QString &name, Dataset *dataset);
+    Dataset *dataset(const QString &name) const;
+    // The connection and parameters of the datasets of the form's own SQL.
+    void setConnection(Connection *connection) { m_connection = connection; }
+    void setParameter(const QString &name, const QVariant &value);
+
+    ReportBand *band(const QString &name) const;
+    ReportElement *element(const QString &name) const;
+    // Sets the caption of a label; raises when it is missing.
+    void setText(const QString &elementName, const QString &text);
+
+    // Raises platform::Error (an unknown field, a refused expression, a database fault).
+    PageModel render();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+    QHash<QString, QPointer<Dataset>> m_datasets;
+    std::vector<std::unique_ptr<Query>> m_ownQueries;
+    QHash<QString, QVariant> m_params;
+    Connection *m_connection = nullptr;
+    QHash<QString, QPair<QString, QString>> m_ownSql; // lower name -> name, SELECT
+    friend struct Private;
+    friend class ReportLoader;
+};
+
+// The form file of a print job, "<name>.<EXT>" in the form folder; raises with a
+// message naming the file when it is missing or malformed.
+std::unique_ptr<Report> loadForm(const QString &folder, const QString &name, const QString &extension);
+
+} // namespace platform::report
