@@ -6,6 +6,7 @@
 #include "testdatabase.h"
 #include "testenv.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace platform;
@@ -420,6 +421,171 @@ private Q_SLOTS:
         QCOMPARE(
             fx.count(QStringLiteral("select count(*) from beholdning where bh_va_id = 'DEL-1'")),
             2);
+    }
+
+    void newGroups_data()
+    {
+        QTest::addColumn<QString>("navn");
+        QTest::addColumn<bool>("alle");
+        QTest::newRow("all groups, lower case") << "alle varegrupper" << true;
+        QTest::newRow("all groups") << "ALLE VAREGRUPPER" << true;
+        QTest::newRow("ordinary") << "Bremser" << false;
+    }
+    void newGroups()
+    {
+        QFETCH(QString, navn);
+        QFETCH(bool, alle);
+        Fixture fx;
+        fx.vm->InitiateDM();
+        Dataset &g = *fx.vm->tblVaregruppe;
+        QVERIFY(g.isActive());
+        g.append();
+        const int counted = g.fieldByName(QStringLiteral("VG_ID")).asInteger();
+        QCOMPARE(g.fieldByName(QStringLiteral("VG_BESKYTTET")).asInteger(), 0);
+        g.fieldByName(QStringLiteral("VG_NAVN")).setValue(navn);
+        g.post();
+        const int expected = alle ? -1 : counted;
+        QCOMPARE(fx.dm.dbMain
+                     ->scalar(QStringLiteral("select vg_navn from varegruppe where vg_id = :id"),
+                              {{QStringLiteral("id"), expected}})
+                     .toString(),
+                 navn);
+    }
+
+    void groupMovedUnderParentTakesItsAccounts()
+    {
+        Fixture fx;
+        fx.nyVare(QStringLiteral("MILJO"));
+        fx.dm.dbMain->execScript(
+            QStringLiteral("update varegruppe set vg_salgskonto = '3000', vg_salgskonto_fritt = '',"
+                           " vg_va_avgift_id = 'MILJO' where vg_id = 7;"
+                           "update varegruppe set vg_salgskonto = '3100', vg_salgskonto_fritt = "
+                           "'3150' where vg_id = 5"));
+        QList<QPair<int, QVariant>> calls;
+        fx.vm->SettNyAvgiftId = [&](int vgId, const QVariant &avgift) {
+            calls << qMakePair(vgId, avgift);
+        };
+        fx.vm->InitiateDM();
+        fx.vm->qryVaregruppeSok->open();
+        Dataset &g = *fx.vm->tblVaregruppe;
+        QVERIFY(g.locate(QStringLiteral("VG_ID"), 5));
+        g.edit();
+        QCOMPARE(fx.vm->gmlKonto, QStringLiteral("3100"));
+        QCOMPARE(fx.vm->gmlKontoFritt, QStringLiteral("3150"));
+        g.fieldByName(QStringLiteral("VG_MOR_VG_ID")).setValue(7);
+        g.post();
+        // The empty free account of the parent leaves the group's own.
+        QSqlQuery q =
+            fx.dm.dbMain->exec(QStringLiteral("select vg_salgskonto, vg_salgskonto_fritt, "
+                                              "vg_va_avgift_id from varegruppe where vg_id = 5"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("3000"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("3150"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("MILJO"));
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().first, 5);
+        QCOMPARE(calls.first().second.toString(), QStringLiteral("MILJO"));
+        // An edit that leaves the parent alone is no move.
+        g.edit();
+        g.fieldByName(QStringLiteral("VG_NAVN")).setValue(QStringLiteral("Deler og utstyr"));
+        g.post();
+        QCOMPARE(calls.size(), 1);
+        QVERIFY(fx.vm->qryVaregruppeSok->locate(QStringLiteral("VG_NAVN"),
+                                                QStringLiteral("Deler og utstyr")));
+    }
+
+    void groupWideFeeAndAccounts()
+    {
+        Fixture fx;
+        fx.dm.dbMain->execScript(QStringLiteral(
+            "insert into varegruppe (vg_id, vg_navn, vg_mor_vg_id, vg_salgskonto) values"
+            " (20, 'Olje', null, '3000'), (21, 'Motorolje', 20, '3000'), (22, 'Girolje', 21, "
+            "'3999'),"
+            " (30, 'Annet', null, '3000');"
+            "insert into vare (va_id, va_vg_id, va_navn) values ('GML', 30, 'Gammel avgift'),"
+            " ('NY', 30, 'Ny avgift'), ('O1', 20, 'a'), ('O2', 22, 'b'), ('X1', 30, 'c'), ('DEL', "
+            "30, 'd');"
+            "update varegruppe set vg_va_avgift_id = 'GML' where vg_id in (20, 21, 22);"
+            "insert into delvare values ('O1', 'GML', 1), ('O2', 'gml', 1), ('O2', 'DEL', 1), "
+            "('X1', 'GML', 1)"));
+        Query &slett = *fx.vm->qrySlettMiljoavgift;
+        slett.setParam(QStringLiteral("NyAvgift"), QStringLiteral("NY"));
+        slett.setParam(QStringLiteral("vg_id"), 20);
+        slett.execSql();
+        // The old fee goes from the groups below 20 only; other sub-articles stay.
+        QCOMPARE(fx.count(QStringLiteral("select count(*) from delvare")), 2);
+        QCOMPARE(fx.count(QStringLiteral(
+                     "select count(*) from varegruppe where vg_va_avgift_id = 'NY'")),
+                 3);
+        Query &oppdater = *fx.vm->qryOppdaterMiljoavgift;
+        oppdater.setParam(QStringLiteral("NyAvgift"), QStringLiteral("ny"));
+        oppdater.setParam(QStringLiteral("vg_id"), 20);
+        oppdater.execSql();
+        oppdater.execSql();
+        QCOMPARE(
+            fx.count(QStringLiteral("select count(*) from delvare where dv_datter_va_id = 'NY'")),
+            2);
+        Query &kontoer = *fx.vm->qryOppdaterKontoer;
+        kontoer.setParam(QStringLiteral("NyKonto"), QStringLiteral("3010"));
+        kontoer.setParam(QStringLiteral("GmlKonto"), QStringLiteral("3000"));
+        kontoer.setParam(QStringLiteral("NyKontoFritt"), QStringLiteral("3011"));
+        kontoer.setParam(QStringLiteral("GmlKontoFritt"), QStringLiteral("3001"));
+        kontoer.setParam(QStringLiteral("vg_id"), 20);
+        kontoer.execSql();
+        QCOMPARE(fx.dm.dbMain
+                     ->scalar(QStringLiteral("select string_agg(vg_id || ':' || vg_salgskonto || "
+                                             "'/' || coalesce(vg_salgskonto_fritt, ''), ' '"
+                                             " order by vg_id) from varegruppe where vg_id >= 20"))
+                     .toString(),
+                 QStringLiteral("20:3010/3011 21:3010/3011 22:3999/3011 30:3000/"));
+    }
+
+    void tyreAndRimRows()
+    {
+        Fixture fx;
+        testsupport::ScriptedPrompt prompt;
+        fx.nyVare(QStringLiteral("DEKK-1"));
+        Dataset &dekk = *fx.vm->tblDekk;
+        Dataset &felg = *fx.vm->tblFelg;
+        dekk.open();
+        felg.open();
+        dekk.append();
+        // The article is saved and cancelled with its tyre data.
+        QCOMPARE(fx.vm->tblVare->state(), DatasetState::Edit);
+        QCOMPARE(dekk.fieldByName(QStringLiteral("DE_VA_ID")).asString(), QStringLiteral("DEKK-1"));
+        QCOMPARE(dekk.fieldByName(QStringLiteral("DE_VINTER")).asInteger(), 0);
+        QCOMPARE(dekk.fieldByName(QStringLiteral("DE_PIGG")).asInteger(), 0);
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, dekk.post());
+        QCOMPARE(prompt.texts(), QStringList{T("Du må minimum fylle ut følgende felt før du får "
+                                               "lagret: Dimensjon, Pris, Plyrating!")});
+        QCOMPARE(dekk.state(), DatasetState::Insert);
+        fx.vm->tblVare->cancel();
+        QCOMPARE(dekk.state(), DatasetState::Browse);
+        QVERIFY(dekk.isEmpty());
+        prompt.clear();
+        felg.append();
+        QCOMPARE(felg.fieldByName(QStringLiteral("FE_NAVN")).asString(),
+                 QStringLiteral("<Felgnavn>"));
+        QCOMPARE(felg.fieldByName(QStringLiteral("FE_BOLTER")).asInteger(), 0);
+        felg.post();
+        QVERIFY(prompt.texts().isEmpty());
+        QCOMPARE(fx.count(QStringLiteral("select count(*) from felg where fe_va_id = 'DEKK-1'")),
+                 1);
+        felg.edit();
+        felg.fieldByName(QStringLiteral("FE_NAVN")).clear();
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, felg.post());
+        QCOMPARE(prompt.texts(), QStringList{T("Du må minimum fylle ut følgende felt før du får "
+                                               "lagret: Navn, Høyde og Bredde!")});
+    }
+
+    void monteringsvare()
+    {
+        Fixture fx;
+        fx.nyVare(QStringLiteral("ARB-1"));
+        fx.dm.dbMain->execScript(
+            QStringLiteral("insert into monteringsvare (mo_va_id, mo_nr) values ('ARB-1', 1)"));
+        QVERIFY(fx.vm->IsMonteringsvare(QStringLiteral("arb-1")));
+        QVERIFY(!fx.vm->IsMonteringsvare(QStringLiteral("ARB-2")));
     }
 
     void stockFiguresPerDepartment()
