@@ -619,8 +619,11 @@ void TMaindatamodule::qryEkskluderPkkRegnrAfterPost(Dataset &ds)
 void TMaindatamodule::qryAnsattStemplingerBeforePost(Dataset &ds)
 {
     const QVariant id = ds.fieldByName(QStringLiteral("ST_ID")).value();
+    // The originals are the values from before the first correction: an entry that was
+    // corrected before keeps them, even where the original stop was empty (an open entry).
     QSqlQuery q = dbMain->exec(
-        QStringLiteral("select st_start, st_stopp from stempling where st_id = :st_id"),
+        QStringLiteral("select st_start, st_stopp from stempling\n"
+                       " where st_id = :st_id and st_endret_av_tidspunkt is null"),
         {{QStringLiteral("st_id"), id}});
     if (q.next()) {
         Field &stoppOrg = ds.fieldByName(QStringLiteral("ST_STOPP_ORG"));
