@@ -1,0 +1,51 @@
+#pragma once
+
+#include "OrdreBeregning.h"
+
+#include <QString>
+#include <QVector>
+
+// What the order data module needs of the running program: the application context
+// the main window keeps (working mode, the employee signed in, the KID layout) and the
+// few things it asks of the order window. The module reaches them only through this,
+// so it runs headless; the default reads the main window when there is one.
+class TOrdreContext
+{
+public:
+    virtual ~TOrdreContext() = default;
+
+    virtual bool StandardInstalled() const;
+    virtual bool DekkInstalled() const;
+    virtual bool TovrikInstalled() const;
+    virtual bool UlmaroStyrt() const;
+    virtual int LoginAnId() const;
+    virtual int LoginRaId() const;
+    virtual int LoginAvKuId() const;
+    // The main window asks for a new order for the customer of the last one.
+    virtual bool MakeSameOrder() const;
+    virtual void ClearMakeSameOrder();
+    virtual int LastOrKuId() const;
+    virtual int LastOrBileierId() const;
+    // The document folder (DokPath), where a payment that could not be stored is noted.
+    virtual QString DokPath() const;
+    // The own KID layout read at start ("KID.txt"); empty: the built-in layouts.
+    virtual bool KidEgenDef() const;
+    virtual QVector<TKidElement> KidLayout() const;
+    // The main window's AskQuestion flag.
+    virtual void SetAskQuestion(bool on);
+    // Brings the order window forward (actiOrdre).
+    virtual void ShowOrderWindow();
+};
+
+// What the module sets in the order window when it is open (null otherwise).
+class TOrdreView
+{
+public:
+    virtual ~TOrdreView() = default;
+    // After the totals: the labour labels lArbeid and lFakturertTimer.
+    virtual void TotalsChanged(double /*hours*/) {}
+    // A new order is being inserted: location label, text page and focus.
+    virtual void NewOrderStarted() {}
+    // Another order became current: menu items, panels and buttons follow it.
+    virtual void CurrentOrderChanged() {}
+};
