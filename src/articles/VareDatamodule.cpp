@@ -145,6 +145,15 @@ TVareDatamodule::TVareDatamodule(QObject *parent) : QObject(parent)
     tblVare->afterPost = [this](Dataset &ds) { tblVareAfterPost(ds); };
     tblVare->beforeDelete = [this](Dataset &ds) { tblVareBeforeDelete(ds); };
     tblVare->onCalcFields = [this](Dataset &ds) { tblVareCalcFields(ds); };
+    tblVare->onPostError = [](Dataset &ds, const std::exception &e, ErrorAction &) {
+        tblVarePostError(ds, e);
+    };
+    tblVare->onDeleteError = [](Dataset &, const std::exception &e, ErrorAction &) {
+        auto *db = dynamic_cast<const DatabaseError *>(&e);
+        if (db && db->code() == QLatin1String("23503"))
+            throw Error(QStringLiteral("Varen kan ikke fjernes fordi den har relasjoner i andre "
+                                       "tabeller."));
+    };
     tblVare->afterInsert = [this](Dataset &) {
         if (frmVare)
             frmVare->SettVarenummerRedigerbart(true);
@@ -350,11 +359,20 @@ TVareDatamodule::TVareDatamodule(QObject *parent) : QObject(parent)
 
 TVareDatamodule::~TVareDatamodule()
 {
-    // The details go before their masters' sources.
-    const auto kids = findChildren<Dataset *>(Qt::FindDirectChildrenOnly);
-    for (Dataset *d : kids) {
-        d->beforeClose = nullptr;
-        d->afterClose = nullptr;
+    // The datasets go one by one with the module: no handler may reach one already gone.
+    frmVare = nullptr;
+    for (DataSource *s : findChildren<DataSource *>(Qt::FindDirectChildrenOnly)) {
+        s->onDataChange = nullptr;
+        s->onStateChange = nullptr;
+    }
+    for (Dataset *d : findChildren<Dataset *>(Qt::FindDirectChildrenOnly)) {
+        for (Dataset::Event *e :
+             {&d->beforeOpen,   &d->afterOpen,     &d->beforeClose,  &d->afterClose,
+              &d->beforeInsert, &d->onNewRecord,   &d->afterInsert,  &d->beforeEdit,
+              &d->afterEdit,    &d->beforePost,    &d->afterPost,    &d->beforeCancel,
+              &d->afterCancel,  &d->beforeDelete,  &d->afterDelete,  &d->beforeScroll,
+              &d->afterScroll,  &d->beforeRefresh, &d->afterRefresh, &d->onCalcFields})
+            *e = nullptr;
     }
     if (VareDatamodule == this)
         VareDatamodule = nullptr;
@@ -510,9 +528,23 @@ void TVareDatamodule::tblVareBeforePost(Dataset &ds)
         throw Error(QStringLiteral("Du må oppgi om varen skal lagerstyres eller ikke"));
     if (f("VA_MAKSLAGER").asFloat() < f("VA_MINLAGER").asFloat())
         throw Error(QStringLiteral("Minimumslager kan ikke være større enn maksimumslager"));
+    // The widths of the columns, told before the server refuses them.
+    if (f("VA_ID").asString().size() > 30)
+        throw Error(QStringLiteral("Varenummeret kan ikke være lengre enn 30 tegn"));
+    if (f("VA_NAVN").asString().size() > 100)
+        throw Error(QStringLiteral("Varenavnet kan ikke være lengre enn 100 tegn"));
     // Tyre data of an article not yet stored cannot be written before it.
     if (ds.state() == DatasetState::Insert && tblDekk->isEditing())
         tblDekk->cancel();
+}
+
+void TVareDatamodule::tblVarePostError(Dataset &ds, const std::exception &e)
+{
+    // A number that another article already has, in any letter case.
+    auto *db = dynamic_cast<const DatabaseError *>(&e);
+    if (db && db->code() == QLatin1String("23505"))
+        throw Error(QStringLiteral("Det finnes allerede en vare med varenummer %1")
+                        .arg(ds.fieldByName(QStringLiteral("VA_ID")).asString()));
 }
 
 void TVareDatamodule::tblVareAfterPost(Dataset &ds)

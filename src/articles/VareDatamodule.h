@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <exception>
 #include <functional>
 
 namespace platform {
@@ -16,7 +17,8 @@ class Table;
 } // namespace platform
 
 // What the article window offers the module while it exists; the module never touches
-// its widgets itself. Null in headless use.
+// its widgets itself. The window sets `frmVare` when it is created and clears it when it
+// goes. Null in headless use.
 class IVareVindu
 {
 public:
@@ -117,6 +119,7 @@ private:
     void tblVareNewRecord(platform::Dataset &ds);
     void tblVareBeforePost(platform::Dataset &ds);
     void tblVareAfterPost(platform::Dataset &ds);
+    static void tblVarePostError(platform::Dataset &ds, const std::exception &e);
     void tblVareBeforeDelete(platform::Dataset &ds);
     void tblVareCalcFields(platform::Dataset &ds);
     void dsVareDataChange();

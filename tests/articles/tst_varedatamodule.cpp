@@ -144,6 +144,10 @@ private Q_SLOTS:
             << "VA_PRISUT" << null << T("Varen må ha en utsalgspris. Dette skal være eks. mva.");
         QTest::newRow("stock control unset")
             << "VA_LAGERSTYRES" << null << T("Du må oppgi om varen skal lagerstyres eller ikke");
+        QTest::newRow("number too long") << "VA_ID" << QVariant(QString(31, QLatin1Char('X')))
+                                         << T("Varenummeret kan ikke være lengre enn 30 tegn");
+        QTest::newRow("name too long") << "VA_NAVN" << QVariant(QString(101, QLatin1Char('n')))
+                                       << T("Varenavnet kan ikke være lengre enn 100 tegn");
         QTest::newRow("minimum above maximum")
             << "VA_MINLAGER" << QVariant(5.0)
             << T("Minimumslager kan ikke være større enn maksimumslager");
@@ -236,6 +240,44 @@ private Q_SLOTS:
             fx.count(QStringLiteral("select count(*) from beholdning where bh_va_id = 'NY-1'")), 2);
         QCOMPARE(fx.f("VA_ID").asString(), QStringLiteral("NY-1"));
         QCOMPARE(fx.vm->LocateVare(QStringLiteral("GAMMEL-1")), 0);
+    }
+
+    void numberTakenInAnyCase()
+    {
+        Fixture fx;
+        fx.nyVare(QStringLiteral("ABC1"));
+        fx.vm->tblVare->append();
+        fx.f("VA_ID").setValue(QStringLiteral("abc1"));
+        try {
+            fx.vm->tblVare->post();
+            QFAIL("stored twice");
+        } catch (const Error &e) {
+            QCOMPARE(e.message(), T("Det finnes allerede en vare med varenummer abc1"));
+        }
+        // What the user typed is still there to correct.
+        QCOMPARE(fx.vm->tblVare->state(), DatasetState::Insert);
+        QCOMPARE(fx.f("VA_NAVN").asString(), QStringLiteral("<Ukjent>"));
+        fx.f("VA_ID").setValue(QStringLiteral("ABC2"));
+        fx.vm->tblVare->post();
+        QCOMPARE(fx.count(QStringLiteral("select count(*) from vare")), 2);
+    }
+
+    void refusedDeleteSaysWhy()
+    {
+        Fixture fx;
+        testsupport::ScriptedPrompt prompt;
+        fx.nyVare(QStringLiteral("F-1"));
+        fx.dm.dbMain->execScript(QStringLiteral("insert into felg (fe_va_id, fe_navn, fe_bredde, "
+                                                "fe_hoyde) values ('F-1', 'F', 7, 16)"));
+        QCOMPARE(fx.vm->LocateVare(QStringLiteral("F-1")), 1);
+        try {
+            fx.vm->tblVare->deleteRecord();
+            QFAIL("deleted");
+        } catch (const Error &e) {
+            QCOMPARE(e.message(),
+                     T("Varen kan ikke fjernes fordi den har relasjoner i andre tabeller."));
+        }
+        QCOMPARE(fx.vm->tblVare->recordCount(), 1);
     }
 
     void lookupsIgnoreLetterCase()
@@ -401,7 +443,7 @@ private Q_SLOTS:
             fx.vm->tblVare->deleteRecord();
         } catch (const SilentAbort &) {
             silent = true;
-        } catch (const DatabaseError &) {
+        } catch (const Error &) {
             error = true;
         }
         QCOMPARE(prompt.texts(), QStringList{T("Vil du fjerne varen ?\nDette er ikke mulig hvis "
