@@ -552,6 +552,11 @@ void TKundeDataModule::tblKundeBeforePost(Dataset &DataSet)
 
 void TKundeDataModule::tblKundeAfterPost(Dataset &DataSet)
 {
+    // The statement holds the current customer by its number: a new or renumbered
+    // customer must still be the one read again by a refresh.
+    tblKunde->setParam(QStringLiteral("ku_id"),
+                       DataSet.fieldByName(QStringLiteral("KU_ID")).value(),
+                       QMetaType(QMetaType::Int));
     if (KundeView) {
         KundeView->pcClientChange();
         KundeView->SetEniroVisible(false);

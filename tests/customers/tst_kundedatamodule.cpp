@@ -409,10 +409,12 @@ private Q_SLOTS:
         fx.kunde.OppdaterBruker = oppdater;
         fx.kunde.tblKunde->post();
         QVERIFY(!fx.kunde.OppdaterBruker);
-        QCOMPARE(fx.scalar(QStringLiteral("select ku_bruker_navn from kunde where ku_id = :id"),
-                           {{QStringLiteral("id"), id}})
-                     .toString(),
-                 expected);
+        QSqlQuery q = fx.main.dbMain->exec(
+            QStringLiteral("select ku_bruker_navn, ku_bruker_epost from kunde where ku_id = :id"),
+            {{QStringLiteral("id"), id}});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), expected);
+        QCOMPARE(q.value(1).isNull(), expected == QLatin1String("Gammel"));
     }
 
     void changedMobileIsOfferedToTheTyreHotel()
@@ -653,6 +655,31 @@ private Q_SLOTS:
         const int other = fx.saveNew(QStringLiteral("Uten ordrer"));
         QCOMPARE(fx.kunde.LocateKunde(QString::number(other)), 1);
         QVERIFY(fx.kunde.qryKundeOrdre->isEmpty());
+    }
+
+    void refreshRereadsOrdersAndDocuments()
+    {
+        Fixture fx;
+        const int id = fx.saveNew(QStringLiteral("Dokumenter"));
+        fx.kunde.qryKundeOrdre->open();
+        fx.kunde.qryDokument->open();
+        QVERIFY(fx.kunde.qryKundeOrdre->isEmpty());
+        fx.order(1, id, id, "OP1");
+        fx.main.dbMain->exec(
+            QStringLiteral("insert into dokument (do_id, do_ku_id, do_dk_id, do_beskrivelse, "
+                           "do_dato, do_filnavn) values (1, :id, 4, 'Påminnelse', "
+                           "'2026-03-05 14:07:30', '')"),
+            {{QStringLiteral("id"), id}});
+        fx.kunde.tblKunde->refresh();
+        // The new customer is still the current one.
+        QCOMPARE(fx.kunde.tblKunde->recordCount(), 1);
+        QCOMPARE(fx.f("KU_ID").asInteger(), id);
+        QCOMPARE(fx.kunde.qryKundeOrdre->recordCount(), 1);
+        QCOMPARE(fx.kunde.qryDokument->recordCount(), 1);
+        QCOMPARE(fx.kunde.qryDokument->fieldByName(QStringLiteral("DatoTid")).asString(),
+                 QStringLiteral("05.03.2026 14:07"));
+        QCOMPARE(fx.kunde.qryDokument->fieldByName(QStringLiteral("DK_BESKRIVELSE")).asString(),
+                 QStringLiteral("SMS"));
     }
 
     void salesStatisticsCountInvoicedLines()
