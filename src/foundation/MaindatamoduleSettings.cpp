@@ -26,8 +26,11 @@ const QDateTime kDateZero(QDate(1899, 12, 30), QTime(0, 0));
 
 void TMaindatamodule::createSettingsDatasets()
 {
+    // Children, so that they move with the module from the thread that creates it; the
+    // module still deletes them itself, before the connections.
     auto keep = [this](auto p) {
         auto *raw = p.get();
+        raw->setParent(this);
         m_settingsObjects.objects.push_back(std::move(p));
         return raw;
     };
