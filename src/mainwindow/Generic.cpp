@@ -1,7 +1,5 @@
 #include "Generic.h"
 
-#include "foundation/Maindatamodule.h"
-#include "frmAnsattkode.h"
 #include "frmMain.h"
 #include "platform/data/dataset.h"
 #include "platform/prompt.h"
@@ -9,9 +7,6 @@
 #include "platform/widgets/databinders.h"
 #include "ui_frmGeneric.h"
 
-#include <QAbstractButton>
-#include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -19,12 +14,10 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
-#include <QToolButton>
 #include <QTreeView>
 
 TGenericHost::~TGenericHost() = default;
@@ -33,122 +26,9 @@ namespace {
 
 TGenericHost *g_host = nullptr;
 
-// The host while TfrmMain runs without registering one of its own: it reaches the main
-// window's buttons and actions by their names.
-class MainWindowHost final : public TGenericHost
-{
-public:
-    void SetActiveGenericWindow(TfrmGeneric *window) override
-    {
-        frmMain->SetActiveGenericWindow(window);
-    }
-    void SetFindButtonEnabled(bool enabled) override
-    {
-        if (auto *b = frmMain->findChild<QWidget *>(QStringLiteral("tbtnFind")))
-            b->setEnabled(enabled);
-    }
-    void BindNewAndDelete(bool vehicleSelection) override
-    {
-        QAction *insert = frmMain->action(QStringLiteral("actiInsert"));
-        QAction *del = frmMain->action(QStringLiteral("actiDelete"));
-        auto *btnNew = frmMain->findChild<QToolButton *>(QStringLiteral("tBtnNew"));
-        auto *btnDelete = frmMain->findChild<QToolButton *>(QStringLiteral("tbtnDelete"));
-        QAction *mmiNew = frmMain->action(QStringLiteral("mmiNew"));
-        QAction *mmiDelete = frmMain->action(QStringLiteral("mmiDelete"));
-        for (auto &c : m_connections)
-            QObject::disconnect(c);
-        m_connections.clear();
-        auto *main = frmMain;
-        if (vehicleSelection) {
-            if (btnNew) {
-                btnNew->removeAction(insert);
-                btnNew->setDefaultAction(nullptr);
-                btnNew->setEnabled(true);
-                m_connections << QObject::connect(btnNew, &QToolButton::clicked, main, [main] {
-                    platform::guarded([main] { main->tbtnNewClick(); });
-                });
-            }
-            if (mmiNew) {
-                mmiNew->setEnabled(true);
-                m_connections << QObject::connect(mmiNew, &QAction::triggered, main, [main] {
-                    platform::guarded([main] { main->tbtnNewClick(); });
-                });
-            }
-            if (btnDelete) {
-                btnDelete->setDefaultAction(nullptr);
-                btnDelete->setEnabled(false);
-            }
-            if (mmiDelete)
-                mmiDelete->setEnabled(false);
-            return;
-        }
-        if (btnNew && insert)
-            btnNew->setDefaultAction(insert);
-        if (btnDelete && del)
-            btnDelete->setDefaultAction(del);
-        if (mmiNew && insert) {
-            mmiNew->setEnabled(insert->isEnabled());
-            m_connections << QObject::connect(mmiNew, &QAction::triggered, insert, &QAction::trigger);
-            m_connections << QObject::connect(insert, &QAction::enabledChanged, mmiNew,
-                                              &QAction::setEnabled);
-        }
-        if (mmiDelete && del) {
-            mmiDelete->setEnabled(del->isEnabled());
-            m_connections << QObject::connect(mmiDelete, &QAction::triggered, del, &QAction::trigger);
-            m_connections << QObject::connect(del, &QAction::enabledChanged, mmiDelete,
-                                              &QAction::setEnabled);
-        }
-    }
-    void SetPrintMenu(QMenu *menu) override
-    {
-        if (auto *b = frmMain->findChild<QToolButton *>(QStringLiteral("tbtnPrint")))
-            b->setMenu(menu);
-        if (QAction *a = frmMain->action(QStringLiteral("actiPrint")))
-            a->setEnabled(menu && !menu->actions().isEmpty());
-    }
-    void SetDatasetActionsSource(platform::DataSource *) override
-    {
-        // The main window's data-set actions act on ActiveGenericWindow()->dsourceMain,
-        // which SetActiveGenericWindow has just made this window's.
-    }
-    void SetMainCaption(const QString &caption) override { frmMain->setWindowTitle(caption); }
-    bool IsUlmaroStyrt() const override { return frmMain->UlmaroStyrt; }
-    bool IsSentralstyrtDekkInstalled() const override { return frmMain->SentralstyrtDekkInstalled; }
-    QString ShopName() const override
-    {
-        if (!Maindatamodule || !Maindatamodule->dbMain)
-            return QString();
-        try {
-            return Maindatamodule->dbMain->scalar(QStringLiteral("select in_navn from innstill"))
-                .toString()
-                .trimmed();
-        } catch (...) {
-            return QString();
-        }
-    }
-    QString DatabaseName() const override
-    {
-        return Maindatamodule ? Maindatamodule->sDatabase : QString();
-    }
-    QString SqlLogin() const override { return frmMain->CurrentSqlLogin; }
-    QString EmployeeName() const override { return frmMain->LoginAnNavn; }
-    void LoggInnMedAnsattkode(const QString &prompt) override
-    {
-        TfrmAnsattkode dlg(frmMain);
-        dlg.setPrompt(prompt);
-        platform::prompts().execDialog(dlg);
-    }
-
-private:
-    QList<QMetaObject::Connection> m_connections;
-};
-
 TGenericHost *host()
 {
-    if (g_host)
-        return g_host;
-    static MainWindowHost mainHost;
-    return frmMain ? &mainHost : nullptr;
+    return g_host;
 }
 
 int tagOf(const QObject *o)

@@ -65,6 +65,7 @@ public:
         edit = new QLineEdit(def, this);
         edit->setObjectName(QStringLiteral("edPassword"));
         edit->setEchoMode(QLineEdit::Password);
+        edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
         edit->setMaxLength(255);
         edit->setGeometry(hx(8), label->geometry().bottom() + 1 + 5, hx(164),
                           edit->sizeHint().height());

@@ -52,12 +52,20 @@ int TfrmOppgiGrunn::Execute(int Gt_Id)
     QList<Reason> reasons;
     if (Maindatamodule && Maindatamodule->qryGeneral) {
         platform::Query &q = *Maindatamodule->qryGeneral;
+        // The shared scratch query sends PerformSQL's text unchanged; here the kind is a
+        // parameter, and the query is left closed and as it was found.
         struct Closer
         {
             platform::Query &q;
-            ~Closer() { q.close(); }
-        } closer{q};
+            bool paramCheck;
+            ~Closer()
+            {
+                q.close();
+                q.setParamCheck(paramCheck);
+            }
+        } closer{q, q.paramCheck()};
         q.close();
+        q.setParamCheck(true);
         q.setSql(QStringLiteral("select * from grunntype where gt_id = :gt_id"));
         q.setParam(QStringLiteral("gt_id"), Gt_Id);
         q.open();
