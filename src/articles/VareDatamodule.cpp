@@ -21,7 +21,8 @@ QString S(const char *s)
     return QString::fromUtf8(s);
 }
 
-const char *kVareSql = "select * from vare where va_id = :va_id";
+// Article numbers compare without letter case; a text parameter would make them case-sensitive.
+const char *kVareSql = "select * from vare where va_id = :va_id::citext";
 
 // Stock per department with what is on order from suppliers and promised to
 // customers. In centrally managed mode only orders with status 2 count as promised.
@@ -43,7 +44,7 @@ const char *kBeholdningSql = R"(select b.*, a.av_id, a.av_aktiv, k.ku_navn, k.ku
 from beholdning b
 join avdeling a on a.av_ku_id = b.bh_av_ku_id
 left join kunde k on k.ku_id = a.av_ku_id
-where b.bh_va_id = :va_id
+where b.bh_va_id = :va_id::citext
 order by a.av_id)";
 
 // One set-based statement: only the departments without a row get one.
@@ -209,8 +210,8 @@ TVareDatamodule::TVareDatamodule(QObject *parent) : QObject(parent)
     qryInsertBeholdning = query("qryInsertBeholdning", S(kInsertBeholdningSql));
 
     // Sub-articles.
-    tblDelvare =
-        query("tblDelvare", QStringLiteral("select * from delvare where dv_mor_va_id = :va_id"));
+    tblDelvare = query("tblDelvare",
+                       QStringLiteral("select * from delvare where dv_mor_va_id = :va_id::citext"));
     tblDelvare->setUpdateTable(QStringLiteral("delvare"));
     tblDelvare->setMasterSource(dsVare);
     tblDelvare->declareField(QStringLiteral("Navn"), FieldKind::Calculated,
@@ -225,16 +226,17 @@ TVareDatamodule::TVareDatamodule(QObject *parent) : QObject(parent)
     };
     tblDelvare->afterPost = [](Dataset &ds) { ds.refreshRecord(); };
     dsDelvare = source("dsDelvare", tblDelvare);
-    tblDelvareOppslag = query("tblDelvareOppslag",
-                              QStringLiteral("select * from vare where va_id = :dv_datter_va_id"));
+    tblDelvareOppslag =
+        query("tblDelvareOppslag",
+              QStringLiteral("select * from vare where va_id = :dv_datter_va_id::citext"));
     tblDelvareOppslag->setMasterSource(dsDelvare);
     dsDelvareOppslag = source("dsDelvareOppslag", tblDelvareOppslag);
     tblDelvare->afterOpen = [this](Dataset &) { tblDelvareOppslag->open(); };
     tblDelvare->afterClose = [this](Dataset &) { tblDelvareOppslag->close(); };
 
     // Aliases and car models.
-    qryVarealias =
-        query("qryVarealias", QStringLiteral("select * from varealias where vr_va_id = :va_id"));
+    qryVarealias = query("qryVarealias",
+                         QStringLiteral("select * from varealias where vr_va_id = :va_id::citext"));
     qryVarealias->setUpdateTable(QStringLiteral("varealias"));
     qryVarealias->setKeyFields(QStringLiteral("VR_VA_ID;VR_ALIAS"));
     qryVarealias->setMasterSource(dsVare);
@@ -249,7 +251,7 @@ TVareDatamodule::TVareDatamodule(QObject *parent) : QObject(parent)
                        "  from modellvare mv\n"
                        "  join bilmodell bd on bd.bd_id = mv.mv_bd_id\n"
                        "  join bilmerke bm on bm.bm_id = bd.bd_bm_id\n"
-                       " where mv.mv_va_id = :va_id\n"
+                       " where mv.mv_va_id = :va_id::citext\n"
                        " order by bm.bm_navn, bd.bd_navn"));
     qryModellvare->setUpdateTable(QStringLiteral("modellvare"));
     qryModellvare->setMasterSource(dsVare);
@@ -306,7 +308,7 @@ TVareDatamodule::TVareDatamodule(QObject *parent) : QObject(parent)
     // Customer and customer-group net prices.
     tblVarePrisKunde =
         query("tblVarePrisKunde",
-              QStringLiteral("select * from varepris_kunde where vpku_va_id = :va_id"));
+              QStringLiteral("select * from varepris_kunde where vpku_va_id = :va_id::citext"));
     tblVarePrisKunde->setUpdateTable(QStringLiteral("varepris_kunde"));
     tblVarePrisKunde->setMasterSource(dsVare);
     tblVarePrisKunde->declareField(QStringLiteral("Kunde"), FieldKind::Calculated,
@@ -325,9 +327,9 @@ TVareDatamodule::TVareDatamodule(QObject *parent) : QObject(parent)
             .setValue(tblVare->fieldByName(QStringLiteral("VA_ID")).value());
     };
     dsVarePrisKunde = source("dsVarePrisKunde", tblVarePrisKunde);
-    tblVarePrisGruppe =
-        query("tblVarePrisGruppe",
-              QStringLiteral("select * from varepris_kundegruppe where vpkg_va_id = :va_id"));
+    tblVarePrisGruppe = query(
+        "tblVarePrisGruppe",
+        QStringLiteral("select * from varepris_kundegruppe where vpkg_va_id = :va_id::citext"));
     tblVarePrisGruppe->setUpdateTable(QStringLiteral("varepris_kundegruppe"));
     tblVarePrisGruppe->setMasterSource(dsVare);
     // The customer-group name; read from the table until the main module holds the list.
