@@ -113,6 +113,84 @@ private Q_SLOTS:
 
     // ---- settings row
 
+    // Every dataset's statement runs against the schema, in the start-up's order first.
+    void everyDatasetOpens()
+    {
+        Fixture f;
+        f.ensureSettingsRow();
+        const QStringList startup{
+            "tblBetalingsbetingelse", "qryBetalingsbetingelse", "tblInnstill", "tblLeveringsbetingelse",
+            "tblPoststed", "tblDokument", "tblDokumentKategori", "tblProsjekt", "tblObjekt", "tblKunde",
+            "tblMekaniker", "tblRegnskapsavdeling", "tblAutodataLev", "tblLeverandor", "tblBeskjeder",
+            "tblSalgskonto", "tblAnsatt", "qryAvdeling", "qryAvtalefarger", "qryAnsatt", "qryAnsattAlle",
+            "qryArbeidstid", "qryServicer", "qryServicePunkter", "qryLinker", "qryKortutstder"};
+        for (const QString &name : startup) {
+            auto *ds = f.dm.findChild<platform::Dataset *>(name);
+            QVERIFY2(ds, qPrintable(name));
+            try {
+                ds->open();
+            } catch (const platform::Error &e) {
+                QFAIL(qPrintable(name + ": " + e.message()));
+            }
+            QVERIFY2(ds->isActive(), qPrintable(name));
+        }
+        const auto all = f.dm.findChildren<platform::Dataset *>();
+        QVERIFY(all.size() >= 48);
+        for (platform::Dataset *ds : all) {
+            if (ds->objectName().startsWith(QLatin1String("qryGeneral")))
+                continue; // the scratch queries have no statement of their own
+            try {
+                ds->open();
+            } catch (const platform::Error &e) {
+                QFAIL(qPrintable(ds->objectName() + ": " + e.message()));
+            }
+        }
+        // The appointment-colour filter starts with "Alle".
+        f.dm.qryAvtalefarger->first();
+        QCOMPARE(f.dm.qryAvtalefarger->fieldByName(QStringLiteral("Fargekode")).asInteger(), -1);
+        // The mechanics are those still working.
+        f.employee(601, QStringLiteral("Sluttet"));
+        f.exec(QStringLiteral("update ansatt set an_sluttet = 1 where an_id = 601"));
+        f.dm.tblMekaniker->refresh();
+        QVERIFY(!f.dm.tblMekaniker->locate(QStringLiteral("AN_ID"), 601));
+    }
+
+    void newLinksTakeTheirIdFromTheTable()
+    {
+        Fixture f;
+        auto &q = *f.dm.qryLinker;
+        q.open();
+        q.append();
+        q.fieldByName(QStringLiteral("LI_URL")).setValue(QStringLiteral("https://example.invalid/"));
+        q.fieldByName(QStringLiteral("LI_FRIENDLYNAME")).setValue(QStringLiteral("Eksempel"));
+        q.post();
+        const QVariant id = q.fieldByName(QStringLiteral("LI_ID")).value();
+        QVERIFY(!id.isNull());
+        QCOMPARE(f.scalar(QStringLiteral("select li_friendlyname::text from link where li_id = :id"),
+                          {{QStringLiteral("id"), id}})
+                     .toString(),
+                 QStringLiteral("Eksempel"));
+    }
+
+    void integratedSuppliers()
+    {
+        Fixture f;
+        f.exec(QStringLiteral("insert into leverandor (le_id, le_navn) values (81, 'Romnes Bildeler'), "
+                              "(82, 'GS Bildeler Drammen'), (83, 'Hellanor AS'), (84, 'Andre AS')"));
+        f.exec(QStringLiteral("insert into autodata_leverandor (adl_le_id, adl_navn, adl_autodata_ku_id, "
+                              "adl_molvex_le_id) values (5001, 'Romnes', 'R-77', 81), (5002, 'Tom', '', 84)"));
+        auto &q = *f.dm.qryIntegratedSupplyers;
+        q.open();
+        QStringList rows;
+        for (q.first(); !q.eof(); q.next())
+            rows << QStringLiteral("%1|%2|%3|%4").arg(q.fieldByName(QStringLiteral("LevNavn")).asString(),
+                                                   q.fieldByName(QStringLiteral("LevId")).asString(),
+                                                   q.fieldByName(QStringLiteral("GrossistID")).asString(),
+                                                   q.fieldByName(QStringLiteral("AutodataIdent")).asString());
+        rows.sort();
+        QCOMPARE(rows, (QStringList{"GS BILDELER DRAMMEN|82||", "HELLANOR AS|83||", "ROMNES BILDELER|81|5001|R-77"}));
+    }
+
     void appendingToTheSettingsRowEditsTheExistingOne()
     {
         Fixture f;
