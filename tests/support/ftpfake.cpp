@@ -16,6 +16,7 @@ struct FtpFake::Session
     bool loggedIn = false;
     QByteArray pending; // a file waiting for its data connection
     bool sending = false;
+    bool closed = false;
 };
 
 FtpFake::FtpFake() : m_server(new QTcpServer(this))
@@ -65,15 +66,19 @@ void FtpFake::onConnection()
         auto *s = new Session;
         s->control = c;
         c->setParent(this);
-        connect(c, &QTcpSocket::readyRead, this, [this, s] {
-            while (s->control->canReadLine())
+        connect(c, &QTcpSocket::readyRead, c, [this, s] {
+            while (!s->closed && s->control->canReadLine())
                 onCommand(s, s->control->readLine().trimmed());
         });
-        connect(c, &QTcpSocket::disconnected, this, [s] {
+        // The session goes once no handler of its socket can still be running.
+        connect(c, &QTcpSocket::disconnected, c, [this, s] {
+            if (s->closed)
+                return;
+            s->closed = true;
             s->control->deleteLater();
             if (s->passive)
                 s->passive->deleteLater();
-            delete s;
+            QMetaObject::invokeMethod(this, [s] { delete s; }, Qt::QueuedConnection);
         });
         reply(c, "220 Testserver klar");
     }
@@ -113,8 +118,8 @@ void FtpFake::onCommand(Session *s, const QByteArray &line)
         s->passive = new QTcpServer(this);
         s->passive->listen(QHostAddress::LocalHost, 0);
         QTcpServer *passive = s->passive;
-        connect(passive, &QTcpServer::newConnection, this, [s, passive] {
-            if (s->passive != passive)
+        connect(passive, &QTcpServer::newConnection, passive, [s, passive] {
+            if (s->closed || s->passive != passive)
                 return;
             s->data = passive->nextPendingConnection();
             if (s->sending) {
