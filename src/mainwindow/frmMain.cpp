@@ -5,6 +5,9 @@
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/ErrorLog.h"
 #include "orders/Formular.h"
+#include "orders/OrdreDataModule.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
 #include "platform/data/dataset.h"
 #include "platform/errors.h"
 #include "platform/installation.h"
@@ -474,9 +477,31 @@ void TfrmMain::FormCloseQuery(bool &CanClose)
     CanClose = false;
     if (!platform::askYesNo(QStringLiteral("Vil du avslutte Molvex?")))
         return;
-    // The order module's leave-the-order check and the unsaved-order question come with
-    // the order window; without it no order can be open.
+    TOrdreDataModule *o = OrdreDataModule;
+    if (o && o->SjekkOmOrdreSkalKanselleres())
+        platform::abortSilently();
     AskQuestion = false;
+    if (o && o->tblOrdre && o->tblOrdre->isActive()) {
+        platform::Dataset &ordre = *o->tblOrdre;
+        const bool hasLines = o->qryOrdrelinje && o->qryOrdrelinje->isActive() &&
+                              !o->qryOrdrelinje->isEmpty();
+        if (ordre.state() == platform::DatasetState::Insert && hasLines) {
+            auto text = [](platform::Dataset *ds, const char *field) {
+                platform::Field *f = ds ? ds->findField(QString::fromLatin1(field)) : nullptr;
+                return f ? f->asString() : QString();
+            };
+            auto *eier = o->findChild<platform::Dataset *>(QStringLiteral("qryBileierKunde"));
+            const QString question =
+                QStringLiteral("Du holder på med å redigere et tilbud/ordre! Vil du lagre det først?") +
+                QStringLiteral(" (") + text(&ordre, "OR_BILREGNR") + QStringLiteral(", ") +
+                text(eier, "KU_NAVN") + QStringLiteral(")");
+            if (platform::askYesNo(question))
+                platform::abortSilently(); // the user saves the order first
+            ordre.cancel();
+        }
+        if (ordre.isEditing())
+            ordre.post();
+    }
     CanClose = true;
 }
 
@@ -580,7 +605,7 @@ void TfrmMain::LesInnstill()
     d->innstillRead = false;
     if (!Maindatamodule || !Maindatamodule->dbMain || !Maindatamodule->dbMain->isOpen())
         return;
-    QSqlQuery q = Maindatamodule->dbMain->exec(QStringLiteral("select * from innstill limit 1"));
+    QSqlQuery q = Maindatamodule->dbMain->exec(QStringLiteral("select * from innstill order by in_id limit 1"));
     if (q.next()) {
         d->innstill = q.record();
         d->innstillRead = true;
@@ -716,7 +741,46 @@ void TfrmMain::actiPrintExecute()
         m->popup(QCursor::pos());
 }
 
+// The order window walks the orders by id through the database, so that every order is
+// reached whatever the window holds. The tyre-hotel agreements come with the tyre hotel;
+// every other window walks its own dataset.
 namespace {
+enum class Step { First, Prior, Next, Last };
+
+bool orderStep(TfrmGeneric *w, Step step)
+{
+    TOrdreDataModule *o = OrdreDataModule;
+    if (!o || !o->dsOrdre || !w || w->dsourceMain != o->dsOrdre || !o->tblOrdre)
+        return false;
+    platform::Connection &c = *Maindatamodule->dbMain;
+    platform::Field *idField = o->tblOrdre->findField(QStringLiteral("OR_ID"));
+    const QVariant current = idField && !idField->isNull() ? idField->value() : QVariant();
+    QVariant found;
+    try {
+        if (step == Step::First || step == Step::Last) {
+            found = c.scalar(step == Step::First ? QStringLiteral("select min(or_id) from ordre")
+                                                 : QStringLiteral("select max(or_id) from ordre"));
+            if (current.isValid() && !found.isNull() &&
+                (step == Step::First ? found.toInt() >= current.toInt() : found.toInt() <= current.toInt()))
+                return true;
+        } else if (!current.isValid()) {
+            found = c.scalar(QStringLiteral("select max(or_id) from ordre"));
+        } else {
+            found = c.scalar(step == Step::Next
+                                 ? QStringLiteral("select min(or_id) from ordre where or_id > :id")
+                                 : QStringLiteral("select max(or_id) from ordre where or_id < :id"),
+                             {{QStringLiteral("id"), current.toInt()}});
+        }
+    } catch (const platform::DatabaseError &e) {
+        // A failing navigation query shows the server's text; the window stays put.
+        platform::showError(e.message());
+        return true;
+    }
+    if (found.isValid() && !found.isNull() && found.toInt() != 0)
+        o->LocateOrder(QStringLiteral("or_id"), found.toInt());
+    return true;
+}
+
 platform::Dataset *activeDataset(TfrmGeneric *w)
 {
     if (!w || !w->dsourceMain)
@@ -725,28 +789,34 @@ platform::Dataset *activeDataset(TfrmGeneric *w)
 }
 } // namespace
 
-// The order window and the tyre-hotel agreements walk by id through the database; they
-// come with their windows. Every other window walks its own dataset.
 void TfrmMain::actiFirstExecute()
 {
+    if (orderStep(m_activeGenericWindow, Step::First))
+        return;
     if (platform::Dataset *ds = activeDataset(m_activeGenericWindow))
         ds->first();
 }
 
 void TfrmMain::actiPriorExecute()
 {
+    if (orderStep(m_activeGenericWindow, Step::Prior))
+        return;
     if (platform::Dataset *ds = activeDataset(m_activeGenericWindow))
         ds->prior();
 }
 
 void TfrmMain::actiNextExecute()
 {
+    if (orderStep(m_activeGenericWindow, Step::Next))
+        return;
     if (platform::Dataset *ds = activeDataset(m_activeGenericWindow))
         ds->next();
 }
 
 void TfrmMain::actiLastExecute()
 {
+    if (orderStep(m_activeGenericWindow, Step::Last))
+        return;
     if (platform::Dataset *ds = activeDataset(m_activeGenericWindow))
         ds->last();
 }

@@ -1,4 +1,6 @@
+#include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
+#include "mainwindow/ErrorLog.h"
 #include "mainwindow/Generic.h"
 #include "mainwindow/StartupRoutine.h"
 #include "mainwindow/frmMain.h"
@@ -15,6 +17,7 @@
 #include "ui_frmMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -562,6 +565,40 @@ private Q_SLOTS:
         QCOMPARE(w->sLastVaGruppe, -1);
         QCOMPARE(w->iLastOrKuId, -1);
         QCOMPARE(w->iDocumentType, -1);
+    }
+
+    void secretsAreReadInClearAndKeptOutOfTheLog()
+    {
+        Fixture f;
+        f.dm->dbMain->exec(QStringLiteral("update innstill set in_proxy_server = 'proxy.lan', in_proxy_port = 3128, "
+                                          "in_proxy_password = :p"),
+                           {{QStringLiteral("p"), Credentials::Encrypt(QStringLiteral("IN_PROXY_PASSWORD"),
+                                                                       QStringLiteral("proxy-hemmelig"))}});
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow(1);
+        start(*w);
+        QCOMPARE(w->ProxyServer, QStringLiteral("proxy.lan"));
+        QCOMPARE(w->ProxyPort, 3128);
+        QCOMPARE(w->ProxyPassword, QStringLiteral("proxy-hemmelig"));
+        QVERIFY(!f.scalar("select in_proxy_password from innstill").toString().contains("proxy-hemmelig"));
+        QVERIFY(!ErrorLog::sanitize(QStringLiteral("proxy feilet med proxy-hemmelig")).contains("proxy-hemmelig"));
+        ErrorLog::clearSecrets();
+    }
+
+    void helpKeyJumpsToTheFocusedControl()
+    {
+        Fixture f;
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow(1);
+        QStringList jumps;
+        start(*w);
+        w->onHelp = [&](const QString &id) { jumps << id; };
+        w->activateWindow();
+        w->edCopyTekst->show();
+        w->edCopyTekst->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->edCopyTekst));
+        QTest::keyClick(w->edCopyTekst, Qt::Key_F1);
+        QCOMPARE(jumps, QStringList{"frmMain.edCopyTekst"});
     }
 
     void helpIdIsFormAndControl()
