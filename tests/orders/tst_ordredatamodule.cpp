@@ -1,0 +1,530 @@
+#include "foundation/Maindatamodule.h"
+#include "orders/OrdreDataModule.h"
+#include "platform/data/memorytable.h"
+#include "platform/data/query.h"
+#include "scriptedprompt.h"
+#include "testdatabase.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace platform;
+
+namespace {
+
+const char *shopRows = R"(
+insert into kunde (ku_id, ku_navn) values (100, 'Avdeling Sentrum'), (200, 'Avdeling Nord');
+insert into avdeling (av_ku_id, av_id, av_aktiv) values (100, 1, 1), (200, 2, 1);
+insert into betalingsbetingelse (bt_id, bt_navn, bt_dagerkreditt) values (1, 'Kontant', 0), (3, '14 dager', 14);
+insert into kunde (ku_id, ku_navn, ku_bt_id) values (500, 'Ola Nordmann', 3), (900, 'Kontantkunde', 1);
+insert into varegruppe (vg_id, vg_navn) values (5, 'Deler');
+insert into vare (va_id, va_navn, va_vg_id, va_lagerstyres) values ('A1', 'Dekk', 5, 1), ('FAST', 'Miljøgebyr', 5, 0);
+insert into vare (va_id, va_navn) values ('UTEN', 'Uten gruppe og lager');
+insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall) values ('A1', 100, 10);
+insert into ansatt (an_id, an_navn) values (7, 'Kari');
+insert into kortutsteder (ko_id, ko_navn, ko_bf_id) values (91, 'Kort fire', 4), (92, 'Kort uten', null), (93, 'Kort en', 1);
+update innstill set in_mvasats = 25, in_oreavrunding = 1, in_av_ku_id = 100, in_kontant_ku_id = 900,
+  in_velgkontaktkunde = 0, in_fast_va_id = 'FAST';
+)";
+
+QString T(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+// The application context as a test sets it.
+class TestContext : public TOrdreContext
+{
+public:
+    bool standard = true, dekk = false, tovrik = false, ulmaro = false;
+    int anId = 0, raId = 0, avKuId = 0;
+    QString dokPath;
+    int shown = 0;
+    bool askQuestion = true;
+    bool StandardInstalled() const override { return standard; }
+    bool DekkInstalled() const override { return dekk; }
+    bool TovrikInstalled() const override { return tovrik; }
+    bool UlmaroStyrt() const override { return ulmaro; }
+    int LoginAnId() const override { return anId; }
+    int LoginRaId() const override { return raId; }
+    int LoginAvKuId() const override { return avKuId; }
+    bool MakeSameOrder() const override { return false; }
+    int LastOrKuId() const override { return -1; }
+    int LastOrBileierId() const override { return -1; }
+    QString DokPath() const override { return dokPath; }
+    bool KidEgenDef() const override { return false; }
+    void SetAskQuestion(bool on) override { askQuestion = on; }
+    void ShowOrderWindow() override { ++shown; }
+};
+
+const QString kOppdatert = QStringLiteral(
+    "Denne posten er oppdatert av en annen bruker i mellomtiden, dine endringer vil bli "
+    "forkastet, og den andre brukeren sine endringer vil vises!");
+
+} // namespace
+
+class tst_OrdreDataModule : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestEnvironment> env;
+
+    struct Fixture
+    {
+        testsupport::TestDatabase db;
+        TMaindatamodule dm;
+        TestContext ctx;
+        std::unique_ptr<TOrdreDataModule> om;
+        testsupport::ScriptedPrompt prompt;
+        Fixture()
+        {
+            dm.sServer = testsupport::TestDatabase::socketDir();
+            dm.sDatabase = db.name();
+            dm.dbMain->open();
+            dm.dbMain->execScript(T(shopRows));
+            Maindatamodule = &dm;
+            om = std::make_unique<TOrdreDataModule>();
+            om->SetContext(&ctx);
+            OrdreDataModule = om.get();
+        }
+        ~Fixture()
+        {
+            om.reset();
+            Maindatamodule = nullptr;
+        }
+        Field &h(const char *name) { return om->tblOrdre->fieldByName(QString::fromLatin1(name)); }
+        QVariant scalar(const QString &sql) { return dm.dbMain->scalar(sql); }
+        // An order written straight to the table, as another workstation leaves one.
+        void ordre(int id, int status, const QString &extra = QString())
+        {
+            dm.dbMain->execScript(
+                QStringLiteral("insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bt_id, "
+                               "or_fra_av_ku_id, or_dato, or_status, or_mvasats) values "
+                               "(%1, %2, 500, 3, 100, localtimestamp, %3, 25);")
+                    .arg(id)
+                    .arg(status >= 2 ? QString::number(1000 + id) : QStringLiteral("null"))
+                    .arg(status) +
+                extra);
+        }
+        void linje(int olId, int orId, const QString &va, double levert, double pris,
+                   double rabatt = 0, int mva = 1, const QString &enhet = QStringLiteral("STK"))
+        {
+            dm.dbMain->exec(QStringLiteral("insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, "
+                                           "ol_pris, ol_rabattprosent, ol_mvakode, ol_enhet, ol_linjenr) "
+                                           "values (:id, :or, :va, :lev, :pris, :rab, :mva, :enh, :id)"),
+                            {{QStringLiteral("id"), olId},
+                             {QStringLiteral("or"), orId},
+                             {QStringLiteral("va"), va},
+                             {QStringLiteral("lev"), levert},
+                             {QStringLiteral("pris"), pris},
+                             {QStringLiteral("rab"), rabatt},
+                             {QStringLiteral("mva"), mva},
+                             {QStringLiteral("enh"), enhet}});
+        }
+        double total(const char *name)
+        {
+            return om->memOrdreTotal->fieldByName(QString::fromLatin1(name)).asFloat();
+        }
+    };
+
+private Q_SLOTS:
+    void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
+
+    void newOrderDefaultsByMode_data()
+    {
+        QTest::addColumn<bool>("tovrik");
+        QTest::addColumn<bool>("dekk");
+        QTest::addColumn<int>("orderType");
+        QTest::addColumn<int>("status");
+        QTest::newRow("standard: a quote") << false << false << 2 << 1;
+        QTest::newRow("Tovrik: an order") << true << false << 1 << 2;
+        QTest::newRow("tyres: as the caller set") << false << true << 2 << 2;
+        QTest::newRow("tyres: nothing set") << false << true << 1 << 1;
+    }
+    void newOrderDefaultsByMode()
+    {
+        QFETCH(bool, tovrik);
+        QFETCH(bool, dekk);
+        QFETCH(int, orderType);
+        QFETCH(int, status);
+        Fixture fx;
+        fx.ctx.tovrik = tovrik;
+        fx.ctx.dekk = dekk;
+        fx.om->OrderType = orderType;
+        fx.om->NyOrdre();
+        QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Insert);
+        QCOMPARE(fx.h("OR_STATUS").asInteger(), status);
+        QCOMPARE(fx.om->OrderType, 1);
+        QVERIFY(fx.h("OR_ID").asInteger() > 0);
+        QCOMPARE(fx.h("OR_FRA_AV_KU_ID").asInteger(), 100);
+        QCOMPARE(fx.h("OR_MVASATS").asFloat(), 25.0);
+        QCOMPARE(fx.h("OR_MVABEREGNES").asInteger(), 1);
+        QVERIFY(fx.h("OR_KU_ID").isNull());
+        QCOMPARE(fx.h("OR_AN_ID").asInteger(), 7); // the only employee
+        QVERIFY(fx.h("OR_VARE_ALLTID_MED").asBoolean());
+        QCOMPARE(fx.h("StatusTekst").asString(), TOrdreDataModule::StatusTekst(status));
+        const int id = fx.h("OR_ID").asInteger();
+        fx.om->tblOrdre->post();
+        QCOMPARE(fx.scalar(QStringLiteral("select or_status from ordre where or_id = %1").arg(id)).toInt(),
+                 status);
+    }
+
+    void newOrderTakesSignedInEmployeeDepartmentAndCashCustomer()
+    {
+        Fixture fx;
+        fx.dm.dbMain->execScript(QStringLiteral(
+            "insert into ansatt (an_id, an_navn) values (8, 'Per');"
+            "update innstill set in_velgkontaktkunde = 1;"));
+        fx.ctx.avKuId = 200;
+        fx.om->NyOrdre();
+        QCOMPARE(fx.h("OR_FRA_AV_KU_ID").asInteger(), 200);
+        QVERIFY(fx.h("OR_AN_ID").isNull()); // several employees, nobody signed in
+        QCOMPARE(fx.h("OR_KU_ID").asInteger(), 900);
+        QCOMPARE(fx.h("OR_BILEIER_ID").asInteger(), 900);
+        fx.om->tblOrdre->cancel();
+        fx.ctx.anId = 8;
+        fx.om->NyOrdre();
+        QCOMPARE(fx.h("OR_AN_ID").asInteger(), 8);
+    }
+
+    void locateOrder()
+    {
+        Fixture fx;
+        fx.ordre(10, 2);
+        fx.ordre(11, 4, QStringLiteral("update ordre set or_fakturanr = 555 where or_id = 11;"));
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("or_ordrenummer"), 1010));
+        QCOMPARE(fx.h("OR_ID").asInteger(), 10);
+        QVERIFY(!fx.om->LocateOrder(QStringLiteral("OR_FAKTURANR"), 999));
+        QCOMPARE(fx.h("OR_ID").asInteger(), 10);
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_FAKTURANR"), QStringLiteral("555")));
+        QCOMPARE(fx.h("OR_ID").asInteger(), 11);
+        QCOMPARE(fx.h("ANTDAGER_KREDITT").asInteger(), 14);
+        QVERIFY(!fx.om->LocateOrder(QStringLiteral("OR_ID"), 77));
+    }
+
+    void linesWithoutStockOrGroupAreShownAndCounted()
+    {
+        Fixture fx;
+        fx.ordre(20, 2);
+        fx.linje(1, 20, QStringLiteral("A1"), 1, 100);
+        fx.linje(2, 20, QStringLiteral("UTEN"), 2, 50);
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 20));
+        QCOMPARE(fx.om->qryOrdrelinje->recordCount(), 2);
+        QCOMPARE(fx.total("SUM_PLIKTIG"), 200.0);
+        const double view =
+            fx.scalar(QStringLiteral("select ordresuminklmva from vordretotal where or_id = 20")).toDouble();
+        QCOMPARE(fx.total("SUM_INKL_MVA"), view);
+        QCOMPARE(fx.om->qryOrdrelinje->fieldByName(QStringLiteral("LINJESUM")).asFloat(), 100.0);
+        QCOMPARE(fx.om->qryOrdrelinje->fieldByName(QStringLiteral("Disponibelt")).asFloat(), 9.0);
+    }
+
+    void totalsOfTheCurrentOrder_data()
+    {
+        QTest::addColumn<double>("levert");
+        QTest::addColumn<double>("pris");
+        QTest::addColumn<double>("rabatt");
+        QTest::addColumn<QString>("tovrik");
+        QTest::addColumn<int>("mvaberegnes");
+        QTest::addColumn<double>("mva");
+        QTest::addColumn<double>("oreavrunding");
+        QTest::addColumn<double>("inklMva");
+        QTest::newRow("2 x 100 at 10 %") << 2.0 << 100.0 << 10.0 << QString() << 1 << 45.0 << 0.0 << 225.0;
+        QTest::newRow("179.52") << 1.0 << 179.52 << 0.0 << QString() << 1 << 44.88 << -0.40 << 224.0;
+        QTest::newRow("179.60") << 1.0 << 179.60 << 0.0 << QString() << 1 << 44.90 << 0.50 << 225.0;
+        QTest::newRow("3 x 534.80") << 3.0 << 534.80 << 0.0 << QString() << 1 << 401.10 << 0.50 << 2006.0;
+        QTest::newRow("web order") << 1.0 << 179.52 << 0.0 << QStringLiteral("NETTORDRE") << 1 << 44.88
+                                   << 0.0 << 224.40;
+        QTest::newRow("VAT-free") << 1.0 << 179.52 << 0.0 << QString() << 0 << 0.0 << 0.48 << 180.0;
+    }
+    void totalsOfTheCurrentOrder()
+    {
+        QFETCH(double, levert);
+        QFETCH(double, pris);
+        QFETCH(double, rabatt);
+        QFETCH(QString, tovrik);
+        QFETCH(int, mvaberegnes);
+        Fixture fx;
+        fx.ordre(30, 2,
+                 QStringLiteral("update ordre set or_tovriksystemid = %1, or_mvaberegnes = %2 where or_id = 30;")
+                     .arg(tovrik.isEmpty() ? QStringLiteral("null") : QLatin1Char('\'') + tovrik + QLatin1Char('\''))
+                     .arg(mvaberegnes));
+        fx.linje(1, 30, QStringLiteral("A1"), levert, pris, rabatt);
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 30));
+        auto cents = [](double v) { return std::llround(v * 100); };
+        QCOMPARE(cents(fx.total("SUM_MVA_BELOP")), cents(QTest_fetch("mva")));
+        QCOMPARE(cents(fx.total("OREAVRUNDING")), cents(QTest_fetch("oreavrunding")));
+        QCOMPARE(cents(fx.total("SUM_INKL_MVA")), cents(QTest_fetch("inklMva")));
+        QCOMPARE(cents(fx.total("SALDO")), cents(QTest_fetch("inklMva")));
+    }
+
+    void quoteToOrder_data()
+    {
+        QTest::addColumn<int>("dagerSiden");
+        QTest::addColumn<bool>("harNummer");
+        QTest::newRow("yesterday's quote") << 1 << false;
+        QTest::newRow("today's quote") << 0 << false;
+        QTest::newRow("quote with a number") << 0 << true;
+    }
+    void quoteToOrder()
+    {
+        QFETCH(int, dagerSiden);
+        QFETCH(bool, harNummer);
+        Fixture fx;
+        const QDateTime dato = QDateTime::currentDateTime().addDays(-dagerSiden);
+        fx.ordre(40, 1);
+        fx.dm.dbMain->exec(QStringLiteral("update ordre set or_dato = :d, or_tilbudfritekst = 'Tekst', "
+                                          "or_ordrenummer = :nr where or_id = 40"),
+                           {{QStringLiteral("d"), dato},
+                            {QStringLiteral("nr"), harNummer ? QVariant(4711) : QVariant(QMetaType::fromType<int>())}});
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 40));
+        QVERIFY(fx.om->IsReadyForOrder());
+        QCOMPARE(fx.scalar(QStringLiteral("select or_status from ordre where or_id = 40")).toInt(), 2);
+        const int nr = fx.scalar(QStringLiteral("select or_ordrenummer from ordre where or_id = 40")).toInt();
+        if (harNummer)
+            QCOMPARE(nr, 4711);
+        else
+            QCOMPARE(fx.dm.GetID(QStringLiteral("OR_ORDRENUMMER")), nr + 1);
+        const QString tekst = fx.scalar(QStringLiteral("select or_tilbudfritekst from ordre where or_id = 40")).toString();
+        const QDate lagret = fx.scalar(QStringLiteral("select or_dato from ordre where or_id = 40")).toDate();
+        if (dagerSiden > 0) {
+            QCOMPARE(tekst, QStringLiteral("Tekst\rTilbudsdato: ") + dato.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+            QCOMPARE(lagret, QDate::currentDate());
+        } else {
+            QCOMPARE(tekst, QStringLiteral("Tekst"));
+        }
+        QVERIFY(fx.prompt.texts().isEmpty());
+    }
+
+    void changedByAnotherWorkstation()
+    {
+        Fixture fx;
+        fx.ordre(50, 2);
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 50));
+        QVERIFY(fx.om->IsOrdreEditable(true));
+        // The other workstation effectuates the order on a connection of its own.
+        fx.db.connection().exec(QStringLiteral("update ordre set or_status = 3 where or_id = 50"));
+        fx.om->tblOrdre->edit();
+        fx.h("OR_KUNDEREF").setValue(QStringLiteral("Min endring"));
+        QVERIFY(fx.om->SjekkOppdatertAvAnnenBruker(QStringLiteral("50"), fx.h("OR_STATUS").asInteger()));
+        QCOMPARE(fx.prompt.texts(), QStringList{kOppdatert});
+        QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Browse);
+        QCOMPARE(fx.h("OR_STATUS").asInteger(), 3);
+        QVERIFY(fx.h("OR_KUNDEREF").isNull());
+        QVERIFY(!fx.om->IsOrdreEditable(true));
+        QVERIFY_THROWS_EXCEPTION(Error, fx.om->IsOrdreEditable(false));
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, fx.om->IsOrdreEditable(50, true));
+        QVERIFY(!fx.om->SjekkOppdatertAvAnnenBruker(QStringLiteral("50"), 3));
+        QVERIFY(!fx.om->SjekkOppdatertAvAnnenBruker(QString(), 1));
+    }
+
+    void quoteMovedOnElsewhereIsNotConverted()
+    {
+        Fixture fx;
+        fx.ordre(51, 1);
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 51));
+        fx.db.connection().exec(QStringLiteral("update ordre set or_status = 2, or_ordrenummer = 99 where or_id = 51"));
+        QVERIFY(!fx.om->IsReadyForOrder());
+        QCOMPARE(fx.prompt.texts(), QStringList{kOppdatert});
+        QCOMPARE(fx.h("OR_STATUS").asInteger(), 2);
+        QCOMPARE(fx.h("OR_ORDRENUMMER").asInteger(), 99);
+    }
+
+    void emptyOrderForCollectiveInvoice()
+    {
+        Fixture fx;
+        fx.ordre(60, 4);
+        QVERIFY(fx.om->LagTomOrdre(60));
+        const int id = fx.h("OR_ID").asInteger();
+        QVERIFY(id != 60);
+        QCOMPARE(fx.h("OR_STATUS").asInteger(), 2);
+        QCOMPARE(fx.h("OR_KU_ID").asInteger(), 500);
+        QCOMPARE(fx.h("OR_BILEIER_ID").asInteger(), 500);
+        QCOMPARE(fx.h("OR_BT_ID").asInteger(), 3);
+        QVERIFY(!fx.h("OR_ORDRENUMMER").isNull());
+        QVERIFY(!fx.om->LagTomOrdre(12345));
+    }
+
+    void postPaymentGeneral_data()
+    {
+        QTest::addColumn<double>("pris");
+        QTest::addColumn<int>("antall");
+        QTest::addColumn<bool>("avrunding");
+        QTest::addColumn<double>("belop");
+        QTest::newRow("224.40 rounded") << 179.52 << 1 << true << 224.0;
+        QTest::newRow("224.40 to the øre") << 179.52 << 1 << false << 224.40;
+        QTest::newRow("2005.50 rounds up") << 534.80 << 3 << true << 2006.0;
+    }
+    void postPaymentGeneral()
+    {
+        QFETCH(double, pris);
+        QFETCH(int, antall);
+        QFETCH(bool, avrunding);
+        QFETCH(double, belop);
+        Fixture fx;
+        fx.ordre(70, 3);
+        fx.linje(1, 70, QStringLiteral("A1"), antall, pris);
+        fx.om->PostPaymentGeneral(QStringLiteral("2026-12-16 14.25.30"), 70, 1, avrunding);
+        QCOMPARE(fx.scalar(QStringLiteral("select be_belop from betaling where be_or_id = 70")).toDouble(), belop);
+        QCOMPARE(fx.scalar(QStringLiteral("select be_dato from betaling where be_or_id = 70")).toDateTime(),
+                 QDateTime(QDate(2026, 12, 16), QTime(14, 25, 30)));
+        QVERIFY(fx.om->qryPostPayment->sql().isEmpty());
+    }
+    void postPaymentGeneralWithoutTermsWritesNothing()
+    {
+        Fixture fx;
+        fx.ordre(71, 3, QStringLiteral("update ordre set or_bt_id = 42 where or_id = 71;"));
+        fx.om->PostPaymentGeneral(QStringLiteral("2026-12-16 14:25:30"), 71, 7, true);
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from betaling")).toInt(), 0);
+    }
+
+    void postPaymentFromOrdreBetaling_data()
+    {
+        QTest::addColumn<int>("betType");
+        QTest::addColumn<int>("kort");
+        QTest::addColumn<bool>("ulmaro");
+        QTest::addColumn<int>("form");
+        QTest::addColumn<double>("belop");
+        QTest::newRow("card issuer with its form") << 2 << 91 << false << 4 << 99.50;
+        QTest::newRow("issuer without a form") << 3 << 92 << false << 2 << 99.50;
+        QTest::newRow("issuer with form 1") << 3 << 93 << false << 2 << 99.50;
+        QTest::newRow("centrally managed keeps the form") << 3 << 91 << true << 3 << 99.50;
+        QTest::newRow("cash in whole kroner") << 1 << -1 << false << 1 << 100.0;
+    }
+    void postPaymentFromOrdreBetaling()
+    {
+        QFETCH(int, betType);
+        QFETCH(int, kort);
+        QFETCH(bool, ulmaro);
+        Fixture fx;
+        fx.ctx.ulmaro = ulmaro;
+        fx.ordre(72, 2);
+        fx.om->PostPaymentFromOrdreBetaling(99.50, 72, betType, kort);
+        QSqlQuery q = fx.dm.dbMain->exec(QStringLiteral("select be_bf_id, be_belop, be_ko_id, be_statuskode from betaling"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), QTest_fetchInt("form"));
+        QCOMPARE(q.value(1).toDouble(), QTest_fetch("belop"));
+        QCOMPARE(q.value(2).toInt(), kort);
+        QCOMPARE(q.value(3).toInt(), 0);
+        QVERIFY(!q.next());
+    }
+    void paymentThatCannotBeStoredIsReportedAsFailed()
+    {
+        Fixture fx;
+        QTemporaryDir dok;
+        fx.ctx.dokPath = dok.path();
+        fx.ordre(73, 2);
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 73));
+        fx.dm.dbMain->execScript(QStringLiteral("alter table betaling add constraint tst_grense check (be_belop < 1000)"));
+        QVERIFY_THROWS_EXCEPTION(Error, fx.om->PostPaymentFromOrdreBetaling(5000, 73, 2, -1));
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from betaling")).toInt(), 0);
+        const QStringList files = QDir(dok.path()).entryList({QStringLiteral("Betaling_kl_*_Ordrenr_1073.txt")});
+        QCOMPARE(files.size(), 1);
+        QVERIFY(QRegularExpression(QStringLiteral("^Betaling_kl_\\d{6}_Ordrenr_1073\\.txt$")).match(files.first()).hasMatch());
+        QFile f(dok.filePath(files.first()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY(text.contains(QStringLiteral("insert into betaling")));
+        QVERIFY(text.contains(QStringLiteral("\n\n")));
+        // The connection is still usable afterwards.
+        fx.om->PostPaymentFromOrdreBetaling(500, 73, 2, -1);
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from betaling")).toInt(), 1);
+    }
+
+    void deletePayments()
+    {
+        Fixture fx;
+        fx.ordre(74, 2);
+        fx.ordre(75, 2);
+        fx.dm.dbMain->execScript(QStringLiteral(
+            "insert into betaling (be_or_id, be_bf_id, be_belop, be_tekst) values "
+            "(74, 1, 10, null), (74, 1, 20, 'Forskudd'), (75, 1, 30, null);"));
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 74));
+        QCOMPARE(fx.total("SALDO"), -30.0);
+        fx.om->DeletePayment();
+        QCOMPARE(fx.scalar(QStringLiteral("select sum(be_belop) from betaling")).toDouble(), 50.0);
+        fx.om->DeletePaymentOrdre(74);
+        QCOMPARE(fx.scalar(QStringLiteral("select sum(be_belop) from betaling")).toDouble(), 30.0);
+    }
+
+    void storedTotals()
+    {
+        Fixture fx;
+        fx.ordre(80, 2);
+        fx.ordre(81, 4, QStringLiteral("update ordre set or_fakturanr = 8100 where or_id = 81;"));
+        fx.linje(1, 80, QStringLiteral("A1"), 1, 179.52);
+        fx.linje(2, 81, QStringLiteral("A1"), 1, 100);
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 80));
+        fx.om->FiksReskontro();
+        QSqlQuery q = fx.dm.dbMain->exec(QStringLiteral(
+            "select or_sum_eks_mva, or_sum_mva, or_sum_inkl_mva, or_sum_oreavr from ordre where or_id = 80"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), 179.52);
+        QCOMPARE(q.value(1).toDouble(), 44.88);
+        QCOMPARE(q.value(2).toDouble(), 224.40);
+        QCOMPARE(q.value(3).toDouble(), -0.40);
+
+        fx.om->FiksReskontroGeneral(81);
+        QCOMPARE(fx.h("OR_ID").asInteger(), 80);
+        QCOMPARE(fx.scalar(QStringLiteral("select or_sum_inkl_mva from ordre where or_id = 81")).toDouble(), 125.0);
+
+        // The full run finds the invoiced order whose stored total is off.
+        fx.dm.dbMain->execScript(QStringLiteral("update ordre set or_sum_inkl_mva = 1 where or_id = 81"));
+        fx.prompt.answer(Button::No);
+        fx.om->FiksReskontroFull();
+        QCOMPARE(fx.scalar(QStringLiteral("select or_sum_inkl_mva from ordre where or_id = 81")).toDouble(), 1.0);
+        fx.prompt.answer(Button::Yes);
+        fx.om->FiksReskontroFull();
+        QCOMPARE(fx.scalar(QStringLiteral("select or_sum_inkl_mva from ordre where or_id = 81")).toDouble(), 125.0);
+        QCOMPARE(fx.prompt.texts().last(), QStringLiteral("Oppdatering er ferdig!"));
+        QCOMPARE(fx.h("OR_ID").asInteger(), 81);
+    }
+
+    void leavingAnUntouchedNewOrder()
+    {
+        Fixture fx;
+        fx.dm.dbMain->execScript(QStringLiteral("update innstill set in_velgkontaktkunde = 1"));
+        fx.om->NyOrdre();
+        QVERIFY(!fx.om->SjekkOmOrdreSkalKanselleres());
+        QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Browse);
+        QVERIFY(fx.prompt.texts().isEmpty());
+        QVERIFY(fx.ctx.askQuestion);
+        QVERIFY(!fx.om->SjekkOmOrdreSkalKanselleres());
+    }
+
+    void leavingAnOrderBeingEdited_data()
+    {
+        QTest::addColumn<bool>("lagre");
+        QTest::newRow("go back to it") << true;
+        QTest::newRow("discard") << false;
+    }
+    void leavingAnOrderBeingEdited()
+    {
+        QFETCH(bool, lagre);
+        Fixture fx;
+        fx.om->NyOrdre();
+        fx.h("OR_KU_ID").setValue(500);
+        fx.h("OR_BILREGNR").setValue(QStringLiteral("AB12345"));
+        fx.prompt.answer(lagre ? Button::Yes : Button::No);
+        QCOMPARE(fx.om->SjekkOmOrdreSkalKanselleres(), lagre);
+        QCOMPARE(fx.prompt.texts(),
+                 QStringList{QStringLiteral("Du holder på med å redigere et tilbud/ordre! Vil du lagre det først? "
+                                            "(AB12345, ukjent kunde)")});
+        QCOMPARE(fx.ctx.shown, lagre ? 1 : 0);
+        QCOMPARE(fx.om->tblOrdre->state(), lagre ? DatasetState::Insert : DatasetState::Browse);
+        QVERIFY(fx.ctx.askQuestion);
+    }
+
+private:
+    static double QTest_fetch(const char *name)
+    {
+        return *static_cast<double *>(QTest::qData(name, qMetaTypeId<double>()));
+    }
+    static int QTest_fetchInt(const char *name)
+    {
+        return *static_cast<int *>(QTest::qData(name, qMetaTypeId<int>()));
+    }
+};
+
+QTEST_MAIN(tst_OrdreDataModule)
+#include "tst_ordredatamodule.moc"
