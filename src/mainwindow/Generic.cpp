@@ -1,6 +1,9 @@
 #include "Generic.h"
 
+#include "foundation/Maindatamodule.h"
 #include "frmMain.h"
+#include "platform/data/field.h"
+#include "platform/data/table.h"
 #include "platform/data/dataset.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
@@ -119,8 +122,19 @@ void TfrmGeneric::FormCreate()
     IsDirty = false;
     m_findEnabled = true;
     ui->lblTitle->setText(QStringLiteral("  ") + windowTitle());
-    if (TGenericHost *h = host())
-        ui->dbtFirmanavn->setText(h->ShopName());
+    // The shop's name follows the settings row (IN_NAVN through dsInnstill).
+    const auto showShopName = [this] {
+        platform::DataSource *src = Maindatamodule ? Maindatamodule->dsInnstill : nullptr;
+        platform::Dataset *ds = src ? src->dataset() : nullptr;
+        if (ds && ds->isActive() && !ds->isEmpty())
+            ui->dbtFirmanavn->setText(ds->fieldByName(QStringLiteral("IN_NAVN")).asString().trimmed());
+        else if (TGenericHost *h = host())
+            ui->dbtFirmanavn->setText(h->ShopName());
+    };
+    if (Maindatamodule && Maindatamodule->dsInnstill)
+        connect(Maindatamodule->dsInnstill, &platform::DataSource::dataChanged, this,
+                [showShopName](platform::Field *) { platform::guarded(showShopName); });
+    platform::guarded(showShopName);
     try {
         LoadRegistry();
     } catch (...) {
@@ -172,6 +186,10 @@ void TfrmGeneric::Show()
 
 void TfrmGeneric::FormActivate()
 {
+    if (Maindatamodule && Maindatamodule->tblAnsatt) {
+        Maindatamodule->tblAnsatt->setFiltered(false);
+        Maindatamodule->tblAnsatt->setFilter(QString());
+    }
     TGenericHost *h = host();
     if (!h)
         return;
@@ -186,8 +204,6 @@ void TfrmGeneric::FormActivate()
                                QStringLiteral(")"));
     else
         ui->lDatabase->clear();
-    // The filter of the employee lookup (Maindatamodule.tblAnsatt) is cleared here once
-    // the lookup tables are there.
 }
 
 void TfrmGeneric::lDatabaseClick()

@@ -1,15 +1,18 @@
 #include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
+#include "mainwindow/Generic.h"
 #include "mainwindow/SharedDialogs.h"
 #include "mainwindow/frmAnsattkode.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmOppgiGrunn.h"
 #include "platform/data/memorytable.h"
+#include "platform/data/table.h"
 #include "platform/registry.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -439,6 +442,31 @@ private Q_SLOTS:
         dlg.VinduKanLukkes = true;
         dlg.hide();
         frmMain = nullptr;
+    }
+
+    // ---- the entity window's head band against the settings row
+
+    void headBandShowsTheShopAndClearsTheEmployeeFilter()
+    {
+        Fixture f;
+        QVERIFY(f.run(QStringLiteral("update innstill set in_navn = 'Dekk og Bil AS'")));
+        f.dm.tblInnstill->open();
+        f.dm.tblAnsatt->setFilter(QStringLiteral("AN_SLUTTET = 0"));
+        f.dm.tblAnsatt->setFiltered(true);
+        class Window : public TfrmGeneric
+        {
+        public:
+            Window()
+            {
+                setObjectName(QStringLiteral("frmTest"));
+                setWindowTitle(QStringLiteral("Test"));
+                FormCreate();
+            }
+        } w;
+        QCOMPARE(w.dbtFirmanavn()->text(), QStringLiteral("Dekk og Bil AS"));
+        w.FormActivate();
+        QVERIFY(!f.dm.tblAnsatt->isFiltered());
+        QVERIFY(f.dm.tblAnsatt->filter().isEmpty());
     }
 
     // ---- small services
