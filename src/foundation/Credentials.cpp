@@ -33,8 +33,14 @@ struct CtxFree
     void operator()(EVP_CIPHER_CTX *c) const { EVP_CIPHER_CTX_free(c); }
 };
 
-const uchar *bytes(const QByteArray &a) { return reinterpret_cast<const uchar *>(a.constData()); }
-uchar *bytes(QByteArray &a) { return reinterpret_cast<uchar *>(a.data()); }
+const uchar *bytes(const QByteArray &a)
+{
+    return reinterpret_cast<const uchar *>(a.constData());
+}
+uchar *bytes(QByteArray &a)
+{
+    return reinterpret_cast<uchar *>(a.data());
+}
 
 std::optional<QByteArray> readKey()
 {
@@ -70,7 +76,10 @@ QByteArray keyForWriting()
     return key;
 }
 
-QByteArray aad(const QString &column) { return column.toLower().toUtf8(); }
+QByteArray aad(const QString &column)
+{
+    return column.toLower().toUtf8();
+}
 
 } // namespace
 
@@ -127,9 +136,15 @@ bool IsSecretColumn(const QString &column)
     return lower.contains(column.toLower());
 }
 
-QString KeyFilePath() { return platform::installationPath(QStringLiteral("credentials.key")); }
+QString KeyFilePath()
+{
+    return platform::installationPath(QStringLiteral("credentials.key"));
+}
 
-bool IsEncrypted(const QString &stored) { return stored.startsWith(kPrefix); }
+bool IsEncrypted(const QString &stored)
+{
+    return stored.startsWith(kPrefix);
+}
 
 QString Encrypt(const QString &column, const QString &clear)
 {
@@ -145,7 +160,8 @@ QString Encrypt(const QString &column, const QString &clear)
     QByteArray out(plain.size() + kTagSize, '\0');
     QByteArray tag(kTagSize, '\0');
     int len = 0, total = 0;
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(key), bytes(iv)) != 1 ||
+    if (!ctx ||
+        EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(key), bytes(iv)) != 1 ||
         EVP_EncryptUpdate(ctx.get(), nullptr, &len, bytes(ad), ad.size()) != 1 ||
         EVP_EncryptUpdate(ctx.get(), bytes(out), &len, bytes(plain), plain.size()) != 1)
         throw platform::Error(QStringLiteral("Kryptering feilet"));
@@ -195,8 +211,8 @@ QByteArray pbkdf2(const QString &clear, const QByteArray &salt, int rounds)
 {
     const QByteArray pw = clear.toUtf8();
     QByteArray out(kHashSize, '\0');
-    if (PKCS5_PBKDF2_HMAC(pw.constData(), pw.size(), bytes(salt), salt.size(), rounds,
-                          EVP_sha256(), kHashSize, bytes(out)) != 1)
+    if (PKCS5_PBKDF2_HMAC(pw.constData(), pw.size(), bytes(salt), salt.size(), rounds, EVP_sha256(),
+                          kHashSize, bytes(out)) != 1)
         throw platform::Error(QStringLiteral("Klarer ikke å beregne passordet"));
     return out;
 }
@@ -226,7 +242,8 @@ std::optional<ParsedHash> parseHash(const QString &stored)
 
 bool sameBytes(const QByteArray &a, const QByteArray &b)
 {
-    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+    return a.size() == b.size() &&
+           CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
 } // namespace
@@ -241,7 +258,10 @@ QString HashAdminPassword(const QString &clear)
            QString::fromLatin1(pbkdf2(clear, salt, kHashRounds).toBase64());
 }
 
-bool IsAdminPasswordHash(const QString &stored) { return parseHash(stored).has_value(); }
+bool IsAdminPasswordHash(const QString &stored)
+{
+    return parseHash(stored).has_value();
+}
 
 bool AdminPasswordMatches(const QString &entered, const QString &stored)
 {

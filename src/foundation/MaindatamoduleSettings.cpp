@@ -64,8 +64,12 @@ void TMaindatamodule::createSettingsDatasets()
     tblInnstill->afterPost = [this](Dataset &ds) { tblInnstillAfterPost(ds); };
 
     tblBetalingsbetingelse = table("tblBetalingsbetingelse", "BETALINGSBETINGELSE", "BT_ID");
-    tblBetalingsbetingelse->onNewRecord = [this](Dataset &ds) { tblBetalingsbetingelseNewRecord(ds); };
-    tblBetalingsbetingelse->beforePost = [this](Dataset &ds) { tblBetalingsbetingelseBeforePost(ds); };
+    tblBetalingsbetingelse->onNewRecord = [this](Dataset &ds) {
+        tblBetalingsbetingelseNewRecord(ds);
+    };
+    tblBetalingsbetingelse->beforePost = [this](Dataset &ds) {
+        tblBetalingsbetingelseBeforePost(ds);
+    };
     tblBetalingsbetingelse->filterRecord = [this](Dataset &ds) {
         const int maks = View ? View->MaksDagerKreditt() : 100000;
         return ds.fieldByName(QStringLiteral("BT_DAGERKREDITT")).asInteger() <= maks;
@@ -94,20 +98,19 @@ void TMaindatamodule::createSettingsDatasets()
     tblLeverandor = table("tblLeverandor", "LEVERANDOR", "LE_ID");
     tblSalgskonto = table("tblSalgskonto", "SALGSKONTO", "SK_KONTO");
     tblBeskjeder = table("tblBeskjeder", "BESKJED", "BS_MOR_ID");
-    qryBeskjeder = query("qryBeskjeder",
-                         QStringLiteral("select * from beskjed where bs_datter_id is null or "
-                                        "bs_mor_id = bs_datter_id"));
+    qryBeskjeder =
+        query("qryBeskjeder", QStringLiteral("select * from beskjed where bs_datter_id is null or "
+                                             "bs_mor_id = bs_datter_id"));
     tblAutodataLev = table("tblAutodataLev", "AUTODATA_LEVERANDOR");
     qryIntegratedSupplyers = query(
         "qryIntegratedSupplyers",
-        QStringLiteral(
-            "select upper(le_navn::text) as LevNavn, adl_molvex_le_id as LevId,\n"
-            "       adl_le_id as GrossistID, adl_autodata_ku_id::text as AutodataIdent\n"
-            "  from leverandor join autodata_leverandor on adl_molvex_le_id = le_id\n"
-            " where coalesce(adl_autodata_ku_id, '') <> ''\n"
-            "union\n"
-            "select upper(le_navn::text), le_id, null::int, null::text from leverandor\n"
-            " where le_navn like 'GS BILDELER%' or le_navn like 'HELLANOR%'"));
+        QStringLiteral("select upper(le_navn::text) as LevNavn, adl_molvex_le_id as LevId,\n"
+                       "       adl_le_id as GrossistID, adl_autodata_ku_id::text as AutodataIdent\n"
+                       "  from leverandor join autodata_leverandor on adl_molvex_le_id = le_id\n"
+                       " where coalesce(adl_autodata_ku_id, '') <> ''\n"
+                       "union\n"
+                       "select upper(le_navn::text), le_id, null::int, null::text from leverandor\n"
+                       " where le_navn like 'GS BILDELER%' or le_navn like 'HELLANOR%'"));
 
     tblAnsatt = table("tblAnsatt", "ANSATT", "AN_SORTERING;AN_NAVN");
     dsAnsatt = source("dsAnsatt", tblAnsatt);
@@ -125,7 +128,8 @@ void TMaindatamodule::createSettingsDatasets()
         ->declareField(QStringLiteral("DAGNAVN"), platform::FieldKind::Calculated,
                        QMetaType::fromType<QString>())
         .setDisplayLabel(QStringLiteral("Ukedag"));
-    for (const auto &[name, label] : {std::pair{"AT_START", "Start kl"}, {"AT_SLUTT", "Slutt kl"}}) {
+    for (const auto &[name, label] :
+         {std::pair{"AT_START", "Start kl"}, {"AT_SLUTT", "Slutt kl"}}) {
         Field &f = tblArbeidstid->declareField(QString::fromLatin1(name));
         f.setDisplayLabel(QString::fromUtf8(label));
         f.setDisplayFormat(QStringLiteral("hh:mm"));
@@ -134,32 +138,34 @@ void TMaindatamodule::createSettingsDatasets()
     tblMekaniker->setReadOnly(true);
     tblMekaniker->setFilter(QStringLiteral("AN_MEKANIKER = 1 and AN_SLUTTET = 0"));
     tblMekaniker->setFiltered(true);
-    qryAnsatt = query("qryAnsatt", QStringLiteral("select * from ansatt where an_sluttet = 0 and "
-                                                  "an_mekaniker = 1 order by an_sortering, an_navn"));
+    qryAnsatt =
+        query("qryAnsatt", QStringLiteral("select * from ansatt where an_sluttet = 0 and "
+                                          "an_mekaniker = 1 order by an_sortering, an_navn"));
     dsqryAnsatt = source("dsqryAnsatt", qryAnsatt);
     qryAnsattAlle = query("qryAnsattAlle", QStringLiteral("select * from ansatt where an_sluttet = "
                                                           "0 order by an_sortering, an_navn"));
     qryArbeidstid =
         query("qryArbeidstid", QStringLiteral("select * from arbeidstid where at_an_id = :an_id"));
     qryArbeidstid->setMasterSource(dsqryAnsatt);
-    qryAnsattMeldinger = query(
-        "qryAnsattMeldinger",
-        QStringLiteral("select (select max(an_navn::text) from ansatt where an_id = b.bsk_til_an_id)"
-                       " as Mottaker,\n"
-                       "       bsk_id, bsk_sendt, bsk_mottatt, bsk_melding\n"
-                       "  from beskjeder b where bsk_fra_an_id = :AN_ID\n"
-                       " order by bsk_sendt desc"));
+    qryAnsattMeldinger =
+        query("qryAnsattMeldinger",
+              QStringLiteral(
+                  "select (select max(an_navn::text) from ansatt where an_id = b.bsk_til_an_id)"
+                  " as Mottaker,\n"
+                  "       bsk_id, bsk_sendt, bsk_mottatt, bsk_melding\n"
+                  "  from beskjeder b where bsk_fra_an_id = :AN_ID\n"
+                  " order by bsk_sendt desc"));
     qryAnsattMeldinger->setMasterSource(dsAnsatt);
-    qryAnsattStemplinger = query(
-        "qryAnsattStemplinger",
-        QStringLiteral("select s.*, k.ku_navn, v.va_navn\n"
-                       "  from stempling s\n"
-                       "  left join ordre o on o.or_ordrenummer = s.st_or_id\n"
-                       "  left join kunde k on k.ku_id = o.or_ku_id\n"
-                       "  left join vare v on v.va_id = s.st_va_id\n"
-                       " where s.st_an_id = :an_id\n"
-                       " order by s.st_id desc"),
-        "STEMPLING");
+    qryAnsattStemplinger =
+        query("qryAnsattStemplinger",
+              QStringLiteral("select s.*, k.ku_navn, v.va_navn\n"
+                             "  from stempling s\n"
+                             "  left join ordre o on o.or_ordrenummer = s.st_or_id\n"
+                             "  left join kunde k on k.ku_id = o.or_ku_id\n"
+                             "  left join vare v on v.va_id = s.st_va_id\n"
+                             " where s.st_an_id = :an_id\n"
+                             " order by s.st_id desc"),
+              "STEMPLING");
     qryAnsattStemplinger->setKeyFields(QStringLiteral("ST_ID"));
     qryAnsattStemplinger->setCachedUpdates(true);
     qryAnsattStemplinger->setMasterSource(dsAnsatt);
@@ -200,7 +206,8 @@ void TMaindatamodule::createSettingsDatasets()
     tblProsjekt->onNewRecord = [this](Dataset &ds) {
         ds.fieldByName(QStringLiteral("PR_ID"))
             .setValue(GetID(QStringLiteral("PR_ID"), QStringLiteral("Prosjektnummer")));
-        ds.fieldByName(QStringLiteral("PR_BESKRIVELSE")).setValue(QStringLiteral("<Nytt Prosjekt>"));
+        ds.fieldByName(QStringLiteral("PR_BESKRIVELSE"))
+            .setValue(QStringLiteral("<Nytt Prosjekt>"));
     };
     tblObjekt = table("tblObjekt", "OBJEKT", "OB_ID");
     tblObjekt->onNewRecord = [this](Dataset &ds) {
@@ -254,17 +261,17 @@ void TMaindatamodule::createSettingsDatasets()
     qryAvtalefargerEdit->setCachedUpdates(true);
     qryAvtalefargerEdit->afterPost = [this](Dataset &ds) { qryAvtalefargerEditAfterPost(ds); };
 
-    qryEkskluderPkkRegnr = query("qryEkskluderPkkRegnr",
-                                 QStringLiteral("select * from EKSKLUDERPKKREGNR"),
-                                 "EKSKLUDERPKKREGNR");
+    qryEkskluderPkkRegnr =
+        query("qryEkskluderPkkRegnr", QStringLiteral("select * from EKSKLUDERPKKREGNR"),
+              "EKSKLUDERPKKREGNR");
     qryEkskluderPkkRegnr->setKeyFields(QStringLiteral("EPR_REGNR"));
     qryEkskluderPkkRegnr->beforePost = [this](Dataset &ds) { qryEkskluderPkkRegnrBeforePost(ds); };
     qryEkskluderPkkRegnr->afterPost = [this](Dataset &ds) { qryEkskluderPkkRegnrAfterPost(ds); };
 
     // New links and service points get their id from the table's identity.
-    qryLinker = query("qryLinker",
-                      QStringLiteral("select li_id, li_url, li_friendlyname, li_sortorder from Link"),
-                      "LINK");
+    qryLinker = query(
+        "qryLinker",
+        QStringLiteral("select li_id, li_url, li_friendlyname, li_sortorder from Link"), "LINK");
     qryLinker->setKeyFields(QStringLiteral("LI_ID"));
     qryKortutstder = query("qryKortutstder",
                            QStringLiteral("select kortutsteder.*, bf_navn from kortutsteder left "
@@ -279,29 +286,32 @@ void TMaindatamodule::createSettingsDatasets()
             .setValue(QStringLiteral("<gi navn til ny servicemal>"));
     };
     qryServicer->afterInsert = [this](Dataset &ds) { qryServicerAfterInsert(ds); };
-    qryServicePunkter = query(
-        "qryServicePunkter",
-        QStringLiteral("select * from service_punkter where sp_se_id = :se_id order by sp_sortering"),
-        "SERVICE_PUNKTER");
+    qryServicePunkter =
+        query("qryServicePunkter",
+              QStringLiteral(
+                  "select * from service_punkter where sp_se_id = :se_id order by sp_sortering"),
+              "SERVICE_PUNKTER");
     qryServicePunkter->setKeyFields(QStringLiteral("SP_ID"));
     qryServicePunkter->setMasterSource(dsServicer);
     qryServicePunkter->afterPost = [](Dataset &ds) { ds.refresh(); };
 
-    tblKunde = query("tblKunde", QStringLiteral("select * from kunde where ku_id = :ku_id"), "KUNDE");
+    tblKunde =
+        query("tblKunde", QStringLiteral("select * from kunde where ku_id = :ku_id"), "KUNDE");
     tblKunde->setKeyFields(QStringLiteral("KU_ID"));
-    qryDatabases = query("qryDatabases",
-                         QStringLiteral("select datname as name from pg_database\n"
-                                        " where not datistemplate\n"
-                                        "   and has_database_privilege(datname, 'CONNECT')\n"
-                                        " order by datname"));
-    qryDefLang = query("qryDefLang", QStringLiteral("select * from molvexlang.language where la_id = 1"));
-    qryDefLangTekst = query(
-        "qryDefLangTekst",
-        QStringLiteral("select * from molvexlang.language_text where lat_la_id = :la_id"));
+    qryDatabases =
+        query("qryDatabases", QStringLiteral("select datname as name from pg_database\n"
+                                             " where not datistemplate\n"
+                                             "   and has_database_privilege(datname, 'CONNECT')\n"
+                                             " order by datname"));
+    qryDefLang =
+        query("qryDefLang", QStringLiteral("select * from molvexlang.language where la_id = 1"));
+    qryDefLangTekst =
+        query("qryDefLangTekst",
+              QStringLiteral("select * from molvexlang.language_text where lat_la_id = :la_id"));
     qryDefLangTekst->setMasterSource(source("dsDefLang", qryDefLang));
     qryVare = query("qryVare", QStringLiteral("SELECT * FROM vare"), "VARE");
-    qryMotorvognimport =
-        query("qryMotorvognimport", QStringLiteral("select * from motorvogn_import"), "MOTORVOGN_IMPORT");
+    qryMotorvognimport = query(
+        "qryMotorvognimport", QStringLiteral("select * from motorvogn_import"), "MOTORVOGN_IMPORT");
     qryOrdrelinjeTmp =
         query("qryOrdrelinjeTmp", QStringLiteral("select * from ordrelinje_tmp"), "ORDRELINJE_TMP");
     qryOrdrelinjeTmp->setCachedUpdates(true);
@@ -317,9 +327,11 @@ QString TMaindatamodule::GetCredential(const QString &column)
     if (tblInnstill->isActive() && !tblInnstill->isEmpty())
         stored = tblInnstill->fieldByName(column).asString();
     else // the name is one of the fixed list above, never the caller's text
-        stored = dbMain->scalar(QStringLiteral("select %1 from innstill order by in_id limit 1")
-                                    .arg(column))
-                     .toString();
+        stored =
+            dbMain
+                ->scalar(
+                    QStringLiteral("select %1 from innstill order by in_id limit 1").arg(column))
+                .toString();
     return Credentials::Decrypt(column, stored).value_or(QString());
 }
 
@@ -430,9 +442,13 @@ void TMaindatamodule::tblAnsattNewRecord(Dataset &ds)
 {
     ds.fieldByName(QStringLiteral("AN_ID"))
         .setValue(GetID(QStringLiteral("AN_ID"), QStringLiteral("Ansatt")));
-    for (const auto &[name, value] :
-         {std::pair{"AN_MEKANIKER", 1}, {"AN_SELGER", 0}, {"AN_ADMINISTRASJON", 0},
-          {"AN_SLUTTET", 0}, {"AN_WEB", 0}, {"AN_STEMPLING", 1}, {"AN_DAGLIGLEDER", 0}})
+    for (const auto &[name, value] : {std::pair{"AN_MEKANIKER", 1},
+                                      {"AN_SELGER", 0},
+                                      {"AN_ADMINISTRASJON", 0},
+                                      {"AN_SLUTTET", 0},
+                                      {"AN_WEB", 0},
+                                      {"AN_STEMPLING", 1},
+                                      {"AN_DAGLIGLEDER", 0}})
         ds.fieldByName(QString::fromLatin1(name)).setValueSilently(value);
     ds.fieldByName(QStringLiteral("AN_ANSATTDATO")).setValue(QDate::currentDate());
 }
@@ -453,17 +469,17 @@ void TMaindatamodule::tblAnsattAfterPost(Dataset &ds)
 void TMaindatamodule::CreateAnsattArbeidstid(int AnId)
 {
     // Day 1 is Sunday; the weekend days start and end at midnight, the others 08:00-16:00.
-    dbMain->exec(QStringLiteral(
-                     "insert into arbeidstid (at_an_id, at_dag, at_start, at_slutt)\n"
-                     "select :an_id, d,\n"
-                     "       timestamp '1899-12-30' + case when d in (1, 7) then interval '0' "
-                     "else interval '8 hours' end,\n"
-                     "       timestamp '1899-12-30' + case when d in (1, 7) then interval '0' "
-                     "else interval '16 hours' end\n"
-                     "  from generate_series(1, 7) as d\n"
-                     " where not exists (select 1 from arbeidstid where at_an_id = :an_id and "
-                     "at_dag = d)"),
-                 {{QStringLiteral("an_id"), AnId}});
+    dbMain->exec(
+        QStringLiteral("insert into arbeidstid (at_an_id, at_dag, at_start, at_slutt)\n"
+                       "select :an_id, d,\n"
+                       "       timestamp '1899-12-30' + case when d in (1, 7) then interval '0' "
+                       "else interval '8 hours' end,\n"
+                       "       timestamp '1899-12-30' + case when d in (1, 7) then interval '0' "
+                       "else interval '16 hours' end\n"
+                       "  from generate_series(1, 7) as d\n"
+                       " where not exists (select 1 from arbeidstid where at_an_id = :an_id and "
+                       "at_dag = d)"),
+        {{QStringLiteral("an_id"), AnId}});
 }
 
 void TMaindatamodule::tblAnsattAN_SLUTTETChange(Field &f)
@@ -570,9 +586,9 @@ void TMaindatamodule::qryAvdelingAV_AKTIVChange(Field &f)
     if (f.isNull() || f.asBoolean())
         return;
     Dataset &ds = f.dataset();
-    const QVariant employee =
-        dbMain->scalar(QStringLiteral("select an_id from ansatt where an_av_ku_id = :ku_id limit 1"),
-                       {{QStringLiteral("ku_id"), ds.fieldByName(QStringLiteral("AV_KU_ID")).value()}});
+    const QVariant employee = dbMain->scalar(
+        QStringLiteral("select an_id from ansatt where an_av_ku_id = :ku_id limit 1"),
+        {{QStringLiteral("ku_id"), ds.fieldByName(QStringLiteral("AV_KU_ID")).value()}});
     if (employee.isNull())
         return;
     ds.cancel();
@@ -624,10 +640,10 @@ void TMaindatamodule::qryAnsattStemplingerBeforePost(Dataset &ds)
     const QVariant id = ds.fieldByName(QStringLiteral("ST_ID")).value();
     // The originals are the values from before the first correction: an entry that was
     // corrected before keeps them, even where the original stop was empty (an open entry).
-    QSqlQuery q = dbMain->exec(
-        QStringLiteral("select st_start, st_stopp from stempling\n"
-                       " where st_id = :st_id and st_endret_av_tidspunkt is null"),
-        {{QStringLiteral("st_id"), id}});
+    QSqlQuery q =
+        dbMain->exec(QStringLiteral("select st_start, st_stopp from stempling\n"
+                                    " where st_id = :st_id and st_endret_av_tidspunkt is null"),
+                     {{QStringLiteral("st_id"), id}});
     if (q.next()) {
         Field &stoppOrg = ds.fieldByName(QStringLiteral("ST_STOPP_ORG"));
         if (stoppOrg.isNull())

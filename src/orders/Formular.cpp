@@ -4,7 +4,6 @@
 #include "platform/errors.h"
 #include "platform/registry.h"
 
-
 namespace {
 
 const QString kPrintjobKey = QStringLiteral("Printjob\\");
@@ -67,8 +66,8 @@ QString TFormularListe::GetFileToUse(const QString &JobName) const
             QStringLiteral("Klarte ikke å finne formular objektet for jobb %1").arg(JobName));
     if (setReportPrintCopies)
         setReportPrintCopies(f->Copies > 0 ? f->Copies : 1);
-    const QString file = f->UserPreferredFileName.isEmpty() ? GetDefaultFileName(JobName)
-                                                             : f->UserPreferredFileName;
+    const QString file =
+        f->UserPreferredFileName.isEmpty() ? GetDefaultFileName(JobName) : f->UserPreferredFileName;
     return (formularPath ? formularPath() : QString()) + file;
 }
 

@@ -23,8 +23,10 @@ class tst_Credentials : public QObject
         std::unique_ptr<TMaindatamodule> dm;
         Fixture()
         {
-            if (db.connection().scalar(QStringLiteral("select count(*) from innstill")).toInt() == 0)
-                db.connection().exec(QStringLiteral("insert into innstill (in_id, in_navn) values (1, 'Verksted')"));
+            if (db.connection().scalar(QStringLiteral("select count(*) from innstill")).toInt() ==
+                0)
+                db.connection().exec(
+                    QStringLiteral("insert into innstill (in_id, in_navn) values (1, 'Verksted')"));
             dm = signIn();
         }
         std::unique_ptr<TMaindatamodule> signIn()
@@ -49,8 +51,9 @@ class tst_Credentials : public QObject
         }
         void setRaw(const QString &column, const QString &value)
         {
-            db.connection().exec(QStringLiteral("update innstill set %1 = :v").arg(column.toLower()),
-                                 {{QStringLiteral("v"), value}});
+            db.connection().exec(
+                QStringLiteral("update innstill set %1 = :v").arg(column.toLower()),
+                {{QStringLiteral("v"), value}});
         }
     };
 
@@ -61,10 +64,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("secret");
-        QTest::newRow("proxy") << "IN_PROXY_PASSWORD" << "Hemmelig-123";
-        QTest::newRow("mail, mixed case name") << "In_MailPassword" << "æøå passord";
-        QTest::newRow("till token") << "IN_KASSASYSTEM_BRUKER" << "tok_9f8e7d6c5b4a";
-        QTest::newRow("wheel-size key") << "IN_WHEELSIZE_API_KEY" << "wk-7731";
+        QTest::newRow("proxy") << "IN_PROXY_PASSWORD"
+                               << "Hemmelig-123";
+        QTest::newRow("mail, mixed case name") << "In_MailPassword"
+                                               << "æøå passord";
+        QTest::newRow("till token") << "IN_KASSASYSTEM_BRUKER"
+                                    << "tok_9f8e7d6c5b4a";
+        QTest::newRow("wheel-size key") << "IN_WHEELSIZE_API_KEY"
+                                        << "wk-7731";
     }
     void writtenThroughTheAccessorIsNotClearInTheDatabase()
     {
@@ -106,7 +113,8 @@ private Q_SLOTS:
         QCOMPARE(f.raw(column), old); // reading changes nothing
 
         // Any save of the row, here of the company name, encrypts it.
-        f.dm->tblInnstill->fieldByName(QStringLiteral("IN_NAVN")).setValue(QStringLiteral("Nytt navn"));
+        f.dm->tblInnstill->fieldByName(QStringLiteral("IN_NAVN"))
+            .setValue(QStringLiteral("Nytt navn"));
         f.dm->tblInnstill->post();
         QVERIFY(Credentials::IsEncrypted(f.raw(column)));
         QVERIFY(!f.wholeRow().contains(old));
@@ -138,21 +146,24 @@ private Q_SLOTS:
         f.dm->tblInnstill->post();
         const QString path = Credentials::KeyFilePath();
         QVERIFY(QFile::exists(path));
-        QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
-                                             QFile::WriteOther),
+        QCOMPARE(QFile::permissions(path) &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                  QFileDevice::Permissions());
         QVERIFY(QFile::rename(path, path + ".away"));
         const QString read = f.dm->GetCredential(QStringLiteral("IN_NBK_PASSORD"));
         QVERIFY(QFile::rename(path + ".away", path));
         QCOMPARE(read, QString());
-        QCOMPARE(f.dm->GetCredential(QStringLiteral("IN_NBK_PASSORD")), QStringLiteral("nbk-hemmelig"));
+        QCOMPARE(f.dm->GetCredential(QStringLiteral("IN_NBK_PASSORD")),
+                 QStringLiteral("nbk-hemmelig"));
     }
 
     void aValueOpensOnlyInItsOwnColumn()
     {
         Fixture f;
-        const QString stored = Credentials::Encrypt(QStringLiteral("IN_MECA_PASSWORD"), QStringLiteral("meca"));
-        QCOMPARE(Credentials::Decrypt(QStringLiteral("in_meca_password"), stored), QStringLiteral("meca"));
+        const QString stored =
+            Credentials::Encrypt(QStringLiteral("IN_MECA_PASSWORD"), QStringLiteral("meca"));
+        QCOMPARE(Credentials::Decrypt(QStringLiteral("in_meca_password"), stored),
+                 QStringLiteral("meca"));
         QVERIFY(!Credentials::Decrypt(QStringLiteral("IN_HELLA_PASSORD"), stored).has_value());
         f.setRaw(QStringLiteral("IN_HELLA_PASSORD"), stored);
         QCOMPARE(f.dm->GetCredential(QStringLiteral("IN_HELLA_PASSORD")), QString());
@@ -167,9 +178,9 @@ private Q_SLOTS:
         Fixture f;
         f.dm->tblInnstill->open();
         QVERIFY_THROWS_EXCEPTION(platform::Error, f.dm->GetCredential(QStringLiteral("IN_NAVN")));
-        QVERIFY_THROWS_EXCEPTION(platform::Error,
-                                 f.dm->SetCredential(QStringLiteral("in_navn from innstill; --"),
-                                                     QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(
+            platform::Error,
+            f.dm->SetCredential(QStringLiteral("in_navn from innstill; --"), QStringLiteral("x")));
         QVERIFY_THROWS_EXCEPTION(platform::Error,
                                  f.dm->GetCredential(QStringLiteral("IN_ADM_PASSORD")));
     }

@@ -16,8 +16,8 @@ class tst_Formular : public QObject
     std::unique_ptr<TFormularListe> makeList()
     {
         auto list = std::make_unique<TFormularListe>();
-        for (const auto &[job, ext] : {std::pair{"Faktura", "FAK"}, {"Arbeidsordre", "ARB"},
-                                       {"Tilbud", "TIL"}}) {
+        for (const auto &[job, ext] :
+             {std::pair{"Faktura", "FAK"}, {"Arbeidsordre", "ARB"}, {"Tilbud", "TIL"}}) {
             TFormular *f = list->Add();
             f->JobName = QString::fromLatin1(job);
             f->Extention = QString::fromLatin1(ext);
@@ -51,7 +51,8 @@ private Q_SLOTS:
             QCOMPARE(f->PrinterNo, -1);
             QCOMPARE(list->GetFileToUse(f->JobName), path + f->JobName + '.' + f->Extention);
         }
-        QCOMPARE(list->GetFileToUse(QStringLiteral("Faktura")), QStringLiteral("/forms/Faktura.FAK"));
+        QCOMPARE(list->GetFileToUse(QStringLiteral("Faktura")),
+                 QStringLiteral("/forms/Faktura.FAK"));
     }
 
     void storedValuesAreLoaded()
@@ -69,7 +70,8 @@ private Q_SLOTS:
 
         auto list = makeList();
         list->LoadFromRegistry();
-        QCOMPARE(list->GetFileToUse(QStringLiteral("Faktura")), QStringLiteral("/forms/MinFaktura.FAK"));
+        QCOMPARE(list->GetFileToUse(QStringLiteral("Faktura")),
+                 QStringLiteral("/forms/MinFaktura.FAK"));
         QCOMPARE(list->GetCopies(QStringLiteral("Faktura")), 3);
         QCOMPARE(list->GetPreview(QStringLiteral("Faktura")), false);
         QCOMPARE(list->GetOutputBin(QStringLiteral("Faktura")), TOutputBin::Manual);
@@ -141,7 +143,8 @@ private Q_SLOTS:
             list->GetFileToUse(wrongCase);
             QFAIL("an unknown job gives no file");
         } catch (const platform::Error &e) {
-            QCOMPARE(e.message(), QStringLiteral("Klarte ikke å finne formular objektet for jobb faktura"));
+            QCOMPARE(e.message(),
+                     QStringLiteral("Klarte ikke å finne formular objektet for jobb faktura"));
         }
         QCOMPARE(list->GetCopies(wrongCase), 1);
         QCOMPARE(list->GetPreview(wrongCase), false);

@@ -59,18 +59,19 @@ class tst_SettingsLookups : public QObject
         {
             auto *ds = dm.findChild<platform::Dataset *>(name);
             if (!ds) {
-                for (platform::Dataset *d : {static_cast<platform::Dataset *>(dm.tblBetalingsbetingelse),
-                                              static_cast<platform::Dataset *>(dm.tblLeveringsbetingelse),
-                                              static_cast<platform::Dataset *>(dm.tblBetalingsform),
-                                              static_cast<platform::Dataset *>(dm.tblKundegruppe),
-                                              static_cast<platform::Dataset *>(dm.tblProsjekt),
-                                              static_cast<platform::Dataset *>(dm.tblObjekt),
-                                              static_cast<platform::Dataset *>(dm.tblDokument),
-                                              static_cast<platform::Dataset *>(dm.tblRegnskapsavdeling),
-                                              static_cast<platform::Dataset *>(dm.qryServicer),
-                                              static_cast<platform::Dataset *>(dm.qryAvdeling),
-                                              static_cast<platform::Dataset *>(dm.tblAnsatt),
-                                              static_cast<platform::Dataset *>(dm.qryMonteringsvare)})
+                for (platform::Dataset *d :
+                     {static_cast<platform::Dataset *>(dm.tblBetalingsbetingelse),
+                      static_cast<platform::Dataset *>(dm.tblLeveringsbetingelse),
+                      static_cast<platform::Dataset *>(dm.tblBetalingsform),
+                      static_cast<platform::Dataset *>(dm.tblKundegruppe),
+                      static_cast<platform::Dataset *>(dm.tblProsjekt),
+                      static_cast<platform::Dataset *>(dm.tblObjekt),
+                      static_cast<platform::Dataset *>(dm.tblDokument),
+                      static_cast<platform::Dataset *>(dm.tblRegnskapsavdeling),
+                      static_cast<platform::Dataset *>(dm.qryServicer),
+                      static_cast<platform::Dataset *>(dm.qryAvdeling),
+                      static_cast<platform::Dataset *>(dm.tblAnsatt),
+                      static_cast<platform::Dataset *>(dm.qryMonteringsvare)})
                     if (d->objectName() == name)
                         ds = d;
             }
@@ -87,7 +88,8 @@ class tst_SettingsLookups : public QObject
         void department(int kuId, bool active = true)
         {
             customer(kuId, QStringLiteral("Lager %1").arg(kuId));
-            exec(QStringLiteral("insert into avdeling (av_ku_id, av_id, av_aktiv) values (:k, :k, :a)"),
+            exec(QStringLiteral(
+                     "insert into avdeling (av_ku_id, av_id, av_aktiv) values (:k, :k, :a)"),
                  {{QStringLiteral("k"), kuId}, {QStringLiteral("a"), active ? 1 : 0}});
         }
         void article(const QString &id, const QString &name)
@@ -104,7 +106,8 @@ class tst_SettingsLookups : public QObject
         void ensureSettingsRow()
         {
             if (scalar(QStringLiteral("select count(*) from innstill")).toInt() == 0)
-                exec(QStringLiteral("insert into innstill (in_id, in_navn) values (1, 'Verksted')"));
+                exec(
+                    QStringLiteral("insert into innstill (in_id, in_navn) values (1, 'Verksted')"));
         }
     };
 
@@ -118,12 +121,32 @@ private Q_SLOTS:
     {
         Fixture f;
         f.ensureSettingsRow();
-        const QStringList startup{
-            "tblBetalingsbetingelse", "qryBetalingsbetingelse", "tblInnstill", "tblLeveringsbetingelse",
-            "tblPoststed", "tblDokument", "tblDokumentKategori", "tblProsjekt", "tblObjekt", "tblKunde",
-            "tblMekaniker", "tblRegnskapsavdeling", "tblAutodataLev", "tblLeverandor", "tblBeskjeder",
-            "tblSalgskonto", "tblAnsatt", "qryAvdeling", "qryAvtalefarger", "qryAnsatt", "qryAnsattAlle",
-            "qryArbeidstid", "qryServicer", "qryServicePunkter", "qryLinker", "qryKortutstder"};
+        const QStringList startup{"tblBetalingsbetingelse",
+                                  "qryBetalingsbetingelse",
+                                  "tblInnstill",
+                                  "tblLeveringsbetingelse",
+                                  "tblPoststed",
+                                  "tblDokument",
+                                  "tblDokumentKategori",
+                                  "tblProsjekt",
+                                  "tblObjekt",
+                                  "tblKunde",
+                                  "tblMekaniker",
+                                  "tblRegnskapsavdeling",
+                                  "tblAutodataLev",
+                                  "tblLeverandor",
+                                  "tblBeskjeder",
+                                  "tblSalgskonto",
+                                  "tblAnsatt",
+                                  "qryAvdeling",
+                                  "qryAvtalefarger",
+                                  "qryAnsatt",
+                                  "qryAnsattAlle",
+                                  "qryArbeidstid",
+                                  "qryServicer",
+                                  "qryServicePunkter",
+                                  "qryLinker",
+                                  "qryKortutstder"};
         for (const QString &name : startup) {
             auto *ds = f.dm.findChild<platform::Dataset *>(name);
             QVERIFY2(ds, qPrintable(name));
@@ -161,34 +184,40 @@ private Q_SLOTS:
         auto &q = *f.dm.qryLinker;
         q.open();
         q.append();
-        q.fieldByName(QStringLiteral("LI_URL")).setValue(QStringLiteral("https://example.invalid/"));
+        q.fieldByName(QStringLiteral("LI_URL"))
+            .setValue(QStringLiteral("https://example.invalid/"));
         q.fieldByName(QStringLiteral("LI_FRIENDLYNAME")).setValue(QStringLiteral("Eksempel"));
         q.post();
         const QVariant id = q.fieldByName(QStringLiteral("LI_ID")).value();
         QVERIFY(!id.isNull());
-        QCOMPARE(f.scalar(QStringLiteral("select li_friendlyname::text from link where li_id = :id"),
-                          {{QStringLiteral("id"), id}})
-                     .toString(),
-                 QStringLiteral("Eksempel"));
+        QCOMPARE(
+            f.scalar(QStringLiteral("select li_friendlyname::text from link where li_id = :id"),
+                     {{QStringLiteral("id"), id}})
+                .toString(),
+            QStringLiteral("Eksempel"));
     }
 
     void integratedSuppliers()
     {
         Fixture f;
-        f.exec(QStringLiteral("insert into leverandor (le_id, le_navn) values (81, 'Romnes Bildeler'), "
-                              "(82, 'GS Bildeler Drammen'), (83, 'Hellanor AS'), (84, 'Andre AS')"));
-        f.exec(QStringLiteral("insert into autodata_leverandor (adl_le_id, adl_navn, adl_autodata_ku_id, "
-                              "adl_molvex_le_id) values (5001, 'Romnes', 'R-77', 81), (5002, 'Tom', '', 84)"));
+        f.exec(QStringLiteral(
+            "insert into leverandor (le_id, le_navn) values (81, 'Romnes Bildeler'), "
+            "(82, 'GS Bildeler Drammen'), (83, 'Hellanor AS'), (84, 'Andre AS')"));
+        f.exec(QStringLiteral(
+            "insert into autodata_leverandor (adl_le_id, adl_navn, adl_autodata_ku_id, "
+            "adl_molvex_le_id) values (5001, 'Romnes', 'R-77', 81), (5002, 'Tom', '', 84)"));
         auto &q = *f.dm.qryIntegratedSupplyers;
         q.open();
         QStringList rows;
         for (q.first(); !q.eof(); q.next())
-            rows << QStringLiteral("%1|%2|%3|%4").arg(q.fieldByName(QStringLiteral("LevNavn")).asString(),
-                                                   q.fieldByName(QStringLiteral("LevId")).asString(),
-                                                   q.fieldByName(QStringLiteral("GrossistID")).asString(),
-                                                   q.fieldByName(QStringLiteral("AutodataIdent")).asString());
+            rows << QStringLiteral("%1|%2|%3|%4")
+                        .arg(q.fieldByName(QStringLiteral("LevNavn")).asString(),
+                             q.fieldByName(QStringLiteral("LevId")).asString(),
+                             q.fieldByName(QStringLiteral("GrossistID")).asString(),
+                             q.fieldByName(QStringLiteral("AutodataIdent")).asString());
         rows.sort();
-        QCOMPARE(rows, (QStringList{"GS BILDELER DRAMMEN|82||", "HELLANOR AS|83||", "ROMNES BILDELER|81|5001|R-77"}));
+        QCOMPARE(rows, (QStringList{"GS BILDELER DRAMMEN|82||", "HELLANOR AS|83||",
+                                    "ROMNES BILDELER|81|5001|R-77"}));
     }
 
     void appendingToTheSettingsRowEditsTheExistingOne()
@@ -278,21 +307,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("idField");
         QTest::addColumn<QString>("counter");
         QTest::addColumn<QVariantMap>("defaults");
-        QTest::newRow("payment terms") << "tblBetalingsbetingelse" << "BT_ID" << "BT_ID"
-                                       << QVariantMap{{"BT_DAGERKREDITT", 0}, {"BT_OPPKRAV", 0}, {"BT_FRI_MND", 0}};
-        QTest::newRow("delivery terms") << "tblLeveringsbetingelse" << "LB_ID" << "LB_ID" << QVariantMap{};
-        QTest::newRow("payment forms") << "tblBetalingsform" << "BF_ID" << "BF_ID" << QVariantMap{};
-        QTest::newRow("customer groups") << "tblKundegruppe" << "KG_ID" << "KG_ID" << QVariantMap{};
-        QTest::newRow("documents") << "tblDokument" << "DO_ID" << "DO_ID" << QVariantMap{};
-        QTest::newRow("projects") << "tblProsjekt" << "PR_ID" << "PR_ID"
-                                  << QVariantMap{{"PR_BESKRIVELSE", "<Nytt Prosjekt>"}};
-        QTest::newRow("objects") << "tblObjekt" << "OB_ID" << "OB_ID"
-                                 << QVariantMap{{"OB_BESKRIVELSE", "<Nytt Objekt>"}};
-        QTest::newRow("departments") << "qryAvdeling" << "AV_ID" << "AV_ID" << QVariantMap{{"AV_AKTIV", 1}};
+        QTest::newRow("payment terms")
+            << "tblBetalingsbetingelse"
+            << "BT_ID"
+            << "BT_ID" << QVariantMap{{"BT_DAGERKREDITT", 0}, {"BT_OPPKRAV", 0}, {"BT_FRI_MND", 0}};
+        QTest::newRow("delivery terms") << "tblLeveringsbetingelse"
+                                        << "LB_ID"
+                                        << "LB_ID" << QVariantMap{};
+        QTest::newRow("payment forms") << "tblBetalingsform"
+                                       << "BF_ID"
+                                       << "BF_ID" << QVariantMap{};
+        QTest::newRow("customer groups") << "tblKundegruppe"
+                                         << "KG_ID"
+                                         << "KG_ID" << QVariantMap{};
+        QTest::newRow("documents") << "tblDokument"
+                                   << "DO_ID"
+                                   << "DO_ID" << QVariantMap{};
+        QTest::newRow("projects") << "tblProsjekt"
+                                  << "PR_ID"
+                                  << "PR_ID" << QVariantMap{{"PR_BESKRIVELSE", "<Nytt Prosjekt>"}};
+        QTest::newRow("objects") << "tblObjekt"
+                                 << "OB_ID"
+                                 << "OB_ID" << QVariantMap{{"OB_BESKRIVELSE", "<Nytt Objekt>"}};
+        QTest::newRow("departments") << "qryAvdeling"
+                                     << "AV_ID"
+                                     << "AV_ID" << QVariantMap{{"AV_AKTIV", 1}};
         QTest::newRow("employees")
-            << "tblAnsatt" << "AN_ID" << "AN_ID"
-            << QVariantMap{{"AN_MEKANIKER", 1}, {"AN_SELGER", 0}, {"AN_ADMINISTRASJON", 0},
-                           {"AN_SLUTTET", 0}, {"AN_WEB", 0}, {"AN_STEMPLING", 1}, {"AN_DAGLIGLEDER", 0}};
+            << "tblAnsatt"
+            << "AN_ID"
+            << "AN_ID"
+            << QVariantMap{{"AN_MEKANIKER", 1},  {"AN_SELGER", 0}, {"AN_ADMINISTRASJON", 0},
+                           {"AN_SLUTTET", 0},    {"AN_WEB", 0},    {"AN_STEMPLING", 1},
+                           {"AN_DAGLIGLEDER", 0}};
         QTest::newRow("accounting departments")
             << "tblRegnskapsavdeling" << QString() << QString()
             << QVariantMap{{"RA_NAVN", "<Ny avdeling>"}, {"RA_AKTIV", 1}};
@@ -368,11 +414,15 @@ private Q_SLOTS:
         t.fieldByName(QStringLiteral("BT_DAGERKREDITT")).setValue(days);
         t.post();
         const QStringList expected =
-            notice ? QStringList{QStringLiteral("Denne betalingsbetingelsen blir betraktet som kontant "
-                                                "betaling, fordi antall dager kreditt er 0.")}
+            notice ? QStringList{QStringLiteral(
+                         "Denne betalingsbetingelsen blir betraktet som kontant "
+                         "betaling, fordi antall dager kreditt er 0.")}
                    : QStringList{};
         QCOMPARE(f.prompt.texts(), expected);
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from betalingsbetingelse where bt_navn = 'Ny'")).toInt(), 1);
+        QCOMPARE(f.scalar(QStringLiteral(
+                              "select count(*) from betalingsbetingelse where bt_navn = 'Ny'"))
+                     .toInt(),
+                 1);
         // Editing an existing cash row says nothing.
         f.prompt.clear();
         t.edit();
@@ -398,8 +448,9 @@ private Q_SLOTS:
         QFETCH(QList<int>, visible);
         Fixture f;
         f.exec(QStringLiteral("delete from betalingsbetingelse"));
-        f.exec(QStringLiteral("insert into betalingsbetingelse (bt_id, bt_navn, bt_dagerkreditt) values "
-                              "(901, 'Kontant', 0), (902, '14 dager', 14), (903, '30 dager', 30)"));
+        f.exec(QStringLiteral(
+            "insert into betalingsbetingelse (bt_id, bt_navn, bt_dagerkreditt) values "
+            "(901, 'Kontant', 0), (902, '14 dager', 14), (903, '30 dager', 30)"));
         f.view.central = central;
         f.dm.OrdreKundeBtId = [&] { return customerTerms; };
         auto &t = *f.dm.tblBetalingsbetingelse;
@@ -442,15 +493,17 @@ private Q_SLOTS:
         t.post();
         const int id = t.fieldByName(QStringLiteral("AN_ID")).asInteger();
         QSqlQuery q = f.sql().exec(
-            QStringLiteral("select at_dag, to_char(at_start, 'HH24:MI'), to_char(at_slutt, 'HH24:MI') "
-                           "from arbeidstid where at_an_id = :id order by at_dag"),
+            QStringLiteral(
+                "select at_dag, to_char(at_start, 'HH24:MI'), to_char(at_slutt, 'HH24:MI') "
+                "from arbeidstid where at_an_id = :id order by at_dag"),
             {{QStringLiteral("id"), id}});
         QStringList days;
         while (q.next())
-            days << QStringLiteral("%1 %2-%3").arg(q.value(0).toString(), q.value(1).toString(),
-                                                   q.value(2).toString());
-        QCOMPARE(days, (QStringList{"1 00:00-00:00", "2 08:00-16:00", "3 08:00-16:00", "4 08:00-16:00",
-                                    "5 08:00-16:00", "6 08:00-16:00", "7 00:00-00:00"}));
+            days << QStringLiteral("%1 %2-%3")
+                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        QCOMPARE(days,
+                 (QStringList{"1 00:00-00:00", "2 08:00-16:00", "3 08:00-16:00", "4 08:00-16:00",
+                              "5 08:00-16:00", "6 08:00-16:00", "7 00:00-00:00"}));
         // The detail shows them, with the Norwegian day names, Sunday first.
         auto &w = *f.dm.tblArbeidstid;
         QCOMPARE(w.recordCount(), 7);
@@ -470,17 +523,21 @@ private Q_SLOTS:
     {
         Fixture f;
         f.employee(501, QStringLiteral("Per"));
-        f.exec(QStringLiteral("insert into arbeidstid values (501, 2, '1899-12-30 07:00', '1899-12-30 15:00'), "
-                              "(501, 9, '1899-12-30 00:00', '1899-12-30 00:00')"));
+        f.exec(QStringLiteral(
+            "insert into arbeidstid values (501, 2, '1899-12-30 07:00', '1899-12-30 15:00'), "
+            "(501, 9, '1899-12-30 00:00', '1899-12-30 00:00')"));
         auto &t = *f.dm.tblAnsatt;
         t.open();
         QVERIFY(t.locate(QStringLiteral("AN_ID"), 501));
         t.edit();
         t.fieldByName(QStringLiteral("AN_NAVN")).setValue(QStringLiteral("Per Olsen"));
         t.post();
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from arbeidstid where at_an_id = 501")).toInt(), 8);
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from arbeidstid where at_an_id = 501"))
+                     .toInt(),
+                 8);
         QCOMPARE(f.scalar(QStringLiteral("select to_char(at_start, 'HH24:MI') from arbeidstid "
-                                         "where at_an_id = 501 and at_dag = 2")).toString(),
+                                         "where at_an_id = 501 and at_dag = 2"))
+                     .toString(),
                  QStringLiteral("07:00"));
         // A day number outside the week is named "Ukjent".
         auto &w = *f.dm.tblArbeidstid;
@@ -491,10 +548,13 @@ private Q_SLOTS:
             w.deleteRecord();
             QFAIL("deleting working hours is refused");
         } catch (const platform::Error &e) {
-            QCOMPARE(e.message(), QStringLiteral("Du kan ikke slette arbeidstid. Sett arbeidstiden til 00:00 "
-                                                 "hvis vedkommende ikke er på arbeid"));
+            QCOMPARE(e.message(),
+                     QStringLiteral("Du kan ikke slette arbeidstid. Sett arbeidstiden til 00:00 "
+                                    "hvis vedkommende ikke er på arbeid"));
         }
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from arbeidstid where at_an_id = 501")).toInt(), 8);
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from arbeidstid where at_an_id = 501"))
+                     .toInt(),
+                 8);
     }
 
     void anEmployeeWithFutureAppointmentsCannotLeave_data()
@@ -511,23 +571,28 @@ private Q_SLOTS:
         Fixture f;
         f.employee(502, QStringLiteral("Ola"));
         const QDateTime at = QDateTime::currentDateTime().addDays(daysAhead);
-        f.exec(QStringLiteral("insert into avtalebok (ab_id, ab_an_id, ab_fra, ab_til) values (1, 502, :f, :t)"),
-               {{QStringLiteral("f"), at}, {QStringLiteral("t"), at.addSecs(3600)}});
+        f.exec(
+            QStringLiteral(
+                "insert into avtalebok (ab_id, ab_an_id, ab_fra, ab_til) values (1, 502, :f, :t)"),
+            {{QStringLiteral("f"), at}, {QStringLiteral("t"), at.addSecs(3600)}});
         auto &t = *f.dm.tblAnsatt;
         t.open();
         QVERIFY(t.locate(QStringLiteral("AN_ID"), 502));
         t.fieldByName(QStringLiteral("AN_SLUTTET")).setAsBoolean(true);
         if (refused) {
-            QCOMPARE(f.prompt.texts(),
-                     QStringList{QStringLiteral(
-                         "Det ligger avtaler i avtaleboken på den ansatte frem i tid! Disse må enten "
-                         "fjernes eller flyttes før du får markert den ansatte som sluttet!")});
+            QCOMPARE(
+                f.prompt.texts(),
+                QStringList{QStringLiteral(
+                    "Det ligger avtaler i avtaleboken på den ansatte frem i tid! Disse må enten "
+                    "fjernes eller flyttes før du får markert den ansatte som sluttet!")});
             QCOMPARE(t.state(), platform::DatasetState::Browse);
             QCOMPARE(t.fieldByName(QStringLiteral("AN_SLUTTET")).asInteger(), 0);
         } else {
             QVERIFY(f.prompt.texts().isEmpty());
             t.post();
-            QCOMPARE(f.scalar(QStringLiteral("select an_sluttet from ansatt where an_id = 502")).toInt(), 1);
+            QCOMPARE(
+                f.scalar(QStringLiteral("select an_sluttet from ansatt where an_id = 502")).toInt(),
+                1);
         }
     }
 
@@ -559,15 +624,18 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(platform::SilentAbort, q.post());
         QCOMPARE(q.state(), platform::DatasetState::Browse);
         QCOMPARE(f.dm.LagStartbeholdning, false);
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from avdeling where av_ku_id = 7001")).toInt(),
-                 confirm ? 1 : 0);
+        QCOMPARE(
+            f.scalar(QStringLiteral("select count(*) from avdeling where av_ku_id = 7001")).toInt(),
+            confirm ? 1 : 0);
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from beholdning where bh_av_ku_id = 7001 "
-                                         "and bh_antall = 0 and bh_siste_beholdning = 0")).toInt(),
+                                         "and bh_antall = 0 and bh_siste_beholdning = 0"))
+                     .toInt(),
                  confirm ? articles : 0);
         QCOMPARE(q.recordCount(), before + (confirm ? 1 : 0));
         if (confirm) {
             QVERIFY(q.locate(QStringLiteral("AV_KU_ID"), 7001));
-            QCOMPARE(q.fieldByName(QStringLiteral("Kundenavn")).asString(), QStringLiteral("Filial Nord"));
+            QCOMPARE(q.fieldByName(QStringLiteral("Kundenavn")).asString(),
+                     QStringLiteral("Filial Nord"));
         }
     }
 
@@ -577,20 +645,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("untick active with employees")
             << "AV_AKTIV"
-            << "Du kan ikke de-aktivere et lager når det fortsatt er ansatte knyttet mot dette lageret. "
+            << "Du kan ikke de-aktivere et lager når det fortsatt er ansatte knyttet mot dette "
+               "lageret. "
                "Flytt de ansatte til et annet lager først!";
-        QTest::newRow("change the customer")
-            << "AV_KU_ID"
-            << "Du kan ikke endre på et lager, bortsett fra å sette det inaktivt eller gå i kundebilde og "
-               "endre navn osv.!";
-        QTest::newRow("change the number")
-            << "AV_ID"
-            << "Du kan ikke endre på et lager, bortsett fra å sette det inaktivt eller gå i kundebilde og "
-               "endre navn osv.!";
-        QTest::newRow("delete")
-            << QString()
-            << "Du kan ikke slette et lager, du kan fjerne krysset for \"Aktiv\" dersom du vil at lageret "
-               "ikke skal vise i systemet!";
+        QTest::newRow("change the customer") << "AV_KU_ID"
+                                             << "Du kan ikke endre på et lager, bortsett fra å "
+                                                "sette det inaktivt eller gå i kundebilde og "
+                                                "endre navn osv.!";
+        QTest::newRow("change the number") << "AV_ID"
+                                           << "Du kan ikke endre på et lager, bortsett fra å sette "
+                                              "det inaktivt eller gå i kundebilde og "
+                                              "endre navn osv.!";
+        QTest::newRow("delete") << QString()
+                                << "Du kan ikke slette et lager, du kan fjerne krysset for "
+                                   "\"Aktiv\" dersom du vil at lageret "
+                                   "ikke skal vise i systemet!";
     }
     void departmentRules()
     {
@@ -617,9 +686,12 @@ private Q_SLOTS:
         QCOMPARE(q.state(), platform::DatasetState::Browse);
         QCOMPARE(q.fieldByName(QStringLiteral("AV_KU_ID")).asInteger(), 7101);
         QCOMPARE(q.fieldByName(QStringLiteral("AV_AKTIV")).asInteger(), 1);
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from avdeling where av_ku_id = 7101 and av_id = 7101 "
-                                         "and av_aktiv = 1")).toInt(),
-                 1);
+        QCOMPARE(
+            f.scalar(QStringLiteral(
+                         "select count(*) from avdeling where av_ku_id = 7101 and av_id = 7101 "
+                         "and av_aktiv = 1"))
+                .toInt(),
+            1);
     }
 
     void aDepartmentWithoutEmployeesCanBeDeactivated()
@@ -631,7 +703,9 @@ private Q_SLOTS:
         QVERIFY(q.locate(QStringLiteral("AV_KU_ID"), 7201));
         q.fieldByName(QStringLiteral("AV_AKTIV")).setAsBoolean(false);
         q.post();
-        QCOMPARE(f.scalar(QStringLiteral("select av_aktiv from avdeling where av_ku_id = 7201")).toInt(), 0);
+        QCOMPARE(
+            f.scalar(QStringLiteral("select av_aktiv from avdeling where av_ku_id = 7201")).toInt(),
+            0);
         // Only active departments show.
         QVERIFY(!q.locate(QStringLiteral("AV_KU_ID"), 7201));
     }
@@ -649,10 +723,14 @@ private Q_SLOTS:
         q.fieldByName(QStringLiteral("MO_VA_ID")).setValue(QStringLiteral("M-1"));
         QCOMPARE(q.fieldByName(QStringLiteral("va_navn")).asString(), QStringLiteral("Ventil"));
         q.post();
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from monteringsvare where mo_va_id = 'M-1'")).toInt(), 1);
+        QCOMPARE(
+            f.scalar(QStringLiteral("select count(*) from monteringsvare where mo_va_id = 'M-1'"))
+                .toInt(),
+            1);
         QVERIFY(!q.updatesPending());
         q.append();
-        q.fieldByName(QStringLiteral("MO_VA_ID")).setValue(QStringLiteral("FINNES-IKKE'; drop table vare; --"));
+        q.fieldByName(QStringLiteral("MO_VA_ID"))
+            .setValue(QStringLiteral("FINNES-IKKE'; drop table vare; --"));
         QCOMPARE(q.fieldByName(QStringLiteral("va_navn")).asString(), QString());
         q.cancel();
         QVERIFY(q.locate(QStringLiteral("MO_VA_ID"), QStringLiteral("M-1")));
@@ -668,8 +746,9 @@ private Q_SLOTS:
         q.append();
         q.fieldByName(QStringLiteral("EPR_REGNR")).setValue(QStringLiteral("ab12345"));
         q.post();
-        QCOMPARE(f.scalar(QStringLiteral("select epr_regnr::text from ekskluderpkkregnr")).toString(),
-                 QStringLiteral("AB12345"));
+        QCOMPARE(
+            f.scalar(QStringLiteral("select epr_regnr::text from ekskluderpkkregnr")).toString(),
+            QStringLiteral("AB12345"));
         QCOMPARE(q.fieldByName(QStringLiteral("EPR_REGNR")).asString(), QStringLiteral("AB12345"));
     }
 
@@ -683,7 +762,8 @@ private Q_SLOTS:
         q.fieldByName(QStringLiteral("AF_FARGEKODE")).setValue(123);
         q.fieldByName(QStringLiteral("AF_SORTERING")).setValue(9);
         QVERIFY_THROWS_EXCEPTION(platform::SilentAbort, q.post());
-        QCOMPARE(f.prompt.texts(), QStringList{QStringLiteral("Alle felt må være fyllt ut før du kan lagre!")});
+        QCOMPARE(f.prompt.texts(),
+                 QStringList{QStringLiteral("Alle felt må være fyllt ut før du kan lagre!")});
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from avtalefarger")).toInt(), before);
         // Filled in, the same row is stored and the filter list shows it.
         q.edit();
@@ -712,8 +792,9 @@ private Q_SLOTS:
         Fixture f;
         f.view.employee = employee;
         f.employee(504, QStringLiteral("Stemplende"));
-        f.exec(QStringLiteral("insert into stempling (st_id, st_or_id, st_an_id, st_start, st_stopp) values "
-                              "(1, 0, 504, '2026-12-01 08:00', null)"));
+        f.exec(QStringLiteral(
+            "insert into stempling (st_id, st_or_id, st_an_id, st_start, st_stopp) values "
+            "(1, 0, 504, '2026-12-01 08:00', null)"));
         auto &a = *f.dm.tblAnsatt;
         a.open();
         QVERIFY(a.locate(QStringLiteral("AN_ID"), 504));
@@ -721,22 +802,27 @@ private Q_SLOTS:
         q.open(); // by the employee window; it follows the employee from then on
         QCOMPARE(q.recordCount(), 1);
         q.edit();
-        q.fieldByName(QStringLiteral("ST_START")).setValue(QDateTime(QDate(2026, 12, 1), QTime(7, 30)));
-        q.fieldByName(QStringLiteral("ST_STOPP")).setValue(QDateTime(QDate(2026, 12, 1), QTime(16, 0)));
+        q.fieldByName(QStringLiteral("ST_START"))
+            .setValue(QDateTime(QDate(2026, 12, 1), QTime(7, 30)));
+        q.fieldByName(QStringLiteral("ST_STOPP"))
+            .setValue(QDateTime(QDate(2026, 12, 1), QTime(16, 0)));
         q.post();
         q.edit();
-        q.fieldByName(QStringLiteral("ST_START")).setValue(QDateTime(QDate(2026, 12, 1), QTime(7, 45)));
+        q.fieldByName(QStringLiteral("ST_START"))
+            .setValue(QDateTime(QDate(2026, 12, 1), QTime(7, 45)));
         q.post();
         QCOMPARE(q.fieldByName(QStringLiteral("ST_ID")).asInteger(), 1);
         QSqlQuery r = f.sql().exec(QStringLiteral(
             "select to_char(st_start, 'HH24:MI'), to_char(st_start_org, 'HH24:MI'), st_stopp_org, "
-            "st_endret_av::text, st_endret_av_tidspunkt, st_oppdatert from stempling where st_id = 1"));
+            "st_endret_av::text, st_endret_av_tidspunkt, st_oppdatert from stempling where st_id = "
+            "1"));
         QVERIFY(r.next());
         QCOMPARE(r.value(0).toString(), QStringLiteral("07:45"));
         QCOMPARE(r.value(1).toString(), QStringLiteral("08:00"));
         QVERIFY(r.value(2).isNull()); // there was no stop before the first correction
         const QString expectedBy =
-            employee.isEmpty() ? f.scalar(QStringLiteral("select session_user::text")).toString() : employee;
+            employee.isEmpty() ? f.scalar(QStringLiteral("select session_user::text")).toString()
+                               : employee;
         QCOMPARE(r.value(3).toString(), expectedBy);
         QCOMPARE(r.value(4).toDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
         QCOMPARE(r.value(5).toInt(), 1);
