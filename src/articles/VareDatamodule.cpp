@@ -1,6 +1,7 @@
 #include "VareDatamodule.h"
 
 #include "foundation/Maindatamodule.h"
+#include "mainwindow/Generic.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
@@ -387,6 +388,13 @@ void TVareDatamodule::SetConnection(Connection *connection)
         q->setConnection(connection);
 }
 
+bool TVareDatamodule::sentralstyrt() const
+{
+    if (UlmaroStyrt)
+        return UlmaroStyrt();
+    return genericHost() && genericHost()->IsUlmaroStyrt();
+}
+
 QVariant TVareDatamodule::scalar(const QString &sql, const QVariantMap &params)
 {
     if (!m_db)
@@ -457,6 +465,10 @@ void TVareDatamodule::tblVareBeforeOpen(Dataset &)
     // The rate is read once per open: the calculated fields run for every row shown.
     if (MvaSats)
         m_mvaSats = MvaSats();
+    else if (Maindatamodule && Maindatamodule->tblInnstill &&
+             Maindatamodule->tblInnstill->isActive())
+        m_mvaSats =
+            Maindatamodule->tblInnstill->fieldByName(QStringLiteral("IN_MVASATS")).asFloat();
     else
         m_mvaSats =
             scalar(QStringLiteral("select in_mvasats from innstill limit 1"), {}).toDouble();

@@ -95,8 +95,8 @@ public:
     QString gmlKonto;
     QString gmlKontoFritt;
 
-    // Seams to the main window and the settings window, which are not here yet:
-    // centrally managed mode (UlmaroStyrt), the VAT rate of the settings row, the article
+    // Overrides and the windows' hooks: centrally managed mode (by default the main
+    // window's), the VAT rate (by default IN_MVASATS of the settings row), the article
     // window, and the settings window's SettNyAvgiftId (null while it does not exist).
     std::function<bool()> UlmaroStyrt;
     std::function<double()> MvaSats;
@@ -134,7 +134,7 @@ private:
     void tblFelgNewRecord(platform::Dataset &ds);
     void VareTilRedigering(platform::Dataset &ds);
     void AvbrytDekk();
-    bool sentralstyrt() const { return UlmaroStyrt && UlmaroStyrt(); }
+    bool sentralstyrt() const;
     QVariant scalar(const QString &sql, const QVariantMap &params);
 
     platform::Connection *m_db = nullptr;

@@ -223,6 +223,20 @@ private Q_SLOTS:
         QCOMPARE(fx.f("VA_DB").asFloat(), db);
     }
 
+    void vatRateOfTheSettingsRow()
+    {
+        Fixture fx;
+        fx.nyVare(QStringLiteral("M-1"), 0, 100);
+        fx.dm.tblInnstill->open();
+        // The row as the program read it counts, not a change made behind its back.
+        fx.dm.dbMain->execScript(QStringLiteral("update innstill set in_mvasats = 15"));
+        QCOMPARE(fx.vm->LocateVare(QStringLiteral("M-1")), 1);
+        QCOMPARE(fx.f("VA_PRIS_INKL_MVA").asFloat(), 125.0);
+        fx.dm.tblInnstill->close();
+        QCOMPARE(fx.vm->LocateVare(QStringLiteral("M-1")), 1);
+        QCOMPARE(fx.f("VA_PRIS_INKL_MVA").asFloat(), 115.0);
+    }
+
     void numberChangeStoresUnderTheNewNumber()
     {
         Fixture fx;
