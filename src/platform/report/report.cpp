@@ -245,6 +245,7 @@ private:
         b->height = num("height", 5);
         b->visible = flag("visible", true);
         b->printWhen = attr("printWhen");
+        b->atBottom = flag("atBottom", false);
         const QFont bandFont = readFont(m_report.font);
         while (m_reader.readNextStartElement())
             b->elements.push_back(readElement(bandFont));
@@ -493,7 +494,7 @@ PageModel Report::render()
     };
     ReportBand *titleBand = find(BandType::Title), *pageHeader = find(BandType::PageHeader),
                *colHeader = find(BandType::ColumnHeader), *detailBand = find(BandType::Detail),
-               *summary = find(BandType::Summary), *pageFooter = find(BandType::PageFooter);
+               *pageFooter = find(BandType::PageFooter);
     const int nGroups = int(groups.size());
     std::vector<ReportBand *> gHeader(static_cast<size_t>(nGroups), nullptr),
         gFooter(static_cast<size_t>(nGroups), nullptr);
@@ -521,7 +522,14 @@ PageModel Report::render()
     std::vector<std::vector<Expression *>> groupAggs(static_cast<size_t>(nGroups));
     for (int i = 0; i < nGroups; ++i)
         groupAggs[size_t(i)] = aggregatesOf(gFooter[size_t(i)]);
-    std::vector<Expression *> reportAggs = aggregatesOf(summary);
+    std::vector<ReportBand *> summaries;
+    for (auto &b : bands)
+        if (b->type == BandType::Summary)
+            summaries.push_back(b.get());
+    std::vector<Expression *> reportAggs;
+    for (ReportBand *b : summaries)
+        for (Expression *x : aggregatesOf(b))
+            reportAggs.push_back(x);
     for (Expression *x : aggregatesOf(pageFooter))
         reportAggs.push_back(x);
     for (Expression *x : aggregatesOf(titleBand))
@@ -646,8 +654,10 @@ PageModel Report::render()
     auto place = [&](ReportBand *b, double keepWith = 0) {
         if (!shows(b))
             return;
-        if (y + b->height + keepWith > bottom - footerH && y > top + 0.001)
+        if (y + b->height + keepWith > bottom - footerH + 0.001 && y > top + 0.001)
             newPage();
+        if (b->atBottom)
+            y = qMax(y, bottom - footerH - b->height);
         emit(b);
     };
 
@@ -661,7 +671,8 @@ PageModel Report::render()
     if (!detail) {
         newPage();
         place(detailBand);
-        place(summary);
+        for (ReportBand *b : summaries)
+            place(b);
         finishPage(true);
         return out;
     }
@@ -720,7 +731,8 @@ PageModel Report::render()
         for (int i = nGroups - 1; i >= 0; --i)
             place(gFooter[size_t(i)]);
     }
-    place(summary);
+    for (ReportBand *b : summaries)
+        place(b);
     finishPage(true);
     if (keep && detail->bookmarkValid(keep))
         detail->gotoBookmark(keep);

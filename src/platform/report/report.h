@@ -64,6 +64,7 @@ struct ReportBand
     bool visible = true; // switched at run time
     QString printWhen; // expression; empty: always
     int group = -1; // group level of a group header or footer
+    bool atBottom = false; // placed at the foot of its page (a giro slip)
     std::vector<std::unique_ptr<ReportElement>> elements;
     std::unique_ptr<Expression> printWhenCompiled;
 };
