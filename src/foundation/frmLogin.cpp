@@ -61,7 +61,7 @@ ConnectFailure classify(const platform::DatabaseError &e)
 } // namespace
 
 TfrmLogin::TfrmLogin(QWidget *parent)
-    : QDialog(parent), ui(new Ui::frmLogin), TheRegistry(std::make_unique<platform::Registry>()),
+    : TfrmGenericEmpty(parent), ui(new Ui::frmLogin), TheRegistry(std::make_unique<platform::Registry>()),
       LoginSettings(std::make_unique<TLoginSettings>())
 {
     ui->setupUi(this);
@@ -145,6 +145,7 @@ void TfrmLogin::showEvent(QShowEvent *e)
 
 void TfrmLogin::FormShow()
 {
+    TfrmGenericEmpty::FormShow();
     if (!DatamodulesReady.load(std::memory_order_acquire) && !m_threadStarted) {
         m_threadStarted = true;
         CreateDatamodule = new TCreateDatamodule();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LoginSettings.h"
+#include "mainwindow/GenericEmpty.h"
 
 #include <QDialog>
 #include <memory>
@@ -16,7 +17,7 @@ class TCreateDatamodule;
 
 // The login window: signs in to the shop database while a worker creates the data
 // modules, runs the schema upgrade, and then serves as the splash window.
-class TfrmLogin : public QDialog
+class TfrmLogin : public TfrmGenericEmpty
 {
     Q_OBJECT
 public:
@@ -63,7 +64,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormShow();
+    // Runs the dialog base's layout memory first.
+    void FormShow() override;
     void FormClose();
     void DatamodulesCreated();
     void ShowCreateError();
