@@ -2,17 +2,15 @@
 // GjenopprettVinduOgLayout.
 #include "StartupRoutine.h"
 
-#include "frmMain.h"
+#include "articles/VareDatamodule.h"
+#include "customers/KundeDataModule.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/Misc.h"
 #include "foundation/frmLogin.h"
+#include "frmMain.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/ErrorLog.h"
 #include "orders/OrdreDataModule.h"
-#include "customers/KundeDataModule.h"
-#include "articles/VareDatamodule.h"
-#include "purchasing/LeverandorDataModule.h"
-#include "purchasing/BestillingDataModule.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
@@ -20,6 +18,8 @@
 #include "platform/net/fileclient.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
+#include "purchasing/BestillingDataModule.h"
+#include "purchasing/LeverandorDataModule.h"
 #include "ui_frmMain.h"
 
 #include <QApplication>
@@ -52,10 +52,14 @@ QString withSlash(QString path)
 void makeFolder(const QString &path)
 {
     if (!QDir().mkpath(path))
-        throw platform::Error(QStringLiteral("Kan ikke opprette katalogen %1.").arg(QDir::toNativeSeparators(path)));
+        throw platform::Error(
+            QStringLiteral("Kan ikke opprette katalogen %1.").arg(QDir::toNativeSeparators(path)));
 }
 
-bool filled(const QString &s) { return !s.trimmed().isEmpty(); }
+bool filled(const QString &s)
+{
+    return !s.trimmed().isEmpty();
+}
 
 platform::Connection &db()
 {
@@ -126,9 +130,11 @@ void StartupRoutine::FetchChangeList(TfrmMain &w, const QString &name)
         server.host = FileServerHost();
         Registry r;
         server.port = r.integerOr(QStringLiteral("FileServer"), QStringLiteral("Port"), 0);
-        server.user = r.stringOr(QStringLiteral("FileServer"), QStringLiteral("User"), QStringLiteral("anonymous"));
+        server.user = r.stringOr(QStringLiteral("FileServer"), QStringLiteral("User"),
+                                 QStringLiteral("anonymous"));
         server.tls = r.boolOr(QStringLiteral("FileServer"), QStringLiteral("Tls"), false);
-        server.caFile = r.stringOr(QStringLiteral("FileServer"), QStringLiteral("CaFile"), QString());
+        server.caFile =
+            r.stringOr(QStringLiteral("FileServer"), QStringLiteral("CaFile"), QString());
         server.passive = true;
         server.proxyServer = w.ProxyServer;
         server.proxyPort = w.ProxyPort;
@@ -185,7 +191,8 @@ void StartupRoutine::ChangeListNotice(TfrmMain &w, const QString &question)
                              ? QString(question).replace(QLatin1String("%s"), w.Change)
                              : question + QLatin1Char('\n') + w.Change;
     if (platform::messageDlg(text, platform::MessageKind::Confirmation,
-                             platform::Button::Yes | platform::Button::No) == platform::Button::No) {
+                             platform::Button::Yes | platform::Button::No) ==
+        platform::Button::No) {
         QFile::remove(w.UpdateFileLocal);
         QFile::copy(w.UpdateFile, w.UpdateFileLocal);
     }
@@ -254,7 +261,8 @@ void TfrmMain::FormShow()
     Ordrebetaling = nullptr;
 
     try {
-        ui->dxbbFjernsupport->setVisible(QFile::exists(ProgramPath + QStringLiteral("support.exe")));
+        ui->dxbbFjernsupport->setVisible(
+            QFile::exists(ProgramPath + QStringLiteral("support.exe")));
     } catch (...) {
     }
 
@@ -266,9 +274,8 @@ void TfrmMain::InitierOppstart()
     platform::Connection &c = db();
     GlobalDebugFlag = false;
     LesInnstill();
-    const Conversions::TDisplayFormats formats =
-        Conversions::SetFormats(Innstill(QStringLiteral("IN_DATOFORMAT")),
-                                Innstill(QStringLiteral("IN_FLYTTALLFORMAT")));
+    const Conversions::TDisplayFormats formats = Conversions::SetFormats(
+        Innstill(QStringLiteral("IN_DATOFORMAT")), Innstill(QStringLiteral("IN_FLYTTALLFORMAT")));
     sDateFormat = formats.sDateFormat;
     sFloatFormat = formats.sFloatFormat;
     DateTimeFormatSql = formats.DateFormatSql + QLatin1Char(' ') + formats.LongTimeFormatSql;
@@ -303,7 +310,9 @@ void TfrmMain::InitierOppstart()
         {QStringLiteral("qryLinker"), m.qryLinker},
         {QStringLiteral("qryKortutstder"), m.qryKortutstder},
     };
-    auto openMain = [&](const QStringList &names) { StartupRoutine::openDatasets(*this, &m, names, mainSets); };
+    auto openMain = [&](const QStringList &names) {
+        StartupRoutine::openDatasets(*this, &m, names, mainSets);
+    };
 
     Misc::SettVisningsformater(m, sFloatFormat, sDateFormat);
     UpdateProgress();
@@ -313,18 +322,19 @@ void TfrmMain::InitierOppstart()
     UpdateProgress();
     openMain({QStringLiteral("tblLeveringsbetingelse")});
     UpdateProgress();
-    openMain({QStringLiteral("tblPoststed"), QStringLiteral("tblDokument"),
+    openMain({QStringLiteral("tblPoststed"),         QStringLiteral("tblDokument"),
               QStringLiteral("tblDokumentKategori"), QStringLiteral("tblProsjekt"),
-              QStringLiteral("tblObjekt"), QStringLiteral("tblKunde"), QStringLiteral("tblMekaniker"),
-              QStringLiteral("tblRegnskapsavdeling"), QStringLiteral("tblMotorvognInfo"),
-              QStringLiteral("tblMotorvognManuell"), QStringLiteral("qryBilmerke"),
-              QStringLiteral("qryBilmodell"), QStringLiteral("tblAutodataLev"),
-              QStringLiteral("tblLeverandor"), QStringLiteral("tblBeskjeder"),
-              QStringLiteral("tblSalgskonto"), QStringLiteral("tblAnsatt"), QStringLiteral("qryAvdeling"),
-              QStringLiteral("qryAvtalefarger"), QStringLiteral("qryAnsatt"),
-              QStringLiteral("qryAnsattAlle"), QStringLiteral("qryArbeidstid"),
-              QStringLiteral("qryServicer"), QStringLiteral("qryServicePunkter"),
-              QStringLiteral("qryLinker"), QStringLiteral("qryKortutstder")});
+              QStringLiteral("tblObjekt"),           QStringLiteral("tblKunde"),
+              QStringLiteral("tblMekaniker"),        QStringLiteral("tblRegnskapsavdeling"),
+              QStringLiteral("tblMotorvognInfo"),    QStringLiteral("tblMotorvognManuell"),
+              QStringLiteral("qryBilmerke"),         QStringLiteral("qryBilmodell"),
+              QStringLiteral("tblAutodataLev"),      QStringLiteral("tblLeverandor"),
+              QStringLiteral("tblBeskjeder"),        QStringLiteral("tblSalgskonto"),
+              QStringLiteral("tblAnsatt"),           QStringLiteral("qryAvdeling"),
+              QStringLiteral("qryAvtalefarger"),     QStringLiteral("qryAnsatt"),
+              QStringLiteral("qryAnsattAlle"),       QStringLiteral("qryArbeidstid"),
+              QStringLiteral("qryServicer"),         QStringLiteral("qryServicePunkter"),
+              QStringLiteral("qryLinker"),           QStringLiteral("qryKortutstder")});
 
     // Central management.
     UlmaroStyrt = filled(InnstillText(QStringLiteral("IN_SENTRAL_DATABASE"))) &&
@@ -349,11 +359,12 @@ void TfrmMain::InitierOppstart()
 
     // The tyre-hotel datasets come with the tyre hotel.
     if (DekkInstalled || StandardInstalled)
-        StartupRoutine::openDatasets(*this, &m,
-                                     {QStringLiteral("tblDHAvtale"), QStringLiteral("tblDHLokasjon"),
-                                      QStringLiteral("tblDHReservasjon"), QStringLiteral("tblDHOrdrelinje"),
-                                      QStringLiteral("tblDHDekk"), QStringLiteral("qryReservasjoner")},
-                                     {});
+        StartupRoutine::openDatasets(
+            *this, &m,
+            {QStringLiteral("tblDHAvtale"), QStringLiteral("tblDHLokasjon"),
+             QStringLiteral("tblDHReservasjon"), QStringLiteral("tblDHOrdrelinje"),
+             QStringLiteral("tblDHDekk"), QStringLiteral("qryReservasjoner")},
+            {});
 
     c.exec(QStringLiteral("insert into purreparameter (pu_id) select 1 where not exists "
                           "(select * from purreparameter)"));
@@ -369,16 +380,17 @@ void TfrmMain::InitierOppstart()
     // The vehicle-inspection token's salt comes from the company name at run time.
     sBusSalt = InnstillText(QStringLiteral("IN_NAVN"));
 
-    for (QString *s : {&LoginNBKIdent, &LoginNBKPassord, &LoginRomnesIdent, &LoginRomnesPassord,
-                       &LoginRomnesKundenummer, &sMecaUser, &sMecaPassword, &sAutoShopUser,
-                       &sAutoShopPasword})
+    for (QString *s :
+         {&LoginNBKIdent, &LoginNBKPassord, &LoginRomnesIdent, &LoginRomnesPassord,
+          &LoginRomnesKundenummer, &sMecaUser, &sMecaPassword, &sAutoShopUser, &sAutoShopPasword})
         s->clear();
     bConectoSalg = false;
 
     if (UlmaroStyrt) {
         if (frmLogin)
             frmLogin->hide();
-        LoggInnMedAnsattkode(QStringLiteral("Scan eller skriv inn ansattkode for å låse opp Molvex"));
+        LoggInnMedAnsattkode(
+            QStringLiteral("Scan eller skriv inn ansattkode for å låse opp Molvex"));
         if (frmLogin)
             frmLogin->show();
     } else {
@@ -394,7 +406,8 @@ void TfrmMain::InitierOppstart()
                 const QVariant dep = q.value(2);
                 if (!dep.isNull() &&
                     c.scalar(QStringLiteral("select 1 from avdeling where av_ku_id = :d"),
-                             {{QStringLiteral("d"), dep}}).isValid())
+                             {{QStringLiteral("d"), dep}})
+                        .isValid())
                     LoginAvKuId = dep.toInt();
             }
         }
@@ -410,12 +423,14 @@ void TfrmMain::InitierOppstart()
                            "an_nds_bruker, an_nds_passord from ansatt where an_id = :id"),
             {{QStringLiteral("id"), LoginAnId}});
         if (q.next()) {
-            QString *to[] = {&LoginAnNavn, &LoginNBKIdent, &LoginNBKPassord, &LoginRomnesIdent,
-                             &LoginRomnesPassord, &LoginRomnesKundenummer, &sMecaUser,
-                             &sMecaPassword, &sAutoShopUser, &sAutoShopPasword};
+            QString *to[] = {&LoginAnNavn,      &LoginNBKIdent,      &LoginNBKPassord,
+                             &LoginRomnesIdent, &LoginRomnesPassord, &LoginRomnesKundenummer,
+                             &sMecaUser,        &sMecaPassword,      &sAutoShopUser,
+                             &sAutoShopPasword};
             for (int i = 0; i < 10; ++i)
                 *to[i] = q.value(i).isNull() ? QString() : q.value(i).toString();
-            for (const QString *secret : {&LoginNBKPassord, &LoginRomnesPassord, &sMecaPassword, &sAutoShopPasword})
+            for (const QString *secret :
+                 {&LoginNBKPassord, &LoginRomnesPassord, &sMecaPassword, &sAutoShopPasword})
                 if (!secret->isEmpty())
                     ErrorLog::registerSecret(*secret);
         }
@@ -429,20 +444,23 @@ void TfrmMain::InitierOppstart()
         UpdateProgress();
         StartupRoutine::openDatasets(*this, mod, names, {});
     };
-    module(OrdreDataModule, {QStringLiteral("tblOrdre"), QStringLiteral("qryOrdrelinje"),
-                             QStringLiteral("qryDekkhotell"), QStringLiteral("qryBileierKunde"),
-                             QStringLiteral("qryMotorvogn"), QStringLiteral("qryOrdreTotal"),
-                             QStringLiteral("qryADLev"), QStringLiteral("qryStemplinger"),
-                             QStringLiteral("qryTotStemplingOrdre"), QStringLiteral("qryKundeBilregnr"),
-                             QStringLiteral("qryDekkmerking"), QStringLiteral("qryServiceSvendsen"),
-                             QStringLiteral("qryServicehode"), QStringLiteral("qryServiceLinjer")});
-    module(KundeDataModule, {QStringLiteral("tblKunde"), QStringLiteral("tblKundegruppe"),
-                             QStringLiteral("qryKundegruppe"), QStringLiteral("qryDokument"),
-                             QStringLiteral("tblKundePrisGruppe"), QStringLiteral("tblVareprisKunde"),
-                             QStringLiteral("tblVareprisKundegruppe"), QStringLiteral("qryVaregrupper"),
-                             QStringLiteral("tblRabattmatrise"), QStringLiteral("qryKundeTyper"),
-                             QStringLiteral("qryKundeKundetyper")});
-    module(LeverandorDataModule, {QStringLiteral("tblLeverandor"), QStringLiteral("qryLeverandor")});
+    module(OrdreDataModule,
+           {QStringLiteral("tblOrdre"), QStringLiteral("qryOrdrelinje"),
+            QStringLiteral("qryDekkhotell"), QStringLiteral("qryBileierKunde"),
+            QStringLiteral("qryMotorvogn"), QStringLiteral("qryOrdreTotal"),
+            QStringLiteral("qryADLev"), QStringLiteral("qryStemplinger"),
+            QStringLiteral("qryTotStemplingOrdre"), QStringLiteral("qryKundeBilregnr"),
+            QStringLiteral("qryDekkmerking"), QStringLiteral("qryServiceSvendsen"),
+            QStringLiteral("qryServicehode"), QStringLiteral("qryServiceLinjer")});
+    module(KundeDataModule,
+           {QStringLiteral("tblKunde"), QStringLiteral("tblKundegruppe"),
+            QStringLiteral("qryKundegruppe"), QStringLiteral("qryDokument"),
+            QStringLiteral("tblKundePrisGruppe"), QStringLiteral("tblVareprisKunde"),
+            QStringLiteral("tblVareprisKundegruppe"), QStringLiteral("qryVaregrupper"),
+            QStringLiteral("tblRabattmatrise"), QStringLiteral("qryKundeTyper"),
+            QStringLiteral("qryKundeKundetyper")});
+    module(LeverandorDataModule,
+           {QStringLiteral("tblLeverandor"), QStringLiteral("qryLeverandor")});
     module(VareDatamodule, {QStringLiteral("tblVare"), QStringLiteral("tblLeverandor"),
                             QStringLiteral("tblVaregruppe"), QStringLiteral("qryBeholdning"),
                             QStringLiteral("tblVarePrisKunde"), QStringLiteral("tblVarePrisGruppe"),
@@ -475,10 +493,12 @@ void TfrmMain::InitierOppstart()
     EksternKasseType = std::max(0, Innstill(QStringLiteral("IN_KASSASYSTEM")).toInt());
 
     if (SentralstyrtDekkInstalled && IsMasterDatabase) {
-        VismaFilePath = ProgramPath + QStringLiteral("Til_Visma/") + Maindatamodule->sDatabase + QLatin1Char('/');
+        VismaFilePath = ProgramPath + QStringLiteral("Til_Visma/") + Maindatamodule->sDatabase +
+                        QLatin1Char('/');
         makeFolder(VismaFilePath);
     }
-    DokPath = ProgramPath + QStringLiteral("Dokumenter/") + QString::number(QDate::currentDate().year()) + QLatin1Char('/');
+    DokPath = ProgramPath + QStringLiteral("Dokumenter/") +
+              QString::number(QDate::currentDate().year()) + QLatin1Char('/');
     makeFolder(DokPath);
     DokHotellPath = ProgramPath + QStringLiteral("Dekkhotell/");
     makeFolder(DokHotellPath);
@@ -547,9 +567,10 @@ void TfrmMain::InitierOppstart()
     UpdateFile.clear();
     UpdateFileLocal.clear();
     if (DekkInstalled && !SentralstyrtDekkInstalled)
-        StartupRoutine::FetchChangeList(
-            *this, QStringLiteral("updatedMD_") + InnstillText(QStringLiteral("IN_LANDKODE")).trimmed() +
-                       QStringLiteral(".txt"));
+        StartupRoutine::FetchChangeList(*this,
+                                        QStringLiteral("updatedMD_") +
+                                            InnstillText(QStringLiteral("IN_LANDKODE")).trimmed() +
+                                            QStringLiteral(".txt"));
     else if (StandardInstalled)
         StartupRoutine::FetchChangeList(*this, QStringLiteral("updated_ro.txt"));
 
@@ -573,17 +594,23 @@ void TfrmMain::InitierOppstart()
         QApplication::quit();
 
     if (DekkInstalled && !SentralstyrtDekkInstalled)
-        StartupRoutine::ChangeListNotice(*this, QStringLiteral(
-            "Det er lagt ut nye vare-/prisfiler fra Trevask! Oppdater via vanlig oppdateringsrutine under "
-            "Hjelp menyen i Molvex! \n\nNB!! husk å sjekke under Innstillinger - Varegrupper om det er "
-            "kommet inn nye varegrupper som må plasseres i strukturen, og sjekk rabattmatriser som går på "
-            "varegrupper etter oppdatering!\n\nTrykk Nei dersom du ikke vil se denne meldingen neste gang "
-            "du logger inn!\n"));
+        StartupRoutine::ChangeListNotice(
+            *this, QStringLiteral("Det er lagt ut nye vare-/prisfiler fra Trevask! Oppdater via "
+                                  "vanlig oppdateringsrutine under "
+                                  "Hjelp menyen i Molvex! \n\nNB!! husk å sjekke under "
+                                  "Innstillinger - Varegrupper om det er "
+                                  "kommet inn nye varegrupper som må plasseres i strukturen, og "
+                                  "sjekk rabattmatriser som går på "
+                                  "varegrupper etter oppdatering!\n\nTrykk Nei dersom du ikke vil "
+                                  "se denne meldingen neste gang "
+                                  "du logger inn!\n"));
     else if (StandardInstalled)
-        StartupRoutine::ChangeListNotice(*this, QStringLiteral(
-            "Det er lagt ut nye vare-/prisfiler fra Trevask! Oppdater via vanlig oppdateringsrutine under "
-            "Hjelp menyen i Molvex! \n\n%s\n\nTrykk Nei dersom du ikke vil se denne meldingen neste gang "
-            "du logger inn!\n"));
+        StartupRoutine::ChangeListNotice(
+            *this, QStringLiteral("Det er lagt ut nye vare-/prisfiler fra Trevask! Oppdater via "
+                                  "vanlig oppdateringsrutine under "
+                                  "Hjelp menyen i Molvex! \n\n%s\n\nTrykk Nei dersom du ikke vil "
+                                  "se denne meldingen neste gang "
+                                  "du logger inn!\n"));
 
     if (IsAsp)
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -623,8 +650,8 @@ void TfrmMain::InitierOppstart()
         };
         fill(LoginNBKIdent, "IN_NBK_BRUKER");
         fill(LoginNBKPassord, "IN_NBK_PASSORD");
-        bNBK_Ok = !InnstillText(QStringLiteral("IN_NBK_KATALOG")).isEmpty() && !LoginNBKIdent.isEmpty() &&
-                  !LoginNBKPassord.isEmpty();
+        bNBK_Ok = !InnstillText(QStringLiteral("IN_NBK_KATALOG")).isEmpty() &&
+                  !LoginNBKIdent.isEmpty() && !LoginNBKPassord.isEmpty();
         fill(LoginRomnesIdent, "IN_ROMNES_BRUKER");
         fill(LoginRomnesPassord, "IN_ROMNES_PASSORD");
         fill(LoginRomnesKundenummer, "IN_ROMNES_KUNDENR");
@@ -647,9 +674,9 @@ void TfrmMain::InitierOppstart()
     sGlobalJobName = QStringLiteral("Generell");
     fLunchStart = fLunchSlutt = 0;
     {
-        QSqlQuery q = c.exec(QStringLiteral(
-            "select extract(epoch from in_lunch_start::time) / 60 as start, in_lunch_minutter as stop "
-            "from innstill"));
+        QSqlQuery q = c.exec(QStringLiteral("select extract(epoch from in_lunch_start::time) / 60 "
+                                            "as start, in_lunch_minutter as stop "
+                                            "from innstill"));
         if (q.next() && !q.value(0).isNull()) {
             fLunchStart = q.value(0).toDouble();
             fLunchSlutt = fLunchStart + q.value(1).toDouble();

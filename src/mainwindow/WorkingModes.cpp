@@ -38,7 +38,8 @@ void TfrmMain::SetModuleOptions()
         ui->dxbbStemplingTouchOrdre->setProperty("carries", QString::fromLatin1(name));
     };
 
-    show("actiHentMolvexFraNett", StandardInstalled || (DekkInstalled && !SentralstyrtDekkInstalled));
+    show("actiHentMolvexFraNett",
+         StandardInstalled || (DekkInstalled && !SentralstyrtDekkInstalled));
     show("actiHuthcard", TovrikInstalled);
     for (QAction *a : {pmiRomnes, pmiDekk, pmiTovrik})
         a->setEnabled(true);
@@ -56,17 +57,18 @@ void TfrmMain::SetModuleOptions()
         ui->pmiModus->menuAction()->setVisible(false);
         // The central connection is made by the head-office operations; the shop is
         // centrally managed only while it is open.
-        UlmaroStyrt = Maindatamodule && Maindatamodule->dbUlmaro && Maindatamodule->dbUlmaro->isOpen();
+        UlmaroStyrt =
+            Maindatamodule && Maindatamodule->dbUlmaro && Maindatamodule->dbUlmaro->isOpen();
     } else {
         ui->pmiModus->menuAction()->setVisible(true);
         carry("actiStemplingOrdre");
     }
 
     if (UlmaroStyrt && !sSentralDatabase.isEmpty()) {
-        for (const char *name : {"actiReskontro", "actiHentMolvexFraNett", "actiOppdaterVarer",
-                                 "actiRunSql", "actiVelgLayout", "actiVaremottak",
-                                 "actiRabattmatrise", "actiPrisEndring", "actiADBestilling",
-                                 "actiNyttDokument"})
+        for (const char *name :
+             {"actiReskontro", "actiHentMolvexFraNett", "actiOppdaterVarer", "actiRunSql",
+              "actiVelgLayout", "actiVaremottak", "actiRabattmatrise", "actiPrisEndring",
+              "actiADBestilling", "actiNyttDokument"})
             if (QAction *a = action(QString::fromLatin1(name))) {
                 a->setVisible(false);
                 a->setEnabled(false);

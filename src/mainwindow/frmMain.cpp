@@ -6,9 +6,9 @@
 #include "mainwindow/ErrorLog.h"
 #include "orders/Formular.h"
 #include "orders/OrdreDataModule.h"
+#include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
-#include "platform/data/dataset.h"
 #include "platform/errors.h"
 #include "platform/installation.h"
 #include "platform/launcher.h"
@@ -105,6 +105,13 @@ TfrmMain::TfrmMain(QWidget *parent)
                        static_cast<QWidget *>(AntList), static_cast<QWidget *>(edCopyTekst),
                        static_cast<QWidget *>(mGenerell)})
         w->hide();
+    // The dock panel is the workspace behind the docked windows.
+    {
+        QPalette pal = pnlMainDock->palette();
+        pal.setColor(QPalette::Window, QColor(0xd8, 0xdd, 0xe4));
+        pnlMainDock->setPalette(pal);
+        pnlMainDock->setAutoFillBackground(true);
+    }
     pmiRomnes = ui->pmiRomnes;
     pmiTovrik = ui->pmiTovrik;
     pmiDekk = ui->pmiDekk;
@@ -139,7 +146,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     ui->actiNext->setIcon(st->standardIcon(QStyle::SP_MediaSeekForward));
     ui->actiLast->setIcon(st->standardIcon(QStyle::SP_MediaSkipForward));
     ui->actiReskontro->setIcon(st->standardIcon(QStyle::SP_FileDialogListView));
-    ui->dxbbDekkhotell->setIcon(st->standardIcon(QStyle::SP_DriveHDIcon));
+    ui->dxbbDekkhotell->setIcon(st->standardIcon(QStyle::SP_DirIcon));
     ui->dxbVelgBil->setIcon(st->standardIcon(QStyle::SP_DirHomeIcon));
 
     d->tBtnNew = largeButton(bar, QStringLiteral("tBtnNew"));
@@ -182,13 +189,17 @@ TfrmMain::TfrmMain(QWidget *parent)
 
     // Bar "Statusbar".
     QStatusBar *sb = ui->bmMainStatusbar;
-    sb->addWidget(statusText(sb, QStringLiteral("statusbarOrdrenr"), QStringLiteral("Ordrenr.:"), 110));
-    sb->addWidget(statusText(sb, QStringLiteral("barbtnStatusbarCarInfo"), QStringLiteral("<Ingen bil>"), 140));
-    sb->addWidget(statusText(sb, QStringLiteral("barbtnStatusbarCustomer"), QStringLiteral("<Ingen kunde>"), 180));
+    sb->addWidget(
+        statusText(sb, QStringLiteral("statusbarOrdrenr"), QStringLiteral("Ordrenr.:"), 110));
+    sb->addWidget(statusText(sb, QStringLiteral("barbtnStatusbarCarInfo"),
+                             QStringLiteral("<Ingen bil>"), 140));
+    sb->addWidget(statusText(sb, QStringLiteral("barbtnStatusbarCustomer"),
+                             QStringLiteral("<Ingen kunde>"), 180));
     QLabel *help = statusText(sb, QStringLiteral("barbtnStatusbarHelp"), QStringLiteral("Molvex"));
     help->hide();
     sb->addWidget(help);
-    sb->addWidget(statusText(sb, QStringLiteral("barbtnStatusbarAppointment"), QStringLiteral("<Ingen avtale>"), 140));
+    sb->addWidget(statusText(sb, QStringLiteral("barbtnStatusbarAppointment"),
+                             QStringLiteral("<Ingen avtale>"), 140));
     sb->addWidget(statusText(sb, QStringLiteral("dxbbClock"), QString(), 50));
     sb->addWidget(statusText(sb, QStringLiteral("bsAvtalerIDag"), QString(), 190));
     sb->addWidget(statusText(sb, QStringLiteral("bsNettordre"), QString(), 210));
@@ -201,9 +212,12 @@ TfrmMain::TfrmMain(QWidget *parent)
     for (QAction *a : {ui->pmiRomnes, ui->pmiTovrik, ui->pmiDekk})
         connect(a, &QAction::triggered, this, [this, a] { guard([&] { pmiRomnesClick(a); }); });
     connect(ui->actiFind, &QAction::triggered, this, [this] { guard([&] { actiFindExecute(); }); });
-    connect(ui->actiPrint, &QAction::triggered, this, [this] { guard([&] { actiPrintExecute(); }); });
-    connect(ui->actiFirst, &QAction::triggered, this, [this] { guard([&] { actiFirstExecute(); }); });
-    connect(ui->actiPrior, &QAction::triggered, this, [this] { guard([&] { actiPriorExecute(); }); });
+    connect(ui->actiPrint, &QAction::triggered, this,
+            [this] { guard([&] { actiPrintExecute(); }); });
+    connect(ui->actiFirst, &QAction::triggered, this,
+            [this] { guard([&] { actiFirstExecute(); }); });
+    connect(ui->actiPrior, &QAction::triggered, this,
+            [this] { guard([&] { actiPriorExecute(); }); });
     connect(ui->actiNext, &QAction::triggered, this, [this] { guard([&] { actiNextExecute(); }); });
     connect(ui->actiLast, &QAction::triggered, this, [this] { guard([&] { actiLastExecute(); }); });
     auto onDataset = [this](QAction *a, void (platform::Dataset::*op)()) {
@@ -231,7 +245,10 @@ TfrmMain::TfrmMain(QWidget *parent)
     });
     d->designedLayout = saveState();
 
-    onTerminate = [] { QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection); };
+    onTerminate = [] {
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    };
     onHelp = [](const QString &helpId) {
         const QString file = qApp->property("helpFile").toString();
         if (QFile::exists(file)) {
@@ -293,7 +310,8 @@ void TfrmMain::FormCreate()
     TheRegistry = std::make_unique<Registry>();
     const int windowState = TheRegistry->integerOr(kFrmMain, QStringLiteral("WindowState"), 0);
     const QString innstill = QStringLiteral("Windows\\frmInnstill");
-    sComPort = TheRegistry->stringOr(innstill, QStringLiteral("edComPort"), QStringLiteral("INGEN"));
+    sComPort =
+        TheRegistry->stringOr(innstill, QStringLiteral("edComPort"), QStringLiteral("INGEN"));
     sKasseSkuff = TheRegistry->stringOr(innstill, QStringLiteral("edKasseSkuff"), QString());
     if (sComPort.isEmpty())
         sComPort = QStringLiteral("INGEN");
@@ -311,7 +329,8 @@ void TfrmMain::FormCreate()
     bResetColumns = false;
     AskQuestion = true;
 
-    qApp->setProperty("helpFile", QCoreApplication::applicationDirPath() + QStringLiteral("/Molvex.hlp"));
+    qApp->setProperty("helpFile",
+                      QCoreApplication::applicationDirPath() + QStringLiteral("/Molvex.hlp"));
 
     // The bars' layout; a damaged one is removed and the designed bars stay.
     if (TheRegistry->valueExists(kBarLayout, QStringLiteral("State"))) {
@@ -337,13 +356,13 @@ void TfrmMain::FormCreate()
     sLastRubberType = false;
     sNavnInneholder = false;
     bVarerBeholdning = false;
-    for (QString *s : {&sOrdreSokNavn, &sOrdreSokRef, &sOrdreSokRegnr, &sOrdreSokTekst,
-                       &sOrdreSokFaktNr, &sOrdreSokOrdreNr, &sOrdreSokTilbudNr,
-                       &sOrdreSokOrdreDato, &sOrdreSokFakturaDato})
+    for (QString *s :
+         {&sOrdreSokNavn, &sOrdreSokRef, &sOrdreSokRegnr, &sOrdreSokTekst, &sOrdreSokFaktNr,
+          &sOrdreSokOrdreNr, &sOrdreSokTilbudNr, &sOrdreSokOrdreDato, &sOrdreSokFakturaDato})
         s->clear();
-    for (bool *b : {&bOrdreSokOrdreDato, &bOrdreSokFakturaDato, &bOrdreSokFakturert,
-                    &bOrdreSokAvtaleIDag, &bOrdreSokSlettede, &bOrdreSokSkjulTilbud,
-                    &bDoInternordreSok})
+    for (bool *b :
+         {&bOrdreSokOrdreDato, &bOrdreSokFakturaDato, &bOrdreSokFakturert, &bOrdreSokAvtaleIDag,
+          &bOrdreSokSlettede, &bOrdreSokSkjulTilbud, &bDoInternordreSok})
         *b = false;
     iLastOrKuId = -1;
     iLastOrBileierId = -1;
@@ -420,7 +439,8 @@ void TfrmMain::PurgeStaleGridLayouts(Registry &r)
     if (existsWithout("frmDekkhotell\\dbgAvtaler\\Columns",
                       {"dbgAvtalerMerke", "dbgAntDekk", "dbgAvtalerDekktype"}))
         remove("frmDekkhotell\\dbgAvtaler");
-    if (r.keyExists(k("frmStdUtvalg")) && !r.valueExists(k("frmStdUtvalg"), QStringLiteral("sVersion")))
+    if (r.keyExists(k("frmStdUtvalg")) &&
+        !r.valueExists(k("frmStdUtvalg"), QStringLiteral("sVersion")))
         remove("frmStdUtvalg");
     if (existsWithout("frmHistorikk\\dbgOrdre\\Columns", {"dbgOrdreKunderef", "dbgOrdreAvdeling"}))
         remove("frmHistorikk\\dbgOrdre");
@@ -430,19 +450,28 @@ void TfrmMain::PurgeStaleGridLayouts(Registry &r)
         remove("frmOrdreIkkeFakturert\\dbgOrders");
     if (existsWithout("frmDagsoppgjorDialog", {"pnlDatointervall_Bredde"}))
         remove("frmDagsoppgjorDialog");
-    if (anyMissing({"frmVelgDekk\\dbgFelgNy\\frmVelgDekk.dbgFelgNyDBTableView1\\dbgFelgNyDBTableView1TotAnt1",
-                    "frmVelgDekk\\dbgFelgNy\\frmVelgDekk.dbgFelgNyDBTableView1\\dbgFelgNyDBTableView1Beh_GC1"}))
+    if (anyMissing({"frmVelgDekk\\dbgFelgNy\\frmVelgDekk."
+                    "dbgFelgNyDBTableView1\\dbgFelgNyDBTableView1TotAnt1",
+                    "frmVelgDekk\\dbgFelgNy\\frmVelgDekk."
+                    "dbgFelgNyDBTableView1\\dbgFelgNyDBTableView1Beh_GC1"}))
         remove("frmVelgDekk\\dbgFelgNy\\frmVelgDekk.dbgFelgNyDBTableView1");
-    if (anyMissing({"frmDekkhotell\\dbgOrdrelinjeDBTableView1\\frmDekkhotell.dbgOrdrelinjeDBTableView1\\dbgOrdrelinjeDBTableView1Rabattsats1"}))
+    if (anyMissing({"frmDekkhotell\\dbgOrdrelinjeDBTableView1\\frmDekkhotell."
+                    "dbgOrdrelinjeDBTableView1\\dbgOrdrelinjeDBTableView1Rabattsats1"}))
         remove("frmDekkhotell\\dbgOrdrelinjeDBTableView1\\frmDekkhotell.dbgOrdrelinjeDBTableView1");
-    const QString footerKey = k("frmDekkhotell\\dbgResultatDBTableView1\\frmDekkhotell.dbgResultatDBTableView1");
+    const QString footerKey =
+        k("frmDekkhotell\\dbgResultatDBTableView1\\frmDekkhotell.dbgResultatDBTableView1");
     if (r.keyExists(footerKey) && r.valueExists(footerKey, QStringLiteral("Footer")))
         r.writeString(footerKey, QStringLiteral("Footer"), QStringLiteral("\"True\""));
-    if (anyMissing({"frmOrdre\\dbgOrdrelinjeNy\\frmOrdre.dbgOrdrelinjeNyDBBandedTableView1\\dbgOrdrelinjeNyDBBandedTableView1VeilEks",
-                    "frmOrdre\\dbgOrdrelinjeNy\\frmOrdre.dbgOrdrelinjeNyDBBandedTableView1\\dbgOrdrelinjeNyDBBandedTableView1LevVaId1"}))
+    if (anyMissing(
+            {"frmOrdre\\dbgOrdrelinjeNy\\frmOrdre."
+             "dbgOrdrelinjeNyDBBandedTableView1\\dbgOrdrelinjeNyDBBandedTableView1VeilEks",
+             "frmOrdre\\dbgOrdrelinjeNy\\frmOrdre."
+             "dbgOrdrelinjeNyDBBandedTableView1\\dbgOrdrelinjeNyDBBandedTableView1LevVaId1"}))
         remove("frmOrdre\\dbgOrdrelinjeNy\\frmOrdre.dbgOrdrelinjeNyDBBandedTableView1");
-    if (anyMissing({"frmDekkhotell\\dbgDekkDBTableView1\\frmDekkhotell.dbgDekkDBTableView1\\dbgDekkDBTableView1DHD_SKADE1",
-                    "frmDekkhotell\\dbgDekkDBTableView1\\frmDekkhotell.dbgDekkDBTableView1\\dbgDekkDBTableView1DHD_LOADINDEKS1"}))
+    if (anyMissing({"frmDekkhotell\\dbgDekkDBTableView1\\frmDekkhotell."
+                    "dbgDekkDBTableView1\\dbgDekkDBTableView1DHD_SKADE1",
+                    "frmDekkhotell\\dbgDekkDBTableView1\\frmDekkhotell."
+                    "dbgDekkDBTableView1\\dbgDekkDBTableView1DHD_LOADINDEKS1"}))
         remove("frmDekkhotell\\dbgDekkDBTableView1\\frmDekkhotell.dbgDekkDBTableView1");
     if (anyMissing({"frmMain\\bmMain\\SubItem_mmiDokumenter\\ItemLink2"}))
         remove("frmMain\\bmMain\\SubItem_mmiDokumenter");
@@ -453,14 +482,22 @@ void TfrmMain::LagFormularListe()
     delete FormularListe;
     FormularListe = new TFormularListe();
     static const std::pair<const char *, const char *> kinds[] = {
-        {"Tilbud", "TIL"},           {"Arbeidsseddel", "ARB"},
-        {"Pakkseddel", "PAK"},       {"Ordrebekreftelse", "ORD"},
-        {"Faktura", "FAK"},          {"Bestilling", "BES"},
-        {"Kassekvittering", "KAS"},  {"Påminnelse", "PAA"},
-        {"Inkassovarsel", "INK"},    {"Service", "SRV"},
-        {"Nokkeltag", "NT2"},        {"DekkhotellAvtale", "DHA"},
-        {"DekkhotellMottak", "DHM"}, {"DekkhotellUtlevering", "DHU"},
-        {"DekkhotellMerkelapper", "DHE"}, {"Vareetikett", "VET"},
+        {"Tilbud", "TIL"},
+        {"Arbeidsseddel", "ARB"},
+        {"Pakkseddel", "PAK"},
+        {"Ordrebekreftelse", "ORD"},
+        {"Faktura", "FAK"},
+        {"Bestilling", "BES"},
+        {"Kassekvittering", "KAS"},
+        {"Påminnelse", "PAA"},
+        {"Inkassovarsel", "INK"},
+        {"Service", "SRV"},
+        {"Nokkeltag", "NT2"},
+        {"DekkhotellAvtale", "DHA"},
+        {"DekkhotellMottak", "DHM"},
+        {"DekkhotellUtlevering", "DHU"},
+        {"DekkhotellMerkelapper", "DHE"},
+        {"Vareetikett", "VET"},
         {"Annet", "QR2"},
     };
     for (const auto &[name, ext] : kinds) {
@@ -483,8 +520,8 @@ void TfrmMain::FormCloseQuery(bool &CanClose)
     AskQuestion = false;
     if (o && o->tblOrdre && o->tblOrdre->isActive()) {
         platform::Dataset &ordre = *o->tblOrdre;
-        const bool hasLines = o->qryOrdrelinje && o->qryOrdrelinje->isActive() &&
-                              !o->qryOrdrelinje->isEmpty();
+        const bool hasLines =
+            o->qryOrdrelinje && o->qryOrdrelinje->isActive() && !o->qryOrdrelinje->isEmpty();
         if (ordre.state() == platform::DatasetState::Insert && hasLines) {
             auto text = [](platform::Dataset *ds, const char *field) {
                 platform::Field *f = ds ? ds->findField(QString::fromLatin1(field)) : nullptr;
@@ -492,7 +529,8 @@ void TfrmMain::FormCloseQuery(bool &CanClose)
             };
             auto *eier = o->findChild<platform::Dataset *>(QStringLiteral("qryBileierKunde"));
             const QString question =
-                QStringLiteral("Du holder på med å redigere et tilbud/ordre! Vil du lagre det først?") +
+                QStringLiteral(
+                    "Du holder på med å redigere et tilbud/ordre! Vil du lagre det først?") +
                 QStringLiteral(" (") + text(&ordre, "OR_BILREGNR") + QStringLiteral(", ") +
                 text(eier, "KU_NAVN") + QStringLiteral(")");
             if (platform::askYesNo(question))
@@ -605,7 +643,8 @@ void TfrmMain::LesInnstill()
     d->innstillRead = false;
     if (!Maindatamodule || !Maindatamodule->dbMain || !Maindatamodule->dbMain->isOpen())
         return;
-    QSqlQuery q = Maindatamodule->dbMain->exec(QStringLiteral("select * from innstill order by in_id limit 1"));
+    QSqlQuery q = Maindatamodule->dbMain->exec(
+        QStringLiteral("select * from innstill order by in_id limit 1"));
     if (q.next()) {
         d->innstill = q.record();
         d->innstillRead = true;
@@ -761,7 +800,8 @@ bool orderStep(TfrmGeneric *w, Step step)
             found = c.scalar(step == Step::First ? QStringLiteral("select min(or_id) from ordre")
                                                  : QStringLiteral("select max(or_id) from ordre"));
             if (current.isValid() && !found.isNull() &&
-                (step == Step::First ? found.toInt() >= current.toInt() : found.toInt() <= current.toInt()))
+                (step == Step::First ? found.toInt() >= current.toInt()
+                                     : found.toInt() <= current.toInt()))
                 return true;
         } else if (!current.isValid()) {
             found = c.scalar(QStringLiteral("select max(or_id) from ordre"));
@@ -851,8 +891,9 @@ void TfrmMain::ApplyLook(int look)
 
 QString TfrmMain::ImagePath() const
 {
-    return TheRegistry ? TheRegistry->stringOr(QStringLiteral("Images"), QStringLiteral("Path"), QString())
-                       : QString();
+    return TheRegistry
+               ? TheRegistry->stringOr(QStringLiteral("Images"), QStringLiteral("Path"), QString())
+               : QString();
 }
 
 void TfrmMain::setImagePath(const QString &path)

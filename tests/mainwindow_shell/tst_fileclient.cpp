@@ -33,8 +33,9 @@ public:
                     request += s->readAll();
                     if (!request.contains("\r\n\r\n"))
                         return;
-                    s->write("HTTP/1.1 " + status + "\r\nContent-Length: " +
-                             QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                    s->write("HTTP/1.1 " + status +
+                             "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                             "\r\nConnection: close\r\n\r\n" + body);
                     s->disconnectFromHost();
                 });
             }
@@ -82,10 +83,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem",
-                 "-days", "2", "-subj", "/CN=Molvex test CA"});
-        openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
-                 "-subj", "/CN=127.0.0.1"});
+        openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out",
+                 "ca.pem", "-days", "2", "-subj", "/CN=Molvex test CA"});
+        openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out",
+                 "server.csr", "-subj", "/CN=127.0.0.1"});
         QFile ext(path("ext.cnf"));
         QVERIFY(ext.open(QIODevice::WriteOnly));
         ext.write("subjectAltName=IP:127.0.0.1\n");
@@ -113,7 +114,8 @@ private Q_SLOTS:
         client.onEnd = [&] { ended = true; };
         FileServer s = httpsServer(server.port());
         s.caFile = caFile;
-        client.download(s, QStringLiteral("/wwwroot/molvex2000/grossist/updated_ro.txt"), path("got.txt"));
+        client.download(s, QStringLiteral("/wwwroot/molvex2000/grossist/updated_ro.txt"),
+                        path("got.txt"));
         QFile f(path("got.txt"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), server.body);

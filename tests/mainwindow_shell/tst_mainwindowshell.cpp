@@ -118,10 +118,13 @@ class tst_MainWindowShell : public QObject
             auto &c = *dm->dbMain;
             c.execScript(QStringLiteral("insert into innstill (in_dbversion) select 408 "
                                         "where not exists (select * from innstill)"));
-            c.execScript(QStringLiteral("update innstill set in_landkode = 'NO', in_sentral_database = null, "
-                                        "in_sentral_server = null, in_sentral_ik_ku_id = null, in_bildesti = null"));
+            c.execScript(QStringLiteral(
+                "update innstill set in_landkode = 'NO', in_sentral_database = null, "
+                "in_sentral_server = null, in_sentral_ik_ku_id = null, in_bildesti = null"));
             recorded = &fetches;
-            StartupRoutine::fileClientFactory = [] { return std::make_unique<UnreachableServer>(); };
+            StartupRoutine::fileClientFactory = [] {
+                return std::make_unique<UnreachableServer>();
+            };
         }
         ~Fixture()
         {
@@ -167,10 +170,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("checked");
         QTest::addColumn<QString>("velgBil");
         QTest::addColumn<QStringList>("fetched");
-        QTest::newRow("Standard") << 0 << "pmiRomnes" << "actiVelgRomes"
+        QTest::newRow("Standard") << 0 << "pmiRomnes"
+                                  << "actiVelgRomes"
                                   << QStringList{"/wwwroot/molvex2000/grossist/updated_ro.txt"};
-        QTest::newRow("Tovrik") << 1 << "pmiTovrik" << "actiVelgTovrik" << QStringList{};
-        QTest::newRow("Dekk") << 2 << "pmiDekk" << "actiVelgDekk"
+        QTest::newRow("Tovrik") << 1 << "pmiTovrik"
+                                << "actiVelgTovrik" << QStringList{};
+        QTest::newRow("Dekk") << 2 << "pmiDekk"
+                              << "actiVelgDekk"
                               << QStringList{"/wwwroot/molvex2000/grossist/updatedMD_NO.txt"};
     }
     void startupInEachMode()
@@ -181,7 +187,8 @@ private Q_SLOTS:
         QFETCH(QStringList, fetched);
         Fixture f;
         f.sql(QStringLiteral("update innstill set in_landkode = 'NO'"));
-        f.sql(QStringLiteral("insert into ansatt (an_id, an_navn, an_sql_login) values (501, 'Kari Verksted', session_user)"));
+        f.sql(QStringLiteral("insert into ansatt (an_id, an_navn, an_sql_login) values (501, 'Kari "
+                             "Verksted', session_user)"));
         testsupport::ScriptedPrompt prompt;
         bool terminated = false;
         auto w = makeWindow(mode, &terminated);
@@ -200,7 +207,8 @@ private Q_SLOTS:
         QCOMPARE(w->action("dxbbDekkhotell")->isEnabled(), mode != 1);
         QCOMPARE(w->action("actiHentMolvexFraNett")->isVisible(), mode != 1);
         QVERIFY(w->ui->pmiModus->menuAction()->isVisible());
-        QCOMPARE(w->ui->dxbbStemplingTouchOrdre->property("carries").toString(), QStringLiteral("actiStemplingOrdre"));
+        QCOMPARE(w->ui->dxbbStemplingTouchOrdre->property("carries").toString(),
+                 QStringLiteral("actiStemplingOrdre"));
         QCOMPARE(f.fetches.paths, fetched);
 
         // Not centrally managed; the employee found by the SQL login.
@@ -215,14 +223,17 @@ private Q_SLOTS:
         const QString prog = platform::installationFolder() + QLatin1Char('/');
         QCOMPARE(w->ProgramPath, prog);
         for (const char *sub : {"Formular/", "Rapport/", "SmsMaler/", "Maler/", "Importfiler/",
-                                   "OcrFiler/Eksporterte/", "Dekkhotell/", "Bilder/Thumbs/"})
+                                "OcrFiler/Eksporterte/", "Dekkhotell/", "Bilder/Thumbs/"})
             QVERIFY2(QDir(prog + QString::fromLatin1(sub)).exists(), sub);
         QCOMPARE(w->PrivPath, prog + "Users/" + w->CurrentSqlLogin + "/");
         QVERIFY(QDir(w->PrivPath).exists());
-        QCOMPARE(w->DokPath, prog + "Dokumenter/" + QString::number(QDate::currentDate().year()) + "/");
+        QCOMPARE(w->DokPath,
+                 prog + "Dokumenter/" + QString::number(QDate::currentDate().year()) + "/");
         // A null picture folder is set to the program's and stored.
         QCOMPARE(w->RomnesImagePath, prog + "Bilder/");
-        QCOMPARE(QDir::fromNativeSeparators(f.scalar("select in_bildesti from innstill").toString()), prog + "Bilder/");
+        QCOMPARE(
+            QDir::fromNativeSeparators(f.scalar("select in_bildesti from innstill").toString()),
+            prog + "Bilder/");
         QCOMPARE(w->ImagePath(), prog + "Bilder/");
         QCOMPARE(f.scalar("select count(*) from purreparameter").toInt(), 1);
         QCOMPARE(w->FtpFormularPath, QStringLiteral("/wwwroot/molvex2000/formular/sdac"));
@@ -258,7 +269,8 @@ private Q_SLOTS:
         QFETCH(int, regnrLengde);
         QFETCH(QString, formular);
         Fixture f;
-        f.dm->dbMain->exec(QStringLiteral("update innstill set in_landkode = :c"), {{QStringLiteral("c"), code}});
+        f.dm->dbMain->exec(QStringLiteral("update innstill set in_landkode = :c"),
+                           {{QStringLiteral("c"), code}});
         testsupport::ScriptedPrompt prompt;
         auto w = makeWindow(1);
         start(*w);
@@ -302,12 +314,14 @@ private Q_SLOTS:
     void settingsCopiedAtStart()
     {
         Fixture f;
-        f.sql(QStringLiteral("update innstill set in_lunch_start = timestamp '1899-12-30 11:30', "
-                             "in_lunch_minutter = 30, in_auto_sms_start = timestamp '1900-01-01 07:30', "
-                             "in_nbk_bruker = 'nbk-shop', in_nbk_passord = 'shop-pw', in_nbk_katalog = 'K', "
-                             "in_romnes_bruker = 'rom-shop'"));
-        f.sql(QStringLiteral("insert into ansatt (an_id, an_navn, an_sql_login, an_nbk_ident, an_nbk_passord) "
-                             "values (502, 'Per', session_user, 'nbk-per', 'per-pw')"));
+        f.sql(QStringLiteral(
+            "update innstill set in_lunch_start = timestamp '1899-12-30 11:30', "
+            "in_lunch_minutter = 30, in_auto_sms_start = timestamp '1900-01-01 07:30', "
+            "in_nbk_bruker = 'nbk-shop', in_nbk_passord = 'shop-pw', in_nbk_katalog = 'K', "
+            "in_romnes_bruker = 'rom-shop'"));
+        f.sql(QStringLiteral(
+            "insert into ansatt (an_id, an_navn, an_sql_login, an_nbk_ident, an_nbk_passord) "
+            "values (502, 'Per', session_user, 'nbk-per', 'per-pw')"));
         testsupport::ScriptedPrompt prompt;
         auto w = makeWindow(0);
         start(*w);
@@ -401,7 +415,8 @@ private Q_SLOTS:
         w->FormCreate();
         OppstartFullfort = false;
         w->GjenopprettVinduOgLayout();
-        QCOMPARE(prompt.texts(), QStringList{"Som en følge av tidligere feilmeldinger, kan ikke Molvex starte."});
+        QCOMPARE(prompt.texts(),
+                 QStringList{"Som en følge av tidligere feilmeldinger, kan ikke Molvex starte."});
         QVERIFY(terminated);
         QVERIFY(!f.dm->dbMain->isOpen());
     }
@@ -530,14 +545,18 @@ private Q_SLOTS:
         r.writeString(key("frmHistorikk\\dbgOrdre\\Columns\\dbgOrdreAvdeling"), "w", "1");
         r.writeString(key("frmStdUtvalg"), "x", "1");
         r.writeString(key("frmDagsoppgjorDialog\\pnlDatointervall_Bredde"), "w", "1");
-        r.writeString(key("frmDekkhotell\\dbgResultatDBTableView1\\frmDekkhotell.dbgResultatDBTableView1"), "Footer", "False");
+        r.writeString(
+            key("frmDekkhotell\\dbgResultatDBTableView1\\frmDekkhotell.dbgResultatDBTableView1"),
+            "Footer", "False");
         TfrmMain::PurgeStaleGridLayouts(r);
         // One column missing: the grid's layout goes; complete layouts stay.
         QVERIFY(!r.keyExists(key("frmDekkhotell\\dbgAvtaler")));
         QVERIFY(r.keyExists(key("frmHistorikk\\dbgOrdre\\Columns")));
         QVERIFY(!r.keyExists(key("frmStdUtvalg")));
         QVERIFY(r.keyExists(key("frmDagsoppgjorDialog")));
-        QCOMPARE(r.stringOr(key("frmDekkhotell\\dbgResultatDBTableView1\\frmDekkhotell.dbgResultatDBTableView1"), "Footer", {}),
+        QCOMPARE(r.stringOr(key("frmDekkhotell\\dbgResultatDBTableView1\\frmDekkhotell."
+                                "dbgResultatDBTableView1"),
+                            "Footer", {}),
                  QStringLiteral("\"True\""));
     }
 
@@ -570,18 +589,23 @@ private Q_SLOTS:
     void secretsAreReadInClearAndKeptOutOfTheLog()
     {
         Fixture f;
-        f.dm->dbMain->exec(QStringLiteral("update innstill set in_proxy_server = 'proxy.lan', in_proxy_port = 3128, "
-                                          "in_proxy_password = :p"),
-                           {{QStringLiteral("p"), Credentials::Encrypt(QStringLiteral("IN_PROXY_PASSWORD"),
-                                                                       QStringLiteral("proxy-hemmelig"))}});
+        f.dm->dbMain->exec(
+            QStringLiteral(
+                "update innstill set in_proxy_server = 'proxy.lan', in_proxy_port = 3128, "
+                "in_proxy_password = :p"),
+            {{QStringLiteral("p"), Credentials::Encrypt(QStringLiteral("IN_PROXY_PASSWORD"),
+                                                        QStringLiteral("proxy-hemmelig"))}});
         testsupport::ScriptedPrompt prompt;
         auto w = makeWindow(1);
         start(*w);
         QCOMPARE(w->ProxyServer, QStringLiteral("proxy.lan"));
         QCOMPARE(w->ProxyPort, 3128);
         QCOMPARE(w->ProxyPassword, QStringLiteral("proxy-hemmelig"));
-        QVERIFY(!f.scalar("select in_proxy_password from innstill").toString().contains("proxy-hemmelig"));
-        QVERIFY(!ErrorLog::sanitize(QStringLiteral("proxy feilet med proxy-hemmelig")).contains("proxy-hemmelig"));
+        QVERIFY(!f.scalar("select in_proxy_password from innstill")
+                     .toString()
+                     .contains("proxy-hemmelig"));
+        QVERIFY(!ErrorLog::sanitize(QStringLiteral("proxy feilet med proxy-hemmelig"))
+                     .contains("proxy-hemmelig"));
         ErrorLog::clearSecrets();
     }
 

@@ -83,7 +83,8 @@ void FileClient::download(const FileServer &server, const QString &remotePath,
     QDir().mkpath(QFileInfo(localFile).absolutePath());
     QSaveFile file(localFile);
     if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(localFile)));
+        throw Error(
+            QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(localFile)));
 
     Transfer t;
     t.file = &file;
@@ -185,7 +186,8 @@ void FileClient::download(const FileServer &server, const QString &remotePath,
         onEnd();
 
     if (t.writeFailed)
-        throw Error(QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(localFile)));
+        throw Error(
+            QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(localFile)));
     if (rc != CURLE_OK) {
         file.cancelWriting();
         QString reason = curlText(rc, errorBuffer);
@@ -194,7 +196,8 @@ void FileClient::download(const FileServer &server, const QString &remotePath,
         throw Error(QStringLiteral("Kunne ikke hente %1: %2").arg(remotePath, reason));
     }
     if (!file.commit())
-        throw Error(QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(localFile)));
+        throw Error(
+            QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(localFile)));
 }
 
 } // namespace platform::net
