@@ -184,10 +184,16 @@ void TMaindatamodule::createSettingsDatasets()
     qryAvdeling->beforePost = [this](Dataset &ds) { qryAvdelingBeforePost(ds); };
     qryAvdeling->afterPost = [this](Dataset &ds) { qryAvdelingAfterPost(ds); };
     qryAvdeling->beforeDelete = [this](Dataset &ds) { qryAvdelingBeforeDelete(ds); };
-    qryAvdeling->onPostError = [](Dataset &ds, const std::exception &, platform::ErrorAction &a) {
-        // A failing update of a department is dropped without a word.
-        ds.cancel();
-        a = platform::ErrorAction::Abort;
+    qryAvdeling->onPostError = [this](Dataset &ds, const std::exception &,
+                                      platform::ErrorAction &a) {
+        // No stock for a department that was not stored; the next try asks again.
+        LagStartbeholdning = false;
+        // A failing update of a department is dropped without a word; a new one that
+        // cannot be stored keeps what was typed and shows why.
+        if (ds.state() == platform::DatasetState::Edit) {
+            ds.cancel();
+            a = platform::ErrorAction::Abort;
+        }
     };
     for (const char *key : {"AV_KU_ID", "AV_ID"})
         qryAvdeling->declareField(QString::fromLatin1(key)).onChange = [this](Field &f) {

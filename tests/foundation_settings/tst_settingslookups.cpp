@@ -639,6 +639,29 @@ private Q_SLOTS:
         }
     }
 
+    void aNewDepartmentThatCannotBeStoredKeepsItsRow()
+    {
+        Fixture f;
+        f.article(QStringLiteral("A-9"), QStringLiteral("Pære"));
+        f.department(7301);
+        auto &q = *f.dm.qryAvdeling;
+        q.open();
+        q.append(); // no customer chosen: the row cannot be stored
+        f.prompt.answer(platform::Button::Yes);
+        QVERIFY_THROWS_EXCEPTION(platform::DatabaseError, q.post());
+        QCOMPARE(q.state(), platform::DatasetState::Insert);
+        QCOMPARE(f.dm.LagStartbeholdning, false);
+        q.cancel();
+        // A later change of another department makes no stock rows.
+        QVERIFY(q.locate(QStringLiteral("AV_KU_ID"), 7301));
+        q.fieldByName(QStringLiteral("AV_AKTIV")).setAsBoolean(false);
+        q.post();
+        QCOMPARE(
+            f.scalar(QStringLiteral("select count(*) from beholdning where bh_av_ku_id = 7301"))
+                .toInt(),
+            0);
+    }
+
     void departmentRules_data()
     {
         QTest::addColumn<QString>("change");
