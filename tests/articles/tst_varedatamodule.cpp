@@ -6,8 +6,10 @@
 #include "testdatabase.h"
 #include "testenv.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
 using namespace platform;
 
@@ -25,6 +27,23 @@ QString T(const char *s)
 {
     return QString::fromUtf8(s);
 }
+
+// Records what the module asks of the article window.
+struct VareVindu : IVareVindu
+{
+    bool aktiv = true;
+    QStringList calls;
+    bool ErAktivtVindu() const override { return aktiv; }
+    void VisNyVare() override { calls << QStringLiteral("VisNyVare"); }
+    void SettVarenummerRedigerbart(bool on) override
+    {
+        calls << (on ? QStringLiteral("redigerbart") : QStringLiteral("skrivebeskyttet"));
+    }
+    void pcBottomChange() override { calls << QStringLiteral("pcBottomChange"); }
+    void VisVaredata(const QString &, bool, bool, bool) override {}
+    void tblVareAfterScroll() override {}
+    void SettDekkFelgKnapper(bool, bool) override {}
+};
 
 } // namespace
 
@@ -77,6 +96,48 @@ class tst_VareDatamodule : public QObject
 
 private Q_SLOTS:
     void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
+
+    void createdOnAWorkerOpensNothing()
+    {
+        testsupport::TestDatabase db;
+        TMaindatamodule dm;
+        Maindatamodule = &dm;
+        TVareDatamodule *vm = nullptr;
+        std::unique_ptr<QThread> worker(QThread::create([&vm] {
+            vm = new TVareDatamodule();
+            vm->moveToThread(QCoreApplication::instance()->thread());
+        }));
+        worker->start();
+        QVERIFY(worker->wait());
+        std::unique_ptr<TVareDatamodule> owner(vm);
+        Maindatamodule = nullptr;
+        QVERIFY(!dm.dbMain->isOpen());
+        QCOMPARE(vm->thread(), QThread::currentThread());
+        QCOMPARE(vm->tblVare->thread(), QThread::currentThread());
+        for (auto *d : vm->findChildren<Dataset *>())
+            QVERIFY2(!d->isActive(), qPrintable(d->objectName()));
+        QCOMPARE(vm->tblVare->connection(), dm.dbMain.get());
+    }
+
+    void articleWindowFollowsTheArticle()
+    {
+        Fixture fx;
+        VareVindu vindu;
+        fx.vm->frmVare = &vindu;
+        fx.nyVare(QStringLiteral("W-1"));
+        QVERIFY(vindu.calls.contains(QStringLiteral("VisNyVare")));
+        QCOMPARE(vindu.calls.count(QStringLiteral("redigerbart")), 1);
+        QCOMPARE(vindu.calls.last(), QStringLiteral("pcBottomChange"));
+        QVERIFY(vindu.calls.indexOf(QStringLiteral("skrivebeskyttet")) >
+                vindu.calls.indexOf(QStringLiteral("redigerbart")));
+        vindu.calls.clear();
+        // The same article again: the bottom page is not reloaded.
+        fx.vm->tblVare->edit();
+        fx.vm->tblVare->cancel();
+        QCOMPARE(vindu.calls,
+                 (QStringList{QStringLiteral("redigerbart"), QStringLiteral("skrivebeskyttet")}));
+        fx.vm->frmVare = nullptr;
+    }
 
     void newArticleDefaults()
     {
