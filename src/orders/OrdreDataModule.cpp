@@ -536,6 +536,8 @@ void TOrdreDataModule::tblOrdreAfterOpen(Dataset &ds)
         return;
     apneDetaljer();
     dsOrdreDataChange(*dsOrdre, nullptr);
+    // The totals record was opened afresh above, whether or not the order changed.
+    CalcTotals();
 }
 
 void TOrdreDataModule::dsOrdreDataChange(DataSource &, Field *field)

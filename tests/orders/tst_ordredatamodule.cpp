@@ -22,9 +22,12 @@ insert into kunde (ku_id, ku_navn, ku_bt_id) values (500, 'Ola Nordmann', 3), (9
 insert into varegruppe (vg_id, vg_navn) values (5, 'Deler');
 insert into vare (va_id, va_navn, va_vg_id, va_lagerstyres) values ('A1', 'Dekk', 5, 1), ('FAST', 'Miljøgebyr', 5, 0);
 insert into vare (va_id, va_navn) values ('UTEN', 'Uten gruppe og lager');
-insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall) values ('A1', 100, 10);
+update beholdning set bh_antall = 10 where bh_va_id = 'A1' and bh_av_ku_id = 100;
+delete from beholdning where bh_va_id = 'UTEN';
+delete from ansatt;
 insert into ansatt (an_id, an_navn) values (7, 'Kari');
-insert into kortutsteder (ko_id, ko_navn, ko_bf_id) values (91, 'Kort fire', 4), (92, 'Kort uten', null), (93, 'Kort en', 1);
+insert into kortutsteder (ko_id, ko_navn, ko_bf_id) values (91, 'Kort fire', 4), (92, 'Kort uten', null), (93, 'Kort en', 1)
+  on conflict (ko_id) do update set ko_navn = excluded.ko_navn, ko_bf_id = excluded.ko_bf_id;
 update innstill set in_mvasats = 25, in_oreavrunding = 1, in_av_ku_id = 100, in_kontant_ku_id = 900,
   in_velgkontaktkunde = 0, in_fast_va_id = 'FAST';
 )";
@@ -82,7 +85,12 @@ class tst_OrdreDataModule : public QObject
             dm.sServer = testsupport::TestDatabase::socketDir();
             dm.sDatabase = db.name();
             dm.dbMain->open();
-            dm.dbMain->execScript(T(shopRows));
+            try {
+                dm.dbMain->execScript(T(shopRows));
+            } catch (const Error &e) {
+                qWarning("%s", qPrintable(e.message()));
+                throw;
+            }
             Maindatamodule = &dm;
             om = std::make_unique<TOrdreDataModule>();
             om->SetContext(&ctx);
@@ -271,13 +279,14 @@ private Q_SLOTS:
         QFETCH(int, dagerSiden);
         QFETCH(bool, harNummer);
         Fixture fx;
-        const QDateTime dato = QDateTime::currentDateTime().addDays(-dagerSiden);
+        const QDateTime naa = QDateTime::currentDateTime();
         fx.ordre(40, 1);
         fx.dm.dbMain->exec(QStringLiteral("update ordre set or_dato = :d, or_tilbudfritekst = 'Tekst', "
                                           "or_ordrenummer = :nr where or_id = 40"),
-                           {{QStringLiteral("d"), dato},
+                           {{QStringLiteral("d"), naa.addDays(-dagerSiden)},
                             {QStringLiteral("nr"), harNummer ? QVariant(4711) : QVariant(QMetaType::fromType<int>())}});
         QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 40));
+        const QDateTime dato = fx.h("OR_DATO").asDateTime();
         QVERIFY(fx.om->IsReadyForOrder());
         QCOMPARE(fx.scalar(QStringLiteral("select or_status from ordre where or_id = 40")).toInt(), 2);
         const int nr = fx.scalar(QStringLiteral("select or_ordrenummer from ordre where or_id = 40")).toInt();
@@ -373,7 +382,7 @@ private Q_SLOTS:
     void postPaymentGeneralWithoutTermsWritesNothing()
     {
         Fixture fx;
-        fx.ordre(71, 3, QStringLiteral("update ordre set or_bt_id = 42 where or_id = 71;"));
+        fx.ordre(71, 3, QStringLiteral("update ordre set or_bt_id = null where or_id = 71;"));
         fx.om->PostPaymentGeneral(QStringLiteral("2026-12-16 14:25:30"), 71, 7, true);
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from betaling")).toInt(), 0);
     }
