@@ -31,10 +31,9 @@ platform::Connection &dbMain()
     return *Maindatamodule->dbMain;
 }
 
+// The server's text without the driver's decorations.
 QString errorText(const std::exception &e)
 {
-    if (const auto *db = dynamic_cast<const platform::DatabaseError *>(&e))
-        return db->serverText().isEmpty() ? db->message() : db->serverText();
     if (const auto *err = dynamic_cast<const platform::Error *>(&e))
         return err->message();
     return QString::fromUtf8(e.what());
