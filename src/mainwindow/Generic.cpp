@@ -146,10 +146,13 @@ void TfrmGeneric::Show(QWidget *ParentControl)
 {
     TGenericHost *h = host();
     if (parentWidget() != ParentControl) {
+        if (parentWidget())
+            parentWidget()->removeEventFilter(this);
         setParent(ParentControl, Qt::Widget);
-        // The dock panel lays its windows out; a docked window fills it.
-        if (ParentControl && ParentControl->layout())
-            ParentControl->layout()->addWidget(this);
+        // Client alignment: the windows of the dock lie on top of each other, each
+        // filling it, and follow its size.
+        if (ParentControl)
+            ParentControl->installEventFilter(this);
     }
     if (h) {
         h->SetActiveGenericWindow(this);
@@ -223,6 +226,10 @@ void TfrmGeneric::closeEvent(QCloseEvent *event)
 
 bool TfrmGeneric::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !isWindow()) {
+        setGeometry(parentWidget()->contentsRect());
+        return false;
+    }
     if (watched == ui->lDatabase && event->type() == QEvent::MouseButtonRelease) {
         platform::guarded([this] { lDatabaseClick(); });
         return true;

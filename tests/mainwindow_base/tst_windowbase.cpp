@@ -278,7 +278,6 @@ private Q_SLOTS:
         setGenericHost(&host);
         QWidget dock;
         dock.resize(800, 500);
-        new QVBoxLayout(&dock);
         dock.show();
         auto *a = new TestWindow(QStringLiteral("frmKunde"));
         auto *b = new TestWindow(QStringLiteral("frmVare"));
@@ -302,6 +301,10 @@ private Q_SLOTS:
         QVERIFY(top && (top == a || a->isAncestorOf(top)));
         QVERIFY(host.findEnabled);
         QCOMPARE(host.caption, QStringLiteral("Molvex - Kunder"));
+        // It fills the dock and follows its size.
+        QCOMPARE(a->geometry(), dock.contentsRect());
+        dock.resize(640, 420);
+        QCOMPARE(a->geometry(), dock.contentsRect());
         delete a;
         delete b;
     }
