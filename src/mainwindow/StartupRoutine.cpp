@@ -444,6 +444,17 @@ void TfrmMain::InitierOppstart()
         UpdateProgress();
         StartupRoutine::openDatasets(*this, mod, names, {});
     };
+    // Centrally managed rows may be changed by the head office meanwhile: an update that
+    // finds no row or several is then no error.
+    auto lenient = [&](QObject *mod, std::initializer_list<const char *> names) {
+        if (!mod || !UlmaroStyrt)
+            return;
+        for (const char *n : names)
+            if (auto *q = mod->findChild<platform::Query *>(QString::fromLatin1(n)))
+                q->setRequireRowFound(false);
+    };
+    lenient(OrdreDataModule, {"qryOrdreKunde", "tblOrdre", "qryOrdrelinje"});
+    lenient(KundeDataModule, {"tblKunde", "qryKundeOrdre"});
     module(OrdreDataModule,
            {QStringLiteral("tblOrdre"), QStringLiteral("qryOrdrelinje"),
             QStringLiteral("qryDekkhotell"), QStringLiteral("qryBileierKunde"),

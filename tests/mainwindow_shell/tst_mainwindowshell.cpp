@@ -1,5 +1,7 @@
 #include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
+#include "foundation/Program.h"
+#include "foundation/frmLogin.h"
 #include "mainwindow/ErrorLog.h"
 #include "mainwindow/Generic.h"
 #include "mainwindow/StartupRoutine.h"
@@ -623,6 +625,27 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->edCopyTekst));
         QTest::keyClick(w->edCopyTekst, Qt::Key_F1);
         QCOMPARE(jumps, QStringList{"frmMain.edCopyTekst"});
+    }
+
+    void programStartHandsOverToTheMainWindow()
+    {
+        Fixture f;
+        testsupport::ScriptedPrompt prompt;
+        RegisterMainWindowHook();
+        QVERIFY(ProgramHooks().createMainWindow);
+        TfrmLogin login;
+        login.IsTerminalServer = true;
+        QVERIFY(ProgramHooks().createMainWindow(login, TWorkingMode::FromIndex(2)));
+        QVERIFY2(prompt.shown().isEmpty(), qPrintable(prompt.texts().join('|')));
+        QVERIFY(frmMain && frmMain->isVisible());
+        QVERIFY(frmMain->DekkInstalled && !frmMain->StandardInstalled && !frmMain->TovrikInstalled);
+        QVERIFY(frmMain->IsTerminalServer);
+        QVERIFY(frmMain->pmiDekk->isChecked());
+        QVERIFY(OppstartFullfort);
+        delete frmMain;
+        QVERIFY(!frmMain);
+        QCOMPARE(Registry().integerOr(kMain, "ModeIndex", -1), 2);
+        ProgramHooks().createMainWindow = nullptr;
     }
 
     void helpIdIsFormAndControl()
