@@ -6,11 +6,11 @@
 #include "platform/installation.h"
 
 #include <QFile>
-#include <algorithm>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -64,9 +64,9 @@ QString ErrorLog::sanitize(const QString &message)
         known << Maindatamodule->sPassword;
     if (frmMain)
         known << frmMain->ProxyPassword << frmMain->sGSPassword << frmMain->LoginNBKPassord
-              << frmMain->LoginRomnesPassord << frmMain->sMecaPassword
-              << frmMain->sAutoShopPasword << frmMain->sSamtykkeToken << frmMain->sSMSToken
-              << frmMain->sDuellToken << frmMain->sCurrentBusToken;
+              << frmMain->LoginRomnesPassord << frmMain->sMecaPassword << frmMain->sAutoShopPasword
+              << frmMain->sSamtykkeToken << frmMain->sSMSToken << frmMain->sDuellToken
+              << frmMain->sCurrentBusToken;
     known.removeIf([](const QString &v) { return v.size() < 3; });
     QMutexLocker lock(&logMutex());
     known << secrets();
@@ -89,8 +89,8 @@ void ErrorLog::write(const QString &message, const QDateTime &at)
     QMutexLocker lock(&logMutex());
     QFile f(fileName());
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw platform::Error(QStringLiteral("Kan ikke åpne feilloggen %1: %2")
-                                  .arg(f.fileName(), f.errorString()));
+        throw platform::Error(
+            QStringLiteral("Kan ikke åpne feilloggen %1: %2").arg(f.fileName(), f.errorString()));
     if (f.write(line) != line.size() || !f.flush())
         throw platform::Error(QStringLiteral("Kan ikke skrive til feilloggen %1: %2")
                                   .arg(f.fileName(), f.errorString()));

@@ -2,9 +2,9 @@
 
 #include "foundation/Maindatamodule.h"
 #include "frmMain.h"
+#include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/table.h"
-#include "platform/data/dataset.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
 #include "platform/widgets/databinders.h"
@@ -104,11 +104,26 @@ TfrmGeneric::~TfrmGeneric()
     delete ui;
 }
 
-QWidget *TfrmGeneric::clientArea() const { return ui->pnlGenericClient; }
-QFrame *TfrmGeneric::pnlBaseTop() const { return ui->pnlBaseTop; }
-QLabel *TfrmGeneric::lblTitle() const { return ui->lblTitle; }
-QLabel *TfrmGeneric::dbtFirmanavn() const { return ui->dbtFirmanavn; }
-QLabel *TfrmGeneric::lDatabase() const { return ui->lDatabase; }
+QWidget *TfrmGeneric::clientArea() const
+{
+    return ui->pnlGenericClient;
+}
+QFrame *TfrmGeneric::pnlBaseTop() const
+{
+    return ui->pnlBaseTop;
+}
+QLabel *TfrmGeneric::lblTitle() const
+{
+    return ui->lblTitle;
+}
+QLabel *TfrmGeneric::dbtFirmanavn() const
+{
+    return ui->dbtFirmanavn;
+}
+QLabel *TfrmGeneric::lDatabase() const
+{
+    return ui->lDatabase;
+}
 
 void TfrmGeneric::setFindEnabled(bool enabled)
 {
@@ -127,7 +142,8 @@ void TfrmGeneric::FormCreate()
         platform::DataSource *src = Maindatamodule ? Maindatamodule->dsInnstill : nullptr;
         platform::Dataset *ds = src ? src->dataset() : nullptr;
         if (ds && ds->isActive() && !ds->isEmpty())
-            ui->dbtFirmanavn->setText(ds->fieldByName(QStringLiteral("IN_NAVN")).asString().trimmed());
+            ui->dbtFirmanavn->setText(
+                ds->fieldByName(QStringLiteral("IN_NAVN")).asString().trimmed());
         else if (TGenericHost *h = host())
             ui->dbtFirmanavn->setText(h->ShopName());
     };

@@ -13,7 +13,7 @@ class frmGeneric;
 namespace platform {
 class DataSource;
 class Registry;
-}
+} // namespace platform
 class TfrmGeneric;
 
 // What an entity window asks of the main window it is docked in. The main window
@@ -42,10 +42,10 @@ public:
     // Application context read by the head band.
     virtual bool IsUlmaroStyrt() const = 0;
     virtual bool IsSentralstyrtDekkInstalled() const = 0;
-    virtual QString ShopName() const = 0;        // IN_NAVN of the settings row
-    virtual QString DatabaseName() const = 0;    // of the shop connection
-    virtual QString SqlLogin() const = 0;        // CurrentSqlLogin
-    virtual QString EmployeeName() const = 0;    // LoginAnNavn
+    virtual QString ShopName() const = 0;     // IN_NAVN of the settings row
+    virtual QString DatabaseName() const = 0; // of the shop connection
+    virtual QString SqlLogin() const = 0;     // CurrentSqlLogin
+    virtual QString EmployeeName() const = 0; // LoginAnNavn
 
     // The employee-code unlock (TfrmAnsattkode) with its prompt.
     virtual void LoggInnMedAnsattkode(const QString &prompt) = 0;

@@ -18,8 +18,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSqlQuery>
@@ -46,9 +46,9 @@ public:
                        Qt::WindowCloseButtonHint);
         setFont(QApplication::font());
         const QFontMetrics fm(font());
-        const double avg =
-            fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
-            52.0;
+        const double avg = fm.horizontalAdvance(QStringLiteral(
+                               "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                           52.0;
         const auto hx = [avg](int units) { return int(units * avg / 4.0 + 0.5); };
         const auto vy = [&fm](int units) { return int(units * fm.height() / 8.0 + 0.5); };
 
@@ -207,9 +207,10 @@ int OppgiOrdreGrunn(TGrunnType GrType, int OR_ID)
     const int reason = dlg.Execute(int(GrType));
     if (reason < 0)
         return -1;
-    return recordReason(QStringLiteral("delete from ordregrunn where og_or_id = :id"),
-                        QStringLiteral("insert into ordregrunn (og_gr_id, og_or_id) values (:gr, :id)"),
-                        reason, OR_ID);
+    return recordReason(
+        QStringLiteral("delete from ordregrunn where og_or_id = :id"),
+        QStringLiteral("insert into ordregrunn (og_gr_id, og_or_id) values (:gr, :id)"), reason,
+        OR_ID);
 }
 
 int OppgiOrdrelinjeGrunn(TGrunnType GrType, int OL_ID)
@@ -230,16 +231,18 @@ bool SjekkOmKundeIkkeEksisterer(const TVCard &vCard, platform::Dataset *KundeDat
 {
     FunnetKundeId = -1;
     if (KundeDataset && KundeDataset->state() == platform::DatasetState::Edit)
-        return platform::askYesNo(QStringLiteral("Vil du endre eksisterende kunde: ") +
-                                  KundeDataset->fieldByName(KundeNavnFelt).asString() +
-                                  QStringLiteral(" med nye data fra Eniro basert på telefonnummer ") +
-                                  sTelefonNr + QStringLiteral("?"));
+        return platform::askYesNo(
+            QStringLiteral("Vil du endre eksisterende kunde: ") +
+            KundeDataset->fieldByName(KundeNavnFelt).asString() +
+            QStringLiteral(" med nye data fra Eniro basert på telefonnummer ") + sTelefonNr +
+            QStringLiteral("?"));
 
     QString name;
     const QString first = vCard.FirstName.trimmed();
     if (!first.isEmpty()) {
-        const bool surnameFirst = db().scalar(QStringLiteral(
-            "select coalesce(in_eniro_etternavn, 0) from innstill")).toInt() == 1;
+        const bool surnameFirst =
+            db().scalar(QStringLiteral("select coalesce(in_eniro_etternavn, 0) from innstill"))
+                .toInt() == 1;
         name = surnameFirst ? vCard.SurName + QLatin1Char(' ') + vCard.FirstName
                             : vCard.FirstName + QLatin1Char(' ') + vCard.SurName;
     } else {
@@ -270,8 +273,9 @@ bool SjekkOmKundeIkkeEksistererManuell(const QString &sNyKunde, const QString &s
     QString text = DuplicateHeading + QStringLiteral("\n\n");
     for (const auto &r : rows)
         text += r.first + QLatin1Char('\n');
-    text += QLatin1Char('\n') +
-            QStringLiteral("Velger du NO, må du søke frem kunden du vil bruke etterpå på vanlig måte!");
+    text +=
+        QLatin1Char('\n') +
+        QStringLiteral("Velger du NO, må du søke frem kunden du vil bruke etterpå på vanlig måte!");
     return platform::askYesNo(text);
 }
 
@@ -313,7 +317,8 @@ void FillBinLists(QComboBox &combo)
     if (!lp.waitForFinished(5000) || lp.exitCode() != 0)
         return;
     QStringList names;
-    const QStringList lines = QString::fromLocal8Bit(lp.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QStringList lines =
+        QString::fromLocal8Bit(lp.readAllStandardOutput()).split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         if (!line.startsWith(QLatin1String("InputSlot")))
             continue;
@@ -337,8 +342,8 @@ void FillBinLists(QComboBox &combo)
 
 int FinnAnsattVerdi(const QString &Felt, const QString &Where)
 {
-    QSqlQuery q = db().exec(QStringLiteral("select ") + Felt + QStringLiteral(" from ansatt where ") +
-                            Where + QStringLiteral(" "));
+    QSqlQuery q = db().exec(QStringLiteral("select ") + Felt +
+                            QStringLiteral(" from ansatt where ") + Where + QStringLiteral(" "));
     if (!q.next() || q.value(0).isNull())
         return 0;
     return q.value(0).toInt();
@@ -360,7 +365,8 @@ bool IscxGridFocused()
         return true;
     for (const QWidget *p = w; p; p = p->parentWidget()) {
         const QWidget *up = p->parentWidget();
-        const auto *view = up ? qobject_cast<const QAbstractItemView *>(up->parentWidget()) : nullptr;
+        const auto *view =
+            up ? qobject_cast<const QAbstractItemView *>(up->parentWidget()) : nullptr;
         if (view && up == view->viewport())
             return true;
     }

@@ -42,8 +42,7 @@ bool SystemPasswordOk(const QString &sEkstraMelding);
 // The AutoData order password.
 bool AutoDataPasswordOk();
 // A password prompt (characters shown as "*"): the entry after OK, else ADefault.
-QString PasswordInputBox(const QString &ACaption, const QString &APrompt,
-                         const QString &ADefault);
+QString PasswordInputBox(const QString &ACaption, const QString &APrompt, const QString &ADefault);
 
 // The reason of an order or an order line: the chosen reason replaces any earlier one
 // and is returned; cancelling returns -1 and leaves the reason tables unchanged.

@@ -54,19 +54,27 @@ void TfrmConfirmDialog::setPicture(TMsgDlgType DlgType)
 {
     QStyle::StandardPixmap p = QStyle::SP_MessageBoxQuestion;
     switch (DlgType) {
-    case TMsgDlgType::mtWarning: p = QStyle::SP_MessageBoxWarning; break;
-    case TMsgDlgType::mtError: p = QStyle::SP_MessageBoxCritical; break;
-    case TMsgDlgType::mtInformation: p = QStyle::SP_MessageBoxInformation; break;
-    case TMsgDlgType::mtConfirmation: p = QStyle::SP_MessageBoxQuestion; break;
-    case TMsgDlgType::mtCustom: return; // the designed picture stays
+    case TMsgDlgType::mtWarning:
+        p = QStyle::SP_MessageBoxWarning;
+        break;
+    case TMsgDlgType::mtError:
+        p = QStyle::SP_MessageBoxCritical;
+        break;
+    case TMsgDlgType::mtInformation:
+        p = QStyle::SP_MessageBoxInformation;
+        break;
+    case TMsgDlgType::mtConfirmation:
+        p = QStyle::SP_MessageBoxQuestion;
+        break;
+    case TMsgDlgType::mtCustom:
+        return; // the designed picture stays
     }
     ui->imgDlgType->setPixmap(style()->standardIcon(p, nullptr, this).pixmap(48, 48));
 }
 
 bool TfrmConfirmDialog::Execute(const QString &ACaption, const QString &AMessage,
                                 const QString &AFontName, int AutoTimeoutResult,
-                                TMsgDlgType DlgType, bool AutoSize, bool bUseMemo,
-                                bool bShowOkBtn)
+                                TMsgDlgType DlgType, bool AutoSize, bool bUseMemo, bool bShowOkBtn)
 {
     AAutoTimeoutResult = AutoTimeoutResult;
     setWindowTitle(ACaption);
@@ -78,7 +86,8 @@ bool TfrmConfirmDialog::Execute(const QString &ACaption, const QString &AMessage
         AutoTimeoutResultTime = QDateTime::currentDateTime().addSecs(AutoTimeoutSeconds);
         aTimer = new QTimer(this);
         aTimer->setInterval(1000);
-        connect(aTimer, &QTimer::timeout, this, [this] { platform::guarded([this] { aTimerTimer(); }); });
+        connect(aTimer, &QTimer::timeout, this,
+                [this] { platform::guarded([this] { aTimerTimer(); }); });
         aTimer->start();
         aTimerTimer();
     }

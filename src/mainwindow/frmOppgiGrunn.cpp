@@ -82,7 +82,8 @@ int TfrmOppgiGrunn::Execute(int Gt_Id)
     }
 
     ui->lblGrunn->setText(QStringLiteral("Oppgi årsak til %1").arg(kindName));
-    const int headingWidth = QFontMetrics(ui->lblGrunn->font()).horizontalAdvance(ui->lblGrunn->text());
+    const int headingWidth =
+        QFontMetrics(ui->lblGrunn->font()).horizontalAdvance(ui->lblGrunn->text());
     int w = width();
     if (headingWidth + 165 > w)
         w = headingWidth + 165;

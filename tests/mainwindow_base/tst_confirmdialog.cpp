@@ -5,8 +5,8 @@
 
 #include <QDateTimeEdit>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -122,7 +122,9 @@ private Q_SLOTS:
         const QString medium = QString(40, QLatin1Char('M')) + QStringLiteral(" en melding");
         {
             TfrmConfirmDialog d;
-            measured = QFontMetrics(d.findChild<QLabel *>(QStringLiteral("lblDummySizeLabel"))->font()).horizontalAdvance(medium);
+            measured =
+                QFontMetrics(d.findChild<QLabel *>(QStringLiteral("lblDummySizeLabel"))->font())
+                    .horizontalAdvance(medium);
             const int designed = d.width();
             d.Execute(QStringLiteral("A"), medium, QString(), mrNone, TMsgDlgType::mtInformation,
                       true, false, false);
@@ -218,12 +220,13 @@ private Q_SLOTS:
             return d.result();
         });
         TfrmConfirmDialog d;
-        const bool r = d.Execute(QStringLiteral("Utstempling"), QStringLiteral("Stemple ut nå?"),
-                                 QString(), autoResult, TMsgDlgType::mtConfirmation, true, false,
-                                 false);
+        const bool r =
+            d.Execute(QStringLiteral("Utstempling"), QStringLiteral("Stemple ut nå?"), QString(),
+                      autoResult, TMsgDlgType::mtConfirmation, true, false, false);
         QCOMPARE(r, result);
         QVERIFY(closedByTimeout);
-        QVERIFY(countdown.startsWith(QStringLiteral("Svarer automatisk ") + word + QStringLiteral(" om ")));
+        QVERIFY(countdown.startsWith(QStringLiteral("Svarer automatisk ") + word +
+                                     QStringLiteral(" om ")));
         QVERIFY(countdown.endsWith(QStringLiteral(" sekunder")));
         const int seconds = countdown.section(QLatin1Char(' '), 4, 4).toInt();
         QVERIFY(seconds >= 598 && seconds <= 600);

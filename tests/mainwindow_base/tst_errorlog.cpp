@@ -33,8 +33,8 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("at");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("line");
-        QTest::newRow("five past nine") << QDateTime(QDate(2027, 2, 1), QTime(9, 5, 0))
-                                        << "Test" << "01.02.2027 09:05:00 - Test";
+        QTest::newRow("five past nine") << QDateTime(QDate(2027, 2, 1), QTime(9, 5, 0)) << "Test"
+                                        << "01.02.2027 09:05:00 - Test";
         QTest::newRow("afternoon, 24 hours")
             << QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58)) << "Feil ved lagring"
             << "31.12.2026 23:59:58 - Feil ved lagring";
@@ -62,7 +62,8 @@ private Q_SLOTS:
         QCOMPARE(l.size(), 2);
         QCOMPARE(l.at(0), QStringLiteral("01.02.2027 09:05:00 - Test"));
         QVERIFY(l.at(1).endsWith(QStringLiteral(" - Andre")));
-        QVERIFY(QDateTime::fromString(l.at(1).left(19), QStringLiteral("dd.MM.yyyy hh:mm:ss")).isValid());
+        QVERIFY(QDateTime::fromString(l.at(1).left(19), QStringLiteral("dd.MM.yyyy hh:mm:ss"))
+                    .isValid());
     }
 
     void aFailureToWriteReachesTheCaller()
@@ -82,16 +83,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("secret");
-        QTest::newRow("registered secret") << "Innlogging feilet for bruker ola med Hemmelig42 mot server"
-                                           << "Hemmelig42";
-        QTest::newRow("connection string") << "Kan ikke koble til: host=db user=ola password=Hemmelig42;"
-                                           << "Hemmelig42";
-        QTest::newRow("quoted pair") << "PWD='Hemmelig 42' avvist" << "Hemmelig 42";
-        QTest::newRow("norwegian key") << "Passord: Hemmelig42 ble avvist" << "Hemmelig42";
+        QTest::newRow("registered secret")
+            << "Innlogging feilet for bruker ola med Hemmelig42 mot server"
+            << "Hemmelig42";
+        QTest::newRow("connection string")
+            << "Kan ikke koble til: host=db user=ola password=Hemmelig42;"
+            << "Hemmelig42";
+        QTest::newRow("quoted pair") << "PWD='Hemmelig 42' avvist"
+                                     << "Hemmelig 42";
+        QTest::newRow("norwegian key") << "Passord: Hemmelig42 ble avvist"
+                                       << "Hemmelig42";
         QTest::newRow("url user info") << "ftp://ola:Hemmelig42@ftp.example.no/filer feilet"
                                        << "Hemmelig42";
-        QTest::newRow("query string") << "GET https://x.example.no/api?user=ola&token=abc123def feilet"
-                                      << "abc123def";
+        QTest::newRow("query string")
+            << "GET https://x.example.no/api?user=ola&token=abc123def feilet"
+            << "abc123def";
     }
     void noPasswordReachesTheLog()
     {

@@ -57,7 +57,8 @@ void answerPassword(testsupport::ScriptedPrompt &prompt, const QString &entry,
         if (caption)
             *caption = d.windowTitle();
         if (label)
-            *label = d.findChild<QWidget *>(QStringLiteral("lblPrompt"))->property("text").toString();
+            *label =
+                d.findChild<QWidget *>(QStringLiteral("lblPrompt"))->property("text").toString();
         auto *edit = d.findChild<QLineEdit *>(QStringLiteral("edPassword"));
         if (edit->echoMode() != QLineEdit::Password)
             return int(QDialog::Rejected);
@@ -92,7 +93,8 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         Fixture f;
         f.c().exec(QStringLiteral("update innstill set in_adm_passord = :p"),
-                   {{QStringLiteral("p"), stored.isNull() ? QVariant(QMetaType(QMetaType::QString)) : stored}});
+                   {{QStringLiteral("p"),
+                     stored.isNull() ? QVariant(QMetaType(QMetaType::QString)) : stored}});
         testsupport::ScriptedPrompt prompt;
         bool asked = false;
         prompt.onDialog(QStringLiteral("PasswordInputBox"), [&](QDialog &) {
@@ -124,9 +126,11 @@ private Q_SLOTS:
         QFETCH(bool, result);
         QFETCH(QStringList, messages);
         Fixture f;
-        const QString stored = storedHashed ? Credentials::HashAdminPassword(QStringLiteral("Sjef123"))
-                                            : QStringLiteral("Sjef123");
-        f.c().exec(QStringLiteral("update innstill set in_adm_passord = :p"), {{QStringLiteral("p"), stored}});
+        const QString stored = storedHashed
+                                   ? Credentials::HashAdminPassword(QStringLiteral("Sjef123"))
+                                   : QStringLiteral("Sjef123");
+        f.c().exec(QStringLiteral("update innstill set in_adm_passord = :p"),
+                   {{QStringLiteral("p"), stored}});
         testsupport::ScriptedPrompt prompt;
         QString caption, label;
         answerPassword(prompt, entry, &caption, &label);
@@ -135,7 +139,8 @@ private Q_SLOTS:
         QCOMPARE(caption, QStringLiteral("System passord - sletting"));
         QCOMPARE(label, QStringLiteral("Angi system passord"));
 
-        const QString after = f.scalar(QStringLiteral("select in_adm_passord from innstill")).toString();
+        const QString after =
+            f.scalar(QStringLiteral("select in_adm_passord from innstill")).toString();
         if (!storedHashed && result) {
             // A clear value of an older installation is replaced by its hash after a match.
             QVERIFY(Credentials::IsAdminPasswordHash(after));
@@ -153,7 +158,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("right") << "Auto1" << true << QStringList();
         QTest::newRow("wrong") << "auto1" << false << QStringList{"Feil passord!"};
-        QTest::newRow("cancelled shows the refusal too") << QString() << false << QStringList{"Feil passord!"};
+        QTest::newRow("cancelled shows the refusal too")
+            << QString() << false << QStringList{"Feil passord!"};
     }
     void autoDataPassword()
     {
@@ -195,18 +201,23 @@ private Q_SLOTS:
     void reasonReplacesTheOrdersEarlierOne()
     {
         Fixture f;
-        QVERIFY(f.run(QStringLiteral(
-            "insert into grunntype values (1, 'Kansellering av ordre ') on conflict (gt_id) do update set gt_navn = excluded.gt_navn;"
-            "insert into grunn (gr_id, gr_gt_id, gr_navn, gr_aktiv) values "
-            "(11, 1, 'Kunden angret', 1), (12, 1, 'Feil vare', null), (13, 1, 'Inaktiv', 0), (14, 1, '  ', 1);"
-            "insert into ordre (or_id, or_fra_av_ku_id, or_dato, or_status) values (501, 1, localtimestamp, 1);"
-            "insert into ordregrunn values (11, 501);")));
+        QVERIFY(
+            f.run(QStringLiteral("insert into grunntype values (1, 'Kansellering av ordre ') on "
+                                 "conflict (gt_id) do update set gt_navn = excluded.gt_navn;"
+                                 "insert into grunn (gr_id, gr_gt_id, gr_navn, gr_aktiv) values "
+                                 "(11, 1, 'Kunden angret', 1), (12, 1, 'Feil vare', null), (13, 1, "
+                                 "'Inaktiv', 0), (14, 1, '  ', 1);"
+                                 "insert into ordre (or_id, or_fra_av_ku_id, or_dato, or_status) "
+                                 "values (501, 1, localtimestamp, 1);"
+                                 "insert into ordregrunn values (11, 501);")));
         testsupport::ScriptedPrompt prompt;
         QStringList captions;
         QString heading;
         prompt.onDialog(QStringLiteral("frmOppgiGrunn"), [&](QDialog &d) {
-            heading = d.findChild<QWidget *>(QStringLiteral("lblGrunn"))->property("text").toString();
-            const auto buttons = d.findChild<QWidget *>(QStringLiteral("pnlButtons"))->findChildren<QPushButton *>();
+            heading =
+                d.findChild<QWidget *>(QStringLiteral("lblGrunn"))->property("text").toString();
+            const auto buttons =
+                d.findChild<QWidget *>(QStringLiteral("pnlButtons"))->findChildren<QPushButton *>();
             for (auto *b : buttons)
                 captions << b->text();
             for (auto *b : buttons)
@@ -223,8 +234,10 @@ private Q_SLOTS:
         QCOMPARE(chosen, 12);
         QCOMPARE(heading, QStringLiteral("Oppgi årsak til Kansellering av ordre"));
         captions.sort();
-        QCOMPARE(captions, (QStringList{QStringLiteral("Feil vare"), QStringLiteral("Kunden angret")}));
-        QSqlQuery q = f.c().exec(QStringLiteral("select og_gr_id from ordregrunn where og_or_id = 501"));
+        QCOMPARE(captions,
+                 (QStringList{QStringLiteral("Feil vare"), QStringLiteral("Kunden angret")}));
+        QSqlQuery q =
+            f.c().exec(QStringLiteral("select og_gr_id from ordregrunn where og_or_id = 501"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 12);
         QVERIFY(!q.next());
@@ -235,8 +248,10 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(f.run(QStringLiteral(
             "insert into grunntype values (7, 'Sletting av linje') on conflict (gt_id) do nothing;"
-            "insert into grunn (gr_id, gr_gt_id, gr_navn, gr_aktiv) values (71, 7, 'Feilregistrert', 1);"
-            "insert into ordre (or_id, or_fra_av_ku_id, or_dato, or_status) values (502, 1, localtimestamp, 1);"
+            "insert into grunn (gr_id, gr_gt_id, gr_navn, gr_aktiv) values (71, 7, "
+            "'Feilregistrert', 1);"
+            "insert into ordre (or_id, or_fra_av_ku_id, or_dato, or_status) values (502, 1, "
+            "localtimestamp, 1);"
             "insert into ordregrunn values (71, 502);")));
         testsupport::ScriptedPrompt prompt;
         prompt.onDialog(QStringLiteral("frmOppgiGrunn"), [&](QDialog &d) {
@@ -244,7 +259,9 @@ private Q_SLOTS:
             return d.result();
         });
         QCOMPARE(SharedDialogs::OppgiOrdreGrunn(gtDeleteLine, 502), -1);
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from ordregrunn where og_or_id = 502")).toInt(), 1);
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from ordregrunn where og_or_id = 502"))
+                     .toInt(),
+                 1);
     }
 
     void reasonDialogFitsItsButtons_data()
@@ -260,10 +277,13 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(bool, scrolls);
         Fixture f;
-        QVERIFY(f.run(QStringLiteral("insert into grunntype values (5, 'Prosentrabatt') on conflict (gt_id) do nothing;")));
+        QVERIFY(f.run(QStringLiteral(
+            "insert into grunntype values (5, 'Prosentrabatt') on conflict (gt_id) do nothing;")));
         for (int i = 0; i < count; ++i)
-            f.c().exec(QStringLiteral("insert into grunn (gr_id, gr_gt_id, gr_navn, gr_aktiv) values (:id, 5, :n, 1)"),
-                       {{QStringLiteral("id"), 900 + i}, {QStringLiteral("n"), QStringLiteral("Grunn %1").arg(i)}});
+            f.c().exec(QStringLiteral("insert into grunn (gr_id, gr_gt_id, gr_navn, gr_aktiv) "
+                                      "values (:id, 5, :n, 1)"),
+                       {{QStringLiteral("id"), 900 + i},
+                        {QStringLiteral("n"), QStringLiteral("Grunn %1").arg(i)}});
         TfrmMain main;
         main.resize(1000, 700);
         frmMain = &main;
@@ -306,11 +326,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("postcode"); // empty: no address on the card
         QTest::addColumn<int>("surnameFirst");
         QTest::addColumn<int>("found");
-        QTest::newRow("first name first") << "Kari" << "Hansen" << "3001" << 0 << 2;
-        QTest::newRow("surname first") << "Kari" << "Hansen" << "3001" << 1 << 3;
-        QTest::newRow("no first name: surname alone") << " " << "Bilsenteret AS" << "3001" << 0 << 4;
-        QTest::newRow("no address: 0000") << "Ola" << "Berg" << "" << 0 << 5;
-        QTest::newRow("not there") << "Per" << "Hansen" << "3001" << 0 << -1;
+        QTest::newRow("first name first") << "Kari"
+                                          << "Hansen"
+                                          << "3001" << 0 << 2;
+        QTest::newRow("surname first") << "Kari"
+                                       << "Hansen"
+                                       << "3001" << 1 << 3;
+        QTest::newRow("no first name: surname alone") << " "
+                                                      << "Bilsenteret AS"
+                                                      << "3001" << 0 << 4;
+        QTest::newRow("no address: 0000") << "Ola"
+                                          << "Berg"
+                                          << "" << 0 << 5;
+        QTest::newRow("not there") << "Per"
+                                   << "Hansen"
+                                   << "3001" << 0 << -1;
     }
     void duplicateCustomerByCard()
     {
@@ -320,21 +350,24 @@ private Q_SLOTS:
         QFETCH(int, surnameFirst);
         QFETCH(int, found);
         Fixture f;
-        QVERIFY(f.run(QStringLiteral(
-            "insert into poststed values ('3001', 'DRAMMEN') on conflict do nothing;"
-            "insert into poststed values ('0000', 'UKJENT') on conflict do nothing;"
-            "insert into kunde (ku_id, ku_navn, ku_po_id, ku_status) values "
-            "(1, 'Kari Hansen', '3001', 0), (2, 'Kari Hansen', '3001', 1), (3, 'Hansen Kari', '3001', 1),"
-            "(4, 'Bilsenteret AS', '3001', 1), (5, 'Ola Berg', '0000', 1), (6, 'Kari Hansen', '3002', 1);")));
-        f.c().exec(QStringLiteral("update innstill set in_eniro_etternavn = :v"), {{QStringLiteral("v"), surnameFirst}});
+        QVERIFY(f.run(
+            QStringLiteral("insert into poststed values ('3001', 'DRAMMEN') on conflict do nothing;"
+                           "insert into poststed values ('0000', 'UKJENT') on conflict do nothing;"
+                           "insert into kunde (ku_id, ku_navn, ku_po_id, ku_status) values "
+                           "(1, 'Kari Hansen', '3001', 0), (2, 'Kari Hansen', '3001', 1), (3, "
+                           "'Hansen Kari', '3001', 1),"
+                           "(4, 'Bilsenteret AS', '3001', 1), (5, 'Ola Berg', '0000', 1), (6, "
+                           "'Kari Hansen', '3002', 1);")));
+        f.c().exec(QStringLiteral("update innstill set in_eniro_etternavn = :v"),
+                   {{QStringLiteral("v"), surnameFirst}});
         TVCard card{first, surname, {}};
         if (!postcode.isEmpty())
             card.Addresses.append({postcode});
         testsupport::ScriptedPrompt prompt;
         prompt.answer(platform::Button::No);
         int foundId = 99;
-        const bool r = SharedDialogs::SjekkOmKundeIkkeEksisterer(card, nullptr, QString(),
-                                                                 QStringLiteral("91234567"), foundId);
+        const bool r = SharedDialogs::SjekkOmKundeIkkeEksisterer(
+            card, nullptr, QString(), QStringLiteral("91234567"), foundId);
         QCOMPARE(foundId, found);
         if (found < 0) {
             QVERIFY(r);
@@ -342,9 +375,11 @@ private Q_SLOTS:
         } else {
             QVERIFY(!r);
             QCOMPARE(prompt.shown().size(), 1);
-            QVERIFY(prompt.texts().first().startsWith(QStringLiteral(
-                "Kunden du vil opprette eksisterer kanskje allerede! Følgende kunder finnes allerede, "
-                "vil du likevel opprette ny kunde?\n\n%1, ").arg(found)));
+            QVERIFY(prompt.texts().first().startsWith(
+                QStringLiteral("Kunden du vil opprette eksisterer kanskje allerede! Følgende "
+                               "kunder finnes allerede, "
+                               "vil du likevel opprette ny kunde?\n\n%1, ")
+                    .arg(found)));
         }
     }
 
@@ -361,28 +396,32 @@ private Q_SLOTS:
         testsupport::ScriptedPrompt prompt;
         prompt.answer(platform::Button::Yes);
         int foundId = 0;
-        QVERIFY(SharedDialogs::SjekkOmKundeIkkeEksisterer(TVCard{QStringLiteral("Kari"), QStringLiteral("Hansen"), {}},
-                                                          &kunde, QStringLiteral("KU_NAVN"),
-                                                          QStringLiteral("91234567"), foundId));
+        QVERIFY(SharedDialogs::SjekkOmKundeIkkeEksisterer(
+            TVCard{QStringLiteral("Kari"), QStringLiteral("Hansen"), {}}, &kunde,
+            QStringLiteral("KU_NAVN"), QStringLiteral("91234567"), foundId));
         QCOMPARE(foundId, -1);
-        QCOMPARE(prompt.texts(), QStringList{QStringLiteral(
-            "Vil du endre eksisterende kunde: Kari Hansen med nye data fra Eniro basert på telefonnummer 91234567?")});
+        QCOMPARE(prompt.texts(),
+                 QStringList{QStringLiteral("Vil du endre eksisterende kunde: Kari Hansen med nye "
+                                            "data fra Eniro basert på telefonnummer 91234567?")});
     }
 
     void duplicateCustomerTypedByHand()
     {
         Fixture f;
-        QVERIFY(f.run(QStringLiteral(
-            "insert into poststed values ('3001', 'DRAMMEN') on conflict do nothing;"
-            "insert into kunde (ku_id, ku_navn, ku_po_id, ku_status) values (7, 'Kari Hansen', '3001', 1);")));
+        QVERIFY(f.run(
+            QStringLiteral("insert into poststed values ('3001', 'DRAMMEN') on conflict do nothing;"
+                           "insert into kunde (ku_id, ku_navn, ku_po_id, ku_status) values (7, "
+                           "'Kari Hansen', '3001', 1);")));
         testsupport::ScriptedPrompt prompt;
         prompt.answer(platform::Button::Yes);
         QVERIFY(SharedDialogs::SjekkOmKundeIkkeEksistererManuell(QStringLiteral("Kari Hansen"),
                                                                  QStringLiteral("3001"), nullptr));
-        QCOMPARE(prompt.texts(), QStringList{QStringLiteral(
-            "Kunden du vil opprette eksisterer kanskje allerede! Følgende kunder finnes allerede, vil du "
-            "likevel opprette ny kunde?\n\n7, Kari Hansen, 3001 DRAMMEN\n\nVelger du NO, må du søke "
-            "frem kunden du vil bruke etterpå på vanlig måte!")});
+        QCOMPARE(prompt.texts(),
+                 QStringList{QStringLiteral("Kunden du vil opprette eksisterer kanskje allerede! "
+                                            "Følgende kunder finnes allerede, vil du "
+                                            "likevel opprette ny kunde?\n\n7, Kari Hansen, 3001 "
+                                            "DRAMMEN\n\nVelger du NO, må du søke "
+                                            "frem kunden du vil bruke etterpå på vanlig måte!")});
         prompt.clear();
         QVERIFY(SharedDialogs::SjekkOmKundeIkkeEksistererManuell(QStringLiteral("Kari Hansen"),
                                                                  QStringLiteral("3002"), nullptr));
@@ -406,11 +445,13 @@ private Q_SLOTS:
         QFETCH(bool, unlocks);
         Fixture f;
         QVERIFY(f.run(QStringLiteral(
-            "insert into ansatt (an_id, an_navn, an_sluttet, an_dekkhotell_ressurs, an_kode, an_av_ku_id) values "
+            "insert into ansatt (an_id, an_navn, an_sluttet, an_dekkhotell_ressurs, an_kode, "
+            "an_av_ku_id) values "
             "(801, 'Kari Kasse', 0, 0, '4711', 424242), (802, 'Slutta', 1, 0, '4712', null), "
             "(803, 'Hotell', 0, 1, '4713', null);"
             "update innstill set in_av_ku_id = 17;"
-            "insert into innlogget_ansatt (ia_an_id, ia_domain_user, ia_login_time, ia_spid) values "
+            "insert into innlogget_ansatt (ia_an_id, ia_domain_user, ia_login_time, ia_spid) "
+            "values "
             "(5, 'kasse1', localtimestamp, 4242), (6, 'kasse2', localtimestamp, 999);")));
         TfrmMain main;
         frmMain = &main;
@@ -428,16 +469,24 @@ private Q_SLOTS:
             // No department with that id: the shop's own department.
             QCOMPARE(main.LoginAvKuId, 17);
             // The earlier employee's row of this server process is replaced.
-            QCOMPARE(f.scalar(QStringLiteral("select string_agg(ia_an_id::text, ',' order by ia_an_id) "
-                                             "from innlogget_ansatt where ia_spid = 4242")).toString(),
-                     QStringLiteral("801"));
-            QCOMPARE(f.scalar(QStringLiteral("select count(*) from innlogget_ansatt where ia_spid = 999")).toInt(), 1);
+            QCOMPARE(
+                f.scalar(QStringLiteral("select string_agg(ia_an_id::text, ',' order by ia_an_id) "
+                                        "from innlogget_ansatt where ia_spid = 4242"))
+                    .toString(),
+                QStringLiteral("801"));
+            QCOMPARE(f.scalar(QStringLiteral(
+                                  "select count(*) from innlogget_ansatt where ia_spid = 999"))
+                         .toInt(),
+                     1);
         } else {
             QVERIFY(dlg.isVisible());
             dlg.reject(); // Escape does not close it
             QVERIFY(dlg.isVisible());
             QCOMPARE(main.LoginAnId, 5);
-            QCOMPARE(f.scalar(QStringLiteral("select count(*) from innlogget_ansatt where ia_an_id = 5")).toInt(), 1);
+            QCOMPARE(
+                f.scalar(QStringLiteral("select count(*) from innlogget_ansatt where ia_an_id = 5"))
+                    .toInt(),
+                1);
         }
         dlg.VinduKanLukkes = true;
         dlg.hide();
@@ -489,26 +538,35 @@ private Q_SLOTS:
     void employeeValue()
     {
         Fixture f;
-        QVERIFY(f.run(QStringLiteral(
-            "insert into regnskapsavdeling (ra_id, ra_navn) values (3, 'Verksted') on conflict do nothing;"
-            "insert into ansatt (an_id, an_navn, an_sluttet, an_ra_id) values (811, 'A', 0, 3), (812, 'B', 0, null);")));
-        QCOMPARE(SharedDialogs::FinnAnsattVerdi(QStringLiteral("an_ra_id"), QStringLiteral("an_id = 811")), 3);
-        QCOMPARE(SharedDialogs::FinnAnsattVerdi(QStringLiteral("an_ra_id"), QStringLiteral("an_id = 812")), 0);
-        QCOMPARE(SharedDialogs::FinnAnsattVerdi(QStringLiteral("an_ra_id"), QStringLiteral("an_id = 813")), 0);
+        QVERIFY(f.run(QStringLiteral("insert into regnskapsavdeling (ra_id, ra_navn) values (3, "
+                                     "'Verksted') on conflict do nothing;"
+                                     "insert into ansatt (an_id, an_navn, an_sluttet, an_ra_id) "
+                                     "values (811, 'A', 0, 3), (812, 'B', 0, null);")));
+        QCOMPARE(SharedDialogs::FinnAnsattVerdi(QStringLiteral("an_ra_id"),
+                                                QStringLiteral("an_id = 811")),
+                 3);
+        QCOMPARE(SharedDialogs::FinnAnsattVerdi(QStringLiteral("an_ra_id"),
+                                                QStringLiteral("an_id = 812")),
+                 0);
+        QCOMPARE(SharedDialogs::FinnAnsattVerdi(QStringLiteral("an_ra_id"),
+                                                QStringLiteral("an_id = 813")),
+                 0);
     }
 
     void registryKeyGoesWithItsSubKeys()
     {
         platform::Registry reg;
         reg.writeInteger(QStringLiteral("Windows\\frmOrdre"), QStringLiteral("Bredde"), 10);
-        reg.writeString(QStringLiteral("Windows\\frmOrdre\\gvLinjer"), QStringLiteral("Layout"), QStringLiteral("x"));
+        reg.writeString(QStringLiteral("Windows\\frmOrdre\\gvLinjer"), QStringLiteral("Layout"),
+                        QStringLiteral("x"));
         reg.writeInteger(QStringLiteral("Windows\\frmVare"), QStringLiteral("Bredde"), 20);
         reg.sync();
         SharedDialogs::SlettRegistryKey(QStringLiteral("Windows\\frmOrdre"));
         platform::Registry after;
         QVERIFY(!after.keyExists(QStringLiteral("Windows\\frmOrdre")));
         QVERIFY(!after.keyExists(QStringLiteral("Windows\\frmOrdre\\gvLinjer")));
-        QCOMPARE(after.readInteger(QStringLiteral("Windows\\frmVare"), QStringLiteral("Bredde")), std::optional<int>(20));
+        QCOMPARE(after.readInteger(QStringLiteral("Windows\\frmVare"), QStringLiteral("Bredde")),
+                 std::optional<int>(20));
     }
 };
 

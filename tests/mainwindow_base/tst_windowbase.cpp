@@ -2,7 +2,9 @@
 #include "mainwindow/GenericEmpty.h"
 #include "mainwindow/frmMain.h"
 #include "platform/data/dataset.h"
+#include "platform/data/memorytable.h"
 #include "platform/registry.h"
+#include "platform/widgets/databinders.h"
 #include "testenv.h"
 
 #include <QAction>
@@ -115,7 +117,8 @@ public:
         cbAktive->setChecked(true);
         cbSortering = new QComboBox(clientArea());
         cbSortering->setObjectName(QStringLiteral("cbSortering"));
-        cbSortering->addItems({QStringLiteral("Navn"), QStringLiteral("Nummer"), QStringLiteral("Sted")});
+        cbSortering->addItems(
+            {QStringLiteral("Navn"), QStringLiteral("Nummer"), QStringLiteral("Sted")});
         cbSortering->setCurrentIndex(2);
         cbSortering->setProperty("tag", 1);
         rgVis = new QGroupBox(clientArea());
@@ -127,12 +130,17 @@ public:
             rl->addWidget(rb);
         }
         rgVis->findChildren<QRadioButton *>().at(1)->setChecked(true);
-        for (QWidget *w : std::initializer_list<QWidget *>{edSok, edFri, cbAktive, cbSortering, rgVis})
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{edSok, edFri, cbAktive, cbSortering, rgVis})
             l->addWidget(w);
         FormCreate();
     }
     bool IsVehicleSelection() const override { return m_vehicle; }
-    void BeforeActivate(TfrmGeneric *losing) override { lastLosing = losing; ++activations; }
+    void BeforeActivate(TfrmGeneric *losing) override
+    {
+        lastLosing = losing;
+        ++activations;
+    }
 
     QLineEdit *edSok;
     QLineEdit *edFri;
@@ -200,9 +208,11 @@ private Q_SLOTS:
             d.hide();
         }
         platform::Registry reg;
-        QCOMPARE(reg.readInteger(dialogKey, QStringLiteral("VinduStorrelse")), std::optional<int>(0));
+        QCOMPARE(reg.readInteger(dialogKey, QStringLiteral("VinduStorrelse")),
+                 std::optional<int>(0));
         QCOMPARE(reg.readInteger(dialogKey, QStringLiteral("Bredde")), std::optional<int>(520));
-        QCOMPARE(reg.readInteger(dialogKey, QStringLiteral("pnlTop_Hoyde")), std::optional<int>(55));
+        QCOMPARE(reg.readInteger(dialogKey, QStringLiteral("pnlTop_Hoyde")),
+                 std::optional<int>(55));
         QCOMPARE(reg.readBool(dialogKey, QStringLiteral("cbHusk")), std::optional<bool>(true));
         QVERIFY(!reg.valueExists(dialogKey, QStringLiteral("lblInfo_Hoyde")));
 
@@ -356,10 +366,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("sentralDekk");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("database");
-        QTest::newRow("ordinary shop") << false << false << "Molvex - Kunder" << "";
-        QTest::newRow("centrally managed") << true << false << "Molvex - Dekk og Bil AS - Kunder" << "";
-        QTest::newRow("central tyre chain")
-            << false << true << "Molvex - Kunder" << "(molvex_butikk - kasse1 - Ola Nordmann)";
+        QTest::newRow("ordinary shop") << false << false << "Molvex - Kunder"
+                                       << "";
+        QTest::newRow("centrally managed") << true << false << "Molvex - Dekk og Bil AS - Kunder"
+                                           << "";
+        QTest::newRow("central tyre chain") << false << true << "Molvex - Kunder"
+                                            << "(molvex_butikk - kasse1 - Ola Nordmann)";
     }
     void captionAndDatabaseLabel()
     {
@@ -386,7 +398,8 @@ private Q_SLOTS:
         setGenericHost(&host);
         TestWindow w(QStringLiteral("frmKunde"));
         w.lDatabaseClick();
-        QCOMPARE(host.unlockPrompt, QStringLiteral("Scan eller skriv inn ansattkode for å låse opp Molvex"));
+        QCOMPARE(host.unlockPrompt,
+                 QStringLiteral("Scan eller skriv inn ansattkode for å låse opp Molvex"));
         QCOMPARE(w.lDatabase()->text(), QStringLiteral("(molvex_butikk - kasse1 - Ola Nordmann)"));
     }
 
@@ -412,7 +425,8 @@ private Q_SLOTS:
         const QString key = QStringLiteral("Windows\\frmKunde");
         platform::Registry reg;
         QVERIFY(!reg.valueExists(key, QStringLiteral("edFri")));
-        QCOMPARE(reg.readString(key, QStringLiteral("edSok")), std::optional<QString>(QStringLiteral("Hansen")));
+        QCOMPARE(reg.readString(key, QStringLiteral("edSok")),
+                 std::optional<QString>(QStringLiteral("Hansen")));
 
         TestWindow again(QStringLiteral("frmKunde"));
         QCOMPARE(again.edSok->text(), QStringLiteral("Hansen"));
@@ -420,6 +434,22 @@ private Q_SLOTS:
         QVERIFY(again.cbAktive->isChecked());
         QCOMPARE(again.cbSortering->currentIndex(), 1);
         QCOMPARE(checkedRadio(again.rgVis), 2);
+    }
+
+    void showFocusesTheFirstDataAwareEditor()
+    {
+        platform::MemoryTable kunde;
+        kunde.addField(QStringLiteral("KU_NAVN"), QMetaType(QMetaType::QString));
+        kunde.open();
+        platform::DataSource source(&kunde);
+        TestWindow w(QStringLiteral("frmKunde"));
+        auto *bound = new QLineEdit(w.clientArea());
+        bound->setObjectName(QStringLiteral("edKU_NAVN"));
+        platform::bindLineEdit(bound, &source, QStringLiteral("KU_NAVN"));
+        w.clientArea()->layout()->addWidget(bound);
+        w.dsourceMain = &source;
+        w.Show();
+        QCOMPARE(w.focusWidget(), bound);
     }
 
     void splitterIsRememberedWhenBothValuesRead()
