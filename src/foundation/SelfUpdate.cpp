@@ -216,7 +216,7 @@ void ReplaceProgram(const QString &programFolder, const QString &programFile)
 
 // ---------------------------------------------------------------- change list
 
-TfrmEndringsListe::TfrmEndringsListe(QWidget *parent) : QDialog(parent)
+TfrmEndringsListe::TfrmEndringsListe(QWidget *parent) : TfrmGenericEmpty(parent)
 {
     setObjectName(QStringLiteral("frmEndringsListe"));
     setWindowTitle(QStringLiteral("Oversikt over endringer i Molvex"));
@@ -283,7 +283,7 @@ platform::net::FileServer TfrmHentMolvexFraNett::ServerFromSettings(QString *upd
     return s;
 }
 
-TfrmHentMolvexFraNett::TfrmHentMolvexFraNett(QWidget *parent) : QDialog(parent)
+TfrmHentMolvexFraNett::TfrmHentMolvexFraNett(QWidget *parent) : TfrmGenericEmpty(parent)
 {
     setObjectName(QStringLiteral("frmHentMolvexFraNett"));
     setWindowTitle(QStringLiteral("Hent siste versjon av Molvex"));
@@ -395,7 +395,7 @@ void TfrmHentMolvexFraNett::btnCheckForDownloadClick()
     } cleanup{this};
     CheckAndUpdate();
     if (m_abortRequested)
-        QDialog::reject();
+        TfrmGenericEmpty::reject();
 }
 
 void TfrmHentMolvexFraNett::CheckAndUpdate()
@@ -497,7 +497,7 @@ void TfrmHentMolvexFraNett::cbnCloseClick()
             m_abortRequested = true;
         return;
     }
-    QDialog::reject();
+    TfrmGenericEmpty::reject();
 }
 
 void TfrmHentMolvexFraNett::reject()

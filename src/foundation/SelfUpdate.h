@@ -2,7 +2,8 @@
 
 #include "platform/net/fileclient.h"
 
-#include <QDialog>
+#include "mainwindow/GenericEmpty.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -52,7 +53,7 @@ void ReplaceProgram(const QString &programFolder, const QString &programFile);
 } // namespace SelfUpdate
 
 // The change list: true when closed with "Last ned".
-class TfrmEndringsListe : public QDialog
+class TfrmEndringsListe : public TfrmGenericEmpty
 {
     Q_OBJECT
 public:
@@ -68,7 +69,7 @@ public:
 };
 
 // "Hent siste versjon av Molvex": checks the maker's file server for a newer program.
-class TfrmHentMolvexFraNett : public QDialog
+class TfrmHentMolvexFraNett : public TfrmGenericEmpty
 {
     Q_OBJECT
 public:

@@ -124,12 +124,14 @@ bool isProgramDatabase(const platform::ConnectionParameters &server, const QStri
 QStringList programDatabases(const platform::ConnectionParameters &server)
 {
     auto admin = maintenance(server);
-    QSqlQuery q = admin->exec(QStringLiteral(
-        "select datname from pg_database where datallowconn and not datistemplate "
-        "and datname <> 'postgres' order by datname"));
     QStringList names;
-    while (q.next())
-        names << q.value(0).toString();
+    {
+        QSqlQuery q = admin->exec(QStringLiteral(
+            "select datname from pg_database where datallowconn and not datistemplate "
+            "and datname <> 'postgres' order by datname"));
+        while (q.next())
+            names << q.value(0).toString();
+    }
     admin->close();
     QStringList own;
     for (const QString &n : names)

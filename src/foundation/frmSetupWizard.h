@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "mainwindow/GenericEmpty.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -14,9 +15,7 @@ struct ConnectionParameters;
 } // namespace platform
 class TLoginSettings;
 
-// The dialog base of the wizard; the remembered-layout base takes its place once the
-// wizard may remember where it stood.
-using TfrmSetupWizardBase = QDialog;
+using TfrmSetupWizardBase = TfrmGenericEmpty;
 
 // The first-start wizard: finds or makes the shop database and stores the company's
 // data in its settings row. OK only after Finish.

@@ -49,7 +49,7 @@ void reportFailure(const QString &message, const std::exception &e)
 } // namespace
 
 TfrmSqlScript::TfrmSqlScript(QWidget *parent)
-    : QDialog(parent), ui(new Ui::frmSqlScript), pmGrid(new QMenu(this)),
+    : TfrmGenericEmpty(parent), ui(new Ui::frmSqlScript), pmGrid(new QMenu(this)),
       qryScript(new QStandardItemModel(this))
 {
     ui->setupUi(this);

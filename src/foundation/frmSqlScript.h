@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "mainwindow/GenericEmpty.h"
+
 #include <QString>
 
 namespace Ui {
@@ -12,7 +13,7 @@ class QStandardItemModel;
 // The SQL console for support and administration: a query shown in a grid (with a
 // spreadsheet export), an update script in "GO" batches, and the database's upkeep. It runs
 // on the signed-in login's own connection, so with that login's rights and no more.
-class TfrmSqlScript : public QDialog
+class TfrmSqlScript : public TfrmGenericEmpty
 {
     Q_OBJECT
 public:
