@@ -66,8 +66,8 @@ QVector<TKidElement> TOrdreContext::KidLayout() const
     QVector<TKidElement> layout;
     if (!frmMain || !frmMain->FeltList || !frmMain->VerdiList || !frmMain->AntList)
         return layout;
-    const int n = std::min({frmMain->FeltList->count(), frmMain->VerdiList->count(),
-                            frmMain->AntList->count()});
+    const int n = std::min(
+        {frmMain->FeltList->count(), frmMain->VerdiList->count(), frmMain->AntList->count()});
     for (int i = 0; i < n; ++i)
         layout.append(TKidElement{frmMain->FeltList->item(i)->text(),
                                   frmMain->VerdiList->item(i)->text(),

@@ -34,7 +34,8 @@ const QString kIkkeEndres =
 
 // The header; the last line is the one LocateOrder sets. Full joins of the original
 // reach no other rows here, since the last line keeps one order.
-const char *kOrdreSql = R"(select ordre.*, bt_dagerkreditt antdager_kreditt, lb_navn or_lb_navn, an_navn or_an_navn, mot_info motorvogntillegg, ra_navn avdelingsnavn
+const char *kOrdreSql =
+    R"(select ordre.*, bt_dagerkreditt antdager_kreditt, lb_navn or_lb_navn, an_navn or_an_navn, mot_info motorvogntillegg, ra_navn avdelingsnavn
 from ordre
 left join betalingsbetingelse on or_bt_id = bt_id
 left join leveringsbetingelse on or_lb_id = lb_id
@@ -84,9 +85,9 @@ order by o3.ol_linjenr, o3.ol_id)";
 const char *kIOrdreStatus = "o4.or_status between 2 and 3";
 const char *kIOrdreStatusSentral = "o4.or_status = 2";
 
-const char *kTotalFelt[] = {"SUM_FRITT",     "SUM_PLIKTIG",  "SUM_EKS_MVA", "SUM_MVA_BELOP",
-                            "SUM_INKL_MVA",  "OREAVRUNDING", "SALDO",       "SUM_RABATT",
-                            "SUM_KOSTPRIS",  "SumDeler",     "SumArbeid",   "SumArbeidTimer"};
+const char *kTotalFelt[] = {"SUM_FRITT",    "SUM_PLIKTIG",  "SUM_EKS_MVA", "SUM_MVA_BELOP",
+                            "SUM_INKL_MVA", "OREAVRUNDING", "SALDO",       "SUM_RABATT",
+                            "SUM_KOSTPRIS", "SumDeler",     "SumArbeid",   "SumArbeidTimer"};
 
 // A number as six decimals, as the stored totals have always been written.
 double seksDesimaler(double v)
@@ -128,8 +129,8 @@ TOrdreDataModule::TOrdreDataModule(QObject *parent) : QObject(parent)
     for (const char *f : {"OR_DATO", "OR_FAKTURADATO", "OR_FORFALLSDATO"})
         tblOrdre->declareField(QString::fromLatin1(f))
             .setDisplayFormat(QStringLiteral("dd mm yyyy hh:mm"));
-    for (const char *f : {"ANTDAGER_KREDITT", "OR_LB_NAVN", "OR_AN_NAVN", "MotorvognTillegg",
-                          "Avdelingsnavn"})
+    for (const char *f :
+         {"ANTDAGER_KREDITT", "OR_LB_NAVN", "OR_AN_NAVN", "MotorvognTillegg", "Avdelingsnavn"})
         tblOrdre->declareField(QString::fromLatin1(f)).setReadOnly(true);
     struct Calc
     {
@@ -137,11 +138,11 @@ TOrdreDataModule::TOrdreDataModule(QObject *parent) : QObject(parent)
         QMetaType type;
         int size;
     };
-    for (const Calc &c : {Calc{"StatusTekst", str, 30}, Calc{"KroneBelop", dbl, 0},
-                          Calc{"OreBelop", dbl, 0}, Calc{"OR_DISPLAYINFO", str, 50},
-                          Calc{"KID", str, 50}, Calc{"BELOP_SJEKKSIFFER", str, 1},
-                          Calc{"KID_FOR_EKSPORT", str, 50}, Calc{"KID_Visma", str, 50},
-                          Calc{"BilEierNavn", str, 50}})
+    for (const Calc &c :
+         {Calc{"StatusTekst", str, 30}, Calc{"KroneBelop", dbl, 0}, Calc{"OreBelop", dbl, 0},
+          Calc{"OR_DISPLAYINFO", str, 50}, Calc{"KID", str, 50}, Calc{"BELOP_SJEKKSIFFER", str, 1},
+          Calc{"KID_FOR_EKSPORT", str, 50}, Calc{"KID_Visma", str, 50},
+          Calc{"BilEierNavn", str, 50}})
         tblOrdre->declareField(QString::fromLatin1(c.name), FieldKind::Calculated, c.type)
             .setSize(c.size);
     tblOrdre->onNewRecord = [this](Dataset &ds) { tblOrdreNewRecord(ds); };
@@ -160,16 +161,16 @@ TOrdreDataModule::TOrdreDataModule(QObject *parent) : QObject(parent)
     qryOrdrelinje->setKeyFields(QStringLiteral("OL_ID"));
     qryOrdrelinje->setCachedUpdates(true);
     qryOrdrelinje->beforeExecute = [this](Query &q) {
-        q.setSlot(QStringLiteral("iordrestatus"),
-                  QString::fromLatin1(m_context->UlmaroStyrt() ? kIOrdreStatusSentral
-                                                               : kIOrdreStatus));
+        q.setSlot(
+            QStringLiteral("iordrestatus"),
+            QString::fromLatin1(m_context->UlmaroStyrt() ? kIOrdreStatusSentral : kIOrdreStatus));
     };
     for (const char *f : {"OL_KOSTPRIS", "OL_BESTILT", "OL_LEVERT", "OL_PRIS", "OL_RABATTPROSENT",
                           "OL_NETTOPRIS", "OL_LINJENR"})
         qryOrdrelinje->declareField(QString::fromLatin1(f)).setDefaultValue(0);
     qryOrdrelinje->declareField(QStringLiteral("OL_VA_ID")).setSize(30);
-    for (const char *f : {"LINJESUM", "LINJESUM_INKL_MVA", "Disponibelt", "Margin",
-                          "MarginProsent", "va_stdpris_inkl"})
+    for (const char *f : {"LINJESUM", "LINJESUM_INKL_MVA", "Disponibelt", "Margin", "MarginProsent",
+                          "va_stdpris_inkl"})
         qryOrdrelinje->declareField(QString::fromLatin1(f), FieldKind::Calculated, dbl);
     qryOrdrelinje->onCalcFields = [this](Dataset &ds) { qryOrdrelinjeCalcFields(ds); };
     dsOrdrelinje = new DataSource(qryOrdrelinje, this);
@@ -182,17 +183,16 @@ TOrdreDataModule::TOrdreDataModule(QObject *parent) : QObject(parent)
         memOrdreTotal->addField(QString::fromLatin1(f), dbl);
 
     qryOrdreBetaling =
-        query("qryOrdreBetaling",
-              QStringLiteral("select * from betaling, betalingsform\n"
-                             "where be_or_id = :or_id and bf_id = be_bf_id"));
+        query("qryOrdreBetaling", QStringLiteral("select * from betaling, betalingsform\n"
+                                                 "where be_or_id = :or_id and bf_id = be_bf_id"));
     qryOrdreBetaling->setParam(QStringLiteral("or_id"), -1, num);
     qryPostPayment = query("qryPostPayment");
 
-    qryFiksReskontro = query(
-        "qryFiksReskontro",
-        QStringLiteral("update ordre set or_sum_eks_mva = :eksmva, or_sum_mva = :mva,\n"
-                       "  or_sum_inkl_mva = :inklmva, or_sum_oreavr = :oreavr\n"
-                       "where or_id = :ordrenr"));
+    qryFiksReskontro =
+        query("qryFiksReskontro",
+              QStringLiteral("update ordre set or_sum_eks_mva = :eksmva, or_sum_mva = :mva,\n"
+                             "  or_sum_inkl_mva = :inklmva, or_sum_oreavr = :oreavr\n"
+                             "where or_id = :ordrenr"));
     qryFiksReskontroGrunnlag = query("qryFiksReskontroGrunnlag", S(R"(select o.or_id
 from ordre o left join ordrelinje ol on ol.ol_or_id = o.or_id
 where o.or_status in (4, 5) and o.or_fakturanr > 0
@@ -246,17 +246,28 @@ QVariant TOrdreDataModule::innstilling(const char *column) const
 QString TOrdreDataModule::StatusTekst(int status)
 {
     switch (status) {
-    case 0: return QStringLiteral("Servicetilbud");
-    case 1: return QStringLiteral("Tilbud");
-    case 2: return QStringLiteral("Ordre");
-    case 3: return QStringLiteral("Effektuert");
-    case 4: return QStringLiteral("Fakturert");
-    case 5: return QStringLiteral("Journalført");
-    case 6: return QStringLiteral("Slettet");
-    case 7: return QStringLiteral("Internfaktura");
-    case 8: return QStringLiteral("Samlefakturert");
-    case 9: return QStringLiteral("Ekstern kasse");
-    default: return QStringLiteral("ukjent");
+    case 0:
+        return QStringLiteral("Servicetilbud");
+    case 1:
+        return QStringLiteral("Tilbud");
+    case 2:
+        return QStringLiteral("Ordre");
+    case 3:
+        return QStringLiteral("Effektuert");
+    case 4:
+        return QStringLiteral("Fakturert");
+    case 5:
+        return QStringLiteral("Journalført");
+    case 6:
+        return QStringLiteral("Slettet");
+    case 7:
+        return QStringLiteral("Internfaktura");
+    case 8:
+        return QStringLiteral("Samlefakturert");
+    case 9:
+        return QStringLiteral("Ekstern kasse");
+    default:
+        return QStringLiteral("ukjent");
     }
 }
 
@@ -273,9 +284,10 @@ bool TOrdreDataModule::LocateOrder(const QString &sField, const QVariant &sValue
         bool ok = false;
         const int n = sValues.toString().trimmed().toInt(&ok);
         if (ok) {
-            const QString sql = field == QLatin1String("OR_ORDRENUMMER")
-                                    ? QStringLiteral("select or_id from ordre where or_ordrenummer = :v")
-                                    : QStringLiteral("select or_id from ordre where or_fakturanr = :v");
+            const QString sql =
+                field == QLatin1String("OR_ORDRENUMMER")
+                    ? QStringLiteral("select or_id from ordre where or_ordrenummer = :v")
+                    : QStringLiteral("select or_id from ordre where or_fakturanr = :v");
             key = c.scalar(sql, {{QStringLiteral("v"), n}}).toInt();
         }
     } else {
@@ -365,7 +377,12 @@ void TOrdreDataModule::tblOrdreNewRecord(Dataset &ds)
     f("OR_VARE_ALLTID_MED")
         .setAsBoolean(!innstilling("IN_FAST_VA_ID").toString().trimmed().isEmpty());
 
-    m_totals = BeregnOrdreTotal({}, TOrdrehodeBelop{}, false, 0);
+    // The totals of the order before are not this one's.
+    m_totals = TOrdreTotal{};
+    if (!memOrdreTotal->isActive())
+        memOrdreTotal->open();
+    memOrdreTotal->emptyTable();
+    memOrdreTotal->append();
     if (View)
         View->NewOrderStarted();
 }
@@ -390,7 +407,7 @@ select :nyid, null, ku_lb_id, or_ku_id, or_ku_id, ku_bt_id, or_fra_av_ku_id, or_
   or_levadresse1, or_levadresse2, or_levadresse3, 0, 2, null, null, null, null, null, 0, 0, 0,
   or_mvasats, null, null, 0, 0, 0, null, or_an_id, 0, 0, ku_kg_id
 from ordre, kunde where or_ku_id = ku_id and or_id = :fra)"),
-                               {{QStringLiteral("nyid"), id}, {QStringLiteral("fra"), Fra_Or_Id}});
+                             {{QStringLiteral("nyid"), id}, {QStringLiteral("fra"), Fra_Or_Id}});
         if (q.numRowsAffected() < 1)
             return false; // no such order, or one without a customer: nothing is made
         const int nr =
@@ -468,8 +485,9 @@ bool TOrdreDataModule::SjekkOppdatertAvAnnenBruker(const QString &ordreid, int o
     const int id = ordreid.trimmed().toInt(&ok);
     if (!ok)
         return false;
-    const QVariant stored = db().scalar(QStringLiteral("select or_status from ordre where or_id = :id"),
-                                        {{QStringLiteral("id"), id}});
+    const QVariant stored =
+        db().scalar(QStringLiteral("select or_status from ordre where or_id = :id"),
+                    {{QStringLiteral("id"), id}});
     if (!stored.isValid() || orStatus >= stored.toInt())
         return false;
     showMessage(kOppdatertAvAnnen);
@@ -490,8 +508,9 @@ bool TOrdreDataModule::IsOrdreEditable(bool Silent)
 
 bool TOrdreDataModule::IsOrdreEditable(int or_id, bool Silent)
 {
-    const QVariant stored = db().scalar(QStringLiteral("select or_status from ordre where or_id = :id"),
-                                        {{QStringLiteral("id"), or_id}});
+    const QVariant stored =
+        db().scalar(QStringLiteral("select or_status from ordre where or_id = :id"),
+                    {{QStringLiteral("id"), or_id}});
     if (stored.isValid() && stored.toInt() > 2) {
         if (Silent)
             abortSilently();
@@ -548,7 +567,8 @@ void TOrdreDataModule::dsOrdreDataChange(DataSource &, Field *field)
     if (id.isNull() || id.asInteger() == Prev_Or_Id)
         return;
     if (tblOrdre->state() != DatasetState::Insert)
-        apneOrdrelinjer(id.value(), tblOrdre->fieldByName(QStringLiteral("OR_FRA_AV_KU_ID")).value());
+        apneOrdrelinjer(id.value(),
+                        tblOrdre->fieldByName(QStringLiteral("OR_FRA_AV_KU_ID")).value());
     iLastKuKgId = tblOrdre->fieldByName(QStringLiteral("OR_KU_KG_ID")).isNull()
                       ? -1
                       : tblOrdre->fieldByName(QStringLiteral("OR_KU_KG_ID")).asInteger();
@@ -572,7 +592,8 @@ void TOrdreDataModule::tblOrdreCalcFields(Dataset &ds)
     const QVariant faktnr = f("OR_FAKTURANR").value();
     const double kuId = f("OR_KU_ID").asFloat();
     if (m_context->KidEgenDef()) {
-        const QString kid = BeregnKIDEgenDef(f("OR_KU_ID").asString(), f("OR_FAKTURANR").asString());
+        const QString kid =
+            BeregnKIDEgenDef(f("OR_KU_ID").asString(), f("OR_FAKTURANR").asString());
         f("KID").setValue(kid);
         f("KID_FOR_EKSPORT").setValue(kid);
         f("KID_Visma").setValue(kid);
@@ -589,7 +610,8 @@ void TOrdreDataModule::tblOrdreCalcFields(Dataset &ds)
                              {{QStringLiteral("id"), f("OR_KU_ID").asInteger()}})
                      .toString();
     f("OR_DISPLAYINFO")
-        .setValue(QStringLiteral("Ordrenr. %1, %2").arg(f("OR_ORDRENUMMER").asInteger()).arg(kuNavn));
+        .setValue(
+            QStringLiteral("Ordrenr. %1, %2").arg(f("OR_ORDRENUMMER").asInteger()).arg(kuNavn));
     if (!f("OR_BILEIER_ID").isNull())
         f("BilEierNavn")
             .setValue(db().scalar(QStringLiteral("select ku_navn from kunde where ku_id = :id"),
@@ -629,8 +651,10 @@ void TOrdreDataModule::qryOrdrelinjeCalcFields(Dataset &ds)
 
 double TOrdreDataModule::betalt(int orId)
 {
-    return db().scalar(QStringLiteral("select coalesce(sum(be_belop), 0) from betaling where be_or_id = :id"),
-                       {{QStringLiteral("id"), orId}})
+    return db()
+        .scalar(
+            QStringLiteral("select coalesce(sum(be_belop), 0) from betaling where be_or_id = :id"),
+            {{QStringLiteral("id"), orId}})
         .toDouble();
 }
 
@@ -689,10 +713,11 @@ void TOrdreDataModule::CalcTotals()
     const bool oreavrunding = innstilling("IN_OREAVRUNDING").toInt() == 1;
     m_totals = BeregnOrdreTotal(linjer, hode, oreavrunding, betalt(h("OR_ID").asInteger()));
 
-    const double values[] = {m_totals.SUM_FRITT,     m_totals.SUM_PLIKTIG,  m_totals.SUM_EKS_MVA,
-                             m_totals.SUM_MVA_BELOP, m_totals.SUM_INKL_MVA, m_totals.OREAVRUNDING,
-                             m_totals.SALDO,         m_totals.SUM_RABATT,   m_totals.SUM_KOSTPRIS,
-                             m_totals.SumDeler,      m_totals.SumArbeid,    m_totals.SumArbeidTimer};
+    const double values[] = {
+        m_totals.SUM_FRITT,     m_totals.SUM_PLIKTIG,  m_totals.SUM_EKS_MVA,
+        m_totals.SUM_MVA_BELOP, m_totals.SUM_INKL_MVA, m_totals.OREAVRUNDING,
+        m_totals.SALDO,         m_totals.SUM_RABATT,   m_totals.SUM_KOSTPRIS,
+        m_totals.SumDeler,      m_totals.SumArbeid,    m_totals.SumArbeidTimer};
     int i = 0;
     for (const char *name : kTotalFelt)
         memOrdreTotal->fieldByName(QString::fromLatin1(name)).setValue(values[i++]);
@@ -738,11 +763,13 @@ void TOrdreDataModule::PostPaymentGeneral(const QString &sDato, int OrId, int Be
     qryPostPayment->close();
     db();
     qryPostPayment->setSql(
-        QStringLiteral("insert into betaling (be_or_id, be_bf_id, be_belop, be_dato, be_statuskode)\n"
-                       "select ordre.or_id, :bf, round(round(vordretotal.ordresuminklmva::numeric, 6), %1)::double precision,\n"
-                       "  :dato::timestamp, 0\n"
-                       "from ordre, vordretotal, betalingsbetingelse\n"
-                       "where or_bt_id = bt_id and ordre.or_id = :or_id and ordre.or_id = vordretotal.or_id")
+        QStringLiteral(
+            "insert into betaling (be_or_id, be_bf_id, be_belop, be_dato, be_statuskode)\n"
+            "select ordre.or_id, :bf, round(round(vordretotal.ordresuminklmva::numeric, 6), "
+            "%1)::double precision,\n"
+            "  :dato::timestamp, 0\n"
+            "from ordre, vordretotal, betalingsbetingelse\n"
+            "where or_bt_id = bt_id and ordre.or_id = :or_id and ordre.or_id = vordretotal.or_id")
             .arg(bRounding ? 0 : 2));
     qryPostPayment->setParam(QStringLiteral("bf"), BetType);
     qryPostPayment->setParam(QStringLiteral("dato"), dato);
@@ -750,15 +777,20 @@ void TOrdreDataModule::PostPaymentGeneral(const QString &sDato, int OrId, int Be
     struct Clear
     {
         Query *q;
-        ~Clear() { q->setSql(QString()); q->clearParams(); }
+        ~Clear()
+        {
+            q->setSql(QString());
+            q->clearParams();
+        }
     } clear{qryPostPayment};
     qryPostPayment->execSql();
 }
 
 int TOrdreDataModule::GetBetType(int KortType)
 {
-    const QVariant v = db().scalar(QStringLiteral("select ko_bf_id from kortutsteder where ko_id = :ko"),
-                                   {{QStringLiteral("ko"), KortType}});
+    const QVariant v =
+        db().scalar(QStringLiteral("select ko_bf_id from kortutsteder where ko_id = :ko"),
+                    {{QStringLiteral("ko"), KortType}});
     if (v.isValid() && !v.isNull() && v.toInt() > 1)
         return v.toInt();
     return 2;
@@ -846,13 +878,19 @@ void TOrdreDataModule::DeletePaymentOrdre(int or_id)
 void TOrdreDataModule::skrivTotaler()
 {
     db();
+    auto total = [this](const char *name) {
+        if (!memOrdreTotal->isActive() || memOrdreTotal->isEmpty())
+            return 0.0;
+        return memOrdreTotal->fieldByName(QString::fromLatin1(name)).asFloat();
+    };
+    const double oreavr = total("OREAVRUNDING");
     qryFiksReskontro->setParam(QStringLiteral("ordrenr"),
                                tblOrdre->fieldByName(QStringLiteral("OR_ID")).asInteger());
-    qryFiksReskontro->setParam(QStringLiteral("eksmva"), seksDesimaler(m_totals.SUM_EKS_MVA));
-    qryFiksReskontro->setParam(QStringLiteral("mva"), seksDesimaler(m_totals.SUM_MVA_BELOP));
+    qryFiksReskontro->setParam(QStringLiteral("eksmva"), seksDesimaler(total("SUM_EKS_MVA")));
+    qryFiksReskontro->setParam(QStringLiteral("mva"), seksDesimaler(total("SUM_MVA_BELOP")));
     qryFiksReskontro->setParam(QStringLiteral("inklmva"),
-                               seksDesimaler(m_totals.SUM_INKL_MVA - m_totals.OREAVRUNDING));
-    qryFiksReskontro->setParam(QStringLiteral("oreavr"), seksDesimaler(m_totals.OREAVRUNDING));
+                               seksDesimaler(total("SUM_INKL_MVA") - oreavr));
+    qryFiksReskontro->setParam(QStringLiteral("oreavr"), seksDesimaler(oreavr));
     qryFiksReskontro->execSql();
 }
 
@@ -874,8 +912,9 @@ void TOrdreDataModule::FiksReskontroGeneral(int OrId)
 
 void TOrdreDataModule::FiksReskontroFull()
 {
-    if (!askYesNo(QStringLiteral("Denne rutinen vil re-kalkulere alle bilag i reskontroen i henhold "
-                                 "til fakturaregisteret. Dette kan ta lang tid!! Vil du fortsette?")))
+    if (!askYesNo(
+            QStringLiteral("Denne rutinen vil re-kalkulere alle bilag i reskontroen i henhold "
+                           "til fakturaregisteret. Dette kan ta lang tid!! Vil du fortsette?")))
         return;
     db();
     if (tblOrdre->isEditing())
@@ -905,17 +944,19 @@ bool TOrdreDataModule::SjekkOmOrdreSkalKanselleres()
     };
     if (tblOrdre->state() == DatasetState::Insert && h("OR_STATUS").asInteger() < 2) {
         const QVariant kontant = innstilling("IN_KONTANT_KU_ID");
-        const bool kontantkunde = h("OR_KU_ID").isNull() ||
-                                  (!kontant.isNull() && h("OR_KU_ID").asInteger() == kontant.toInt());
+        const bool kontantkunde =
+            h("OR_KU_ID").isNull() ||
+            (!kontant.isNull() && h("OR_KU_ID").asInteger() == kontant.toInt());
         if (kontantkunde) {
             const int linjer = qryOrdrelinje->isActive() ? qryOrdrelinje->rowCount() : 0;
             bool urort = linjer == 0;
             if (linjer == 1) {
                 const QString fast = innstilling("IN_FAST_VA_ID").toString().trimmed();
-                const QString va = qryOrdrelinje
-                                       ->valueAt(0, qryOrdrelinje->fieldByName(QStringLiteral("OL_VA_ID")))
-                                       .toString()
-                                       .trimmed();
+                const QString va =
+                    qryOrdrelinje
+                        ->valueAt(0, qryOrdrelinje->fieldByName(QStringLiteral("OL_VA_ID")))
+                        .toString()
+                        .trimmed();
                 urort = !fast.isEmpty() && va.compare(fast, Qt::CaseInsensitive) == 0;
             }
             if (urort) {
@@ -932,11 +973,11 @@ bool TOrdreDataModule::SjekkOmOrdreSkalKanselleres()
         return false;
     const QString regnr = h("OR_BILREGNR").asString().trimmed();
     const QString eier = h("BilEierNavn").asString().trimmed();
-    const QString text = QStringLiteral("Du holder på med å redigere et tilbud/ordre! Vil du lagre det først?") +
-                         QStringLiteral(" (") +
-                         (regnr.isEmpty() ? QStringLiteral("ukjent regnr.") : regnr) +
-                         QStringLiteral(", ") + (eier.isEmpty() ? QStringLiteral("ukjent kunde") : eier) +
-                         QStringLiteral(")");
+    const QString text =
+        QStringLiteral("Du holder på med å redigere et tilbud/ordre! Vil du lagre det først?") +
+        QStringLiteral(" (") + (regnr.isEmpty() ? QStringLiteral("ukjent regnr.") : regnr) +
+        QStringLiteral(", ") + (eier.isEmpty() ? QStringLiteral("ukjent kunde") : eier) +
+        QStringLiteral(")");
     if (askYesNo(text)) {
         m_context->ShowOrderWindow();
         return true;

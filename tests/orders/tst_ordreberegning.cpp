@@ -61,11 +61,10 @@ private Q_SLOTS:
         QTest::addColumn<double>("oreavrunding");
         QTest::addColumn<double>("inklMva");
 
-        QTest::newRow("2 x 100 at 10 %") << QVector{linje(2, 100, 10)} << hode() << true << 0.0
-                                         << 180.0 << 45.0 << 0.0 << 225.0;
-        QTest::newRow("224.40 rounds down")
-            << QVector{linje(1, 179.52)} << hode() << true << 0.0 << 179.52 << 44.88 << -0.40
-            << 224.0;
+        QTest::newRow("2 x 100 at 10 %")
+            << QVector{linje(2, 100, 10)} << hode() << true << 0.0 << 180.0 << 45.0 << 0.0 << 225.0;
+        QTest::newRow("224.40 rounds down") << QVector{linje(1, 179.52)} << hode() << true << 0.0
+                                            << 179.52 << 44.88 << -0.40 << 224.0;
         QTest::newRow("224.50 rounds up") << QVector{linje(1, 179.60)} << hode() << true << 0.0
                                           << 179.60 << 44.90 << 0.50 << 225.0;
         QTest::newRow("3 x 534.80: an exact half in binary")
@@ -96,22 +95,26 @@ private Q_SLOTS:
         QFETCH(bool, avrunding);
         const TOrdreTotal t = BeregnOrdreTotal(linjer, hode, avrunding, 0);
         QVERIFY2(ore(t.SUM_FRITT, QTest_fetch("fritt")), qPrintable(QString::number(t.SUM_FRITT)));
-        QVERIFY2(ore(t.SUM_PLIKTIG, QTest_fetch("pliktig")), qPrintable(QString::number(t.SUM_PLIKTIG)));
-        QVERIFY2(ore(t.SUM_MVA_BELOP, QTest_fetch("mva")), qPrintable(QString::number(t.SUM_MVA_BELOP)));
+        QVERIFY2(ore(t.SUM_PLIKTIG, QTest_fetch("pliktig")),
+                 qPrintable(QString::number(t.SUM_PLIKTIG)));
+        QVERIFY2(ore(t.SUM_MVA_BELOP, QTest_fetch("mva")),
+                 qPrintable(QString::number(t.SUM_MVA_BELOP)));
         QVERIFY2(ore(t.OREAVRUNDING, QTest_fetch("oreavrunding")),
                  qPrintable(QString::number(t.OREAVRUNDING)));
-        QVERIFY2(ore(t.SUM_INKL_MVA, QTest_fetch("inklMva")), qPrintable(QString::number(t.SUM_INKL_MVA)));
+        QVERIFY2(ore(t.SUM_INKL_MVA, QTest_fetch("inklMva")),
+                 qPrintable(QString::number(t.SUM_INKL_MVA)));
         QVERIFY(ore(t.SUM_EKS_MVA, t.SUM_FRITT + t.SUM_PLIKTIG));
         QVERIFY(ore(t.SALDO, t.SUM_INKL_MVA));
     }
 
     void sumsOfPartsLabourDiscountCost()
     {
-        const TOrdreTotal t = BeregnOrdreTotal(
-            {linje(2, 100, 10, 1, QStringLiteral("stk"), 60), linje(1.5, 800, 0, 1, QStringLiteral("Timer")),
-             linje(1, 500, 0, 1, QStringLiteral("Time")), linje(1, 300, 0, 1, QStringLiteral("Timepris")),
-             linje(0.5, 700, 0, 1, QStringLiteral("TIM"))},
-            hode(), false, 100);
+        const TOrdreTotal t = BeregnOrdreTotal({linje(2, 100, 10, 1, QStringLiteral("stk"), 60),
+                                                linje(1.5, 800, 0, 1, QStringLiteral("Timer")),
+                                                linje(1, 500, 0, 1, QStringLiteral("Time")),
+                                                linje(1, 300, 0, 1, QStringLiteral("Timepris")),
+                                                linje(0.5, 700, 0, 1, QStringLiteral("TIM"))},
+                                               hode(), false, 100);
         QVERIFY(ore(t.SumArbeid, 1200 + 350));
         QVERIFY(ore(t.SumArbeidTimer, 2));
         QVERIFY(ore(t.SumDeler, 180 + 500 + 300));
@@ -136,7 +139,8 @@ private Q_SLOTS:
     {
         QFETCH(double, belop);
         QFETCH(double, avrunding);
-        QVERIFY2(ore(NearestKrone(belop), avrunding), qPrintable(QString::number(NearestKrone(belop), 'g', 17)));
+        QVERIFY2(ore(NearestKrone(belop), avrunding),
+                 qPrintable(QString::number(NearestKrone(belop), 'g', 17)));
         // The result brings the amount to whole kroner.
         const double hel = belop + NearestKrone(belop);
         QVERIFY(std::fabs(hel - std::round(hel)) < 1e-6);
@@ -191,7 +195,8 @@ private Q_SLOTS:
     {
         QCOMPARE(BeregnKID(123), QStringLiteral("0000001230"));
         QCOMPARE(BeregnKID(QVariant()), QStringLiteral("000000000") + MOD10(QStringLiteral("0")));
-        QCOMPARE(BeregnKID(1234567890), QStringLiteral("1234567890") + MOD10(QStringLiteral("1234567890")));
+        QCOMPARE(BeregnKID(1234567890),
+                 QStringLiteral("1234567890") + MOD10(QStringLiteral("1234567890")));
         QCOMPARE(BeregnKID2(42, 123), QStringLiteral("100004200001239"));
         QCOMPARE(BeregnKID2(1234567, 123).left(8), QStringLiteral("11234567"));
         const QString visma = QStringLiteral("00042000000123");
@@ -211,7 +216,8 @@ private Q_SLOTS:
 
         // A customer number wider than its positions is not cut, and decoding then
         // reads the wrong digits.
-        const QString lang = BeregnKIDEgenDef(layout, QStringLiteral("1234567"), QStringLiteral("123"));
+        const QString lang =
+            BeregnKIDEgenDef(layout, QStringLiteral("1234567"), QStringLiteral("123"));
         QCOMPARE(lang.size(), kid.size() + 2);
         QVERIFY(DecodeKid(layout, lang) != 123);
 
@@ -245,11 +251,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("innhold");
         QTest::addColumn<QVector<TKidElement>>("oppsett");
-        QTest::newRow("three triples") << QByteArray("<Fast verdi>\r\n9\r\n1\r\nKundenummer\r\n\r\n6\r\n"
-                                                     "Fakturanummer\r\n\r\n7\r\n")
-                                       << QVector<TKidElement>{{KidFastVerdi, QStringLiteral("9"), 1},
-                                                               {KidKundenummer, QString(), 6},
-                                                               {KidFakturanummer, QString(), 7}};
+        QTest::newRow("three triples")
+            << QByteArray("<Fast verdi>\r\n9\r\n1\r\nKundenummer\r\n\r\n6\r\n"
+                          "Fakturanummer\r\n\r\n7\r\n")
+            << QVector<TKidElement>{{KidFastVerdi, QStringLiteral("9"), 1},
+                                    {KidKundenummer, QString(), 6},
+                                    {KidFakturanummer, QString(), 7}};
         QTest::newRow("no final line break")
             << QByteArray("Fakturanummer\r\n\r\n7")
             << QVector<TKidElement>{{KidFakturanummer, QString(), 7}};

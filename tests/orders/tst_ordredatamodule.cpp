@@ -118,17 +118,18 @@ class tst_OrdreDataModule : public QObject
         void linje(int olId, int orId, const QString &va, double levert, double pris,
                    double rabatt = 0, int mva = 1, const QString &enhet = QStringLiteral("STK"))
         {
-            dm.dbMain->exec(QStringLiteral("insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, "
-                                           "ol_pris, ol_rabattprosent, ol_mvakode, ol_enhet, ol_linjenr) "
-                                           "values (:id, :or, :va, :lev, :pris, :rab, :mva, :enh, :id)"),
-                            {{QStringLiteral("id"), olId},
-                             {QStringLiteral("or"), orId},
-                             {QStringLiteral("va"), va},
-                             {QStringLiteral("lev"), levert},
-                             {QStringLiteral("pris"), pris},
-                             {QStringLiteral("rab"), rabatt},
-                             {QStringLiteral("mva"), mva},
-                             {QStringLiteral("enh"), enhet}});
+            dm.dbMain->exec(
+                QStringLiteral("insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, "
+                               "ol_pris, ol_rabattprosent, ol_mvakode, ol_enhet, ol_linjenr) "
+                               "values (:id, :or, :va, :lev, :pris, :rab, :mva, :enh, :id)"),
+                {{QStringLiteral("id"), olId},
+                 {QStringLiteral("or"), orId},
+                 {QStringLiteral("va"), va},
+                 {QStringLiteral("lev"), levert},
+                 {QStringLiteral("pris"), pris},
+                 {QStringLiteral("rab"), rabatt},
+                 {QStringLiteral("mva"), mva},
+                 {QStringLiteral("enh"), enhet}});
         }
         double total(const char *name)
         {
@@ -174,16 +175,17 @@ private Q_SLOTS:
         QCOMPARE(fx.h("StatusTekst").asString(), TOrdreDataModule::StatusTekst(status));
         const int id = fx.h("OR_ID").asInteger();
         fx.om->tblOrdre->post();
-        QCOMPARE(fx.scalar(QStringLiteral("select or_status from ordre where or_id = %1").arg(id)).toInt(),
+        QCOMPARE(fx.scalar(QStringLiteral("select or_status from ordre where or_id = %1").arg(id))
+                     .toInt(),
                  status);
     }
 
     void newOrderTakesSignedInEmployeeDepartmentAndCashCustomer()
     {
         Fixture fx;
-        fx.dm.dbMain->execScript(QStringLiteral(
-            "insert into ansatt (an_id, an_navn) values (8, 'Per');"
-            "update innstill set in_velgkontaktkunde = 1;"));
+        fx.dm.dbMain->execScript(
+            QStringLiteral("insert into ansatt (an_id, an_navn) values (8, 'Per');"
+                           "update innstill set in_velgkontaktkunde = 1;"));
         fx.ctx.avKuId = 200;
         fx.om->NyOrdre();
         QCOMPARE(fx.h("OR_FRA_AV_KU_ID").asInteger(), 200);
@@ -221,7 +223,8 @@ private Q_SLOTS:
         QCOMPARE(fx.om->qryOrdrelinje->recordCount(), 2);
         QCOMPARE(fx.total("SUM_PLIKTIG"), 200.0);
         const double view =
-            fx.scalar(QStringLiteral("select ordresuminklmva from vordretotal where or_id = 20")).toDouble();
+            fx.scalar(QStringLiteral("select ordresuminklmva from vordretotal where or_id = 20"))
+                .toDouble();
         QCOMPARE(fx.total("SUM_INKL_MVA"), view);
         QCOMPARE(fx.om->qryOrdrelinje->fieldByName(QStringLiteral("LINJESUM")).asFloat(), 100.0);
         QCOMPARE(fx.om->qryOrdrelinje->fieldByName(QStringLiteral("Disponibelt")).asFloat(), 9.0);
@@ -237,12 +240,15 @@ private Q_SLOTS:
         QTest::addColumn<double>("mva");
         QTest::addColumn<double>("oreavrunding");
         QTest::addColumn<double>("inklMva");
-        QTest::newRow("2 x 100 at 10 %") << 2.0 << 100.0 << 10.0 << QString() << 1 << 45.0 << 0.0 << 225.0;
-        QTest::newRow("179.52") << 1.0 << 179.52 << 0.0 << QString() << 1 << 44.88 << -0.40 << 224.0;
+        QTest::newRow("2 x 100 at 10 %")
+            << 2.0 << 100.0 << 10.0 << QString() << 1 << 45.0 << 0.0 << 225.0;
+        QTest::newRow("179.52") << 1.0 << 179.52 << 0.0 << QString() << 1 << 44.88 << -0.40
+                                << 224.0;
         QTest::newRow("179.60") << 1.0 << 179.60 << 0.0 << QString() << 1 << 44.90 << 0.50 << 225.0;
-        QTest::newRow("3 x 534.80") << 3.0 << 534.80 << 0.0 << QString() << 1 << 401.10 << 0.50 << 2006.0;
-        QTest::newRow("web order") << 1.0 << 179.52 << 0.0 << QStringLiteral("NETTORDRE") << 1 << 44.88
-                                   << 0.0 << 224.40;
+        QTest::newRow("3 x 534.80")
+            << 3.0 << 534.80 << 0.0 << QString() << 1 << 401.10 << 0.50 << 2006.0;
+        QTest::newRow("web order")
+            << 1.0 << 179.52 << 0.0 << QStringLiteral("NETTORDRE") << 1 << 44.88 << 0.0 << 224.40;
         QTest::newRow("VAT-free") << 1.0 << 179.52 << 0.0 << QString() << 0 << 0.0 << 0.48 << 180.0;
     }
     void totalsOfTheCurrentOrder()
@@ -253,10 +259,13 @@ private Q_SLOTS:
         QFETCH(QString, tovrik);
         QFETCH(int, mvaberegnes);
         Fixture fx;
-        fx.ordre(30, 2,
-                 QStringLiteral("update ordre set or_tovriksystemid = %1, or_mvaberegnes = %2 where or_id = 30;")
-                     .arg(tovrik.isEmpty() ? QStringLiteral("null") : QLatin1Char('\'') + tovrik + QLatin1Char('\''))
-                     .arg(mvaberegnes));
+        fx.ordre(
+            30, 2,
+            QStringLiteral(
+                "update ordre set or_tovriksystemid = %1, or_mvaberegnes = %2 where or_id = 30;")
+                .arg(tovrik.isEmpty() ? QStringLiteral("null")
+                                      : QLatin1Char('\'') + tovrik + QLatin1Char('\''))
+                .arg(mvaberegnes));
         fx.linje(1, 30, QStringLiteral("A1"), levert, pris, rabatt);
         QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 30));
         auto cents = [](double v) { return std::llround(v * 100); };
@@ -281,23 +290,31 @@ private Q_SLOTS:
         Fixture fx;
         const QDateTime naa = QDateTime::currentDateTime();
         fx.ordre(40, 1);
-        fx.dm.dbMain->exec(QStringLiteral("update ordre set or_dato = :d, or_tilbudfritekst = 'Tekst', "
-                                          "or_ordrenummer = :nr where or_id = 40"),
-                           {{QStringLiteral("d"), naa.addDays(-dagerSiden)},
-                            {QStringLiteral("nr"), harNummer ? QVariant(4711) : QVariant(QMetaType::fromType<int>())}});
+        fx.dm.dbMain->exec(
+            QStringLiteral("update ordre set or_dato = :d, or_tilbudfritekst = 'Tekst', "
+                           "or_ordrenummer = :nr where or_id = 40"),
+            {{QStringLiteral("d"), naa.addDays(-dagerSiden)},
+             {QStringLiteral("nr"),
+              harNummer ? QVariant(4711) : QVariant(QMetaType::fromType<int>())}});
         QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 40));
         const QDateTime dato = fx.h("OR_DATO").asDateTime();
         QVERIFY(fx.om->IsReadyForOrder());
-        QCOMPARE(fx.scalar(QStringLiteral("select or_status from ordre where or_id = 40")).toInt(), 2);
-        const int nr = fx.scalar(QStringLiteral("select or_ordrenummer from ordre where or_id = 40")).toInt();
+        QCOMPARE(fx.scalar(QStringLiteral("select or_status from ordre where or_id = 40")).toInt(),
+                 2);
+        const int nr =
+            fx.scalar(QStringLiteral("select or_ordrenummer from ordre where or_id = 40")).toInt();
         if (harNummer)
             QCOMPARE(nr, 4711);
         else
             QCOMPARE(fx.dm.GetID(QStringLiteral("OR_ORDRENUMMER")), nr + 1);
-        const QString tekst = fx.scalar(QStringLiteral("select or_tilbudfritekst from ordre where or_id = 40")).toString();
-        const QDate lagret = fx.scalar(QStringLiteral("select or_dato from ordre where or_id = 40")).toDate();
+        const QString tekst =
+            fx.scalar(QStringLiteral("select or_tilbudfritekst from ordre where or_id = 40"))
+                .toString();
+        const QDate lagret =
+            fx.scalar(QStringLiteral("select or_dato from ordre where or_id = 40")).toDate();
         if (dagerSiden > 0) {
-            QCOMPARE(tekst, QStringLiteral("Tekst\rTilbudsdato: ") + dato.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+            QCOMPARE(tekst, QStringLiteral("Tekst\rTilbudsdato: ") +
+                                dato.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
             QCOMPARE(lagret, QDate::currentDate());
         } else {
             QCOMPARE(tekst, QStringLiteral("Tekst"));
@@ -315,7 +332,8 @@ private Q_SLOTS:
         fx.db.connection().exec(QStringLiteral("update ordre set or_status = 3 where or_id = 50"));
         fx.om->tblOrdre->edit();
         fx.h("OR_KUNDEREF").setValue(QStringLiteral("Min endring"));
-        QVERIFY(fx.om->SjekkOppdatertAvAnnenBruker(QStringLiteral("50"), fx.h("OR_STATUS").asInteger()));
+        QVERIFY(fx.om->SjekkOppdatertAvAnnenBruker(QStringLiteral("50"),
+                                                   fx.h("OR_STATUS").asInteger()));
         QCOMPARE(fx.prompt.texts(), QStringList{kOppdatert});
         QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Browse);
         QCOMPARE(fx.h("OR_STATUS").asInteger(), 3);
@@ -332,7 +350,8 @@ private Q_SLOTS:
         Fixture fx;
         fx.ordre(51, 1);
         QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 51));
-        fx.db.connection().exec(QStringLiteral("update ordre set or_status = 2, or_ordrenummer = 99 where or_id = 51"));
+        fx.db.connection().exec(
+            QStringLiteral("update ordre set or_status = 2, or_ordrenummer = 99 where or_id = 51"));
         QVERIFY(!fx.om->IsReadyForOrder());
         QCOMPARE(fx.prompt.texts(), QStringList{kOppdatert});
         QCOMPARE(fx.h("OR_STATUS").asInteger(), 2);
@@ -374,8 +393,11 @@ private Q_SLOTS:
         fx.ordre(70, 3);
         fx.linje(1, 70, QStringLiteral("A1"), antall, pris);
         fx.om->PostPaymentGeneral(QStringLiteral("2026-12-16 14.25.30"), 70, 1, avrunding);
-        QCOMPARE(fx.scalar(QStringLiteral("select be_belop from betaling where be_or_id = 70")).toDouble(), belop);
-        QCOMPARE(fx.scalar(QStringLiteral("select be_dato from betaling where be_or_id = 70")).toDateTime(),
+        QCOMPARE(fx.scalar(QStringLiteral("select be_belop from betaling where be_or_id = 70"))
+                     .toDouble(),
+                 belop);
+        QCOMPARE(fx.scalar(QStringLiteral("select be_dato from betaling where be_or_id = 70"))
+                     .toDateTime(),
                  QDateTime(QDate(2026, 12, 16), QTime(14, 25, 30)));
         QVERIFY(fx.om->qryPostPayment->sql().isEmpty());
     }
@@ -409,7 +431,8 @@ private Q_SLOTS:
         fx.ctx.ulmaro = ulmaro;
         fx.ordre(72, 2);
         fx.om->PostPaymentFromOrdreBetaling(99.50, 72, betType, kort);
-        QSqlQuery q = fx.dm.dbMain->exec(QStringLiteral("select be_bf_id, be_belop, be_ko_id, be_statuskode from betaling"));
+        QSqlQuery q = fx.dm.dbMain->exec(
+            QStringLiteral("select be_bf_id, be_belop, be_ko_id, be_statuskode from betaling"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), QTest_fetchInt("form"));
         QCOMPARE(q.value(1).toDouble(), QTest_fetch("belop"));
@@ -424,12 +447,16 @@ private Q_SLOTS:
         fx.ctx.dokPath = dok.path();
         fx.ordre(73, 2);
         QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 73));
-        fx.dm.dbMain->execScript(QStringLiteral("alter table betaling add constraint tst_grense check (be_belop < 1000)"));
+        fx.dm.dbMain->execScript(QStringLiteral(
+            "alter table betaling add constraint tst_grense check (be_belop < 1000)"));
         QVERIFY_THROWS_EXCEPTION(Error, fx.om->PostPaymentFromOrdreBetaling(5000, 73, 2, -1));
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from betaling")).toInt(), 0);
-        const QStringList files = QDir(dok.path()).entryList({QStringLiteral("Betaling_kl_*_Ordrenr_1073.txt")});
+        const QStringList files =
+            QDir(dok.path()).entryList({QStringLiteral("Betaling_kl_*_Ordrenr_1073.txt")});
         QCOMPARE(files.size(), 1);
-        QVERIFY(QRegularExpression(QStringLiteral("^Betaling_kl_\\d{6}_Ordrenr_1073\\.txt$")).match(files.first()).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^Betaling_kl_\\d{6}_Ordrenr_1073\\.txt$"))
+                    .match(files.first())
+                    .hasMatch());
         QFile f(dok.filePath(files.first()));
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(f.readAll());
@@ -445,9 +472,9 @@ private Q_SLOTS:
         Fixture fx;
         fx.ordre(74, 2);
         fx.ordre(75, 2);
-        fx.dm.dbMain->execScript(QStringLiteral(
-            "insert into betaling (be_or_id, be_bf_id, be_belop, be_tekst) values "
-            "(74, 1, 10, null), (74, 1, 20, 'Forskudd'), (75, 1, 30, null);"));
+        fx.dm.dbMain->execScript(
+            QStringLiteral("insert into betaling (be_or_id, be_bf_id, be_belop, be_tekst) values "
+                           "(74, 1, 10, null), (74, 1, 20, 'Forskudd'), (75, 1, 30, null);"));
         QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 74));
         QCOMPARE(fx.total("SALDO"), -30.0);
         fx.om->DeletePayment();
@@ -465,8 +492,9 @@ private Q_SLOTS:
         fx.linje(2, 81, QStringLiteral("A1"), 1, 100);
         QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 80));
         fx.om->FiksReskontro();
-        QSqlQuery q = fx.dm.dbMain->exec(QStringLiteral(
-            "select or_sum_eks_mva, or_sum_mva, or_sum_inkl_mva, or_sum_oreavr from ordre where or_id = 80"));
+        QSqlQuery q =
+            fx.dm.dbMain->exec(QStringLiteral("select or_sum_eks_mva, or_sum_mva, or_sum_inkl_mva, "
+                                              "or_sum_oreavr from ordre where or_id = 80"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toDouble(), 179.52);
         QCOMPARE(q.value(1).toDouble(), 44.88);
@@ -475,18 +503,55 @@ private Q_SLOTS:
 
         fx.om->FiksReskontroGeneral(81);
         QCOMPARE(fx.h("OR_ID").asInteger(), 80);
-        QCOMPARE(fx.scalar(QStringLiteral("select or_sum_inkl_mva from ordre where or_id = 81")).toDouble(), 125.0);
+        QCOMPARE(fx.scalar(QStringLiteral("select or_sum_inkl_mva from ordre where or_id = 81"))
+                     .toDouble(),
+                 125.0);
 
         // The full run finds the invoiced order whose stored total is off.
-        fx.dm.dbMain->execScript(QStringLiteral("update ordre set or_sum_inkl_mva = 1 where or_id = 81"));
+        fx.dm.dbMain->execScript(
+            QStringLiteral("update ordre set or_sum_inkl_mva = 1 where or_id = 81"));
         fx.prompt.answer(Button::No);
         fx.om->FiksReskontroFull();
-        QCOMPARE(fx.scalar(QStringLiteral("select or_sum_inkl_mva from ordre where or_id = 81")).toDouble(), 1.0);
+        QCOMPARE(fx.scalar(QStringLiteral("select or_sum_inkl_mva from ordre where or_id = 81"))
+                     .toDouble(),
+                 1.0);
         fx.prompt.answer(Button::Yes);
         fx.om->FiksReskontroFull();
-        QCOMPARE(fx.scalar(QStringLiteral("select or_sum_inkl_mva from ordre where or_id = 81")).toDouble(), 125.0);
+        QCOMPARE(fx.scalar(QStringLiteral("select or_sum_inkl_mva from ordre where or_id = 81"))
+                     .toDouble(),
+                 125.0);
         QCOMPARE(fx.prompt.texts().last(), QStringLiteral("Oppdatering er ferdig!"));
         QCOMPARE(fx.h("OR_ID").asInteger(), 81);
+    }
+
+    void storedTotalsPassThroughSixDecimals()
+    {
+        Fixture fx;
+        fx.ordre(82, 4);
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 82));
+        fx.om->memOrdreTotal->fieldByName(QStringLiteral("SUM_INKL_MVA")).setValue(1235.00);
+        fx.om->memOrdreTotal->fieldByName(QStringLiteral("OREAVRUNDING")).setValue(0.4321099);
+        fx.om->FiksReskontro();
+        QSqlQuery q = fx.dm.dbMain->exec(
+            QStringLiteral("select or_sum_inkl_mva, or_sum_oreavr from ordre where or_id = 82"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), 1234.56789);
+        QCOMPARE(q.value(1).toDouble(), 0.43211);
+    }
+
+    void newOrderStartsWithEmptyTotals()
+    {
+        Fixture fx;
+        fx.ordre(83, 2);
+        fx.linje(1, 83, QStringLiteral("A1"), 1, 100);
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 83));
+        QCOMPARE(fx.total("SUM_INKL_MVA"), 125.0);
+        fx.om->NyOrdre();
+        QCOMPARE(fx.total("SUM_INKL_MVA"), 0.0);
+        QCOMPARE(fx.om->qryOrdrelinje->recordCount(), 0);
+        fx.om->tblOrdre->cancel();
+        QCOMPARE(fx.h("OR_ID").asInteger(), 83);
+        QCOMPARE(fx.om->qryOrdrelinje->recordCount(), 1);
     }
 
     void leavingAnUntouchedNewOrder()
@@ -517,8 +582,9 @@ private Q_SLOTS:
         fx.prompt.answer(lagre ? Button::Yes : Button::No);
         QCOMPARE(fx.om->SjekkOmOrdreSkalKanselleres(), lagre);
         QCOMPARE(fx.prompt.texts(),
-                 QStringList{QStringLiteral("Du holder på med å redigere et tilbud/ordre! Vil du lagre det først? "
-                                            "(AB12345, ukjent kunde)")});
+                 QStringList{QStringLiteral(
+                     "Du holder på med å redigere et tilbud/ordre! Vil du lagre det først? "
+                     "(AB12345, ukjent kunde)")});
         QCOMPARE(fx.ctx.shown, lagre ? 1 : 0);
         QCOMPARE(fx.om->tblOrdre->state(), lagre ? DatasetState::Insert : DatasetState::Browse);
         QVERIFY(fx.ctx.askQuestion);
