@@ -88,7 +88,8 @@ bool ReadVersionFile(const QString &fileName, const QString &runningVersion, QSt
     changes.clear();
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw Error(QStringLiteral("Klarte ikke å lese filen %1").arg(QDir::toNativeSeparators(fileName)));
+        throw Error(
+            QStringLiteral("Klarte ikke å lese filen %1").arg(QDir::toNativeSeparators(fileName)));
     QTextStream in(&f);
     const QString first = in.readLine().trimmed();
     const bool newer = !first.isEmpty() && CompareVersions(first, runningVersion) > 0;
@@ -168,7 +169,8 @@ void Unpack(const QString &archive, const QString &folder)
         const QString name = QString::fromUtf8(zip_get_name(z, zip_uint64_t(i), 0));
         const QString path = QDir::cleanPath(target.absoluteFilePath(name));
         if (name.startsWith(QLatin1Char('/')) || !path.startsWith(root))
-            throw Error(QStringLiteral("Arkivet inneholder en fil utenfor programmappen: %1").arg(name));
+            throw Error(
+                QStringLiteral("Arkivet inneholder en fil utenfor programmappen: %1").arg(name));
         if (name.endsWith(QLatin1Char('/'))) {
             QDir().mkpath(path);
             continue;
@@ -180,7 +182,8 @@ void Unpack(const QString &archive, const QString &folder)
             throw Error(QString::fromLocal8Bit(zip_strerror(z)));
         QSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly))
-            throw Error(QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(path)));
+            throw Error(
+                QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(path)));
         char buffer[65536];
         zip_int64_t read;
         while ((read = zip_fread(f.get(), buffer, sizeof buffer)) > 0)
@@ -188,7 +191,8 @@ void Unpack(const QString &archive, const QString &folder)
         if (read < 0)
             throw Error(QString::fromLocal8Bit(zip_file_strerror(f.get())));
         if (!out.commit())
-            throw Error(QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(path)));
+            throw Error(
+                QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(path)));
     }
 }
 
@@ -207,8 +211,9 @@ void ReplaceProgram(const QString &programFolder, const QString &programFile)
     if (!QFile::rename(staged, programFile)) {
         // The old program goes back, so that the workstation still starts.
         QFile::rename(old, programFile);
-        throw Error(QStringLiteral("Klarte ikke å flytte %1 til %2.")
-                        .arg(QDir::toNativeSeparators(staged), QDir::toNativeSeparators(programFile)));
+        throw Error(
+            QStringLiteral("Klarte ikke å flytte %1 til %2.")
+                .arg(QDir::toNativeSeparators(staged), QDir::toNativeSeparators(programFile)));
     }
 }
 
@@ -244,7 +249,8 @@ TfrmEndringsListe::TfrmEndringsListe(QWidget *parent) : TfrmGenericEmpty(parent)
     v->addLayout(h);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Button1, &QPushButton::clicked, this, [this] { platform::guarded([this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { platform::guarded([this] { Button1Click(); }); });
     resize(480, 360);
 }
 
@@ -269,7 +275,7 @@ platform::net::FileServer TfrmHentMolvexFraNett::ServerFromSettings(QString *upd
     const QString key = QStringLiteral("FileServer");
     platform::net::FileServer s;
     s.protocol = r.stringOr(key, QStringLiteral("Protocol"), QStringLiteral("ftp"))
-                         .compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+                             .compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
                      ? platform::net::FileServer::Protocol::Https
                      : platform::net::FileServer::Protocol::Ftp;
     s.host = r.stringOr(key, QStringLiteral("Host"), QStringLiteral("ftp.trevask.no"));
@@ -288,10 +294,10 @@ TfrmHentMolvexFraNett::TfrmHentMolvexFraNett(QWidget *parent) : TfrmGenericEmpty
     setObjectName(QStringLiteral("frmHentMolvexFraNett"));
     setWindowTitle(QStringLiteral("Hent siste versjon av Molvex"));
     auto *v = new QVBoxLayout(this);
-    for (const char *text : {"Denne funksjonen sjekker om du har siste versjonen",
-                             "av Molvex. Hvis det er tilgjengelig en nyere versjon på",
-                             "Trevask sin hjemmeside, så får du spørsmål om du vil",
-                             "laste ned og bruke denne."})
+    for (const char *text :
+         {"Denne funksjonen sjekker om du har siste versjonen",
+          "av Molvex. Hvis det er tilgjengelig en nyere versjon på",
+          "Trevask sin hjemmeside, så får du spørsmål om du vil", "laste ned og bruke denne."})
         v->addWidget(new QLabel(QString::fromUtf8(text), this));
     for (const char *text : {"Har du Windows 7, Server 2008 eller nyere må Molvex",
                              "være startet som Administrator for å kunne oppdateres."}) {
@@ -301,7 +307,8 @@ TfrmHentMolvexFraNett::TfrmHentMolvexFraNett(QWidget *parent) : TfrmGenericEmpty
         l->setFont(f);
         v->addWidget(l);
     }
-    btnCheckForDownload = new QPushButton(QStringLiteral("Finn ut om det finnes en nyere versjon"), this);
+    btnCheckForDownload =
+        new QPushButton(QStringLiteral("Finn ut om det finnes en nyere versjon"), this);
     btnCheckForDownload->setObjectName(QStringLiteral("btnCheckForDownload"));
     cbnClose = new QPushButton(QStringLiteral("Lukk"), this);
     cbnClose->setObjectName(QStringLiteral("cbnClose"));
@@ -322,7 +329,8 @@ TfrmHentMolvexFraNett::TfrmHentMolvexFraNett(QWidget *parent) : TfrmGenericEmpty
 
     connect(btnCheckForDownload, &QPushButton::clicked, this,
             [this] { platform::guarded([this] { btnCheckForDownloadClick(); }); });
-    connect(cbnClose, &QPushButton::clicked, this, [this] { platform::guarded([this] { cbnCloseClick(); }); });
+    connect(cbnClose, &QPushButton::clicked, this,
+            [this] { platform::guarded([this] { cbnCloseClick(); }); });
 
     const QFileInfo exe(QCoreApplication::applicationFilePath());
     ProgramPath = exe.absolutePath() + QLatin1Char('/');
@@ -369,13 +377,15 @@ void TfrmHentMolvexFraNett::Download(const QString &remoteName, const QString &l
 
 void TfrmHentMolvexFraNett::btnCheckForDownloadClick()
 {
-    if (!platform::askYesNo(QStringLiteral("Vil du sjekke om det finnes en nyere versjon av Molvex tilgjengelig på ") +
-                            QLatin1Char('\n') + QStringLiteral("Internett ?")))
+    if (!platform::askYesNo(
+            QStringLiteral(
+                "Vil du sjekke om det finnes en nyere versjon av Molvex tilgjengelig på ") +
+            QLatin1Char('\n') + QStringLiteral("Internett ?")))
         return;
     if (DekkInstalled && IsTerminalServer) {
-        platform::showMessage(QStringLiteral(
-            "Du kjører Molvex på en Terminalserver, og den må da oppdateres av en administrator via "
-            "lokalt skrivebord fra den serveren!"));
+        platform::showMessage(QStringLiteral("Du kjører Molvex på en Terminalserver, og den må da "
+                                             "oppdateres av en administrator via "
+                                             "lokalt skrivebord fra den serveren!"));
         return;
     }
     FTransferSize = FTransferProg = FPrevCount = 0;
@@ -430,7 +440,8 @@ void TfrmHentMolvexFraNett::CheckAndUpdate()
 
     const QString archive = folder.filePath(QString::fromLatin1(SelfUpdate::ArchiveName));
     const QString signature = folder.filePath(QString::fromLatin1(SelfUpdate::SignatureName));
-    stStatus->setText(QStringLiteral("Laster ned filen %1...").arg(QString::fromLatin1(SelfUpdate::ArchiveName)));
+    stStatus->setText(
+        QStringLiteral("Laster ned filen %1...").arg(QString::fromLatin1(SelfUpdate::ArchiveName)));
     QFile::remove(signature);
     Download(QString::fromLatin1(SelfUpdate::ArchiveName), archive);
     if (m_abortRequested)
@@ -449,16 +460,18 @@ void TfrmHentMolvexFraNett::CheckAndUpdate()
     QFile::remove(signature);
     if (!valid) {
         QFile::remove(archive);
-        platform::showError(QStringLiteral("Den nedlastede filen %1 kunne ikke godkjennes (%2), og er "
-                                           "slettet. Ingenting er oppdatert.")
-                                .arg(QString::fromLatin1(SelfUpdate::ArchiveName), reason));
+        platform::showError(
+            QStringLiteral("Den nedlastede filen %1 kunne ikke godkjennes (%2), og er "
+                           "slettet. Ingenting er oppdatert.")
+                .arg(QString::fromLatin1(SelfUpdate::ArchiveName), reason));
         return;
     }
 
     stStatus->setText(QStringLiteral("Pakker ut filen %1").arg(QDir::toNativeSeparators(archive)));
     platform::Pause::wait(5000);
     while (!QFileInfo::exists(archive)) {
-        if (!platform::askYesNo(QStringLiteral("Finner ikke filen: ") + QDir::toNativeSeparators(archive) +
+        if (!platform::askYesNo(QStringLiteral("Finner ikke filen: ") +
+                                QDir::toNativeSeparators(archive) +
                                 QStringLiteral(". Skal Molvex prøve å lete på nytt?")))
             break;
     }
@@ -467,7 +480,8 @@ void TfrmHentMolvexFraNett::CheckAndUpdate()
     try {
         SelfUpdate::Unpack(archive, ProgramPath);
     } catch (const Error &e) {
-        platform::showError(QStringLiteral("Feil ved utpakking av filen %1").arg(QDir::toNativeSeparators(archive)) +
+        platform::showError(QStringLiteral("Feil ved utpakking av filen %1")
+                                .arg(QDir::toNativeSeparators(archive)) +
                             QLatin1Char('\n') + e.message());
     }
 
@@ -478,13 +492,15 @@ void TfrmHentMolvexFraNett::CheckAndUpdate()
             platform::showError(e.message());
             return;
         }
-        platform::messageDlg(QStringLiteral("Siste versjon er lastet ned. Du må nå foreta en omstart av "
-                                            "maskinen for at den nye versjonen skal aktiveres."),
-                             platform::MessageKind::Information, platform::Button::Yes);
+        platform::messageDlg(
+            QStringLiteral("Siste versjon er lastet ned. Du må nå foreta en omstart av "
+                           "maskinen for at den nye versjonen skal aktiveres."),
+            platform::MessageKind::Information, platform::Button::Yes);
         platform::messageDlg(QStringLiteral("Sjekk at også andre maskiner er logget ut av Molvex"),
                              platform::MessageKind::Information, platform::Button::Ok);
     } else {
-        platform::showMessage(QStringLiteral("Oppdateringen feilet! Logg ut av Molvex, og prøv igjen."));
+        platform::showMessage(
+            QStringLiteral("Oppdateringen feilet! Logg ut av Molvex, og prøv igjen."));
     }
     cbnCloseClick();
 }

@@ -171,8 +171,10 @@ QString unpackDump(const QString &archive, const QString &folder)
     zip_int64_t index = -1;
     for (zip_int64_t i = 0; i < n; ++i) {
         const QString entry = QString::fromUtf8(zip_get_name(z, i, 0));
-        if (entry.endsWith(QLatin1String(".dump"), Qt::CaseInsensitive) && !entry.contains(QLatin1String(".."))) {
-            if (QFileInfo(entry).fileName().compare(QLatin1String("MolvexDB.dump"), Qt::CaseInsensitive) == 0 ||
+        if (entry.endsWith(QLatin1String(".dump"), Qt::CaseInsensitive) &&
+            !entry.contains(QLatin1String(".."))) {
+            if (QFileInfo(entry).fileName().compare(QLatin1String("MolvexDB.dump"),
+                                                    Qt::CaseInsensitive) == 0 ||
                 index < 0)
                 index = i;
         }
@@ -285,7 +287,8 @@ void TfrmSetupWizard::CreateSuppliedDatabase(const platform::ConnectionParameter
         c.setParameters(p);
         c.open();
         QDir base(QStringLiteral(":/db/base"));
-        const QStringList files = base.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+        const QStringList files =
+            base.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
         if (files.isEmpty())
             throw Error(QStringLiteral("Grunnskjemaet for databasen mangler i programmet."));
         platform::Transaction tx(c);
@@ -294,7 +297,8 @@ void TfrmSetupWizard::CreateSuppliedDatabase(const platform::ConnectionParameter
                  TMaindatamodule::SplitSqlBatches(TDatabaseUpgrade::ReadScript(base.filePath(f))))
                 c.execScript(batch);
         // The copy is at the base version; its first login brings it up to date.
-        c.exec(QStringLiteral("insert into innstill (in_id, in_dbversion, in_navn) values (1, :v, :n)"),
+        c.exec(QStringLiteral(
+                   "insert into innstill (in_id, in_dbversion, in_navn) values (1, :v, :n)"),
                {{QStringLiteral("v"), TDatabaseUpgrade::BaseVersion},
                 {QStringLiteral("n"), QString::fromLatin1(NoCompanyName)}});
         tx.commit();
@@ -329,7 +333,8 @@ void TfrmSetupWizard::RestoreFromArchive(const platform::ConnectionParameters &s
                                                            QStringLiteral("--exit-on-error"), dump},
                 server.password);
         if (!isProgramDatabase(server, name))
-            throw Error(QStringLiteral("Arkivet %1 inneholder ikke en Molvex database.").arg(archive));
+            throw Error(
+                QStringLiteral("Arkivet %1 inneholder ikke en Molvex database.").arg(archive));
     } catch (...) {
         dropDatabase(server, name);
         throw;
@@ -344,11 +349,16 @@ TfrmSetupWizard::TfrmSetupWizard(QWidget *parent)
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmSetupWizard"));
 
-    connect(ui->btnNext, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnNextClick(); }); });
-    connect(ui->btnPrior, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnPriorClick(); }); });
-    connect(ui->btnCancel, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnCancelClick(); }); });
-    connect(ui->SpeedButton1, &QPushButton::clicked, this, [this] { platform::guarded([this] { SpeedButton1Click(); }); });
-    connect(ui->Button1, &QPushButton::clicked, this, [this] { platform::guarded([this] { Button1Click(); }); });
+    connect(ui->btnNext, &QPushButton::clicked, this,
+            [this] { platform::guarded([this] { btnNextClick(); }); });
+    connect(ui->btnPrior, &QPushButton::clicked, this,
+            [this] { platform::guarded([this] { btnPriorClick(); }); });
+    connect(ui->btnCancel, &QPushButton::clicked, this,
+            [this] { platform::guarded([this] { btnCancelClick(); }); });
+    connect(ui->SpeedButton1, &QPushButton::clicked, this,
+            [this] { platform::guarded([this] { SpeedButton1Click(); }); });
+    connect(ui->Button1, &QPushButton::clicked, this,
+            [this] { platform::guarded([this] { Button1Click(); }); });
     connect(ui->sBtnLocateBackupFile, &QPushButton::clicked, this,
             [this] { platform::guarded([this] { sBtnLocateBackupFileClick(); }); });
 
@@ -364,14 +374,15 @@ TfrmSetupWizard::TfrmSetupWizard(QWidget *parent)
     m_computerName = QHostInfo::localHostName().left(32);
     const QString osUser = platform::LocalServer::currentUser();
     ui->lblServerHint->setText(
-        QStringLiteral("Har du ikke en egen bruker, logger du inn som %1 uten passord.").arg(osUser));
+        QStringLiteral("Har du ikke en egen bruker, logger du inn som %1 uten passord.")
+            .arg(osUser));
 
     LoginSettings->Load();
     // The program's own server on this machine is the default; its superuser is the
     // operating-system user.
     ui->dbedServerName->addItem(kLocalServer);
-    ui->dbedServerName->setEditText(LoginSettings->ServerName.isEmpty() ? kLocalServer
-                                                                        : LoginSettings->ServerName);
+    ui->dbedServerName->setEditText(
+        LoginSettings->ServerName.isEmpty() ? kLocalServer : LoginSettings->ServerName);
     ui->dbcbDatabase->setEditText(LoginSettings->DatabaseName);
     ui->dbedUserName->setText(LoginSettings->UserName.isEmpty() ? osUser : LoginSettings->UserName);
     ui->dbEdPassword->setText(LoginSettings->Password);
@@ -465,10 +476,12 @@ void TfrmSetupWizard::NextOnServer()
     auto c = maintenance(Parameters(QString()));
     const QString version = Misc::FinnServerversjon(*c);
     // The schema relies on version 15 (ICU collations per database, MERGE, …).
-    const int number = c->scalar(QStringLiteral("select current_setting('server_version_num')::int")).toInt();
+    const int number =
+        c->scalar(QStringLiteral("select current_setting('server_version_num')::int")).toInt();
     c->close();
     if (number < 150000)
-        throw Error(QStringLiteral("Molvex kan ikke kjøres på versjon %1 av SQL Server").arg(version));
+        throw Error(
+            QStringLiteral("Molvex kan ikke kjøres på versjon %1 av SQL Server").arg(version));
     FillDatabaseList();
     ShowPage(ui->tsDatabase);
 }
@@ -506,7 +519,8 @@ void TfrmSetupWizard::NextOnDatabase()
         ui->dbcbDatabase->setEditText(name);
         OpenDatabase(name);
         const QString company =
-            dbTestConnection->scalar(QStringLiteral("select in_navn from innstill order by in_id limit 1"))
+            dbTestConnection
+                ->scalar(QStringLiteral("select in_navn from innstill order by in_id limit 1"))
                 .toString()
                 .trimmed();
         m_alreadySetUp = company != QLatin1String(NoCompanyName);
@@ -520,11 +534,13 @@ void TfrmSetupWizard::NextOnDatabase()
     }
     m_alreadySetUp = false;
     if (!platform::askYesNo(
-            QStringLiteral("Databasen %1 finnes ikke, eller så er det ikke en gyldig Molvex database.")
+            QStringLiteral(
+                "Databasen %1 finnes ikke, eller så er det ikke en gyldig Molvex database.")
                 .arg(typed) +
             QLatin1Char('\n') +
             QStringLiteral("Vil du hente Molvex databasen som ligger på Molvex CD platen ?")))
-        throw Error(QStringLiteral("Kan ikke fullføre installasjonsveiviseren før du har valgt en database"));
+        throw Error(QStringLiteral(
+            "Kan ikke fullføre installasjonsveiviseren før du har valgt en database"));
     checkDatabaseName(typed);
     ShowPage(ui->tsRestoreDatabase);
 }
@@ -535,8 +551,9 @@ void TfrmSetupWizard::Restore()
     const QString archive = ui->dbedRestoreFileName->text().trimmed();
 
     m_busy = true;
-    for (QWidget *w : {static_cast<QWidget *>(ui->btnCancel), static_cast<QWidget *>(ui->btnPrior),
-                       static_cast<QWidget *>(ui->btnNext), static_cast<QWidget *>(ui->sBtnLocateBackupFile)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(ui->btnCancel), static_cast<QWidget *>(ui->btnPrior),
+          static_cast<QWidget *>(ui->btnNext), static_cast<QWidget *>(ui->sBtnLocateBackupFile)})
         w->setEnabled(false);
     ui->lblRestoreProgress->show();
     ui->aniRestore->show();
@@ -577,10 +594,11 @@ void TfrmSetupWizard::LoadInnstill()
         "in_bank, in_bankkonto, in_postkonto, in_mvasats, in_materialsats from innstill "
         "order by in_id limit 1"));
     if (!q.next())
-        throw Error(QStringLiteral("Databasen %1 mangler innstillingene sine.").arg(m_openDatabase));
-    const QList<QLineEdit *> edits{ui->IN_NAVN,  ui->IN_ADRESSE1,  ui->IN_ADRESSE2, ui->IN_ADRESSE3,
-                                   ui->IN_TELEFON, ui->IN_TELEFAX, ui->IN_ORGNR,    ui->IN_BANK,
-                                   ui->IN_BANKKONTO, ui->IN_POSTKONTO};
+        throw Error(
+            QStringLiteral("Databasen %1 mangler innstillingene sine.").arg(m_openDatabase));
+    const QList<QLineEdit *> edits{
+        ui->IN_NAVN,    ui->IN_ADRESSE1, ui->IN_ADRESSE2, ui->IN_ADRESSE3,  ui->IN_TELEFON,
+        ui->IN_TELEFAX, ui->IN_ORGNR,    ui->IN_BANK,     ui->IN_BANKKONTO, ui->IN_POSTKONTO};
     for (int i = 0; i < edits.size(); ++i)
         edits[i]->setText(q.value(i).toString().trimmed());
     ui->IN_MVASATS->setValue(q.value(10).toDouble());

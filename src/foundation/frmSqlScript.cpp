@@ -63,7 +63,8 @@ TfrmSqlScript::TfrmSqlScript(QWidget *parent)
                    ? frmMain->PrivPath
                    : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 
-    connect(ui->btnKjor, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnKjorClick(); }); });
+    connect(ui->btnKjor, &QPushButton::clicked, this,
+            [this] { platform::guarded([this] { btnKjorClick(); }); });
     connect(ui->btnKjorOppdat, &QPushButton::clicked, this,
             [this] { platform::guarded([this] { btnKjorOppdatClick(); }); });
     connect(ui->btnKomprimer, &QPushButton::clicked, this,
@@ -136,8 +137,9 @@ void TfrmSqlScript::btnKjorOppdatClick()
 
 void TfrmSqlScript::btnKomprimerClick()
 {
-    if (!platform::askYesNo(QStringLiteral("Vil du komprimere Molvex databasen din nå? Dette kan ta "
-                                           "litt tid. Ikke avbryt operasjonen før den er ferdig!!")))
+    if (!platform::askYesNo(
+            QStringLiteral("Vil du komprimere Molvex databasen din nå? Dette kan ta "
+                           "litt tid. Ikke avbryt operasjonen før den er ferdig!!")))
         return;
     // The vehicle register is a schema of the shop database, so one VACUUM covers both;
     // FULL gives the space back to the system, as shrinking did.
@@ -150,9 +152,10 @@ void TfrmSqlScript::btnKomprimerClick()
         Maindatamodule->ExecuteMultipleSQL(lines);
         platform::showMessage(QStringLiteral("Komprimering er ferdig utført uten feil."));
     } catch (const std::exception &e) {
-        reportFailure(QStringLiteral("Komprimeringen feilet! Noter feilmelding som kommer etter denne, "
-                                     "og kontakt programvareleverandør!"),
-                      e);
+        reportFailure(
+            QStringLiteral("Komprimeringen feilet! Noter feilmelding som kommer etter denne, "
+                           "og kontakt programvareleverandør!"),
+            e);
     }
 }
 
@@ -162,12 +165,13 @@ void TfrmSqlScript::ExportTo(const QString &fileName) const
     const QByteArray path = QFile::encodeName(fileName);
     lxw_workbook *book = workbook_new(path.constData());
     if (!book)
-        throw platform::Error(QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(fileName)));
+        throw platform::Error(
+            QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(fileName)));
     lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
     for (int c = 0; c < qryScript->columnCount(); ++c)
-        worksheet_write_string(sheet, 0, lxw_col_t(c),
-                               qryScript->headerData(c, Qt::Horizontal).toString().toUtf8().constData(),
-                               nullptr);
+        worksheet_write_string(
+            sheet, 0, lxw_col_t(c),
+            qryScript->headerData(c, Qt::Horizontal).toString().toUtf8().constData(), nullptr);
     for (int r = 0; r < qryScript->rowCount(); ++r) {
         for (int c = 0; c < qryScript->columnCount(); ++c) {
             const QVariant v = qryScript->item(r, c)->data(Qt::DisplayRole);
@@ -189,7 +193,8 @@ void TfrmSqlScript::ExportTo(const QString &fileName) const
         }
     }
     if (workbook_close(book) != LXW_NO_ERROR)
-        throw platform::Error(QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(fileName)));
+        throw platform::Error(
+            QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(fileName)));
 }
 
 void TfrmSqlScript::EksporterTilExcelClick()

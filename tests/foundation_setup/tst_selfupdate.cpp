@@ -8,9 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -43,11 +43,13 @@ struct KeyPair
         size_t len = 0;
         QByteArray sig;
         if (EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key) == 1 &&
-            EVP_DigestSign(ctx, nullptr, &len, reinterpret_cast<const unsigned char *>(content.constData()),
+            EVP_DigestSign(ctx, nullptr, &len,
+                           reinterpret_cast<const unsigned char *>(content.constData()),
                            size_t(content.size())) == 1) {
             sig.resize(qsizetype(len));
             EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(sig.data()), &len,
-                           reinterpret_cast<const unsigned char *>(content.constData()), size_t(content.size()));
+                           reinterpret_cast<const unsigned char *>(content.constData()),
+                           size_t(content.size()));
         }
         EVP_MD_CTX_free(ctx);
         return sig;
@@ -111,13 +113,14 @@ class tst_SelfUpdate : public QObject
         explicit Run(int changeListResult = QDialog::Accepted)
         {
             writeFile(folder.filePath(QStringLiteral("molvex")), "gammel");
-            prompt.onDialog(QStringLiteral("frmEndringsListe"), [this, changeListResult](QDialog &d) {
-                changeListShown = true;
-                changeList = d.findChild<QPlainTextEdit *>(QStringLiteral("memChanges"))
-                                 ->toPlainText()
-                                 .split(QLatin1Char('\n'));
-                return changeListResult;
-            });
+            prompt.onDialog(
+                QStringLiteral("frmEndringsListe"), [this, changeListResult](QDialog &d) {
+                    changeListShown = true;
+                    changeList = d.findChild<QPlainTextEdit *>(QStringLiteral("memChanges"))
+                                     ->toPlainText()
+                                     .split(QLatin1Char('\n'));
+                    return changeListResult;
+                });
             dlg = std::make_unique<TfrmHentMolvexFraNett>();
             dlg->ProgramPath = folder.path() + QLatin1Char('/');
             dlg->ProgramFile = folder.filePath(QStringLiteral("molvex"));
@@ -129,7 +132,8 @@ class tst_SelfUpdate : public QObject
             dlg->Server.timeoutSeconds = 20;
             dlg->UpdateFolder = QStringLiteral("/oppdatering");
         }
-        void serve(const QByteArray &version, const QByteArray &archive, const QByteArray &signature)
+        void serve(const QByteArray &version, const QByteArray &archive,
+                   const QByteArray &signature)
         {
             ftp.setFile(QStringLiteral("/oppdatering/LastMolvexVersion.txt"), version);
             if (!archive.isEmpty())
@@ -158,13 +162,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("expected");
-        QTest::newRow("9 before 10") << "2.0.2.9" << "2.0.2.10" << -1;
-        QTest::newRow("10 after 9") << "2.0.2.10" << "2.0.2.9" << 1;
-        QTest::newRow("equal") << "2.0.2.10" << "2.0.2.10" << 0;
-        QTest::newRow("older major") << "1.9.9.9" << "2.0.0.0" << -1;
-        QTest::newRow("missing parts are 0") << "2.0" << "2.0.0.0" << 0;
-        QTest::newRow("more parts newer") << "2.0.0.1" << "2.0" << 1;
-        QTest::newRow("blanks around") << " 2.1 " << "2.1" << 0;
+        QTest::newRow("9 before 10") << "2.0.2.9"
+                                     << "2.0.2.10" << -1;
+        QTest::newRow("10 after 9") << "2.0.2.10"
+                                    << "2.0.2.9" << 1;
+        QTest::newRow("equal") << "2.0.2.10"
+                               << "2.0.2.10" << 0;
+        QTest::newRow("older major") << "1.9.9.9"
+                                     << "2.0.0.0" << -1;
+        QTest::newRow("missing parts are 0") << "2.0"
+                                             << "2.0.0.0" << 0;
+        QTest::newRow("more parts newer") << "2.0.0.1"
+                                          << "2.0" << 1;
+        QTest::newRow("blanks around") << " 2.1 "
+                                       << "2.1" << 0;
     }
     void versionsCompareAsNumbers()
     {
@@ -182,8 +193,8 @@ private Q_SLOTS:
         QStringList changes;
         QVERIFY(SelfUpdate::ReadVersionFile(f, QStringLiteral("2.0.2.9"), changes));
         QCOMPARE(changes, (QStringList{QStringLiteral("1=Dekkhotellet viser sesong"),
-                                       QStringLiteral("2=Raskere ordresøk"), QStringLiteral("1=Ny kasse"),
-                                       QStringLiteral("A=Ny meny")}));
+                                       QStringLiteral("2=Raskere ordresøk"),
+                                       QStringLiteral("1=Ny kasse"), QStringLiteral("A=Ny meny")}));
         QVERIFY(!SelfUpdate::ReadVersionFile(f, QStringLiteral("2.0.2.10"), changes));
         QVERIFY(!SelfUpdate::ReadVersionFile(f, QStringLiteral("2.2"), changes));
         QVERIFY(changes.isEmpty());
@@ -216,8 +227,9 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(bool, installed);
         SelfUpdate::SetPublicKeyForTests(keys.publicPem());
-        const QByteArray archive = zipOf({{QStringLiteral("MolvexNy"), QByteArray("ny versjon")},
-                                          {QStringLiteral("rapporter/faktura.frm"), QByteArray("skjema")}});
+        const QByteArray archive =
+            zipOf({{QStringLiteral("MolvexNy"), QByteArray("ny versjon")},
+                   {QStringLiteral("rapporter/faktura.frm"), QByteArray("skjema")}});
         QByteArray served = archive;
         QByteArray signature = keys.sign(archive);
         if (kind == QLatin1String("tampered"))
@@ -239,11 +251,14 @@ private Q_SLOTS:
             QCOMPARE(readAll(run.file(QStringLiteral("molvex"))), QByteArray("ny versjon"));
             QCOMPARE(readAll(run.file(QStringLiteral("molvex.OLD"))), QByteArray("gammel"));
             QVERIFY(QFileInfo(run.file(QStringLiteral("molvex"))).isExecutable());
-            QCOMPARE(readAll(run.file(QStringLiteral("rapporter/faktura.frm"))), QByteArray("skjema"));
-            QVERIFY(run.prompt.texts().contains(QStringLiteral(
-                "Siste versjon er lastet ned. Du må nå foreta en omstart av maskinen for at den nye "
-                "versjonen skal aktiveres.")));
-            QCOMPARE(run.prompt.texts().last(), QStringLiteral("Sjekk at også andre maskiner er logget ut av Molvex"));
+            QCOMPARE(readAll(run.file(QStringLiteral("rapporter/faktura.frm"))),
+                     QByteArray("skjema"));
+            QVERIFY(run.prompt.texts().contains(
+                QStringLiteral("Siste versjon er lastet ned. Du må nå foreta en omstart av "
+                               "maskinen for at den nye "
+                               "versjonen skal aktiveres.")));
+            QCOMPARE(run.prompt.texts().last(),
+                     QStringLiteral("Sjekk at også andre maskiner er logget ut av Molvex"));
         } else {
             // Fail closed: the program stays, nothing of the archive is left or unpacked.
             QCOMPARE(readAll(run.file(QStringLiteral("molvex"))), QByteArray("gammel"));
@@ -263,7 +278,8 @@ private Q_SLOTS:
         run.check();
         QVERIFY(!run.changeListShown);
         QCOMPARE(run.prompt.texts().last(), QStringLiteral("Du har allerede siste versjon"));
-        QCOMPARE(run.ftp.retrieved(), QStringList{QStringLiteral("/oppdatering/LastMolvexVersion.txt")});
+        QCOMPARE(run.ftp.retrieved(),
+                 QStringList{QStringLiteral("/oppdatering/LastMolvexVersion.txt")});
     }
 
     void cancelInTheChangeListDownloadsNoArchive()
@@ -272,7 +288,8 @@ private Q_SLOTS:
         run.serve(kVersionFile, QByteArray("zip"), QByteArray("sig"));
         run.check();
         QVERIFY(run.changeListShown);
-        QCOMPARE(run.ftp.retrieved(), QStringList{QStringLiteral("/oppdatering/LastMolvexVersion.txt")});
+        QCOMPARE(run.ftp.retrieved(),
+                 QStringList{QStringLiteral("/oppdatering/LastMolvexVersion.txt")});
         QCOMPARE(QDir(run.folder.path()).entryList(QDir::Files),
                  (QStringList{QStringLiteral("LastMolvexVersion.txt"), QStringLiteral("molvex")}));
     }

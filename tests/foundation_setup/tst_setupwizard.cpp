@@ -49,8 +49,9 @@ struct DropLater
 bool databaseExists(const QString &name)
 {
     auto admin = testsupport::TestDatabase::admin(QStringLiteral("exists-") + name);
-    return admin->scalar(QStringLiteral("select count(*) from pg_database where datname = :n"),
-                         {{QStringLiteral("n"), name}})
+    return admin
+               ->scalar(QStringLiteral("select count(*) from pg_database where datname = :n"),
+                        {{QStringLiteral("n"), name}})
                .toInt() > 0;
 }
 
@@ -83,7 +84,8 @@ QByteArray dumpOf(const QString &database, const QString &folder)
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QDir(platform::LocalServer::binDir()).filePath(QStringLiteral("pg_dump")),
-            {QStringLiteral("--format=custom"), QStringLiteral("--host=") + testsupport::TestDatabase::socketDir(),
+            {QStringLiteral("--format=custom"),
+             QStringLiteral("--host=") + testsupport::TestDatabase::socketDir(),
              QStringLiteral("--dbname=") + database, QStringLiteral("--file=") + file});
     if (!p.waitForFinished(120000) || p.exitCode() != 0)
         qWarning() << p.readAll();
@@ -159,11 +161,13 @@ private Q_SLOTS:
         QVERIFY(!finishEnabledBeforeVat);
         QCOMPARE(suppliedName, QStringLiteral("TAST DITT FIRMANAVN"));
         QCOMPARE(finishCaption, QStringLiteral("&Fullfør"));
-        QCOMPARE(pages, (QStringList{QStringLiteral("tsRestoreDatabase"), QStringLiteral("tsCompany"),
-                                     QStringLiteral("tsOther"), QStringLiteral("tsFinal")}));
+        QCOMPARE(pages,
+                 (QStringList{QStringLiteral("tsRestoreDatabase"), QStringLiteral("tsCompany"),
+                              QStringLiteral("tsOther"), QStringLiteral("tsFinal")}));
 
         QVERIFY(Registry().boolOr(QString(), QStringLiteral("Initiated"), false));
-        QCOMPARE(Registry().stringOr(QStringLiteral("Security"), QStringLiteral("Database"), {}), drop.name);
+        QCOMPARE(Registry().stringOr(QStringLiteral("Security"), QStringLiteral("Database"), {}),
+                 drop.name);
 
         {
             platform::Connection c(QStringLiteral("check-new"));
@@ -171,8 +175,9 @@ private Q_SLOTS:
             p.database = drop.name;
             c.setParameters(p);
             c.open();
-            QSqlQuery q = c.exec(QStringLiteral("select in_navn, in_adresse1, in_mvasats, in_materialsats, "
-                                                "in_dbversion, in_orgnr from innstill"));
+            QSqlQuery q =
+                c.exec(QStringLiteral("select in_navn, in_adresse1, in_mvasats, in_materialsats, "
+                                      "in_dbversion, in_orgnr from innstill"));
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toString(), QStringLiteral("Dekk og Felg AS"));
             QCOMPARE(q.value(1).toString(), QStringLiteral("Storgata 1"));
@@ -184,11 +189,12 @@ private Q_SLOTS:
 
         // The first login brings the copy up to the program's version.
         prompt.clear();
-        QVERIFY(LoggInnOgStartHovedvindu({QStringLiteral("molvex"), testsupport::TestDatabase::socketDir(),
-                                          drop.name, platform::LocalServer::currentUser(),
-                                          QStringLiteral("x")}));
+        QVERIFY(LoggInnOgStartHovedvindu(
+            {QStringLiteral("molvex"), testsupport::TestDatabase::socketDir(), drop.name,
+             platform::LocalServer::currentUser(), QStringLiteral("x")}));
         QVERIFY(Maindatamodule && Maindatamodule->dbMain->isOpen());
-        QCOMPARE(Maindatamodule->dbMain->scalar(QStringLiteral("select in_dbversion from innstill")).toDouble(),
+        QCOMPARE(Maindatamodule->dbMain->scalar(QStringLiteral("select in_dbversion from innstill"))
+                     .toDouble(),
                  double(TDatabaseUpgrade::TargetVersion));
         delete frmLogin;
         frmLogin = nullptr;
@@ -212,7 +218,8 @@ private Q_SLOTS:
         });
         QVERIFY(!KjorOppsettVeiviser());
         QVERIFY(openAfterNo);
-        QCOMPARE(prompt.texts(), QStringList(2, QStringLiteral("Vil du avslutte installasjonsveiviseren ?")));
+        QCOMPARE(prompt.texts(),
+                 QStringList(2, QStringLiteral("Vil du avslutte installasjonsveiviseren ?")));
         QVERIFY(!Registry().boolOr(QString(), QStringLiteral("Initiated"), false));
         // A cancelled wizard still keeps what was typed for the login window.
         QCOMPARE(Registry().stringOr(QStringLiteral("Security"), QStringLiteral("Server"), {}),
@@ -224,16 +231,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("company");
         QTest::addColumn<QString>("page");
         QTest::newRow("set up") << QStringLiteral("Dekk og Felg AS") << QStringLiteral("tsFinal");
-        QTest::newRow("not set up") << QStringLiteral("TAST DITT FIRMANAVN") << QStringLiteral("tsCompany");
+        QTest::newRow("not set up")
+            << QStringLiteral("TAST DITT FIRMANAVN") << QStringLiteral("tsCompany");
     }
     void anExistingDatabaseOpensOnTheRightPage()
     {
         QFETCH(QString, company);
         QFETCH(QString, page);
         testsupport::TestDatabase db(QStringLiteral("wiz"));
-        db.connection().exec(QStringLiteral("update innstill set in_navn = :n, in_adresse1 = 'Storgata 1', "
-                                            "in_mvasats = 0"),
-                             {{QStringLiteral("n"), company}});
+        db.connection().exec(
+            QStringLiteral("update innstill set in_navn = :n, in_adresse1 = 'Storgata 1', "
+                           "in_mvasats = 0"),
+            {{QStringLiteral("n"), company}});
         testsupport::ScriptedPrompt prompt;
         TfrmSetupWizard w;
         w.show();
@@ -265,14 +274,16 @@ private Q_SLOTS:
         next(w);
         QCOMPARE(w.ui->pcWizard->currentWidget(), w.ui->tsDatabase);
         QCOMPARE(prompt.texts().last(),
-                 QStringLiteral("Kan ikke fullføre installasjonsveiviseren før du har valgt en database"));
+                 QStringLiteral(
+                     "Kan ikke fullføre installasjonsveiviseren før du har valgt en database"));
         w.reject();
     }
 
     void restoreBringsBackTheSameRows()
     {
         testsupport::TestDatabase source(QStringLiteral("wizsrc"));
-        source.connection().exec(QStringLiteral("update innstill set in_navn = 'Felgen AS', in_mvasats = 25"));
+        source.connection().exec(
+            QStringLiteral("update innstill set in_navn = 'Felgen AS', in_mvasats = 25"));
         const QString countSql = QStringLiteral(
             "select count(*) from information_schema.tables where table_schema not in "
             "('pg_catalog', 'information_schema')");
@@ -345,7 +356,8 @@ private Q_SLOTS:
                 p.database = other;
                 c.setParameters(p);
                 c.open();
-                c.execScript(QStringLiteral("create table noe (id int); insert into noe values (1)"));
+                c.execScript(
+                    QStringLiteral("create table noe (id int); insert into noe values (1)"));
             }
             writeZip(archive, {{QStringLiteral("MolvexDB.dump"), dumpOf(other, dir.path())}});
         }

@@ -17,7 +17,8 @@
 
 namespace {
 
-const QString kFailed = QStringLiteral("Scriptet ditt inneholder feil. Korriger scriptet, og kjør på nytt!");
+const QString kFailed =
+    QStringLiteral("Scriptet ditt inneholder feil. Korriger scriptet, og kjør på nytt!");
 
 QByteArray zipEntry(const QString &archive, const char *name)
 {
@@ -60,7 +61,10 @@ class tst_SqlScript : public QObject
             dm.dbMain->open();
             Maindatamodule = &dm;
         }
-        int rows() { return db.connection().scalar(QStringLiteral("select count(*) from mvx_t")).toInt(); }
+        int rows()
+        {
+            return db.connection().scalar(QStringLiteral("select count(*) from mvx_t")).toInt();
+        }
     };
 
 private Q_SLOTS:
@@ -74,7 +78,8 @@ private Q_SLOTS:
         TfrmSqlScript w;
         QCOMPARE(w.ui->mSqlScript->toPlainText(), QStringLiteral("select * from kunde"));
         // A colon inside a string stays text: the script is sent as typed.
-        w.ui->mSqlScript->setPlainText(QStringLiteral("select 1 as nr, ':ikke' as tekst\nunion all select 2, 'b'\norder by 1"));
+        w.ui->mSqlScript->setPlainText(QStringLiteral(
+            "select 1 as nr, ':ikke' as tekst\nunion all select 2, 'b'\norder by 1"));
         QTest::mouseClick(w.ui->btnKjor, Qt::LeftButton);
         QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join('|')));
         QCOMPARE(w.qryScript->columnCount(), 2);
@@ -100,7 +105,8 @@ private Q_SLOTS:
         QCOMPARE(prompt.texts().size(), 2);
         QCOMPARE(prompt.texts().at(0), kFailed);
         QCOMPARE(prompt.shown().at(1).kind, platform::MessageKind::Error);
-        QVERIFY2(prompt.texts().at(1).contains(QStringLiteral("finnes_ikke")), qPrintable(prompt.texts().at(1)));
+        QVERIFY2(prompt.texts().at(1).contains(QStringLiteral("finnes_ikke")),
+                 qPrintable(prompt.texts().at(1)));
         QVERIFY(!prompt.texts().at(1).startsWith(QStringLiteral("ERROR")));
         QCOMPARE(w.ui->mSqlScript->toPlainText(), QStringLiteral("select * from finnes_ikke"));
     }
@@ -112,12 +118,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("lastText");
         QTest::newRow("two batches, last without GO")
-            << "insert into mvx_t values (1);\ninsert into mvx_t values (2)\nGO\ninsert into mvx_t values (3)"
+            << "insert into mvx_t values (1);\ninsert into mvx_t values (2)\nGO\ninsert into mvx_t "
+               "values (3)"
             << true << 3 << "Script utført uten feil.";
         QTest::newRow("second batch fails")
-            << "insert into mvx_t values (1)\ngo\ninsert into mvx_t values (2);\ninsert into finnes_ikke values (3)\ngo"
+            << "insert into mvx_t values (1)\ngo\ninsert into mvx_t values (2);\ninsert into "
+               "finnes_ikke values (3)\ngo"
             << true << 1 << "finnes_ikke";
-        QTest::newRow("answered No") << "insert into mvx_t values (1)" << false << 0 << "Du er i ferd med";
+        QTest::newRow("answered No")
+            << "insert into mvx_t values (1)" << false << 0 << "Du er i ferd med";
     }
     void anUpdateScriptRunsItsBatches()
     {
@@ -150,10 +159,12 @@ private Q_SLOTS:
             w.ui->mSqlScript->setPlainText(QStringLiteral("select * from mvx_t"));
             QTest::mouseClick(w.ui->btnKjor, Qt::LeftButton);
             QCOMPARE(prompt.texts().size(), 2);
-            QVERIFY2(prompt.texts().at(1).contains(QStringLiteral("permission denied")), qPrintable(prompt.texts().at(1)));
+            QVERIFY2(prompt.texts().at(1).contains(QStringLiteral("permission denied")),
+                     qPrintable(prompt.texts().at(1)));
             f.dm.dbMain->close();
             f.db.connection().close();
-            admin->execScript(QStringLiteral("drop database if exists %1 with (force)").arg(f.db.name()));
+            admin->execScript(
+                QStringLiteral("drop database if exists %1 with (force)").arg(f.db.name()));
         }
         admin->execScript(QStringLiteral("drop role if exists %1").arg(role));
     }
@@ -167,7 +178,8 @@ private Q_SLOTS:
             TfrmSqlScript w;
             QVERIFY(!w.ui->btnKomprimer->isHidden());
             QTest::mouseClick(w.ui->btnKomprimer, Qt::LeftButton);
-            QCOMPARE(prompt.texts().last(), QStringLiteral("Komprimering er ferdig utført uten feil."));
+            QCOMPARE(prompt.texts().last(),
+                     QStringLiteral("Komprimering er ferdig utført uten feil."));
             QVERIFY(w.ui->mSqlScript->toPlainText().startsWith(QStringLiteral("VACUUM")));
         }
         platform::Registry r;
@@ -186,7 +198,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         TfrmSqlScript w;
         w.PrivPath = dir.path();
-        w.ui->mSqlScript->setPlainText(QStringLiteral("select 'Dekkhotell' as navn, 42.5 as belop"));
+        w.ui->mSqlScript->setPlainText(
+            QStringLiteral("select 'Dekkhotell' as navn, 42.5 as belop"));
         QTest::mouseClick(w.ui->btnKjor, Qt::LeftButton);
         w.EksporterTilExcelClick();
         QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join('|')));

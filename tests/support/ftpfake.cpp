@@ -78,7 +78,8 @@ void FtpFake::onConnection()
             s->control->deleteLater();
             if (s->passive)
                 s->passive->deleteLater();
-            QMetaObject::invokeMethod(this, [s] { delete s; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [s] { delete s; }, Qt::QueuedConnection);
         });
         reply(c, "220 Testserver klar");
     }
