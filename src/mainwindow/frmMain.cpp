@@ -556,7 +556,10 @@ void TfrmMain::FormDestroy()
     FormularListe = nullptr;
 
     Registry &r = *TheRegistry;
-    r.writeInteger(kFrmMain, QStringLiteral("ModeIndex"), CurrentModeIndex());
+    // A start that failed before a mode was chosen keeps the stored one: with no button
+    // checked the index would read as Dekk and change the workstation's mode.
+    if (pmiRomnes->isChecked() || pmiTovrik->isChecked() || pmiDekk->isChecked())
+        r.writeInteger(kFrmMain, QStringLiteral("ModeIndex"), CurrentModeIndex());
     const int state = isMinimized() ? 1 : (isMaximized() ? 2 : 0);
     r.writeInteger(kFrmMain, QStringLiteral("WindowState"), state);
     const QRect g = state == 0 ? geometry() : normalGeometry();

@@ -406,6 +406,10 @@ private Q_SLOTS:
         QVERIFY(prompt.texts().first().contains("purreparameter"));
         QVERIFY(terminated);
         QVERIFY(!OppstartFullfort);
+        // The workstation's mode survives the failed start.
+        frmMain = nullptr;
+        w.reset();
+        QCOMPARE(Registry().integerOr(kMain, "ModeIndex", -1), 0);
     }
 
     void restoreWithoutStartupRefuses()
