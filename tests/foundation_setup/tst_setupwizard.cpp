@@ -264,6 +264,21 @@ private Q_SLOTS:
         w.reject();
     }
 
+    void anUnreachableServerIsReportedAndTheWizardStays()
+    {
+        testsupport::ScriptedPrompt prompt;
+        TfrmSetupWizard w;
+        w.show();
+        next(w);
+        QTemporaryDir empty;
+        w.ui->dbedServerName->setEditText(empty.path());
+        next(w);
+        QCOMPARE(w.ui->pcWizard->currentWidget(), w.ui->tsServer);
+        QCOMPARE(prompt.shown().size(), 1);
+        QCOMPARE(prompt.shown().first().kind, platform::MessageKind::Error);
+        w.reject();
+    }
+
     void noDatabaseChosenStaysOnTheDatabasePage()
     {
         testsupport::ScriptedPrompt prompt;
