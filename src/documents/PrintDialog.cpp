@@ -1,0 +1,320 @@
+#include "PrintDialog.h"
+
+#include "Printers.h"
+#include "mainwindow/frmMain.h"
+#include "orders/Formular.h"
+#include "platform/errors.h"
+#include "platform/prompt.h"
+#include "platform/registry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+TfrmPrintDialog::TfrmPrintDialog(QWidget *parent) : TfrmGenericEmpty(parent)
+{
+    setObjectName(QStringLiteral("frmPrintDialog"));
+    setWindowTitle(QStringLiteral("Utskrift"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    auto named = [](QWidget *w, const char *name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+    auto *lay = new QVBoxLayout(this);
+    auto *sel = new QGroupBox(this);
+    auto *sl = new QGridLayout(sel);
+    cbCurrent = new QRadioButton(QStringLiteral("Den som vises på skjermen"), sel);
+    named(cbCurrent, "cbCurrent");
+    cbCurrent->setChecked(true);
+    cbGivenStatus = new QRadioButton(QStringLiteral("Alle effektuerte"), sel);
+    named(cbGivenStatus, "cbGivenStatus");
+    cbGivenStatus->setEnabled(false);
+    cbRange = new QRadioButton(QString(), sel);
+    named(cbRange, "cbRange");
+    cbRange->setEnabled(false);
+    edFra = new QLineEdit(sel);
+    named(edFra, "edFra");
+    edTil = new QLineEdit(sel);
+    named(edTil, "edTil");
+    lFraTil = new QLabel(QStringLiteral("<->"), sel);
+    named(lFraTil, "lFraTil");
+    lblRange = new QLabel(QStringLiteral("(Fra/Til nummer)"), sel);
+    named(lblRange, "lblRange");
+    cbSamleFakturaAlle = new QRadioButton(QStringLiteral("Samlefaktura for alle kunder"), sel);
+    named(cbSamleFakturaAlle, "cbSamleFakturaAlle");
+    cbSamleFakturaAlle->setEnabled(false);
+    cbSamleFakturaEn = new QRadioButton(QStringLiteral("Samlefaktura for kunden du står på"), sel);
+    named(cbSamleFakturaEn, "cbSamleFakturaEn");
+    cbSamleFakturaEn->setEnabled(false);
+    sl->addWidget(cbCurrent, 0, 0, 1, 5);
+    sl->addWidget(cbGivenStatus, 1, 0, 1, 5);
+    sl->addWidget(cbRange, 2, 0);
+    sl->addWidget(edFra, 2, 1);
+    sl->addWidget(lFraTil, 2, 2);
+    sl->addWidget(edTil, 2, 3);
+    sl->addWidget(lblRange, 2, 4);
+    sl->addWidget(cbSamleFakturaAlle, 3, 0, 1, 5);
+    sl->addWidget(cbSamleFakturaEn, 4, 0, 1, 5);
+    lay->addWidget(sel);
+
+    auto *form = new QFormLayout;
+    cbPrinter = new QComboBox(this);
+    named(cbPrinter, "cbPrinter");
+    form->addRow(QStringLiteral("&Skriver:"), cbPrinter);
+    cbFormular = new QComboBox(this);
+    named(cbFormular, "cbFormular");
+    form->addRow(QStringLiteral("&Formular:"), cbFormular);
+    cbOutputBin = new QComboBox(this);
+    named(cbOutputBin, "cbOutputBin");
+    form->addRow(QStringLiteral("&Skuff eksemplar 1:"), cbOutputBin);
+    cbOutputBin2 = new QComboBox(this);
+    named(cbOutputBin2, "cbOutputBin2");
+    lblOutputBin2 = new QLabel(QStringLiteral("&Skuff eksemplar 2 osv:"), this);
+    lblOutputBin2->setBuddy(cbOutputBin2);
+    form->addRow(lblOutputBin2, cbOutputBin2);
+    cbOutputBin->addItems(Printers::defaultBinNames());
+    cbOutputBin2->addItems(Printers::defaultBinNames());
+    medCopies = new QSpinBox(this);
+    named(medCopies, "medCopies");
+    medCopies->setRange(1, 99);
+    medCopies->setValue(2);
+    lblCopies = new QLabel(QStringLiteral("Antall eksemplar:"), this);
+    form->addRow(lblCopies, medCopies);
+    cbPreview = new QCheckBox(QStringLiteral("Vis på skjerm"), this);
+    named(cbPreview, "cbPreview");
+    form->addRow(QString(), cbPreview);
+    cbSorterAnsatt = new QCheckBox(QStringLiteral("Sorter utskrift etter ordrenummer"), this);
+    named(cbSorterAnsatt, "cbSorterAnsatt");
+    cbSorterAnsatt->setVisible(false);
+    form->addRow(QString(), cbSorterAnsatt);
+    imgEfaktura = new QLabel(QStringLiteral("eFaktura"), this);
+    named(imgEfaktura, "imgEfaktura");
+    imgEfaktura->setVisible(false);
+    form->addRow(QString(), imgEfaktura);
+    lay->addLayout(form);
+
+    auto *buttons = new QHBoxLayout;
+    btnSetup = new QPushButton(QStringLiteral("Oppsett"), this);
+    named(btnSetup, "btnSetup");
+    btnOK = new QPushButton(QStringLiteral("&Skriv ut"), this);
+    named(btnOK, "btnOK");
+    btnOK->setDefault(true);
+    btnEpost = new QPushButton(QStringLiteral("S&end e-post"), this);
+    named(btnEpost, "btnEpost");
+    btnEpost->setVisible(false);
+    btnCancel = new QPushButton(QStringLiteral("Avbryt"), this);
+    named(btnCancel, "btnCancel");
+    buttons->addWidget(btnSetup);
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnEpost);
+    buttons->addWidget(btnCancel);
+    lay->addLayout(buttons);
+
+    // The system's printers, the default one selected.
+    cbPrinter->addItems(Printers::names());
+    cbPrinter->setCurrentIndex(int(Printers::names().indexOf(Printers::defaultName())));
+
+    for (QRadioButton *rb : {cbCurrent, cbGivenStatus, cbRange, cbSamleFakturaAlle, cbSamleFakturaEn})
+        connect(rb, &QRadioButton::clicked, this, [this, rb] { cbCurrentClick(rb); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(btnOK); });
+    connect(btnEpost, &QPushButton::clicked, this, [this] { btnOKClick(btnEpost); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnSetup, &QPushButton::clicked, this, [this] { btnSetupClick(); });
+    connect(cbPrinter, &QComboBox::activated, this, [this] { cbPrinterChange(); });
+
+    if (frmMain) {
+        FormularListe = frmMain->FormularListe;
+        FormularPath = frmMain->FormularPath;
+    }
+}
+
+TfrmPrintDialog::~TfrmPrintDialog() = default;
+
+QString TfrmPrintDialog::jobKey() const
+{
+    return QStringLiteral("Printjob\\") + sJobName;
+}
+
+QString TfrmPrintDialog::chosenFile() const
+{
+    const QString ext = FormularListe ? FormularListe->GetExtention(sJobName) : QString();
+    return QDir(FormularPath).filePath(cbFormular->currentText() + QLatin1Char('.') + ext);
+}
+
+bool TfrmPrintDialog::Execute(const QString &JobName, bool Show)
+{
+    sJobName = JobName;
+    cbFormular->clear();
+    const QString ext = FormularListe ? FormularListe->GetExtention(JobName) : QString();
+    if (!ext.isEmpty()) {
+        const QStringList files =
+            QDir(FormularPath).entryList({QStringLiteral("*.") + ext}, QDir::Files, QDir::Name);
+        for (const QString &f : files)
+            if (!f.startsWith(QLatin1Char('.')))
+                cbFormular->addItem(f.left(f.size() - 4));
+    }
+    if (FormularListe) {
+        cbOutputBin->setCurrentIndex(int(FormularListe->GetOutputBin(JobName)) & 0xFF);
+        cbOutputBin2->setCurrentIndex(int(FormularListe->GetOutputBin2(JobName)) & 0xFF);
+        QString fileToUse;
+        try {
+            fileToUse = FormularListe->GetFileToUse(JobName);
+        } catch (const platform::Error &) {
+            // An unknown job has no file of its own; the list stays unselected.
+        }
+        cbPreview->setChecked(FormularListe->GetPreview(JobName));
+        medCopies->setValue(FormularListe->GetCopies(JobName));
+        const int printerNo = FormularListe->GetPrinterNo(JobName);
+        if (printerNo != -1 && printerNo < cbPrinter->count())
+            cbPrinter->setCurrentIndex(printerNo);
+        cbFormular->setCurrentIndex(cbFormular->findText(QFileInfo(fileToUse).completeBaseName()));
+    }
+    if (!Show) {
+        // Shown without waiting and counted as confirmed; the caller frees it unclosed.
+        m_noWait = true;
+        show();
+        return true;
+    }
+    return exec() == QDialog::Accepted;
+}
+
+void TfrmPrintDialog::FormShow()
+{
+    TfrmGenericEmpty::FormShow();
+    bShowEfakturaImg = imgEfaktura->isVisibleTo(this);
+    cbRange->setEnabled(cbRange->isVisibleTo(this));
+    edFra->setVisible(cbRange->isVisibleTo(this));
+    edTil->setVisible(cbRange->isVisibleTo(this));
+    lblRange->setVisible(cbRange->isVisibleTo(this));
+    platform::Registry reg;
+    const QString key = jobKey();
+    if (auto v = reg.readInteger(key, QStringLiteral("Copies")))
+        medCopies->setValue(*v);
+    else
+        medCopies->setValue(1);
+    cbPreview->setChecked(reg.boolOr(key, QStringLiteral("Preview"), true));
+    cbSorterAnsatt->setChecked(reg.boolOr(key, QStringLiteral("SorterAnsatt"), false));
+    const int printerNo = reg.integerOr(key, QStringLiteral("PrinterNo"), 0);
+    if (printerNo >= 0 && printerNo < cbPrinter->count())
+        cbPrinter->setCurrentIndex(printerNo);
+    const int byName = Printers::FinnSkriverUtFraNavn(
+        Printers::names(), reg.stringOr(key, QStringLiteral("PrinterName"), QString()));
+    if (byName != -1)
+        cbPrinter->setCurrentIndex(byName); // the name wins over the number
+    cbPrinterChange();
+    auto select = [](QComboBox *c, int i) {
+        if (i >= 0 && i < c->count())
+            c->setCurrentIndex(i);
+    };
+    select(cbOutputBin, reg.integerOr(key, QStringLiteral("OutputBin"), 0));
+    select(cbOutputBin2, reg.integerOr(key, QStringLiteral("OutputBin2"), 0));
+    select(cbFormular, reg.integerOr(key, QStringLiteral("PreferredFileNameNo"), 0));
+}
+
+void TfrmPrintDialog::cbPrinterChange()
+{
+    const QStringList bins = Printers::binNames(cbPrinter->currentText());
+    for (QComboBox *c : {cbOutputBin, cbOutputBin2}) {
+        const int i = c->currentIndex();
+        c->clear();
+        c->addItems(bins);
+        c->setCurrentIndex(i >= 0 && i < c->count() ? i : 0);
+    }
+}
+
+void TfrmPrintDialog::btnSetupClick()
+{
+    QPrinter printer;
+    if (cbPrinter->currentIndex() >= 0)
+        printer.setPrinterName(cbPrinter->currentText());
+    QPrintDialog dlg(&printer, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const int i = cbPrinter->findText(printer.printerName());
+    if (i < 0) {
+        platform::showMessage(QStringLiteral("Klarte ikke å sette skriveren"));
+        return;
+    }
+    cbPrinter->setCurrentIndex(i);
+    cbPrinterChange();
+}
+
+void TfrmPrintDialog::cbCurrentClick(QRadioButton *Sender)
+{
+    Sender->setChecked(true);
+    const bool current = Sender == cbCurrent;
+    const bool given = Sender == cbGivenStatus;
+    const bool range = Sender == cbRange;
+    edFra->setEnabled(range);
+    edTil->setEnabled(range);
+    if (range)
+        edFra->setFocus();
+    const bool trayAndCopies = current || given;
+    lblOutputBin2->setVisible(trayAndCopies);
+    cbOutputBin2->setVisible(trayAndCopies);
+    lblCopies->setVisible(trayAndCopies);
+    medCopies->setVisible(trayAndCopies);
+    cbPreview->setVisible(current);
+    cbSorterAnsatt->setVisible(given);
+    btnEpost->setVisible(current);
+    imgEfaktura->setVisible(current && bShowEfakturaImg);
+}
+
+void TfrmPrintDialog::btnOKClick(QPushButton *sender)
+{
+    if (cbRange->isChecked()) {
+        const QString fra = edFra->text().trimmed(), til = edTil->text().trimmed();
+        bool okFra = true, okTil = true;
+        const int a = fra.toInt(&okFra), b = til.toInt(&okTil);
+        if (fra.isEmpty() || til.isEmpty()) {
+            platform::showMessage(QStringLiteral("Du må taste inn et gyldig intervall!"));
+            return;
+        }
+        if (!okFra || !okTil) {
+            platform::showError(QStringLiteral("'%1' er ikke en gyldig heltallsverdi.")
+                                    .arg(okFra ? til : fra));
+            return;
+        }
+        if (b < a) {
+            platform::showMessage(QStringLiteral("Du må taste inn et gyldig intervall!"));
+            return;
+        }
+    }
+    if (cbFormular->currentText().isEmpty()) {
+        platform::showMessage(QStringLiteral("Du må velge et formular!"));
+        return;
+    }
+    iSendTo = sender == btnEpost ? 99 : 0;
+    accept();
+}
+
+void TfrmPrintDialog::done(int result)
+{
+    // Every way of closing remembers the choices for the job.
+    platform::Registry reg;
+    const QString key = jobKey();
+    reg.writeString(key, QStringLiteral("PreferredFileName"), cbFormular->currentText());
+    reg.writeInteger(key, QStringLiteral("Copies"), medCopies->value());
+    reg.writeBool(key, QStringLiteral("SorterAnsatt"), cbSorterAnsatt->isChecked());
+    reg.writeBool(key, QStringLiteral("Preview"), cbPreview->isChecked());
+    reg.writeInteger(key, QStringLiteral("OutputBin"), cbOutputBin->currentIndex());
+    reg.writeInteger(key, QStringLiteral("OutputBin2"), cbOutputBin2->currentIndex());
+    reg.writeInteger(key, QStringLiteral("PrinterNo"), cbPrinter->currentIndex());
+    reg.writeString(key, QStringLiteral("PrinterName"), cbPrinter->currentText());
+    reg.writeInteger(key, QStringLiteral("PreferredFileNameNo"), cbFormular->currentIndex());
+    TfrmGenericEmpty::done(result);
+}
