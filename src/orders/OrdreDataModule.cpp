@@ -188,6 +188,42 @@ TOrdreDataModule::TOrdreDataModule(QObject *parent) : QObject(parent)
     qryOrdreBetaling->setParam(QStringLiteral("or_id"), -1, num);
     qryPostPayment = query("qryPostPayment");
 
+    // Detail data of the header: parameters named after its fields follow it.
+    auto detalj = [this, &query](const char *name, const QString &sql) {
+        Query *q = query(name, sql);
+        q->setMasterSource(dsOrdre);
+        return q;
+    };
+    qryOrdreTotal =
+        detalj("qryOrdreTotal", QStringLiteral("select * from vordretotal where or_id = :or_id"));
+    qryAvtale = detalj(
+        "qryAvtale",
+        S(R"(select case when ab.ab_fra >= statement_timestamp()::timestamp then 'A' else 'B' end sortering,
+  ra.ra_id avdelingnr, ra.ra_navn avdelingnavn, ab.*,
+  extract(epoch from ab.ab_til - ab.ab_fra)::double precision / 86400 antall, an.an_navn,
+  to_char(ab.ab_fra, 'DD Mon YYYY') avtaledato,
+  to_char(ab.ab_fra, 'HH24:MI') || '-' || to_char(ab.ab_til, 'HH24:MI') tidsrom
+from avtalebok ab
+left join ansatt an on an.an_id = ab.ab_an_id
+left join regnskapsavdeling ra on ra.ra_id = an.an_ra_id
+where ab.ab_or_id = :or_id
+order by sortering, ab.ab_fra)"));
+    qryAlleAvtaler =
+        detalj("qryAlleAvtaler",
+               QStringLiteral("select ab_fra, ab_til from avtalebok where ab_or_id = :or_id"));
+    qryStemplinger = detalj("qryStemplinger",
+                            S(R"(select st.st_id, an.an_navn navn, st.st_start start, st.st_va_id,
+  st.st_stopp stopp, st.st_stopp - st.st_start sumtid,
+  extract(epoch from st.st_stopp - st.st_start)::double precision / 3600 tottid
+from stempling st join ansatt an on an.an_id = st.st_an_id
+where st.st_or_id = :or_ordrenummer
+order by st.st_start)"));
+    qryTotStemplingOrdre = detalj("qryTotStemplingOrdre", S(R"(select st_or_id ordrenummer,
+  sum(extract(epoch from st_stopp - st_start))::double precision / 3600 tottid
+from stempling where st_or_id = :or_ordrenummer
+group by st_or_id)"));
+    qryFalck = detalj("qryFalck", QStringLiteral("select * from falck where falck_or_id = :or_id"));
+
     qryFiksReskontro =
         query("qryFiksReskontro",
               QStringLiteral("update ordre set or_sum_eks_mva = :eksmva, or_sum_mva = :mva,\n"
@@ -537,6 +573,8 @@ void TOrdreDataModule::apneDetaljer()
         memOrdreTotal->open();
     memOrdreTotal->emptyTable();
     memOrdreTotal->append();
+    qryAvtale->close();
+    qryAvtale->open();
 }
 
 void TOrdreDataModule::tblOrdreAfterOpen(Dataset &ds)

@@ -64,6 +64,12 @@ public:
     platform::MemoryTable *memOrdreTotal = nullptr;
     platform::Query *qryOrdreBetaling = nullptr;
     platform::Query *qryPostPayment = nullptr;
+    platform::Query *qryOrdreTotal = nullptr;
+    platform::Query *qryAvtale = nullptr;
+    platform::Query *qryAlleAvtaler = nullptr;
+    platform::Query *qryStemplinger = nullptr;
+    platform::Query *qryTotStemplingOrdre = nullptr;
+    platform::Query *qryFalck = nullptr;
     platform::Query *qryFiksReskontro = nullptr;
     platform::Query *qryFiksReskontroGrunnlag = nullptr;
 

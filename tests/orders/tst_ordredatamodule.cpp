@@ -213,6 +213,43 @@ private Q_SLOTS:
         QVERIFY(!fx.om->LocateOrder(QStringLiteral("OR_ID"), 77));
     }
 
+    void detailDatasetsFollowTheOrder()
+    {
+        Fixture fx;
+        fx.ordre(21, 2);
+        fx.ordre(22, 2);
+        fx.linje(1, 21, QStringLiteral("A1"), 2, 100);
+        fx.dm.dbMain->execScript(QStringLiteral(
+            "insert into avtalebok (ab_id, ab_an_id, ab_or_id, ab_fra, ab_til) values "
+            "(1, 7, 21, '2020-01-01 08:00', '2020-01-01 09:30');"
+            "insert into stempling (st_id, st_or_id, st_an_id, st_start, st_stopp) values "
+            "(1, 1021, 7, '2020-01-01 08:00', '2020-01-01 09:30'), (2, 1021, 7, '2020-01-02 "
+            "08:00', '2020-01-02 08:30');"));
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 21));
+        QCOMPARE(fx.om->qryAvtale->recordCount(), 1);
+        QCOMPARE(fx.om->qryAvtale->fieldByName(QStringLiteral("sortering")).asString(),
+                 QStringLiteral("B"));
+        QCOMPARE(fx.om->qryAvtale->fieldByName(QStringLiteral("tidsrom")).asString(),
+                 QStringLiteral("08:00-09:30"));
+        QCOMPARE(fx.om->qryAvtale->fieldByName(QStringLiteral("an_navn")).asString(),
+                 QStringLiteral("Kari"));
+        for (Query *q : {fx.om->qryOrdreTotal, fx.om->qryAlleAvtaler, fx.om->qryStemplinger,
+                         fx.om->qryTotStemplingOrdre, fx.om->qryFalck})
+            q->open();
+        QCOMPARE(fx.om->qryOrdreTotal->fieldByName(QStringLiteral("ordresuminklmva")).asFloat(),
+                 250.0);
+        QCOMPARE(fx.om->qryAlleAvtaler->recordCount(), 1);
+        QCOMPARE(fx.om->qryStemplinger->recordCount(), 2);
+        QCOMPARE(fx.om->qryStemplinger->fieldByName(QStringLiteral("tottid")).asFloat(), 1.5);
+        QCOMPARE(fx.om->qryTotStemplingOrdre->fieldByName(QStringLiteral("tottid")).asFloat(), 2.0);
+        QVERIFY(fx.om->qryFalck->isEmpty());
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 22));
+        QVERIFY(fx.om->qryAvtale->isEmpty());
+        QVERIFY(fx.om->qryStemplinger->isEmpty());
+        QCOMPARE(fx.om->qryOrdreTotal->fieldByName(QStringLiteral("ordresuminklmva")).asFloat(),
+                 0.0);
+    }
+
     void linesWithoutStockOrGroupAreShownAndCounted()
     {
         Fixture fx;
