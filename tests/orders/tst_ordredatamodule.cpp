@@ -603,6 +603,20 @@ private Q_SLOTS:
         QVERIFY(!fx.om->SjekkOmOrdreSkalKanselleres());
     }
 
+    void locatingStopsWhileTheUserGoesBackToTheNewOrder()
+    {
+        Fixture fx;
+        fx.ordre(84, 2);
+        fx.om->NyOrdre();
+        fx.h("OR_KU_ID").setValue(500);
+        fx.prompt.answer(Button::Yes);
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, fx.om->LocateOrder(QStringLiteral("OR_ID"), 84));
+        QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Insert);
+        fx.prompt.answer(Button::No);
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 84));
+        QCOMPARE(fx.h("OR_ID").asInteger(), 84);
+    }
+
     void leavingAnOrderBeingEdited_data()
     {
         QTest::addColumn<bool>("lagre");
