@@ -189,7 +189,7 @@ bool TfrmPrintDialog::Execute(const QString &JobName, bool Show)
         show();
         return true;
     }
-    return exec() == QDialog::Accepted;
+    return platform::prompts().execDialog(*this) == QDialog::Accepted;
 }
 
 void TfrmPrintDialog::FormShow()

@@ -1,6 +1,7 @@
 #include "SelectPrinter.h"
 
 #include "Printers.h"
+#include "platform/prompt.h"
 #include "platform/registry.h"
 
 #include <QComboBox>
@@ -99,7 +100,7 @@ QString TfrmSelectPrinter::jobKey() const
 
 bool TfrmSelectPrinter::Execute()
 {
-    return exec() == QDialog::Accepted;
+    return platform::prompts().execDialog(*this) == QDialog::Accepted;
 }
 
 QString TfrmSelectPrinter::printerName() const
