@@ -359,7 +359,9 @@ void Report::setDataset(const QString &name, Dataset *dataset)
 
 Dataset *Report::dataset(const QString &name) const
 {
-    return m_datasets.value(name.toLower());
+    if (Dataset *d = m_datasets.value(name.toLower()))
+        return d;
+    return m_ownDatasets.value(name.toLower());
 }
 
 void Report::setParameter(const QString &name, const QVariant &value)
@@ -394,8 +396,13 @@ void Report::setText(const QString &elementName, const QString &text)
 
 PageModel Report::render()
 {
-    // Datasets of the form's own SQL, opened afresh with the current parameters.
+    // Datasets of the form's own SQL, opened afresh with the current parameters; a
+    // dataset the caller bound under the same name is used instead.
+    m_ownQueries.clear();
+    m_ownDatasets.clear();
     for (auto it = m_ownSql.cbegin(); it != m_ownSql.cend(); ++it) {
+        if (m_datasets.value(it.key()))
+            continue;
         if (!m_connection)
             throw Error(QStringLiteral("Rapporten «%1» har ingen databaseforbindelse.").arg(name));
         auto q = std::make_unique<Query>(m_connection);
@@ -411,7 +418,7 @@ PageModel Report::render()
                 throw Error(QStringLiteral("Rapporten mangler verdien av parameteren «%1».").arg(p));
         }
         q->open();
-        m_datasets.insert(it.key(), q.get());
+        m_ownDatasets.insert(it.key(), q.get());
         m_ownQueries.push_back(std::move(q));
     }
     for (auto it = m_datasets.cbegin(); it != m_datasets.cend(); ++it)

@@ -130,6 +130,7 @@ private:
     std::unique_ptr<Private> d;
     QHash<QString, QPointer<Dataset>> m_datasets;
     std::vector<std::unique_ptr<Query>> m_ownQueries;
+    QHash<QString, Dataset *> m_ownDatasets;
     QHash<QString, QVariant> m_params;
     Connection *m_connection = nullptr;
     QHash<QString, QPair<QString, QString>> m_ownSql; // lower name -> name, SELECT
