@@ -43,7 +43,8 @@ void BM_Render200PagesToPdf(benchmark::State &state)
     t.open();
     for (int i = 0; i < 10000; ++i) {
         t.append();
-        t.fieldByName(QStringLiteral("NR")).setValue(QStringLiteral("V%1").arg(i, 6, 10, QLatin1Char('0')));
+        t.fieldByName(QStringLiteral("NR"))
+            .setValue(QStringLiteral("V%1").arg(i, 6, 10, QLatin1Char('0')));
         t.fieldByName(QStringLiteral("NAVN")).setValue(QStringLiteral("Vare nummer %1").arg(i));
         t.fieldByName(QStringLiteral("BELOP")).setValue(i * 1.25);
         t.post();

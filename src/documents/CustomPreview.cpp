@@ -129,9 +129,11 @@ void TfrmCustomPreview::FormShow()
 
 void TfrmCustomPreview::updateCaption()
 {
-    const QString title = m_pages.title.trimmed().isEmpty() ? QStringLiteral("Rapport uten navn") : m_pages.title;
+    const QString title =
+        m_pages.title.trimmed().isEmpty() ? QStringLiteral("Rapport uten navn") : m_pages.title;
     const int n = m_pages.pageCount();
-    setWindowTitle(title + (n == 1 ? QStringLiteral(" - 1 side") : QStringLiteral(" - %1 sider").arg(n)));
+    setWindowTitle(title +
+                   (n == 1 ? QStringLiteral(" - 1 side") : QStringLiteral(" - %1 sider").arg(n)));
 }
 
 void TfrmCustomPreview::updatePageText()
@@ -219,9 +221,9 @@ void TfrmCustomPreview::ExportPdf(const QString &fileName)
 void TfrmCustomPreview::btnSaveClick()
 {
     try {
-        const QString f = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Lagre rapport"), QString(),
-            QStringLiteral("Molvex rapport (*.mvr);;PDF-fil (*.pdf)"));
+        const QString f =
+            QFileDialog::getSaveFileName(this, QStringLiteral("Lagre rapport"), QString(),
+                                         QStringLiteral("Molvex rapport (*.mvr);;PDF-fil (*.pdf)"));
         if (!f.isEmpty())
             SaveTo(f);
     } catch (const platform::Error &e) {
@@ -232,8 +234,9 @@ void TfrmCustomPreview::btnSaveClick()
 void TfrmCustomPreview::btnOpenClick()
 {
     try {
-        const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Åpne rapport"), QString(),
-                                                       QStringLiteral("Molvex rapport (*.mvr)"));
+        const QString f =
+            QFileDialog::getOpenFileName(this, QStringLiteral("Åpne rapport"), QString(),
+                                         QStringLiteral("Molvex rapport (*.mvr)"));
         if (!f.isEmpty())
             OpenFrom(f);
     } catch (const platform::Error &e) {
@@ -244,8 +247,8 @@ void TfrmCustomPreview::btnOpenClick()
 void TfrmCustomPreview::btnPdfClick()
 {
     try {
-        const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("Lagre som PDF"), QString(),
-                                                       QStringLiteral("PDF-fil (*.pdf)"));
+        const QString f = QFileDialog::getSaveFileName(
+            this, QStringLiteral("Lagre som PDF"), QString(), QStringLiteral("PDF-fil (*.pdf)"));
         if (!f.isEmpty())
             ExportPdf(f);
     } catch (const platform::Error &e) {

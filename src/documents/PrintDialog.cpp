@@ -128,7 +128,8 @@ TfrmPrintDialog::TfrmPrintDialog(QWidget *parent) : TfrmGenericEmpty(parent)
     cbPrinter->addItems(Printers::names());
     cbPrinter->setCurrentIndex(int(Printers::names().indexOf(Printers::defaultName())));
 
-    for (QRadioButton *rb : {cbCurrent, cbGivenStatus, cbRange, cbSamleFakturaAlle, cbSamleFakturaEn})
+    for (QRadioButton *rb :
+         {cbCurrent, cbGivenStatus, cbRange, cbSamleFakturaAlle, cbSamleFakturaEn})
         connect(rb, &QRadioButton::clicked, this, [this, rb] { cbCurrentClick(rb); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(btnOK); });
     connect(btnEpost, &QPushButton::clicked, this, [this] { btnOKClick(btnEpost); });
@@ -285,8 +286,8 @@ void TfrmPrintDialog::btnOKClick(QPushButton *sender)
             return;
         }
         if (!okFra || !okTil) {
-            platform::showError(QStringLiteral("'%1' er ikke en gyldig heltallsverdi.")
-                                    .arg(okFra ? til : fra));
+            platform::showError(
+                QStringLiteral("'%1' er ikke en gyldig heltallsverdi.").arg(okFra ? til : fra));
             return;
         }
         if (b < a) {

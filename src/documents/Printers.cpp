@@ -54,9 +54,9 @@ int FinnSkriverUtFraNavn(const QStringList &printers, const QString &name)
 
 QStringList defaultBinNames()
 {
-    return {"First",       "Upper",       "Lower",         "Middle",  "Manual",
-            "Envelope",    "EnvManual",   "Auto",          "Tractor", "SmallFormat",
-            "LargeFormat", "LargeCapacity", "Cassette",    "Last"};
+    return {"First",       "Upper",         "Lower",    "Middle",  "Manual",
+            "Envelope",    "EnvManual",     "Auto",     "Tractor", "SmallFormat",
+            "LargeFormat", "LargeCapacity", "Cassette", "Last"};
 }
 
 QStringList binNames(const QString &printer, QList<int> *binNumbers)

@@ -122,12 +122,13 @@ void TfrmSelectPrinter::FormShow()
     cbPrinter->addItems(Printers::names());
     if (PrinterIndex >= 0 && PrinterIndex < cbPrinter->count())
         cbPrinter->setCurrentIndex(PrinterIndex);
-    rbAlle->setText(QStringLiteral("Alle ") + QString::number(PageCount) + QStringLiteral(" sider"));
+    rbAlle->setText(QStringLiteral("Alle ") + QString::number(PageCount) +
+                    QStringLiteral(" sider"));
     edFra->setText(QStringLiteral("1"));
     edTil->setText(QString::number(PageCount));
     platform::Registry reg;
-    const int found =
-        Printers::FinnSkriverUtFraNavn(Printers::names(), reg.stringOr(jobKey(), QStringLiteral("PrinterName"), QString()));
+    const int found = Printers::FinnSkriverUtFraNavn(
+        Printers::names(), reg.stringOr(jobKey(), QStringLiteral("PrinterName"), QString()));
     if (found >= 0)
         cbPrinter->setCurrentIndex(found);
     cbSkuff->clear();

@@ -1,12 +1,12 @@
 #include "GenericReportQR.h"
 
+#include "documents/CustomPreview.h"
 #include "foundation/Maindatamodule.h"
 #include "frmMain.h"
-#include "documents/CustomPreview.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
-#include "platform/errors.h"
 #include "platform/data/table.h"
+#include "platform/errors.h"
 
 using namespace platform::report;
 
@@ -25,38 +25,49 @@ TfrmGenericReportQR::TfrmGenericReportQR(QWidget *parent) : QWidget(parent)
     const QColor grey(0x80, 0x80, 0x80);
 
     qrbTitle = addBand(BandType::Title, QStringLiteral("qrbTitle"), 22);
-    auto *top = addElement(qrbTitle, ReportElement::Line, QString(), QRectF(QPointF(0, 0.3), QPointF(190, 0.3)));
+    auto *top = addElement(qrbTitle, ReportElement::Line, QString(),
+                           QRectF(QPointF(0, 0.3), QPointF(190, 0.3)));
     top->penWidth = 0.53;
     top->color = grey;
-    qrlblTitle = addElement(qrbTitle, ReportElement::Label, QStringLiteral("qrlblTitle"), QRectF(0, 1.5, 130, 8));
+    qrlblTitle = addElement(qrbTitle, ReportElement::Label, QStringLiteral("qrlblTitle"),
+                            QRectF(0, 1.5, 130, 8));
     qrlblTitle->font = QFont(QStringLiteral("Arial"), 16, QFont::Bold);
-    qrlblSubTitle = addElement(qrbTitle, ReportElement::Label, QStringLiteral("qrlblSubTitle"), QRectF(0, 10.5, 130, 6));
+    qrlblSubTitle = addElement(qrbTitle, ReportElement::Label, QStringLiteral("qrlblSubTitle"),
+                               QRectF(0, 10.5, 130, 6));
     qrlblSubTitle->font = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
-    qrApplicationName = addElement(qrbTitle, ReportElement::Label, QStringLiteral("qrApplicationName"), QRectF(130, 1.5, 60, 5));
+    qrApplicationName = addElement(qrbTitle, ReportElement::Label,
+                                   QStringLiteral("qrApplicationName"), QRectF(130, 1.5, 60, 5));
     qrApplicationName->text = QStringLiteral("Molvex 2000 ");
     qrApplicationName->font = QFont(QStringLiteral("Arial"), 10, QFont::Bold, true);
     qrApplicationName->color = grey;
     qrApplicationName->alignment = Qt::AlignRight | Qt::AlignVCenter;
-    auto *bottom = addElement(qrbTitle, ReportElement::Line, QString(), QRectF(QPointF(0, 19), QPointF(190, 19)));
+    auto *bottom = addElement(qrbTitle, ReportElement::Line, QString(),
+                              QRectF(QPointF(0, 19), QPointF(190, 19)));
     bottom->penWidth = 0.53;
     bottom->color = grey;
 
     qrbColHeader = addBand(BandType::ColumnHeader, QStringLiteral("qrbColHeader"), 7);
-    auto *under = addElement(qrbColHeader, ReportElement::Line, QString(), QRectF(QPointF(0, 6.5), QPointF(190, 6.5)));
+    auto *under = addElement(qrbColHeader, ReportElement::Line, QString(),
+                             QRectF(QPointF(0, 6.5), QPointF(190, 6.5)));
     under->color = grey;
 
     qrbPageFooter = addBand(BandType::PageFooter, QStringLiteral("qrbPageFooter"), 10);
-    auto *above = addElement(qrbPageFooter, ReportElement::Line, QString(), QRectF(QPointF(0, 0.5), QPointF(190, 0.5)));
+    auto *above = addElement(qrbPageFooter, ReportElement::Line, QString(),
+                             QRectF(QPointF(0, 0.5), QPointF(190, 0.5)));
     above->color = grey;
     above->penStyle = Qt::DashDotLine;
-    qrimgProgramLogo = addElement(qrbPageFooter, ReportElement::Image, QStringLiteral("qrimgProgramLogo"), QRectF(0, 1.2, 8.5, 8.5));
+    qrimgProgramLogo = addElement(qrbPageFooter, ReportElement::Image,
+                                  QStringLiteral("qrimgProgramLogo"), QRectF(0, 1.2, 8.5, 8.5));
     qrimgProgramLogo->image.load(QStringLiteral(":/images/molvex.png"));
-    qrdbtCompanyName = addElement(qrbPageFooter, ReportElement::DataField, QStringLiteral("qrdbtCompanyName"), QRectF(10, 3, 70, 5));
+    qrdbtCompanyName = addElement(qrbPageFooter, ReportElement::DataField,
+                                  QStringLiteral("qrdbtCompanyName"), QRectF(10, 3, 70, 5));
     qrdbtCompanyName->expression = QStringLiteral("INNSTILL.IN_NAVN");
-    qrsysSidenr = addElement(qrbPageFooter, ReportElement::PageNumber, QStringLiteral("qrsysSidenr"), QRectF(80, 3, 30, 5));
+    qrsysSidenr = addElement(qrbPageFooter, ReportElement::PageNumber,
+                             QStringLiteral("qrsysSidenr"), QRectF(80, 3, 30, 5));
     qrsysSidenr->text = QStringLiteral("Side ");
     qrsysSidenr->alignment = Qt::AlignCenter;
-    qrsysDatoOgTid = addElement(qrbPageFooter, ReportElement::PrintTime, QStringLiteral("qrsysDatoOgTid"), QRectF(115, 3, 75, 5));
+    qrsysDatoOgTid = addElement(qrbPageFooter, ReportElement::PrintTime,
+                                QStringLiteral("qrsysDatoOgTid"), QRectF(115, 3, 75, 5));
     qrsysDatoOgTid->text = QStringLiteral("Skrevet ut  ");
     qrsysDatoOgTid->format = QStringLiteral("dd.MM.yyyy HH:mm");
     qrsysDatoOgTid->alignment = Qt::AlignRight | Qt::AlignVCenter;

@@ -71,7 +71,8 @@ private Q_SLOTS:
     {
         QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
         env = std::make_unique<testsupport::TestEnvironment>();
-        Printers::setInstalledForTesting({QStringLiteral("Kontor"), QStringLiteral("HP LaserJet (verksted)"),
+        Printers::setInstalledForTesting({QStringLiteral("Kontor"),
+                                          QStringLiteral("HP LaserJet (verksted)"),
                                           QStringLiteral("Etikett")},
                                          QStringLiteral("Kontor"));
         for (const char *f : {"Faktura.FAK", "Faktura_med_giro.FAK", ".skjult.FAK", "Tilbud.TIL"}) {
@@ -104,12 +105,15 @@ private Q_SLOTS:
         dlg.FormularListe = &jobs;
         dlg.FormularPath = forms.path();
         QVERIFY(!dlg.Execute(kJob, true));
-        QCOMPARE(listed, (QStringList{QStringLiteral("Faktura"), QStringLiteral("Faktura_med_giro")}));
+        QCOMPARE(listed,
+                 (QStringList{QStringLiteral("Faktura"), QStringLiteral("Faktura_med_giro")}));
         // Cancel still stores the dialog's choices for the job.
         Registry reg;
-        QCOMPARE(reg.stringOr(kKey, QStringLiteral("PrinterName"), QString()), QStringLiteral("Etikett"));
+        QCOMPARE(reg.stringOr(kKey, QStringLiteral("PrinterName"), QString()),
+                 QStringLiteral("Etikett"));
         QCOMPARE(reg.integerOr(kKey, QStringLiteral("PrinterNo"), -1), 2);
-        QCOMPARE(reg.stringOr(kKey, QStringLiteral("PreferredFileName"), QString()), QStringLiteral("Faktura"));
+        QCOMPARE(reg.stringOr(kKey, QStringLiteral("PreferredFileName"), QString()),
+                 QStringLiteral("Faktura"));
         QCOMPARE(reg.integerOr(kKey, QStringLiteral("Copies"), -1), 1); // no stored value: 1
     }
 
@@ -120,7 +124,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chosen");
         QTest::newRow("name wins") << "Etikett" << 0 << "Etikett";
         QTest::newRow("unknown name keeps number") << "Borte" << 2 << "Etikett";
-        QTest::newRow("parenthesis") << "HP LaserJet (kontor på nett)" << 0 << "HP LaserJet (verksted)";
+        QTest::newRow("parenthesis")
+            << "HP LaserJet (kontor på nett)" << 0 << "HP LaserJet (verksted)";
     }
 
     void storedPrinterName()
@@ -157,10 +162,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("to");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("message");
-        QTest::newRow("equal") << "10" << "10" << true << "";
-        QTest::newRow("reversed") << "10" << "9" << false << "Du må taste inn et gyldig intervall!";
-        QTest::newRow("blank to") << "10" << "  " << false << "Du må taste inn et gyldig intervall!";
-        QTest::newRow("no number") << "1x" << "9" << false << "'1x' er ikke en gyldig heltallsverdi.";
+        QTest::newRow("equal") << "10"
+                               << "10" << true << "";
+        QTest::newRow("reversed") << "10"
+                                  << "9" << false << "Du må taste inn et gyldig intervall!";
+        QTest::newRow("blank to") << "10"
+                                  << "  " << false << "Du må taste inn et gyldig intervall!";
+        QTest::newRow("no number") << "1x"
+                                   << "9" << false << "'1x' er ikke en gyldig heltallsverdi.";
     }
 
     void rangeChecks()
@@ -256,7 +265,8 @@ private Q_SLOTS:
         QCOMPARE(to, QStringLiteral("7"));
         QCOMPARE(status, QStringLiteral("Skriveren støtter ikke flere eksemplar"));
         Registry reg;
-        QCOMPARE(reg.stringOr(kKey, QStringLiteral("PrinterName"), QString()), QStringLiteral("HP LaserJet (verksted)"));
+        QCOMPARE(reg.stringOr(kKey, QStringLiteral("PrinterName"), QString()),
+                 QStringLiteral("HP LaserJet (verksted)"));
         QCOMPARE(reg.integerOr(kKey, QStringLiteral("OutputBin"), -1), 4);
     }
 
@@ -299,7 +309,8 @@ private Q_SLOTS:
         QCOMPARE(other.windowTitle(), QStringLiteral("Rapport uten navn - 3 sider"));
         other.OpenFrom(saved);
         QCOMPARE(other.pages().pageCount(), 1);
-        QCOMPARE(other.windowTitle(), QStringLiteral("Viser lagret rapport - %1 - 1 sider").arg(saved));
+        QCOMPARE(other.windowTitle(),
+                 QStringLiteral("Viser lagret rapport - %1 - 1 sider").arg(saved));
         try {
             other.OpenFrom(dir.filePath(QStringLiteral("borte.mvr")));
             QFAIL("no error");
@@ -311,10 +322,12 @@ private Q_SLOTS:
     void reportBaseFormats()
     {
         MemoryTable t, innstill;
-        t.addField(QStringLiteral("F"), QMetaType(QMetaType::Double)).setDisplayFormat(QStringLiteral("0.0000"));
+        t.addField(QStringLiteral("F"), QMetaType(QMetaType::Double))
+            .setDisplayFormat(QStringLiteral("0.0000"));
         t.addField(QStringLiteral("I"), QMetaType(QMetaType::Int));
         t.addField(QStringLiteral("D"), QMetaType(QMetaType::QDateTime));
-        t.addField(QStringLiteral("DD"), QMetaType(QMetaType::QDate)).setDisplayFormat(QStringLiteral("yyyy"));
+        t.addField(QStringLiteral("DD"), QMetaType(QMetaType::QDate))
+            .setDisplayFormat(QStringLiteral("yyyy"));
         t.open();
         t.append();
         t.fieldByName(QStringLiteral("F")).setValue(1.5);
@@ -338,8 +351,12 @@ private Q_SLOTS:
         rep.qrlblTitle->text = QStringLiteral("Testrapport");
         auto *detail = rep.addBand(report::BandType::Detail, QStringLiteral("qrbDetail"), 6);
         for (const char *f : {"F", "I", "D", "DD"})
-            rep.addElement(detail, report::ReportElement::DataField, QLatin1String(f), QRectF(0, 0, 30, 5))->expression = QLatin1String(f);
-        rep.addElement(detail, report::ReportElement::Expr, QStringLiteral("N"), QRectF(40, 0, 30, 5))->expression = QStringLiteral("I * 2");
+            rep.addElement(detail, report::ReportElement::DataField, QLatin1String(f),
+                           QRectF(0, 0, 30, 5))
+                ->expression = QLatin1String(f);
+        rep.addElement(detail, report::ReportElement::Expr, QStringLiteral("N"),
+                       QRectF(40, 0, 30, 5))
+            ->expression = QStringLiteral("I * 2");
         auto texts = [&] {
             QMap<QString, QString> out;
             const auto m = rep.Prepare();
@@ -364,7 +381,8 @@ private Q_SLOTS:
         QCOMPARE(a["F"], QStringLiteral("1,500"));
         QCOMPARE(a["D"], QStringLiteral("2026-05-17"));
         // A field its dataset lacks: the report does not print.
-        rep.addElement(detail, report::ReportElement::DataField, QStringLiteral("X"), QRectF())->expression = QStringLiteral("MANGLER");
+        rep.addElement(detail, report::ReportElement::DataField, QStringLiteral("X"), QRectF())
+            ->expression = QStringLiteral("MANGLER");
         QVERIFY_THROWS_EXCEPTION(Error, rep.Prepare());
     }
 };

@@ -84,21 +84,44 @@ struct OrderData
                     {"OR_FAKTFRITEKST", "Betalingsbetingelser: 14 dager netto."},
                     {"KID", "0010234000010021"}});
         // Two fixed lines, then more to fill pages: 4 x 1 250,00 -10 % and 1.5 h labour.
-        set(linjer, {{"OL_ID", 1}, {"OL_OR_ID", 5001}, {"OL_VA_ID", "MI-205/55R16"},
-                     {"OL_NAVN", "Michelin Alpin 6 205/55R16"}, {"OL_LEVERT", 4.0},
-                     {"OL_BESTILT", 4.0}, {"OL_PRIS", 1250.0}, {"OL_RABATTPROSENT", 10.0},
-                     {"OL_MVAKODE", 1}, {"OL_ENHET", "stk"}});
-        set(linjer, {{"OL_ID", 2}, {"OL_OR_ID", 5001}, {"OL_VA_ID", "ARB"},
-                     {"OL_NAVN", "Dekkskift og avbalansering"}, {"OL_LEVERT", 1.5},
-                     {"OL_BESTILT", 1.5}, {"OL_PRIS", 800.0}, {"OL_RABATTPROSENT", 0.0},
-                     {"OL_MVAKODE", 1}, {"OL_ENHET", "Tim"}});
-        set(linjer, {{"OL_ID", 3}, {"OL_OR_ID", 5001}, {"OL_VA_ID", "MILJO"},
-                     {"OL_NAVN", "Miljøavgift dekk"}, {"OL_LEVERT", 4.0}, {"OL_BESTILT", 4.0},
-                     {"OL_PRIS", 25.0}, {"OL_MVAKODE", 0}, {"OL_ENHET", "stk"}});
+        set(linjer, {{"OL_ID", 1},
+                     {"OL_OR_ID", 5001},
+                     {"OL_VA_ID", "MI-205/55R16"},
+                     {"OL_NAVN", "Michelin Alpin 6 205/55R16"},
+                     {"OL_LEVERT", 4.0},
+                     {"OL_BESTILT", 4.0},
+                     {"OL_PRIS", 1250.0},
+                     {"OL_RABATTPROSENT", 10.0},
+                     {"OL_MVAKODE", 1},
+                     {"OL_ENHET", "stk"}});
+        set(linjer, {{"OL_ID", 2},
+                     {"OL_OR_ID", 5001},
+                     {"OL_VA_ID", "ARB"},
+                     {"OL_NAVN", "Dekkskift og avbalansering"},
+                     {"OL_LEVERT", 1.5},
+                     {"OL_BESTILT", 1.5},
+                     {"OL_PRIS", 800.0},
+                     {"OL_RABATTPROSENT", 0.0},
+                     {"OL_MVAKODE", 1},
+                     {"OL_ENHET", "Tim"}});
+        set(linjer, {{"OL_ID", 3},
+                     {"OL_OR_ID", 5001},
+                     {"OL_VA_ID", "MILJO"},
+                     {"OL_NAVN", "Miljøavgift dekk"},
+                     {"OL_LEVERT", 4.0},
+                     {"OL_BESTILT", 4.0},
+                     {"OL_PRIS", 25.0},
+                     {"OL_MVAKODE", 0},
+                     {"OL_ENHET", "stk"}});
         for (int i = 4; i <= lines; ++i)
-            set(linjer, {{"OL_ID", i}, {"OL_OR_ID", 5001}, {"OL_VA_ID", QStringLiteral("V%1").arg(i)},
-                         {"OL_NAVN", QStringLiteral("Vare %1").arg(i)}, {"OL_LEVERT", 1.0},
-                         {"OL_BESTILT", 1.0}, {"OL_PRIS", 0.0}, {"OL_MVAKODE", 1}});
+            set(linjer, {{"OL_ID", i},
+                         {"OL_OR_ID", 5001},
+                         {"OL_VA_ID", QStringLiteral("V%1").arg(i)},
+                         {"OL_NAVN", QStringLiteral("Vare %1").arg(i)},
+                         {"OL_LEVERT", 1.0},
+                         {"OL_BESTILT", 1.0},
+                         {"OL_PRIS", 0.0},
+                         {"OL_MVAKODE", 1}});
     }
 
     void bind(Report &r)
@@ -124,8 +147,9 @@ private Q_SLOTS:
         const QString folder = dir.filePath(QStringLiteral("Formular"));
         const QStringList written = StandardForms::install(folder);
         QCOMPARE(written.size(), StandardForms::names().size());
-        for (const char *f : {"Faktura.FAK", "Faktura_med_giro.FAK", "Tilbud.TIL", "Arbeidsordre.ARB",
-                                 "Pakkseddel.PAK", "Ordrebekreftelse.ORD", "Kassekvittering.KAS"})
+        for (const char *f :
+             {"Faktura.FAK", "Faktura_med_giro.FAK", "Tilbud.TIL", "Arbeidsordre.ARB",
+              "Pakkseddel.PAK", "Ordrebekreftelse.ORD", "Kassekvittering.KAS"})
             QVERIFY2(QFile::exists(QDir(folder).filePath(QLatin1String(f))), f);
         QFile own(QDir(folder).filePath(QStringLiteral("Faktura.FAK")));
         QVERIFY(own.open(QIODevice::WriteOnly));
@@ -166,28 +190,42 @@ private Q_SLOTS:
         OrderData data(db.connection(), 3);
         auto r = Report::loadFile(QStringLiteral(":/formular/Faktura_med_giro.FAK"));
         data.bind(*r);
-        r->beforePrint = [](Report &rep) { rep.element(QStringLiteral("lblKopi"))->visible = true; };
+        r->beforePrint = [](Report &rep) {
+            rep.element(QStringLiteral("lblKopi"))->visible = true;
+        };
         const PageModel m = r->render();
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("Faktura_10234.pdf"));
         m.exportPdf(pdf);
         const QString text = pdfToText(pdf);
         // 4 x 1 250 less 10 % = 4 500; 1.5 x 800 = 1 200; 4 x 25 = 100 without VAT.
-        for (const QString &s : {QStringLiteral("FAKTURA"), QStringLiteral("KOPI"),
-                                 QStringLiteral("4 500,00"), QStringLiteral("1 200,00"),
-                                 QStringLiteral("Sum eks. MVA"), QStringLiteral("5 800,00"),
-                                 QStringLiteral("Grunnlag MVA 25 %"), QStringLiteral("5 700,00"),
-                                 QStringLiteral("MVA 25 %"), QStringLiteral("1 425,00"),
-                                 QStringLiteral("Grunnlag uten MVA"), QStringLiteral("100,00"),
-                                 QStringLiteral("Å betale"), QStringLiteral("7 225,00"),
-                                 QStringLiteral("16.12.2026"), QStringLiteral("0010234000010021"),
-                                 QStringLiteral("1503.12.34567"), QStringLiteral("EL 12345"),
-                                 QStringLiteral("10234"), QStringLiteral("Side 1")})
+        for (const QString &s : {QStringLiteral("FAKTURA"),
+                                 QStringLiteral("KOPI"),
+                                 QStringLiteral("4 500,00"),
+                                 QStringLiteral("1 200,00"),
+                                 QStringLiteral("Sum eks. MVA"),
+                                 QStringLiteral("5 800,00"),
+                                 QStringLiteral("Grunnlag MVA 25 %"),
+                                 QStringLiteral("5 700,00"),
+                                 QStringLiteral("MVA 25 %"),
+                                 QStringLiteral("1 425,00"),
+                                 QStringLiteral("Grunnlag uten MVA"),
+                                 QStringLiteral("100,00"),
+                                 QStringLiteral("Å betale"),
+                                 QStringLiteral("7 225,00"),
+                                 QStringLiteral("16.12.2026"),
+                                 QStringLiteral("0010234000010021"),
+                                 QStringLiteral("1503.12.34567"),
+                                 QStringLiteral("EL 12345"),
+                                 QStringLiteral("10234"),
+                                 QStringLiteral("Side 1")})
             QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" in\n") + text));
         QCOMPARE(text.count(QStringLiteral("KOPI")), 1);
         const QString png = qEnvironmentVariable("MOLVEX_FORM_PNG");
         if (!png.isEmpty()) // to look at the rendered invoice
-            QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"), pdf, png});
+            QProcess::execute(
+                QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"), pdf, png});
     }
 
     void longInvoiceBreaksPagesWithTotalsOnTheLast()

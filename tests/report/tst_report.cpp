@@ -60,7 +60,8 @@ void fill(MemoryTable &t, int groups, int perGroup)
         for (int i = 1; i <= perGroup; ++i) {
             t.append();
             t.fieldByName(QStringLiteral("KUNDE")).setValue(QStringLiteral("K%1").arg(g + 1));
-            t.fieldByName(QStringLiteral("TEKST")).setValue(QStringLiteral("Linje %1-%2").arg(g + 1).arg(i));
+            t.fieldByName(QStringLiteral("TEKST"))
+                .setValue(QStringLiteral("Linje %1-%2").arg(g + 1).arg(i));
             t.fieldByName(QStringLiteral("BELOP")).setValue(double(i) * 10.5);
             t.post();
         }
@@ -69,9 +70,9 @@ void fill(MemoryTable &t, int groups, int perGroup)
 QString pdfText(const QString &pdf, int page)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                          QString::number(page), QStringLiteral("-layout"), pdf,
-                                          QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+             QString::number(page), QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     p.waitForFinished(-1);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -89,7 +90,9 @@ int pdfPages(const QString &pdf)
 QString squeeze(QString s)
 {
     // Norwegian numbers group with a no-break space and sign with a true minus.
-    return s.replace(QChar(0x00A0), QLatin1Char(' ')).replace(QChar(0x2212), QLatin1Char('-')).simplified();
+    return s.replace(QChar(0x00A0), QLatin1Char(' '))
+        .replace(QChar(0x2212), QLatin1Char('-'))
+        .simplified();
 }
 
 int pageOf(const PageModel &m, const QString &text)
@@ -162,7 +165,8 @@ private Q_SLOTS:
         for (int p = 0; p < m.pageCount(); ++p) {
             const QString text = squeeze(pdfText(pdf, p + 1));
             for (const QString &s : m.pages[p].texts())
-                QVERIFY2(text.contains(squeeze(s)), qPrintable(QStringLiteral("page %1: %2").arg(p + 1).arg(s)));
+                QVERIFY2(text.contains(squeeze(s)),
+                         qPrintable(QStringLiteral("page %1: %2").arg(p + 1).arg(s)));
         }
         // The saved-report format gives back the same pages.
         const QString saved = dir.filePath(QStringLiteral("salg.mvr"));
@@ -183,7 +187,9 @@ private Q_SLOTS:
         auto r = Report::fromXml(groupedReport, QStringLiteral("salg.xml"));
         r->setDataset(QStringLiteral("LINJER"), &t);
         bool reprint = false;
-        r->beforePrint = [&](Report &rep) { rep.element(QStringLiteral("lblKopi"))->visible = reprint; };
+        r->beforePrint = [&](Report &rep) {
+            rep.element(QStringLiteral("lblKopi"))->visible = reprint;
+        };
         auto count = [](const PageModel &m) {
             int n = 0;
             for (const Page &p : m.pages)
@@ -207,14 +213,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("floatFormat");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("amount grouped") << QVariant(1234567.5) << "#,##0.00" << "" << "1 234 567,50";
-        QTest::newRow("amount rounded") << QVariant(10.005) << "0.00" << "" << "10,01";
-        QTest::newRow("negative") << QVariant(-42.0) << "0.00" << "" << "-42,00";
-        QTest::newRow("report float format") << QVariant(3.5) << "" << "0.000" << "3,500";
-        QTest::newRow("own format wins") << QVariant(3.5) << "0.0" << "0.000" << "3,5";
-        QTest::newRow("date") << QVariant(QDate(2026, 3, 7)) << "dd.mm.yyyy" << "" << "07.03.2026";
-        QTest::newRow("date-time") << QVariant(QDateTime(QDate(2026, 3, 7), QTime(14, 5))) << "dd.mm.yy hh:nn" << "" << "07.03.26 14:05";
-        QTest::newRow("null amount") << QVariant() << "0.00" << "" << "";
+        QTest::newRow("amount grouped") << QVariant(1234567.5) << "#,##0.00"
+                                        << ""
+                                        << "1 234 567,50";
+        QTest::newRow("amount rounded") << QVariant(10.005) << "0.00"
+                                        << ""
+                                        << "10,01";
+        QTest::newRow("negative") << QVariant(-42.0) << "0.00"
+                                  << ""
+                                  << "-42,00";
+        QTest::newRow("report float format") << QVariant(3.5) << ""
+                                             << "0.000"
+                                             << "3,500";
+        QTest::newRow("own format wins") << QVariant(3.5) << "0.0"
+                                         << "0.000"
+                                         << "3,5";
+        QTest::newRow("date") << QVariant(QDate(2026, 3, 7)) << "dd.mm.yyyy"
+                              << ""
+                              << "07.03.2026";
+        QTest::newRow("date-time")
+            << QVariant(QDateTime(QDate(2026, 3, 7), QTime(14, 5))) << "dd.mm.yy hh:nn"
+            << ""
+            << "07.03.26 14:05";
+        QTest::newRow("null amount") << QVariant() << "0.00"
+                                     << ""
+                                     << "";
     }
 
     void displayFormats()
@@ -224,17 +247,19 @@ private Q_SLOTS:
         QFETCH(QString, floatFormat);
         QFETCH(QString, expected);
         MemoryTable t;
-        const bool isDate = value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime;
+        const bool isDate =
+            value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime;
         t.addField(QStringLiteral("V"), isDate ? value.metaType() : QMetaType(QMetaType::Double));
         t.open();
         t.append();
         t.fieldByName(QStringLiteral("V")).setValue(value);
         t.post();
-        const QByteArray xml = QStringLiteral(
-            "<report detail='T' floatFormat='%1'><band type='detail' height='6'>"
-            "<field name='f' x='0' y='0' w='50' h='5' expr='V' format='%2'/></band></report>")
-                                   .arg(floatFormat, format)
-                                   .toUtf8();
+        const QByteArray xml =
+            QStringLiteral(
+                "<report detail='T' floatFormat='%1'><band type='detail' height='6'>"
+                "<field name='f' x='0' y='0' w='50' h='5' expr='V' format='%2'/></band></report>")
+                .arg(floatFormat, format)
+                .toUtf8();
         auto r = Report::fromXml(xml, QStringLiteral("t.xml"));
         r->setDataset(QStringLiteral("T"), &t);
         const PageModel m = r->render();
@@ -251,7 +276,8 @@ private Q_SLOTS:
     {
         MemoryTable t;
         t.addField(QStringLiteral("F"), QMetaType(QMetaType::Double));
-        t.addField(QStringLiteral("I"), QMetaType(QMetaType::Int)).setDisplayFormat(QStringLiteral("0.0"));
+        t.addField(QStringLiteral("I"), QMetaType(QMetaType::Int))
+            .setDisplayFormat(QStringLiteral("0.0"));
         t.addField(QStringLiteral("D"), QMetaType(QMetaType::QDateTime));
         t.open();
         t.append();
@@ -262,7 +288,8 @@ private Q_SLOTS:
         auto r = Report::fromXml("<report detail='T'><band type='detail' height='6'>"
                                  "<field name='f' expr='F'/><field name='i' expr='I'/>"
                                  "<field name='d' expr='D'/><expr name='n' expr='COUNT() + 1'/>"
-                                 "</band><band type='summary' height='6'><expr name='c' expr='COUNT()'/></band></report>",
+                                 "</band><band type='summary' height='6'><expr name='c' "
+                                 "expr='COUNT()'/></band></report>",
                                  QStringLiteral("t.xml"));
         r->setDataset(QStringLiteral("T"), &t);
         auto texts = [&] {
@@ -292,17 +319,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("expr");
         QTest::addColumn<QString>("why");
-        QTest::newRow("sql") << "DELETE FROM ORDRE" << "feltet «DELETE» finnes ikke";
-        QTest::newRow("statement list") << "V; DROP TABLE ORDRE" << "uventet tegn «;»";
-        QTest::newRow("script call") << "system('rm -rf /')" << "funksjonen «system» er ikke tillatt";
-        QTest::newRow("exec") << "EXEC('x')" << "funksjonen «EXEC» er ikke tillatt";
-        QTest::newRow("assignment") << "V := 1" << "uventet tegn «:»";
-        QTest::newRow("shell") << "`ls`" << "uventet tegn «`»";
-        QTest::newRow("unknown field") << "PASSORD" << "feltet «PASSORD» finnes ikke i datasettet «T»";
-        QTest::newRow("other dataset") << "INNSTILL.IN_PASSWORD" << "datasettet «INNSTILL» finnes ikke";
-        QTest::newRow("open string") << "'abc" << "anførselstegn";
-        QTest::newRow("nested sum") << "SUM(SUM(V))" << "en sum kan ikke stå inne i en annen";
-        QTest::newRow("arity") << "IF(V)" << "feil antall argumenter til IF";
+        QTest::newRow("sql") << "DELETE FROM ORDRE"
+                             << "feltet «DELETE» finnes ikke";
+        QTest::newRow("statement list") << "V; DROP TABLE ORDRE"
+                                        << "uventet tegn «;»";
+        QTest::newRow("script call") << "system('rm -rf /')"
+                                     << "funksjonen «system» er ikke tillatt";
+        QTest::newRow("exec") << "EXEC('x')"
+                              << "funksjonen «EXEC» er ikke tillatt";
+        QTest::newRow("assignment") << "V := 1"
+                                    << "uventet tegn «:»";
+        QTest::newRow("shell") << "`ls`"
+                               << "uventet tegn «`»";
+        QTest::newRow("unknown field") << "PASSORD"
+                                       << "feltet «PASSORD» finnes ikke i datasettet «T»";
+        QTest::newRow("other dataset") << "INNSTILL.IN_PASSWORD"
+                                       << "datasettet «INNSTILL» finnes ikke";
+        QTest::newRow("open string") << "'abc"
+                                     << "anførselstegn";
+        QTest::newRow("nested sum") << "SUM(SUM(V))"
+                                    << "en sum kan ikke stå inne i en annen";
+        QTest::newRow("arity") << "IF(V)"
+                               << "feil antall argumenter til IF";
     }
 
     void expressionsThatAreRefused()
@@ -312,7 +350,8 @@ private Q_SLOTS:
         MemoryTable t;
         t.addField(QStringLiteral("V"), QMetaType(QMetaType::Double));
         t.open();
-        QString xml = QStringLiteral("<report detail='T'><band type='detail' height='6'><expr name='x' expr=\"%1\"/></band></report>")
+        QString xml = QStringLiteral("<report detail='T'><band type='detail' height='6'><expr "
+                                     "name='x' expr=\"%1\"/></band></report>")
                           .arg(expr.toHtmlEscaped());
         auto r = Report::fromXml(xml.toUtf8(), QStringLiteral("t.xml"));
         r->setDataset(QStringLiteral("T"), &t);
@@ -320,7 +359,8 @@ private Q_SLOTS:
             r->render();
             QFAIL("the expression was accepted");
         } catch (const Error &e) {
-            QVERIFY2(e.message().startsWith(QStringLiteral("Uttrykket «%1» i rapporten kan ikke brukes: ").arg(expr)),
+            QVERIFY2(e.message().startsWith(
+                         QStringLiteral("Uttrykket «%1» i rapporten kan ikke brukes: ").arg(expr)),
                      qPrintable(e.message()));
             QVERIFY2(e.message().contains(why), qPrintable(e.message()));
         }
@@ -330,14 +370,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("expr");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("arithmetic") << "V * 2 + 1" << "23";
-        QTest::newRow("precedence") << "(V + 1) * 2" << "24";
-        QTest::newRow("if") << "IF(V > 10, 'stor', 'liten')" << "stor";
-        QTest::newRow("logic") << "IF(NOT (V = 11) OR V < 0, 'a', 'b')" << "b";
-        QTest::newRow("text") << "UPPER(TRIM('  ab ')) & COPY('Molvex', 2, 3)" << "ABolv";
-        QTest::newRow("null coalesce") << "ISNULL(N, 'tom')" << "tom";
-        QTest::newRow("division by zero") << "V / 0" << "";
-        QTest::newRow("round") << "FORMAT(ROUND(2.345, 2), '0.00')" << "2,35";
+        QTest::newRow("arithmetic") << "V * 2 + 1"
+                                    << "23";
+        QTest::newRow("precedence") << "(V + 1) * 2"
+                                    << "24";
+        QTest::newRow("if") << "IF(V > 10, 'stor', 'liten')"
+                            << "stor";
+        QTest::newRow("logic") << "IF(NOT (V = 11) OR V < 0, 'a', 'b')"
+                               << "b";
+        QTest::newRow("text") << "UPPER(TRIM('  ab ')) & COPY('Molvex', 2, 3)"
+                              << "ABolv";
+        QTest::newRow("null coalesce") << "ISNULL(N, 'tom')"
+                                       << "tom";
+        QTest::newRow("division by zero") << "V / 0"
+                                          << "";
+        QTest::newRow("round") << "FORMAT(ROUND(2.345, 2), '0.00')"
+                               << "2,35";
     }
 
     void expressionsThatWork()
@@ -351,8 +399,10 @@ private Q_SLOTS:
         t.append();
         t.fieldByName(QStringLiteral("V")).setValue(11);
         t.post();
-        const QString xml = QStringLiteral("<report detail='T'><band type='detail' height='6'><expr name='x' expr=\"%1\"/></band></report>")
-                                .arg(expr.toHtmlEscaped());
+        const QString xml =
+            QStringLiteral("<report detail='T'><band type='detail' height='6'><expr name='x' "
+                           "expr=\"%1\"/></band></report>")
+                .arg(expr.toHtmlEscaped());
         auto r = Report::fromXml(xml.toUtf8(), QStringLiteral("t.xml"));
         r->setDataset(QStringLiteral("T"), &t);
         const PageModel m = r->render();
@@ -366,10 +416,12 @@ private Q_SLOTS:
             loadForm(dir.path(), QStringLiteral("Faktura"), QStringLiteral("FAK"));
             QFAIL("no error");
         } catch (const Error &e) {
-            QCOMPARE(e.message(), QStringLiteral("Finner ikke formularet «%1».").arg(dir.filePath(QStringLiteral("Faktura.FAK"))));
+            QCOMPARE(e.message(), QStringLiteral("Finner ikke formularet «%1».")
+                                      .arg(dir.filePath(QStringLiteral("Faktura.FAK"))));
         }
         // A name cannot lead out of the form folder.
-        QVERIFY_THROWS_EXCEPTION(Error, loadForm(dir.path(), QStringLiteral("../x"), QStringLiteral("FAK")));
+        QVERIFY_THROWS_EXCEPTION(
+            Error, loadForm(dir.path(), QStringLiteral("../x"), QStringLiteral("FAK")));
     }
 
     void malformedFormIsNamed()
@@ -378,14 +430,24 @@ private Q_SLOTS:
             Report::fromXml("<report><band type='bogus'/></report>", QStringLiteral("/x/Feil.FAK"));
             QFAIL("no error");
         } catch (const Error &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("«/x/Feil.FAK»")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("«/x/Feil.FAK»")),
+                     qPrintable(e.message()));
             QVERIFY(e.message().contains(QStringLiteral("ukjent båndtype «bogus»")));
         }
         // Own SQL may only read.
-        QVERIFY_THROWS_EXCEPTION(Error, Report::fromXml("<report><dataset name='X'><sql>SELECT 1; DELETE FROM ordre</sql></dataset></report>", QStringLiteral("x")));
-        QVERIFY_THROWS_EXCEPTION(Error, Report::fromXml("<report><dataset name='X'><sql>UPDATE ordre SET or_id = 1</sql></dataset></report>", QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(Error,
+                                 Report::fromXml("<report><dataset name='X'><sql>SELECT 1; DELETE "
+                                                 "FROM ordre</sql></dataset></report>",
+                                                 QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(Error,
+                                 Report::fromXml("<report><dataset name='X'><sql>UPDATE ordre SET "
+                                                 "or_id = 1</sql></dataset></report>",
+                                                 QStringLiteral("x")));
         // Pictures only from the form folder.
-        QVERIFY_THROWS_EXCEPTION(Error, Report::fromXml("<report><band type='title'><image src='/etc/passwd'/></band></report>", QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(
+            Error,
+            Report::fromXml("<report><band type='title'><image src='/etc/passwd'/></band></report>",
+                            QStringLiteral("x")));
     }
 
     void emptyDatasetStillPrints()

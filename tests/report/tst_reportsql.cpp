@@ -59,7 +59,8 @@ private Q_SLOTS:
             r->render();
             QFAIL("no error");
         } catch (const Error &e) {
-            QCOMPARE(e.message(), QStringLiteral("Rapporten mangler verdien av parameteren «antall»."));
+            QCOMPARE(e.message(),
+                     QStringLiteral("Rapporten mangler verdien av parameteren «antall»."));
         }
         MemoryTable t;
         t.addField(QStringLiteral("TEKST"), QMetaType(QMetaType::QString));

@@ -71,9 +71,9 @@ int compareValues(const QVariant &a, const QVariant &b)
 
 const QStringList &functions()
 {
-    static const QStringList f = {"IF",    "UPPER", "LOWER",  "TRIM", "STR",    "FORMAT",
-                                  "ROUND", "ABS",   "LEN",    "COPY", "ISNULL", "COALESCE",
-                                  "DATE",  "NOW",   "INT"};
+    static const QStringList f = {"IF",     "UPPER",    "LOWER", "TRIM", "STR",
+                                  "FORMAT", "ROUND",    "ABS",   "LEN",  "COPY",
+                                  "ISNULL", "COALESCE", "DATE",  "NOW",  "INT"};
     return f;
 }
 
@@ -86,10 +86,10 @@ const QStringList &aggregates()
 class Parser
 {
 public:
-    Parser(const QString &text, const FieldResolver &resolver, std::vector<Expression::Node *> &aggs)
+    Parser(const QString &text, const FieldResolver &resolver,
+           std::vector<Expression::Node *> &aggs)
         : m_s(text), m_resolver(resolver), m_aggs(aggs)
-    {
-    }
+    {}
 
     std::unique_ptr<Expression::Node> parse()
     {
@@ -105,7 +105,8 @@ public:
 
     [[noreturn]] void fail(const QString &why) const
     {
-        throw Error(QStringLiteral("Uttrykket «%1» i rapporten kan ikke brukes: %2.").arg(m_s, why));
+        throw Error(
+            QStringLiteral("Uttrykket «%1» i rapporten kan ikke brukes: %2.").arg(m_s, why));
     }
 
 private:
@@ -329,11 +330,11 @@ private:
     {
         const int a = int(n.args.size());
         static const QHash<QString, QPair<int, int>> arity = {
-            {"IF", {3, 3}},     {"UPPER", {1, 1}},  {"LOWER", {1, 1}},    {"TRIM", {1, 1}},
-            {"STR", {1, 1}},    {"FORMAT", {2, 2}}, {"ROUND", {1, 2}},    {"ABS", {1, 1}},
-            {"LEN", {1, 1}},    {"COPY", {2, 3}},   {"ISNULL", {2, 2}},   {"COALESCE", {1, 9}},
-            {"DATE", {0, 0}},   {"NOW", {0, 0}},    {"INT", {1, 1}},      {"SUM", {1, 1}},
-            {"COUNT", {0, 1}},  {"MIN", {1, 1}},    {"MAX", {1, 1}},      {"AVG", {1, 1}}};
+            {"IF", {3, 3}},    {"UPPER", {1, 1}},  {"LOWER", {1, 1}},  {"TRIM", {1, 1}},
+            {"STR", {1, 1}},   {"FORMAT", {2, 2}}, {"ROUND", {1, 2}},  {"ABS", {1, 1}},
+            {"LEN", {1, 1}},   {"COPY", {2, 3}},   {"ISNULL", {2, 2}}, {"COALESCE", {1, 9}},
+            {"DATE", {0, 0}},  {"NOW", {0, 0}},    {"INT", {1, 1}},    {"SUM", {1, 1}},
+            {"COUNT", {0, 1}}, {"MIN", {1, 1}},    {"MAX", {1, 1}},    {"AVG", {1, 1}}};
         const auto r = arity.value(n.op);
         if (a < r.first || a > r.second)
             fail(QStringLiteral("feil antall argumenter til %1").arg(n.op));

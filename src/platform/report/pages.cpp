@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFile>
 #include <QPainter>
@@ -10,7 +11,6 @@
 #include <QTextDocument>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-#include <QAbstractTextDocumentLayout>
 
 namespace platform::report {
 
@@ -87,9 +87,8 @@ void PageModel::paintTo(QPagedPaintDevice &device, int fromPage, int toPage, int
     const int first = fromPage <= 0 ? 1 : fromPage;
     const int last = toPage <= 0 ? pageCount() : qMin(toPage, pageCount());
     if (first > last)
-        throw Error(QStringLiteral("Rapporten har ingen sider i utvalget %1 til %2.")
-                        .arg(first)
-                        .arg(last));
+        throw Error(
+            QStringLiteral("Rapporten har ingen sider i utvalget %1 til %2.").arg(first).arg(last));
     device.setPageLayout(layout);
     QPainter painter;
     if (!painter.begin(&device))
@@ -174,16 +173,22 @@ void PageModel::save(const QString &fileName) const
     w.writeStartElement("renderedreport");
     w.writeAttribute("title", title);
     w.writeAttribute("pagesize", QString::number(int(layout.pageSize().id())));
-    w.writeAttribute("width", QString::number(layout.pageSize().size(QPageSize::Millimeter).width()));
-    w.writeAttribute("height", QString::number(layout.pageSize().size(QPageSize::Millimeter).height()));
-    w.writeAttribute("orientation", layout.orientation() == QPageLayout::Landscape ? "landscape" : "portrait");
+    w.writeAttribute("width",
+                     QString::number(layout.pageSize().size(QPageSize::Millimeter).width()));
+    w.writeAttribute("height",
+                     QString::number(layout.pageSize().size(QPageSize::Millimeter).height()));
+    w.writeAttribute("orientation",
+                     layout.orientation() == QPageLayout::Landscape ? "landscape" : "portrait");
     w.writeAttribute("pages", QString::number(pageCount()));
     for (const Page &p : pages) {
         w.writeStartElement("page");
         for (const PageItem &i : p.items) {
             w.writeStartElement(kindName(i.kind));
             w.writeAttribute("rect", QStringLiteral("%1,%2,%3,%4")
-                                         .arg(i.rect.x()).arg(i.rect.y()).arg(i.rect.width()).arg(i.rect.height()));
+                                         .arg(i.rect.x())
+                                         .arg(i.rect.y())
+                                         .arg(i.rect.width())
+                                         .arg(i.rect.height()));
             w.writeAttribute("name", i.element);
             w.writeAttribute("font", i.font.toString());
             w.writeAttribute("align", QString::number(i.alignment));
@@ -226,7 +231,11 @@ PageModel PageModel::load(const QString &fileName)
         if (r.name() == QLatin1String("renderedreport")) {
             m.title = a.value("title").toString();
             const QSizeF size(a.value("width").toDouble(), a.value("height").toDouble());
-            m.layout = QPageLayout(QPageSize(size, QPageSize::Millimeter), a.value("orientation") == QLatin1String("landscape") ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+            m.layout = QPageLayout(QPageSize(size, QPageSize::Millimeter),
+                                   a.value("orientation") == QLatin1String("landscape")
+                                       ? QPageLayout::Landscape
+                                       : QPageLayout::Portrait,
+                                   QMarginsF());
         } else if (r.name() == QLatin1String("page")) {
             m.pages << Page();
         } else if (kinds.contains(r.name().toString()) && !m.pages.isEmpty()) {
@@ -234,7 +243,8 @@ PageModel PageModel::load(const QString &fileName)
             i.kind = PageItem::Kind(kinds.indexOf(r.name().toString()));
             const QStringList rc = a.value("rect").toString().split(',');
             if (rc.size() == 4)
-                i.rect = QRectF(rc[0].toDouble(), rc[1].toDouble(), rc[2].toDouble(), rc[3].toDouble());
+                i.rect =
+                    QRectF(rc[0].toDouble(), rc[1].toDouble(), rc[2].toDouble(), rc[3].toDouble());
             i.element = a.value("name").toString();
             i.font.fromString(a.value("font").toString());
             i.alignment = a.value("align").toInt();

@@ -20,14 +20,14 @@ struct PageItem
 {
     enum Kind { Text, Line, Rect, Ellipse, Image, RichText };
     Kind kind = Text;
-    QRectF rect; // mm; a line runs from topLeft to bottomRight
-    QString text; // plain text, or the HTML of rich text
+    QRectF rect;     // mm; a line runs from topLeft to bottomRight
+    QString text;    // plain text, or the HTML of rich text
     QString element; // the element's name in the form
     QFont font;
     int alignment = 0; // Qt::Alignment
     bool wordWrap = false;
     QColor color = Qt::black;
-    QColor fill; // invalid: no fill
+    QColor fill;           // invalid: no fill
     double penWidth = 0.2; // mm
     Qt::PenStyle penStyle = Qt::SolidLine;
     QImage image;

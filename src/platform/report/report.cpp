@@ -29,8 +29,8 @@ public:
 int parseAlignment(const QString &s)
 {
     int a = 0;
-    const QStringList parts = s.toLower().split(QRegularExpression(QStringLiteral("[|, ]+")),
-                                                Qt::SkipEmptyParts);
+    const QStringList parts =
+        s.toLower().split(QRegularExpression(QStringLiteral("[|, ]+")), Qt::SkipEmptyParts);
     for (const QString &p : parts) {
         if (p == "left")
             a |= Qt::AlignLeft;
@@ -112,8 +112,11 @@ private:
                         .arg(m_reader.lineNumber())
                         .arg(why));
     }
-    QString attr(const char *n) const { return m_reader.attributes().value(QLatin1String(n)).toString(); }
-    double num(const char *n, double def) 
+    QString attr(const char *n) const
+    {
+        return m_reader.attributes().value(QLatin1String(n)).toString();
+    }
+    double num(const char *n, double def)
     {
         const QString s = attr(n);
         if (s.isEmpty())
@@ -131,7 +134,7 @@ private:
             return def;
         return s == "1" || s == "true" || s == "yes";
     }
-    QFont readFont(const QFont &base) 
+    QFont readFont(const QFont &base)
     {
         QFont f = base;
         if (!attr("font").isEmpty())
@@ -220,8 +223,8 @@ private:
             sql.chop(1);
         if (!sql.isEmpty()) {
             // A form may only read: one SELECT, values as parameters.
-            static const QRegularExpression select(
-                QStringLiteral("^\\s*(select|with)\\b"), QRegularExpression::CaseInsensitiveOption);
+            static const QRegularExpression select(QStringLiteral("^\\s*(select|with)\\b"),
+                                                   QRegularExpression::CaseInsensitiveOption);
             if (!select.match(sql).hasMatch() || sql.contains(';'))
                 fail(QStringLiteral("datasettet «%1» kan bare ha én SELECT-setning").arg(name));
             m_report.m_ownSql.insert(name.toLower(), qMakePair(name, sql));
@@ -230,15 +233,15 @@ private:
 
     void readBand(int groupLevel)
     {
-        static const QStringList types = {"title",       "pageheader",  "columnheader",
-                                          "groupheader", "detail",      "groupfooter",
-                                          "summary",     "pagefooter"};
+        static const QStringList types = {"title",  "pageheader",  "columnheader", "groupheader",
+                                          "detail", "groupfooter", "summary",      "pagefooter"};
         auto b = std::make_unique<ReportBand>();
         const int t = int(types.indexOf(attr("type").toLower()));
         if (t < 0)
             fail(QStringLiteral("ukjent båndtype «%1»").arg(attr("type")));
         b->type = BandType(t);
-        if ((b->type == BandType::GroupHeader || b->type == BandType::GroupFooter) && groupLevel < 0)
+        if ((b->type == BandType::GroupHeader || b->type == BandType::GroupFooter) &&
+            groupLevel < 0)
             fail(QStringLiteral("gruppebånd utenfor en gruppe"));
         b->group = groupLevel;
         b->name = attr("name");
@@ -254,8 +257,9 @@ private:
 
     std::unique_ptr<ReportElement> readElement(const QFont &bandFont)
     {
-        static const QStringList kinds = {"label", "field", "expr", "image", "line",
-                                          "rect", "ellipse", "richtext", "pagenumber", "printtime"};
+        static const QStringList kinds = {"label",      "field",    "expr",    "image",
+                                          "line",       "rect",     "ellipse", "richtext",
+                                          "pagenumber", "printtime"};
         auto e = std::make_unique<ReportElement>();
         const int k = int(kinds.indexOf(m_reader.name().toString()));
         if (k < 0)
@@ -263,7 +267,8 @@ private:
         e->kind = ReportElement::Kind(k);
         e->name = attr("name");
         if (e->kind == ReportElement::Line)
-            e->rect = QRectF(QPointF(num("x1", 0), num("y1", 0)), QPointF(num("x2", 0), num("y2", 0)));
+            e->rect =
+                QRectF(QPointF(num("x1", 0), num("y1", 0)), QPointF(num("x2", 0), num("y2", 0)));
         else
             e->rect = QRectF(num("x", 0), num("y", 0), num("w", 20), num("h", 5));
         e->font = readFont(bandFont);
@@ -341,7 +346,8 @@ std::unique_ptr<Report> Report::loadFile(const QString &fileName)
     return fromXml(f.readAll(), fileName);
 }
 
-std::unique_ptr<Report> loadForm(const QString &folder, const QString &name, const QString &extension)
+std::unique_ptr<Report> loadForm(const QString &folder, const QString &name,
+                                 const QString &extension)
 {
     if (name.contains('/') || name.contains('\\') || name.contains(QLatin1String("..")) ||
         extension.contains('/') || extension.contains('\\') || extension.contains('.'))
@@ -415,7 +421,8 @@ PageModel Report::render()
                     found = true;
                 }
             if (!found)
-                throw Error(QStringLiteral("Rapporten mangler verdien av parameteren «%1».").arg(p));
+                throw Error(
+                    QStringLiteral("Rapporten mangler verdien av parameteren «%1».").arg(p));
         }
         q->open();
         m_ownDatasets.insert(it.key(), q.get());
@@ -432,7 +439,8 @@ PageModel Report::render()
     if (!detailDataset.isEmpty()) {
         detail = dataset(detailDataset);
         if (!detail)
-            throw Error(QStringLiteral("Datasettet «%1» finnes ikke i rapporten.").arg(detailDataset));
+            throw Error(
+                QStringLiteral("Datasettet «%1» finnes ikke i rapporten.").arg(detailDataset));
     }
 
     // Compile every expression against the datasets as they are now.
@@ -447,7 +455,8 @@ PageModel Report::render()
         try {
             f = &ds->fieldByName(fieldName);
         } catch (const Error &) {
-            throw Error(QStringLiteral("feltet «%1» finnes ikke i datasettet «%2»").arg(fieldName, useDs));
+            throw Error(
+                QStringLiteral("feltet «%1» finnes ikke i datasettet «%2»").arg(fieldName, useDs));
         }
         FieldRef ref;
         if (ds == detail)
@@ -574,7 +583,9 @@ PageModel Report::render()
             return false;
         if (b->printWhenCompiled) {
             const QVariant v = b->printWhenCompiled->evaluate(ctx);
-            return v.typeId() == QMetaType::Bool ? v.toBool() : (!v.isNull() && v.toString() != "0" && !v.toString().isEmpty());
+            return v.typeId() == QMetaType::Bool
+                       ? v.toBool()
+                       : (!v.isNull() && v.toString() != "0" && !v.toString().isEmpty());
         }
         return true;
     };
@@ -607,7 +618,9 @@ PageModel Report::render()
                 it.text = e->text + QString::number(pageNo);
                 break;
             case ReportElement::PrintTime:
-                it.text = e->text + printTime.toString(e->format.isEmpty() ? QStringLiteral("dd.MM.yyyy HH:mm") : e->format);
+                it.text = e->text + printTime.toString(e->format.isEmpty()
+                                                           ? QStringLiteral("dd.MM.yyyy HH:mm")
+                                                           : e->format);
                 break;
             case ReportElement::RichText: {
                 it.kind = PageItem::RichText;
@@ -688,7 +701,8 @@ PageModel Report::render()
     if (detail->eof() && !printIfEmpty)
         return out;
     newPage();
-    std::vector<QVariant> keys(static_cast<size_t>(nGroups)), prevKeys(static_cast<size_t>(nGroups));
+    std::vector<QVariant> keys(static_cast<size_t>(nGroups)),
+        prevKeys(static_cast<size_t>(nGroups));
     bool first = true;
     const double detailH = detailBand ? detailBand->height : 0;
     while (!detail->eof()) {
@@ -718,7 +732,8 @@ PageModel Report::render()
         }
         // A group header stays with its first detail row.
         for (int i = level; i < nGroups; ++i) {
-            place(gHeader[size_t(i)], detailH + headers - (gHeader[size_t(i)] ? gHeader[size_t(i)]->height : 0));
+            place(gHeader[size_t(i)],
+                  detailH + headers - (gHeader[size_t(i)] ? gHeader[size_t(i)]->height : 0));
             if (gHeader[size_t(i)])
                 headers -= gHeader[size_t(i)]->height;
         }

@@ -34,12 +34,24 @@ enum class BandType {
 
 struct ReportElement
 {
-    enum Kind { Label, DataField, Expr, Image, Line, Rect, Ellipse, RichText, PageNumber, PrintTime };
+    enum Kind {
+        Label,
+        DataField,
+        Expr,
+        Image,
+        Line,
+        Rect,
+        Ellipse,
+        RichText,
+        PageNumber,
+        PrintTime
+    };
     Kind kind = Label;
     QString name;
-    QRectF rect; // mm, relative to the band
+    QRectF rect;  // mm, relative to the band
     QString text; // a label's caption; the prefix of page number and print time
-    QString expression; // data field, expression, calculated field; rich text's HTML may hold [expr]
+    QString
+        expression; // data field, expression, calculated field; rich text's HTML may hold [expr]
     QString format; // display format; empty: the field's or the report's
     QFont font;
     int alignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -52,7 +64,7 @@ struct ReportElement
     QImage image;
     std::unique_ptr<Expression> compiled;
     std::vector<std::unique_ptr<Expression>> richParts; // the [expr] parts of rich text
-    QStringList richTexts; // the text between them
+    QStringList richTexts;                              // the text between them
     Field *boundField = nullptr; // a data field's field, for its type and format
 };
 
@@ -60,10 +72,10 @@ struct ReportBand
 {
     BandType type = BandType::Detail;
     QString name;
-    double height = 5; // mm
-    bool visible = true; // switched at run time
-    QString printWhen; // expression; empty: always
-    int group = -1; // group level of a group header or footer
+    double height = 5;     // mm
+    bool visible = true;   // switched at run time
+    QString printWhen;     // expression; empty: always
+    int group = -1;        // group level of a group header or footer
     bool atBottom = false; // placed at the foot of its page (a giro slip)
     std::vector<std::unique_ptr<ReportElement>> elements;
     std::unique_ptr<Expression> printWhenCompiled;
@@ -98,7 +110,7 @@ public:
     bool printIfEmpty = true;
     bool firstPageHeader = true; // page header also on the first page
     bool lastPageFooter = true;  // page footer also on the last page
-    QString detailDataset; // the dataset the detail band walks
+    QString detailDataset;       // the dataset the detail band walks
     // Display formats for float and date-time fields and numeric expressions that
     // carry no format of their own (re-read on every render).
     QString floatFormat;
@@ -140,6 +152,7 @@ private:
 
 // The form file of a print job, "<name>.<EXT>" in the form folder; raises with a
 // message naming the file when it is missing or malformed.
-std::unique_ptr<Report> loadForm(const QString &folder, const QString &name, const QString &extension);
+std::unique_ptr<Report> loadForm(const QString &folder, const QString &name,
+                                 const QString &extension);
 
 } // namespace platform::report
