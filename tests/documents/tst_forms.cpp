@@ -182,6 +182,15 @@ private Q_SLOTS:
         QVERIFY(all.contains(QStringLiteral("Kari Nordmann")));
         QVERIFY(all.contains(QStringLiteral("Michelin Alpin 6 205/55R16")));
         QVERIFY(!all.contains(QStringLiteral("KOPI")));
+        const QString png = qEnvironmentVariable("MOLVEX_FORM_PNG");
+        if (!png.isEmpty()) { // to look at each rendered form
+            QTemporaryDir dir;
+            m.exportPdf(dir.filePath(QStringLiteral("f.pdf")));
+            QProcess::execute(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                               dir.filePath(QStringLiteral("f.pdf")),
+                               png + QLatin1Char('_') + file});
+        }
     }
 
     void invoiceAmountsAndPaymentDetails()
