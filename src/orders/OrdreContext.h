@@ -35,6 +35,9 @@ public:
     virtual void SetAskQuestion(bool on);
     // Brings the order window forward (actiOrdre).
     virtual void ShowOrderWindow();
+    // The dialog for changing an invoiced order; true when the user confirmed it.
+    // Without the dialog nothing is changed.
+    virtual bool EndreOrdreEtterFaktura() { return false; }
 };
 
 // What the module sets in the order window when it is open (null otherwise).
@@ -48,4 +51,20 @@ public:
     virtual void NewOrderStarted() {}
     // Another order became current: menu items, panels and buttons follow it.
     virtual void CurrentOrderChanged() {}
+    // The appointment panel pnlAvtaleFarge: the header panel's colour (pnlOrdreHodeInfo)
+    // and the panel's own colour and skin.
+    virtual int HeaderPanelColor() const { return 0; }
+    virtual void SetAvtalePanel(bool headerSkin, int color)
+    {
+        (void)headerSkin;
+        (void)color;
+    }
+    // The order button sbBestill, the action actiBestillLinje and the last-used list.
+    virtual bool BestillEnabled() const { return false; }
+    virtual void BestillLinje() {}
+    virtual void AddToLastUsedVare(const QString &vaId) { (void)vaId; }
+    // The grid's column of the ordered quantity is hidden.
+    virtual bool BestiltColumnHidden() const { return false; }
+    // The article-number column of the line grid takes the focus.
+    virtual void FocusArticleColumn() {}
 };

@@ -241,6 +241,8 @@ having round((coalesce(sum(coalesce(ol.ol_levert, 0) * coalesce(ol.ol_pris, 0)
               - (coalesce(o.or_sum_inkl_mva, 0) + o.or_oreavrunding))::numeric, 2) <> 0
 order by o.or_id)"));
 
+    initLinjer();
+
     if (Maindatamodule)
         for (Query *q : findChildren<Query *>())
             q->setConnection(Maindatamodule->dbMain.get());
@@ -607,13 +609,16 @@ void TOrdreDataModule::dsOrdreDataChange(DataSource &, Field *field)
     if (tblOrdre->state() != DatasetState::Insert)
         apneOrdrelinjer(id.value(),
                         tblOrdre->fieldByName(QStringLiteral("OR_FRA_AV_KU_ID")).value());
+    settBilInfoModus();
     iLastKuKgId = tblOrdre->fieldByName(QStringLiteral("OR_KU_KG_ID")).isNull()
                       ? -1
                       : tblOrdre->fieldByName(QStringLiteral("OR_KU_KG_ID")).asInteger();
     Prev_Or_Id = id.asInteger();
     CalcTotals();
-    if (View)
+    if (View) {
         View->CurrentOrderChanged();
+        UpdateAvtPnlColor();
+    }
 }
 
 void TOrdreDataModule::tblOrdreCalcFields(Dataset &ds)
@@ -1027,4 +1032,116 @@ bool TOrdreDataModule::SjekkOmOrdreSkalKanselleres()
     }
     tblOrdre->cancel();
     return false;
+}
+
+// ---- tyre-hotel orders, vehicle information, appointment colour
+
+int TOrdreDataModule::LagTomDekkhotellOrdre(const QString &Fritekst, int Fra_DH_Res_Id,
+                                            int &or_ordrenummer)
+{
+    Connection &c = db();
+    int anId = m_context->LoginAnId();
+    if (anId < 1) {
+        const QVariant v = c.scalar(
+            QStringLiteral("select min(an_id) from ansatt where cast(an_sluttet as int) = 0"));
+        if (v.isNull())
+            throw Error(S("Får ikke opprettet ordrer fordi det ikke ligger noen ansatte i "
+                          "ansattlisten som ikke har sluttet!"));
+        anId = v.toInt();
+    }
+    QVariant raId =
+        c.scalar(QStringLiteral("select an_ra_id from ansatt where an_id = :an"),
+                 {{QStringLiteral("an"), anId}});
+    if (raId.isNull() || raId.toInt() == 0)
+        raId = QVariant(QMetaType::fromType<int>());
+    // The text goes in as a parameter; the apostrophes still go, as the order texts of
+    // the tyre hotel have never carried them.
+    QString tekst = Fritekst;
+    tekst.remove(QLatin1Char('\''));
+
+    Transaction tx(c);
+    const int id = Maindatamodule->GetID(QStringLiteral("OR_ID"), QStringLiteral("Ordreid"));
+    if (id == -1)
+        throw Error(QStringLiteral("Klarte ikke å tildele id."));
+    QSqlQuery q = c.exec(S(R"(insert into ordre (or_id, or_ordrenummer, or_lb_id, or_ku_id,
+  or_bileier_id, or_bt_id, or_fra_av_ku_id, or_ra_id, or_dato, or_levdato, or_fritekst,
+  or_mvaberegnes, or_fakturanr, or_fakturadato, or_forfallsdato, or_levadresse1,
+  or_levadresse2, or_levadresse3, or_oreavrunding, or_status, or_bilregnr, or_kunderef,
+  or_motreferanse, or_faktfritekst, or_rekvnr, or_arbeid, or_frakt, or_rabatt, or_mvasats,
+  or_bd_id, or_tovriksystemid, or_sum_mvafritt, or_sum_mvapliktig, or_betalt, or_oppkrav,
+  or_an_id, or_kmstand, or_internfaktura, or_ku_kg_id, or_sms, or_epost)
+select :nyid, null, k1.ku_lb_id, k1.ku_fakt_eier_id, k1.ku_id,
+  coalesce((select k2.ku_bt_id from kunde k2 where k2.ku_id = k1.ku_fakt_eier_id), k1.ku_bt_id),
+  dhr_av_ku_id, :ra, statement_timestamp()::timestamp, null, :tekst, 1, null, null, null,
+  null, null, null, 0, 2, dha_regnr, cast(dha_deres_ref as varchar(50)), null, null, null,
+  0, 0, 0, in_mvasats, null, 'ONLINE', 0, 0, 0, null, :an, 0, 0, k1.ku_kg_id,
+  dha_innkalling_mobil, dha_innkalling_epost
+from kunde k1, dekkhotellavtale, dekkhotellreservasjon, innstill
+where dha_ku_id = k1.ku_id and dhr_dha_id = dha_id and dhr_id = :res
+limit 1)"),
+                         {{QStringLiteral("nyid"), id},
+                          {QStringLiteral("ra"), raId},
+                          {QStringLiteral("tekst"), QStringLiteral("\"") + tekst + QStringLiteral("\"")},
+                          {QStringLiteral("an"), anId},
+                          {QStringLiteral("res"), Fra_DH_Res_Id}});
+    if (q.numRowsAffected() < 1)
+        throw Error(QStringLiteral("Fant ikke reservasjonen %1 i dekkhotellet.").arg(Fra_DH_Res_Id));
+    or_ordrenummer =
+        Maindatamodule->GetID(QStringLiteral("OR_ORDRENUMMER"), QStringLiteral("Ordrenummer"));
+    c.exec(QStringLiteral("update ordre set or_ordrenummer = :nr where or_id = :id"),
+           {{QStringLiteral("nr"), or_ordrenummer}, {QStringLiteral("id"), id}});
+    if (m_context->UlmaroStyrt())
+        c.exec(QStringLiteral("update ordre set or_bt_id = 1 where or_bt_id < 10 and or_id = :id"),
+               {{QStringLiteral("id"), id}});
+    tx.commit();
+    return id;
+}
+
+void TOrdreDataModule::settBilInfoModus()
+{
+    const QString sys = tblOrdre->fieldByName(QStringLiteral("OR_TOVRIKSYSTEMID")).asString();
+    const bool harSys = !tblOrdre->fieldByName(QStringLiteral("OR_TOVRIKSYSTEMID")).isNull();
+    const int modus =
+        harSys && sys.trimmed().compare(QLatin1String("EKSKLUDERT"), Qt::CaseInsensitive) != 0 ? 1
+                                                                                              : 0;
+    if (qryBilInfo->isActive() && qryBilInfo->param(QStringLiteral("tovrikmode")).toInt() == modus)
+        return;
+    qryBilInfo->close();
+    qryBilInfo->setParam(QStringLiteral("tovrikmode"), modus, QMetaType::fromType<int>());
+    qryBilInfo->open();
+}
+
+void TOrdreDataModule::UpdateAvtPnlColor()
+{
+    if (!View)
+        return;
+    const int hode = View->HeaderPanelColor();
+    if (!qryAvtale->isActive() || qryAvtale->isEmpty()) {
+        View->SetAvtalePanel(true, hode);
+        return;
+    }
+    qryAvtale->first();
+    if (tblOrdre->fieldByName(QStringLiteral("OR_STATUS")).asInteger() >= 3) {
+        View->SetAvtalePanel(false, 0x8000);
+        return;
+    }
+    const int farge = qryAvtale->fieldByName(QStringLiteral("AB_FARGE")).asInteger();
+    int color = farge >= 2 ? farge : hode;
+    const int abOrId = qryAvtale->fieldByName(QStringLiteral("AB_OR_ID")).asInteger();
+    if (abOrId != -1 &&
+        db().scalar(QStringLiteral("select st_id from stempling, ordre, avtalebok "
+                                   "where st_or_id = or_ordrenummer and ab_or_id = or_id "
+                                   "and st_stopp is null and ab_or_id = :id limit 1"),
+                    {{QStringLiteral("id"), abOrId}})
+            .isValid())
+        color = 255;
+    View->SetAvtalePanel(false, color);
+}
+
+void TOrdreDataModule::EditOrdreAfterInvoice()
+{
+    if (!m_context->EndreOrdreEtterFaktura())
+        return;
+    if (!tblOrdre->isEditing())
+        tblOrdre->refreshRecord();
 }

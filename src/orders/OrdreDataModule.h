@@ -4,8 +4,10 @@
 #include "OrdreContext.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
 namespace platform {
 class Connection;
@@ -49,6 +51,9 @@ public:
     double UnderVarerAntall = 0;
     bool bCancelOrder = false;
     bool bAddFastVaId = false;
+    QString OpprettVaId;
+    bool bOrdrelinjeCancel = false;
+    double fBestillingsantall = 0;
 
     // The application context (never null; the default reads the main window) and the
     // order window when it is open.
@@ -72,17 +77,43 @@ public:
     platform::Query *qryFalck = nullptr;
     platform::Query *qryFiksReskontro = nullptr;
     platform::Query *qryFiksReskontroGrunnlag = nullptr;
+    platform::Query *qryBilInfo = nullptr;
+    platform::Query *qrySjekkOmBestilleGrunnlag = nullptr;
+    platform::Query *qryOrdrelinjeMekaniker = nullptr;
+    platform::MemoryTable *memAnsattArbeid = nullptr;
+    platform::DataSource *dsAnsattArbeid = nullptr;
 
     // ---- locating and new orders
     bool LocateOrder(const QString &sField, const QVariant &sValues, int lOptions = 0);
     // Inserts a new header (the defaults follow in tblOrdreNewRecord).
     void NyOrdre();
     bool LagTomOrdre(int Fra_Or_Id);
+    // An order for a tyre-hotel reservation; the new OR_ID (the order is not made current).
+    int LagTomDekkhotellOrdre(const QString &Fritekst, int Fra_DH_Res_Id, int &or_ordrenummer);
+    void EditOrdreAfterInvoice();
+    void UpdateAvtPnlColor();
     bool IsReadyForOrder();
     bool SjekkOppdatertAvAnnenBruker(const QString &ordreid, int orStatus);
     bool IsOrdreEditable(bool Silent);
     bool IsOrdreEditable(int or_id, bool Silent);
     void EnsureOrdreEdit(platform::Dataset &ds);
+
+    // ---- order lines
+    // Fills the current line from the article register; false when the article was
+    // not found (the line was then cancelled or left for correction).
+    bool GetAndSetItemInfo(const QString &va_id, bool &FanntKundePris);
+    void LeggTilDelvarer(const QString &vaId, int morOlId, double antall, double rabatt,
+                         double pris, bool ikkeRabatt, bool ikkeDypere);
+    void OppdaterPriserOrdrelinjer();
+    void OppdaterPrisOrdrelinje();
+    void DeleteItems();
+    void SetFixedPrice(double FixedPrice);
+    double CalcMountingParts();
+    double CalcParts();
+    double GetMountingTime(); // a fraction of a day
+    void LoadOrdrelinjeMekaniker();
+    // Writes the split of memAnsattArbeid, replacing the order's rows, in one unit of work.
+    void PostOrdrelinjeMekaniker();
 
     // ---- totals
     void CalcTotals();
@@ -123,6 +154,19 @@ public:
     void tblOrdreCalcFields(platform::Dataset &ds);
     void dsOrdreDataChange(platform::DataSource &ds, platform::Field *field);
     void qryOrdrelinjeCalcFields(platform::Dataset &ds);
+    void qryOrdrelinjeBeforeEdit(platform::Dataset &ds);
+    void qryOrdrelinjeBeforeInsert(platform::Dataset &ds);
+    void qryOrdrelinjeNewRecord(platform::Dataset &ds);
+    void qryOrdrelinjeAfterInsert(platform::Dataset &ds);
+    void qryOrdrelinjeBeforePost(platform::Dataset &ds);
+    void qryOrdrelinjeAfterPost(platform::Dataset &ds);
+    void qryOrdrelinjeBeforeCancel(platform::Dataset &ds);
+    void qryOrdrelinjeBeforeDelete(platform::Dataset &ds);
+    void qryOrdrelinjeAfterDelete(platform::Dataset &ds);
+    void qryOrdrelinjeBeforeClose(platform::Dataset &ds);
+    void qryOrdrelinjeAfterOpen(platform::Dataset &ds);
+    void qryOrdrelinjeOL_VA_IDChange(platform::Field &f);
+    void qryOrdrelinjeOL_LEVERTChange(platform::Field &f);
 
     static QString StatusTekst(int status);
 
@@ -134,6 +178,24 @@ private:
     void lesOrdreIgjen();
     void skrivTotaler();
     double betalt(int orId);
+    void settBilInfoModus();
+    void linjeVakt(bool aapneHode);
+    void fjernMekanikerForLinje(int olId);
+    void sjekkBestilling();
+    void koblerLosUnderlinjer(int olId);
+    void settPrisOgRabatt(const QVariant &kuId, const QVariant &vgId);
+    void initLinjer();
+
+    // The line numbers around the insert position, the remembered current line while
+    // the lines are closed, and the sub-item walk.
+    int m_linjeNrA = 0;
+    int m_linjeNrB = 0;
+    int m_huskOlId = -1;
+    int DelvareLevel = 0;
+    bool DelvareFlag = false;
+    QSet<QString> m_delvareSti;
+    bool m_leverUnderlinjer = false;
+    QVector<int> m_slettetMekaniker;
 
     TOrdreContext m_defaultContext;
     TOrdreContext *m_context = &m_defaultContext;
