@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "Generic.h"
+#include "MainActions.h"
 #include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/ErrorLog.h"
@@ -174,12 +175,6 @@ TfrmMain::TfrmMain(QWidget *parent)
     bar->addWidget(d->tbtnFind);
     for (QAction *a : {ui->actiFirst, ui->actiPrior, ui->actiNext, ui->actiLast})
         bar->addAction(a);
-    bar->addSeparator();
-    bar->addAction(ui->actiReskontro);
-    bar->addAction(ui->dxbbDekkhotell);
-    for (QAction *a : bar->actions())
-        if (QWidget *w = bar->widgetForAction(a))
-            w->setMinimumWidth(65);
 
     // Bar "Tools": the tree selector that stays empty.
     d->tvMruList = new QComboBox(ui->bmMainTools);
@@ -243,6 +238,13 @@ TfrmMain::TfrmMain(QWidget *parent)
                 a->trigger();
         });
     });
+    // Every action of the list, the menus, the rest of the bars and the navigation bar.
+    MainActions::Install(*this);
+    bar->addAction(action(QStringLiteral("actiHistorikk")));
+    bar->addAction(ui->actiReskontro);
+    for (QAction *a : bar->actions())
+        if (QWidget *w = bar->widgetForAction(a))
+            w->setMinimumWidth(65);
     d->designedLayout = saveState();
 
     onTerminate = [] {
@@ -591,6 +593,8 @@ void TfrmMain::showEvent(QShowEvent *e)
         return;
     m_shown = true;
     guard([&] { FormShow(); });
+    // The start-up enables the actions; those whose windows come later stay disabled.
+    MainActions::KeepPendingDisabled(*this);
 }
 
 void TfrmMain::closeEvent(QCloseEvent *e)

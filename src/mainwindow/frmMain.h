@@ -88,6 +88,30 @@ public:
     void actiNextExecute();
     void actiLastExecute();
 
+    // ---- handlers of the action list (the list itself: MainActions)
+    void actiNewOrderExecute();
+    void actiFindLastWorkOrderExecute();
+    void actiCutExecute();
+    void actiCopyExecute();
+    void actiPasteExecute();
+    void actiHentMolvexFraNettExecute();
+    void actiRunSqlExecute();
+    void actiBackupRestoreExecute();
+    void actiVelgLayoutExecute();
+    void actiHelpContentsExecute();
+    void actiWhatIsThisExecute();
+    void actiMailToTrevaskExecute();
+    void actiTrevaskInternetExecute();
+    void actiSupportExecute();
+    void actiRomnesHjemmesideExecute();
+    void actiUpartsExecute();
+    void actiNorgesdekkExecute();
+    void actiTerminateApplicationExecute();
+    void Dagsoppgjr1Click();
+    void btnOmsPrDagClick();
+    void dxbbDekkhotellClick();
+    void dxbbFjernsupportClick();
+
     // ---- help key and exception handling
     // "<form name>.<control name>" of a control, for the help jump.
     static QString FinnHjelpeId(const QWidget *Control);
@@ -230,6 +254,7 @@ public:
     QString sADLeId, sADBeId;
     QString RegNrSokFraOrdreTilBestilling;
     QVector<int> BinNumbers;
+    Qt::CursorShape OldCursor = Qt::ArrowCursor;
     QString sMekonomenExeFile, sMekonomenCartFile, sMekonomenActivateFile, sBilxtraExeFile,
         sBilxtraCartFile, sBilxtraActivateFile, sMecaUrl, sMecaShopUrl;
 

@@ -1,0 +1,720 @@
+#include "MainActions.h"
+
+#include "foundation/SelfUpdate.h"
+#include "foundation/frmSqlScript.h"
+#include "frmMain.h"
+#include "frmVelgSkin.h"
+#include "orders/OrdreDataModule.h"
+#include "platform/connection.h"
+#include "platform/data/dataset.h"
+#include "platform/data/query.h"
+#include "platform/errors.h"
+#include "platform/launcher.h"
+#include "platform/prompt.h"
+#include "platform/registry.h"
+#include "foundation/Maindatamodule.h"
+#include "ui_frmMain.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolBox>
+#include <QToolButton>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+#include <functional>
+#include <map>
+
+namespace MainActions {
+
+namespace {
+
+constexpr Kind R = Kind::Ready;
+constexpr Kind N = Kind::NoEffect;
+constexpr Kind P = Kind::Pending;
+
+// clang-format off
+const std::vector<Entry> kTable = {
+    {"actiNewOrder", "Ny prisforespørsel/ordre", "Ctrl+F2", "", R},
+    {"actiNyOrdreSammeKunde", "Ny ordre", "Ctrl+Alt+N", "", P},
+    {"actiOrdre", "Ordrer", "F3", "", P},
+    {"actiKunde", "Kunder", "F4", "", P},
+    {"actiVare", "Varer", "F5", "", P},
+    {"actiLeverandor", "Leverandører", "F6", "", P},
+    {"actiAvtale", "Avtale", "F7", "", P},
+    {"actiBestilling", "Varebestilling", "Ctrl+B", "", P},
+    // The menu item of the archive menu carries Ctrl+E.
+    {"actiVaremottak", "Varemottak", "Ctrl+E", "", P},
+    {"actiReskontro", "Reskontro", "", "", P},
+    {"actiRabattmatrise", "Rabattmatrise", "", "", P},
+    {"actiOversikt", "Oversikt over dagen i dag", "", "", P},
+    {"actiSalgsbudsjett", "Salgsrapport", "", "", P},
+    {"actiBilmodell", "Bilmerker og modeller", "", "", P},
+    {"actiHuthcard", "Huthcard", "", "", P},
+    {"actiVaretelling", "Varetelling (telleliste)", "", "", P},
+    {"actiInnstill", "Innstillinger", "F12", "", P},
+    {"actiVisKonto", "Vis kontoinformasjon", "", "", P},
+    {"actiHistorikk", "Historikk", "Ctrl+H", "", P},
+    {"actiBilHistorikk", "Bil historikk", "Ctrl+H", "", P},
+    {"actiKundeHistorikk", "Kunde historikk", "", "", N},
+    {"actiFind", "Finn", "Ctrl+F", "", R},
+    {"actiFindOrder", "Finn ordre", "Ctrl+F3", "", P},
+    {"actiFindOrderNo", "Finn ordrenummer", "Ctrl+F7", "", P},
+    {"actiFindCustomer", "Finn kunde", "Ctrl+F4", "", P},
+    {"actiFindItem", "Finn vare", "Ctrl+F5", "", P},
+    {"actiFindAppointment", "Finn avtale", "Ctrl+F6", "", P},
+    {"actiFindLastWorkOrder", "Gå til forrige ordre du jobbet med", "", "", R},
+    {"actiAddToMru", "Husk denne", "Ctrl+M", "", N},
+    {"actiGotoMru", "Gå til", "", "", N},
+    {"actiFirst", "Fø&rste", "", "", R},
+    {"actiPrior", "&Forrige", "PgUp", "", R},
+    {"actiNext", "&Neste", "PgDown", "", R},
+    {"actiLast", "&Siste", "", "", R},
+    {"actiInsert", "&Ny", "Ctrl+N", "", R},
+    {"actiEdit", "&Rediger", "", "", R},
+    {"actiPost", "&Lagre", "Ctrl+S", "", R},
+    {"actiCancel", "&Avbryt", "Esc", "", R},
+    {"actiDelete", "Slett", "Ctrl+D", "", R},
+    {"actiRefresh", "Les igjen", "", "", R},
+    {"actiCut", "&Klipp ut", "Ctrl+X", "", R},
+    {"actiCopy", "K&opier", "Ctrl+C", "", R},
+    {"actiPaste", "&Lim inn", "Ctrl+V", "", R},
+    {"actiPrint", "S&kriv ut", "Ctrl+P", "", R},
+    {"actiPriorWindow", "Forrige", "Alt+Left", "", N},
+    {"actiNextWindow", "Neste", "Alt+Right", "", N},
+    {"actiArbSeddel", "Arbeidsseddel", "Ctrl+Q", "", P},
+    {"actiTilbud", "Tilbud", "Ctrl+K", "", P},
+    {"actiordrebekreftelse", "Ordrebekreftelse", "Ctrl+O", "", P},
+    {"actiPakkseddel", "Pakkseddel", "Ctrl+T", "", P},
+    {"actiFaktura", "Faktura", "Ctrl+Y", "", P},
+    {"actiEffektuer", "Effektuer ordre - klargjør for fakturering", "Ctrl+Alt+E", "", P},
+    {"actiTilbutTilOrdre", "Gjør om fra tilbud til ordre", "Ctrl+Alt+O", "", P},
+    {"actiPurringer", "", "", "Utskrift purringer", P},
+    {"actiVelgRomes", "Velg bil", "", "", P},
+    {"actiVelgTovrik", "Velg bil", "", "", P},
+    {"actiVelgDekk", "Velg bil", "", "", P},
+    // The menu item of the reports menu carries Ctrl+U.
+    {"actiOrdreIkkeFakturert", "Ordrer som ikke er fakturert", "Ctrl+U", "", P},
+    {"actiMankoListe", "Mankoliste", "", "", P},
+    {"actiOmsetningIPeriode", "Periodevis omsetning", "", "", P},
+    {"actiNokkeltall", "Nøkkeltallsrapport", "", "", P},
+    {"actiVarekjop", "Varekjøp", "", "", P},
+    {"actiPrisEndring", "Prisendringer...", "", "", P},
+    {"actiEksportTilPelo9", "Faktura- og posteringsjournal", "", "", P},
+    {"actiRapport", "Egne rapporter...", "", "", P},
+    {"actiRapportRedigering", "Rediger rapportformular", "", "", P},
+    {"actiMekanikerRapp", "Mekaniker rapport", "", "", P},
+    {"actiStemplingRapp", "Rapporter fra stempling", "", "", P},
+    {"actiStempling", "Stempling ansatt/ordre", "", "", P},
+    {"actiStemplingTouch", "Stempling via Touchscreen", "", "", P},
+    {"actiStemplingOrdre", "Stempling via Touch på ordre", "", "", P},
+    {"actiIntranett", "Intranett", "", "", P},
+    {"actiDataImport", "Import av data...", "", "", P},
+    {"actiOppdaterVarer", "Oppdater vare/priser fra Internett...", "", "", P},
+    {"actiHentMolvexFraNett", "Hent siste versjon av Molvex fra Internett...", "", "", R},
+    {"actiRunSql", "Kjør sql spørring", "", "", R},
+    {"actiBackupRestore", "Sikkerhetskopiering", "", "", R},
+    {"actiVelgLayout", "Velg layout", "", "", R},
+    {"actiNyttDokument", "Nytt dokument", "", "", P},
+    {"actiAapneDokument", "Åpne dokument", "", "", P},
+    {"actiSlettDokument", "Slett dokument", "", "", P},
+    {"actiKopierDokument", "Kopier dokument", "", "", P},
+    {"actiLimInnDokument", "Lim inn dokument", "", "", P},
+    {"actiKundebrev", "DM/Kundebrev", "", "", P},
+    {"actiSamtykke", "Be om samtykker", "", "", P},
+    {"actiVisSaldo", "Vis saldo", "", "", P},
+    {"actiVisUtboks", "Vis utboks", "", "", P},
+    {"actiVisSendte", "Vis sendte", "", "", P},
+    {"actiSensSms", "Send SMS", "", "", P},
+    {"actiADBestilling", "Auto Data bestilling", "", "", P},
+    {"actiSjekkBestillingAD", "Sjekk bestilling via AutoData", "", "", P},
+    {"actiEkskluderPkkRegnr", "", "", "Ekskluder regnr. ved PKK innkalling", P},
+    {"actFiksReskontroFull", "Oppdater hele reskontroen", "", "", P},
+    {"actiGenArtKrit", "actiGenArtKrit", "", "", N},
+    {"actiHelpContents", "&Innhold", "", "", R},
+    {"actiWhatIsThis", "Hva er dette ?", "Shift+F1", "", R},
+    {"actiMailToTrevask", "Send e-post til Trevask", "", "", R},
+    {"actiTrevaskInternet", "Trevask på internett", "", "", R},
+    {"actiSupport", "Online Support fra Trevask", "", "", R},
+    {"actiRomnesHjemmeside", "Romnes Hjemmeside", "", "", R},
+    {"actiUparts", "Romnes - Uparts ", "", "", R},
+    {"actiNorgesdekk", "Norgesdekk nettbutikk", "", "", R},
+    {"actiTerminateApplication", "&Avslutt", "Alt+F4", "", R},
+    // Menu and status-bar items with handlers of their own.
+    {"mmiAbout", "&Om programmet...", "", "", P},
+    {"Dagsoppgjr1", "Dagsoppgjør", "", "Utskrift av omsetning pr. betalingsmiddel", R},
+    {"btnOmsPrDag", "Omsetning på dato", "", "", R},
+    {"barBtnBestilling", "Bestilling", "", "", P},
+    {"barBtnTelleliste", "Telleliste", "", "", P},
+    {"dxbbBeholdning", "Beholdning-/lagerverdi liste", "", "", P},
+    {"barBtnAvtalebok", "Avtaler", "", "", P},
+    {"dxbbKundeliste", "Kundeliste", "", "", P},
+    {"dxbbDekkhotell", "Dekkhotell", "F11", "", R},
+    {"dxbbFakturamottak", "Fakturamottak andre Molvex databaser", "", "", P},
+    {"dxBarButton3", "Rediger sentrale rabattavtaler", "", "", P},
+    {"dxbbFjernsupport", "Fjernsupport", "", "", R},
+    {"dxbbSpraak", "Språk...", "", "", N},
+};
+// clang-format on
+
+// The installation's addresses and their defaults.
+const std::map<QString, QString> kAddresses = {
+    {QStringLiteral("Dokumentasjon"), QStringLiteral("https://www.trevask.no/molvex/dokumentasjon")},
+    {QStringLiteral("Hjemmeside"), QStringLiteral("https://www.trevask.no")},
+    {QStringLiteral("Epost"), QStringLiteral("support@trevask.no")},
+    {QStringLiteral("Fjernsupport"), QStringLiteral("https://www.trevask.no/support/fjernsupport")},
+    {QStringLiteral("Supportside"), QStringLiteral("https://www.trevask.no/support")},
+    {QStringLiteral("Romnes"), QStringLiteral("https://www.romnes.no")},
+    {QStringLiteral("Uparts"), QStringLiteral("https://www.uparts.no")},
+    {QStringLiteral("Norgesdekk"), QStringLiteral("https://bedrift.norgesdekk.no")},
+};
+
+void openAddress(const char *key)
+{
+    platform::launcher().openUrl(QUrl(Address(key)));
+}
+
+// The focused text control, for the standard edit actions.
+template <typename F> void onFocusedEditor(F &&op)
+{
+    QWidget *w = QApplication::focusWidget();
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        op(e);
+    else if (auto *t = qobject_cast<QTextEdit *>(w))
+        op(t);
+    else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
+        op(p);
+    else if (auto *c = qobject_cast<QComboBox *>(w); c && c->lineEdit())
+        op(c->lineEdit());
+}
+
+// A menu or bar item captioned otherwise than its action: it runs the action and follows
+// its enabled and visible state.
+QAction *captioned(QObject *owner, QAction *target, const QString &caption,
+                   const QString &itemName)
+{
+    auto *a = new QAction(caption, owner);
+    a->setObjectName(itemName);
+    a->setProperty("carriesAction", target->objectName());
+    auto follow = [a, target] {
+        a->setEnabled(target->isEnabled());
+        a->setVisible(target->isVisible());
+        a->setShortcut(QKeySequence());
+    };
+    follow();
+    QObject::connect(target, &QAction::changed, a, follow);
+    QObject::connect(a, &QAction::triggered, target, [target] { target->trigger(); });
+    return a;
+}
+
+// Clicks on the status-bar texts that run an action.
+class StatusClicks : public QObject
+{
+public:
+    StatusClicks(TfrmMain &w) : QObject(&w), m_w(w) {}
+    void watch(QLabel *label, std::function<void()> f)
+    {
+        if (!label)
+            return;
+        label->installEventFilter(this);
+        label->setCursor(Qt::PointingHandCursor);
+        m_handlers[label] = std::move(f);
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
+            auto it = m_handlers.find(o);
+            if (it != m_handlers.end()) {
+                m_w.guard(it->second);
+                return true;
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    TfrmMain &m_w;
+    std::map<QObject *, std::function<void()>> m_handlers;
+};
+
+void runIfEnabled(TfrmMain &w, const char *name)
+{
+    if (QAction *a = w.action(QString::fromLatin1(name)); a && a->isEnabled())
+        a->trigger();
+}
+
+std::map<QString, void (TfrmMain::*)()> handlers()
+{
+    return {
+        {QStringLiteral("actiNewOrder"), &TfrmMain::actiNewOrderExecute},
+        {QStringLiteral("actiFindLastWorkOrder"), &TfrmMain::actiFindLastWorkOrderExecute},
+        {QStringLiteral("actiCut"), &TfrmMain::actiCutExecute},
+        {QStringLiteral("actiCopy"), &TfrmMain::actiCopyExecute},
+        {QStringLiteral("actiPaste"), &TfrmMain::actiPasteExecute},
+        {QStringLiteral("actiHentMolvexFraNett"), &TfrmMain::actiHentMolvexFraNettExecute},
+        {QStringLiteral("actiRunSql"), &TfrmMain::actiRunSqlExecute},
+        {QStringLiteral("actiBackupRestore"), &TfrmMain::actiBackupRestoreExecute},
+        {QStringLiteral("actiVelgLayout"), &TfrmMain::actiVelgLayoutExecute},
+        {QStringLiteral("actiHelpContents"), &TfrmMain::actiHelpContentsExecute},
+        {QStringLiteral("actiWhatIsThis"), &TfrmMain::actiWhatIsThisExecute},
+        {QStringLiteral("actiMailToTrevask"), &TfrmMain::actiMailToTrevaskExecute},
+        {QStringLiteral("actiTrevaskInternet"), &TfrmMain::actiTrevaskInternetExecute},
+        {QStringLiteral("actiSupport"), &TfrmMain::actiSupportExecute},
+        {QStringLiteral("actiRomnesHjemmeside"), &TfrmMain::actiRomnesHjemmesideExecute},
+        {QStringLiteral("actiUparts"), &TfrmMain::actiUpartsExecute},
+        {QStringLiteral("actiNorgesdekk"), &TfrmMain::actiNorgesdekkExecute},
+        {QStringLiteral("actiTerminateApplication"),
+         &TfrmMain::actiTerminateApplicationExecute},
+        {QStringLiteral("Dagsoppgjr1"), &TfrmMain::Dagsoppgjr1Click},
+        {QStringLiteral("btnOmsPrDag"), &TfrmMain::btnOmsPrDagClick},
+        {QStringLiteral("dxbbDekkhotell"), &TfrmMain::dxbbDekkhotellClick},
+        {QStringLiteral("dxbbFjernsupport"), &TfrmMain::dxbbFjernsupportClick},
+    };
+}
+
+} // namespace
+
+const std::vector<Entry> &Table()
+{
+    return kTable;
+}
+
+const Entry *Find(const QString &name)
+{
+    for (const Entry &e : kTable)
+        if (name == QLatin1String(e.name))
+            return &e;
+    return nullptr;
+}
+
+QStringList PendingNames()
+{
+    QStringList names;
+    for (const Entry &e : kTable)
+        if (e.kind == Kind::Pending)
+            names << QString::fromLatin1(e.name);
+    return names;
+}
+
+QString Address(const char *key)
+{
+    const QString k = QString::fromLatin1(key);
+    const auto it = kAddresses.find(k);
+    const QString def = it == kAddresses.end() ? QString() : it->second;
+    return platform::Registry().stringOr(QStringLiteral("Adresser"), k, def);
+}
+
+void Install(TfrmMain &w)
+{
+    Ui::frmMain &ui = *w.ui;
+    const auto handlerOf = handlers();
+
+    // The actions: the form's own where it has one, the rest made here.
+    for (const Entry &e : kTable) {
+        const QString name = QString::fromLatin1(e.name);
+        QAction *a = w.findChild<QAction *>(name);
+        if (!a) {
+            a = new QAction(&w);
+            a->setObjectName(name);
+        }
+        const QString hint = QString::fromUtf8(e.hint);
+        const QString caption = QString::fromUtf8(e.caption);
+        a->setText(caption.isEmpty() ? hint : caption);
+        if (!hint.isEmpty()) {
+            a->setToolTip(hint);
+            a->setStatusTip(hint);
+        }
+        a->setShortcut(QKeySequence(QString::fromLatin1(e.keys)));
+        // Every action's key works wherever the action is placed, as in the action list.
+        w.addAction(a);
+        if (e.kind == Kind::Pending)
+            a->setEnabled(false);
+        const auto h = handlerOf.find(name);
+        if (h != handlerOf.end()) {
+            const auto fn = h->second;
+            QObject::connect(a, &QAction::triggered, &w, [&w, fn] { w.guard([&] { (w.*fn)(); }); });
+        }
+    }
+    // Ctrl+H belongs to the history; the vehicle history shows the key but leaves it to
+    // that action, as the first action of the list with a key takes it.
+    w.action(QStringLiteral("actiBilHistorikk"))->setShortcutContext(Qt::WidgetShortcut);
+    w.action(QStringLiteral("actiOversikt"))->setVisible(false);
+    w.action(QStringLiteral("actiWhatIsThis"))->setCheckable(true);
+    // Never visible in the help menu.
+    ui.dxbbFjernsupport->setVisible(false);
+
+    auto act = [&w](const char *name) { return w.action(QString::fromLatin1(name)); };
+    // Fills a menu: names of actions, "-" for a separator line, "@name" for a sub-menu.
+    auto fill = [&](QMenu *menu, std::initializer_list<const char *> items) {
+        menu->clear();
+        for (const char *item : items) {
+            if (item[0] == '-' && item[1] == 0)
+                menu->addSeparator();
+            else if (QAction *a = act(item))
+                menu->addAction(a);
+        }
+    };
+
+    // Bar "Main Menu".
+    auto *utskrift = new QMenu(QStringLiteral("Utskrift"), ui.mmiAdministrator);
+    utskrift->setObjectName(QStringLiteral("mmiUtskrift"));
+    utskrift->addAction(act("actiEksportTilPelo9"));
+    ui.mmiAdministrator->clear();
+    ui.mmiAdministrator->addAction(act("actiInnstill"));
+    ui.mmiAdministrator->addSeparator();
+    ui.mmiAdministrator->addAction(act("actiDataImport"));
+    ui.mmiAdministrator->addSeparator();
+    ui.mmiAdministrator->addMenu(utskrift);
+    ui.mmiAdministrator->addAction(act("actiRunSql"));
+    ui.mmiAdministrator->addAction(act("actiVelgLayout"));
+
+    fill(ui.mmiFile, {"actiInsert", "actiPost", "-"});
+    ui.mmiFile->addMenu(ui.mmiAdministrator);
+    for (const char *n : {"actiPrint", "actiRapportRedigering", "actiBilmodell"})
+        ui.mmiFile->addAction(act(n));
+    ui.mmiFile->addSeparator();
+    ui.mmiFile->addAction(act("actiTerminateApplication"));
+
+    fill(ui.mmiRediger, {"actiCut", "actiCopy", "actiPaste", "-", "actiFind", "-", "actiDelete"});
+    fill(ui.mmiArkiv, {"actiOrdre", "actiKunde", "actiVare", "actiLeverandor", "actiBestilling",
+                       "actiVaremottak", "actiReskontro", "dxbbDekkhotell", "-", "actiOversikt",
+                       "-", "actiRabattmatrise"});
+    fill(ui.pmiModus, {"pmiRomnes", "-", "pmiDekk"});
+    fill(ui.mmiRutiner, {"actiBestilling", "actiVaretelling", "actiPrisEndring"});
+    ui.mmiRutiner->addAction(captioned(ui.mmiRutiner, act("actiEkskluderPkkRegnr"),
+                                       QStringLiteral("Ekskluder Regnr"),
+                                       QStringLiteral("mmiRutinerEkskluderPkkRegnr")));
+    for (const char *n : {"actiADBestilling", "dxbbStemplingTouchOrdre"})
+        ui.mmiRutiner->addAction(act(n));
+    ui.mmiRutiner->addSeparator();
+    ui.mmiRutiner->addAction(act("actiNyttDokument"));
+    fill(ui.mmiRapporter, {"Dagsoppgjr1", "actiSalgsbudsjett", "actiOrdreIkkeFakturert",
+                           "actiMankoListe", "actiOmsetningIPeriode", "actiNokkeltall",
+                           "actiVarekjop", "actiStemplingRapp", "-", "actiRapport"});
+    fill(ui.mmiSms,
+         {"actiVisKonto", "actiVisSaldo", "actiVisUtboks", "actiVisSendte", "actiSensSms"});
+    ui.mmiDokumenter->clear();
+    ui.mmiDokumenter->addAction(captioned(ui.mmiDokumenter, act("actiNyttDokument"),
+                                          QStringLiteral("PKK"),
+                                          QStringLiteral("mmiDokumenterPkk")));
+    ui.mmiDokumenter->addAction(act("actiKundebrev"));
+    ui.mmiDokumenter->addAction(act("actiSamtykke"));
+    fill(ui.mmiHjelp, {"actiHelpContents", "actiMailToTrevask", "actiTrevaskInternet",
+                       "actiHentMolvexFraNett", "dxbbFjernsupport"});
+    ui.mmiHjelp->addAction(captioned(ui.mmiHjelp, act("actiOppdaterVarer"),
+                                     QStringLiteral("Oppdater varer/priser fra Internett..."),
+                                     QStringLiteral("mmiHjelpOppdaterVarer")));
+    ui.mmiHjelp->addSeparator();
+    ui.mmiHjelp->addAction(act("mmiAbout"));
+
+    // Popups.
+    auto *barpopMain = w.findChild<QMenu *>(QStringLiteral("barpopMain"));
+    fill(barpopMain, {"actiFindOrder", "actiFindCustomer", "actiFindItem", "actiFindAppointment",
+                      "actiFindOrderNo"});
+    auto *pmFind = new QMenu(&w);
+    pmFind->setObjectName(QStringLiteral("pmFind"));
+    pmFind->addAction(captioned(pmFind, act("actiFindOrder"),
+                                QStringLiteral("Finn tilbud/ordre/faktura"),
+                                QStringLiteral("pmFindOrder")));
+    for (const char *n :
+         {"actiFindCustomer", "actiFindItem", "actiFindAppointment", "actiFindOrderNo"})
+        pmFind->addAction(act(n));
+    auto *pmNew = new QMenu(&w);
+    pmNew->setObjectName(QStringLiteral("pmNew"));
+    pmNew->addAction(act("actiNewOrder"));
+    auto *pmTray = new QMenu(&w);
+    pmTray->setObjectName(QStringLiteral("pmTray"));
+    pmTray->addAction(captioned(pmTray, act("actiInnstill"), QStringLiteral("Innstillinger"),
+                                QStringLiteral("pmTrayInnstillinger")));
+    pmTray->addAction(captioned(pmTray, act("actiTerminateApplication"),
+                                QStringLiteral("Avslutt"), QStringLiteral("pmTrayAvslutt")));
+    auto *barpopMru = new QMenu(&w);
+    barpopMru->setObjectName(QStringLiteral("barpopMru"));
+
+    // Navigation bar.
+    auto navButton = [&w](QWidget *page, QAction *target, const QString &caption,
+                          const QString &name) {
+        auto *b = new QToolButton(page);
+        b->setObjectName(name);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        b->setIconSize(QSize(32, 32));
+        b->setMinimumSize(80, 56);
+        b->setText(caption.isEmpty() ? target->text() : caption);
+        b->setIcon(w.style()->standardIcon(QStyle::SP_FileIcon));
+        auto follow = [b, target] {
+            b->setEnabled(target->isEnabled());
+            b->setVisible(target->isVisible());
+        };
+        follow();
+        QObject::connect(target, &QAction::changed, b, follow);
+        QObject::connect(b, &QToolButton::clicked, target, [target] { target->trigger(); });
+        auto *lay = static_cast<QVBoxLayout *>(page->layout());
+        lay->insertWidget(lay->count() - 1, b);
+        return b;
+    };
+    QWidget *meny = ui.dxNavBar1Meny;
+    struct NavItem
+    {
+        const char *action;
+        const char *caption;
+        const char *name;
+    };
+    for (const NavItem &n : std::initializer_list<NavItem>{
+             {"actiOrdre", "", "dxnbOrdre"},
+             {"actiAvtale", "Avtalebok", "dxnbAvtalebok"},
+             {"actiArbSeddel", "Arb. seddel", "dxnbArbSeddel"},
+             {"actiFaktura", "", "dxnbFaktura"},
+             {"dxbbDekkhotell", "Dekkhotell", "dxDekkhotell"},
+             {"actiKunde", "", "dxnbKunde"},
+             {"actiBestilling", "", "dxnbBestilling"},
+             {"actiVare", "", "dxnbVare"}})
+        navButton(meny, act(n.action), QString::fromUtf8(n.caption),
+                  QString::fromLatin1(n.name));
+    QWidget *rutiner = ui.dxNavBar1Rutiner;
+    for (const NavItem &n : std::initializer_list<NavItem>{
+             {"actiBestilling", "", "dxnbRutinerBestilling"},
+             {"actiVaretelling", "Varetelling", "dxnbVaretelling"},
+             {"actiPrisEndring", "Prisendring", "dxnbPrisendring"},
+             {"actiSupport", "", "dxnbSupport"}})
+        navButton(rutiner, act(n.action), QString::fromUtf8(n.caption),
+                  QString::fromLatin1(n.name));
+    ui.dxNavBar1->setCurrentWidget(meny);
+
+    // Status-bar texts that run an action.
+    auto *clicks = new StatusClicks(w);
+    clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsAvtalerIDag")),
+                  [&w] { runIfEnabled(w, "actiAvtale"); });
+    auto preset = [&w](bool TfrmMain::*flag) {
+        return [&w, flag] {
+            QAction *a = w.action(QStringLiteral("actiOrdreIkkeFakturert"));
+            if (!a || !a->isEnabled())
+                return;
+            w.*flag = true;
+            a->trigger();
+        };
+    };
+    clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsTilbud")),
+                  preset(&TfrmMain::bDoTilbudSok));
+    clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsNettordre")),
+                  preset(&TfrmMain::bDoNettordreSok));
+    clicks->watch(w.findChild<QLabel *>(QStringLiteral("lblMarquee")),
+                  preset(&TfrmMain::bDoInternordreSok));
+}
+
+void KeepPendingDisabled(TfrmMain &w)
+{
+    for (const QString &name : PendingNames())
+        if (QAction *a = w.action(name))
+            a->setEnabled(false);
+}
+
+} // namespace MainActions
+
+// ---------------------------------------------------------------- handlers
+
+void TfrmMain::actiNewOrderExecute()
+{
+    TOrdreDataModule *o = OrdreDataModule;
+    if (o && o->tblOrdre && o->tblOrdre->state() != platform::DatasetState::Insert)
+        o->tblOrdre->append();
+    if (StandardInstalled || TovrikInstalled)
+        MainActions::runIfEnabled(*this, "actiVelgRomes");
+    if (DekkInstalled)
+        MainActions::runIfEnabled(*this, "actiVelgDekk");
+}
+
+void TfrmMain::actiFindLastWorkOrderExecute()
+{
+    TOrdreDataModule *o = OrdreDataModule;
+    if (o && o->LastWorkOrder != -1)
+        o->LocateOrder(QStringLiteral("OR_ID"), o->LastWorkOrder);
+}
+
+void TfrmMain::actiCutExecute()
+{
+    MainActions::onFocusedEditor([](auto *e) { e->cut(); });
+}
+
+void TfrmMain::actiCopyExecute()
+{
+    MainActions::onFocusedEditor([](auto *e) { e->copy(); });
+}
+
+void TfrmMain::actiPasteExecute()
+{
+    MainActions::onFocusedEditor([](auto *e) { e->paste(); });
+}
+
+void TfrmMain::actiHentMolvexFraNettExecute()
+{
+    TfrmHentMolvexFraNett dlg(this);
+    platform::prompts().execDialog(dlg);
+}
+
+void TfrmMain::actiRunSqlExecute()
+{
+    TfrmSqlScript dlg(this);
+    dlg.PrivPath = PrivPath;
+    platform::prompts().execDialog(dlg);
+}
+
+void TfrmMain::actiBackupRestoreExecute()
+{
+    platform::showMessage(QStringLiteral(
+        "Sikkerhetskopiering og tilbakeføring av sikkerhetskopier gjøres via tredjeparts "
+        "programvarer som er laget for Microsoft Sql Server."));
+}
+
+void TfrmMain::actiVelgLayoutExecute()
+{
+    TLookAndFeelController look;
+    look.SkinName = SkinName();
+    look.LookKind = static_cast<TLookAndFeelController::Kind>(Look());
+    // The chooser applies its choice at once.
+    connect(&look, &TLookAndFeelController::changed, this, [this, &look] {
+        guard([&] {
+            ApplySkin(look.SkinName);
+            ApplyLook(look.LookKind);
+        });
+    });
+    TfrmVelgSkin dlg(&look, this);
+    platform::prompts().execDialog(dlg);
+}
+
+void TfrmMain::actiHelpContentsExecute()
+{
+    MainActions::openAddress("Dokumentasjon");
+}
+
+void TfrmMain::actiWhatIsThisExecute()
+{
+    QAction *a = action(QStringLiteral("actiWhatIsThis"));
+    if (a && a->isChecked()) {
+        const QCursor *current = QGuiApplication::overrideCursor();
+        OldCursor = current ? current->shape() : Qt::ArrowCursor;
+        QGuiApplication::setOverrideCursor(Qt::WhatsThisCursor);
+    } else {
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+void TfrmMain::actiMailToTrevaskExecute()
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(MainActions::Address("Epost"));
+    QUrlQuery q;
+    // The shop's name is encoded, so that it cannot add fields to the mail.
+    q.addQueryItem(QStringLiteral("subject"),
+                   QString(QStringLiteral("Molvex hos ") + InnstillText(QStringLiteral("IN_NAVN")))
+                       .toUtf8()
+                       .toPercentEncoding());
+    url.setQuery(q);
+    platform::launcher().openUrl(url);
+}
+
+void TfrmMain::actiTrevaskInternetExecute()
+{
+    MainActions::openAddress("Hjemmeside");
+}
+
+void TfrmMain::actiSupportExecute()
+{
+    MainActions::openAddress("Fjernsupport");
+}
+
+void TfrmMain::actiRomnesHjemmesideExecute()
+{
+    MainActions::openAddress("Romnes");
+}
+
+void TfrmMain::actiUpartsExecute()
+{
+    MainActions::openAddress("Uparts");
+}
+
+void TfrmMain::actiNorgesdekkExecute()
+{
+    MainActions::openAddress("Norgesdekk");
+}
+
+void TfrmMain::actiTerminateApplicationExecute()
+{
+    close();
+}
+
+void TfrmMain::Dagsoppgjr1Click()
+{
+    // 0 and 2 open the daily settlement, which comes with the payments.
+    if (EksternKasseType == 1)
+        platform::showMessage(
+            QStringLiteral("Ved bruk av Duell kasse, så må dagsoppgjør gjøres på kassen!"));
+}
+
+void TfrmMain::btnOmsPrDagClick()
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QString entered = today;
+    // Cancelling goes on with the default date.
+    if (!platform::prompts().inputText(QStringLiteral("Dato"), QStringLiteral("Angi dato yyyy-mm-dd"),
+                                       entered, false))
+        entered = today;
+    const QDate day = QDate::fromString(entered.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    const QString invalid =
+        QStringLiteral("Ugyldig dato angitt! Angi dato i formatet yyyy-mm-dd!");
+    if (!day.isValid() || !Maindatamodule || !Maindatamodule->dbMain) {
+        platform::showMessage(invalid);
+        return;
+    }
+    QVariant sum;
+    try {
+        // The whole day, its last second included (invoice times may carry fractions).
+        sum = Maindatamodule->dbMain->scalar(
+            QStringLiteral("select sum((ol_levert*ol_pris) * ((100-ol_rabattprosent)/100)) "
+                           "from ordre, ordrelinje where ol_or_id = or_id and or_status > 3 "
+                           "and or_fakturadato >= :fra and or_fakturadato < :til"),
+            {{QStringLiteral("fra"), QDateTime(day, QTime(0, 0))},
+             {QStringLiteral("til"), QDateTime(day.addDays(1), QTime(0, 0))}});
+    } catch (const platform::DatabaseError &) {
+        platform::showMessage(invalid);
+        return;
+    }
+    const double total = sum.isNull() ? 0.0 : sum.toDouble();
+    platform::showMessage(entered.trimmed() +
+                          QStringLiteral(" er det registrert omsetning på totalt kr.: ") +
+                          QString::number(total, 'f', 2));
+}
+
+void TfrmMain::dxbbDekkhotellClick()
+{
+    // The tyre hotel window comes with the tyre hotel; the item stays where the working
+    // modes put it.
+}
+
+void TfrmMain::dxbbFjernsupportClick()
+{
+    const QString tool = ProgramPath + QStringLiteral("support.exe");
+    if (!ProgramPath.isEmpty() && QFile::exists(tool))
+        platform::launcher().start(tool, {}, ProgramPath, false);
+    else
+        MainActions::openAddress("Supportside");
+}
