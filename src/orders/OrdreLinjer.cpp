@@ -90,7 +90,7 @@ where :tovrikmode = 0 and bd.bd_id = :or_bd_id)"));
   coalesce((select sum(ol.ol_levert) from ordrelinje ol join ordre o on o.or_id = ol.ol_or_id
              where ol.ol_va_id = bh.bh_va_id and o.or_fra_av_ku_id = bh.bh_av_ku_id
                and {{status}} and o.or_id <> :or_id), 0) iordre,
-  greatest(coalesce((select sum(bl.bl_bestilt - bl.bl_levert) from bestillingslinje bl
+  greatest(coalesce((select sum(bl.bl_bestilt - bl.bl_levert) from bestillinglinje bl
              join bestilling b on b.be_id = bl.bl_be_id
             where bl.bl_va_id = bh.bh_va_id and b.be_status < 3
               and b.be_av_ku_id = bh.bh_av_ku_id), 0), 0) ibestilling

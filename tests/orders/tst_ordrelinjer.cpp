@@ -1,0 +1,397 @@
+#include "foundation/Maindatamodule.h"
+#include "orders/OrdreDataModule.h"
+#include "platform/data/memorytable.h"
+#include "platform/data/query.h"
+#include "platform/errors.h"
+#include "scriptedprompt.h"
+#include "testdatabase.h"
+#include "testenv.h"
+
+#include <QTest>
+
+using namespace platform;
+
+namespace {
+
+const char *shopRows = R"(
+insert into kunde (ku_id, ku_navn) values (100, 'Avdeling Sentrum');
+insert into avdeling (av_ku_id, av_id, av_aktiv) values (100, 1, 1);
+insert into kundegruppe (kg_id) values (3) on conflict do nothing;
+insert into betalingsbetingelse (bt_id, bt_navn, bt_dagerkreditt) values (3, '14 dager', 14) on conflict do nothing;
+insert into kunde (ku_id, ku_navn, ku_bt_id, ku_kg_id) values (500, 'Ola Nordmann', 3, 3);
+insert into varegruppe (vg_id, vg_navn) values (5, 'Deler'), (6, 'Arbeid');
+insert into vare (va_id, va_navn, va_vg_id, va_prisut, va_prisinn, va_enhet) values
+  ('A1', 'Dekk', 5, 100, 60, 'STK'), ('P', 'Hjulsett', 5, 0, 0, 'STK'), ('S', 'Ventil', 5, 10, 2, 'STK'),
+  ('MONT', 'Montering', 6, 650, 0, 'STK');
+insert into delvare (dv_mor_va_id, dv_datter_va_id, dv_antall) values ('P', 'S', 2.5);
+delete from ansatt;
+insert into ansatt (an_id, an_navn) values (7, 'Kari');
+update innstill set in_mvasats = 25, in_oreavrunding = 1, in_av_ku_id = 100,
+  in_velgkontaktkunde = 0, in_fast_va_id = null;
+insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bileier_id, or_bt_id, or_fra_av_ku_id,
+  or_dato, or_status, or_mvasats, or_mvaberegnes, or_autoarbeid, or_arbeid)
+  values (10, 1010, 500, 500, 3, 100, localtimestamp, 2, 25, 1, 0, 0);
+)";
+
+QString T(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+class TestContext : public TOrdreContext
+{
+public:
+    bool ulmaro = false;
+    bool StandardInstalled() const override { return true; }
+    bool DekkInstalled() const override { return false; }
+    bool TovrikInstalled() const override { return false; }
+    bool UlmaroStyrt() const override { return ulmaro; }
+    int LoginAnId() const override { return 7; }
+    int LoginRaId() const override { return 0; }
+    int LoginAvKuId() const override { return 100; }
+    bool MakeSameOrder() const override { return false; }
+    int LastOrKuId() const override { return -1; }
+    int LastOrBileierId() const override { return -1; }
+    QString DokPath() const override { return QString(); }
+    bool KidEgenDef() const override { return false; }
+    void SetAskQuestion(bool) override {}
+    void ShowOrderWindow() override {}
+};
+
+class TestView : public TOrdreView
+{
+public:
+    int bestilt = 0;
+    bool BestillEnabled() const override { return true; }
+    void BestillLinje() override { ++bestilt; }
+};
+
+} // namespace
+
+class tst_OrdreLinjer : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestEnvironment> env;
+
+    struct Fixture
+    {
+        testsupport::TestDatabase db;
+        TMaindatamodule dm;
+        TestContext ctx;
+        std::unique_ptr<TOrdreDataModule> om;
+        testsupport::ScriptedPrompt prompt;
+        explicit Fixture(const QString &extra = QString(), bool ulmaro = false)
+        {
+            dm.sServer = testsupport::TestDatabase::socketDir();
+            dm.sDatabase = db.name();
+            dm.dbMain->open();
+            dm.dbMain->execScript(T(shopRows) + extra);
+            Maindatamodule = &dm;
+            ctx.ulmaro = ulmaro;
+            om = std::make_unique<TOrdreDataModule>();
+            om->SetContext(&ctx);
+            OrdreDataModule = om.get();
+            if (!om->LocateOrder(QStringLiteral("OR_ID"), 10))
+                qFatal("order 10 missing");
+        }
+        ~Fixture()
+        {
+            om.reset();
+            Maindatamodule = nullptr;
+        }
+        Query &l() { return *om->qryOrdrelinje; }
+        Field &f(const char *name) { return l().fieldByName(QString::fromLatin1(name)); }
+        void nyLinje(const QString &va)
+        {
+            l().append();
+            f("OL_VA_ID").setValue(va);
+            if (l().isEditing())
+                l().post();
+        }
+        int nr() { return f("OL_LINJENR").asInteger(); }
+    };
+
+private Q_SLOTS:
+    void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
+
+    void lineNumbersByPosition()
+    {
+        Fixture fx;
+        fx.nyLinje(QStringLiteral("A1"));
+        QCOMPARE(fx.nr(), 5000);
+        fx.nyLinje(QStringLiteral("A1"));
+        QCOMPARE(fx.nr(), 10000);
+        fx.l().first();
+        fx.om->AppendLine = false;
+        fx.om->InsertLine = true;
+        fx.l().insert();
+        QCOMPARE(fx.nr(), 2500);
+        QVERIFY(fx.om->AppendLine);
+        QVERIFY(!fx.om->InsertLine);
+        fx.l().cancel();
+    }
+
+    void insertBetweenEqualNumbersGoesBelow()
+    {
+        Fixture fx(QStringLiteral(
+            "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_linjenr) "
+            "values (1, 10, 'A1', 1, 100, 5000), (2, 10, 'A1', 1, 100, 5000);"));
+        QCOMPARE(fx.l().recordCount(), 2);
+        fx.l().last();
+        fx.om->AppendLine = false;
+        fx.om->InsertLine = true;
+        fx.l().insert();
+        QVERIFY(fx.nr() < 5000);
+        fx.l().cancel();
+    }
+
+    void lineWithoutArticleIsDroppedAndCancelNoted()
+    {
+        Fixture fx;
+        fx.l().append();
+        bool aborted = false;
+        try {
+            fx.l().post();
+        } catch (const SilentAbort &) {
+            aborted = true;
+        }
+        QVERIFY(aborted);
+        QCOMPARE(fx.l().state(), DatasetState::Browse);
+        QCOMPARE(fx.l().recordCount(), 0);
+        QVERIFY(fx.om->bOrdrelinjeCancel);
+        QVERIFY(fx.prompt.texts().isEmpty());
+
+        fx.om->bOrdrelinjeCancel = false;
+        fx.l().append();
+        fx.f("OL_VA_ID").setValue(QStringLiteral("A1"));
+        fx.l().cancel();
+        QVERIFY(!fx.om->bOrdrelinjeCancel);
+        fx.l().append();
+        fx.l().cancel();
+        QVERIFY(fx.om->bOrdrelinjeCancel);
+    }
+
+    void subItemQuantityFollowsParent_data()
+    {
+        QTest::addColumn<bool>("sentral");
+        QTest::addColumn<double>("forventet");
+        QTest::newRow("lokal") << false << 7.5;
+        QTest::newRow("sentralstyrt") << true << 7.0;
+    }
+    void subItemQuantityFollowsParent()
+    {
+        QFETCH(bool, sentral);
+        QFETCH(double, forventet);
+        Fixture fx(QString(), sentral);
+        fx.nyLinje(QStringLiteral("P"));
+        QCOMPARE(fx.l().recordCount(), 2);
+        fx.l().first();
+        const int mor = fx.f("OL_ID").asInteger();
+        QCOMPARE(fx.f("OL_VA_ID").asString(), QStringLiteral("P"));
+        fx.l().next();
+        QCOMPARE(fx.f("OL_VA_ID").asString(), QStringLiteral("S"));
+        QCOMPARE(fx.f("OL_MOR_OL_ID").asInteger(), mor);
+        QCOMPARE(fx.f("OL_LEVERT").asFloat(), sentral ? 2.0 : 2.5);
+
+        fx.l().first();
+        fx.l().edit();
+        fx.f("OL_LEVERT").setValue(3);
+        QCOMPARE(fx.f("OL_ID").asInteger(), mor);
+        fx.l().locate(QStringLiteral("OL_VA_ID"), QStringLiteral("S"));
+        QCOMPARE(fx.f("OL_LEVERT").asFloat(), forventet);
+    }
+
+    void deletingParentKeepsSubLines()
+    {
+        Fixture fx;
+        fx.nyLinje(QStringLiteral("P"));
+        fx.l().first();
+        fx.prompt.answer(Button::Yes);
+        fx.l().deleteRecord();
+        QCOMPARE(fx.prompt.texts(), QStringList{QStringLiteral("Vil du slette denne linjen (Varenr P)")});
+        QCOMPARE(fx.l().recordCount(), 1);
+        QCOMPARE(fx.f("OL_VA_ID").asString(), QStringLiteral("S"));
+        QVERIFY(fx.f("OL_MOR_OL_ID").isNull());
+    }
+
+    void cyclicSubItemsStop()
+    {
+        Fixture fx(QStringLiteral(
+            "insert into delvare (dv_mor_va_id, dv_datter_va_id, dv_antall) values ('S', 'P', 1);"));
+        fx.nyLinje(QStringLiteral("P"));
+        // P, its S, and P once more below S: the walk does not go round again.
+        QCOMPARE(fx.l().recordCount(), 3);
+    }
+
+    void priceAndDiscountPrecedence_data()
+    {
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<double>("pris");
+        QTest::addColumn<double>("rabatt");
+        const QString matrise =
+            QStringLiteral("insert into rabattmatrise (rm_kg_id, rm_vg_id, rm_rabatt) values (3, 5, 10);");
+        QTest::newRow("kundepris") << matrise + QStringLiteral(
+            "insert into varepris_kunde (vpku_va_id, vpku_ku_id, vpku_pris) values ('A1', 500, 80);")
+                                   << 80.0 << 0.0;
+        QTest::newRow("egen varegrupperabatt")
+            << matrise + QStringLiteral("insert into kunderabatt_varegruppe (krvg_ku_id, krvg_vg_id, "
+                                        "krvg_rabatt) values (500, 5, 15);")
+            << 100.0 << 15.0;
+        QTest::newRow("rabattmatrise") << matrise << 100.0 << 10.0;
+        QTest::newRow("ingen") << QString() << 100.0 << 0.0;
+    }
+    void priceAndDiscountPrecedence()
+    {
+        QFETCH(QString, extra);
+        QFETCH(double, pris);
+        QFETCH(double, rabatt);
+        Fixture fx(extra);
+        fx.nyLinje(QStringLiteral("A1"));
+        QCOMPARE(fx.f("OL_PRIS").asFloat(), pris);
+        QCOMPARE(fx.f("OL_RABATTPROSENT").asFloat(), rabatt);
+        QCOMPARE(fx.f("OL_KOSTPRIS").asFloat(), 60.0);
+        QCOMPARE(fx.f("OL_NAVN").asString(), QStringLiteral("Dekk"));
+    }
+
+    void mountingTime_data()
+    {
+        QTest::addColumn<double>("listepris");
+        QTest::addColumn<double>("pris");
+        QTest::newRow("uten pris") << 0.0 << 650.0;
+        QTest::newRow("med pris") << 500.0 << 500.0;
+    }
+    void mountingTime()
+    {
+        QFETCH(double, listepris);
+        QFETCH(double, pris);
+        Fixture fx(QStringLiteral("insert into vare (va_id, va_navn, va_vg_id, va_prisut, va_enhet, "
+                                  "va_monteringstid) values ('ARB', 'Arbeid', 6, %1, 'Timer', 1.5);"
+                                  "insert into monteringsvare (mo_va_id, mo_nr) values ('MONT', 1);")
+                       .arg(listepris));
+        fx.nyLinje(QStringLiteral("ARB"));
+        QCOMPARE(fx.f("OL_LEVERT").asFloat(), 1.5);
+        QCOMPARE(fx.f("OL_PRIS").asFloat(), pris);
+        QCOMPARE(fx.om->GetMountingTime(), 1.5 / 24);
+    }
+
+    void fixedPrice()
+    {
+        Fixture fx(QStringLiteral(
+            "insert into vare (va_id, va_navn, va_vg_id, va_prisut, va_ikke_rabatt) values "
+            "('NR', 'Gebyr', 5, 160, 1);"
+            "update innstill set in_timevare_med_i_fastpris = 0;"
+            "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_rabattprosent, "
+            "ol_mvakode, ol_enhet, ol_linjenr) values (1, 10, 'A1', 1, 640, 12, 1, 'STK', 5000), "
+            "(2, 10, 'NR', 1, 160, 0, 1, 'STK', 10000);"));
+        fx.om->SetFixedPrice(700);
+        fx.l().locate(QStringLiteral("OL_VA_ID"), QStringLiteral("A1"));
+        QCOMPARE(fx.f("OL_RABATTPROSENT").asFloat(), 37.5);
+        QCOMPARE(fx.f("OL_FASTPRISID").asInteger(), 1);
+        fx.l().locate(QStringLiteral("OL_VA_ID"), QStringLiteral("NR"));
+        QCOMPARE(fx.f("OL_RABATTPROSENT").asFloat(), 0.0);
+    }
+
+    void fixedPriceWithNothingToDiscountIsRefused()
+    {
+        Fixture fx(QStringLiteral(
+            "insert into vare (va_id, va_navn, va_vg_id, va_prisut, va_ikke_rabatt) values "
+            "('NR', 'Gebyr', 5, 160, 1);"
+            "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_mvakode, "
+            "ol_enhet, ol_linjenr) values (2, 10, 'NR', 1, 160, 1, 'STK', 10000);"));
+        bool refused = false;
+        try {
+            fx.om->SetFixedPrice(100);
+        } catch (const Error &e) {
+            refused = !e.message().isEmpty();
+        }
+        QVERIFY(refused);
+        QCOMPARE(fx.f("OL_RABATTPROSENT").asFloat(), 0.0);
+    }
+
+    void reorderQuestion_data()
+    {
+        QTest::addColumn<double>("lager");
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("maks");
+        QTest::addColumn<bool>("spurt");
+        QTest::newRow("under minimum") << 6.0 << 5.0 << 10.0 << true;
+        QTest::newRow("min lik maks") << 6.0 << 5.0 << 5.0 << false;
+        QTest::newRow("nok på lager") << 10.0 << 5.0 << 10.0 << false;
+    }
+    void reorderQuestion()
+    {
+        QFETCH(double, lager);
+        QFETCH(double, min);
+        QFETCH(double, maks);
+        QFETCH(bool, spurt);
+        Fixture fx(QStringLiteral("insert into vare (va_id, va_navn, va_vg_id, va_prisut, "
+                                  "va_lagerstyres, va_minlager, va_makslager) values "
+                                  "('R', 'Olje', 5, 50, 1, %2, %3);"
+                                  "update beholdning set bh_antall = %1 where bh_va_id = 'R';")
+                       .arg(lager)
+                       .arg(min)
+                       .arg(maks));
+        TestView view;
+        fx.om->View = &view;
+        fx.prompt.answer(Button::Yes);
+        fx.l().append();
+        fx.f("OL_VA_ID").setValue(QStringLiteral("R"));
+        fx.f("OL_LEVERT").setValue(2);
+        try {
+            fx.l().post();
+        } catch (const Error &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        fx.om->View = nullptr;
+        QCOMPARE(fx.prompt.texts().size(), spurt ? 1 : 0);
+        QCOMPARE(view.bestilt, spurt ? 1 : 0);
+        if (spurt) {
+            QCOMPARE(fx.prompt.texts().first(),
+                     T("Disponibelt for varen: R er mindre enn minimumslager! Vil du bestille den "
+                       "opp til maksimumslager?"));
+            QCOMPARE(fx.om->fBestillingsantall, maks - (lager - 2));
+        }
+    }
+
+    void mechanicsSplitIsWrittenAsOneUnit()
+    {
+        Fixture fx(QStringLiteral(
+            "insert into ansatt (an_id, an_navn) values (8, 'Per');"
+            "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_linjenr) "
+            "values (1, 10, 'A1', 1, 100, 5000), (2, 10, 'A1', 1, 100, 10000);"
+            "insert into ordrelinjemekaniker (olm_ol_id, olm_an_id, olm_antall, olm_antall_faktisk) "
+            "values (1, 7, 1, 1.5), (2, 8, 2, 2);"));
+        // Deleting a line takes its mechanics out of the split only; the stored rows stay
+        // until the order is stored, so cancelling brings both back together.
+        fx.l().first();
+        fx.om->DeletingItems = true;
+        fx.l().deleteRecord();
+        fx.om->DeletingItems = false;
+        QCOMPARE(fx.om->memAnsattArbeid->rowCount(), 1);
+        QCOMPARE(fx.dm.dbMain->scalar(QStringLiteral("select count(*) from ordrelinjemekaniker")).toInt(), 2);
+
+        // A failing insert leaves the stored rows as they were.
+        fx.om->memAnsattArbeid->append();
+        fx.om->memAnsattArbeid->fieldByName(QStringLiteral("An_Id")).setValue(999);
+        fx.om->memAnsattArbeid->fieldByName(QStringLiteral("Ol_Id")).setValue(2);
+        fx.om->memAnsattArbeid->fieldByName(QStringLiteral("An_Antall")).setValue(1);
+        fx.om->memAnsattArbeid->post();
+        bool failed = false;
+        try {
+            fx.om->PostOrdrelinjeMekaniker();
+        } catch (const DatabaseError &) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QCOMPARE(fx.dm.dbMain->scalar(QStringLiteral("select count(*) from ordrelinjemekaniker")).toInt(), 2);
+
+        fx.om->memAnsattArbeid->last();
+        fx.om->memAnsattArbeid->deleteRecord();
+        fx.om->PostOrdrelinjeMekaniker();
+        QCOMPARE(fx.dm.dbMain->scalar(QStringLiteral("select count(*) from ordrelinjemekaniker")).toInt(), 1);
+        QCOMPARE(fx.dm.dbMain->scalar(QStringLiteral("select olm_antall_faktisk from ordrelinjemekaniker")).toDouble(), 2.0);
+    }
+};
+
+QTEST_MAIN(tst_OrdreLinjer)
+#include "tst_ordrelinjer.moc"
