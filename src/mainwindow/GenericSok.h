@@ -26,6 +26,16 @@ class Field;
 class Query;
 } // namespace platform
 
+// Pieces of the search statements: text compares case-insensitively and the typed
+// value is always a bound parameter.
+namespace SokSql {
+// "lower(column::text) LIKE lower(:param)"
+inline QString like(const QString &column, const QString &param)
+{
+    return QStringLiteral("lower(%1::text) LIKE lower(:%2)").arg(column, param);
+}
+} // namespace SokSql
+
 // How the key of the picked row is handed back to the caller.
 enum class TFindMethod { fmEdit, fmField, fmDataset, fmVariant, fmText };
 

@@ -1,0 +1,371 @@
+#include "mainwindow/GenericSok.h"
+#include "mainwindow/frmKundeSok.h"
+#include "mainwindow/frmLeverandorSok.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/registry.h"
+#include "recordinglauncher.h"
+#include "scriptedprompt.h"
+#include "testdatabase.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+// A department for the orders of the fixture: the first the template has, else one made.
+int department(platform::Connection &c)
+{
+    const QVariant v = c.scalar(QStringLiteral("SELECT min(av_ku_id) FROM avdeling"));
+    if (!v.isNull())
+        return v.toInt();
+    c.execScript(QStringLiteral(
+        "INSERT INTO kunde (ku_id, ku_navn) VALUES (8000, 'Avdeling 1');"
+        "INSERT INTO avdeling (av_ku_id, av_id) VALUES (8000, 1);"));
+    return 8000;
+}
+
+void seedCustomers(platform::Connection &c)
+{
+    c.execScript(QStringLiteral(
+        "INSERT INTO poststed (po_id, po_navn) VALUES ('0150', 'OSLO'), ('5003', 'BERGEN')"
+        " ON CONFLICT DO NOTHING;"
+        "INSERT INTO kunde (ku_id, ku_navn, ku_adresse1, ku_po_id, ku_telefon, ku_mobil, ku_status)"
+        " VALUES (9001, 'Zyxhansen Bil AS', 'Storgata 1', '0150', '22 33 44 55', NULL, 1),"
+        "        (9002, 'zyxhansen o''brien', 'Kaien 2', '5003', NULL, '900 11 222', 1),"
+        "        (9003, 'Zyxinaktiv Hansen', NULL, '0150', NULL, NULL, 0),"
+        "        (9004, '1--zyx', NULL, NULL, NULL, NULL, 1),"
+        "        (9005, 'Uten Zyxpost', NULL, NULL, '99 88 77 66', NULL, 1);"));
+    const int av = department(c);
+    c.exec(QStringLiteral("INSERT INTO ordre (or_id, or_ordrenummer, or_ku_id, or_fra_av_ku_id,"
+                          " or_dato, or_status, or_bilregnr) VALUES (7001, 7001, 9001, :av,"
+                          " localtimestamp, 4, 'AB12345')"),
+           {{QStringLiteral("av"), av}});
+}
+
+QList<int> keys(TfrmGenericSok &dlg, const QString &field)
+{
+    QList<int> out;
+    platform::Query &q = *dlg.qryFind;
+    for (q.first(); !q.eof(); q.next())
+        out << q.fieldByName(field).asInteger();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+template <class T> T *child(QWidget &w, const char *name)
+{
+    T *c = w.findChild<T *>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no child %s", name);
+    return c;
+}
+
+// Shows the dialog modelessly, as the modal run would, and types the criteria.
+void showAndSearch(TfrmGenericSok &dlg, const QList<QPair<const char *, QString>> &texts)
+{
+    dlg.show();
+    for (const auto &[name, text] : texts)
+        child<QLineEdit>(dlg, name)->setText(text);
+    dlg.bbtnOK()->click();
+}
+
+} // namespace
+
+class tst_Search : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
+    void init() { env->clearSettings(); }
+
+    void customerFinds_data();
+    void customerFinds();
+    void customerPercentListsActive_data();
+    void customerPercentListsActive();
+    void customerBadNumberIsRefused();
+    void noHitsKeepsOkDisabled();
+    void criteriaChangeTurnsOkIntoSearch();
+    void escapeReturnsMinusOne();
+    void pickReturnsKey();
+    void pickIntoDatasetAndField();
+    void supplierFinds_data();
+    void supplierFinds();
+    void storedWidthWiderThanDesktopIsIgnored();
+    void exportWritesSpreadsheet();
+
+private:
+    std::unique_ptr<testsupport::TestEnvironment> env;
+};
+
+void tst_Search::customerFinds_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("contains");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("name prefix, any case") << "edNavn" << "ZYXHANSEN" << false << QList<int>{9001, 9002};
+    QTest::newRow("name inside needs the tick") << "edNavn" << "post" << false << QList<int>{};
+    QTest::newRow("name inside") << "edNavn" << "zyxPOST" << true << QList<int>{9005};
+    QTest::newRow("apostrophe") << "edNavn" << "zyxhansen o'b" << false << QList<int>{9002};
+    QTest::newRow("comment marker") << "edNavn" << "1--" << false << QList<int>{9004};
+    QTest::newRow("phone without blanks") << "edTelefon" << "3344" << false << QList<int>{9001};
+    QTest::newRow("mobile") << "edTelefon" << "90011" << false << QList<int>{9002};
+    QTest::newRow("customer number") << "edKundenr" << "9002" << false << QList<int>{9002};
+    QTest::newRow("inactive not found by number") << "edKundenr" << "9003" << false << QList<int>{};
+    QTest::newRow("registration number, any case") << "edRegNr" << "ab12345" << false << QList<int>{9001};
+    QTest::newRow("postal code") << "edPostnr" << "500" << false << QList<int>{9002};
+    QTest::newRow("postal place, any case") << "edPoststed" << "oslo" << false << QList<int>{9001};
+}
+
+void tst_Search::customerFinds()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, value);
+    QFETCH(bool, contains);
+    QFETCH(QList<int>, expected);
+    testsupport::TestDatabase db;
+    seedCustomers(db.connection());
+    const int before = db.connection().scalar(QStringLiteral("SELECT count(*) FROM kunde")).toInt();
+    testsupport::ScriptedPrompt prompt;
+    TfrmKundeSok dlg;
+    dlg.setConnection(&db.connection());
+    dlg.show();
+    child<QCheckBox>(dlg, "cbNavnInneholder")->setChecked(contains);
+    child<QLineEdit>(dlg, edit.toLatin1().constData())->setText(value);
+    dlg.bbtnOK()->click();
+    QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join('\n')));
+    QList<int> found = keys(dlg, QStringLiteral("ku_id"));
+    // The postal-place search may meet customers of the template; only ours count.
+    found.erase(std::remove_if(found.begin(), found.end(), [](int k) { return k < 9000; }), found.end());
+    QCOMPARE(found, expected);
+    QCOMPARE(db.connection().scalar(QStringLiteral("SELECT count(*) FROM kunde")).toInt(), before);
+}
+
+void tst_Search::customerPercentListsActive_data()
+{
+    QTest::addColumn<bool>("inactiveToo");
+    QTest::newRow("active only") << false;
+    QTest::newRow("with inactive") << true;
+}
+
+void tst_Search::customerPercentListsActive()
+{
+    QFETCH(bool, inactiveToo);
+    testsupport::TestDatabase db;
+    seedCustomers(db.connection());
+    const int expected =
+        db.connection()
+            .scalar(inactiveToo ? QStringLiteral("SELECT count(*) FROM kunde")
+                                : QStringLiteral("SELECT count(*) FROM kunde WHERE ku_status = 1"))
+            .toInt();
+    TfrmKundeSok dlg;
+    dlg.setConnection(&db.connection());
+    dlg.show();
+    child<QCheckBox>(dlg, "cbInaktiv")->setChecked(inactiveToo);
+    child<QLineEdit>(dlg, "edKundenr")->setText(QStringLiteral("%"));
+    dlg.bbtnOK()->click();
+    QCOMPARE(dlg.qryFind->recordCount(), expected);
+    QCOMPARE(keys(dlg, QStringLiteral("ku_id")).contains(9003), inactiveToo);
+    QCOMPARE(dlg.sbPanel(0)->text(), QStringLiteral(" Det er funnet %1 poster.").arg(expected));
+    QCOMPARE(dlg.bbtnOK()->text(), QStringLiteral("&OK"));
+    QVERIFY(dlg.bbtnOK()->isEnabled());
+}
+
+void tst_Search::customerBadNumberIsRefused()
+{
+    testsupport::TestDatabase db;
+    testsupport::ScriptedPrompt prompt;
+    TfrmKundeSok dlg;
+    dlg.setConnection(&db.connection());
+    showAndSearch(dlg, {{"edKundenr", QStringLiteral("1--")}});
+    QCOMPARE(prompt.texts().size(), 1);
+    QVERIFY(prompt.texts().first().startsWith(QStringLiteral("Kundenr. må være et tall")));
+    QVERIFY(!dlg.qryFind->isActive());
+    QCOMPARE(dlg.bbtnOK()->text(), QStringLiteral("&Søk"));
+}
+
+void tst_Search::noHitsKeepsOkDisabled()
+{
+    testsupport::TestDatabase db;
+    TfrmKundeSok dlg;
+    dlg.setConnection(&db.connection());
+    showAndSearch(dlg, {{"edNavn", QStringLiteral("finnes ikke qqq")}});
+    QVERIFY(dlg.qryFind->isActive());
+    QVERIFY(!dlg.bbtnOK()->isEnabled());
+    QCOMPARE(dlg.sbPanel(0)->text(), QStringLiteral(" Det er funnet 0 poster."));
+    QCOMPARE(dlg.sbPanel(1)->text(),
+             QStringLiteral(
+                 "Utfør nytt søk, eller klikk på avbryt eller tast <Esc> for å lukke vinduet."));
+}
+
+void tst_Search::criteriaChangeTurnsOkIntoSearch()
+{
+    testsupport::TestDatabase db;
+    seedCustomers(db.connection());
+    TfrmKundeSok dlg;
+    dlg.setConnection(&db.connection());
+    dlg.show();
+    QVERIFY(!dlg.bbtnOK()->isEnabled());
+    QCOMPARE(dlg.bbtnOK()->text(), QStringLiteral("&Søk"));
+    child<QLineEdit>(dlg, "edNavn")->setText(QStringLiteral("zyx"));
+    QVERIFY(dlg.bbtnOK()->isEnabled());
+    QCOMPARE(dlg.sbPanel(1)->text(),
+             QStringLiteral("Klikk på søk knappen eller tast <Enter> for å søke."));
+    // Enter in a criteria field runs the search (OK is the default button).
+    QTest::keyClick(child<QLineEdit>(dlg, "edNavn"), Qt::Key_Return);
+    QCOMPARE(dlg.bbtnOK()->text(), QStringLiteral("&OK"));
+    QVERIFY(dlg.qryFind->recordCount() > 0);
+    QCOMPARE(dlg.sbPanel(1)->text(),
+             QStringLiteral("Klikk på OK, dobbelklikk eller tast <Enter> for å velge funnet post."));
+    // "&Nytt søk" empties the criteria and asks for a new search.
+    dlg.btnNyttSok()->click();
+    QVERIFY(child<QLineEdit>(dlg, "edNavn")->text().isEmpty());
+    QCOMPARE(dlg.bbtnOK()->text(), QStringLiteral("&Søk"));
+}
+
+void tst_Search::escapeReturnsMinusOne()
+{
+    testsupport::TestDatabase db;
+    seedCustomers(db.connection());
+    testsupport::ScriptedPrompt prompt;
+    prompt.onDialog(QStringLiteral("frmKundeSok"), [](QDialog &d) {
+        d.show();
+        d.findChild<QLineEdit *>(QStringLiteral("edNavn"))->setText(QStringLiteral("zyx"));
+        QTest::keyClick(d.findChild<QLineEdit *>(QStringLiteral("edNavn")), Qt::Key_Return);
+        QTest::keyClick(d.findChild<QLineEdit *>(QStringLiteral("edNavn")), Qt::Key_Escape);
+        return d.result();
+    });
+    TfrmKundeSok dlg;
+    dlg.setConnection(&db.connection());
+    QCOMPARE(dlg.Execute(QStringLiteral("KU_ID")).toInt(), -1);
+}
+
+void tst_Search::pickReturnsKey()
+{
+    testsupport::TestDatabase db;
+    seedCustomers(db.connection());
+    testsupport::ScriptedPrompt prompt;
+    prompt.onDialog(QStringLiteral("frmKundeSok"), [](QDialog &d) {
+        d.show();
+        d.findChild<QLineEdit *>(QStringLiteral("edTelefon"))->setText(QStringLiteral("90011"));
+        auto *ok = d.findChild<QPushButton *>(QStringLiteral("bbtnOK"));
+        ok->click(); // search
+        // Enter in the grid picks the current row.
+        QTest::keyClick(d.findChild<QTableView *>(QStringLiteral("dbgResultsNyDBTableView1")),
+                        Qt::Key_Return);
+        return d.result();
+    });
+    TfrmKundeSok dlg;
+    dlg.setConnection(&db.connection());
+    QCOMPARE(dlg.Execute(QStringLiteral("KU_ID")).toInt(), 9002);
+}
+
+void tst_Search::pickIntoDatasetAndField()
+{
+    testsupport::TestDatabase db;
+    seedCustomers(db.connection());
+    testsupport::ScriptedPrompt prompt;
+    prompt.onDialog(QStringLiteral("frmKundeSok"), [](QDialog &d) {
+        d.show();
+        d.findChild<QLineEdit *>(QStringLiteral("edKundenr"))->setText(QStringLiteral("9005"));
+        auto *ok = d.findChild<QPushButton *>(QStringLiteral("bbtnOK"));
+        ok->click();
+        ok->click();
+        return d.result();
+    });
+    platform::Query kunder(&db.connection());
+    kunder.setSql(QStringLiteral("SELECT ku_id, ku_navn FROM kunde ORDER BY ku_id"));
+    kunder.open();
+    {
+        TfrmKundeSok dlg;
+        dlg.setConnection(&db.connection());
+        QVERIFY(dlg.Execute(&kunder, QStringLiteral("KU_ID")));
+        QCOMPARE(kunder.fieldByName(QStringLiteral("ku_id")).asInteger(), 9005);
+    }
+    platform::Query ordre(&db.connection());
+    ordre.setSql(QStringLiteral("SELECT or_id, or_ku_id FROM ordre WHERE or_id = 7001"));
+    ordre.setUpdateTable(QStringLiteral("ordre"));
+    ordre.open();
+    {
+        TfrmKundeSok dlg;
+        dlg.setConnection(&db.connection());
+        QVERIFY(dlg.Execute(&ordre.fieldByName(QStringLiteral("or_ku_id"))));
+        QCOMPARE(ordre.state(), platform::DatasetState::Edit);
+        QCOMPARE(ordre.fieldByName(QStringLiteral("or_ku_id")).asInteger(), 9005);
+    }
+}
+
+void tst_Search::supplierFinds_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("name, any case") << "edNavn" << "ZYXDEKK" << QList<int>{501, 502};
+    QTest::newRow("name with apostrophe") << "edNavn" << "zyxdekk o'" << QList<int>{502};
+    QTest::newRow("phone prefix") << "edTelefon" << "5512" << QList<int>{501};
+    QTest::newRow("none") << "edNavn" << "qqq" << QList<int>{};
+}
+
+void tst_Search::supplierFinds()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, value);
+    QFETCH(QList<int>, expected);
+    testsupport::TestDatabase db;
+    db.connection().execScript(QStringLiteral(
+        "INSERT INTO leverandor (le_id, le_navn, le_telefon) VALUES"
+        " (501, 'Zyxdekk AS', '55123456'), (502, 'ZYXDEKK O''Neil', '22000000');"));
+    TfrmLeverandorSok dlg;
+    dlg.setConnection(&db.connection());
+    showAndSearch(dlg, {{edit.toLatin1().constData(), value}});
+    QCOMPARE(keys(dlg, QStringLiteral("le_id")), expected);
+}
+
+void tst_Search::storedWidthWiderThanDesktopIsIgnored()
+{
+    {
+        platform::Registry reg;
+        reg.writeInteger(QStringLiteral("Windows\\frmLeverandorSok"), QStringLiteral("WindowWidth"), 100000);
+        reg.writeInteger(QStringLiteral("Windows\\frmLeverandorSok"), QStringLiteral("WindowState"), 1);
+        reg.sync();
+    }
+    TfrmLeverandorSok dlg;
+    dlg.show();
+    QCOMPARE(dlg.width(), 610);
+    QVERIFY(!dlg.isMinimized());
+    QCOMPARE(dlg.lblTitle()->text(), dlg.windowTitle());
+    dlg.reject();
+    platform::Registry reg;
+    QCOMPARE(reg.integerOr(QStringLiteral("Windows\\frmLeverandorSok"), QStringLiteral("WindowWidth"), 0), 610);
+}
+
+void tst_Search::exportWritesSpreadsheet()
+{
+    testsupport::TestDatabase db;
+    seedCustomers(db.connection());
+    testsupport::RecordingLauncher launcher;
+    TfrmKundeSok dlg;
+    dlg.setConnection(&db.connection());
+    showAndSearch(dlg, {{"edNavn", QStringLiteral("zyxhansen")}});
+    const QString path = dlg.ExportToExcel();
+    QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("search_result.xlsx"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.read(2), QByteArray("PK")); // a zip container, as every .xlsx
+    QCOMPARE(launcher.documents, QStringList{path});
+    f.close();
+    QFile::remove(path);
+}
+
+QTEST_MAIN(tst_Search)
+#include "tst_search.moc"
