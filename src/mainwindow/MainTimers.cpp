@@ -1,0 +1,471 @@
+#include "MainTimers.h"
+
+#include "Generic.h"
+#include "foundation/Maindatamodule.h"
+#include "frmAnsattkode.h"
+#include "frmConfirmDialog.h"
+#include "frmMain.h"
+#include "platform/connection.h"
+#include "platform/errors.h"
+#include "platform/pause.h"
+#include "platform/prompt.h"
+#include "workshop/frmMeldinger.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLabel>
+#include <QLibrary>
+#include <QPalette>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QVector>
+
+#if QT_CONFIG(xcb)
+#include <QGuiApplication>
+#endif
+
+namespace {
+
+MainTimersClock *g_clock = nullptr;
+
+// The last input event the application itself saw, on the clock's tick.
+qint64 g_lastAppInput = 0;
+bool g_inputFilterInstalled = false;
+
+class InputWatcher : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TabletPress:
+            g_lastAppInput = mainTimersClock().tickCount();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void watchApplicationInput()
+{
+    if (g_inputFilterInstalled || !qApp)
+        return;
+    g_inputFilterInstalled = true;
+    g_lastAppInput = mainTimersClock().tickCount();
+    qApp->installEventFilter(new InputWatcher(qApp));
+}
+
+// The X11 screen-saver extension knows the idle time of the whole desktop. It is loaded
+// at run time, so the program starts on desktops (and test machines) without it.
+struct XssInfo
+{
+    unsigned long window;
+    int state;
+    int kind;
+    unsigned long til_or_since;
+    unsigned long idle;
+    unsigned long eventMask;
+};
+
+bool desktopIdleMs(qint64 &idleMs)
+{
+#if QT_CONFIG(xcb)
+    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->display())
+        return false;
+    using RootFn = unsigned long (*)(Display *);
+    using QueryFn = int (*)(Display *, unsigned long, XssInfo *);
+    static RootFn root = nullptr;
+    static QueryFn query = nullptr;
+    static bool loaded = false;
+    if (!loaded) {
+        loaded = true;
+        QLibrary xss(QStringLiteral("Xss"), 1);
+        QLibrary x11lib(QStringLiteral("X11"), 6);
+        query = reinterpret_cast<QueryFn>(xss.resolve("XScreenSaverQueryInfo"));
+        root = reinterpret_cast<RootFn>(x11lib.resolve("XDefaultRootWindow"));
+    }
+    if (!root || !query)
+        return false;
+    XssInfo info{};
+    Display *dpy = x11->display();
+    if (!query(dpy, root(dpy), &info))
+        return false;
+    idleMs = qint64(info.idle);
+    return true;
+#else
+    (void)idleMs;
+    return false;
+#endif
+}
+
+// Stops a timer for the life of a handler and starts it again on every way out.
+class StoppedWhileWorking
+{
+public:
+    explicit StoppedWhileWorking(QTimer *t) : m_timer(t)
+    {
+        if (m_timer)
+            m_timer->stop();
+    }
+    ~StoppedWhileWorking()
+    {
+        if (m_timer)
+            m_timer->start();
+    }
+
+private:
+    QPointer<QTimer> m_timer;
+};
+
+void startIfStopped(QTimer *t)
+{
+    if (t && !t->isActive())
+        t->start();
+}
+
+// Yellow and cream as the colour values 65535 and 15793151 (blue-green-red bytes).
+const QColor kYellow(0xFF, 0xFF, 0x00);
+const QColor kCream(0xFF, 0xFB, 0xF0);
+
+enum class Colour { None, Yellow, Cream };
+
+struct Counter
+{
+    QString TfrmMain::*field;
+    const char *label;
+    const char *sql;
+    QString (*text)(int count);
+    Colour colour;
+};
+
+QString blanks(int n, const char *suffix)
+{
+    return QStringLiteral("   ") + QString::number(n) + QString::fromUtf8(suffix);
+}
+
+const Counter kCounters[] = {
+    {&TfrmMain::sAntallInternordrer, "lblMarquee",
+     "select count(*) from ordre where or_status = 2 and OR_INTERNFAKTURA = 1",
+     [](int n) { return blanks(n, " internordre(r)!"); }, Colour::Yellow},
+    {&TfrmMain::sAntallTilbud, "bsTilbud",
+     "select count(*) from ordre where or_status = 1 and OR_INTERNFAKTURA = 0 and "
+     "or_dato < :now::timestamp - interval '1 day'",
+     [](int n) { return blanks(n, " tilbud!"); }, Colour::Cream},
+    {&TfrmMain::sAntallNettordre, "bsNettordre",
+     "select count(*) from ordre where or_status = 2 and upper(OR_TOVRIKSYSTEMID) = 'NETTORDRE'",
+     [](int n) { return blanks(n, " nettordre(r)!"); }, Colour::Cream},
+    {&TfrmMain::sAntallAvtaler, "bsAvtalerIDag",
+     "select count(*) from avtalebok where ab_fra between :fra::timestamp and :til::timestamp",
+     [](int n) { return QStringLiteral("Antall avtaler i dag: ") + QString::number(n); },
+     Colour::None},
+};
+
+// One count on the fifth scratch connection's terms: a failure shows the server's text,
+// pauses and counts as 0. Inside a caller's transaction it runs in a savepoint, since
+// the clock may fire while other work waits with message processing.
+int countOf(const char *sql, const QVariantMap &params)
+{
+    if (!Maindatamodule || !Maindatamodule->dbMain)
+        return 0;
+    platform::Connection &c = *Maindatamodule->dbMain;
+    int n = 0;
+    try {
+        platform::withSavepoint(
+            c, [&] { n = c.scalar(QString::fromLatin1(sql), params).toInt(); });
+    } catch (const std::exception &e) {
+        platform::showMessage(platform::errorText(e));
+        platform::Pause::wait(1000);
+        return 0;
+    }
+    return n;
+}
+
+void setBackground(QLabel *l, const QString &text, Colour colour)
+{
+    if (!l || colour == Colour::None)
+        return;
+    if (text.isEmpty()) {
+        l->setAutoFillBackground(false);
+        l->setPalette(QPalette());
+        return;
+    }
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, colour == Colour::Yellow ? kYellow : kCream);
+    l->setPalette(p);
+    l->setAutoFillBackground(true);
+}
+
+struct Message
+{
+    int id = 0;
+    int fromId = 0;
+    QString sender;
+    QString text;
+};
+
+// Reads every unread message first: no other statement may run on the connection
+// while a forward-only result is being walked.
+QVector<Message> unreadMessages(platform::Connection &c, int anId)
+{
+    QVector<Message> rows;
+    QSqlQuery q = c.exec(
+        QStringLiteral("select (select max(an_navn) from ansatt where an_id = bsk_fra_an_id) "
+                       "Avsender, bsk_id, bsk_sendt, bsk_melding, bsk_fra_an_id from beskjeder "
+                       "where bsk_til_an_id = :an and bsk_mottatt is null"),
+        {{QStringLiteral("an"), anId}});
+    while (q.next()) {
+        Message m;
+        m.sender = q.value(0).toString();
+        m.id = q.value(1).toInt();
+        m.text = q.value(3).toString();
+        m.fromId = q.value(4).toInt();
+        rows << m;
+    }
+    return rows;
+}
+
+void markRead(platform::Connection &c, int bskId)
+{
+    try {
+        platform::withSavepoint(c, [&] {
+            c.exec(QStringLiteral("update beskjeder set bsk_mottatt = "
+                                  "statement_timestamp()::timestamp where bsk_id = :id"),
+                   {{QStringLiteral("id"), bskId}});
+        });
+    } catch (const std::exception &e) {
+        // Reported as the scratch statements report; the message stays unread.
+        platform::showMessage(platform::errorText(e));
+        platform::Pause::wait(1000);
+    }
+}
+
+void showMessage(TfrmMain &w, platform::Connection &c, const Message &m)
+{
+    // The two line breaks of the message box are the platform's line ends here.
+    const QString text =
+        QStringLiteral("Fra: ") + m.sender + QStringLiteral("\n\n") + m.text;
+    bool confirmed = false;
+    {
+        TfrmConfirmDialog dlg(&w);
+        confirmed = dlg.Execute(QStringLiteral("Bekreft melding?"), text, QString(), mrNone,
+                                TMsgDlgType::mtInformation, true, true, false);
+    }
+    if (!confirmed)
+        return; // stays unread and comes again at the next check
+    markRead(c, m.id);
+    if (!platform::askYesNo(QStringLiteral("Vil du svare på denne meldingen?")))
+        return;
+    TfrmMeldinger reply(&w);
+    if (m.fromId > 0)
+        reply.SetMottaker(m.fromId);
+    platform::prompts().execDialog(reply);
+}
+
+} // namespace
+
+MainTimersClock::~MainTimersClock() = default;
+
+QDateTime MainTimersClock::now() const
+{
+    return QDateTime::currentDateTime();
+}
+
+qint64 MainTimersClock::tickCount() const
+{
+    static QElapsedTimer t = [] {
+        QElapsedTimer e;
+        e.start();
+        return e;
+    }();
+    return t.elapsed();
+}
+
+qint64 MainTimersClock::lastInputTick() const
+{
+    qint64 idleMs = 0;
+    if (desktopIdleMs(idleMs))
+        return tickCount() - idleMs;
+    return g_lastAppInput;
+}
+
+void setMainTimersClock(MainTimersClock *clock)
+{
+    g_clock = clock;
+    g_lastAppInput = mainTimersClock().tickCount();
+}
+
+MainTimersClock &mainTimersClock()
+{
+    static MainTimersClock system;
+    return g_clock ? *g_clock : system;
+}
+
+qint64 IdleSeconds()
+{
+    const MainTimersClock &c = mainTimersClock();
+    const qint64 idle = c.tickCount() - c.lastInputTick();
+    return idle > 0 ? idle / 1000 : 0;
+}
+
+void InstallMainTimers(TfrmMain &w)
+{
+    if (w.property("molvexTimersInstalled").toBool())
+        return;
+    w.setProperty("molvexTimersInstalled", true);
+    watchApplicationInput();
+
+    const struct
+    {
+        QTimer *timer;
+        int interval;
+    } intervals[] = {{w.tSms, 300000},
+                     {w.tClock, 60000},
+                     {w.tSjekkOmProgAktivt, 30000},
+                     {w.tAppOnIdle, 10000}};
+    for (const auto &i : intervals) {
+        if (!i.timer)
+            continue;
+        i.timer->stop();
+        i.timer->setInterval(i.interval);
+        // These handlers are the timers' only work.
+        QObject::disconnect(i.timer, &QTimer::timeout, nullptr, nullptr);
+    }
+    TfrmMain *pw = &w;
+    if (w.tClock)
+        QObject::connect(w.tClock, &QTimer::timeout, &w, [pw] { tClockTimer(*pw); });
+    if (w.tSjekkOmProgAktivt)
+        QObject::connect(w.tSjekkOmProgAktivt, &QTimer::timeout, &w,
+                         [pw] { tSjekkOmProgAktivtTimer(*pw); });
+    if (w.tAppOnIdle)
+        QObject::connect(w.tAppOnIdle, &QTimer::timeout, &w, [pw] { tAppOnIdleTimer(*pw); });
+    // The automatic SMS reminders connect to tSms with their own work.
+}
+
+void tClockTimer(TfrmMain &w)
+{
+    platform::guarded([&] {
+        if (auto *l = w.findChild<QLabel *>(QStringLiteral("dxbbClock")))
+            l->setText(mainTimersClock().now().toString(QStringLiteral("hh:mm")));
+        if (w.UlmaroStyrt)
+            SjekkInternOrdrerOgAvtaler(w);
+        QCoreApplication::processEvents();
+    });
+}
+
+void SjekkInternOrdrerOgAvtaler(TfrmMain &w)
+{
+    platform::guarded([&] {
+        const QDateTime now = mainTimersClock().now();
+        const QDate today = now.date();
+        for (const Counter &k : kCounters) {
+            QString &field = w.*k.field;
+            const QString before = field;
+            QVariantMap params;
+            const QString sql = QString::fromLatin1(k.sql);
+            if (sql.contains(QLatin1String(":now")))
+                params.insert(QStringLiteral("now"), now);
+            if (sql.contains(QLatin1String(":fra"))) {
+                params.insert(QStringLiteral("fra"), QDateTime(today, QTime(0, 0)));
+                params.insert(QStringLiteral("til"), QDateTime(today, QTime(23, 59)));
+            }
+            const int n = countOf(k.sql, params);
+            field = n > 0 ? k.text(n) : QString();
+            auto *label = w.findChild<QLabel *>(QString::fromLatin1(k.label));
+            if (field != before) {
+                if (label)
+                    label->setText(field);
+                QCoreApplication::processEvents();
+            }
+            setBackground(label, field, k.colour);
+        }
+    });
+}
+
+void tSjekkOmProgAktivtTimer(TfrmMain &w)
+{
+    StoppedWhileWorking pause(w.tSjekkOmProgAktivt);
+    platform::guarded([&] {
+        if (w.LoginAnId <= 0 || !Maindatamodule || !Maindatamodule->dbMain)
+            return;
+        platform::Connection &c = *Maindatamodule->dbMain;
+        QVector<Message> rows;
+        try {
+            platform::withSavepoint(c, [&] { rows = unreadMessages(c, w.LoginAnId); });
+        } catch (const std::exception &e) {
+            platform::showMessage(platform::errorText(e));
+            platform::Pause::wait(1000);
+            return;
+        }
+        for (const Message &m : rows)
+            showMessage(w, c, m);
+    });
+}
+
+void tAppOnIdleTimer(TfrmMain &w)
+{
+    StoppedWhileWorking pause(w.tAppOnIdle);
+    platform::guarded([&] {
+        int limit = 30;
+        const QVariant v = w.Innstill(QStringLiteral("IN_ANT_SEK_AUTOUTLOGGING"));
+        bool ok = false;
+        const int stored = v.toInt(&ok);
+        if (!v.isNull() && ok)
+            limit = stored;
+        const qint64 idle = IdleSeconds();
+        if (limit >= 0 && idle <= limit) {
+            startIfStopped(w.tClock);
+            return;
+        }
+        if (!w.UlmaroStyrt) {
+            // Nothing is locked outside centrally managed mode.
+            startIfStopped(w.tClock);
+            return;
+        }
+        if (w.tClock)
+            w.tClock->stop();
+        LoggInnMedAnsattkode(w, QStringLiteral("Scan eller skriv inn ansattkode for å låse "
+                                               "opp Molvex"));
+        // The caption follows the employee now signed in.
+        if (TfrmGeneric *g = w.ActiveGenericWindow())
+            g->FormActivate();
+        startIfStopped(w.tClock);
+    });
+}
+
+void LoggInnMedAnsattkode(TfrmMain &w, const QString &sMeldingsTekst)
+{
+    if (!w.UlmaroStyrt)
+        return;
+    const bool clockWasRunning = w.tClock && w.tClock->isActive();
+    const bool idleWasRunning = w.tAppOnIdle && w.tAppOnIdle->isActive();
+    {
+        TfrmAnsattkode dlg(&w);
+        dlg.setWindowTitle(QStringLiteral("Lås opp for bruk av Molvex"));
+        dlg.setPrompt(sMeldingsTekst);
+        platform::prompts().execDialog(dlg);
+    }
+    // The input that unlocked counts as the last input.
+    g_lastAppInput = mainTimersClock().tickCount();
+    if (clockWasRunning)
+        startIfStopped(w.tClock);
+    if (idleWasRunning)
+        startIfStopped(w.tAppOnIdle);
+}
