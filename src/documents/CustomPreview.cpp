@@ -2,9 +2,17 @@
 
 #include "Printers.h"
 #include "SelectPrinter.h"
+#include "mainwindow/frmMain.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasetmodel.h"
+#include "platform/data/field.h"
 #include "platform/errors.h"
+#include "platform/launcher.h"
 #include "platform/prompt.h"
+#include "platform/report/report.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -12,11 +20,34 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStatusBar>
+#include <QTableView>
 #include <QVBoxLayout>
+
+#include <xlsxwriter.h>
+
+bool TPreviewMasterReport::PrinterSetup(QWidget *parent)
+{
+    QPrintDialog dlg(&PrinterSettings, parent);
+    dlg.setObjectName(QStringLiteral("dlgPrinterSetup"));
+    return platform::prompts().execDialog(dlg) == QDialog::Accepted;
+}
+
+void TPreviewMasterReport::Print()
+{
+    const int copies = qMax(1, PrinterSettings.copyCount());
+    const bool range = PrinterSettings.printRange() == QPrinter::PageRange;
+    const platform::report::PageModel pages = m_report.render();
+    pages.print(PrinterSettings, range ? PrinterSettings.fromPage() : 0,
+                range ? PrinterSettings.toPage() : 0, copies);
+    // print() makes the copies itself and sets the printer's own count to one.
+    PrinterSettings.setCopyCount(copies);
+}
 
 TfrmCustomPreview::TfrmCustomPreview(platform::report::PageModel pages, QWidget *parent)
     : TfrmGenericEmpty(parent), m_pages(std::move(pages))
@@ -32,6 +63,7 @@ TfrmCustomPreview::TfrmCustomPreview(platform::report::PageModel pages, QWidget 
         bar->addWidget(b);
     };
     button(btnPrint, QStringLiteral("btnPrint"), QStringLiteral("Skriv ut"));
+    button(btnEtikett, QStringLiteral("btnEtikett"), QStringLiteral("Etikett"));
     button(btnFirst, QStringLiteral("btnFirst"), QStringLiteral("|<"));
     button(btnPrior, QStringLiteral("btnPrior"), QStringLiteral("<"));
     edGaaTilSide = new QLineEdit(this);
@@ -44,6 +76,7 @@ TfrmCustomPreview::TfrmCustomPreview(platform::report::PageModel pages, QWidget 
     button(btnZoomOut, QStringLiteral("btnZoomOut"), QStringLiteral("&Zoom Out"));
     button(btnOpen, QStringLiteral("btnOpen"), QStringLiteral("&Åpne"));
     button(btnSave, QStringLiteral("btnSave"), QStringLiteral("Lagre"));
+    button(btnExcel, QStringLiteral("btnExcel"), QStringLiteral("Excel"));
     button(btnPdf, QStringLiteral("btnPdf"), QStringLiteral("PDF"));
     button(btnClose, QStringLiteral("btnClose"), QStringLiteral("&Lukk"));
     bar->addStretch();
@@ -60,6 +93,18 @@ TfrmCustomPreview::TfrmCustomPreview(platform::report::PageModel pages, QWidget 
     status->addWidget(lblPage);
     status->addStretch();
     lay->addLayout(status);
+
+    dsReportScript = new platform::DataSource(nullptr, this);
+    dsReportScript->setObjectName(QStringLiteral("dsReportScript"));
+    m_grunnlagModel = new platform::DatasetModel(dsReportScript, this);
+    dbgGrunnlag = new QTableView(this);
+    dbgGrunnlag->setObjectName(QStringLiteral("dbgGrunnlag"));
+    dbgGrunnlag->setModel(m_grunnlagModel);
+    dbgGrunnlag->setVisible(false);
+    btnEtikett->setEnabled(false);
+    PrivPath = frmMain && !frmMain->PrivPath.isEmpty()
+                   ? frmMain->PrivPath
+                   : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 
     connect(QRPreview1, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
         try {
@@ -102,6 +147,8 @@ TfrmCustomPreview::TfrmCustomPreview(platform::report::PageModel pages, QWidget 
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
     connect(btnOpen, &QPushButton::clicked, this, [this] { btnOpenClick(); });
     connect(btnPdf, &QPushButton::clicked, this, [this] { btnPdfClick(); });
+    connect(btnEtikett, &QPushButton::clicked, this, [this] { btnEtikettClick(); });
+    connect(btnExcel, &QPushButton::clicked, this, [this] { btnExcelClick(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
     updateCaption();
 }
@@ -123,6 +170,7 @@ void TfrmCustomPreview::FormShow()
     TfrmGenericEmpty::FormShow();
     btnPrint->setVisible(bCanPrint);
     btnPrint->setEnabled(bCanPrint);
+    btnExcel->setVisible(dsReportScript->dataset() != nullptr);
     QRPreview1->fitInView();
     updatePageText();
 }
@@ -206,6 +254,7 @@ void TfrmCustomPreview::OpenFrom(const QString &fileName)
     if (!QFileInfo::exists(fileName))
         throw platform::Error(QStringLiteral("Feil! Filen finnes ikke"));
     m_pages = platform::report::PageModel::load(fileName);
+    setMasterReport(nullptr);
     QRPreview1->updatePreview();
     QRPreview1->setCurrentPage(1);
     setWindowTitle(QStringLiteral("Viser lagret rapport - ") + fileName + QStringLiteral(" - ") +
@@ -254,4 +303,130 @@ void TfrmCustomPreview::btnPdfClick()
     } catch (const platform::Error &e) {
         platform::showError(e.message());
     }
+}
+
+void TfrmCustomPreview::setMasterReport(platform::report::Report *report)
+{
+    m_master = report ? std::make_unique<TPreviewMasterReport>(*report) : nullptr;
+    btnEtikett->setEnabled(m_master != nullptr);
+}
+
+void TfrmCustomPreview::btnEtikettClick()
+{
+    platform::guarded([this] {
+        if (!m_master)
+            return;
+        // A cancelled set-up prints nothing and leaves the preview open.
+        if (!m_master->PrinterSetup(this))
+            return;
+        if (m_master->Tag == 0)
+            m_master->Print();
+        close();
+    });
+}
+
+namespace {
+
+// Excel keeps at most this many characters in a cell.
+constexpr int kMaxCellText = 32767;
+
+void writeCell(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QVariant &v,
+               const QString &text, lxw_format *dateFormat, lxw_format *dateTimeFormat)
+{
+    auto dateTime = [](const QDate &d, const QTime &t) {
+        return lxw_datetime{d.year(), d.month(),  d.day(),
+                            t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
+    };
+    switch (v.metaType().id()) {
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        worksheet_write_number(sheet, row, col, v.toDouble(), nullptr);
+        return;
+    case QMetaType::Bool:
+        worksheet_write_boolean(sheet, row, col, v.toBool(), nullptr);
+        return;
+    case QMetaType::QDate:
+        // The spreadsheet's dates begin in 1900; older ones stay text.
+        if (v.toDate().year() >= 1900) {
+            lxw_datetime d = dateTime(v.toDate(), QTime(0, 0));
+            worksheet_write_datetime(sheet, row, col, &d, dateFormat);
+            return;
+        }
+        break;
+    case QMetaType::QDateTime:
+        if (v.toDateTime().date().year() >= 1900) {
+            const QDateTime t = v.toDateTime();
+            lxw_datetime d = dateTime(t.date(), t.time());
+            worksheet_write_datetime(sheet, row, col, &d, dateTimeFormat);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    worksheet_write_string(sheet, row, col, text.left(kMaxCellText).toUtf8().constData(), nullptr);
+}
+
+} // namespace
+
+QString TfrmCustomPreview::ExportGrunnlag()
+{
+    platform::Dataset *ds = dsReportScript->dataset();
+    if (!ds)
+        throw platform::Error(QStringLiteral("Rapporten har ingen data å eksportere."));
+    // The grid gets every column of its dataset, hidden fields too.
+    QStringList names;
+    for (int i = 0; i < ds->fieldCount(); ++i)
+        if (ds->field(i).isBound())
+            names << ds->field(i).name();
+    m_grunnlagModel->setDataSource(dsReportScript);
+    m_grunnlagModel->setColumns(names);
+
+    const QString folder = PrivPath.isEmpty() ? QDir::homePath() : PrivPath;
+    const QString path = QDir(folder).filePath(QStringLiteral("grunnlag.xlsx"));
+    const QString failed =
+        QStringLiteral("Kunne ikke skrive filen %1.").arg(QDir::toNativeSeparators(path));
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook *book = workbook_new(file.constData());
+    if (!book)
+        throw platform::Error(failed);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format *dateFormat = workbook_add_format(book);
+    format_set_num_format(dateFormat, "dd.mm.yyyy");
+    lxw_format *dateTimeFormat = workbook_add_format(book);
+    format_set_num_format(dateTimeFormat, "dd.mm.yyyy hh:mm");
+    const int columns = m_grunnlagModel->columnCount();
+    for (int c = 0; c < columns; ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c),
+                               m_grunnlagModel->fieldAt(c)->displayLabel().toUtf8().constData(),
+                               nullptr);
+    if (ds->isActive()) {
+        while (ds->canFetchMore())
+            ds->fetchMore(1000);
+        for (int r = 0; r < ds->rowCount(); ++r)
+            for (int c = 0; c < columns; ++c) {
+                const platform::Field &f = *m_grunnlagModel->fieldAt(c);
+                const QVariant v = ds->valueAt(r, f);
+                if (v.isNull())
+                    continue;
+                writeCell(sheet, lxw_row_t(r + 1), lxw_col_t(c), v, ds->displayTextAt(r, f),
+                          dateFormat, dateTimeFormat);
+            }
+    }
+    if (workbook_close(book) != LXW_NO_ERROR)
+        throw platform::Error(failed);
+    return path;
+}
+
+void TfrmCustomPreview::btnExcelClick()
+{
+    platform::guarded([this] { platform::launcher().openDocument(ExportGrunnlag()); });
 }

@@ -7,6 +7,7 @@
 #include "platform/data/memorytable.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "recordinglauncher.h"
 #include "scriptedprompt.h"
 #include "testenv.h"
 
@@ -16,14 +17,19 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
+
+#include <zip.h>
 
 using namespace platform;
 
@@ -40,6 +46,84 @@ int pdfPages(const QString &pdf)
     const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
                        .match(QString::fromUtf8(p.readAllStandardOutput()));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    p.waitForFinished(-1);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QByteArray zipEntry(zip_t *z, const char *name)
+{
+    QByteArray out;
+    zip_file_t *f = zip_fopen(z, name, 0);
+    if (!f)
+        return out;
+    char buf[4096];
+    zip_int64_t n;
+    while ((n = zip_fread(f, buf, sizeof buf)) > 0)
+        out.append(buf, qsizetype(n));
+    zip_fclose(f);
+    return out;
+}
+
+// The cells of the first sheet of a workbook: reference ("B3") to its stored text, shared
+// strings resolved; the style index of each cell in `styles` when asked.
+QMap<QString, QString> xlsxCells(const QString &fileName, QMap<QString, int> *styles = nullptr)
+{
+    QMap<QString, QString> cells;
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &err);
+    if (!z)
+        return cells;
+    const QByteArray shared = zipEntry(z, "xl/sharedStrings.xml");
+    const QByteArray sheet = zipEntry(z, "xl/worksheets/sheet1.xml");
+    zip_close(z);
+    QStringList strings;
+    QXmlStreamReader sr(shared);
+    while (!sr.atEnd()) {
+        sr.readNext();
+        if (sr.isStartElement() && sr.name() == QLatin1String("si"))
+            strings << QString();
+        else if (sr.isStartElement() && sr.name() == QLatin1String("t") && !strings.isEmpty())
+            strings.last() += sr.readElementText();
+    }
+    QXmlStreamReader xr(sheet);
+    QString ref, type;
+    while (!xr.atEnd()) {
+        xr.readNext();
+        if (!xr.isStartElement())
+            continue;
+        if (xr.name() == QLatin1String("c")) {
+            ref = xr.attributes().value(QLatin1String("r")).toString();
+            type = xr.attributes().value(QLatin1String("t")).toString();
+            if (styles)
+                (*styles)[ref] = xr.attributes().value(QLatin1String("s")).toInt();
+        } else if (xr.name() == QLatin1String("v")) {
+            const QString v = xr.readElementText();
+            cells[ref] = type == QLatin1String("s") ? strings.value(v.toInt()) : v;
+        }
+    }
+    return cells;
+}
+
+// A one-page report whose only text is `text`.
+std::unique_ptr<report::Report> labelReport(const QString &text)
+{
+    auto r = std::make_unique<report::Report>();
+    auto band = std::make_unique<report::ReportBand>();
+    band->type = report::BandType::Title;
+    band->height = 20;
+    auto label = std::make_unique<report::ReportElement>();
+    label->name = QStringLiteral("qrlblEtikett");
+    label->text = text;
+    label->rect = QRectF(0, 0, 100, 10);
+    band->elements.push_back(std::move(label));
+    r->bands.push_back(std::move(band));
+    return r;
 }
 
 report::PageModel pagesOf(int n)
@@ -317,6 +401,186 @@ private Q_SLOTS:
         } catch (const Error &e) {
             QCOMPARE(e.message(), QStringLiteral("Feil! Filen finnes ikke"));
         }
+    }
+
+    void etikett_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<bool>("setupAccepted");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<int>("printed"); // pages in the printer's file; 0: nothing printed
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("printed") << 0 << true << 1 << 1 << true;
+        QTest::newRow("copies chosen in the set-up") << 0 << true << 3 << 3 << true;
+        QTest::newRow("tag set: set-up only") << 7 << true << 1 << 0 << true;
+        QTest::newRow("set-up cancelled") << 0 << false << 1 << 0 << false;
+    }
+
+    void etikett()
+    {
+        QFETCH(int, tag);
+        QFETCH(bool, setupAccepted);
+        QFETCH(int, copies);
+        QFETCH(int, printed);
+        QFETCH(bool, closed);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("etikett.pdf"));
+        const auto master = labelReport(QStringLiteral("Etikett 4711"));
+        testsupport::ScriptedPrompt prompt;
+        bool setupRan = false;
+        prompt.onDialog(QStringLiteral("dlgPrinterSetup"), [&](QDialog &d) {
+            setupRan = true;
+            // The user's choice in the set-up reaches the printer that prints.
+            static_cast<QPrintDialog &>(d).printer()->setCopyCount(copies);
+            return int(setupAccepted ? QDialog::Accepted : QDialog::Rejected);
+        });
+        TfrmCustomPreview preview(pagesOf(2));
+        preview.setMasterReport(master.get());
+        preview.masterReport()->Tag = tag;
+        preview.masterReport()->PrinterSettings.setOutputFormat(QPrinter::PdfFormat);
+        preview.masterReport()->PrinterSettings.setOutputFileName(out);
+        preview.show();
+        QVERIFY(preview.btnEtikett->isEnabled());
+        preview.btnEtikett->click();
+        QVERIFY(setupRan);
+        QCOMPARE(preview.isVisible(), !closed);
+        QCOMPARE(prompt.texts(), QStringList());
+        if (printed == 0) {
+            QVERIFY(!QFileInfo::exists(out));
+            return;
+        }
+        // The master report is rendered again, not the previewed pages.
+        QCOMPARE(pdfPages(out), printed);
+        QVERIFY(pdfText(out).contains(QStringLiteral("Etikett 4711")));
+        QVERIFY(!pdfText(out).contains(QStringLiteral("Side 1")));
+    }
+
+    void etikettWithoutMaster()
+    {
+        TfrmCustomPreview preview(pagesOf(1));
+        preview.show();
+        QVERIFY(!preview.btnEtikett->isEnabled());
+        // A saved report opened in the preview has no live report behind it.
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(QStringLiteral("r.mvr"));
+        preview.SaveTo(saved);
+        const auto master = labelReport(QStringLiteral("Etikett"));
+        preview.setMasterReport(master.get());
+        QVERIFY(preview.btnEtikett->isEnabled());
+        preview.OpenFrom(saved);
+        QVERIFY(!preview.btnEtikett->isEnabled());
+        QVERIFY(!preview.masterReport());
+    }
+
+    void excelOnlyWithDataset()
+    {
+        TfrmCustomPreview without(pagesOf(1));
+        without.show();
+        QVERIFY(!without.btnExcel->isVisible());
+        QVERIFY(!without.dbgGrunnlag->isVisible());
+        MemoryTable t;
+        t.addField(QStringLiteral("A"), QMetaType(QMetaType::QString));
+        t.open();
+        TfrmCustomPreview with(pagesOf(1));
+        with.dsReportScript->setDataset(&t);
+        with.show();
+        QVERIFY(with.btnExcel->isVisible());
+        QVERIFY(!with.dbgGrunnlag->isVisible());
+    }
+
+    void excelExportsEveryRowAndColumn()
+    {
+        MemoryTable t;
+        t.addField(QStringLiteral("KU_NAVN"), QMetaType(QMetaType::QString))
+            .setDisplayLabel(QStringLiteral("Kunde"));
+        t.addField(QStringLiteral("ANTALL"), QMetaType(QMetaType::Int));
+        t.addField(QStringLiteral("BELOP"), QMetaType(QMetaType::Double))
+            .setDisplayFormat(QStringLiteral("0.00"));
+        t.addField(QStringLiteral("DATO"), QMetaType(QMetaType::QDate));
+        t.addField(QStringLiteral("SKJULT"), QMetaType(QMetaType::QString)).setVisible(false);
+        t.open();
+        const QList<QVariantList> rows = {
+            {QStringLiteral("Ærlig Øystein Åsen"), 3, 1234.5, QDate(2026, 5, 17),
+             QStringLiteral("x")},
+            {QStringLiteral("A & B <AS>"), QVariant(), -0.25, QVariant(), QVariant()},
+            {QStringLiteral("Siste"), 0, 0.0, QDate(1900, 3, 1), QStringLiteral("y")},
+        };
+        for (const auto &r : rows) {
+            t.append();
+            for (int c = 0; c < r.size(); ++c)
+                t.field(c).setValue(r[c]);
+            t.post();
+        }
+        t.setRecNo(1);
+
+        QTemporaryDir priv;
+        testsupport::RecordingLauncher launcher;
+        testsupport::ScriptedPrompt prompt;
+        TfrmCustomPreview preview(pagesOf(1));
+        preview.PrivPath = priv.path();
+        preview.dsReportScript->setDataset(&t);
+        preview.show();
+        preview.btnExcel->click();
+
+        const QString file = QDir(priv.path()).filePath(QStringLiteral("grunnlag.xlsx"));
+        QCOMPARE(prompt.texts(), QStringList());
+        QCOMPARE(launcher.documents, QStringList{file});
+        QCOMPARE(t.recNo(), 1); // the export does not move the report's row
+        QMap<QString, int> styles;
+        const auto cells = xlsxCells(file, &styles);
+        auto serial = [](const QDate &d) { return QString::number(QDate(1899, 12, 30).daysTo(d)); };
+        const QMap<QString, QString> expected = {
+            {"A1", "Kunde"},
+            {"B1", "ANTALL"},
+            {"C1", "BELOP"},
+            {"D1", "DATO"},
+            {"E1", "SKJULT"},
+            {"A2", QStringLiteral("Ærlig Øystein Åsen")},
+            {"B2", "3"},
+            {"C2", "1234.5"},
+            {"D2", serial(QDate(2026, 5, 17))},
+            {"E2", "x"},
+            {"A3", "A & B <AS>"},
+            {"C3", "-0.25"},
+            {"A4", "Siste"},
+            {"B4", "0"},
+            {"C4", "0"},
+            {"D4", serial(QDate(1900, 3, 1))},
+            {"E4", "y"},
+        };
+        QCOMPARE(cells, expected);
+        QVERIFY(styles["D2"] != 0); // a date cell, not a bare number
+        QCOMPARE(styles["D4"], styles["D2"]);
+
+        // A second export replaces the file with the rows as they are now.
+        t.first();
+        t.deleteRecord();
+        preview.btnExcel->click();
+        QCOMPARE(launcher.documents.size(), 2);
+        const auto again = xlsxCells(file);
+        QCOMPARE(again.value(QStringLiteral("A2")), QStringLiteral("A & B <AS>"));
+        QVERIFY(!again.contains(QStringLiteral("A4")));
+    }
+
+    void excelWriteFailure()
+    {
+        MemoryTable t;
+        t.addField(QStringLiteral("A"), QMetaType(QMetaType::QString));
+        t.open();
+        QTemporaryDir priv;
+        testsupport::RecordingLauncher launcher;
+        testsupport::ScriptedPrompt prompt;
+        TfrmCustomPreview preview(pagesOf(1));
+        preview.PrivPath = QDir(priv.path()).filePath(QStringLiteral("finnes-ikke"));
+        preview.dsReportScript->setDataset(&t);
+        preview.show();
+        preview.btnExcel->click();
+        QCOMPARE(prompt.texts(),
+                 QStringList{QStringLiteral("Kunne ikke skrive filen %1.")
+                                 .arg(QDir::toNativeSeparators(
+                                     QDir(preview.PrivPath).filePath("grunnlag.xlsx")))});
+        QVERIFY(launcher.documents.isEmpty());
+        QVERIFY(preview.isVisible());
     }
 
     void reportBaseFormats()
