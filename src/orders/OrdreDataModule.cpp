@@ -595,6 +595,8 @@ void TOrdreDataModule::tblOrdreAfterOpen(Dataset &ds)
         return;
     apneDetaljer();
     dsOrdreDataChange(*dsOrdre, nullptr);
+    // The appointments were read again just now.
+    UpdateAvtPnlColor();
     // The totals record was opened afresh above, whether or not the order changed.
     CalcTotals();
 }
@@ -688,6 +690,7 @@ void TOrdreDataModule::qryOrdrelinjeCalcFields(Dataset &ds)
     f("Disponibelt").setValue(f("bh_antall").asFloat() - f("iordre").asFloat());
     if (mvaberegnes == 1 && l.Mvakode > 0)
         f("va_stdpris_inkl").setValue(f("va_stdpris_ut").asFloat() * (1 + mvasats / 100));
+    linjeTekster(ds);
 }
 
 // ---- totals

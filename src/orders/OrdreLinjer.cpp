@@ -145,6 +145,11 @@ from beholdning bh where bh.bh_va_id = :va_id::citext and bh.bh_av_ku_id = :or_f
     q->declareField(QStringLiteral("OL_LEVERT")).onChange = [this](Field &f) {
         qryOrdrelinjeOL_LEVERTChange(f);
     };
+    q->declareField(QStringLiteral("OL_PREVIEW"), FieldKind::Calculated,
+                    QMetaType::fromType<QString>())
+        .setSize(100);
+    q->declareField(QStringLiteral("LevVaId"), FieldKind::Calculated, QMetaType::fromType<QString>())
+        .setSize(40);
     for (const char *n : {"OL_PRIS", "OL_RABATTPROSENT"})
         q->declareField(QString::fromLatin1(n)).onChange = [this](Field &) { bOlHasChanged = true; };
 }
@@ -987,4 +992,26 @@ void TOrdreDataModule::PostOrdrelinjeMekaniker()
                                                     : QVariant(g("An_Faktisk").toDouble())}});
         }
     tx.commit();
+}
+
+// The preview text and the supplier's number of a line.
+void TOrdreDataModule::linjeTekster(Dataset &ds)
+{
+    QString preview;
+    const QString info = ds.fieldByName(QStringLiteral("va_tilleggsinfo")).asString().trimmed();
+    const QString info2 = ds.fieldByName(QStringLiteral("va_fritekst")).asString().trimmed();
+    if (!info.isEmpty())
+        preview = QStringLiteral("Info: ") + ds.fieldByName(QStringLiteral("va_tilleggsinfo")).asString();
+    if (!info2.isEmpty())
+        preview += QStringLiteral("Info2: ") + ds.fieldByName(QStringLiteral("va_fritekst")).asString();
+    ds.fieldByName(QStringLiteral("OL_PREVIEW")).setValue(preview.left(100));
+    QString lev;
+    if (m_context->UlmaroStyrt()) {
+        const QVariant v = db().scalar(
+            QStringLiteral("select vr_alias from varealias where vr_navn = 'LEVNR' and vr_va_id = :va::citext limit 1"),
+            {{QStringLiteral("va"), ds.fieldByName(QStringLiteral("OL_VA_ID")).asString()}});
+        if (v.isValid())
+            lev = v.toString();
+    }
+    ds.fieldByName(QStringLiteral("LevVaId")).setValue(lev);
 }

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace platform;
@@ -196,6 +197,127 @@ private Q_SLOTS:
         fx.ctx.anId = 8;
         fx.om->NyOrdre();
         QCOMPARE(fx.h("OR_AN_ID").asInteger(), 8);
+    }
+
+    void tyreHotelOrderForTheInvoiceOwner()
+    {
+        Fixture fx;
+        fx.dm.dbMain->execScript(T(
+            "update ansatt set an_sluttet = 0;"
+            "insert into kunde (ku_id, ku_navn, ku_bt_id, ku_fakt_eier_id) values (601, 'Sjåfør', 1, 500);"
+            "insert into dekkhotellokasjon (dhl_id) values ('L1');"
+            "insert into dekkhotellavtale (dha_id, dha_ku_id, dha_regnr, dha_dato, dha_status, "
+            "  dha_deres_ref, dha_innkalling_mobil) values (1, 601, 'AB12345', localtimestamp, 0, 'Ref 9', '99887766');"
+            "insert into dekkhotellreservasjon (dhr_id, dhr_dha_id, dhr_dato_inn, dhr_dhl_id, dhr_av_ku_id) "
+            "  values (4, 1, localtimestamp, 'L1', 200);"));
+        int nr = 0;
+        const int id = fx.om->LagTomDekkhotellOrdre(T("Bytt 'dekk'"), 4, nr);
+        QVERIFY(id > 0);
+        QVERIFY(nr > 0);
+        QSqlQuery q = fx.dm.dbMain->exec(
+            QStringLiteral("select or_ku_id, or_bileier_id, or_bt_id, or_fra_av_ku_id, or_status, "
+                           "or_fritekst, or_tovriksystemid, or_ordrenummer, or_an_id, or_bilregnr, "
+                           "or_kunderef, or_sms from ordre where or_id = :id"),
+            {{QStringLiteral("id"), id}});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 500);
+        QCOMPARE(q.value(1).toInt(), 601);
+        QCOMPARE(q.value(2).toInt(), 3); // the invoice owner's terms
+        QCOMPARE(q.value(3).toInt(), 200);
+        QCOMPARE(q.value(4).toInt(), 2);
+        QCOMPARE(q.value(5).toString(), QStringLiteral("\"Bytt dekk\""));
+        QCOMPARE(q.value(6).toString(), QStringLiteral("ONLINE"));
+        QCOMPARE(q.value(7).toInt(), nr);
+        QCOMPARE(q.value(8).toInt(), 7);
+        QCOMPARE(q.value(9).toString(), QStringLiteral("AB12345"));
+        QCOMPARE(q.value(10).toString(), QStringLiteral("Ref 9"));
+        QCOMPARE(q.value(11).toString(), QStringLiteral("99887766"));
+        QVERIFY(!fx.om->tblOrdre->isActive() || fx.h("OR_ID").asInteger() != id);
+
+        fx.dm.dbMain->execScript(QStringLiteral("update ansatt set an_sluttet = 1;"));
+        QString feil;
+        try {
+            fx.om->LagTomDekkhotellOrdre(QString(), 4, nr);
+        } catch (const Error &e) {
+            feil = e.message();
+        }
+        QCOMPARE(feil, T("Får ikke opprettet ordrer fordi det ikke ligger noen ansatte i "
+                         "ansattlisten som ikke har sluttet!"));
+    }
+
+    void vehicleInformationBySource()
+    {
+        Fixture fx;
+        fx.dm.dbMain->execScript(T(
+            "insert into bilmerke (bm_id, bm_navn) values (1, 'Volvo');"
+            "insert into bilmodell (bd_id, bd_bm_id, bd_navn) values (11, 1, 'V70');"
+            "insert into tovrik (system_id, carmake, cartype) values ('ONLINE', 'Saab', '9-5');"));
+        fx.ordre(30, 2, T("update ordre set or_bd_id = 11 where or_id = 30;"));
+        fx.ordre(31, 2, T("update ordre set or_bd_id = 11, or_tovriksystemid = 'online' where or_id = 31;"));
+        fx.ordre(32, 2, T("update ordre set or_bd_id = 11, or_tovriksystemid = 'EKSKLUDERT' where or_id = 32;"));
+        struct Case
+        {
+            int id;
+            const char *merke, *modell;
+        };
+        for (const Case &c : {Case{30, "Volvo", "V70"}, Case{31, "Saab", "9-5"},
+                              Case{32, "Volvo", "V70"}, Case{30, "Volvo", "V70"}}) {
+            QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), c.id));
+            QCOMPARE(fx.om->qryBilInfo->recordCount(), 1);
+            QCOMPARE(fx.om->qryBilInfo->fieldByName(QStringLiteral("BM_Navn")).asString(),
+                     T(c.merke));
+            QCOMPARE(fx.om->qryBilInfo->fieldByName(QStringLiteral("Bd_Navn")).asString(),
+                     T(c.modell));
+        }
+    }
+
+    void appointmentPanelColour_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("farge");
+        QTest::addColumn<bool>("stemplet");
+        QTest::addColumn<bool>("hodeskinn");
+        QTest::addColumn<int>("forventet");
+        QTest::newRow("uten avtale") << -1 << 0 << false << true << 0x123456;
+        QTest::newRow("effektuert") << 3 << 500 << false << false << 0x8000;
+        QTest::newRow("avtalens farge") << 2 << 500 << false << false << 500;
+        QTest::newRow("hvit blir hodets") << 2 << 1 << false << false << 0x123456;
+        QTest::newRow("stempling pågår") << 2 << 500 << true << false << 255;
+    }
+    void appointmentPanelColour()
+    {
+        QFETCH(int, status);
+        QFETCH(int, farge);
+        QFETCH(bool, stemplet);
+        QFETCH(bool, hodeskinn);
+        QFETCH(int, forventet);
+        struct View : TOrdreView
+        {
+            bool skin = false;
+            int color = -1;
+            int HeaderPanelColor() const override { return 0x123456; }
+            void SetAvtalePanel(bool s, int c) override
+            {
+                skin = s;
+                color = c;
+            }
+        } view;
+        Fixture fx;
+        fx.ordre(40, status < 0 ? 2 : status);
+        if (status >= 0)
+            fx.dm.dbMain->execScript(
+                QStringLiteral("insert into avtalebok (ab_id, ab_an_id, ab_or_id, ab_fra, ab_til, "
+                               "ab_farge) values (1, 7, 40, localtimestamp, localtimestamp, %1);")
+                    .arg(farge));
+        if (stemplet)
+            fx.dm.dbMain->execScript(QStringLiteral(
+                "insert into stempling (st_id, st_or_id, st_an_id, st_start) values (1, 1040, 7, "
+                "localtimestamp);"));
+        fx.om->View = &view;
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 40));
+        fx.om->View = nullptr;
+        QCOMPARE(view.skin, hodeskinn);
+        QCOMPARE(view.color, forventet);
     }
 
     void locateOrder()

@@ -308,6 +308,118 @@ private Q_SLOTS:
         QCOMPARE(fx.f("OL_RABATTPROSENT").asFloat(), 0.0);
     }
 
+    void articleFoundWithBlankAfterThirdCharacter()
+    {
+        Fixture fx(QStringLiteral("insert into vare (va_id, va_navn, va_vg_id, va_prisut) values "
+                                  "('ABC 123', 'Filter', 5, 90);"));
+        fx.nyLinje(QStringLiteral("ABC123"));
+        QCOMPARE(fx.l().recordCount(), 1);
+        QCOMPARE(fx.f("OL_VA_ID").asString(), QStringLiteral("ABC 123"));
+        QCOMPARE(fx.f("OL_PRIS").asFloat(), 90.0);
+    }
+
+    void unknownArticle_data()
+    {
+        QTest::addColumn<bool>("sentral");
+        QTest::addColumn<bool>("opprett");
+        QTest::newRow("nei") << false << false;
+        QTest::newRow("ja") << false << true;
+        QTest::newRow("sentralstyrt") << true << false;
+    }
+    void unknownArticle()
+    {
+        QFETCH(bool, sentral);
+        QFETCH(bool, opprett);
+        Fixture fx(QString(), sentral);
+        fx.prompt.answer(Button::Ok);
+        fx.prompt.answer(opprett ? Button::Yes : Button::No);
+        fx.l().append();
+        bool aborted = false;
+        try {
+            fx.f("OL_VA_ID").setValue(QStringLiteral("XYZ"));
+        } catch (const SilentAbort &) {
+            aborted = true;
+        }
+        QVERIFY(aborted);
+        const QString ikke = QStringLiteral("Varenummer XYZ finnes ikke i databasen.\n");
+        if (sentral) {
+            QCOMPARE(fx.prompt.texts(),
+                     QStringList{ikke + T("Varer kan kun opprettes sentralt. Ta kontakt med "
+                                          "hovedkontor dersom denne varen bør finnes i sortimentet.")});
+            QCOMPARE(fx.l().state(), DatasetState::Browse);
+            return;
+        }
+        QCOMPARE(fx.prompt.texts(),
+                 (QStringList{ikke + T("Du må registrere varen i varearkivet før du bruker den på en ordre"),
+                              T("Vil du opprette en vare i varearkivet med varenummer XYZ nå?")}));
+        QCOMPARE(fx.l().state(), opprett ? DatasetState::Browse : DatasetState::Insert);
+        QCOMPARE(fx.om->OpprettVaId, opprett ? QStringLiteral("XYZ") : QString());
+        QCOMPARE(fx.l().recordCount(), opprett ? 0 : 1);
+    }
+
+    void subItemsWithMultiplierFeesAndNoDeeper()
+    {
+        Fixture fx(QStringLiteral(
+            "insert into vare (va_id, va_navn, va_vg_id, va_prisut) values ('K', 'Sett', 5, 0), "
+            "('AVG-P', 'Avgift', 5, 5);"
+            "insert into delvare (dv_mor_va_id, dv_datter_va_id, dv_antall, dv_ikketameddelvarer) values "
+            "('K', 'S', 1, 0), ('K', 'AVG-P', 1, 0), ('K', 'P', 1, 1);"
+            "update innstill set in_fjern_avg_p = 1;"));
+        fx.om->UnderVarerAntall = 4;
+        fx.nyLinje(QStringLiteral("K"));
+        fx.l().first();
+        const int mor = fx.f("OL_ID").asInteger();
+        QStringList sub;
+        for (fx.l().next(); !fx.l().eof(); fx.l().next()) {
+            sub << fx.f("OL_VA_ID").asString();
+            QCOMPARE(fx.f("OL_MOR_OL_ID").asInteger(), mor);
+            QCOMPARE(fx.f("OL_LEVERT").asFloat(), 4.0);
+        }
+        sub.sort();
+        QCOMPARE(sub, (QStringList{QStringLiteral("P"), QStringLiteral("S")}));
+    }
+
+    void workshopMaterial_data()
+    {
+        QTest::addColumn<bool>("auto_");
+        QTest::addColumn<QString>("maks");
+        QTest::addColumn<double>("forventet");
+        QTest::newRow("med grense") << true << QStringLiteral("100") << 100.0;
+        QTest::newRow("uten grense") << true << QStringLiteral("null") << 150.0;
+        QTest::newRow("ikke automatisk") << false << QStringLiteral("100") << 42.0;
+    }
+    void workshopMaterial()
+    {
+        QFETCH(bool, auto_);
+        QFETCH(QString, maks);
+        QFETCH(double, forventet);
+        Fixture fx(QStringLiteral(
+            "insert into vare (va_id, va_navn, va_vg_id, va_prisut, va_enhet, va_ikke_miljoavgift) values "
+            "('T1', 'Arbeid', 6, 600, 'Timer', 0);"
+            "update innstill set in_materialsats = 5, in_maks_arbeid = %1, in_miljo_avgift = 2;"
+            "update ordre set or_autoarbeid = %2, or_arbeid = 42 where or_id = 10;"
+            "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_mvakode, "
+            "ol_enhet, ol_linjenr) values (1, 10, 'T1', 5, 600, 1, 'Timer', 5000), "
+            "(2, 10, 'A1', 2, 100, 1, 'STK', 10000);")
+                       .arg(maks)
+                       .arg(auto_ ? 1 : 0));
+        QCOMPARE(fx.om->CalcMountingParts(), forventet);
+        QCOMPARE(fx.om->CalcParts(), 4.0);
+        QCOMPARE(fx.om->GetMountingTime(), 5.0 / 24);
+    }
+
+    void previewAndSupplierNumber()
+    {
+        Fixture fx(QStringLiteral("update vare set va_tilleggsinfo = 'Sommer', va_fritekst = ' ' "
+                                  "where va_id = 'A1';"
+                                  "insert into varealias (vr_va_id, vr_alias, vr_navn) values ('A1', 'L-77', 'LEVNR');"
+                                  "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_linjenr) "
+                                  "values (1, 10, 'A1', 1, 100, 5000);"));
+        fx.l().first();
+        QCOMPARE(fx.f("OL_PREVIEW").asString(), QStringLiteral("Info: Sommer"));
+        QCOMPARE(fx.f("LevVaId").asString(), QString());
+    }
+
     void reorderQuestion_data()
     {
         QTest::addColumn<double>("lager");
