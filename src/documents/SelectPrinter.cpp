@@ -3,79 +3,32 @@
 #include "Printers.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
+#include "ui_frmSelectPrinter.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
-TfrmSelectPrinter::TfrmSelectPrinter(QWidget *parent) : TfrmGenericEmpty(parent)
+TfrmSelectPrinter::TfrmSelectPrinter(QWidget *parent)
+    : TfrmGenericEmpty(parent), ui(std::make_unique<Ui::frmSelectPrinter>())
 {
-    setObjectName(QStringLiteral("frmSelectPrinter"));
-    setWindowTitle(QStringLiteral("Velg skriver"));
-    auto *lay = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    cbPrinter = new QComboBox(this);
-    cbPrinter->setObjectName(QStringLiteral("cbPrinter"));
-    form->addRow(QStringLiteral("&Skriver:"), cbPrinter);
-    lblStatus = new QLabel(this);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    form->addRow(QString(), lblStatus);
-    lay->addLayout(form);
-
-    auto *range = new QGroupBox(QStringLiteral("Utvalg av sider: "), this);
-    auto *rl = new QHBoxLayout(range);
-    rbAlle = new QRadioButton(QStringLiteral("&Alle sider"), range);
-    rbAlle->setObjectName(QStringLiteral("rbAlle"));
-    rbAlle->setChecked(true);
-    rbSider = new QRadioButton(QStringLiteral("Sider"), range);
-    rbSider->setObjectName(QStringLiteral("rbSider"));
-    edFra = new QLineEdit(range);
-    edFra->setObjectName(QStringLiteral("edFra"));
-    edTil = new QLineEdit(range);
-    edTil->setObjectName(QStringLiteral("edTil"));
-    rl->addWidget(rbAlle);
-    rl->addWidget(rbSider);
-    rl->addWidget(new QLabel(QStringLiteral("&fra:"), range));
-    rl->addWidget(edFra);
-    rl->addWidget(new QLabel(QStringLiteral("&til:"), range));
-    rl->addWidget(edTil);
-    lay->addWidget(range);
-
-    auto *copies = new QGroupBox(QStringLiteral("Eksemplar: "), this);
-    auto *cl = new QFormLayout(copies);
-    seAntall = new QSpinBox(copies);
-    seAntall->setObjectName(QStringLiteral("seAntall"));
-    seAntall->setRange(1, 999);
-    seAntall->setValue(1);
-    cl->addRow(QStringLiteral("An&tall eksemplar:"), seAntall);
-    cbSkuff = new QComboBox(copies);
-    cbSkuff->setObjectName(QStringLiteral("cbSkuff"));
-    cl->addRow(QStringLiteral("Velg Skuff:"), cbSkuff);
-    lay->addWidget(copies);
-
-    auto *buttons = new QHBoxLayout;
-    btnStandard = new QPushButton(QStringLiteral("&Standard"), this);
-    btnStandard->setObjectName(QStringLiteral("btnStandard"));
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Avbryt"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnStandard);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    lay->addLayout(buttons);
+    ui->setupUi(this);
+    cbPrinter = ui->cbPrinter;
+    lblStatus = ui->lblStatus;
+    rbAlle = ui->rbAlle;
+    rbSider = ui->rbSider;
+    edFra = ui->edFra;
+    edTil = ui->edTil;
+    seAntall = ui->seAntall;
+    cbSkuff = ui->cbSkuff;
+    btnOK = ui->btnOK;
+    btnCancel = ui->btnCancel;
+    btnStandard = ui->btnStandard;
 
     auto enableRange = [this] {
         edFra->setEnabled(rbSider->isChecked());

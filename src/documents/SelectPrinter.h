@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -11,6 +12,9 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+namespace Ui {
+class frmSelectPrinter;
+}
 
 // The printer dialog of the preview's print button: printer, page range, copies and
 // tray; the printer and tray are remembered per print job.
@@ -51,4 +55,5 @@ private:
     void btnOKClick();
     void pageFieldExit(QLineEdit *edit);
     QString jobKey() const;
+    std::unique_ptr<Ui::frmSelectPrinter> ui;
 };

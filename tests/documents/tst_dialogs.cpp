@@ -48,6 +48,14 @@ int pdfPages(const QString &pdf)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// With MOLVEX_DIALOG_PNG set, a picture of the window to look at.
+void lookAt(QWidget &w)
+{
+    const QString png = qEnvironmentVariable("MOLVEX_DIALOG_PNG");
+    if (!png.isEmpty())
+        w.grab().save(png + QLatin1Char('_') + w.objectName() + QStringLiteral(".png"));
+}
+
 QString pdfText(const QString &pdf)
 {
     QProcess p;
@@ -178,6 +186,7 @@ private Q_SLOTS:
         QStringList listed;
         prompt.onDialog(QStringLiteral("frmPrintDialog"), [&](QDialog &d) {
             d.show();
+            lookAt(d);
             auto *c = d.findChild<QComboBox *>(QStringLiteral("cbFormular"));
             for (int i = 0; i < c->count(); ++i)
                 listed << c->itemText(i);
@@ -327,6 +336,7 @@ private Q_SLOTS:
         prompt.onDialog(QStringLiteral("frmSelectPrinter"), [&](QDialog &d) {
             d.show();
             auto &sp = static_cast<TfrmSelectPrinter &>(d);
+            lookAt(d);
             all = sp.rbAlle->text();
             from = sp.edFra->text();
             to = sp.edTil->text();
@@ -519,7 +529,9 @@ private Q_SLOTS:
         TfrmCustomPreview preview(pagesOf(1));
         preview.PrivPath = priv.path();
         preview.dsReportScript->setDataset(&t);
+        preview.resize(1000, 700);
         preview.show();
+        lookAt(preview);
         preview.btnExcel->click();
 
         const QString file = QDir(priv.path()).filePath(QStringLiteral("grunnlag.xlsx"));
