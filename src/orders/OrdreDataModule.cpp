@@ -1052,9 +1052,8 @@ int TOrdreDataModule::LagTomDekkhotellOrdre(const QString &Fritekst, int Fra_DH_
                           "ansattlisten som ikke har sluttet!"));
         anId = v.toInt();
     }
-    QVariant raId =
-        c.scalar(QStringLiteral("select an_ra_id from ansatt where an_id = :an"),
-                 {{QStringLiteral("an"), anId}});
+    QVariant raId = c.scalar(QStringLiteral("select an_ra_id from ansatt where an_id = :an"),
+                             {{QStringLiteral("an"), anId}});
     if (raId.isNull() || raId.toInt() == 0)
         raId = QVariant(QMetaType::fromType<int>());
     // The text goes in as a parameter; the apostrophes still go, as the order texts of
@@ -1066,7 +1065,8 @@ int TOrdreDataModule::LagTomDekkhotellOrdre(const QString &Fritekst, int Fra_DH_
     const int id = Maindatamodule->GetID(QStringLiteral("OR_ID"), QStringLiteral("Ordreid"));
     if (id == -1)
         throw Error(QStringLiteral("Klarte ikke å tildele id."));
-    QSqlQuery q = c.exec(S(R"(insert into ordre (or_id, or_ordrenummer, or_lb_id, or_ku_id,
+    QSqlQuery q =
+        c.exec(S(R"(insert into ordre (or_id, or_ordrenummer, or_lb_id, or_ku_id,
   or_bileier_id, or_bt_id, or_fra_av_ku_id, or_ra_id, or_dato, or_levdato, or_fritekst,
   or_mvaberegnes, or_fakturanr, or_fakturadato, or_forfallsdato, or_levadresse1,
   or_levadresse2, or_levadresse3, or_oreavrunding, or_status, or_bilregnr, or_kunderef,
@@ -1082,13 +1082,14 @@ select :nyid, null, k1.ku_lb_id, k1.ku_fakt_eier_id, k1.ku_id,
 from kunde k1, dekkhotellavtale, dekkhotellreservasjon, innstill
 where dha_ku_id = k1.ku_id and dhr_dha_id = dha_id and dhr_id = :res
 limit 1)"),
-                         {{QStringLiteral("nyid"), id},
-                          {QStringLiteral("ra"), raId},
-                          {QStringLiteral("tekst"), QStringLiteral("\"") + tekst + QStringLiteral("\"")},
-                          {QStringLiteral("an"), anId},
-                          {QStringLiteral("res"), Fra_DH_Res_Id}});
+               {{QStringLiteral("nyid"), id},
+                {QStringLiteral("ra"), raId},
+                {QStringLiteral("tekst"), QStringLiteral("\"") + tekst + QStringLiteral("\"")},
+                {QStringLiteral("an"), anId},
+                {QStringLiteral("res"), Fra_DH_Res_Id}});
     if (q.numRowsAffected() < 1)
-        throw Error(QStringLiteral("Fant ikke reservasjonen %1 i dekkhotellet.").arg(Fra_DH_Res_Id));
+        throw Error(
+            QStringLiteral("Fant ikke reservasjonen %1 i dekkhotellet.").arg(Fra_DH_Res_Id));
     or_ordrenummer =
         Maindatamodule->GetID(QStringLiteral("OR_ORDRENUMMER"), QStringLiteral("Ordrenummer"));
     c.exec(QStringLiteral("update ordre set or_ordrenummer = :nr where or_id = :id"),
@@ -1106,7 +1107,7 @@ void TOrdreDataModule::settBilInfoModus()
     const bool harSys = !tblOrdre->fieldByName(QStringLiteral("OR_TOVRIKSYSTEMID")).isNull();
     const int modus =
         harSys && sys.trimmed().compare(QLatin1String("EKSKLUDERT"), Qt::CaseInsensitive) != 0 ? 1
-                                                                                              : 0;
+                                                                                               : 0;
     if (qryBilInfo->isActive() && qryBilInfo->param(QStringLiteral("tovrikmode")).toInt() == modus)
         return;
     qryBilInfo->close();

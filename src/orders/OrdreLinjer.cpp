@@ -85,8 +85,7 @@ where :tovrikmode = 0 and bd.bd_id = :or_bd_id)"));
     qryBilInfo->setParam(QStringLiteral("tovrikmode"), 0, num);
     qryBilInfo->setMasterSource(dsOrdre);
 
-    qrySjekkOmBestilleGrunnlag =
-        query("qrySjekkOmBestilleGrunnlag", S(R"(select bh.bh_antall,
+    qrySjekkOmBestilleGrunnlag = query("qrySjekkOmBestilleGrunnlag", S(R"(select bh.bh_antall,
   coalesce((select sum(ol.ol_levert) from ordrelinje ol join ordre o on o.or_id = ol.ol_or_id
              where ol.ol_va_id = bh.bh_va_id and o.or_fra_av_ku_id = bh.bh_av_ku_id
                and {{status}} and o.or_id <> :or_id), 0) iordre,
@@ -148,10 +147,13 @@ from beholdning bh where bh.bh_va_id = :va_id::citext and bh.bh_av_ku_id = :or_f
     q->declareField(QStringLiteral("OL_PREVIEW"), FieldKind::Calculated,
                     QMetaType::fromType<QString>())
         .setSize(100);
-    q->declareField(QStringLiteral("LevVaId"), FieldKind::Calculated, QMetaType::fromType<QString>())
+    q->declareField(QStringLiteral("LevVaId"), FieldKind::Calculated,
+                    QMetaType::fromType<QString>())
         .setSize(40);
     for (const char *n : {"OL_PRIS", "OL_RABATTPROSENT"})
-        q->declareField(QString::fromLatin1(n)).onChange = [this](Field &) { bOlHasChanged = true; };
+        q->declareField(QString::fromLatin1(n)).onChange = [this](Field &) {
+            bOlHasChanged = true;
+        };
 }
 
 // ---- guards and position
@@ -352,6 +354,8 @@ void TOrdreDataModule::qryOrdrelinjeBeforeClose(Dataset &ds)
 
 void TOrdreDataModule::qryOrdrelinjeAfterOpen(Dataset &ds)
 {
+    // The lines as stored: no deletion is pending any more.
+    m_slettetMekaniker.clear();
     if (m_huskOlId != -1)
         ds.locate(QStringLiteral("OL_ID"), m_huskOlId);
 }
@@ -412,8 +416,8 @@ void TOrdreDataModule::DeleteItems()
 {
     const int status = tblOrdre->fieldByName(QStringLiteral("OR_STATUS")).asInteger();
     if (status > 2)
-        throw Error(QStringLiteral("Kan ikke slette ordrelinjer fra en ordre med status %1")
-                        .arg(status));
+        throw Error(
+            QStringLiteral("Kan ikke slette ordrelinjer fra en ordre med status %1").arg(status));
     struct Slutt
     {
         TOrdreDataModule *m;
@@ -457,7 +461,8 @@ void TOrdreDataModule::qryOrdrelinjeOL_VA_IDChange(Field &f)
     if (OrSubItems) {
         const QString fylt = ds.fieldByName(QStringLiteral("OL_VA_ID")).asString();
         const bool harDelvarer =
-            db().scalar(QStringLiteral("select 1 from delvare where dv_mor_va_id = :va::citext limit 1"),
+            db().scalar(QStringLiteral(
+                            "select 1 from delvare where dv_mor_va_id = :va::citext limit 1"),
                         {{QStringLiteral("va"), fylt}})
                 .isValid();
         if (harDelvarer) {
@@ -521,8 +526,9 @@ where bh.bh_va_id = :va::citext and bh.bh_av_ku_id = :av)");
             annet = funnet.first();
         } else if (funnet.isEmpty() && va_id.size() > 3) {
             const QString mellomrom = va_id.left(3) + QLatin1Char(' ') + va_id.mid(3);
-            const QVariant v = c.scalar(QStringLiteral("select va_id from vare where va_id = :v::citext"),
-                                        {{QStringLiteral("v"), mellomrom}});
+            const QVariant v =
+                c.scalar(QStringLiteral("select va_id from vare where va_id = :v::citext"),
+                         {{QStringLiteral("v"), mellomrom}});
             if (v.isValid())
                 annet = v.toString();
         } else if (funnet.size() > 1) {
@@ -572,10 +578,11 @@ where bh.bh_va_id = :va::citext and bh.bh_av_ku_id = :av)");
         f("OL_RABATTPROSENT").setValue(0);
     } else {
         const QVariant rab = c.scalar(
-            QStringLiteral("select coalesce((select krvg_rabatt from kunderabatt_varegruppe\n"
-                           "  where krvg_ku_id = :eier and krvg_vg_id = :vg), coalesce(max(rm_rabatt), 0))\n"
-                           "from rabattmatrise, kunde where ku_id = :eier and ku_kg_id = rm_kg_id "
-                           "and rm_vg_id = :vg"),
+            QStringLiteral(
+                "select coalesce((select krvg_rabatt from kunderabatt_varegruppe\n"
+                "  where krvg_ku_id = :eier and krvg_vg_id = :vg), coalesce(max(rm_rabatt), 0))\n"
+                "from rabattmatrise, kunde where ku_id = :eier and ku_kg_id = rm_kg_id "
+                "and rm_vg_id = :vg"),
             {{QStringLiteral("eier"), bileier}, {QStringLiteral("vg"), v("va_vg_id").toInt()}});
         f("OL_RABATTPROSENT").setValue(rab.isValid() ? rab.toDouble() : 0.0);
     }
@@ -589,25 +596,26 @@ where bh.bh_va_id = :va::citext and bh.bh_av_ku_id = :av)");
     f("OL_KOSTPRIS").setValue(v("va_prisinn").toDouble());
     f("OL_ENHET").setValue(v("va_enhet"));
     const int mvaberegnes = h("OR_MVABEREGNES").asInteger();
-    int mva = mvaberegnes != 0 ? (v("va_mvakode").isNull() ? mvaberegnes : v("va_mvakode").toInt())
-                               : 0;
+    int mva =
+        mvaberegnes != 0 ? (v("va_mvakode").isNull() ? mvaberegnes : v("va_mvakode").toInt()) : 0;
     if (h("OR_INTERNFAKTURA").asInteger() == 1)
         mva = 0;
     f("OL_MVAKODE").setValue(mva);
-    for (const char *n : {"bh_lokasjon", "bh_antall", "iordre", "va_stdpris_ut", "va_monteringstid"})
+    for (const char *n :
+         {"bh_lokasjon", "bh_antall", "iordre", "va_stdpris_ut", "va_monteringstid"})
         if (Field *x = ds.findField(QString::fromLatin1(n)))
             x->setValueSilently(v(n));
     if (!v("va_enhet").isNull())
         f("va_enhet").setValueSilently(v("va_enhet"));
-    f("va_lagerstyres").setValueSilently(v("va_lagerstyres").isNull() ? 0 : v("va_lagerstyres").toInt());
+    f("va_lagerstyres")
+        .setValueSilently(v("va_lagerstyres").isNull() ? 0 : v("va_lagerstyres").toInt());
     if (Field *vg = ds.findField(QStringLiteral("OL_VG_ID")))
         vg->setValueSilently(v("va_vg_id"));
     return true;
 }
 
 void TOrdreDataModule::LeggTilDelvarer(const QString &vaId, int morOlId, double antall,
-                                       double rabatt, double pris, bool ikkeRabatt,
-                                       bool ikkeDypere)
+                                       double rabatt, double pris, bool ikkeRabatt, bool ikkeDypere)
 {
     Dataset &ds = *qryOrdrelinje;
     ControlsDisabled off(ds);
@@ -646,13 +654,14 @@ void TOrdreDataModule::LeggTilDelvarer(const QString &vaId, int morOlId, double 
     QVector<Item> items;
     {
         QSqlQuery q = c.exec(
-            QStringLiteral("select dv.dv_datter_va_id, dv.dv_antall, dv.dv_pris,\n"
-                           "  coalesce(dv.dv_ikketameddelvarer, 0), rm.rm_rabatt\n"
-                           "from delvare dv join vare va on va.va_id = dv.dv_datter_va_id\n"
-                           "join varegruppe vg on vg.vg_id = va.va_vg_id\n"
-                           "left join rabattmatrise rm on rm.rm_vg_id = vg.vg_id and rm.rm_kg_id =\n"
-                           "  (select ku_kg_id from kunde where ku_id = :ku)\n"
-                           "where dv.dv_mor_va_id = :va::citext"),
+            QStringLiteral(
+                "select dv.dv_datter_va_id, dv.dv_antall, dv.dv_pris,\n"
+                "  coalesce(dv.dv_ikketameddelvarer, 0), rm.rm_rabatt\n"
+                "from delvare dv join vare va on va.va_id = dv.dv_datter_va_id\n"
+                "join varegruppe vg on vg.vg_id = va.va_vg_id\n"
+                "left join rabattmatrise rm on rm.rm_vg_id = vg.vg_id and rm.rm_kg_id =\n"
+                "  (select ku_kg_id from kunde where ku_id = :ku)\n"
+                "where dv.dv_mor_va_id = :va::citext"),
             {{QStringLiteral("ku"), tblOrdre->fieldByName(QStringLiteral("OR_KU_ID")).asInteger()},
              {QStringLiteral("va"), vaId}});
         const bool fjernP = innstilling("IN_FJERN_AVG_P").toInt() == 1;
@@ -744,15 +753,16 @@ void TOrdreDataModule::qryOrdrelinjeOL_LEVERTChange(Field &f)
 void TOrdreDataModule::settPrisOgRabatt(const QVariant &kuId, const QVariant &vgId)
 {
     Dataset &ds = *qryOrdrelinje;
-    QSqlQuery q = db().exec(S(R"(select
+    QSqlQuery q =
+        db().exec(S(R"(select
   (select kp_pris from kundepris where kp_va_id = :va::citext and kp_ku_id = :ku and kp_kilde = 1) kundepris,
   (select kp_pris from kundepris where kp_va_id = :va::citext and kp_ku_id = :ku and kp_kilde = 2) kundegruppepris,
   (select krvg_rabatt from kunderabatt_varegruppe where krvg_ku_id = :ku and krvg_vg_id = :vg) gruppekunderabatt,
   (select va_prisut from vare where va_id = :va::citext) varepris,
   (select rm_rabatt from rabattmatrise, kunde where ku_id = :ku and rm_kg_id = ku_kg_id and rm_vg_id = :vg) rabattprosent)"),
-                            {{QStringLiteral("va"), ds.fieldByName(QStringLiteral("OL_VA_ID")).asString()},
-                             {QStringLiteral("ku"), kuId.toInt()},
-                             {QStringLiteral("vg"), vgId.toInt()}});
+                  {{QStringLiteral("va"), ds.fieldByName(QStringLiteral("OL_VA_ID")).asString()},
+                   {QStringLiteral("ku"), kuId.toInt()},
+                   {QStringLiteral("vg"), vgId.toInt()}});
     if (!q.next())
         return;
     Field &pris = ds.fieldByName(QStringLiteral("OL_PRIS"));
@@ -819,8 +829,10 @@ void TOrdreDataModule::SetFixedPrice(double FixedPrice)
     }
     const double materialsats = innstilling("IN_MATERIALSATS").toDouble();
     auto erTime = [&ds] {
-        return ds.fieldByName(QStringLiteral("OL_ENHET")).asString().toUpper().contains(
-            QLatin1String("TIM"));
+        return ds.fieldByName(QStringLiteral("OL_ENHET"))
+            .asString()
+            .toUpper()
+            .contains(QLatin1String("TIM"));
     };
     auto deler = [&](bool time) {
         if (ds.fieldByName(QStringLiteral("va_ikke_rabatt")).asInteger() == 1)
@@ -845,7 +857,8 @@ void TOrdreDataModule::SetFixedPrice(double FixedPrice)
             continue;
         }
         const QVariant ikkeMat = db().scalar(
-            QStringLiteral("select coalesce(va_ikke_verkstedmateriell, 0) from vare where va_id = :va::citext"),
+            QStringLiteral("select coalesce(va_ikke_verkstedmateriell, 0) from vare where va_id = "
+                           ":va::citext"),
             {{QStringLiteral("va"), ds.fieldByName(QStringLiteral("OL_VA_ID")).asString()}});
         if (!ikkeMat.isValid())
             continue;
@@ -888,9 +901,9 @@ double TOrdreDataModule::CalcMountingParts()
     for (int r = 0; r < ds.rowCount(); ++r) {
         if (!erTimeEnhet(ds.valueAt(r, enhet).toString()))
             continue;
-        const QVariant v = db().scalar(
-            QStringLiteral("select coalesce(va_ikke_verkstedmateriell, 0) from vare where va_id = :va::citext"),
-            {{QStringLiteral("va"), ds.valueAt(r, va).toString()}});
+        const QVariant v = db().scalar(QStringLiteral("select coalesce(va_ikke_verkstedmateriell, "
+                                                      "0) from vare where va_id = :va::citext"),
+                                       {{QStringLiteral("va"), ds.valueAt(r, va).toString()}});
         if (v.isValid() && v.toInt() == 0)
             sum += ds.valueAt(r, sumF).toDouble();
     }
@@ -944,11 +957,15 @@ void TOrdreDataModule::LoadOrdrelinjeMekaniker()
         auto g = [this](const char *n) {
             return qryOrdrelinjeMekaniker->fieldByName(QString::fromLatin1(n)).value();
         };
+        // Lines deleted since the order was last stored still have their stored rows.
+        if (m_slettetMekaniker.contains(g("olm_ol_id").toInt()))
+            continue;
         memAnsattArbeid->append();
         memAnsattArbeid->fieldByName(QStringLiteral("An_Id")).setValue(g("olm_an_id"));
         memAnsattArbeid->fieldByName(QStringLiteral("An_Navn")).setValue(g("an_navn"));
         memAnsattArbeid->fieldByName(QStringLiteral("An_Antall")).setValue(g("olm_antall"));
-        memAnsattArbeid->fieldByName(QStringLiteral("An_Faktisk")).setValue(g("olm_antall_faktisk"));
+        memAnsattArbeid->fieldByName(QStringLiteral("An_Faktisk"))
+            .setValue(g("olm_antall_faktisk"));
         memAnsattArbeid->fieldByName(QStringLiteral("Ol_Id")).setValue(g("olm_ol_id"));
         memAnsattArbeid->post();
     }
@@ -958,6 +975,8 @@ void TOrdreDataModule::LoadOrdrelinjeMekaniker()
 // written with the order, so a cancelled order keeps its mechanics.
 void TOrdreDataModule::fjernMekanikerForLinje(int olId)
 {
+    if (!m_slettetMekaniker.contains(olId))
+        m_slettetMekaniker << olId;
     if (!memAnsattArbeid->isActive())
         return;
     memAnsattArbeid->first();
@@ -971,27 +990,31 @@ void TOrdreDataModule::fjernMekanikerForLinje(int olId)
 
 void TOrdreDataModule::PostOrdrelinjeMekaniker()
 {
+    // A split never loaded is no split to write: the stored rows stay.
+    if (!memAnsattArbeid->isActive())
+        return;
     Connection &c = db();
     const int orId = tblOrdre->fieldByName(QStringLiteral("OR_ID")).asInteger();
     Transaction tx(c);
     c.exec(QStringLiteral("delete from ordrelinjemekaniker using ordrelinje\n"
                           "where ol_id = olm_ol_id and ol_or_id = :or"),
            {{QStringLiteral("or"), orId}});
-    if (memAnsattArbeid->isActive())
-        for (int r = 0; r < memAnsattArbeid->rowCount(); ++r) {
-            auto g = [this, r](const char *n) {
-                return memAnsattArbeid->valueAt(r, memAnsattArbeid->fieldByName(QString::fromLatin1(n)));
-            };
-            c.exec(QStringLiteral("insert into ordrelinjemekaniker (olm_ol_id, olm_an_id, olm_antall,\n"
-                                  "  olm_antall_faktisk) values (:ol, :an, :antall, :faktisk)"),
-                   {{QStringLiteral("ol"), g("Ol_Id").toInt()},
-                    {QStringLiteral("an"), g("An_Id").toInt()},
-                    {QStringLiteral("antall"), g("An_Antall").toDouble()},
-                    {QStringLiteral("faktisk"), g("An_Faktisk").isNull()
-                                                    ? QVariant(QMetaType::fromType<double>())
-                                                    : QVariant(g("An_Faktisk").toDouble())}});
-        }
+    for (int r = 0; r < memAnsattArbeid->rowCount(); ++r) {
+        auto g = [this, r](const char *n) {
+            return memAnsattArbeid->valueAt(r,
+                                            memAnsattArbeid->fieldByName(QString::fromLatin1(n)));
+        };
+        c.exec(QStringLiteral("insert into ordrelinjemekaniker (olm_ol_id, olm_an_id, olm_antall,\n"
+                              "  olm_antall_faktisk) values (:ol, :an, :antall, :faktisk)"),
+               {{QStringLiteral("ol"), g("Ol_Id").toInt()},
+                {QStringLiteral("an"), g("An_Id").toInt()},
+                {QStringLiteral("antall"), g("An_Antall").toDouble()},
+                {QStringLiteral("faktisk"), g("An_Faktisk").isNull()
+                                                ? QVariant(QMetaType::fromType<double>())
+                                                : QVariant(g("An_Faktisk").toDouble())}});
+    }
     tx.commit();
+    m_slettetMekaniker.clear();
 }
 
 // The preview text and the supplier's number of a line.
@@ -1001,14 +1024,17 @@ void TOrdreDataModule::linjeTekster(Dataset &ds)
     const QString info = ds.fieldByName(QStringLiteral("va_tilleggsinfo")).asString().trimmed();
     const QString info2 = ds.fieldByName(QStringLiteral("va_fritekst")).asString().trimmed();
     if (!info.isEmpty())
-        preview = QStringLiteral("Info: ") + ds.fieldByName(QStringLiteral("va_tilleggsinfo")).asString();
+        preview =
+            QStringLiteral("Info: ") + ds.fieldByName(QStringLiteral("va_tilleggsinfo")).asString();
     if (!info2.isEmpty())
-        preview += QStringLiteral("Info2: ") + ds.fieldByName(QStringLiteral("va_fritekst")).asString();
+        preview +=
+            QStringLiteral("Info2: ") + ds.fieldByName(QStringLiteral("va_fritekst")).asString();
     ds.fieldByName(QStringLiteral("OL_PREVIEW")).setValue(preview.left(100));
     QString lev;
     if (m_context->UlmaroStyrt()) {
         const QVariant v = db().scalar(
-            QStringLiteral("select vr_alias from varealias where vr_navn = 'LEVNR' and vr_va_id = :va::citext limit 1"),
+            QStringLiteral("select vr_alias from varealias where vr_navn = 'LEVNR' and vr_va_id = "
+                           ":va::citext limit 1"),
             {{QStringLiteral("va"), ds.fieldByName(QStringLiteral("OL_VA_ID")).asString()}});
         if (v.isValid())
             lev = v.toString();

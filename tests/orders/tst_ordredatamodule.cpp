@@ -7,8 +7,8 @@
 #include "testenv.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace platform;
@@ -202,14 +202,17 @@ private Q_SLOTS:
     void tyreHotelOrderForTheInvoiceOwner()
     {
         Fixture fx;
-        fx.dm.dbMain->execScript(T(
-            "update ansatt set an_sluttet = 0;"
-            "insert into kunde (ku_id, ku_navn, ku_bt_id, ku_fakt_eier_id) values (601, 'Sjåfør', 1, 500);"
-            "insert into dekkhotellokasjon (dhl_id) values ('L1');"
-            "insert into dekkhotellavtale (dha_id, dha_ku_id, dha_regnr, dha_dato, dha_status, "
-            "  dha_deres_ref, dha_innkalling_mobil) values (1, 601, 'AB12345', localtimestamp, 0, 'Ref 9', '99887766');"
-            "insert into dekkhotellreservasjon (dhr_id, dhr_dha_id, dhr_dato_inn, dhr_dhl_id, dhr_av_ku_id) "
-            "  values (4, 1, localtimestamp, 'L1', 200);"));
+        fx.dm.dbMain->execScript(
+            T("update ansatt set an_sluttet = 0;"
+              "insert into kunde (ku_id, ku_navn, ku_bt_id, ku_fakt_eier_id) values (601, "
+              "'Sjåfør', 1, 500);"
+              "insert into dekkhotellokasjon (dhl_id) values ('L1');"
+              "insert into dekkhotellavtale (dha_id, dha_ku_id, dha_regnr, dha_dato, dha_status, "
+              "  dha_deres_ref, dha_innkalling_mobil) values (1, 601, 'AB12345', localtimestamp, "
+              "0, 'Ref 9', '99887766');"
+              "insert into dekkhotellreservasjon (dhr_id, dhr_dha_id, dhr_dato_inn, dhr_dhl_id, "
+              "dhr_av_ku_id) "
+              "  values (4, 1, localtimestamp, 'L1', 200);"));
         int nr = 0;
         const int id = fx.om->LagTomDekkhotellOrdre(T("Bytt 'dekk'"), 4, nr);
         QVERIFY(id > 0);
@@ -253,8 +256,12 @@ private Q_SLOTS:
             "insert into bilmodell (bd_id, bd_bm_id, bd_navn) values (11, 1, 'V70');"
             "insert into tovrik (system_id, carmake, cartype) values ('ONLINE', 'Saab', '9-5');"));
         fx.ordre(30, 2, T("update ordre set or_bd_id = 11 where or_id = 30;"));
-        fx.ordre(31, 2, T("update ordre set or_bd_id = 11, or_tovriksystemid = 'online' where or_id = 31;"));
-        fx.ordre(32, 2, T("update ordre set or_bd_id = 11, or_tovriksystemid = 'EKSKLUDERT' where or_id = 32;"));
+        fx.ordre(
+            31, 2,
+            T("update ordre set or_bd_id = 11, or_tovriksystemid = 'online' where or_id = 31;"));
+        fx.ordre(32, 2,
+                 T("update ordre set or_bd_id = 11, or_tovriksystemid = 'EKSKLUDERT' where or_id = "
+                   "32;"));
         struct Case
         {
             int id;

@@ -208,7 +208,8 @@ private Q_SLOTS:
         fx.l().first();
         fx.prompt.answer(Button::Yes);
         fx.l().deleteRecord();
-        QCOMPARE(fx.prompt.texts(), QStringList{QStringLiteral("Vil du slette denne linjen (Varenr P)")});
+        QCOMPARE(fx.prompt.texts(),
+                 QStringList{QStringLiteral("Vil du slette denne linjen (Varenr P)")});
         QCOMPARE(fx.l().recordCount(), 1);
         QCOMPARE(fx.f("OL_VA_ID").asString(), QStringLiteral("S"));
         QVERIFY(fx.f("OL_MOR_OL_ID").isNull());
@@ -216,8 +217,8 @@ private Q_SLOTS:
 
     void cyclicSubItemsStop()
     {
-        Fixture fx(QStringLiteral(
-            "insert into delvare (dv_mor_va_id, dv_datter_va_id, dv_antall) values ('S', 'P', 1);"));
+        Fixture fx(QStringLiteral("insert into delvare (dv_mor_va_id, dv_datter_va_id, dv_antall) "
+                                  "values ('S', 'P', 1);"));
         fx.nyLinje(QStringLiteral("P"));
         // P, its S, and P once more below S: the walk does not go round again.
         QCOMPARE(fx.l().recordCount(), 3);
@@ -228,14 +229,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("extra");
         QTest::addColumn<double>("pris");
         QTest::addColumn<double>("rabatt");
-        const QString matrise =
-            QStringLiteral("insert into rabattmatrise (rm_kg_id, rm_vg_id, rm_rabatt) values (3, 5, 10);");
-        QTest::newRow("kundepris") << matrise + QStringLiteral(
-            "insert into varepris_kunde (vpku_va_id, vpku_ku_id, vpku_pris) values ('A1', 500, 80);")
-                                   << 80.0 << 0.0;
+        const QString matrise = QStringLiteral(
+            "insert into rabattmatrise (rm_kg_id, rm_vg_id, rm_rabatt) values (3, 5, 10);");
+        QTest::newRow("kundepris")
+            << matrise + QStringLiteral("insert into varepris_kunde (vpku_va_id, vpku_ku_id, "
+                                        "vpku_pris) values ('A1', 500, 80);")
+            << 80.0 << 0.0;
         QTest::newRow("egen varegrupperabatt")
-            << matrise + QStringLiteral("insert into kunderabatt_varegruppe (krvg_ku_id, krvg_vg_id, "
-                                        "krvg_rabatt) values (500, 5, 15);")
+            << matrise +
+                   QStringLiteral("insert into kunderabatt_varegruppe (krvg_ku_id, krvg_vg_id, "
+                                  "krvg_rabatt) values (500, 5, 15);")
             << 100.0 << 15.0;
         QTest::newRow("rabattmatrise") << matrise << 100.0 << 10.0;
         QTest::newRow("ingen") << QString() << 100.0 << 0.0;
@@ -264,10 +267,11 @@ private Q_SLOTS:
     {
         QFETCH(double, listepris);
         QFETCH(double, pris);
-        Fixture fx(QStringLiteral("insert into vare (va_id, va_navn, va_vg_id, va_prisut, va_enhet, "
-                                  "va_monteringstid) values ('ARB', 'Arbeid', 6, %1, 'Timer', 1.5);"
-                                  "insert into monteringsvare (mo_va_id, mo_nr) values ('MONT', 1);")
-                       .arg(listepris));
+        Fixture fx(
+            QStringLiteral("insert into vare (va_id, va_navn, va_vg_id, va_prisut, va_enhet, "
+                           "va_monteringstid) values ('ARB', 'Arbeid', 6, %1, 'Timer', 1.5);"
+                           "insert into monteringsvare (mo_va_id, mo_nr) values ('MONT', 1);")
+                .arg(listepris));
         fx.nyLinje(QStringLiteral("ARB"));
         QCOMPARE(fx.f("OL_LEVERT").asFloat(), 1.5);
         QCOMPARE(fx.f("OL_PRIS").asFloat(), pris);
@@ -280,7 +284,8 @@ private Q_SLOTS:
             "insert into vare (va_id, va_navn, va_vg_id, va_prisut, va_ikke_rabatt) values "
             "('NR', 'Gebyr', 5, 160, 1);"
             "update innstill set in_timevare_med_i_fastpris = 0;"
-            "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_rabattprosent, "
+            "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, "
+            "ol_rabattprosent, "
             "ol_mvakode, ol_enhet, ol_linjenr) values (1, 10, 'A1', 1, 640, 12, 1, 'STK', 5000), "
             "(2, 10, 'NR', 1, 160, 0, 1, 'STK', 10000);"));
         fx.om->SetFixedPrice(700);
@@ -343,15 +348,17 @@ private Q_SLOTS:
         QVERIFY(aborted);
         const QString ikke = QStringLiteral("Varenummer XYZ finnes ikke i databasen.\n");
         if (sentral) {
-            QCOMPARE(fx.prompt.texts(),
-                     QStringList{ikke + T("Varer kan kun opprettes sentralt. Ta kontakt med "
-                                          "hovedkontor dersom denne varen bør finnes i sortimentet.")});
+            QCOMPARE(
+                fx.prompt.texts(),
+                QStringList{ikke + T("Varer kan kun opprettes sentralt. Ta kontakt med "
+                                     "hovedkontor dersom denne varen bør finnes i sortimentet.")});
             QCOMPARE(fx.l().state(), DatasetState::Browse);
             return;
         }
         QCOMPARE(fx.prompt.texts(),
-                 (QStringList{ikke + T("Du må registrere varen i varearkivet før du bruker den på en ordre"),
-                              T("Vil du opprette en vare i varearkivet med varenummer XYZ nå?")}));
+                 (QStringList{
+                     ikke + T("Du må registrere varen i varearkivet før du bruker den på en ordre"),
+                     T("Vil du opprette en vare i varearkivet med varenummer XYZ nå?")}));
         QCOMPARE(fx.l().state(), opprett ? DatasetState::Browse : DatasetState::Insert);
         QCOMPARE(fx.om->OpprettVaId, opprett ? QStringLiteral("XYZ") : QString());
         QCOMPARE(fx.l().recordCount(), opprett ? 0 : 1);
@@ -362,7 +369,8 @@ private Q_SLOTS:
         Fixture fx(QStringLiteral(
             "insert into vare (va_id, va_navn, va_vg_id, va_prisut) values ('K', 'Sett', 5, 0), "
             "('AVG-P', 'Avgift', 5, 5);"
-            "insert into delvare (dv_mor_va_id, dv_datter_va_id, dv_antall, dv_ikketameddelvarer) values "
+            "insert into delvare (dv_mor_va_id, dv_datter_va_id, dv_antall, dv_ikketameddelvarer) "
+            "values "
             "('K', 'S', 1, 0), ('K', 'AVG-P', 1, 0), ('K', 'P', 1, 1);"
             "update innstill set in_fjern_avg_p = 1;"));
         fx.om->UnderVarerAntall = 4;
@@ -393,16 +401,19 @@ private Q_SLOTS:
         QFETCH(bool, auto_);
         QFETCH(QString, maks);
         QFETCH(double, forventet);
-        Fixture fx(QStringLiteral(
-            "insert into vare (va_id, va_navn, va_vg_id, va_prisut, va_enhet, va_ikke_miljoavgift) values "
-            "('T1', 'Arbeid', 6, 600, 'Timer', 0);"
-            "update innstill set in_materialsats = 5, in_maks_arbeid = %1, in_miljo_avgift = 2;"
-            "update ordre set or_autoarbeid = %2, or_arbeid = 42 where or_id = 10;"
-            "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_mvakode, "
-            "ol_enhet, ol_linjenr) values (1, 10, 'T1', 5, 600, 1, 'Timer', 5000), "
-            "(2, 10, 'A1', 2, 100, 1, 'STK', 10000);")
-                       .arg(maks)
-                       .arg(auto_ ? 1 : 0));
+        Fixture fx(
+            QStringLiteral(
+                "insert into vare (va_id, va_navn, va_vg_id, va_prisut, va_enhet, "
+                "va_ikke_miljoavgift) values "
+                "('T1', 'Arbeid', 6, 600, 'Timer', 0);"
+                "update innstill set in_materialsats = 5, in_maks_arbeid = %1, in_miljo_avgift = 2;"
+                "update ordre set or_autoarbeid = %2, or_arbeid = 42 where or_id = 10;"
+                "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, "
+                "ol_mvakode, "
+                "ol_enhet, ol_linjenr) values (1, 10, 'T1', 5, 600, 1, 'Timer', 5000), "
+                "(2, 10, 'A1', 2, 100, 1, 'STK', 10000);")
+                .arg(maks)
+                .arg(auto_ ? 1 : 0));
         QCOMPARE(fx.om->CalcMountingParts(), forventet);
         QCOMPARE(fx.om->CalcParts(), 4.0);
         QCOMPARE(fx.om->GetMountingTime(), 5.0 / 24);
@@ -410,11 +421,12 @@ private Q_SLOTS:
 
     void previewAndSupplierNumber()
     {
-        Fixture fx(QStringLiteral("update vare set va_tilleggsinfo = 'Sommer', va_fritekst = ' ' "
-                                  "where va_id = 'A1';"
-                                  "insert into varealias (vr_va_id, vr_alias, vr_navn) values ('A1', 'L-77', 'LEVNR');"
-                                  "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_linjenr) "
-                                  "values (1, 10, 'A1', 1, 100, 5000);"));
+        Fixture fx(QStringLiteral(
+            "update vare set va_tilleggsinfo = 'Sommer', va_fritekst = ' ' "
+            "where va_id = 'A1';"
+            "insert into varealias (vr_va_id, vr_alias, vr_navn) values ('A1', 'L-77', 'LEVNR');"
+            "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_linjenr) "
+            "values (1, 10, 'A1', 1, 100, 5000);"));
         fx.l().first();
         QCOMPARE(fx.f("OL_PREVIEW").asString(), QStringLiteral("Info: Sommer"));
         QCOMPARE(fx.f("LevVaId").asString(), QString());
@@ -471,7 +483,8 @@ private Q_SLOTS:
             "insert into ansatt (an_id, an_navn) values (8, 'Per');"
             "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_linjenr) "
             "values (1, 10, 'A1', 1, 100, 5000), (2, 10, 'A1', 1, 100, 10000);"
-            "insert into ordrelinjemekaniker (olm_ol_id, olm_an_id, olm_antall, olm_antall_faktisk) "
+            "insert into ordrelinjemekaniker (olm_ol_id, olm_an_id, olm_antall, "
+            "olm_antall_faktisk) "
             "values (1, 7, 1, 1.5), (2, 8, 2, 2);"));
         // Deleting a line takes its mechanics out of the split only; the stored rows stay
         // until the order is stored, so cancelling brings both back together.
@@ -480,7 +493,12 @@ private Q_SLOTS:
         fx.l().deleteRecord();
         fx.om->DeletingItems = false;
         QCOMPARE(fx.om->memAnsattArbeid->rowCount(), 1);
-        QCOMPARE(fx.dm.dbMain->scalar(QStringLiteral("select count(*) from ordrelinjemekaniker")).toInt(), 2);
+        QCOMPARE(fx.dm.dbMain->scalar(QStringLiteral("select count(*) from ordrelinjemekaniker"))
+                     .toInt(),
+                 2);
+        // The split loaded again for the next delete keeps the first line's rows out.
+        fx.om->LoadOrdrelinjeMekaniker();
+        QCOMPARE(fx.om->memAnsattArbeid->rowCount(), 1);
 
         // A failing insert leaves the stored rows as they were.
         fx.om->memAnsattArbeid->append();
@@ -495,13 +513,20 @@ private Q_SLOTS:
             failed = true;
         }
         QVERIFY(failed);
-        QCOMPARE(fx.dm.dbMain->scalar(QStringLiteral("select count(*) from ordrelinjemekaniker")).toInt(), 2);
+        QCOMPARE(fx.dm.dbMain->scalar(QStringLiteral("select count(*) from ordrelinjemekaniker"))
+                     .toInt(),
+                 2);
 
         fx.om->memAnsattArbeid->last();
         fx.om->memAnsattArbeid->deleteRecord();
         fx.om->PostOrdrelinjeMekaniker();
-        QCOMPARE(fx.dm.dbMain->scalar(QStringLiteral("select count(*) from ordrelinjemekaniker")).toInt(), 1);
-        QCOMPARE(fx.dm.dbMain->scalar(QStringLiteral("select olm_antall_faktisk from ordrelinjemekaniker")).toDouble(), 2.0);
+        QCOMPARE(fx.dm.dbMain->scalar(QStringLiteral("select count(*) from ordrelinjemekaniker"))
+                     .toInt(),
+                 1);
+        QCOMPARE(fx.dm.dbMain
+                     ->scalar(QStringLiteral("select olm_antall_faktisk from ordrelinjemekaniker"))
+                     .toDouble(),
+                 2.0);
     }
 };
 
