@@ -10,12 +10,12 @@
 #include "platform/launcher.h"
 #include "platform/prompt.h"
 #include "platform/report/report.h"
+#include "ui_frmCustomPreview.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,9 +25,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QStatusBar>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include <xlsxwriter.h>
 
@@ -50,57 +48,33 @@ void TPreviewMasterReport::Print()
 }
 
 TfrmCustomPreview::TfrmCustomPreview(platform::report::PageModel pages, QWidget *parent)
-    : TfrmGenericEmpty(parent), m_pages(std::move(pages))
+    : TfrmGenericEmpty(parent), m_pages(std::move(pages)),
+      ui(std::make_unique<Ui::frmCustomPreview>())
 {
-    setObjectName(QStringLiteral("frmCustomPreview"));
-    setWindowTitle(QStringLiteral("Forhåndsvisning"));
-    auto *lay = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    auto button = [&](QPushButton *&b, const QString &name, const QString &caption) {
-        b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        bar->addWidget(b);
-    };
-    button(btnPrint, QStringLiteral("btnPrint"), QStringLiteral("Skriv ut"));
-    button(btnEtikett, QStringLiteral("btnEtikett"), QStringLiteral("Etikett"));
-    button(btnFirst, QStringLiteral("btnFirst"), QStringLiteral("|<"));
-    button(btnPrior, QStringLiteral("btnPrior"), QStringLiteral("<"));
-    edGaaTilSide = new QLineEdit(this);
-    edGaaTilSide->setObjectName(QStringLiteral("edGaaTilSide"));
-    edGaaTilSide->setMaximumWidth(60);
-    bar->addWidget(edGaaTilSide);
-    button(btnNext, QStringLiteral("btnNext"), QStringLiteral(">"));
-    button(btnLast, QStringLiteral("btnLast"), QStringLiteral(">|"));
-    button(btnZoomIn, QStringLiteral("btnZoomIn"), QStringLiteral("Zoom &In"));
-    button(btnZoomOut, QStringLiteral("btnZoomOut"), QStringLiteral("&Zoom Out"));
-    button(btnOpen, QStringLiteral("btnOpen"), QStringLiteral("&Åpne"));
-    button(btnSave, QStringLiteral("btnSave"), QStringLiteral("Lagre"));
-    button(btnExcel, QStringLiteral("btnExcel"), QStringLiteral("Excel"));
-    button(btnPdf, QStringLiteral("btnPdf"), QStringLiteral("PDF"));
-    button(btnClose, QStringLiteral("btnClose"), QStringLiteral("&Lukk"));
-    bar->addStretch();
-    lay->addLayout(bar);
-    QRPreview1 = new QPrintPreviewWidget(this);
-    QRPreview1->setObjectName(QStringLiteral("QRPreview1"));
-    lay->addWidget(QRPreview1, 1);
-    auto *status = new QHBoxLayout;
-    lblStatus = new QLabel(QStringLiteral("Fullført"), this);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblPage = new QLabel(this);
-    lblPage->setObjectName(QStringLiteral("lblPage"));
-    status->addWidget(lblStatus);
-    status->addWidget(lblPage);
-    status->addStretch();
-    lay->addLayout(status);
+    ui->setupUi(this);
+    btnPrint = ui->btnPrint;
+    btnEtikett = ui->btnEtikett;
+    btnFirst = ui->btnFirst;
+    btnPrior = ui->btnPrior;
+    btnNext = ui->btnNext;
+    btnLast = ui->btnLast;
+    btnZoomIn = ui->btnZoomIn;
+    btnZoomOut = ui->btnZoomOut;
+    btnOpen = ui->btnOpen;
+    btnSave = ui->btnSave;
+    btnExcel = ui->btnExcel;
+    btnPdf = ui->btnPdf;
+    btnClose = ui->btnClose;
+    edGaaTilSide = ui->edGaaTilSide;
+    QRPreview1 = ui->QRPreview1;
+    lblStatus = ui->lblStatus;
+    lblPage = ui->lblPage;
+    dbgGrunnlag = ui->dbgGrunnlag;
 
     dsReportScript = new platform::DataSource(nullptr, this);
     dsReportScript->setObjectName(QStringLiteral("dsReportScript"));
     m_grunnlagModel = new platform::DatasetModel(dsReportScript, this);
-    dbgGrunnlag = new QTableView(this);
-    dbgGrunnlag->setObjectName(QStringLiteral("dbgGrunnlag"));
     dbgGrunnlag->setModel(m_grunnlagModel);
-    dbgGrunnlag->setVisible(false);
     btnEtikett->setEnabled(false);
     PrivPath = frmMain && !frmMain->PrivPath.isEmpty()
                    ? frmMain->PrivPath

@@ -14,6 +14,10 @@ class Report;
 }
 } // namespace platform
 
+namespace Ui {
+class frmCustomPreview;
+}
+
 class QLineEdit;
 class QTableView;
 class QLabel;
@@ -103,4 +107,5 @@ private:
     int m_zoom = 100;
     std::unique_ptr<TPreviewMasterReport> m_master;
     platform::DatasetModel *m_grunnlagModel;
+    std::unique_ptr<Ui::frmCustomPreview> ui;
 };
