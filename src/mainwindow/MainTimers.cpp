@@ -188,8 +188,7 @@ int countOf(const char *sql, const QVariantMap &params)
     platform::Connection &c = *Maindatamodule->dbMain;
     int n = 0;
     try {
-        platform::withSavepoint(
-            c, [&] { n = c.scalar(QString::fromLatin1(sql), params).toInt(); });
+        platform::withSavepoint(c, [&] { n = c.scalar(QString::fromLatin1(sql), params).toInt(); });
     } catch (const std::exception &e) {
         platform::showMessage(platform::errorText(e));
         platform::Pause::wait(1000);
@@ -260,8 +259,7 @@ void markRead(platform::Connection &c, int bskId)
 void showMessage(TfrmMain &w, platform::Connection &c, const Message &m)
 {
     // The two line breaks of the message box are the platform's line ends here.
-    const QString text =
-        QStringLiteral("Fra: ") + m.sender + QStringLiteral("\n\n") + m.text;
+    const QString text = QStringLiteral("Fra: ") + m.sender + QStringLiteral("\n\n") + m.text;
     bool confirmed = false;
     {
         TfrmConfirmDialog dlg(&w);
@@ -336,10 +334,8 @@ void InstallMainTimers(TfrmMain &w)
     {
         QTimer *timer;
         int interval;
-    } intervals[] = {{w.tSms, 300000},
-                     {w.tClock, 60000},
-                     {w.tSjekkOmProgAktivt, 30000},
-                     {w.tAppOnIdle, 10000}};
+    } intervals[] = {
+        {w.tSms, 300000}, {w.tClock, 60000}, {w.tSjekkOmProgAktivt, 30000}, {w.tAppOnIdle, 10000}};
     for (const auto &i : intervals) {
         if (!i.timer)
             continue;
