@@ -6,15 +6,12 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
+#include "ui_frmPrintDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -22,107 +19,37 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
-TfrmPrintDialog::TfrmPrintDialog(QWidget *parent) : TfrmGenericEmpty(parent)
+TfrmPrintDialog::TfrmPrintDialog(QWidget *parent)
+    : TfrmGenericEmpty(parent), ui(std::make_unique<Ui::frmPrintDialog>())
 {
-    setObjectName(QStringLiteral("frmPrintDialog"));
-    setWindowTitle(QStringLiteral("Utskrift"));
+    ui->setupUi(this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    auto named = [](QWidget *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-    auto *lay = new QVBoxLayout(this);
-    auto *sel = new QGroupBox(this);
-    auto *sl = new QGridLayout(sel);
-    cbCurrent = new QRadioButton(QStringLiteral("Den som vises på skjermen"), sel);
-    named(cbCurrent, "cbCurrent");
-    cbCurrent->setChecked(true);
-    cbGivenStatus = new QRadioButton(QStringLiteral("Alle effektuerte"), sel);
-    named(cbGivenStatus, "cbGivenStatus");
-    cbGivenStatus->setEnabled(false);
-    cbRange = new QRadioButton(QString(), sel);
-    named(cbRange, "cbRange");
-    cbRange->setEnabled(false);
-    edFra = new QLineEdit(sel);
-    named(edFra, "edFra");
-    edTil = new QLineEdit(sel);
-    named(edTil, "edTil");
-    lFraTil = new QLabel(QStringLiteral("<->"), sel);
-    named(lFraTil, "lFraTil");
-    lblRange = new QLabel(QStringLiteral("(Fra/Til nummer)"), sel);
-    named(lblRange, "lblRange");
-    cbSamleFakturaAlle = new QRadioButton(QStringLiteral("Samlefaktura for alle kunder"), sel);
-    named(cbSamleFakturaAlle, "cbSamleFakturaAlle");
-    cbSamleFakturaAlle->setEnabled(false);
-    cbSamleFakturaEn = new QRadioButton(QStringLiteral("Samlefaktura for kunden du står på"), sel);
-    named(cbSamleFakturaEn, "cbSamleFakturaEn");
-    cbSamleFakturaEn->setEnabled(false);
-    sl->addWidget(cbCurrent, 0, 0, 1, 5);
-    sl->addWidget(cbGivenStatus, 1, 0, 1, 5);
-    sl->addWidget(cbRange, 2, 0);
-    sl->addWidget(edFra, 2, 1);
-    sl->addWidget(lFraTil, 2, 2);
-    sl->addWidget(edTil, 2, 3);
-    sl->addWidget(lblRange, 2, 4);
-    sl->addWidget(cbSamleFakturaAlle, 3, 0, 1, 5);
-    sl->addWidget(cbSamleFakturaEn, 4, 0, 1, 5);
-    lay->addWidget(sel);
-
-    auto *form = new QFormLayout;
-    cbPrinter = new QComboBox(this);
-    named(cbPrinter, "cbPrinter");
-    form->addRow(QStringLiteral("&Skriver:"), cbPrinter);
-    cbFormular = new QComboBox(this);
-    named(cbFormular, "cbFormular");
-    form->addRow(QStringLiteral("&Formular:"), cbFormular);
-    cbOutputBin = new QComboBox(this);
-    named(cbOutputBin, "cbOutputBin");
-    form->addRow(QStringLiteral("&Skuff eksemplar 1:"), cbOutputBin);
-    cbOutputBin2 = new QComboBox(this);
-    named(cbOutputBin2, "cbOutputBin2");
-    lblOutputBin2 = new QLabel(QStringLiteral("&Skuff eksemplar 2 osv:"), this);
-    lblOutputBin2->setBuddy(cbOutputBin2);
-    form->addRow(lblOutputBin2, cbOutputBin2);
+    cbCurrent = ui->cbCurrent;
+    cbGivenStatus = ui->cbGivenStatus;
+    cbRange = ui->cbRange;
+    cbSamleFakturaAlle = ui->cbSamleFakturaAlle;
+    cbSamleFakturaEn = ui->cbSamleFakturaEn;
+    edFra = ui->edFra;
+    edTil = ui->edTil;
+    lFraTil = ui->lFraTil;
+    lblRange = ui->lblRange;
+    cbPrinter = ui->cbPrinter;
+    cbFormular = ui->cbFormular;
+    cbOutputBin = ui->cbOutputBin;
+    cbOutputBin2 = ui->cbOutputBin2;
+    lblOutputBin2 = ui->lblOutputBin2;
+    lblCopies = ui->lblCopies;
+    cbPreview = ui->cbPreview;
+    cbSorterAnsatt = ui->cbSorterAnsatt;
+    medCopies = ui->medCopies;
+    btnOK = ui->btnOK;
+    btnEpost = ui->btnEpost;
+    btnCancel = ui->btnCancel;
+    btnSetup = ui->btnSetup;
+    imgEfaktura = ui->imgEfaktura;
     cbOutputBin->addItems(Printers::defaultBinNames());
     cbOutputBin2->addItems(Printers::defaultBinNames());
-    medCopies = new QSpinBox(this);
-    named(medCopies, "medCopies");
-    medCopies->setRange(1, 99);
-    medCopies->setValue(2);
-    lblCopies = new QLabel(QStringLiteral("Antall eksemplar:"), this);
-    form->addRow(lblCopies, medCopies);
-    cbPreview = new QCheckBox(QStringLiteral("Vis på skjerm"), this);
-    named(cbPreview, "cbPreview");
-    form->addRow(QString(), cbPreview);
-    cbSorterAnsatt = new QCheckBox(QStringLiteral("Sorter utskrift etter ordrenummer"), this);
-    named(cbSorterAnsatt, "cbSorterAnsatt");
-    cbSorterAnsatt->setVisible(false);
-    form->addRow(QString(), cbSorterAnsatt);
-    imgEfaktura = new QLabel(QStringLiteral("eFaktura"), this);
-    named(imgEfaktura, "imgEfaktura");
-    imgEfaktura->setVisible(false);
-    form->addRow(QString(), imgEfaktura);
-    lay->addLayout(form);
-
-    auto *buttons = new QHBoxLayout;
-    btnSetup = new QPushButton(QStringLiteral("Oppsett"), this);
-    named(btnSetup, "btnSetup");
-    btnOK = new QPushButton(QStringLiteral("&Skriv ut"), this);
-    named(btnOK, "btnOK");
-    btnOK->setDefault(true);
-    btnEpost = new QPushButton(QStringLiteral("S&end e-post"), this);
-    named(btnEpost, "btnEpost");
-    btnEpost->setVisible(false);
-    btnCancel = new QPushButton(QStringLiteral("Avbryt"), this);
-    named(btnCancel, "btnCancel");
-    buttons->addWidget(btnSetup);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnEpost);
-    buttons->addWidget(btnCancel);
-    lay->addLayout(buttons);
 
     // The system's printers, the default one selected.
     cbPrinter->addItems(Printers::names());

@@ -3,6 +3,7 @@
 #include "mainwindow/GenericEmpty.h"
 
 #include <QString>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -12,6 +13,9 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class TFormularListe;
+namespace Ui {
+class frmPrintDialog;
+}
 
 // The choices of one print job: which documents, form file, printer, trays, copies,
 // preview, print or e-mail. Only collects and remembers them per job; the caller prints.
@@ -54,4 +58,5 @@ private:
     QString jobKey() const;
     bool bShowEfakturaImg = false;
     bool m_noWait = false;
+    std::unique_ptr<Ui::frmPrintDialog> ui;
 };
