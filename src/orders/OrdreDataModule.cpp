@@ -1056,17 +1056,15 @@ int TOrdreDataModule::LagTomDekkhotellOrdre(const QString &Fritekst, int Fra_DH_
                              {{QStringLiteral("an"), anId}});
     if (raId.isNull() || raId.toInt() == 0)
         raId = QVariant(QMetaType::fromType<int>());
-    // The text goes in as a parameter; the apostrophes still go, as the order texts of
-    // the tyre hotel have never carried them.
-    QString tekst = Fritekst;
-    tekst.remove(QLatin1Char('\''));
+    // The text goes in as a bound parameter, so it keeps its apostrophes and needs no
+    // quoting of its own.
+    const QString tekst = Fritekst;
 
     Transaction tx(c);
     const int id = Maindatamodule->GetID(QStringLiteral("OR_ID"), QStringLiteral("Ordreid"));
     if (id == -1)
         throw Error(QStringLiteral("Klarte ikke å tildele id."));
-    QSqlQuery q =
-        c.exec(S(R"(insert into ordre (or_id, or_ordrenummer, or_lb_id, or_ku_id,
+    QSqlQuery q = c.exec(S(R"(insert into ordre (or_id, or_ordrenummer, or_lb_id, or_ku_id,
   or_bileier_id, or_bt_id, or_fra_av_ku_id, or_ra_id, or_dato, or_levdato, or_fritekst,
   or_mvaberegnes, or_fakturanr, or_fakturadato, or_forfallsdato, or_levadresse1,
   or_levadresse2, or_levadresse3, or_oreavrunding, or_status, or_bilregnr, or_kunderef,
@@ -1082,11 +1080,11 @@ select :nyid, null, k1.ku_lb_id, k1.ku_fakt_eier_id, k1.ku_id,
 from kunde k1, dekkhotellavtale, dekkhotellreservasjon, innstill
 where dha_ku_id = k1.ku_id and dhr_dha_id = dha_id and dhr_id = :res
 limit 1)"),
-               {{QStringLiteral("nyid"), id},
-                {QStringLiteral("ra"), raId},
-                {QStringLiteral("tekst"), QStringLiteral("\"") + tekst + QStringLiteral("\"")},
-                {QStringLiteral("an"), anId},
-                {QStringLiteral("res"), Fra_DH_Res_Id}});
+                         {{QStringLiteral("nyid"), id},
+                          {QStringLiteral("ra"), raId},
+                          {QStringLiteral("tekst"), tekst},
+                          {QStringLiteral("an"), anId},
+                          {QStringLiteral("res"), Fra_DH_Res_Id}});
     if (q.numRowsAffected() < 1)
         throw Error(
             QStringLiteral("Fant ikke reservasjonen %1 i dekkhotellet.").arg(Fra_DH_Res_Id));

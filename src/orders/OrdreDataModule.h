@@ -192,6 +192,7 @@ private:
     int m_linjeNrA = 0;
     int m_linjeNrB = 0;
     int m_huskOlId = -1;
+    int m_oppslagDybde = 0;
     int DelvareLevel = 0;
     bool DelvareFlag = false;
     QSet<QString> m_delvareSti;

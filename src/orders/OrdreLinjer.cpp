@@ -536,9 +536,17 @@ where bh.bh_va_id = :va::citext and bh.bh_av_ku_id = :av)");
             ds.cancel();
             abortSilently();
         }
-        // A number found again that names the same article ends the search.
-        if (!annet.isEmpty() && annet.compare(va_id, Qt::CaseInsensitive) != 0) {
+        // A number found again that names the same article, or a chain of second numbers
+        // and aliases that leads round, ends the search.
+        if (!annet.isEmpty() && annet.compare(va_id, Qt::CaseInsensitive) != 0 &&
+            m_oppslagDybde < 8) {
             f("OL_VA_ID").setValueSilently(annet);
+            ++m_oppslagDybde;
+            struct Ned
+            {
+                int &d;
+                ~Ned() { --d; }
+            } ned{m_oppslagDybde};
             return GetAndSetItemInfo(annet, FanntKundePris);
         }
         const QString nr = va_id;

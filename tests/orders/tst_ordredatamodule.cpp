@@ -228,7 +228,7 @@ private Q_SLOTS:
         QCOMPARE(q.value(2).toInt(), 3); // the invoice owner's terms
         QCOMPARE(q.value(3).toInt(), 200);
         QCOMPARE(q.value(4).toInt(), 2);
-        QCOMPARE(q.value(5).toString(), QStringLiteral("\"Bytt dekk\""));
+        QCOMPARE(q.value(5).toString(), QStringLiteral("Bytt 'dekk'"));
         QCOMPARE(q.value(6).toString(), QStringLiteral("ONLINE"));
         QCOMPARE(q.value(7).toInt(), nr);
         QCOMPARE(q.value(8).toInt(), 7);

@@ -364,6 +364,27 @@ private Q_SLOTS:
         QCOMPARE(fx.l().recordCount(), opprett ? 0 : 1);
     }
 
+    void aliasesLeadingRoundEndTheSearch()
+    {
+        Fixture fx(QStringLiteral(
+            "insert into vare (va_id, va_navn, va_vg_id, va_prisut) values ('AA', 'En', 5, 1), "
+            "('BB', 'To', 5, 1);"
+            "insert into varealias (vr_va_id, vr_alias) values ('AA', 'BB'), ('BB', 'AA');"
+            "delete from beholdning where bh_va_id in ('AA', 'BB');"));
+        fx.prompt.answer(Button::Ok);
+        fx.prompt.answer(Button::No);
+        fx.l().append();
+        bool aborted = false;
+        try {
+            fx.f("OL_VA_ID").setValue(QStringLiteral("AA"));
+        } catch (const SilentAbort &) {
+            aborted = true;
+        }
+        QVERIFY(aborted);
+        QCOMPARE(fx.prompt.texts().size(), 2);
+        QVERIFY(fx.prompt.texts().first().startsWith(QStringLiteral("Varenummer ")));
+    }
+
     void subItemsWithMultiplierFeesAndNoDeeper()
     {
         Fixture fx(QStringLiteral(
