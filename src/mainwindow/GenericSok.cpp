@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +61,31 @@ bool isEditing(const platform::Dataset &ds)
            ds.state() == platform::DatasetState::Insert;
 }
 
+// The grid's view of the result: the rows as they are, coloured by the descendant.
+class RowStyleModel : public QIdentityProxyModel
+{
+public:
+    RowStyleModel(TfrmGenericSok *dialog) : QIdentityProxyModel(dialog), m_dialog(dialog) {}
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if ((role == Qt::ForegroundRole || role == Qt::BackgroundRole) && m_dialog->RowStyle &&
+            index.isValid()) {
+            QVariant v;
+            try {
+                v = m_dialog->RowStyle(index.row(), role);
+            } catch (...) {
+                v = QVariant(); // a colour is not worth an error inside painting
+            }
+            if (v.isValid())
+                return v;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    TfrmGenericSok *m_dialog;
+};
+
 } // namespace
 
 TfrmGenericSok::TfrmGenericSok(QWidget *parent)
@@ -78,7 +104,9 @@ TfrmGenericSok::TfrmGenericSok(QWidget *parent)
         qryFind->setConnection(Maindatamodule->dbMain.get());
 
     QTableView *grid = ui->dbgResultsNyDBTableView1;
-    grid->setModel(findModel);
+    auto *styled = new RowStyleModel(this);
+    styled->setSourceModel(findModel);
+    grid->setModel(styled);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grid->verticalHeader()->hide();
     grid->installEventFilter(this);

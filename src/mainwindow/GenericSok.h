@@ -96,6 +96,9 @@ public:
     QStatusBar *sbBottom() const;
     QLabel *sbPanel(int index) const; // 0: count found, 1: hint
     QMenu *pmSokliste = nullptr;
+    // Colours of a result row (Qt::ForegroundRole / Qt::BackgroundRole), read at the
+    // query's current position `row`; descendants set it.
+    std::function<QVariant(int row, int role)> RowStyle;
 
     TFindMethod FindMethod() const { return FFindMethod; }
 

@@ -1,6 +1,9 @@
 #include "mainwindow/GenericSok.h"
+#include "mainwindow/frmAvtaleSok.h"
+#include "mainwindow/frmBestillingSok.h"
 #include "mainwindow/frmKundeSok.h"
 #include "mainwindow/frmLeverandorSok.h"
+#include "mainwindow/frmOrdreSok.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/registry.h"
@@ -16,7 +19,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QDateEdit>
+#include <QComboBox>
 #include <QTableView>
 #include <QTest>
 
@@ -79,6 +86,39 @@ void showAndSearch(TfrmGenericSok &dlg, const QList<QPair<const char *, QString>
     dlg.bbtnOK()->click();
 }
 
+// Orders 7101..7109 with the status of their last digit, all with invoice number 555,
+// owned by customer 9001; 7105 carries a text with an apostrophe, and a line.
+void seedOrders(platform::Connection &c)
+{
+    seedCustomers(c);
+    const int av = department(c);
+    c.exec(QStringLiteral(
+               "INSERT INTO ordre (or_id, or_ordrenummer, or_ku_id, or_bileier_id, or_fra_av_ku_id,"
+               " or_dato, or_status, or_fakturanr, or_bilregnr, or_kunderef, or_fritekst)"
+               " SELECT 7100 + s, 7100 + s, 9001, 9001, :av, localtimestamp, s, 555, 'ZX' || s,"
+               " 'Ref ' || s, CASE WHEN s = 5 THEN 'Bytt O''Brien-felg' END"
+               " FROM generate_series(1, 9) s"),
+           {{QStringLiteral("av"), av}});
+    c.exec(QStringLiteral("INSERT INTO vare (va_id, va_navn, va_lagerstyres) VALUES ('X1', 'Ventil', 1)"));
+    c.exec(QStringLiteral("INSERT INTO beholdning (bh_va_id, bh_av_ku_id, bh_antall) VALUES ('X1', :av, 10)"
+                          " ON CONFLICT DO NOTHING"),
+           {{QStringLiteral("av"), av}});
+    c.execScript(QStringLiteral(
+        "INSERT INTO ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_levert)"
+        " VALUES (71061, 7106, 'X1', 'Zyxventil 1--gammel', 1), (71021, 7102, 'X1', 'Ventil', 3);"));
+    // The stock as counted, whatever the line triggers did to it.
+    c.exec(QStringLiteral("UPDATE beholdning SET bh_antall = 10 WHERE bh_va_id = 'X1' AND bh_av_ku_id = :av"),
+           {{QStringLiteral("av"), av}});
+}
+
+QList<int> ours(QList<int> found, int from, int to)
+{
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [&](int k) { return k < from || k > to; }),
+                found.end());
+    return found;
+}
+
 } // namespace
 
 class tst_Search : public QObject
@@ -102,6 +142,15 @@ private Q_SLOTS:
     void supplierFinds();
     void storedWidthWiderThanDesktopIsIgnored();
     void exportWritesSpreadsheet();
+    void orderStatusClause_data();
+    void orderStatusClause();
+    void orderFinds_data();
+    void orderFinds();
+    void orderInvoiceNumberTicks();
+    void appointmentFinds_data();
+    void appointmentFinds();
+    void purchaseOrderFinds_data();
+    void purchaseOrderFinds();
 
 private:
     std::unique_ptr<testsupport::TestEnvironment> env;
@@ -365,6 +414,218 @@ void tst_Search::exportWritesSpreadsheet()
     QCOMPARE(launcher.documents, QStringList{path});
     f.close();
     QFile::remove(path);
+}
+
+void tst_Search::orderStatusClause_data()
+{
+    QTest::addColumn<bool>("ulmaro");
+    QTest::addColumn<bool>("withNumber");
+    QTest::addColumn<bool>("slettede");
+    QTest::addColumn<bool>("ikkeFakturert");
+    QTest::addColumn<bool>("skjulTilbud");
+    QTest::addColumn<QList<int>>("statuses");
+    const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("central, number, deleted") << true << true << true << false << false << QList<int>{1, 2, 3, 4, 5, 6};
+    QTest::newRow("central, number") << true << true << false << false << false << QList<int>{1, 2, 3, 4, 5};
+    QTest::newRow("local, number, deleted") << false << true << true << false << false << all;
+    QTest::newRow("local, number") << false << true << false << true << false << all;
+    QTest::newRow("central, deleted") << true << false << true << true << false << QList<int>{6};
+    QTest::newRow("local, deleted") << false << false << true << false << false << QList<int>{6};
+    QTest::newRow("central, not invoiced, no quotes") << true << false << false << true << true << QList<int>{2};
+    QTest::newRow("local, not invoiced, no quotes") << false << false << false << true << true << QList<int>{2, 3};
+    QTest::newRow("central, not invoiced") << true << false << false << true << false << QList<int>{1, 2};
+    QTest::newRow("local, not invoiced") << false << false << false << true << false << QList<int>{1, 2, 3};
+    QTest::newRow("central, invoiced") << true << false << false << false << false << QList<int>{3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("local, invoiced") << false << false << false << false << false << QList<int>{4, 5, 6, 7, 8, 9};
+}
+
+void tst_Search::orderStatusClause()
+{
+    QFETCH(bool, ulmaro);
+    QFETCH(bool, withNumber);
+    QFETCH(bool, slettede);
+    QFETCH(bool, ikkeFakturert);
+    QFETCH(bool, skjulTilbud);
+    QFETCH(QList<int>, statuses);
+    testsupport::TestDatabase db;
+    try {
+        seedOrders(db.connection());
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
+    testsupport::ScriptedPrompt prompt;
+    TfrmOrdreSok dlg;
+    dlg.UlmaroStyrt = ulmaro;
+    dlg.setConnection(&db.connection());
+    dlg.show(); // searches at once
+    QVERIFY(dlg.qryFind->isActive());
+    QVERIFY(child<QCheckBox>(dlg, "cbIkkeFakturert")->isChecked());
+    child<QCheckBox>(dlg, "cbTaMedSlettede")->setChecked(slettede);
+    child<QCheckBox>(dlg, "cbIkkeFakturert")->setChecked(ikkeFakturert);
+    child<QCheckBox>(dlg, "cbSkjulTilbud")->setChecked(skjulTilbud);
+    child<QLineEdit>(dlg, "edRegNr")->setText(QStringLiteral("zx"));
+    if (withNumber)
+        child<QLineEdit>(dlg, "edFaktnr")->setText(QStringLiteral("555"));
+    dlg.bbtnOK()->click();
+    QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join('\n')));
+    QList<int> found;
+    for (int id : keys(dlg, QStringLiteral("or_id")))
+        found << id - 7100;
+    QCOMPARE(ours(found, 1, 9), statuses);
+}
+
+void tst_Search::orderFinds_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("owner name, any case") << "edNavn" << "HANSEN BIL" << QList<int>{7104, 7105, 7106, 7107, 7108, 7109};
+    QTest::newRow("owner phone") << "edNavn" << "22 33" << QList<int>{7104, 7105, 7106, 7107, 7108, 7109};
+    QTest::newRow("reference inside") << "edRef" << "ef 7" << QList<int>{7107};
+    QTest::newRow("text with apostrophe") << "edTekst" << "o'brien" << QList<int>{7105};
+    QTest::newRow("order number") << "edOrdrenr" << "7108" << QList<int>{7108};
+    QTest::newRow("line text") << "edTekst" << "1--GAM" << QList<int>{7106};
+    QTest::newRow("registration prefix, any case") << "edRegNr" << "zx9" << QList<int>{7109};
+}
+
+void tst_Search::orderFinds()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, value);
+    QFETCH(QList<int>, expected);
+    testsupport::TestDatabase db;
+    seedOrders(db.connection());
+    const int before = db.connection().scalar(QStringLiteral("SELECT count(*) FROM ordre")).toInt();
+    TfrmOrdreSok dlg;
+    dlg.setConnection(&db.connection());
+    dlg.show();
+    child<QCheckBox>(dlg, "cbIkkeFakturert")->setChecked(false); // invoiced: status above 3
+    child<QLineEdit>(dlg, edit.toLatin1().constData())->setText(value);
+    dlg.bbtnOK()->click();
+    QCOMPARE(ours(keys(dlg, QStringLiteral("or_id")), 7100, 7199), expected);
+    QCOMPARE(db.connection().scalar(QStringLiteral("SELECT count(*) FROM ordre")).toInt(), before);
+    if (expected == QList<int>{7106}) {
+        // The line with the department's stock, what open orders hold and what is left.
+        QCOMPARE(dlg.qryOrdrelinjer->recordCount(), 1);
+        QCOMPARE(dlg.qryOrdrelinjer->fieldByName(QStringLiteral("bh_antall")).value().toDouble(), 10.0);
+        QCOMPARE(dlg.qryOrdrelinjer->fieldByName(QStringLiteral("IOrdre")).value().toDouble(), 3.0);
+        QCOMPARE(dlg.qryOrdrelinjer->fieldByName(QStringLiteral("Disponibelt")).value().toDouble(), 7.0);
+    }
+    // The memo follows the current order.
+    if (!expected.isEmpty() && dlg.qryFind->locate(QStringLiteral("or_id"), expected.first()))
+        QCOMPARE(dlg.memFritekst->toPlainText(),
+                 dlg.qryFind->fieldByName(QStringLiteral("OrdreFritekst")).asString());
+}
+
+void tst_Search::orderInvoiceNumberTicks()
+{
+    testsupport::TestDatabase db;
+    seedOrders(db.connection());
+    TfrmOrdreSok dlg;
+    dlg.UlmaroStyrt = true;
+    dlg.setConnection(&db.connection());
+    dlg.show();
+    auto *ikke = child<QCheckBox>(dlg, "cbIkkeFakturert");
+    QTest::keyClicks(child<QLineEdit>(dlg, "edFaktnr"), QStringLiteral("5"));
+    QVERIFY(!ikke->isChecked());
+    QTest::keyClicks(child<QLineEdit>(dlg, "edOrdrenr"), QStringLiteral("7"));
+    QVERIFY(ikke->isChecked());
+    child<QCheckBox>(dlg, "cbFakturadato")->setChecked(true);
+    QVERIFY(!ikke->isChecked());
+    child<QCheckBox>(dlg, "cbFakturadato")->setChecked(false);
+    QVERIFY(ikke->isChecked());
+    dlg.btnNyttSok()->click();
+    QVERIFY(child<QLineEdit>(dlg, "edFaktnr")->text().isEmpty());
+    QVERIFY(ikke->isChecked());
+}
+
+void tst_Search::appointmentFinds_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("limitDates");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("customer name, any case") << "edNavn" << "zyxhansen b" << false << QList<int>{61};
+    QTest::newRow("appointment text") << "edNavn" << "O'HARA" << false << QList<int>{62};
+    QTest::newRow("registration") << "edRegNr" << "ab1" << false << QList<int>{61};
+    QTest::newRow("order number from its digits") << "edOrdrenr" << "nr 7001" << false << QList<int>{61};
+    QTest::newRow("date limit leaves out the far one") << "edNavn" << "" << true << QList<int>{61, 62};
+}
+
+void tst_Search::appointmentFinds()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, value);
+    QFETCH(bool, limitDates);
+    QFETCH(QList<int>, expected);
+    testsupport::TestDatabase db;
+    seedCustomers(db.connection());
+    db.connection().execScript(QStringLiteral(
+        "UPDATE ordre SET or_bileier_id = 9001 WHERE or_id = 7001;"
+        "INSERT INTO avtalebok (ab_id, ab_or_id, ab_fra, ab_til, ab_tekst) VALUES"
+        " (61, 7001, localtimestamp + interval '1 day', localtimestamp + interval '1 day 1 hour', NULL),"
+        " (62, NULL, localtimestamp + interval '2 days', localtimestamp + interval '2 days 1 hour', 'Hjulskift o''Hara'),"
+        " (63, NULL, localtimestamp + interval '90 days', localtimestamp + interval '90 days 1 hour', 'Senere');"));
+    testsupport::ScriptedPrompt prompt;
+    TfrmAvtaleSok dlg;
+    dlg.setConnection(&db.connection());
+    dlg.show();
+    child<QCheckBox>(dlg, "cbNavnInneholder")->setChecked(false);
+    child<QCheckBox>(dlg, "cbDato")->setChecked(limitDates);
+    child<QLineEdit>(dlg, edit.toLatin1().constData())->setText(value);
+    dlg.bbtnOK()->click();
+    QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join('\n')));
+    QCOMPARE(keys(dlg, QStringLiteral("ab_id")), expected);
+}
+
+void tst_Search::purchaseOrderFinds_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("onlyOpen");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("open ones") << "edFritekst" << "" << true << QList<int>{301, 303};
+    QTest::newRow("all") << "edFritekst" << "" << false << QList<int>{301, 302, 303};
+    QTest::newRow("supplier name, any case") << "edLeverandor" << "zyxdekk" << false << QList<int>{301, 302};
+    QTest::newRow("free text with apostrophe") << "edFritekst" << "o'neil" << false << QList<int>{303};
+    QTest::newRow("number") << "edBestnr" << "302" << false << QList<int>{302};
+}
+
+void tst_Search::purchaseOrderFinds()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, value);
+    QFETCH(bool, onlyOpen);
+    QFETCH(QList<int>, expected);
+    testsupport::TestDatabase db;
+    const int av = department(db.connection());
+    db.connection().execScript(QStringLiteral(
+        "INSERT INTO leverandor (le_id, le_navn) VALUES (501, 'Zyxdekk AS'), (502, 'Annen Zyx');"));
+    db.connection().exec(QStringLiteral(
+        "INSERT INTO bestilling (be_id, be_av_ku_id, be_le_id, be_dato, be_status, be_fritekst) VALUES"
+        " (301, :av, 501, localtimestamp, 0, 'zyx'), (302, :av, 501, localtimestamp, 3, 'zyx'),"
+        " (303, :av, 502, localtimestamp, 42, 'zyx bil til O''Neil')"), {{QStringLiteral("av"), av}});
+    db.connection().execScript(QStringLiteral(
+        "INSERT INTO bestillinglinje (bl_id, bl_be_id, bl_va_id, bl_navn, bl_bestilt) VALUES"
+        " (1, 301, 'X1', 'Ventil', 4);"));
+    testsupport::ScriptedPrompt prompt;
+    TfrmBestillingSok dlg;
+    dlg.setConnection(&db.connection());
+    dlg.show();
+    QVERIFY(dlg.bbtnOK()->isEnabled()); // "Kun uleverte" counts as changed
+    child<QRadioButton>(dlg, onlyOpen ? "cbKunUleverte" : "cbAlle")->setChecked(true);
+    child<QLineEdit>(dlg, "edFritekst")->setText(QStringLiteral("zyx"));
+    if (!value.isEmpty())
+        child<QLineEdit>(dlg, edit.toLatin1().constData())->setText(value);
+    dlg.bbtnOK()->click();
+    QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join('\n')));
+    QCOMPARE(keys(dlg, QStringLiteral("be_id")), expected);
+    QVERIFY(dlg.qryFind->locate(QStringLiteral("be_id"), expected.first()));
+    QCOMPARE(dlg.qryFind->fieldByName(QStringLiteral("Statustekst")).asString(),
+             expected.first() == 302 ? QStringLiteral("Levert")
+                                     : expected.first() == 303 ? QStringLiteral("Bestilling sendt til HK.")
+                                                               : QStringLiteral("Registrert"));
+    QCOMPARE(dlg.qryBetillingslinjer->recordCount(), expected.first() == 301 ? 1 : 0);
 }
 
 QTEST_MAIN(tst_Search)

@@ -1,0 +1,359 @@
+#include "frmOrdreSok.h"
+#include "ui_frmOrdreSok.h"
+
+#include "frmMain.h"
+#include "platform/data/datasetmodel.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/errors.h"
+#include "platform/prompt.h"
+#include "platform/registry.h"
+
+#include <QCheckBox>
+#include <QColor>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTableView>
+
+namespace {
+
+platform::Registry &registry()
+{
+    if (frmMain && frmMain->TheRegistry)
+        return *frmMain->TheRegistry;
+    static platform::Registry own;
+    return own;
+}
+
+QString dayStart(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+}
+QString dayEnd(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+}
+
+int number(const QString &text, const QString &caption)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok)
+        throw platform::Error(QStringLiteral("%1 må være et tall.").arg(caption));
+    return n;
+}
+
+} // namespace
+
+TfrmOrdreSok::TfrmOrdreSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui::frmOrdreSok)
+{
+    setObjectName(QStringLiteral("frmOrdreSok"));
+    setWindowTitle(QStringLiteral("Søk etter ordre"));
+    crit->setupUi(pnlSearchObjects());
+    UlmaroStyrt = frmMain && frmMain->UlmaroStyrt;
+    setPrimaryKey(QStringLiteral("OR_ID"));
+    qryFind->setSqlLines({
+        QStringLiteral(
+            "SELECT or_id, or_ordrenummer, or_fakt_ref, or_status, or_sum_inkl_mva, or_dato,"
+            " left(or_fritekst, 1000) AS OrdreFritekst, or_fakturanr, or_fakturadato, or_bilregnr,"
+            " or_kunderef, K1.ku_navn,"
+            " rtrim(K1.ku_po_id::text) || ' ' || coalesce(P.po_navn::text, '') AS PostnrOgSted,"
+            " K2.ku_navn AS Lager, ra_navn,"
+            " (SELECT to_char(min(ab_fra), 'DD') || '. ' ||"
+            "   (ARRAY['jan','feb','mar','apr','mai','jun','jul','aug','sep','okt','nov','des'])"
+            "   [extract(month FROM min(ab_fra))::int] || ' ' || to_char(min(ab_fra), 'YYYY') || ' ' ||"
+            "   to_char(min(ab_fra), 'HH24:MI') || '-' || to_char(min(ab_til), 'HH24:MI')"
+            "  FROM avtalebok WHERE ab_or_id = or_id AND ab_fra >= localtimestamp) AS Avtaledato"),
+        QStringLiteral("FROM ordre LEFT JOIN kunde K1 ON K1.ku_id = or_bileier_id"
+                       " LEFT JOIN poststed P ON P.po_id = K1.ku_po_id"
+                       " LEFT JOIN kunde K2 ON K2.ku_id = or_fra_av_ku_id"
+                       " LEFT JOIN regnskapsavdeling ON ra_id = or_ra_id"),
+        QStringLiteral("WHERE or_id IS NOT NULL"),
+        QStringLiteral(" AND 1=1"),
+        QStringLiteral("ORDER BY or_id DESC"),
+    });
+    OnPrepareSql = [this](TfrmGenericSok &) { PrepareSql(); };
+    RowStyle = [this](int row, int role) -> QVariant {
+        if (role != Qt::ForegroundRole)
+            return {};
+        platform::Field *sum = qryFind->findField(QStringLiteral("or_sum_inkl_mva"));
+        platform::Field *status = qryFind->findField(QStringLiteral("or_status"));
+        if (!sum || !status)
+            return {};
+        if (qryFind->valueAt(row, *sum).toDouble() < 0)
+            return QColor(Qt::red);
+        const int st = qryFind->valueAt(row, *status).toInt();
+        if (st == 6)
+            return QColor(Qt::gray);
+        if (st == 8)
+            return QColor(Qt::blue);
+        return {};
+    };
+
+    // Below the result: the order's text and its lines.
+    memFritekst = new QPlainTextEdit(spltResults());
+    memFritekst->setObjectName(QStringLiteral("memFritekst"));
+    memFritekst->setReadOnly(true);
+    spltResults()->addWidget(memFritekst);
+    qryOrdrelinjer = new platform::Query(qryFind->connection(), this);
+    qryOrdrelinjer->setObjectName(QStringLiteral("qryOrdrelinjer"));
+    qryOrdrelinjer->setReadOnly(true);
+    qryOrdrelinjer->setSql(QStringLiteral(
+        "SELECT l.ol_va_id AS Varenr, l.ol_navn AS Varenavn, l.ol_levert AS Antall, l.ol_pris AS Pris,"
+        " l.ol_rabattprosent AS Rabattprosent, s.bh_antall, s.IOrdre,"
+        " CASE WHEN s.best > 0 THEN s.best END AS Ibestilling, s.bh_antall - s.IOrdre AS Disponibelt\n"
+        "FROM ordrelinje l JOIN ordre o ON o.or_id = l.ol_or_id\n"
+        "JOIN beholdning b ON b.bh_va_id = l.ol_va_id AND b.bh_av_ku_id = o.or_fra_av_ku_id\n"
+        "LEFT JOIN vare v ON v.va_id = l.ol_va_id\n"
+        "CROSS JOIN LATERAL (SELECT CASE WHEN v.va_lagerstyres = 1 THEN b.bh_antall END AS bh_antall,"
+        "  coalesce((SELECT sum(l2.ol_levert) FROM ordrelinje l2 JOIN ordre o2 ON o2.or_id = l2.ol_or_id"
+        "   WHERE l2.ol_va_id = l.ol_va_id AND o2.or_status IN (2, 3)"
+        "   AND o2.or_fra_av_ku_id = o.or_fra_av_ku_id), 0) AS IOrdre,"
+        "  coalesce((SELECT sum(coalesce(bl_bestilt, 0) - coalesce(bl_levert, 0)) FROM bestillinglinje"
+        "   JOIN bestilling ON be_id = bl_be_id WHERE bl_va_id = l.ol_va_id AND be_status < 3"
+        "   AND be_av_ku_id = o.or_fra_av_ku_id), 0) AS best) s\n"
+        "WHERE l.ol_or_id = :or_id ORDER BY l.ol_linjenr, l.ol_id"));
+    auto *dsLinjer = new platform::DataSource(qryOrdrelinjer, this);
+    auto *linjeModel = new platform::DatasetModel(dsLinjer, this);
+    linjeModel->setColumns({QStringLiteral("Varenr"), QStringLiteral("Varenavn"),
+                            QStringLiteral("Antall"), QStringLiteral("Pris"),
+                            QStringLiteral("Rabattprosent"), QStringLiteral("bh_antall"),
+                            QStringLiteral("IOrdre"), QStringLiteral("Ibestilling"),
+                            QStringLiteral("Disponibelt")});
+    cxGrid1 = new QTableView(spltResults());
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setModel(linjeModel);
+    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    cxGrid1->verticalHeader()->hide();
+    spltResults()->addWidget(cxGrid1);
+    qryOrdrelinjer->afterOpen = [](platform::Dataset &ds) {
+        for (const char *name : {"Antall", "bh_antall", "IOrdre", "Ibestilling", "Disponibelt"})
+            if (platform::Field *f = ds.findField(QString::fromLatin1(name)))
+                f->setDisplayFormat(QStringLiteral("0.00"));
+    };
+    connect(qryFind, &platform::Dataset::currentRowChanged, this,
+            [this](int) { platform::guarded([this] { showCurrentOrder(); }); });
+    qryFind->afterClose = [this](platform::Dataset &) {
+        qryOrdrelinjer->close();
+        memFritekst->clear();
+    };
+    qryFind->afterOpen = [this](platform::Dataset &) { showCurrentOrder(); };
+
+    // Criteria that tick or untick "Ikke fakturerte".
+    connect(crit->edFaktnr, &QLineEdit::textEdited, this,
+            [this] { crit->cbIkkeFakturert->setChecked(false); });
+    for (QLineEdit *e : {crit->edOrdrenr, crit->edTilbudnr})
+        connect(e, &QLineEdit::textEdited, this, [this] {
+            if (UlmaroStyrt)
+                crit->cbIkkeFakturert->setChecked(true);
+        });
+    connect(crit->deFakturadato, &QDateEdit::dateChanged, this,
+            [this] { crit->cbIkkeFakturert->setChecked(false); });
+    connect(crit->cbFakturadato, &QCheckBox::toggled, this,
+            [this](bool on) { crit->cbIkkeFakturert->setChecked(!on); });
+
+    crit->deOrdreDato->setDate(QDate::currentDate());
+    crit->deFakturadato->setDate(QDate::currentDate());
+    crit->cbHuskSiste->setChecked(
+        registry().boolOr(RegistryKey(), QStringLiteral("cbHuskSiste"), false));
+    if (crit->cbHuskSiste->isChecked())
+        restoreLastSearch();
+}
+
+TfrmOrdreSok::~TfrmOrdreSok()
+{
+    try {
+        registry().writeBool(RegistryKey(), QStringLiteral("cbHuskSiste"),
+                             crit->cbHuskSiste->isChecked());
+    } catch (const std::exception &) {
+        // Remembering the tick is a convenience only.
+    }
+    keepLastSearch();
+    delete crit;
+}
+
+void TfrmOrdreSok::setConnection(platform::Connection *connection)
+{
+    TfrmGenericSok::setConnection(connection);
+    qryOrdrelinjer->setConnection(connection);
+}
+
+void TfrmOrdreSok::showCurrentOrder()
+{
+    qryOrdrelinjer->close();
+    if (!qryFind->isActive() || qryFind->isEmpty()) {
+        memFritekst->clear();
+        return;
+    }
+    memFritekst->setPlainText(qryFind->fieldByName(QStringLiteral("OrdreFritekst")).asString());
+    qryOrdrelinjer->setParam(QStringLiteral("or_id"),
+                             qryFind->fieldByName(QStringLiteral("or_id")).asInteger());
+    qryOrdrelinjer->open();
+}
+
+void TfrmOrdreSok::PrepareSql()
+{
+    QString cond = QStringLiteral(" AND 1=1");
+    qryFind->clearParams();
+    auto text = [](QLineEdit *e) { return e->text().trimmed(); };
+    auto add = [&](const QString &clause, const QString &param, const QVariant &value) {
+        cond += QStringLiteral(" AND ") + clause;
+        qryFind->setParam(param, value);
+    };
+    if (const QString v = text(crit->edNavn); !v.isEmpty())
+        add(QStringLiteral("(") + SokSql::like(QStringLiteral("K1.ku_navn"), QStringLiteral("navn")) +
+                QStringLiteral(" OR ") + SokSql::like(QStringLiteral("K1.ku_telefon"), QStringLiteral("navn")) +
+                QStringLiteral(" OR ") + SokSql::like(QStringLiteral("K1.ku_mobil"), QStringLiteral("navn")) +
+                QStringLiteral(")"),
+            QStringLiteral("navn"), QStringLiteral("%") + v + QStringLiteral("%"));
+    if (const QString v = text(crit->edRef); !v.isEmpty())
+        add(SokSql::like(QStringLiteral("or_kunderef"), QStringLiteral("ref")), QStringLiteral("ref"),
+            QStringLiteral("%") + v + QStringLiteral("%"));
+    // An order whose own texts match is found also when it has no lines.
+    if (const QString v = text(crit->edTekst); !v.isEmpty())
+        add(QStringLiteral("(") + SokSql::like(QStringLiteral("or_fritekst"), QStringLiteral("tekst")) +
+                QStringLiteral(" OR ") + SokSql::like(QStringLiteral("or_faktfritekst"), QStringLiteral("tekst")) +
+                QStringLiteral(" OR ") + SokSql::like(QStringLiteral("or_tilbudfritekst"), QStringLiteral("tekst")) +
+                QStringLiteral(" OR EXISTS (SELECT 1 FROM ordrelinje WHERE ol_or_id = or_id AND ") +
+                SokSql::like(QStringLiteral("ol_navn"), QStringLiteral("tekst")) + QStringLiteral("))"),
+            QStringLiteral("tekst"), QStringLiteral("%") + v + QStringLiteral("%"));
+    if (const QString v = text(crit->edRegNr); !v.isEmpty())
+        add(SokSql::like(QStringLiteral("or_bilregnr"), QStringLiteral("regnr")),
+            QStringLiteral("regnr"), v + QStringLiteral("%"));
+    const QString faktnr = text(crit->edFaktnr);
+    const QString ordrenr = text(crit->edOrdrenr);
+    const QString tilbudnr = text(crit->edTilbudnr);
+    if (!faktnr.isEmpty())
+        add(QStringLiteral("or_fakturanr = :faktnr"), QStringLiteral("faktnr"),
+            number(faktnr, QStringLiteral("Fakturanr.")));
+    if (!ordrenr.isEmpty())
+        add(QStringLiteral("or_ordrenummer = :ordrenr"), QStringLiteral("ordrenr"),
+            number(ordrenr, QStringLiteral("Ordrenr.")));
+    if (!tilbudnr.isEmpty())
+        add(QStringLiteral("or_id = :tilbudnr"), QStringLiteral("tilbudnr"),
+            number(tilbudnr, QStringLiteral("Tilbudnr.")));
+    const QDate today = QDate::currentDate();
+    if (crit->cbAvtaleIDag->isChecked()) {
+        cond += QStringLiteral(" AND EXISTS (SELECT 1 FROM avtalebok WHERE ab_or_id = or_id"
+                               " AND ab_fra BETWEEN :avtalefra::timestamp AND :avtaletil::timestamp)");
+        qryFind->setParam(QStringLiteral("avtalefra"), dayStart(today));
+        qryFind->setParam(QStringLiteral("avtaletil"), dayEnd(today));
+    }
+    if (crit->cbOrdreDato->isChecked()) {
+        cond += QStringLiteral(" AND or_dato BETWEEN :ordrefra::timestamp AND :ordretil::timestamp");
+        qryFind->setParam(QStringLiteral("ordrefra"), dayStart(crit->deOrdreDato->date()));
+        qryFind->setParam(QStringLiteral("ordretil"), dayEnd(crit->deOrdreDato->date()));
+    }
+    if (crit->cbFakturadato->isChecked()) {
+        cond += QStringLiteral(" AND or_fakturadato BETWEEN :faktfra::timestamp AND :fakttil::timestamp");
+        qryFind->setParam(QStringLiteral("faktfra"), dayStart(crit->deFakturadato->date()));
+        qryFind->setParam(QStringLiteral("fakttil"), dayEnd(crit->deFakturadato->date()));
+    }
+
+    const bool anyNumber = !faktnr.isEmpty() || !ordrenr.isEmpty() || !tilbudnr.isEmpty();
+    const bool slettede = crit->cbTaMedSlettede->isChecked();
+    QString status;
+    if (anyNumber)
+        status = UlmaroStyrt ? (slettede ? QStringLiteral("or_status <= 6") : QStringLiteral("or_status < 6"))
+                             : QStringLiteral("or_status <= 9");
+    else if (slettede)
+        status = QStringLiteral("or_status = 6");
+    else if (crit->cbIkkeFakturert->isChecked())
+        status = crit->cbSkjulTilbud->isChecked()
+                     ? (UlmaroStyrt ? QStringLiteral("or_status = 2") : QStringLiteral("or_status BETWEEN 2 AND 3"))
+                     : (UlmaroStyrt ? QStringLiteral("or_status < 3") : QStringLiteral("or_status < 4"));
+    else
+        status = UlmaroStyrt ? QStringLiteral("or_status > 2") : QStringLiteral("or_status > 3");
+    cond += QStringLiteral(" AND ") + status;
+    qryFind->setSqlLine(qryFind->sqlLineCount() - 2, cond);
+}
+
+void TfrmOrdreSok::btnNyttSokClick()
+{
+    for (QLineEdit *e : {crit->edNavn, crit->edRef, crit->edTekst, crit->edRegNr, crit->edFaktnr,
+                         crit->edOrdrenr, crit->edTilbudnr})
+        e->clear();
+    crit->cbOrdreDato->setChecked(false);
+    crit->cbFakturadato->setChecked(false);
+    crit->cbAvtaleIDag->setChecked(false);
+    crit->cbTaMedSlettede->setChecked(false);
+    crit->cbIkkeFakturert->setChecked(true);
+}
+
+void TfrmOrdreSok::FormShow()
+{
+    TfrmGenericSok::FormShow();
+    crit->cbIkkeFakturert->setChecked(true);
+    if (frmMain && frmMain->bOrderNoSearch) {
+        crit->edOrdrenr->setFocus();
+        frmMain->bOrderNoSearch = false;
+    }
+    crit->cbSkjulTilbud->setChecked(
+        registry().boolOr(RegistryKey(), QStringLiteral("cbSkjulTilbud"), false));
+    Search();
+}
+
+void TfrmOrdreSok::FormClose()
+{
+    TfrmGenericSok::FormClose();
+    try {
+        registry().writeBool(RegistryKey(), QStringLiteral("cbSkjulTilbud"),
+                             crit->cbSkjulTilbud->isChecked());
+    } catch (const std::exception &) {
+        // Remembering the tick is a convenience only.
+    }
+}
+
+void TfrmOrdreSok::restoreLastSearch()
+{
+    if (!frmMain)
+        return;
+    TfrmMain &m = *frmMain;
+    crit->edNavn->setText(m.sOrdreSokNavn);
+    crit->edRef->setText(m.sOrdreSokRef);
+    crit->edRegNr->setText(m.sOrdreSokRegnr);
+    crit->edTekst->setText(m.sOrdreSokTekst);
+    crit->edFaktnr->setText(m.sOrdreSokFaktNr);
+    crit->edOrdrenr->setText(m.sOrdreSokOrdreNr);
+    crit->edTilbudnr->setText(m.sOrdreSokTilbudNr);
+    crit->cbOrdreDato->setChecked(m.bOrdreSokOrdreDato);
+    crit->cbFakturadato->setChecked(m.bOrdreSokFakturaDato);
+    const QDate od = QDate::fromString(m.sOrdreSokOrdreDato, Qt::ISODate);
+    const QDate fd = QDate::fromString(m.sOrdreSokFakturaDato, Qt::ISODate);
+    if (od.isValid())
+        crit->deOrdreDato->setDate(od);
+    if (fd.isValid())
+        crit->deFakturadato->setDate(fd);
+    crit->cbIkkeFakturert->setChecked(m.bOrdreSokFakturert);
+    crit->cbAvtaleIDag->setChecked(m.bOrdreSokAvtaleIDag);
+    crit->cbTaMedSlettede->setChecked(m.bOrdreSokSlettede);
+    crit->cbSkjulTilbud->setChecked(m.bOrdreSokSkjulTilbud);
+    m_restored = true;
+}
+
+void TfrmOrdreSok::keepLastSearch()
+{
+    if (!frmMain)
+        return;
+    TfrmMain &m = *frmMain;
+    m.sOrdreSokNavn = crit->edNavn->text();
+    m.sOrdreSokRef = crit->edRef->text();
+    m.sOrdreSokRegnr = crit->edRegNr->text();
+    m.sOrdreSokTekst = crit->edTekst->text();
+    m.sOrdreSokFaktNr = crit->edFaktnr->text();
+    m.sOrdreSokOrdreNr = crit->edOrdrenr->text();
+    m.sOrdreSokTilbudNr = crit->edTilbudnr->text();
+    m.bOrdreSokOrdreDato = crit->cbOrdreDato->isChecked();
+    m.bOrdreSokFakturaDato = crit->cbFakturadato->isChecked();
+    m.sOrdreSokOrdreDato = crit->deOrdreDato->date().toString(Qt::ISODate);
+    m.sOrdreSokFakturaDato = crit->deFakturadato->date().toString(Qt::ISODate);
+    m.bOrdreSokFakturert = crit->cbIkkeFakturert->isChecked();
+    m.bOrdreSokAvtaleIDag = crit->cbAvtaleIDag->isChecked();
+    m.bOrdreSokSlettede = crit->cbTaMedSlettede->isChecked();
+    m.bOrdreSokSkjulTilbud = crit->cbSkjulTilbud->isChecked();
+}
