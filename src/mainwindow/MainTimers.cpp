@@ -31,6 +31,9 @@ namespace {
 
 MainTimersClock *g_clock = nullptr;
 
+// While the unlock dialog is up, nothing of the employee signed in before is shown.
+bool g_locked = false;
+
 // The last input event the application itself saw, on the clock's tick.
 qint64 g_lastAppInput = 0;
 bool g_inputFilterInstalled = false;
@@ -167,7 +170,7 @@ const Counter kCounters[] = {
      [](int n) { return blanks(n, " internordre(r)!"); }, Colour::Yellow},
     {&TfrmMain::sAntallTilbud, "bsTilbud",
      "select count(*) from ordre where or_status = 1 and OR_INTERNFAKTURA = 0 and "
-     "or_dato < :now::timestamp - interval '1 day'",
+     "or_dato < statement_timestamp()::timestamp - interval '1 day'",
      [](int n) { return blanks(n, " tilbud!"); }, Colour::Cream},
     {&TfrmMain::sAntallNettordre, "bsNettordre",
      "select count(*) from ordre where or_status = 2 and upper(OR_TOVRIKSYSTEMID) = 'NETTORDRE'",
@@ -376,8 +379,6 @@ void SjekkInternOrdrerOgAvtaler(TfrmMain &w)
             const QString before = field;
             QVariantMap params;
             const QString sql = QString::fromLatin1(k.sql);
-            if (sql.contains(QLatin1String(":now")))
-                params.insert(QStringLiteral("now"), now);
             if (sql.contains(QLatin1String(":fra"))) {
                 params.insert(QStringLiteral("fra"), QDateTime(today, QTime(0, 0)));
                 params.insert(QStringLiteral("til"), QDateTime(today, QTime(23, 59)));
@@ -399,7 +400,7 @@ void tSjekkOmProgAktivtTimer(TfrmMain &w)
 {
     StoppedWhileWorking pause(w.tSjekkOmProgAktivt);
     platform::guarded([&] {
-        if (w.LoginAnId <= 0 || !Maindatamodule || !Maindatamodule->dbMain)
+        if (g_locked || w.LoginAnId <= 0 || !Maindatamodule || !Maindatamodule->dbMain)
             return;
         platform::Connection &c = *Maindatamodule->dbMain;
         QVector<Message> rows;
@@ -456,6 +457,12 @@ void LoggInnMedAnsattkode(TfrmMain &w, const QString &sMeldingsTekst)
         TfrmAnsattkode dlg(&w);
         dlg.setWindowTitle(QStringLiteral("Lås opp for bruk av Molvex"));
         dlg.setPrompt(sMeldingsTekst);
+        struct Locked
+        {
+            bool before = g_locked;
+            Locked() { g_locked = true; }
+            ~Locked() { g_locked = before; }
+        } locked;
         platform::prompts().execDialog(dlg);
     }
     // The input that unlocked counts as the last input.

@@ -281,7 +281,8 @@ private Q_SLOTS:
             "or_tovriksystemid) values "
             "(9001, 1, '2026-03-02 08:00', 2, 1, null), (9002, 1, '2026-03-02 08:00', 2, 1, null),"
             "(9003, 1, '2026-03-02 08:00', 2, 1, null),"
-            "(9004, 1, '2026-02-20 08:00', 1, 0, null), (9005, 1, '2026-03-02 08:00', 1, 0, null),"
+            "(9004, 1, localtimestamp - interval '2 days', 1, 0, null),"
+            "(9005, 1, localtimestamp, 1, 0, null),"
             "(9006, 1, '2026-03-02 08:00', 2, 0, 'nettordre')");
         f.sql("insert into avtalebok (ab_id, ab_fra, ab_til) values "
               "(1, '2026-03-02 00:00', '2026-03-02 01:00'), (2, '2026-03-02 23:59', null),"
@@ -380,6 +381,31 @@ private Q_SLOTS:
                               {{QStringLiteral("id"), id}})
                      .toString(),
                  QStringLiteral("Skal gjøre"));
+    }
+
+    void messagesWaitWhileLocked()
+    {
+        Fixture f;
+        f.w->UlmaroStyrt = true;
+        f.w->LoginAnId = 703;
+        f.sql("insert into beskjeder (bsk_id, bsk_fra_an_id, bsk_til_an_id, bsk_sendt, "
+              "bsk_melding) values (41, 703, 701, '2026-03-02 08:00', 'Hei')");
+        int asked = 0;
+        f.prompt.onDialog(QStringLiteral("frmConfirmDialog"), [&](QDialog &) {
+            ++asked;
+            return int(QDialog::Rejected);
+        });
+        f.prompt.onDialog(QStringLiteral("frmAnsattkode"), [&](QDialog &d) {
+            // Kari's message is due, but the workstation is locked.
+            f.w->LoginAnId = 701;
+            tSjekkOmProgAktivtTimer(*f.w);
+            static_cast<TfrmAnsattkode &>(d).ui->edAnsattkode->setText(QStringLiteral("1234"));
+            return d.result();
+        });
+        LoggInnMedAnsattkode(*f.w, kUnlockPrompt);
+        QCOMPARE(asked, 0);
+        tSjekkOmProgAktivtTimer(*f.w);
+        QCOMPARE(asked, 1);
     }
 
     void noEmployeeNoCheck()
