@@ -1,4 +1,5 @@
 #include "foundation/Maindatamodule.h"
+#include "mainwindow/Generic.h"
 #include "mainwindow/MainTimers.h"
 #include "mainwindow/frmAnsattkode.h"
 #include "mainwindow/frmConfirmDialog.h"
@@ -215,10 +216,20 @@ private Q_SLOTS:
         QVERIFY(f.w->tClock->isActive());
         QVERIFY(f.w->tAppOnIdle->isActive());
 
+        // The active docked window's caption follows the unlock.
+        TfrmGeneric win;
+        win.setWindowTitle(QStringLiteral("Ordre"));
+        f.w->SetActiveGenericWindow(&win);
+        f.w->setWindowTitle(QStringLiteral("før"));
+
         // Still locks after the limit once unlocked.
         f.clock.idleFor(31);
         tAppOnIdleTimer(*f.w);
         QCOMPARE(f.unlockPrompts.size(), 2);
+        QVERIFY2(f.w->windowTitle().startsWith(QStringLiteral("Molvex - ")) &&
+                     f.w->windowTitle().endsWith(QStringLiteral(" - Ordre")),
+                 qPrintable(f.w->windowTitle()));
+        f.w->SetActiveGenericWindow(nullptr);
     }
 
     void unlockFromElsewhereRestartsWhatRan_data()
