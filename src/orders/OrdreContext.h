@@ -3,7 +3,17 @@
 #include "OrdreBeregning.h"
 
 #include <QString>
+#include <QVariant>
 #include <QVector>
+
+// The head office's price of an article for a customer (centrally managed mode).
+struct TSentralPris
+{
+    bool Funnet = false;
+    double DiscountPercentage = 0;
+    double PriceBeforeDiscountExclVat = 0;
+    double AverageCostprice = 0;
+};
 
 // What the order data module needs of the running program: the application context
 // the main window keeps (working mode, the employee signed in, the KID layout) and the
@@ -38,6 +48,18 @@ public:
     // The dialog for changing an invoiced order; true when the user confirmed it.
     // Without the dialog nothing is changed.
     virtual bool EndreOrdreEtterFaktura() { return false; }
+    // The head office's price service; without one the shop's own prices stay.
+    virtual bool SentralPrisTilgjengelig() const { return false; }
+    virtual TSentralPris FinnKundePris(int avKuId, int bileierId, const QVariant &kgId,
+                                       const QString &vaId, double antall)
+    {
+        (void)avKuId;
+        (void)bileierId;
+        (void)kgId;
+        (void)vaId;
+        (void)antall;
+        return {};
+    }
 };
 
 // What the module sets in the order window when it is open (null otherwise).

@@ -179,6 +179,7 @@ private:
     void skrivTotaler();
     double betalt(int orId);
     void settBilInfoModus();
+    bool sentralPris();
     void linjeTekster(platform::Dataset &ds);
     void linjeVakt(bool aapneHode);
     void fjernMekanikerForLinje(int olId);

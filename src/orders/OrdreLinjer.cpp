@@ -619,6 +619,28 @@ where bh.bh_va_id = :va::citext and bh.bh_av_ku_id = :av)");
         .setValueSilently(v("va_lagerstyres").isNull() ? 0 : v("va_lagerstyres").toInt());
     if (Field *vg = ds.findField(QStringLiteral("OL_VG_ID")))
         vg->setValueSilently(v("va_vg_id"));
+    sentralPris();
+    return true;
+}
+
+// Centrally managed: the head office's price replaces the shop's; an article it does not
+// price gets price, discount and cost 0.
+bool TOrdreDataModule::sentralPris()
+{
+    if (!m_context->UlmaroStyrt() || !m_context->SentralPrisTilgjengelig())
+        return false;
+    Dataset &ds = *qryOrdrelinje;
+    const TSentralPris p = m_context->FinnKundePris(
+        tblOrdre->fieldByName(QStringLiteral("OR_FRA_AV_KU_ID")).asInteger(),
+        tblOrdre->fieldByName(QStringLiteral("OR_BILEIER_ID")).asInteger(),
+        tblOrdre->fieldByName(QStringLiteral("OR_KU_KG_ID")).value(),
+        ds.fieldByName(QStringLiteral("OL_VA_ID")).asString(),
+        ds.fieldByName(QStringLiteral("OL_LEVERT")).asFloat());
+    ds.fieldByName(QStringLiteral("OL_RABATTPROSENT"))
+        .setValue(p.Funnet ? p.DiscountPercentage : 0.0);
+    ds.fieldByName(QStringLiteral("OL_PRIS"))
+        .setValue(p.Funnet ? p.PriceBeforeDiscountExclVat : 0.0);
+    ds.fieldByName(QStringLiteral("OL_KOSTPRIS")).setValue(p.Funnet ? p.AverageCostprice : 0.0);
     return true;
 }
 
@@ -801,13 +823,16 @@ void TOrdreDataModule::OppdaterPriserOrdrelinjer()
     LinjeVandring walk(*qryOrdrelinje);
     for (qryOrdrelinje->first(); !qryOrdrelinje->eof(); qryOrdrelinje->next()) {
         qryOrdrelinje->edit();
-        settPrisOgRabatt(kuId, qryOrdrelinje->fieldByName(QStringLiteral("OL_VG_ID")).value());
+        if (!sentralPris())
+            settPrisOgRabatt(kuId, qryOrdrelinje->fieldByName(QStringLiteral("OL_VG_ID")).value());
         qryOrdrelinje->post();
     }
 }
 
 void TOrdreDataModule::OppdaterPrisOrdrelinje()
 {
+    if (sentralPris())
+        return;
     const QVariant vg =
         db().scalar(QStringLiteral("select va_vg_id from vare where va_id = :va::citext"),
                     {{QStringLiteral("va"),

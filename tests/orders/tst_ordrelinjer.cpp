@@ -42,6 +42,15 @@ class TestContext : public TOrdreContext
 {
 public:
     bool ulmaro = false;
+    bool sentralpris = false;
+    bool SentralPrisTilgjengelig() const override { return sentralpris; }
+    TSentralPris FinnKundePris(int, int, const QVariant &, const QString &vaId, double) override
+    {
+        TSentralPris p;
+        if (vaId == QLatin1String("A1"))
+            p = TSentralPris{true, 30, 120, 70};
+        return p;
+    }
     bool StandardInstalled() const override { return true; }
     bool DekkInstalled() const override { return false; }
     bool TovrikInstalled() const override { return false; }
@@ -254,6 +263,32 @@ private Q_SLOTS:
         QCOMPARE(fx.f("OL_RABATTPROSENT").asFloat(), rabatt);
         QCOMPARE(fx.f("OL_KOSTPRIS").asFloat(), 60.0);
         QCOMPARE(fx.f("OL_NAVN").asString(), QStringLiteral("Dekk"));
+    }
+
+    void centralPrices_data()
+    {
+        QTest::addColumn<QString>("va");
+        QTest::addColumn<double>("pris");
+        QTest::addColumn<double>("rabatt");
+        QTest::addColumn<double>("kost");
+        QTest::newRow("sentral pris") << QStringLiteral("A1") << 120.0 << 30.0 << 70.0;
+        QTest::newRow("uten sentral pris") << QStringLiteral("S") << 0.0 << 0.0 << 0.0;
+    }
+    void centralPrices()
+    {
+        QFETCH(QString, va);
+        QFETCH(double, pris);
+        QFETCH(double, rabatt);
+        QFETCH(double, kost);
+        Fixture fx(
+            QStringLiteral(
+                "insert into rabattmatrise (rm_kg_id, rm_vg_id, rm_rabatt) values (3, 5, 10);"),
+            true);
+        fx.ctx.sentralpris = true;
+        fx.nyLinje(va);
+        QCOMPARE(fx.f("OL_PRIS").asFloat(), pris);
+        QCOMPARE(fx.f("OL_RABATTPROSENT").asFloat(), rabatt);
+        QCOMPARE(fx.f("OL_KOSTPRIS").asFloat(), kost);
     }
 
     void mountingTime_data()
