@@ -142,7 +142,11 @@ TfrmOrdreSok::TfrmOrdreSok(QWidget *parent) : TfrmGenericSok(parent), crit(new U
         qryOrdrelinjer->close();
         memFritekst->clear();
     };
-    qryFind->afterOpen = [this](platform::Dataset &) { showCurrentOrder(); };
+    qryFind->afterOpen = [this](platform::Dataset &ds) {
+        if (platform::Field *f = ds.findField(QStringLiteral("Lager")))
+            f->setDisplayLabel(QStringLiteral("Lager"));
+        showCurrentOrder();
+    };
 
     // Criteria that tick or untick "Ikke fakturerte".
     connect(crit->edFaktnr, &QLineEdit::textEdited, this,

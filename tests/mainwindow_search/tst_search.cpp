@@ -151,6 +151,7 @@ private Q_SLOTS:
     void appointmentFinds();
     void purchaseOrderFinds_data();
     void purchaseOrderFinds();
+    void pictures();
 
 private:
     std::unique_ptr<testsupport::TestEnvironment> env;
@@ -626,6 +627,36 @@ void tst_Search::purchaseOrderFinds()
                                      : expected.first() == 303 ? QStringLiteral("Bestilling sendt til HK.")
                                                                : QStringLiteral("Registrert"));
     QCOMPARE(dlg.qryBetillingslinjer->recordCount(), expected.first() == 301 ? 1 : 0);
+}
+
+// Each search window after a search, grabbed to a picture; with MOLVEX_PICTURES set
+// they are written there to look at.
+void tst_Search::pictures()
+{
+    testsupport::TestDatabase db;
+    seedOrders(db.connection());
+    testsupport::ScriptedPrompt prompt;
+    const QString folder = qEnvironmentVariable("MOLVEX_PICTURES");
+    std::vector<std::unique_ptr<TfrmGenericSok>> dialogs;
+    dialogs.push_back(std::make_unique<TfrmKundeSok>());
+    dialogs.push_back(std::make_unique<TfrmAvtaleSok>());
+    dialogs.push_back(std::make_unique<TfrmOrdreSok>());
+    dialogs.push_back(std::make_unique<TfrmBestillingSok>());
+    dialogs.push_back(std::make_unique<TfrmLeverandorSok>());
+    for (auto &dlg : dialogs) {
+        dlg->setConnection(&db.connection());
+        dlg->show();
+        dlg->setWindowState(Qt::WindowNoState);
+        dlg->resize(900, 600);
+        if (auto *navn = dlg->findChild<QLineEdit *>(QStringLiteral("edNavn")))
+            navn->setText(QStringLiteral("zyx"));
+        if (dlg->bbtnOK()->text() == QStringLiteral("&Søk"))
+            dlg->bbtnOK()->click();
+        const QImage img = dlg->grab().toImage();
+        QVERIFY(!img.isNull());
+        if (!folder.isEmpty())
+            QVERIFY(img.save(QDir(folder).filePath(dlg->objectName() + QStringLiteral(".png"))));
+    }
 }
 
 QTEST_MAIN(tst_Search)
