@@ -142,5 +142,8 @@ void TfrmGenericReportQR::Preview()
 {
     auto *preview = new TfrmCustomPreview(Prepare(), nullptr);
     preview->setAttribute(Qt::WA_DeleteOnClose);
+    // "Etikett" prints this report again; a form that goes first takes its report along.
+    preview->setMasterReport(qrReport.get());
+    connect(this, &QObject::destroyed, preview, [preview] { preview->setMasterReport(nullptr); });
     preview->show();
 }
