@@ -15,6 +15,14 @@ struct TSentralPris
     double AverageCostprice = 0;
 };
 
+// An article offered by the picker "Velg Vare" when a number fits several.
+struct TVareKandidat
+{
+    QString Varenr, Varenr2, Varenavn;
+    double Innpris = 0, Utpris = 0;
+    QString Leverandor;
+};
+
 // What the order data module needs of the running program: the application context
 // the main window keeps (working mode, the employee signed in, the KID layout) and the
 // few things it asks of the order window. The module reaches them only through this,
@@ -48,6 +56,18 @@ public:
     // The dialog for changing an invoiced order; true when the user confirmed it.
     // Without the dialog nothing is changed.
     virtual bool EndreOrdreEtterFaktura() { return false; }
+    // The picker "Velg Vare": the chosen Varenr, empty when the user did not choose.
+    virtual QString VelgVare(const QVector<TVareKandidat> &kandidater)
+    {
+        (void)kandidater;
+        return QString();
+    }
+    // The central agreement's product list (SKU) holds the article.
+    virtual bool AvtaleproduktHarVare(const QString &vaId) const
+    {
+        (void)vaId;
+        return false;
+    }
     // The head office's price service; without one the shop's own prices stay.
     virtual bool SentralPrisTilgjengelig() const { return false; }
     virtual TSentralPris FinnKundePris(int avKuId, int bileierId, const QVariant &kgId,

@@ -532,9 +532,26 @@ where bh.bh_va_id = :va::citext and bh.bh_av_ku_id = :av)");
             if (v.isValid())
                 annet = v.toString();
         } else if (funnet.size() > 1) {
-            // Several candidates: the article picker is the order window's.
-            ds.cancel();
-            abortSilently();
+            QSqlQuery k =
+                c.exec(QStringLiteral(
+                           "select va.va_id, va.va_id2, va.va_navn, va.va_prisinn, va.va_prisut, "
+                           "le.le_navn\n"
+                           "from vare va left join leverandor le on le.le_id = va.va_le_id\n"
+                           "where va.va_id2 = :n::citext or exists (select 1 from varealias vr\n"
+                           "  where vr.vr_va_id = va.va_id and vr.vr_alias like :n::citext)\n"
+                           "order by va.va_id"),
+                       {{QStringLiteral("n"), va_id}});
+            QVector<TVareKandidat> kandidater;
+            while (k.next())
+                kandidater << TVareKandidat{k.value(0).toString(), k.value(1).toString(),
+                                            k.value(2).toString(), k.value(3).toDouble(),
+                                            k.value(4).toDouble(), k.value(5).toString()};
+            const QString valgt = m_context->VelgVare(kandidater);
+            if (valgt.isEmpty() || m_oppslagDybde >= 8) {
+                ds.cancel();
+                abortSilently();
+            }
+            annet = valgt;
         }
         // A number found again that names the same article, or a chain of second numbers
         // and aliases that leads round, ends the search.
@@ -656,6 +673,9 @@ void TOrdreDataModule::LeggTilDelvarer(const QString &vaId, int morOlId, double 
                  .isValid()) {
             showMessage(QStringLiteral("Finner ikke vare med varenummer: ") + vaId);
         } else {
+            // The head office's agreement already covers the article.
+            if (m_context->UlmaroStyrt() && m_context->AvtaleproduktHarVare(vaId))
+                return;
             ds.append();
             ds.fieldByName(QStringLiteral("OL_RABATTPROSENT")).setValue(rabatt);
             ds.fieldByName(QStringLiteral("OL_VA_ID")).setValue(vaId);

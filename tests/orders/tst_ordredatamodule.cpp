@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <ctime>
 
 using namespace platform;
 
@@ -139,7 +140,14 @@ class tst_OrdreDataModule : public QObject
     };
 
 private Q_SLOTS:
-    void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
+    void initTestCase()
+    {
+        // The workstation keeps the shop's time, as the server does: dates written and
+        // compared here are the shop's local dates.
+        qputenv("TZ", "Europe/Oslo");
+        tzset();
+        env = std::make_unique<testsupport::TestEnvironment>();
+    }
 
     void newOrderDefaultsByMode_data()
     {

@@ -8,6 +8,7 @@
 #include "testenv.h"
 
 #include <QTest>
+#include <ctime>
 
 using namespace platform;
 
@@ -50,6 +51,14 @@ public:
         if (vaId == QLatin1String("A1"))
             p = TSentralPris{true, 30, 120, 70};
         return p;
+    }
+    QString valg;
+    QStringList tilbudt;
+    QString VelgVare(const QVector<TVareKandidat> &k) override
+    {
+        for (const TVareKandidat &v : k)
+            tilbudt << v.Varenr;
+        return valg;
     }
     bool StandardInstalled() const override { return true; }
     bool DekkInstalled() const override { return false; }
@@ -121,7 +130,14 @@ class tst_OrdreLinjer : public QObject
     };
 
 private Q_SLOTS:
-    void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
+    void initTestCase()
+    {
+        // The workstation keeps the shop's time, as the server does: dates written and
+        // compared here are the shop's local dates.
+        qputenv("TZ", "Europe/Oslo");
+        tzset();
+        env = std::make_unique<testsupport::TestEnvironment>();
+    }
 
     void lineNumbersByPosition()
     {
@@ -418,6 +434,37 @@ private Q_SLOTS:
         QVERIFY(aborted);
         QCOMPARE(fx.prompt.texts().size(), 2);
         QVERIFY(fx.prompt.texts().first().startsWith(QStringLiteral("Varenummer ")));
+    }
+
+    void severalArticlesOfferThePicker_data()
+    {
+        QTest::addColumn<QString>("valg");
+        QTest::newRow("valgt") << QStringLiteral("Y2");
+        QTest::newRow("avbrutt") << QString();
+    }
+    void severalArticlesOfferThePicker()
+    {
+        QFETCH(QString, valg);
+        Fixture fx(
+            QStringLiteral("insert into vare (va_id, va_id2, va_navn, va_vg_id, va_prisut) values "
+                           "('Y1', 'FELLES', 'En', 5, 11), ('Y2', 'FELLES', 'To', 5, 22);"));
+        fx.ctx.valg = valg;
+        fx.l().append();
+        bool aborted = false;
+        try {
+            fx.f("OL_VA_ID").setValue(QStringLiteral("FELLES"));
+        } catch (const SilentAbort &) {
+            aborted = true;
+        }
+        QCOMPARE(fx.ctx.tilbudt, (QStringList{QStringLiteral("Y1"), QStringLiteral("Y2")}));
+        QCOMPARE(aborted, valg.isEmpty());
+        if (valg.isEmpty()) {
+            QCOMPARE(fx.l().state(), DatasetState::Browse);
+            QCOMPARE(fx.l().recordCount(), 0);
+        } else {
+            QCOMPARE(fx.f("OL_VA_ID").asString(), valg);
+            QCOMPARE(fx.f("OL_PRIS").asFloat(), 22.0);
+        }
     }
 
     void subItemsWithMultiplierFeesAndNoDeeper()
