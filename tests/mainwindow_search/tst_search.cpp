@@ -152,6 +152,8 @@ private Q_SLOTS:
     void purchaseOrderFinds_data();
     void purchaseOrderFinds();
     void pictures();
+    void downArrowMovesToGrid();
+    void nameContainsIsRemembered();
 
 private:
     std::unique_ptr<testsupport::TestEnvironment> env;
@@ -657,6 +659,40 @@ void tst_Search::pictures()
         if (!folder.isEmpty())
             QVERIFY(img.save(QDir(folder).filePath(dlg->objectName() + QStringLiteral(".png"))));
     }
+}
+
+void tst_Search::downArrowMovesToGrid()
+{
+    testsupport::TestDatabase db;
+    seedCustomers(db.connection());
+    TfrmKundeSok dlg;
+    dlg.setConnection(&db.connection());
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    auto *navn = child<QLineEdit>(dlg, "edNavn");
+    navn->setFocus();
+    // Before a search there is nothing to go to.
+    QTest::keyClick(navn, Qt::Key_Down);
+    QVERIFY(navn->hasFocus());
+    navn->setText(QStringLiteral("zyx"));
+    dlg.bbtnOK()->click();
+    navn->setFocus();
+    QTest::keyClick(navn, Qt::Key_Down);
+    QVERIFY(dlg.dbgResultsNyDBTableView1()->hasFocus());
+}
+
+void tst_Search::nameContainsIsRemembered()
+{
+    {
+        TfrmKundeSok dlg;
+        dlg.show();
+        QVERIFY(!child<QCheckBox>(dlg, "cbNavnInneholder")->isChecked());
+        child<QCheckBox>(dlg, "cbNavnInneholder")->setChecked(true);
+        dlg.reject();
+    }
+    TfrmKundeSok again;
+    again.show();
+    QVERIFY(child<QCheckBox>(again, "cbNavnInneholder")->isChecked());
 }
 
 QTEST_MAIN(tst_Search)
