@@ -88,8 +88,7 @@ private:
 
 } // namespace
 
-TfrmGenericSok::TfrmGenericSok(QWidget *parent)
-    : QDialog(parent), ui(new Ui::frmGenericSok)
+TfrmGenericSok::TfrmGenericSok(QWidget *parent) : QDialog(parent), ui(new Ui::frmGenericSok)
 {
     ui->setupUi(this);
     setModal(true);
@@ -156,19 +155,46 @@ void TfrmGenericSok::setConnection(platform::Connection *connection)
     qryFind->setConnection(connection);
 }
 
-QWidget *TfrmGenericSok::pnlBaseTop() const { return ui->pnlBaseTop; }
-QLabel *TfrmGenericSok::lblTitle() const { return ui->lblTitle; }
-QPushButton *TfrmGenericSok::btnNyttSok() const { return ui->btnNyttSok; }
-QPushButton *TfrmGenericSok::bbtnOK() const { return ui->bbtnOK; }
-QPushButton *TfrmGenericSok::bbtnCancel() const { return ui->bbtnCancel; }
-QGroupBox *TfrmGenericSok::pnlSearchObjects() const { return ui->pnlSearchObjects; }
-QWidget *TfrmGenericSok::dbgResultsNy() const { return ui->dbgResultsNy; }
+QWidget *TfrmGenericSok::pnlBaseTop() const
+{
+    return ui->pnlBaseTop;
+}
+QLabel *TfrmGenericSok::lblTitle() const
+{
+    return ui->lblTitle;
+}
+QPushButton *TfrmGenericSok::btnNyttSok() const
+{
+    return ui->btnNyttSok;
+}
+QPushButton *TfrmGenericSok::bbtnOK() const
+{
+    return ui->bbtnOK;
+}
+QPushButton *TfrmGenericSok::bbtnCancel() const
+{
+    return ui->bbtnCancel;
+}
+QGroupBox *TfrmGenericSok::pnlSearchObjects() const
+{
+    return ui->pnlSearchObjects;
+}
+QWidget *TfrmGenericSok::dbgResultsNy() const
+{
+    return ui->dbgResultsNy;
+}
 QTableView *TfrmGenericSok::dbgResultsNyDBTableView1() const
 {
     return ui->dbgResultsNyDBTableView1;
 }
-QSplitter *TfrmGenericSok::spltResults() const { return ui->spltResults; }
-QStatusBar *TfrmGenericSok::sbBottom() const { return ui->sbBottom; }
+QSplitter *TfrmGenericSok::spltResults() const
+{
+    return ui->spltResults;
+}
+QStatusBar *TfrmGenericSok::sbBottom() const
+{
+    return ui->sbBottom;
+}
 QLabel *TfrmGenericSok::sbPanel(int index) const
 {
     return ui->sbBottom->findChild<QLabel *>(QStringLiteral("sbBottomPanel%1").arg(index));
@@ -215,7 +241,8 @@ void TfrmGenericSok::HookCriteria()
 {
     QGroupBox *box = ui->pnlSearchObjects;
     for (QLineEdit *e : box->findChildren<QLineEdit *>()) {
-        if (qobject_cast<QComboBox *>(e->parentWidget()) || qobject_cast<QDateEdit *>(e->parentWidget()))
+        if (qobject_cast<QComboBox *>(e->parentWidget()) ||
+            qobject_cast<QDateEdit *>(e->parentWidget()))
             continue;
         connect(e, &QLineEdit::textChanged, this, [this, e] { InputHasChanged(e); });
     }
@@ -235,8 +262,7 @@ void TfrmGenericSok::InputHasChanged(QObject *Sender)
     if (!w || !qobject_cast<QGroupBox *>(w->parentWidget()))
         return;
     ui->bbtnOK->setText(CaptionSok);
-    sbPanel(1)->setText(
-        QStringLiteral("Klikk på søk knappen eller tast <Enter> for å søke."));
+    sbPanel(1)->setText(QStringLiteral("Klikk på søk knappen eller tast <Enter> for å søke."));
     ui->bbtnOK->setEnabled(true);
 }
 
@@ -290,8 +316,8 @@ void TfrmGenericSok::PickRow()
     switch (FFindMethod) {
     case TFindMethod::fmEdit:
         if (FDBEdit) {
-            auto *binder = FDBEdit->findChild<platform::FieldBinder *>(
-                QString(), Qt::FindDirectChildrenOnly);
+            auto *binder =
+                FDBEdit->findChild<platform::FieldBinder *>(QString(), Qt::FindDirectChildrenOnly);
             platform::Field *f = binder ? binder->field() : nullptr;
             if (f && isEditing(f->dataset())) {
                 f->setValue(key.toInt());
@@ -360,8 +386,7 @@ void TfrmGenericSok::FormClose()
                                                    {"WindowTop", g.y()},
                                                    {"WindowState", state}};
     for (const auto &[name, value] : values)
-        platform::guarded(
-            [&] { reg.writeInteger(key, QString::fromLatin1(name), value); });
+        platform::guarded([&] { reg.writeInteger(key, QString::fromLatin1(name), value); });
     storeResultLayout();
 }
 

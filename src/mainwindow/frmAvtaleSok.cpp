@@ -22,7 +22,8 @@ TfrmAvtaleSok::TfrmAvtaleSok(QWidget *parent) : TfrmGenericSok(parent), crit(new
         QStringLiteral("FROM avtalebok FULL JOIN ordre ON or_id = ab_or_id"
                        " LEFT JOIN kunde ON kunde.ku_id = or_bileier_id"
                        " LEFT JOIN poststed ON po_id = kunde.ku_po_id"),
-        QStringLiteral("WHERE ab_id IS NOT NULL AND ab_fra BETWEEN :Ab_Fra::timestamp AND :Ab_Til::timestamp"),
+        QStringLiteral(
+            "WHERE ab_id IS NOT NULL AND ab_fra BETWEEN :Ab_Fra::timestamp AND :Ab_Til::timestamp"),
         QStringLiteral(" AND 1=1"),
     });
     OnPrepareSql = [this](TfrmGenericSok &) { PrepareSql(); };
@@ -57,20 +58,27 @@ void TfrmAvtaleSok::PrepareSql()
     QString cond = QStringLiteral(" AND 1=1");
     qryFind->clearParams();
     if (const QString v = crit->edNavn->text().trimmed(); !v.isEmpty()) {
-        cond += QStringLiteral(" AND (") + SokSql::like(QStringLiteral("kunde.ku_navn"), QStringLiteral("navn")) +
-                QStringLiteral(" OR ") + SokSql::like(QStringLiteral("ab_tekst"), QStringLiteral("navntekst")) +
+        cond += QStringLiteral(" AND (") +
+                SokSql::like(QStringLiteral("kunde.ku_navn"), QStringLiteral("navn")) +
+                QStringLiteral(" OR ") +
+                SokSql::like(QStringLiteral("ab_tekst"), QStringLiteral("navntekst")) +
                 QStringLiteral(")");
-        qryFind->setParam(QStringLiteral("navn"), crit->cbNavnInneholder->isChecked()
-                                                      ? QStringLiteral("%") + v + QStringLiteral("%")
-                                                      : v + QStringLiteral("%"));
-        qryFind->setParam(QStringLiteral("navntekst"), QStringLiteral("%") + v + QStringLiteral("%"));
+        qryFind->setParam(QStringLiteral("navn"),
+                          crit->cbNavnInneholder->isChecked()
+                              ? QStringLiteral("%") + v + QStringLiteral("%")
+                              : v + QStringLiteral("%"));
+        qryFind->setParam(QStringLiteral("navntekst"),
+                          QStringLiteral("%") + v + QStringLiteral("%"));
     }
     if (const QString v = crit->edRegNr->text().trimmed(); !v.isEmpty()) {
-        cond += QStringLiteral(" AND (") + SokSql::like(QStringLiteral("or_bilregnr"), QStringLiteral("regnr")) +
-                QStringLiteral(" OR ") + SokSql::like(QStringLiteral("ab_tekst"), QStringLiteral("regnrtekst")) +
+        cond += QStringLiteral(" AND (") +
+                SokSql::like(QStringLiteral("or_bilregnr"), QStringLiteral("regnr")) +
+                QStringLiteral(" OR ") +
+                SokSql::like(QStringLiteral("ab_tekst"), QStringLiteral("regnrtekst")) +
                 QStringLiteral(")");
         qryFind->setParam(QStringLiteral("regnr"), v + QStringLiteral("%"));
-        qryFind->setParam(QStringLiteral("regnrtekst"), QStringLiteral("%") + v + QStringLiteral("%"));
+        qryFind->setParam(QStringLiteral("regnrtekst"),
+                          QStringLiteral("%") + v + QStringLiteral("%"));
     }
     if (const QString v = crit->edOrdrenr->text().trimmed(); !v.isEmpty()) {
         QString digits;
@@ -91,7 +99,8 @@ void TfrmAvtaleSok::PrepareSql()
     } else {
         qryFind->setParam(QStringLiteral("Ab_Fra"), QStringLiteral("1900-01-01 00:00:00"));
         qryFind->setParam(QStringLiteral("Ab_Til"),
-                          QDate::currentDate().addDays(7300).toString(fmt) + QStringLiteral(" 23:59:59"));
+                          QDate::currentDate().addDays(7300).toString(fmt) +
+                              QStringLiteral(" 23:59:59"));
     }
     qryFind->setSqlLine(qryFind->sqlLineCount() - 1, cond);
 }

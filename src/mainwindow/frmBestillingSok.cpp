@@ -30,7 +30,8 @@ TfrmBestillingSok::TfrmBestillingSok(QWidget *parent)
                        " CASE be_status WHEN 0 THEN 'Registrert' WHEN 1 THEN 'Delvis levert'"
                        " WHEN 2 THEN 'Skrevet ut/sendt' WHEN 3 THEN 'Levert' WHEN 4 THEN 'Slettet'"
                        " WHEN 42 THEN 'Bestilling sendt til HK.' ELSE 'Ukjent' END AS Statustekst"),
-        QStringLiteral("FROM bestilling JOIN leverandor ON be_le_id = le_id JOIN kunde ON be_av_ku_id = ku_id"),
+        QStringLiteral("FROM bestilling JOIN leverandor ON be_le_id = le_id JOIN kunde ON "
+                       "be_av_ku_id = ku_id"),
         QStringLiteral("WHERE ((be_forventetinndato BETWEEN :Fra::timestamp AND :Til::timestamp)"),
         QStringLiteral("OR (1=1))"),
         QStringLiteral(" AND 1=1"),
@@ -41,7 +42,8 @@ TfrmBestillingSok::TfrmBestillingSok(QWidget *parent)
     qryBetillingslinjer->setObjectName(QStringLiteral("qryBetillingslinjer"));
     qryBetillingslinjer->setReadOnly(true);
     qryBetillingslinjer->setSql(QStringLiteral(
-        "SELECT bl_va_id AS Varenr, bl_navn AS Varenavn, bl_bestilt AS Antall, bl_or_id AS OrdreRef,"
+        "SELECT bl_va_id AS Varenr, bl_navn AS Varenavn, bl_bestilt AS Antall, bl_or_id AS "
+        "OrdreRef,"
         " bl_levert AS Mottatt, bl_pris AS Pris, or_ordrenummer, ku_navn\n"
         "FROM bestillinglinje LEFT JOIN ordre ON or_ordrenummer::text = bl_or_id::text\n"
         "LEFT JOIN kunde ON ku_id = or_bileier_id\n"
@@ -108,7 +110,8 @@ void TfrmBestillingSok::PrepareSql()
     QString cond = QStringLiteral(" AND 1=1");
     qryFind->clearParams();
     if (const QString v = crit->edLeverandor->text().trimmed(); !v.isEmpty()) {
-        cond += QStringLiteral(" AND ") + SokSql::like(QStringLiteral("le_navn"), QStringLiteral("leverandor"));
+        cond += QStringLiteral(" AND ") +
+                SokSql::like(QStringLiteral("le_navn"), QStringLiteral("leverandor"));
         qryFind->setParam(QStringLiteral("leverandor"), v + QStringLiteral("%"));
     }
     const QDate d = crit->deLevering->date();
@@ -128,10 +131,13 @@ void TfrmBestillingSok::PrepareSql()
         qryFind->setParam(QStringLiteral("bestnr"), nr);
     }
     if (const QString v = crit->edFritekst->text().trimmed(); !v.isEmpty()) {
-        cond += QStringLiteral(" AND ") + SokSql::like(QStringLiteral("be_fritekst"), QStringLiteral("fritekst"));
-        qryFind->setParam(QStringLiteral("fritekst"), QStringLiteral("%") + v + QStringLiteral("%"));
+        cond += QStringLiteral(" AND ") +
+                SokSql::like(QStringLiteral("be_fritekst"), QStringLiteral("fritekst"));
+        qryFind->setParam(QStringLiteral("fritekst"),
+                          QStringLiteral("%") + v + QStringLiteral("%"));
     }
-    if (const QVariant av = crit->peLager->currentData(); av.isValid() && !crit->peLager->currentText().isEmpty()) {
+    if (const QVariant av = crit->peLager->currentData();
+        av.isValid() && !crit->peLager->currentText().isEmpty()) {
         cond += QStringLiteral(" AND be_av_ku_id = :lager");
         qryFind->setParam(QStringLiteral("lager"), av.toInt());
     }

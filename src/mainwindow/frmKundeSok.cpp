@@ -28,9 +28,10 @@ TfrmKundeSok::TfrmKundeSok(QWidget *parent) : TfrmGenericSok(parent), crit(new U
     crit->setupUi(pnlSearchObjects());
     setPrimaryKey(QStringLiteral("KU_ID"));
     qryFind->setSqlLines({
-        QStringLiteral("SELECT DISTINCT ku_id, ku_navn, ku_adresse1,"
-                       " rtrim(ku_po_id::text) || ' ' || coalesce(po_navn::text, '') AS PostnrOgSted,"
-                       " ku_telefon, ku_mobil, ''::text AS or_bilregnr"),
+        QStringLiteral(
+            "SELECT DISTINCT ku_id, ku_navn, ku_adresse1,"
+            " rtrim(ku_po_id::text) || ' ' || coalesce(po_navn::text, '') AS PostnrOgSted,"
+            " ku_telefon, ku_mobil, ''::text AS or_bilregnr"),
         QStringLiteral("FROM kunde LEFT JOIN poststed ON ku_po_id = po_id WHERE ku_id IS NOT NULL"),
         QStringLiteral(" AND 1=1"),
         QStringLiteral("ORDER BY ku_navn"),
@@ -63,28 +64,35 @@ void TfrmKundeSok::PrepareSql()
     }
     const QString navn = crit->edNavn->text().trimmed();
     if (!navn.isEmpty()) {
-        cond += QStringLiteral(" AND ") + SokSql::like(QStringLiteral("ku_navn"), QStringLiteral("navn"));
-        qryFind->setParam(QStringLiteral("navn"), crit->cbNavnInneholder->isChecked()
-                                                      ? QStringLiteral("%") + navn + QStringLiteral("%")
-                                                      : navn + QStringLiteral("%"));
+        cond += QStringLiteral(" AND ") +
+                SokSql::like(QStringLiteral("ku_navn"), QStringLiteral("navn"));
+        qryFind->setParam(QStringLiteral("navn"),
+                          crit->cbNavnInneholder->isChecked()
+                              ? QStringLiteral("%") + navn + QStringLiteral("%")
+                              : navn + QStringLiteral("%"));
     }
     const QString telefon = crit->edTelefon->text().trimmed();
     if (!telefon.isEmpty()) {
         cond += QStringLiteral(" AND (") +
-                SokSql::like(QStringLiteral("replace(ku_telefon::text, ' ', '')"), QStringLiteral("telefon")) +
+                SokSql::like(QStringLiteral("replace(ku_telefon::text, ' ', '')"),
+                             QStringLiteral("telefon")) +
                 QStringLiteral(" OR ") +
-                SokSql::like(QStringLiteral("replace(ku_mobil::text, ' ', '')"), QStringLiteral("telefon")) +
+                SokSql::like(QStringLiteral("replace(ku_mobil::text, ' ', '')"),
+                             QStringLiteral("telefon")) +
                 QStringLiteral(")");
-        qryFind->setParam(QStringLiteral("telefon"), QStringLiteral("%") + telefon + QStringLiteral("%"));
+        qryFind->setParam(QStringLiteral("telefon"),
+                          QStringLiteral("%") + telefon + QStringLiteral("%"));
     }
     const QString postnr = crit->edPostnr->text().trimmed();
     if (!postnr.isEmpty()) {
-        cond += QStringLiteral(" AND ") + SokSql::like(QStringLiteral("ku_po_id"), QStringLiteral("postnr"));
+        cond += QStringLiteral(" AND ") +
+                SokSql::like(QStringLiteral("ku_po_id"), QStringLiteral("postnr"));
         qryFind->setParam(QStringLiteral("postnr"), postnr + QStringLiteral("%"));
     }
     const QString poststed = crit->edPoststed->text().trimmed();
     if (!poststed.isEmpty()) {
-        cond += QStringLiteral(" AND ") + SokSql::like(QStringLiteral("po_navn"), QStringLiteral("poststed"));
+        cond += QStringLiteral(" AND ") +
+                SokSql::like(QStringLiteral("po_navn"), QStringLiteral("poststed"));
         qryFind->setParam(QStringLiteral("poststed"), poststed + QStringLiteral("%"));
     }
     if (!crit->cbInaktiv->isChecked())

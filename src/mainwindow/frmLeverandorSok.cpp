@@ -31,12 +31,14 @@ void TfrmLeverandorSok::PrepareSql()
     qryFind->clearParams();
     const QString navn = crit->edNavn->text().trimmed();
     if (!navn.isEmpty()) {
-        cond += QStringLiteral(" AND ") + SokSql::like(QStringLiteral("le_navn"), QStringLiteral("navn"));
+        cond += QStringLiteral(" AND ") +
+                SokSql::like(QStringLiteral("le_navn"), QStringLiteral("navn"));
         qryFind->setParam(QStringLiteral("navn"), navn + QStringLiteral("%"));
     }
     const QString telefon = crit->edTelefon->text().trimmed();
     if (!telefon.isEmpty()) {
-        cond += QStringLiteral(" AND ") + SokSql::like(QStringLiteral("le_telefon"), QStringLiteral("telefon"));
+        cond += QStringLiteral(" AND ") +
+                SokSql::like(QStringLiteral("le_telefon"), QStringLiteral("telefon"));
         qryFind->setParam(QStringLiteral("telefon"), telefon + QStringLiteral("%"));
     }
     qryFind->setSqlLine(qryFind->sqlLineCount() - 1, cond);

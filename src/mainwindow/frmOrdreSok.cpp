@@ -64,7 +64,8 @@ TfrmOrdreSok::TfrmOrdreSok(QWidget *parent) : TfrmGenericSok(parent), crit(new U
             " K2.ku_navn AS Lager, ra_navn,"
             " (SELECT to_char(min(ab_fra), 'DD') || '. ' ||"
             "   (ARRAY['jan','feb','mar','apr','mai','jun','jul','aug','sep','okt','nov','des'])"
-            "   [extract(month FROM min(ab_fra))::int] || ' ' || to_char(min(ab_fra), 'YYYY') || ' ' ||"
+            "   [extract(month FROM min(ab_fra))::int] || ' ' || to_char(min(ab_fra), 'YYYY') || ' "
+            "' ||"
             "   to_char(min(ab_fra), 'HH24:MI') || '-' || to_char(min(ab_til), 'HH24:MI')"
             "  FROM avtalebok WHERE ab_or_id = or_id AND ab_fra >= localtimestamp) AS Avtaledato"),
         QStringLiteral("FROM ordre LEFT JOIN kunde K1 ON K1.ku_id = or_bileier_id"
@@ -102,27 +103,31 @@ TfrmOrdreSok::TfrmOrdreSok(QWidget *parent) : TfrmGenericSok(parent), crit(new U
     qryOrdrelinjer->setObjectName(QStringLiteral("qryOrdrelinjer"));
     qryOrdrelinjer->setReadOnly(true);
     qryOrdrelinjer->setSql(QStringLiteral(
-        "SELECT l.ol_va_id AS Varenr, l.ol_navn AS Varenavn, l.ol_levert AS Antall, l.ol_pris AS Pris,"
+        "SELECT l.ol_va_id AS Varenr, l.ol_navn AS Varenavn, l.ol_levert AS Antall, l.ol_pris AS "
+        "Pris,"
         " l.ol_rabattprosent AS Rabattprosent, s.bh_antall, s.IOrdre,"
-        " CASE WHEN s.best > 0 THEN s.best END AS Ibestilling, s.bh_antall - s.IOrdre AS Disponibelt\n"
+        " CASE WHEN s.best > 0 THEN s.best END AS Ibestilling, s.bh_antall - s.IOrdre AS "
+        "Disponibelt\n"
         "FROM ordrelinje l JOIN ordre o ON o.or_id = l.ol_or_id\n"
         "JOIN beholdning b ON b.bh_va_id = l.ol_va_id AND b.bh_av_ku_id = o.or_fra_av_ku_id\n"
         "LEFT JOIN vare v ON v.va_id = l.ol_va_id\n"
-        "CROSS JOIN LATERAL (SELECT CASE WHEN v.va_lagerstyres = 1 THEN b.bh_antall END AS bh_antall,"
-        "  coalesce((SELECT sum(l2.ol_levert) FROM ordrelinje l2 JOIN ordre o2 ON o2.or_id = l2.ol_or_id"
+        "CROSS JOIN LATERAL (SELECT CASE WHEN v.va_lagerstyres = 1 THEN b.bh_antall END AS "
+        "bh_antall,"
+        "  coalesce((SELECT sum(l2.ol_levert) FROM ordrelinje l2 JOIN ordre o2 ON o2.or_id = "
+        "l2.ol_or_id"
         "   WHERE l2.ol_va_id = l.ol_va_id AND o2.or_status IN (2, 3)"
         "   AND o2.or_fra_av_ku_id = o.or_fra_av_ku_id), 0) AS IOrdre,"
-        "  coalesce((SELECT sum(coalesce(bl_bestilt, 0) - coalesce(bl_levert, 0)) FROM bestillinglinje"
+        "  coalesce((SELECT sum(coalesce(bl_bestilt, 0) - coalesce(bl_levert, 0)) FROM "
+        "bestillinglinje"
         "   JOIN bestilling ON be_id = bl_be_id WHERE bl_va_id = l.ol_va_id AND be_status < 3"
         "   AND be_av_ku_id = o.or_fra_av_ku_id), 0) AS best) s\n"
         "WHERE l.ol_or_id = :or_id ORDER BY l.ol_linjenr, l.ol_id"));
     auto *dsLinjer = new platform::DataSource(qryOrdrelinjer, this);
     auto *linjeModel = new platform::DatasetModel(dsLinjer, this);
-    linjeModel->setColumns({QStringLiteral("Varenr"), QStringLiteral("Varenavn"),
-                            QStringLiteral("Antall"), QStringLiteral("Pris"),
-                            QStringLiteral("Rabattprosent"), QStringLiteral("bh_antall"),
-                            QStringLiteral("IOrdre"), QStringLiteral("Ibestilling"),
-                            QStringLiteral("Disponibelt")});
+    linjeModel->setColumns(
+        {QStringLiteral("Varenr"), QStringLiteral("Varenavn"), QStringLiteral("Antall"),
+         QStringLiteral("Pris"), QStringLiteral("Rabattprosent"), QStringLiteral("bh_antall"),
+         QStringLiteral("IOrdre"), QStringLiteral("Ibestilling"), QStringLiteral("Disponibelt")});
     cxGrid1 = new QTableView(spltResults());
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setModel(linjeModel);
@@ -210,21 +215,28 @@ void TfrmOrdreSok::PrepareSql()
         qryFind->setParam(param, value);
     };
     if (const QString v = text(crit->edNavn); !v.isEmpty())
-        add(QStringLiteral("(") + SokSql::like(QStringLiteral("K1.ku_navn"), QStringLiteral("navn")) +
-                QStringLiteral(" OR ") + SokSql::like(QStringLiteral("K1.ku_telefon"), QStringLiteral("navn")) +
-                QStringLiteral(" OR ") + SokSql::like(QStringLiteral("K1.ku_mobil"), QStringLiteral("navn")) +
+        add(QStringLiteral("(") +
+                SokSql::like(QStringLiteral("K1.ku_navn"), QStringLiteral("navn")) +
+                QStringLiteral(" OR ") +
+                SokSql::like(QStringLiteral("K1.ku_telefon"), QStringLiteral("navn")) +
+                QStringLiteral(" OR ") +
+                SokSql::like(QStringLiteral("K1.ku_mobil"), QStringLiteral("navn")) +
                 QStringLiteral(")"),
             QStringLiteral("navn"), QStringLiteral("%") + v + QStringLiteral("%"));
     if (const QString v = text(crit->edRef); !v.isEmpty())
-        add(SokSql::like(QStringLiteral("or_kunderef"), QStringLiteral("ref")), QStringLiteral("ref"),
-            QStringLiteral("%") + v + QStringLiteral("%"));
+        add(SokSql::like(QStringLiteral("or_kunderef"), QStringLiteral("ref")),
+            QStringLiteral("ref"), QStringLiteral("%") + v + QStringLiteral("%"));
     // An order whose own texts match is found also when it has no lines.
     if (const QString v = text(crit->edTekst); !v.isEmpty())
-        add(QStringLiteral("(") + SokSql::like(QStringLiteral("or_fritekst"), QStringLiteral("tekst")) +
-                QStringLiteral(" OR ") + SokSql::like(QStringLiteral("or_faktfritekst"), QStringLiteral("tekst")) +
-                QStringLiteral(" OR ") + SokSql::like(QStringLiteral("or_tilbudfritekst"), QStringLiteral("tekst")) +
+        add(QStringLiteral("(") +
+                SokSql::like(QStringLiteral("or_fritekst"), QStringLiteral("tekst")) +
+                QStringLiteral(" OR ") +
+                SokSql::like(QStringLiteral("or_faktfritekst"), QStringLiteral("tekst")) +
+                QStringLiteral(" OR ") +
+                SokSql::like(QStringLiteral("or_tilbudfritekst"), QStringLiteral("tekst")) +
                 QStringLiteral(" OR EXISTS (SELECT 1 FROM ordrelinje WHERE ol_or_id = or_id AND ") +
-                SokSql::like(QStringLiteral("ol_navn"), QStringLiteral("tekst")) + QStringLiteral("))"),
+                SokSql::like(QStringLiteral("ol_navn"), QStringLiteral("tekst")) +
+                QStringLiteral("))"),
             QStringLiteral("tekst"), QStringLiteral("%") + v + QStringLiteral("%"));
     if (const QString v = text(crit->edRegNr); !v.isEmpty())
         add(SokSql::like(QStringLiteral("or_bilregnr"), QStringLiteral("regnr")),
@@ -243,18 +255,21 @@ void TfrmOrdreSok::PrepareSql()
             number(tilbudnr, QStringLiteral("Tilbudnr.")));
     const QDate today = QDate::currentDate();
     if (crit->cbAvtaleIDag->isChecked()) {
-        cond += QStringLiteral(" AND EXISTS (SELECT 1 FROM avtalebok WHERE ab_or_id = or_id"
-                               " AND ab_fra BETWEEN :avtalefra::timestamp AND :avtaletil::timestamp)");
+        cond +=
+            QStringLiteral(" AND EXISTS (SELECT 1 FROM avtalebok WHERE ab_or_id = or_id"
+                           " AND ab_fra BETWEEN :avtalefra::timestamp AND :avtaletil::timestamp)");
         qryFind->setParam(QStringLiteral("avtalefra"), dayStart(today));
         qryFind->setParam(QStringLiteral("avtaletil"), dayEnd(today));
     }
     if (crit->cbOrdreDato->isChecked()) {
-        cond += QStringLiteral(" AND or_dato BETWEEN :ordrefra::timestamp AND :ordretil::timestamp");
+        cond +=
+            QStringLiteral(" AND or_dato BETWEEN :ordrefra::timestamp AND :ordretil::timestamp");
         qryFind->setParam(QStringLiteral("ordrefra"), dayStart(crit->deOrdreDato->date()));
         qryFind->setParam(QStringLiteral("ordretil"), dayEnd(crit->deOrdreDato->date()));
     }
     if (crit->cbFakturadato->isChecked()) {
-        cond += QStringLiteral(" AND or_fakturadato BETWEEN :faktfra::timestamp AND :fakttil::timestamp");
+        cond += QStringLiteral(
+            " AND or_fakturadato BETWEEN :faktfra::timestamp AND :fakttil::timestamp");
         qryFind->setParam(QStringLiteral("faktfra"), dayStart(crit->deFakturadato->date()));
         qryFind->setParam(QStringLiteral("fakttil"), dayEnd(crit->deFakturadato->date()));
     }
@@ -263,14 +278,17 @@ void TfrmOrdreSok::PrepareSql()
     const bool slettede = crit->cbTaMedSlettede->isChecked();
     QString status;
     if (anyNumber)
-        status = UlmaroStyrt ? (slettede ? QStringLiteral("or_status <= 6") : QStringLiteral("or_status < 6"))
+        status = UlmaroStyrt ? (slettede ? QStringLiteral("or_status <= 6")
+                                         : QStringLiteral("or_status < 6"))
                              : QStringLiteral("or_status <= 9");
     else if (slettede)
         status = QStringLiteral("or_status = 6");
     else if (crit->cbIkkeFakturert->isChecked())
-        status = crit->cbSkjulTilbud->isChecked()
-                     ? (UlmaroStyrt ? QStringLiteral("or_status = 2") : QStringLiteral("or_status BETWEEN 2 AND 3"))
-                     : (UlmaroStyrt ? QStringLiteral("or_status < 3") : QStringLiteral("or_status < 4"));
+        status =
+            crit->cbSkjulTilbud->isChecked()
+                ? (UlmaroStyrt ? QStringLiteral("or_status = 2")
+                               : QStringLiteral("or_status BETWEEN 2 AND 3"))
+                : (UlmaroStyrt ? QStringLiteral("or_status < 3") : QStringLiteral("or_status < 4"));
     else
         status = UlmaroStyrt ? QStringLiteral("or_status > 2") : QStringLiteral("or_status > 3");
     cond += QStringLiteral(" AND ") + status;

@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -22,8 +24,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QDateEdit>
-#include <QComboBox>
 #include <QTableView>
 #include <QTest>
 
@@ -35,9 +35,8 @@ int department(platform::Connection &c)
     const QVariant v = c.scalar(QStringLiteral("SELECT min(av_ku_id) FROM avdeling"));
     if (!v.isNull())
         return v.toInt();
-    c.execScript(QStringLiteral(
-        "INSERT INTO kunde (ku_id, ku_navn) VALUES (8000, 'Avdeling 1');"
-        "INSERT INTO avdeling (av_ku_id, av_id) VALUES (8000, 1);"));
+    c.execScript(QStringLiteral("INSERT INTO kunde (ku_id, ku_navn) VALUES (8000, 'Avdeling 1');"
+                                "INSERT INTO avdeling (av_ku_id, av_id) VALUES (8000, 1);"));
     return 8000;
 }
 
@@ -99,23 +98,27 @@ void seedOrders(platform::Connection &c)
                " 'Ref ' || s, CASE WHEN s = 5 THEN 'Bytt O''Brien-felg' END"
                " FROM generate_series(1, 9) s"),
            {{QStringLiteral("av"), av}});
-    c.exec(QStringLiteral("INSERT INTO vare (va_id, va_navn, va_lagerstyres) VALUES ('X1', 'Ventil', 1)"));
-    c.exec(QStringLiteral("INSERT INTO beholdning (bh_va_id, bh_av_ku_id, bh_antall) VALUES ('X1', :av, 10)"
-                          " ON CONFLICT DO NOTHING"),
+    c.exec(QStringLiteral(
+        "INSERT INTO vare (va_id, va_navn, va_lagerstyres) VALUES ('X1', 'Ventil', 1)"));
+    c.exec(QStringLiteral(
+               "INSERT INTO beholdning (bh_va_id, bh_av_ku_id, bh_antall) VALUES ('X1', :av, 10)"
+               " ON CONFLICT DO NOTHING"),
            {{QStringLiteral("av"), av}});
-    c.execScript(QStringLiteral(
-        "INSERT INTO ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_levert)"
-        " VALUES (71061, 7106, 'X1', 'Zyxventil 1--gammel', 1), (71021, 7102, 'X1', 'Ventil', 3);"));
+    c.execScript(
+        QStringLiteral("INSERT INTO ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_levert)"
+                       " VALUES (71061, 7106, 'X1', 'Zyxventil 1--gammel', 1), (71021, 7102, 'X1', "
+                       "'Ventil', 3);"));
     // The stock as counted, whatever the line triggers did to it.
-    c.exec(QStringLiteral("UPDATE beholdning SET bh_antall = 10 WHERE bh_va_id = 'X1' AND bh_av_ku_id = :av"),
+    c.exec(QStringLiteral(
+               "UPDATE beholdning SET bh_antall = 10 WHERE bh_va_id = 'X1' AND bh_av_ku_id = :av"),
            {{QStringLiteral("av"), av}});
 }
 
 QList<int> ours(QList<int> found, int from, int to)
 {
-    found.erase(std::remove_if(found.begin(), found.end(),
-                               [&](int k) { return k < from || k > to; }),
-                found.end());
+    found.erase(
+        std::remove_if(found.begin(), found.end(), [&](int k) { return k < from || k > to; }),
+        found.end());
     return found;
 }
 
@@ -165,18 +168,30 @@ void tst_Search::customerFinds_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("contains");
     QTest::addColumn<QList<int>>("expected");
-    QTest::newRow("name prefix, any case") << "edNavn" << "ZYXHANSEN" << false << QList<int>{9001, 9002};
-    QTest::newRow("name inside needs the tick") << "edNavn" << "post" << false << QList<int>{};
-    QTest::newRow("name inside") << "edNavn" << "zyxPOST" << true << QList<int>{9005};
-    QTest::newRow("apostrophe") << "edNavn" << "zyxhansen o'b" << false << QList<int>{9002};
-    QTest::newRow("comment marker") << "edNavn" << "1--" << false << QList<int>{9004};
-    QTest::newRow("phone without blanks") << "edTelefon" << "3344" << false << QList<int>{9001};
-    QTest::newRow("mobile") << "edTelefon" << "90011" << false << QList<int>{9002};
-    QTest::newRow("customer number") << "edKundenr" << "9002" << false << QList<int>{9002};
-    QTest::newRow("inactive not found by number") << "edKundenr" << "9003" << false << QList<int>{};
-    QTest::newRow("registration number, any case") << "edRegNr" << "ab12345" << false << QList<int>{9001};
-    QTest::newRow("postal code") << "edPostnr" << "500" << false << QList<int>{9002};
-    QTest::newRow("postal place, any case") << "edPoststed" << "oslo" << false << QList<int>{9001};
+    QTest::newRow("name prefix, any case") << "edNavn"
+                                           << "ZYXHANSEN" << false << QList<int>{9001, 9002};
+    QTest::newRow("name inside needs the tick") << "edNavn"
+                                                << "post" << false << QList<int>{};
+    QTest::newRow("name inside") << "edNavn"
+                                 << "zyxPOST" << true << QList<int>{9005};
+    QTest::newRow("apostrophe") << "edNavn"
+                                << "zyxhansen o'b" << false << QList<int>{9002};
+    QTest::newRow("comment marker") << "edNavn"
+                                    << "1--" << false << QList<int>{9004};
+    QTest::newRow("phone without blanks") << "edTelefon"
+                                          << "3344" << false << QList<int>{9001};
+    QTest::newRow("mobile") << "edTelefon"
+                            << "90011" << false << QList<int>{9002};
+    QTest::newRow("customer number") << "edKundenr"
+                                     << "9002" << false << QList<int>{9002};
+    QTest::newRow("inactive not found by number") << "edKundenr"
+                                                  << "9003" << false << QList<int>{};
+    QTest::newRow("registration number, any case") << "edRegNr"
+                                                   << "ab12345" << false << QList<int>{9001};
+    QTest::newRow("postal code") << "edPostnr"
+                                 << "500" << false << QList<int>{9002};
+    QTest::newRow("postal place, any case") << "edPoststed"
+                                            << "oslo" << false << QList<int>{9001};
 }
 
 void tst_Search::customerFinds()
@@ -198,7 +213,8 @@ void tst_Search::customerFinds()
     QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join('\n')));
     QList<int> found = keys(dlg, QStringLiteral("ku_id"));
     // The postal-place search may meet customers of the template; only ours count.
-    found.erase(std::remove_if(found.begin(), found.end(), [](int k) { return k < 9000; }), found.end());
+    found.erase(std::remove_if(found.begin(), found.end(), [](int k) { return k < 9000; }),
+                found.end());
     QCOMPARE(found, expected);
     QCOMPARE(db.connection().scalar(QStringLiteral("SELECT count(*) FROM kunde")).toInt(), before);
 }
@@ -277,8 +293,9 @@ void tst_Search::criteriaChangeTurnsOkIntoSearch()
     QTest::keyClick(child<QLineEdit>(dlg, "edNavn"), Qt::Key_Return);
     QCOMPARE(dlg.bbtnOK()->text(), QStringLiteral("&OK"));
     QVERIFY(dlg.qryFind->recordCount() > 0);
-    QCOMPARE(dlg.sbPanel(1)->text(),
-             QStringLiteral("Klikk på OK, dobbelklikk eller tast <Enter> for å velge funnet post."));
+    QCOMPARE(
+        dlg.sbPanel(1)->text(),
+        QStringLiteral("Klikk på OK, dobbelklikk eller tast <Enter> for å velge funnet post."));
     // "&Nytt søk" empties the criteria and asks for a new search.
     dlg.btnNyttSok()->click();
     QVERIFY(child<QLineEdit>(dlg, "edNavn")->text().isEmpty());
@@ -362,10 +379,14 @@ void tst_Search::supplierFinds_data()
     QTest::addColumn<QString>("edit");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QList<int>>("expected");
-    QTest::newRow("name, any case") << "edNavn" << "ZYXDEKK" << QList<int>{501, 502};
-    QTest::newRow("name with apostrophe") << "edNavn" << "zyxdekk o'" << QList<int>{502};
-    QTest::newRow("phone prefix") << "edTelefon" << "5512" << QList<int>{501};
-    QTest::newRow("none") << "edNavn" << "qqq" << QList<int>{};
+    QTest::newRow("name, any case") << "edNavn"
+                                    << "ZYXDEKK" << QList<int>{501, 502};
+    QTest::newRow("name with apostrophe") << "edNavn"
+                                          << "zyxdekk o'" << QList<int>{502};
+    QTest::newRow("phone prefix") << "edTelefon"
+                                  << "5512" << QList<int>{501};
+    QTest::newRow("none") << "edNavn"
+                          << "qqq" << QList<int>{};
 }
 
 void tst_Search::supplierFinds()
@@ -374,9 +395,9 @@ void tst_Search::supplierFinds()
     QFETCH(QString, value);
     QFETCH(QList<int>, expected);
     testsupport::TestDatabase db;
-    db.connection().execScript(QStringLiteral(
-        "INSERT INTO leverandor (le_id, le_navn, le_telefon) VALUES"
-        " (501, 'Zyxdekk AS', '55123456'), (502, 'ZYXDEKK O''Neil', '22000000');"));
+    db.connection().execScript(
+        QStringLiteral("INSERT INTO leverandor (le_id, le_navn, le_telefon) VALUES"
+                       " (501, 'Zyxdekk AS', '55123456'), (502, 'ZYXDEKK O''Neil', '22000000');"));
     TfrmLeverandorSok dlg;
     dlg.setConnection(&db.connection());
     showAndSearch(dlg, {{edit.toLatin1().constData(), value}});
@@ -387,8 +408,10 @@ void tst_Search::storedWidthWiderThanDesktopIsIgnored()
 {
     {
         platform::Registry reg;
-        reg.writeInteger(QStringLiteral("Windows\\frmLeverandorSok"), QStringLiteral("WindowWidth"), 100000);
-        reg.writeInteger(QStringLiteral("Windows\\frmLeverandorSok"), QStringLiteral("WindowState"), 1);
+        reg.writeInteger(QStringLiteral("Windows\\frmLeverandorSok"), QStringLiteral("WindowWidth"),
+                         100000);
+        reg.writeInteger(QStringLiteral("Windows\\frmLeverandorSok"), QStringLiteral("WindowState"),
+                         1);
         reg.sync();
     }
     TfrmLeverandorSok dlg;
@@ -398,7 +421,9 @@ void tst_Search::storedWidthWiderThanDesktopIsIgnored()
     QCOMPARE(dlg.lblTitle()->text(), dlg.windowTitle());
     dlg.reject();
     platform::Registry reg;
-    QCOMPARE(reg.integerOr(QStringLiteral("Windows\\frmLeverandorSok"), QStringLiteral("WindowWidth"), 0), 610);
+    QCOMPARE(reg.integerOr(QStringLiteral("Windows\\frmLeverandorSok"),
+                           QStringLiteral("WindowWidth"), 0),
+             610);
 }
 
 void tst_Search::exportWritesSpreadsheet()
@@ -428,18 +453,26 @@ void tst_Search::orderStatusClause_data()
     QTest::addColumn<bool>("skjulTilbud");
     QTest::addColumn<QList<int>>("statuses");
     const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9};
-    QTest::newRow("central, number, deleted") << true << true << true << false << false << QList<int>{1, 2, 3, 4, 5, 6};
-    QTest::newRow("central, number") << true << true << false << false << false << QList<int>{1, 2, 3, 4, 5};
+    QTest::newRow("central, number, deleted")
+        << true << true << true << false << false << QList<int>{1, 2, 3, 4, 5, 6};
+    QTest::newRow("central, number")
+        << true << true << false << false << false << QList<int>{1, 2, 3, 4, 5};
     QTest::newRow("local, number, deleted") << false << true << true << false << false << all;
     QTest::newRow("local, number") << false << true << false << true << false << all;
     QTest::newRow("central, deleted") << true << false << true << true << false << QList<int>{6};
     QTest::newRow("local, deleted") << false << false << true << false << false << QList<int>{6};
-    QTest::newRow("central, not invoiced, no quotes") << true << false << false << true << true << QList<int>{2};
-    QTest::newRow("local, not invoiced, no quotes") << false << false << false << true << true << QList<int>{2, 3};
-    QTest::newRow("central, not invoiced") << true << false << false << true << false << QList<int>{1, 2};
-    QTest::newRow("local, not invoiced") << false << false << false << true << false << QList<int>{1, 2, 3};
-    QTest::newRow("central, invoiced") << true << false << false << false << false << QList<int>{3, 4, 5, 6, 7, 8, 9};
-    QTest::newRow("local, invoiced") << false << false << false << false << false << QList<int>{4, 5, 6, 7, 8, 9};
+    QTest::newRow("central, not invoiced, no quotes")
+        << true << false << false << true << true << QList<int>{2};
+    QTest::newRow("local, not invoiced, no quotes")
+        << false << false << false << true << true << QList<int>{2, 3};
+    QTest::newRow("central, not invoiced")
+        << true << false << false << true << false << QList<int>{1, 2};
+    QTest::newRow("local, not invoiced")
+        << false << false << false << true << false << QList<int>{1, 2, 3};
+    QTest::newRow("central, invoiced")
+        << true << false << false << false << false << QList<int>{3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("local, invoiced")
+        << false << false << false << false << false << QList<int>{4, 5, 6, 7, 8, 9};
 }
 
 void tst_Search::orderStatusClause()
@@ -482,13 +515,21 @@ void tst_Search::orderFinds_data()
     QTest::addColumn<QString>("edit");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QList<int>>("expected");
-    QTest::newRow("owner name, any case") << "edNavn" << "HANSEN BIL" << QList<int>{7104, 7105, 7106, 7107, 7108, 7109};
-    QTest::newRow("owner phone") << "edNavn" << "22 33" << QList<int>{7104, 7105, 7106, 7107, 7108, 7109};
-    QTest::newRow("reference inside") << "edRef" << "ef 7" << QList<int>{7107};
-    QTest::newRow("text with apostrophe") << "edTekst" << "o'brien" << QList<int>{7105};
-    QTest::newRow("order number") << "edOrdrenr" << "7108" << QList<int>{7108};
-    QTest::newRow("line text") << "edTekst" << "1--GAM" << QList<int>{7106};
-    QTest::newRow("registration prefix, any case") << "edRegNr" << "zx9" << QList<int>{7109};
+    QTest::newRow("owner name, any case")
+        << "edNavn"
+        << "HANSEN BIL" << QList<int>{7104, 7105, 7106, 7107, 7108, 7109};
+    QTest::newRow("owner phone") << "edNavn"
+                                 << "22 33" << QList<int>{7104, 7105, 7106, 7107, 7108, 7109};
+    QTest::newRow("reference inside") << "edRef"
+                                      << "ef 7" << QList<int>{7107};
+    QTest::newRow("text with apostrophe") << "edTekst"
+                                          << "o'brien" << QList<int>{7105};
+    QTest::newRow("order number") << "edOrdrenr"
+                                  << "7108" << QList<int>{7108};
+    QTest::newRow("line text") << "edTekst"
+                               << "1--GAM" << QList<int>{7106};
+    QTest::newRow("registration prefix, any case") << "edRegNr"
+                                                   << "zx9" << QList<int>{7109};
 }
 
 void tst_Search::orderFinds()
@@ -510,9 +551,11 @@ void tst_Search::orderFinds()
     if (expected == QList<int>{7106}) {
         // The line with the department's stock, what open orders hold and what is left.
         QCOMPARE(dlg.qryOrdrelinjer->recordCount(), 1);
-        QCOMPARE(dlg.qryOrdrelinjer->fieldByName(QStringLiteral("bh_antall")).value().toDouble(), 10.0);
+        QCOMPARE(dlg.qryOrdrelinjer->fieldByName(QStringLiteral("bh_antall")).value().toDouble(),
+                 10.0);
         QCOMPARE(dlg.qryOrdrelinjer->fieldByName(QStringLiteral("IOrdre")).value().toDouble(), 3.0);
-        QCOMPARE(dlg.qryOrdrelinjer->fieldByName(QStringLiteral("Disponibelt")).value().toDouble(), 7.0);
+        QCOMPARE(dlg.qryOrdrelinjer->fieldByName(QStringLiteral("Disponibelt")).value().toDouble(),
+                 7.0);
     }
     // The memo follows the current order.
     if (!expected.isEmpty() && dlg.qryFind->locate(QStringLiteral("or_id"), expected.first()))
@@ -548,11 +591,16 @@ void tst_Search::appointmentFinds_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("limitDates");
     QTest::addColumn<QList<int>>("expected");
-    QTest::newRow("customer name, any case") << "edNavn" << "zyxhansen b" << false << QList<int>{61};
-    QTest::newRow("appointment text") << "edNavn" << "O'HARA" << false << QList<int>{62};
-    QTest::newRow("registration") << "edRegNr" << "ab1" << false << QList<int>{61};
-    QTest::newRow("order number from its digits") << "edOrdrenr" << "nr 7001" << false << QList<int>{61};
-    QTest::newRow("date limit leaves out the far one") << "edNavn" << "" << true << QList<int>{61, 62};
+    QTest::newRow("customer name, any case") << "edNavn"
+                                             << "zyxhansen b" << false << QList<int>{61};
+    QTest::newRow("appointment text") << "edNavn"
+                                      << "O'HARA" << false << QList<int>{62};
+    QTest::newRow("registration") << "edRegNr"
+                                  << "ab1" << false << QList<int>{61};
+    QTest::newRow("order number from its digits") << "edOrdrenr"
+                                                  << "nr 7001" << false << QList<int>{61};
+    QTest::newRow("date limit leaves out the far one") << "edNavn"
+                                                       << "" << true << QList<int>{61, 62};
 }
 
 void tst_Search::appointmentFinds()
@@ -563,12 +611,15 @@ void tst_Search::appointmentFinds()
     QFETCH(QList<int>, expected);
     testsupport::TestDatabase db;
     seedCustomers(db.connection());
-    db.connection().execScript(QStringLiteral(
-        "UPDATE ordre SET or_bileier_id = 9001 WHERE or_id = 7001;"
-        "INSERT INTO avtalebok (ab_id, ab_or_id, ab_fra, ab_til, ab_tekst) VALUES"
-        " (61, 7001, localtimestamp + interval '1 day', localtimestamp + interval '1 day 1 hour', NULL),"
-        " (62, NULL, localtimestamp + interval '2 days', localtimestamp + interval '2 days 1 hour', 'Hjulskift o''Hara'),"
-        " (63, NULL, localtimestamp + interval '90 days', localtimestamp + interval '90 days 1 hour', 'Senere');"));
+    db.connection().execScript(
+        QStringLiteral("UPDATE ordre SET or_bileier_id = 9001 WHERE or_id = 7001;"
+                       "INSERT INTO avtalebok (ab_id, ab_or_id, ab_fra, ab_til, ab_tekst) VALUES"
+                       " (61, 7001, localtimestamp + interval '1 day', localtimestamp + interval "
+                       "'1 day 1 hour', NULL),"
+                       " (62, NULL, localtimestamp + interval '2 days', localtimestamp + interval "
+                       "'2 days 1 hour', 'Hjulskift o''Hara'),"
+                       " (63, NULL, localtimestamp + interval '90 days', localtimestamp + interval "
+                       "'90 days 1 hour', 'Senere');"));
     testsupport::ScriptedPrompt prompt;
     TfrmAvtaleSok dlg;
     dlg.setConnection(&db.connection());
@@ -587,11 +638,16 @@ void tst_Search::purchaseOrderFinds_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("onlyOpen");
     QTest::addColumn<QList<int>>("expected");
-    QTest::newRow("open ones") << "edFritekst" << "" << true << QList<int>{301, 303};
-    QTest::newRow("all") << "edFritekst" << "" << false << QList<int>{301, 302, 303};
-    QTest::newRow("supplier name, any case") << "edLeverandor" << "zyxdekk" << false << QList<int>{301, 302};
-    QTest::newRow("free text with apostrophe") << "edFritekst" << "o'neil" << false << QList<int>{303};
-    QTest::newRow("number") << "edBestnr" << "302" << false << QList<int>{302};
+    QTest::newRow("open ones") << "edFritekst"
+                               << "" << true << QList<int>{301, 303};
+    QTest::newRow("all") << "edFritekst"
+                         << "" << false << QList<int>{301, 302, 303};
+    QTest::newRow("supplier name, any case") << "edLeverandor"
+                                             << "zyxdekk" << false << QList<int>{301, 302};
+    QTest::newRow("free text with apostrophe") << "edFritekst"
+                                               << "o'neil" << false << QList<int>{303};
+    QTest::newRow("number") << "edBestnr"
+                            << "302" << false << QList<int>{302};
 }
 
 void tst_Search::purchaseOrderFinds()
@@ -604,10 +660,13 @@ void tst_Search::purchaseOrderFinds()
     const int av = department(db.connection());
     db.connection().execScript(QStringLiteral(
         "INSERT INTO leverandor (le_id, le_navn) VALUES (501, 'Zyxdekk AS'), (502, 'Annen Zyx');"));
-    db.connection().exec(QStringLiteral(
-        "INSERT INTO bestilling (be_id, be_av_ku_id, be_le_id, be_dato, be_status, be_fritekst) VALUES"
-        " (301, :av, 501, localtimestamp, 0, 'zyx'), (302, :av, 501, localtimestamp, 3, 'zyx'),"
-        " (303, :av, 502, localtimestamp, 42, 'zyx bil til O''Neil')"), {{QStringLiteral("av"), av}});
+    db.connection().exec(
+        QStringLiteral(
+            "INSERT INTO bestilling (be_id, be_av_ku_id, be_le_id, be_dato, be_status, "
+            "be_fritekst) VALUES"
+            " (301, :av, 501, localtimestamp, 0, 'zyx'), (302, :av, 501, localtimestamp, 3, 'zyx'),"
+            " (303, :av, 502, localtimestamp, 42, 'zyx bil til O''Neil')"),
+        {{QStringLiteral("av"), av}});
     db.connection().execScript(QStringLiteral(
         "INSERT INTO bestillinglinje (bl_id, bl_be_id, bl_va_id, bl_navn, bl_bestilt) VALUES"
         " (1, 301, 'X1', 'Ventil', 4);"));
@@ -625,9 +684,9 @@ void tst_Search::purchaseOrderFinds()
     QCOMPARE(keys(dlg, QStringLiteral("be_id")), expected);
     QVERIFY(dlg.qryFind->locate(QStringLiteral("be_id"), expected.first()));
     QCOMPARE(dlg.qryFind->fieldByName(QStringLiteral("Statustekst")).asString(),
-             expected.first() == 302 ? QStringLiteral("Levert")
-                                     : expected.first() == 303 ? QStringLiteral("Bestilling sendt til HK.")
-                                                               : QStringLiteral("Registrert"));
+             expected.first() == 302   ? QStringLiteral("Levert")
+             : expected.first() == 303 ? QStringLiteral("Bestilling sendt til HK.")
+                                       : QStringLiteral("Registrert"));
     QCOMPARE(dlg.qryBetillingslinjer->recordCount(), expected.first() == 301 ? 1 : 0);
 }
 
