@@ -226,6 +226,67 @@ private Q_SLOTS:
         QCOMPARE(fx.f("OL_LEVERT").asFloat(), forventet);
     }
 
+    void repricingEveryLine()
+    {
+        Fixture fx(QStringLiteral(
+            "insert into varepris_kunde (vpku_va_id, vpku_ku_id, vpku_pris) values ('A1', 500, 80);"
+            "insert into rabattmatrise (rm_kg_id, rm_vg_id, rm_rabatt) values (3, 5, 10);"
+            "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, "
+            "ol_rabattprosent, "
+            "ol_linjenr) values (1, 10, 'A1', 1, 100, 5, 5000), (2, 10, 'S', 1, 9, 0, 10000);"));
+        fx.l().last();
+        fx.om->OppdaterPriserOrdrelinjer();
+        QCOMPARE(fx.f("OL_ID").asInteger(), 2); // the line the user stood on
+        QCOMPARE(fx.f("OL_PRIS").asFloat(), 10.0);
+        QCOMPARE(fx.f("OL_RABATTPROSENT").asFloat(), 10.0);
+        fx.l().first();
+        QCOMPARE(fx.f("OL_PRIS").asFloat(), 80.0);
+        QCOMPARE(fx.f("OL_RABATTPROSENT").asFloat(), 0.0);
+    }
+
+    void deletingAllLines()
+    {
+        Fixture fx(QStringLiteral(
+            "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_linjenr) "
+            "values (1, 10, 'A1', 1, 100, 5000), (2, 10, 'S', 1, 9, 10000);"));
+        fx.om->DeleteItems();
+        QCOMPARE(fx.l().recordCount(), 0);
+        QVERIFY(!fx.om->DeletingItems);
+        QVERIFY(fx.prompt.texts().isEmpty());
+
+        Fixture fakturert(QStringLiteral(
+            "update ordre set or_status = 4 where or_id = 10;"
+            "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_linjenr) "
+            "values (1, 10, 'A1', 1, 100, 5000);"));
+        QString feil;
+        try {
+            fakturert.om->DeleteItems();
+        } catch (const Error &e) {
+            feil = e.message();
+        }
+        QCOMPARE(feil, QStringLiteral("Kan ikke slette ordrelinjer fra en ordre med status 4"));
+        QCOMPARE(fakturert.l().recordCount(), 1);
+    }
+
+    void subItemQuantityOnlyBelowTheParent()
+    {
+        Fixture fx(QStringLiteral(
+            "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_linjenr) "
+            "values (1, 10, 'S', 1, 10, 1000), (2, 10, 'P', 1, 0, 2000), (3, 10, 'S', 2.5, 10, "
+            "3000), "
+            "(4, 10, 'A1', 1, 100, 4000), (5, 10, 'S', 1, 10, 5000);"));
+        fx.l().locate(QStringLiteral("OL_ID"), 2);
+        fx.l().edit();
+        fx.f("OL_LEVERT").setValue(2);
+        fx.l().post();
+        QCOMPARE(fx.l().lookup(QStringLiteral("OL_ID"), 3, QStringLiteral("OL_LEVERT")).toDouble(),
+                 5.0);
+        QCOMPARE(fx.l().lookup(QStringLiteral("OL_ID"), 1, QStringLiteral("OL_LEVERT")).toDouble(),
+                 1.0);
+        QCOMPARE(fx.l().lookup(QStringLiteral("OL_ID"), 5, QStringLiteral("OL_LEVERT")).toDouble(),
+                 1.0);
+    }
+
     void deletingParentKeepsSubLines()
     {
         Fixture fx;
