@@ -405,7 +405,7 @@ void TOrdreDataModule::qryOrdrelinjeAfterDelete(Dataset &ds)
 {
     if (View && !ds.isEmpty())
         View->AddToLastUsedVare(ds.fieldByName(QStringLiteral("OL_VA_ID")).asString());
-    if (m_leverUnderlinjer && !DeletingItems) {
+    if (m_leverUnderlinjer) {
         EnsureOrdreEdit(*tblOrdre);
         tblOrdre->fieldByName(QStringLiteral("OR_ARBEID")).setValue(CalcMountingParts());
     }
@@ -437,8 +437,6 @@ void TOrdreDataModule::DeleteItems()
     qryOrdrelinje->first();
     while (!qryOrdrelinje->isEmpty())
         qryOrdrelinje->deleteRecord();
-    EnsureOrdreEdit(*tblOrdre);
-    tblOrdre->fieldByName(QStringLiteral("OR_ARBEID")).setValue(CalcMountingParts());
 }
 
 // ---- article fill
@@ -943,8 +941,12 @@ double TOrdreDataModule::CalcMountingParts()
     Field &arbeid = tblOrdre->fieldByName(QStringLiteral("OR_ARBEID"));
     const double result = arbeid.asFloat();
     if (!tblOrdre->fieldByName(QStringLiteral("OR_AUTOARBEID")).asBoolean() ||
-        !qryOrdrelinje->isActive() || qryOrdrelinje->isEmpty() ||
-        qryOrdrelinje->fieldByName(QStringLiteral("OL_VA_ID")).asString().trimmed().isEmpty())
+        !qryOrdrelinje->isActive())
+        return result;
+    // Once the last line is gone there is no labour left to charge material on.
+    if (qryOrdrelinje->isEmpty())
+        return 0;
+    if (qryOrdrelinje->fieldByName(QStringLiteral("OL_VA_ID")).asString().trimmed().isEmpty())
         return result;
     Dataset &ds = *qryOrdrelinje;
     Field &enhet = ds.fieldByName(QStringLiteral("OL_ENHET"));

@@ -249,8 +249,12 @@ private Q_SLOTS:
         Fixture fx(QStringLiteral(
             "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_linjenr) "
             "values (1, 10, 'A1', 1, 100, 5000), (2, 10, 'S', 1, 9, 10000);"));
+        fx.dm.dbMain->execScript(
+            QStringLiteral("update ordre set or_autoarbeid = 1, or_arbeid = 30 where or_id = 10;"));
+        fx.om->tblOrdre->refreshRecord();
         fx.om->DeleteItems();
         QCOMPARE(fx.l().recordCount(), 0);
+        QCOMPARE(fx.om->tblOrdre->fieldByName(QStringLiteral("OR_ARBEID")).asFloat(), 0.0);
         QVERIFY(!fx.om->DeletingItems);
         QVERIFY(fx.prompt.texts().isEmpty());
 
