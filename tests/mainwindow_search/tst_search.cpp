@@ -108,6 +108,19 @@ void seedOrders(platform::Connection &c)
         QStringLiteral("INSERT INTO ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_levert)"
                        " VALUES (71061, 7106, 'X1', 'Zyxventil 1--gammel', 1), (71021, 7102, 'X1', "
                        "'Ventil', 3);"));
+    // An open tyre-hotel reservation of the department holds two more.
+    c.exec(QStringLiteral("INSERT INTO dekkhotellokasjon (dhl_id) VALUES ('L1')"));
+    c.exec(QStringLiteral(
+        "INSERT INTO dekkhotellavtale (dha_id, dha_ku_id, dha_regnr, dha_dato, dha_status)"
+        " VALUES (1, 9001, 'ZX1', localtimestamp, 1)"));
+    c.exec(QStringLiteral(
+               "INSERT INTO dekkhotellreservasjon (dhr_id, dhr_dha_id, dhr_dato_inn, dhr_status,"
+               " dhr_dhl_id, dhr_av_ku_id) VALUES (1, 1, localtimestamp, 1, 'L1', :av),"
+               " (2, 1, localtimestamp, 3, 'L1', :av)"),
+           {{QStringLiteral("av"), av}});
+    c.execScript(QStringLiteral(
+        "INSERT INTO dekkhotellordrelinje (dho_id, dho_dhr_id, dho_va_id, dho_antall)"
+        " VALUES (1, 1, 'X1', 2), (2, 2, 'X1', 50);"));
     // The stock as counted, whatever the line triggers did to it.
     c.exec(QStringLiteral(
                "UPDATE beholdning SET bh_antall = 10 WHERE bh_va_id = 'X1' AND bh_av_ku_id = :av"),
@@ -549,13 +562,14 @@ void tst_Search::orderFinds()
     QCOMPARE(ours(keys(dlg, QStringLiteral("or_id")), 7100, 7199), expected);
     QCOMPARE(db.connection().scalar(QStringLiteral("SELECT count(*) FROM ordre")).toInt(), before);
     if (expected == QList<int>{7106}) {
-        // The line with the department's stock, what open orders hold and what is left.
+        // The line with the department's stock, what open orders and open tyre-hotel
+        // reservations hold, and what is left.
         QCOMPARE(dlg.qryOrdrelinjer->recordCount(), 1);
         QCOMPARE(dlg.qryOrdrelinjer->fieldByName(QStringLiteral("bh_antall")).value().toDouble(),
                  10.0);
-        QCOMPARE(dlg.qryOrdrelinjer->fieldByName(QStringLiteral("IOrdre")).value().toDouble(), 3.0);
+        QCOMPARE(dlg.qryOrdrelinjer->fieldByName(QStringLiteral("IOrdre")).value().toDouble(), 5.0);
         QCOMPARE(dlg.qryOrdrelinjer->fieldByName(QStringLiteral("Disponibelt")).value().toDouble(),
-                 7.0);
+                 5.0);
     }
     // The memo follows the current order.
     if (!expected.isEmpty() && dlg.qryFind->locate(QStringLiteral("or_id"), expected.first()))
