@@ -1,5 +1,6 @@
 #include "MainActions.h"
 
+#include "foundation/Maindatamodule.h"
 #include "foundation/SelfUpdate.h"
 #include "foundation/frmSqlScript.h"
 #include "frmMain.h"
@@ -12,7 +13,6 @@
 #include "platform/launcher.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
-#include "foundation/Maindatamodule.h"
 #include "ui_frmMain.h"
 
 #include <QAbstractSpinBox>
@@ -174,7 +174,8 @@ const std::vector<Entry> kTable = {
 
 // The installation's addresses and their defaults.
 const std::map<QString, QString> kAddresses = {
-    {QStringLiteral("Dokumentasjon"), QStringLiteral("https://www.trevask.no/molvex/dokumentasjon")},
+    {QStringLiteral("Dokumentasjon"),
+     QStringLiteral("https://www.trevask.no/molvex/dokumentasjon")},
     {QStringLiteral("Hjemmeside"), QStringLiteral("https://www.trevask.no")},
     {QStringLiteral("Epost"), QStringLiteral("support@trevask.no")},
     {QStringLiteral("Fjernsupport"), QStringLiteral("https://www.trevask.no/support/fjernsupport")},
@@ -205,8 +206,7 @@ template <typename F> void onFocusedEditor(F &&op)
 
 // A menu or bar item captioned otherwise than its action: it runs the action and follows
 // its enabled and visible state.
-QAction *captioned(QObject *owner, QAction *target, const QString &caption,
-                   const QString &itemName)
+QAction *captioned(QObject *owner, QAction *target, const QString &caption, const QString &itemName)
 {
     auto *a = new QAction(caption, owner);
     a->setObjectName(itemName);
@@ -281,8 +281,7 @@ std::map<QString, void (TfrmMain::*)()> handlers()
         {QStringLiteral("actiRomnesHjemmeside"), &TfrmMain::actiRomnesHjemmesideExecute},
         {QStringLiteral("actiUparts"), &TfrmMain::actiUpartsExecute},
         {QStringLiteral("actiNorgesdekk"), &TfrmMain::actiNorgesdekkExecute},
-        {QStringLiteral("actiTerminateApplication"),
-         &TfrmMain::actiTerminateApplicationExecute},
+        {QStringLiteral("actiTerminateApplication"), &TfrmMain::actiTerminateApplicationExecute},
         {QStringLiteral("Dagsoppgjr1"), &TfrmMain::Dagsoppgjr1Click},
         {QStringLiteral("btnOmsPrDag"), &TfrmMain::btnOmsPrDagClick},
         {QStringLiteral("dxbbDekkhotell"), &TfrmMain::dxbbDekkhotellClick},
@@ -444,8 +443,8 @@ void Install(TfrmMain &w)
     pmTray->setObjectName(QStringLiteral("pmTray"));
     pmTray->addAction(captioned(pmTray, act("actiInnstill"), QStringLiteral("Innstillinger"),
                                 QStringLiteral("pmTrayInnstillinger")));
-    pmTray->addAction(captioned(pmTray, act("actiTerminateApplication"),
-                                QStringLiteral("Avslutt"), QStringLiteral("pmTrayAvslutt")));
+    pmTray->addAction(captioned(pmTray, act("actiTerminateApplication"), QStringLiteral("Avslutt"),
+                                QStringLiteral("pmTrayAvslutt")));
     auto *barpopMru = new QMenu(&w);
     barpopMru->setObjectName(QStringLiteral("barpopMru"));
 
@@ -478,23 +477,22 @@ void Install(TfrmMain &w)
         const char *caption;
         const char *name;
     };
-    for (const NavItem &n : std::initializer_list<NavItem>{
-             {"actiOrdre", "", "dxnbOrdre"},
-             {"actiAvtale", "Avtalebok", "dxnbAvtalebok"},
-             {"actiArbSeddel", "Arb. seddel", "dxnbArbSeddel"},
-             {"actiFaktura", "", "dxnbFaktura"},
-             {"dxbbDekkhotell", "Dekkhotell", "dxDekkhotell"},
-             {"actiKunde", "", "dxnbKunde"},
-             {"actiBestilling", "", "dxnbBestilling"},
-             {"actiVare", "", "dxnbVare"}})
-        navButton(meny, act(n.action), QString::fromUtf8(n.caption),
-                  QString::fromLatin1(n.name));
+    for (const NavItem &n :
+         std::initializer_list<NavItem>{{"actiOrdre", "", "dxnbOrdre"},
+                                        {"actiAvtale", "Avtalebok", "dxnbAvtalebok"},
+                                        {"actiArbSeddel", "Arb. seddel", "dxnbArbSeddel"},
+                                        {"actiFaktura", "", "dxnbFaktura"},
+                                        {"dxbbDekkhotell", "Dekkhotell", "dxDekkhotell"},
+                                        {"actiKunde", "", "dxnbKunde"},
+                                        {"actiBestilling", "", "dxnbBestilling"},
+                                        {"actiVare", "", "dxnbVare"}})
+        navButton(meny, act(n.action), QString::fromUtf8(n.caption), QString::fromLatin1(n.name));
     QWidget *rutiner = ui.dxNavBar1Rutiner;
-    for (const NavItem &n : std::initializer_list<NavItem>{
-             {"actiBestilling", "", "dxnbRutinerBestilling"},
-             {"actiVaretelling", "Varetelling", "dxnbVaretelling"},
-             {"actiPrisEndring", "Prisendring", "dxnbPrisendring"},
-             {"actiSupport", "", "dxnbSupport"}})
+    for (const NavItem &n :
+         std::initializer_list<NavItem>{{"actiBestilling", "", "dxnbRutinerBestilling"},
+                                        {"actiVaretelling", "Varetelling", "dxnbVaretelling"},
+                                        {"actiPrisEndring", "Prisendring", "dxnbPrisendring"},
+                                        {"actiSupport", "", "dxnbSupport"}})
         navButton(rutiner, act(n.action), QString::fromUtf8(n.caption),
                   QString::fromLatin1(n.name));
     ui.dxNavBar1->setCurrentWidget(meny);
@@ -675,12 +673,11 @@ void TfrmMain::btnOmsPrDagClick()
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     QString entered = today;
     // Cancelling goes on with the default date.
-    if (!platform::prompts().inputText(QStringLiteral("Dato"), QStringLiteral("Angi dato yyyy-mm-dd"),
-                                       entered, false))
+    if (!platform::prompts().inputText(QStringLiteral("Dato"),
+                                       QStringLiteral("Angi dato yyyy-mm-dd"), entered, false))
         entered = today;
     const QDate day = QDate::fromString(entered.trimmed(), QStringLiteral("yyyy-MM-dd"));
-    const QString invalid =
-        QStringLiteral("Ugyldig dato angitt! Angi dato i formatet yyyy-mm-dd!");
+    const QString invalid = QStringLiteral("Ugyldig dato angitt! Angi dato i formatet yyyy-mm-dd!");
     if (!day.isValid() || !Maindatamodule || !Maindatamodule->dbMain) {
         platform::showMessage(invalid);
         return;
@@ -691,9 +688,8 @@ void TfrmMain::btnOmsPrDagClick()
         sum = Maindatamodule->dbMain->scalar(
             QStringLiteral("select sum((ol_levert*ol_pris) * ((100-ol_rabattprosent)/100)) "
                            "from ordre, ordrelinje where ol_or_id = or_id and or_status > 3 "
-                           "and or_fakturadato >= :fra and or_fakturadato < :til"),
-            {{QStringLiteral("fra"), QDateTime(day, QTime(0, 0))},
-             {QStringLiteral("til"), QDateTime(day.addDays(1), QTime(0, 0))}});
+                           "and or_fakturadato >= :dag::date and or_fakturadato < :dag::date + 1"),
+            {{QStringLiteral("dag"), day.toString(Qt::ISODate)}});
     } catch (const platform::DatabaseError &) {
         platform::showMessage(invalid);
         return;

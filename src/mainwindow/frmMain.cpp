@@ -240,6 +240,8 @@ TfrmMain::TfrmMain(QWidget *parent)
     });
     // Every action of the list, the menus, the rest of the bars and the navigation bar.
     MainActions::Install(*this);
+    action(QStringLiteral("actiHistorikk"))
+        ->setIcon(st->standardIcon(QStyle::SP_FileDialogInfoView));
     bar->addAction(action(QStringLiteral("actiHistorikk")));
     bar->addAction(ui->actiReskontro);
     for (QAction *a : bar->actions())

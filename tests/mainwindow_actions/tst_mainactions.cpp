@@ -1,0 +1,616 @@
+#include "foundation/Maindatamodule.h"
+#include "mainwindow/MainActions.h"
+#include "mainwindow/StartupRoutine.h"
+#include "mainwindow/frmMain.h"
+#include "platform/errors.h"
+#include "platform/net/fileclient.h"
+#include "platform/registry.h"
+#include "recordinglauncher.h"
+#include "scriptedprompt.h"
+#include "testdatabase.h"
+#include "testenv.h"
+#include "ui_frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolBox>
+#include <QToolButton>
+#include <QUrlQuery>
+
+using platform::Registry;
+
+namespace {
+
+class UnreachableServer : public platform::net::FileClient
+{
+public:
+    void download(const platform::net::FileServer &, const QString &, const QString &) override
+    {
+        throw platform::Error(QStringLiteral("Kunne ikke koble til filserveren."));
+    }
+};
+
+// The items of a menu or bar: the action's name, "-" for a separator, a sub-menu by its
+// name, an item captioned otherwise by "<action>=<caption>".
+QStringList items(const QList<QAction *> &actions)
+{
+    QStringList out;
+    for (QAction *a : actions) {
+        if (a->isSeparator())
+            out << QStringLiteral("-");
+        else if (a->menu())
+            out << a->menu()->objectName();
+        else if (a->property("carriesAction").isValid())
+            out << a->property("carriesAction").toString() + QLatin1Char('=') + a->text();
+        else
+            out << a->objectName();
+    }
+    return out;
+}
+
+} // namespace
+
+class tst_MainActions : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestEnvironment> env;
+
+    struct Fixture
+    {
+        testsupport::TestDatabase db;
+        std::unique_ptr<TMaindatamodule> dm;
+        Fixture()
+        {
+            dm = std::make_unique<TMaindatamodule>();
+            Maindatamodule = dm.get();
+            dm->sServer = testsupport::TestDatabase::socketDir();
+            dm->sDatabase = db.name();
+            dm->dbMain->open();
+            sql(QStringLiteral("insert into innstill (in_dbversion) select 408 "
+                               "where not exists (select * from innstill)"));
+            sql(QStringLiteral(
+                "update innstill set in_landkode = 'NO', in_sentral_database = null, "
+                "in_sentral_server = null, in_sentral_ik_ku_id = null, in_bildesti = null"));
+            StartupRoutine::fileClientFactory = [] {
+                return std::make_unique<UnreachableServer>();
+            };
+        }
+        ~Fixture()
+        {
+            StartupRoutine::fileClientFactory = nullptr;
+            dm.reset();
+            Maindatamodule = nullptr;
+        }
+        void sql(const QString &s) { dm->dbMain->execScript(s); }
+    };
+
+    std::unique_ptr<TfrmMain> makeWindow()
+    {
+        Registry().writeInteger(QStringLiteral("Windows\\frmMain"), QStringLiteral("ModeIndex"), 0);
+        auto w = std::make_unique<TfrmMain>();
+        frmMain = w.get();
+        w->onTerminate = [] {};
+        w->onHelp = nullptr;
+        return w;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
+    void init() { env->clearSettings(); }
+
+    // Every action of the list exists once with its caption and keys; after the start-up
+    // those whose windows come later are disabled, the others enabled.
+    void everyActionAfterStartup()
+    {
+        Fixture f;
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow();
+        w->FormCreate();
+        w->show();
+        QVERIFY(OppstartFullfort);
+        for (const MainActions::Entry &e : MainActions::Table()) {
+            const QString name = QString::fromLatin1(e.name);
+            const QList<QAction *> found = w->findChildren<QAction *>(name);
+            QVERIFY2(found.size() == 1, qPrintable(name));
+            QAction *a = found.first();
+            const QString caption = QString::fromUtf8(e.caption);
+            QCOMPARE(a->text(), caption.isEmpty() ? QString::fromUtf8(e.hint) : caption);
+            QCOMPARE(a->shortcut(), QKeySequence(QString::fromLatin1(e.keys)));
+            if (e.kind == MainActions::Kind::Pending)
+                QVERIFY2(!a->isEnabled(), qPrintable(name));
+            else if (name != QLatin1String("actiFind") && a->isVisible())
+                // Find follows the active window; the working mode hides some actions.
+                QVERIFY2(a->isEnabled(), qPrintable(name));
+        }
+        QVERIFY(!w->action(QStringLiteral("actiOversikt"))->isVisible());
+        QVERIFY(!w->ui->dxbbFjernsupport->isVisible() ||
+                QFile::exists(w->ProgramPath + QStringLiteral("support.exe")));
+    }
+
+    void menus_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("Fil") << "mmiFile"
+                             << QStringList{
+                                    "actiInsert",       "actiPost",  "-",
+                                    "mmiAdministrator", "actiPrint", "actiRapportRedigering",
+                                    "actiBilmodell",    "-",         "actiTerminateApplication"};
+        QTest::newRow("Administrator")
+            << "mmiAdministrator"
+            << QStringList{"actiInnstill", "-",          "actiDataImport", "-",
+                           "mmiUtskrift",  "actiRunSql", "actiVelgLayout"};
+        QTest::newRow("Utskrift") << "mmiUtskrift" << QStringList{"actiEksportTilPelo9"};
+        QTest::newRow("Rediger") << "mmiRediger"
+                                 << QStringList{"actiCut",  "actiCopy", "actiPaste", "-",
+                                                "actiFind", "-",        "actiDelete"};
+        QTest::newRow("Arkiv") << "mmiArkiv"
+                               << QStringList{"actiOrdre",
+                                              "actiKunde",
+                                              "actiVare",
+                                              "actiLeverandor",
+                                              "actiBestilling",
+                                              "actiVaremottak",
+                                              "actiReskontro",
+                                              "dxbbDekkhotell",
+                                              "-",
+                                              "actiOversikt",
+                                              "-",
+                                              "actiRabattmatrise"};
+        QTest::newRow("Søkemotor") << "pmiModus" << QStringList{"pmiRomnes", "-", "pmiDekk"};
+        QTest::newRow("Rutiner") << "mmiRutiner"
+                                 << QStringList{"actiBestilling",
+                                                "actiVaretelling",
+                                                "actiPrisEndring",
+                                                "actiEkskluderPkkRegnr=Ekskluder Regnr",
+                                                "actiADBestilling",
+                                                "dxbbStemplingTouchOrdre",
+                                                "-",
+                                                "actiNyttDokument"};
+        QTest::newRow("Rapporter")
+            << "mmiRapporter"
+            << QStringList{"Dagsoppgjr1",    "actiSalgsbudsjett",     "actiOrdreIkkeFakturert",
+                           "actiMankoListe", "actiOmsetningIPeriode", "actiNokkeltall",
+                           "actiVarekjop",   "actiStemplingRapp",     "-",
+                           "actiRapport"};
+        QTest::newRow("SMS") << "mmiSms"
+                             << QStringList{"actiVisKonto", "actiVisSaldo", "actiVisUtboks",
+                                            "actiVisSendte", "actiSensSms"};
+        QTest::newRow("Dokumenter")
+            << "mmiDokumenter"
+            << QStringList{"actiNyttDokument=PKK", "actiKundebrev", "actiSamtykke"};
+        QTest::newRow("Hjelp") << "mmiHjelp"
+                               << QStringList{"actiHelpContents",
+                                              "actiMailToTrevask",
+                                              "actiTrevaskInternet",
+                                              "actiHentMolvexFraNett",
+                                              "dxbbFjernsupport",
+                                              "actiOppdaterVarer=Oppdater varer/priser fra "
+                                              "Internett...",
+                                              "-",
+                                              "mmiAbout"};
+        QTest::newRow("barpopMain")
+            << "barpopMain"
+            << QStringList{"actiFindOrder", "actiFindCustomer", "actiFindItem",
+                           "actiFindAppointment", "actiFindOrderNo"};
+        QTest::newRow("pmFind") << "pmFind"
+                                << QStringList{"actiFindOrder=Finn tilbud/ordre/faktura",
+                                               "actiFindCustomer", "actiFindItem",
+                                               "actiFindAppointment", "actiFindOrderNo"};
+        QTest::newRow("pmNew") << "pmNew" << QStringList{"actiNewOrder"};
+        QTest::newRow("pmTray") << "pmTray"
+                                << QStringList{"actiInnstill=Innstillinger",
+                                               "actiTerminateApplication=Avslutt"};
+    }
+    void menus()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QStringList, expected);
+        auto w = makeWindow();
+        auto *m = w->findChild<QMenu *>(menu);
+        QVERIFY(m);
+        QCOMPARE(items(m->actions()), expected);
+    }
+
+    void barsAndNavigation()
+    {
+        auto w = makeWindow();
+        QCOMPARE(items(w->ui->bmMainMainMenu->actions()),
+                 (QStringList{"mmiFile", "mmiRediger", "mmiArkiv", "pmiModus", "mmiRutiner",
+                              "mmiRapporter", "mmiSms", "mmiDokumenter", "mmiHjelp"}));
+        QStringList buttons;
+        for (QAction *a : w->ui->bmMainButtons->actions()) {
+            QWidget *b = w->ui->bmMainButtons->widgetForAction(a);
+            auto *tb = qobject_cast<QToolButton *>(b);
+            buttons << (a->isSeparator() ? QStringLiteral("-")
+                        : tb && tb->defaultAction() && !tb->objectName().isEmpty() &&
+                                !tb->objectName().startsWith(QLatin1String("qt_"))
+                            ? tb->objectName()
+                            : a->objectName());
+        }
+        QCOMPARE(buttons,
+                 (QStringList{"tBtnNew", "tbtnSave", "actiCancel", "actiRefresh", "-", "tbtnDelete",
+                              "tbtnPrint", "tbtnFind", "actiFirst", "actiPrior", "actiNext",
+                              "actiLast", "actiHistorikk", "actiReskontro"}));
+        auto navTexts = [](QWidget *page) {
+            QStringList t;
+            for (QToolButton *b : page->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+                t << b->text();
+            return t;
+        };
+        QCOMPARE(navTexts(w->ui->dxNavBar1Meny),
+                 (QStringList{"Velg bil", "Ordrer", "Avtalebok", "Arb. seddel", "Faktura",
+                              "Dekkhotell", "Kunder", "Varebestilling", "Varer"}));
+        QCOMPARE(navTexts(w->ui->dxNavBar1Rutiner),
+                 (QStringList{"Varebestilling", "Varetelling", "Prisendring",
+                              "Online Support fra Trevask"}));
+        QCOMPARE(w->ui->dxNavBar1->currentWidget(), w->ui->dxNavBar1Meny);
+        // A navigation item follows its action: pending means disabled.
+        QVERIFY(!w->findChild<QToolButton *>(QStringLiteral("dxnbOrdre"))->isEnabled());
+        QVERIFY(w->findChild<QToolButton *>(QStringLiteral("dxnbSupport"))->isEnabled());
+    }
+
+    void shortcuts_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("action");
+        const std::pair<const char *, const char *> rows[] = {
+            {"Ctrl+F2", "actiNewOrder"},
+            {"Ctrl+Alt+N", "actiNyOrdreSammeKunde"},
+            {"F3", "actiOrdre"},
+            {"F4", "actiKunde"},
+            {"F5", "actiVare"},
+            {"F6", "actiLeverandor"},
+            {"F7", "actiAvtale"},
+            {"Ctrl+B", "actiBestilling"},
+            {"Ctrl+E", "actiVaremottak"},
+            {"F12", "actiInnstill"},
+            {"Ctrl+H", "actiHistorikk"},
+            {"Ctrl+F", "actiFind"},
+            {"Ctrl+F3", "actiFindOrder"},
+            {"Ctrl+F7", "actiFindOrderNo"},
+            {"Ctrl+F4", "actiFindCustomer"},
+            {"Ctrl+F5", "actiFindItem"},
+            {"Ctrl+F6", "actiFindAppointment"},
+            {"Ctrl+M", "actiAddToMru"},
+            {"PgUp", "actiPrior"},
+            {"PgDown", "actiNext"},
+            {"Ctrl+N", "actiInsert"},
+            {"Ctrl+S", "actiPost"},
+            {"Esc", "actiCancel"},
+            {"Ctrl+D", "actiDelete"},
+            {"Ctrl+X", "actiCut"},
+            {"Ctrl+C", "actiCopy"},
+            {"Ctrl+V", "actiPaste"},
+            {"Ctrl+P", "actiPrint"},
+            {"Alt+Left", "actiPriorWindow"},
+            {"Alt+Right", "actiNextWindow"},
+            {"Ctrl+Q", "actiArbSeddel"},
+            {"Ctrl+K", "actiTilbud"},
+            {"Ctrl+O", "actiordrebekreftelse"},
+            {"Ctrl+T", "actiPakkseddel"},
+            {"Ctrl+Y", "actiFaktura"},
+            {"Ctrl+Alt+E", "actiEffektuer"},
+            {"Ctrl+Alt+O", "actiTilbutTilOrdre"},
+            {"Ctrl+U", "actiOrdreIkkeFakturert"},
+            {"F11", "dxbbDekkhotell"},
+            {"Ctrl+R", "pmiRomnes"},
+        };
+        for (const auto &[k, a] : rows)
+            QTest::newRow(k) << QKeySequence(QString::fromLatin1(k)) << QString::fromLatin1(a);
+    }
+    // Each key reaches its action wherever the action is placed (or not placed at all).
+    void shortcuts()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, action);
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QStringList fired;
+        for (QAction *a : w->findChildren<QAction *>()) {
+            if (a->objectName().isEmpty())
+                continue;
+            // Enabled only to see where the key goes; the handlers of the pending ones
+            // are not connected.
+            a->setEnabled(true);
+            connect(a, &QAction::triggered, this, [&fired, a] { fired << a->objectName(); });
+        }
+        QTest::keySequence(w.get(), keys);
+        // Ctrl+H is the history's, not the vehicle history's; a mode button starts a
+        // new order of its own.
+        QVERIFY2(fired.contains(action), qPrintable(fired.join(',')));
+        QVERIFY(!fired.contains(QStringLiteral("actiBilHistorikk")));
+        if (QAction *a = w->action(QStringLiteral("actiWhatIsThis")); a->isChecked())
+            a->trigger();
+    }
+
+    void urlsOpened_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("Innhold") << "actiHelpContents"
+                                 << "Dokumentasjon";
+        QTest::newRow("Trevask på internett") << "actiTrevaskInternet"
+                                              << "Hjemmeside";
+        QTest::newRow("Online support") << "actiSupport"
+                                        << "Fjernsupport";
+        QTest::newRow("Romnes") << "actiRomnesHjemmeside"
+                                << "Romnes";
+        QTest::newRow("Uparts") << "actiUparts"
+                                << "Uparts";
+        QTest::newRow("Norgesdekk") << "actiNorgesdekk"
+                                    << "Norgesdekk";
+        QTest::newRow("Fjernsupport without the tool") << "dxbbFjernsupport"
+                                                       << "Supportside";
+    }
+    // The address is a setting of the installation; without it the maker's default.
+    void urlsOpened()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, key);
+        testsupport::RecordingLauncher launcher;
+        auto w = makeWindow();
+        w->action(action)->trigger();
+        QCOMPARE(launcher.urls.size(), 1);
+        QCOMPARE(launcher.urls.first(), QUrl(MainActions::Address(key.toLatin1().constData())));
+        QVERIFY(launcher.urls.first().scheme() == QLatin1String("https"));
+
+        Registry().writeString(QStringLiteral("Adresser"), key,
+                               QStringLiteral("https://eksempel.test/") + key);
+        w->action(action)->trigger();
+        QCOMPARE(launcher.urls.last(), QUrl(QStringLiteral("https://eksempel.test/") + key));
+    }
+
+    void fjernsupportRunsTheTool()
+    {
+        testsupport::RecordingLauncher launcher;
+        auto w = makeWindow();
+        QDir dir(env->installationFolder());
+        w->ProgramPath = dir.absolutePath() + QLatin1Char('/');
+        QFile tool(w->ProgramPath + QStringLiteral("support.exe"));
+        QVERIFY(tool.open(QIODevice::WriteOnly));
+        tool.close();
+        w->action(QStringLiteral("dxbbFjernsupport"))->trigger();
+        QVERIFY(launcher.urls.isEmpty());
+        QCOMPARE(launcher.started.size(), 1);
+        QCOMPARE(launcher.started.first().program, tool.fileName());
+        QFile::remove(tool.fileName());
+    }
+
+    void messages_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("kasseType");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("Sikkerhetskopiering")
+            << "actiBackupRestore" << 0
+            << QStringList{"Sikkerhetskopiering og tilbakeføring av sikkerhetskopier gjøres via "
+                           "tredjeparts programvarer som er laget for Microsoft Sql Server."};
+        QTest::newRow("Dagsoppgjør with Duell")
+            << "Dagsoppgjr1" << 1
+            << QStringList{"Ved bruk av Duell kasse, så må dagsoppgjør gjøres på kassen!"};
+        QTest::newRow("Dagsoppgjør, other system") << "Dagsoppgjr1" << 3 << QStringList{};
+        QTest::newRow("no effect") << "actiKundeHistorikk" << 0 << QStringList{};
+        QTest::newRow("no effect, language") << "dxbbSpraak" << 0 << QStringList{};
+    }
+    void messages()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, kasseType);
+        QFETCH(QStringList, texts);
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow();
+        w->EksternKasseType = kasseType;
+        w->action(action)->trigger();
+        QCOMPARE(prompt.texts(), texts);
+    }
+
+    // "Avslutt" asks the close question; No keeps the program running.
+    void terminateAsksFirst()
+    {
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow();
+        w->show(); // the start-up without a database says so; not what is tested here
+        prompt.clear();
+        prompt.answer(platform::Button::No);
+        w->action(QStringLiteral("actiTerminateApplication"))->trigger();
+        QCOMPARE(prompt.texts(), QStringList{"Vil du avslutte Molvex?"});
+        QVERIFY(w->isVisible());
+    }
+
+    void whatIsThisToggles()
+    {
+        auto w = makeWindow();
+        QAction *a = w->action(QStringLiteral("actiWhatIsThis"));
+        QVERIFY(a->isCheckable());
+        a->trigger();
+        QVERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WhatsThisCursor);
+        QCOMPARE(w->OldCursor, Qt::ArrowCursor);
+        a->trigger();
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void editActionsOnFocusedControl()
+    {
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto *ed = new QLineEdit(w->pnlMainDock);
+        ed->show();
+        ed->setText(QStringLiteral("AB123"));
+        ed->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), ed);
+        ed->selectAll();
+        w->action(QStringLiteral("actiCut"))->trigger();
+        QCOMPARE(ed->text(), QString());
+        w->action(QStringLiteral("actiPaste"))->trigger();
+        w->action(QStringLiteral("actiPaste"))->trigger();
+        QCOMPARE(ed->text(), QStringLiteral("AB123AB123"));
+    }
+
+    void dialogsShown_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("Kjør sql spørring") << "actiRunSql"
+                                           << "frmSqlScript";
+        QTest::newRow("Velg layout") << "actiVelgLayout"
+                                     << "frmVelgSkin";
+        QTest::newRow("Hent siste versjon") << "actiHentMolvexFraNett"
+                                            << "frmHentMolvexFraNett";
+    }
+    void dialogsShown()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, dialog);
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow();
+        int shown = 0;
+        prompt.onDialog(dialog, [&](QDialog &) {
+            ++shown;
+            return int(QDialog::Rejected);
+        });
+        w->action(action)->trigger();
+        QCOMPARE(shown, 1);
+    }
+
+    // The chooser starts on the current skin; what the user picks applies at once.
+    void layoutChooserPresetAndApplied()
+    {
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow();
+        w->ApplySkin(QStringLiteral("Blue"));
+        w->ApplyLook(2);
+        QString preset;
+        prompt.onDialog(QStringLiteral("frmVelgSkin"), [&](QDialog &d) {
+            auto *cb = d.findChild<QComboBox *>(QStringLiteral("cbSkinName"));
+            preset = cb ? cb->currentText() : QStringLiteral("?");
+            cb->setCurrentText(QStringLiteral("Caramel"));
+            return int(QDialog::Accepted);
+        });
+        w->action(QStringLiteral("actiVelgLayout"))->trigger();
+        QCOMPARE(preset, QStringLiteral("Blue"));
+        QCOMPARE(w->SkinName(), QStringLiteral("Caramel"));
+        QCOMPARE(w->Look(), 2);
+    }
+
+    // The shop's name travels as the subject, whatever characters it holds.
+    void mailToTrevask()
+    {
+        Fixture f;
+        f.sql(QStringLiteral("update innstill set in_navn = 'Bil & Dekk O''Hara'"));
+        testsupport::RecordingLauncher launcher;
+        auto w = makeWindow();
+        w->LesInnstill();
+        w->action(QStringLiteral("actiMailToTrevask"))->trigger();
+        QCOMPARE(launcher.urls.size(), 1);
+        const QUrl url = launcher.urls.first();
+        QCOMPARE(url.scheme(), QStringLiteral("mailto"));
+        QCOMPARE(url.path(), MainActions::Address("Epost"));
+        const QUrlQuery q(url);
+        QCOMPARE(q.queryItems().size(), 1);
+        QCOMPARE(QUrl::fromPercentEncoding(
+                     q.queryItemValue(QStringLiteral("subject"), QUrl::FullyEncoded).toLatin1()),
+                 QStringLiteral("Molvex hos Bil & Dekk O'Hara"));
+    }
+
+    void turnoverOfADay_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the day") << "2026-03-02" << true
+                                 << "2026-03-02 er det registrert omsetning på totalt kr.: 1190.50";
+        QTest::newRow("a day without sales")
+            << "2026-03-05" << true << "2026-03-05 er det registrert omsetning på totalt kr.: 0.00";
+        QTest::newRow("invalid date")
+            << "2026-13-45" << true << "Ugyldig dato angitt! Angi dato i formatet yyyy-mm-dd!";
+        QTest::newRow("text that is no date")
+            << "2026-03-02' or 1=1 --" << true
+            << "Ugyldig dato angitt! Angi dato i formatet yyyy-mm-dd!";
+        QTest::newRow("cancelled: today") << "x" << false
+                                          << QDate::currentDate().toString("yyyy-MM-dd") +
+                                                 " er det registrert omsetning på totalt kr.: "
+                                                 "0.00";
+    }
+    void turnoverOfADay()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, ok);
+        QFETCH(QString, message);
+        Fixture f;
+        // Invoiced (status above 3) on the day, one of them in the day's last second;
+        // an effectuated one and one of the day after do not count.
+        f.sql(QStringLiteral(
+            "insert into ordre (or_id, or_fra_av_ku_id, or_dato, or_status, or_fakturadato) values "
+            "(9001, 1, localtimestamp, 4, '2026-03-02 08:15'), "
+            "(9002, 1, localtimestamp, 5, '2026-03-02 23:59:59.6'), "
+            "(9003, 1, localtimestamp, 3, '2026-03-02 12:00'), "
+            "(9004, 1, localtimestamp, 4, '2026-03-03 00:00')"));
+        f.sql(QStringLiteral("insert into vare (va_id, va_navn) values ('V1', 'Vare')"));
+        f.sql(QStringLiteral(
+            "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, "
+            "ol_rabattprosent) values (1, 9001, 'V1', 2, 500, 10), (2, 9002, 'V1', 1, 290.5, 0), "
+            "(3, 9003, 'V1', 1, 1000, 0), (4, 9004, 'V1', 1, 1000, 0)"));
+        testsupport::ScriptedPrompt prompt;
+        prompt.answerInput(input, ok);
+        auto w = makeWindow();
+        w->action(QStringLiteral("btnOmsPrDag"))->trigger();
+        QCOMPARE(prompt.texts(), (QStringList{"Angi dato yyyy-mm-dd", message}));
+    }
+
+    // Clicking a counter of the status bar runs its action only when that exists.
+    void statusBarClicks()
+    {
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow();
+        w->show();
+        prompt.clear();
+        QTest::mouseClick(w->findChild<QLabel *>(QStringLiteral("lblMarquee")), Qt::LeftButton);
+        QTest::mouseClick(w->findChild<QLabel *>(QStringLiteral("bsNettordre")), Qt::LeftButton);
+        QVERIFY(!w->bDoInternordreSok);
+        QVERIFY(!w->bDoNettordreSok);
+        QVERIFY(prompt.texts().isEmpty());
+    }
+
+    // With MOLVEX_GRAB set to a folder, writes the window and its menus as pictures.
+    void grabPictures()
+    {
+        const QString folder = qEnvironmentVariable("MOLVEX_GRAB");
+        if (folder.isEmpty())
+            QSKIP("MOLVEX_GRAB not set");
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow();
+        w->resize(1396, 736);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->grab().save(folder + QStringLiteral("/frmMain.png"));
+        for (QMenu *m : w->findChildren<QMenu *>()) {
+            if (m->objectName().isEmpty())
+                continue;
+            m->popup(QPoint(0, 0));
+            QTest::qWait(0);
+            m->grab().save(folder + QLatin1Char('/') + m->objectName() + QStringLiteral(".png"));
+            m->hide();
+        }
+    }
+};
+
+QTEST_MAIN(tst_MainActions)
+#include "tst_mainactions.moc"
