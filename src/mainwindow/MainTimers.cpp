@@ -259,7 +259,7 @@ void markRead(platform::Connection &c, int bskId)
     }
 }
 
-void showMessage(TfrmMain &w, platform::Connection &c, const Message &m)
+void showOneMessage(TfrmMain &w, platform::Connection &c, const Message &m)
 {
     // The two line breaks of the message box are the platform's line ends here.
     const QString text = QStringLiteral("Fra: ") + m.sender + QStringLiteral("\n\n") + m.text;
@@ -412,7 +412,7 @@ void tSjekkOmProgAktivtTimer(TfrmMain &w)
             return;
         }
         for (const Message &m : rows)
-            showMessage(w, c, m);
+            showOneMessage(w, c, m);
     });
 }
 
