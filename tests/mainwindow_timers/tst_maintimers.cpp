@@ -131,11 +131,12 @@ private Q_SLOTS:
             QCOMPARE(t->interval(), interval);
             QVERIFY(!t->isActive());
         }
-        // Installing twice connects nothing twice.
+        // The clock's tick runs its handler (installing twice changes nothing).
         InstallMainTimers(*f.w);
-        f.w->tClock->start();
-        tClockTimer(*f.w);
-        QCOMPARE(f.label("dxbbClock")->text(), QStringLiteral("09:41"));
+        f.label("dxbbClock")->clear();
+        f.w->tClock->start(0);
+        QTRY_COMPARE(f.label("dxbbClock")->text(), QStringLiteral("09:41"));
+        f.w->tClock->stop();
     }
 
     void idleSecondsFollowInput()
