@@ -2,6 +2,7 @@
 
 #include "Generic.h"
 #include "MainActions.h"
+#include "MainTimers.h"
 #include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/ErrorLog.h"
@@ -123,14 +124,12 @@ TfrmMain::TfrmMain(QWidget *parent)
         t->setInterval(interval);
         return t;
     };
-    tSms = timer(QStringLiteral("tSms"), 60000);
-    tClock = timer(QStringLiteral("tClock"), 1000);
-    tSjekkOmProgAktivt = timer(QStringLiteral("tSjekkOmProgAktivt"), 60000);
-    tAppOnIdle = timer(QStringLiteral("tAppOnIdle"), 1000);
-    connect(tClock, &QTimer::timeout, this, [this] {
-        if (auto *l = findChild<QLabel *>(QStringLiteral("dxbbClock")))
-            l->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
-    });
+    tSms = timer(QStringLiteral("tSms"), 300000);
+    tClock = timer(QStringLiteral("tClock"), 60000);
+    tSjekkOmProgAktivt = timer(QStringLiteral("tSjekkOmProgAktivt"), 30000);
+    tAppOnIdle = timer(QStringLiteral("tAppOnIdle"), 10000);
+    // Their intervals and work; the start-up starts them.
+    InstallMainTimers(*this);
 
     // Bar "Buttons": the large buttons wired to the active window.
     QStyle *st = style();
@@ -760,9 +759,7 @@ QString TfrmMain::DatabaseName() const
 
 void TfrmMain::LoggInnMedAnsattkode(const QString &prompt)
 {
-    // The employee-code unlock comes with the idle lock; until then nobody is signed in
-    // by code and the employee fields keep their values.
-    (void)prompt;
+    ::LoggInnMedAnsattkode(*this, prompt);
 }
 
 void TfrmMain::tbtnNewClick()
