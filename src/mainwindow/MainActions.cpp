@@ -533,7 +533,7 @@ void TfrmMain::actiNewOrderExecute()
 {
     TOrdreDataModule *o = OrdreDataModule;
     if (o && o->tblOrdre && o->tblOrdre->state() != platform::DatasetState::Insert)
-        o->tblOrdre->append();
+        o->NyOrdre();
     if (StandardInstalled || TovrikInstalled)
         MainActions::runIfEnabled(*this, "actiVelgRomes");
     if (DekkInstalled)

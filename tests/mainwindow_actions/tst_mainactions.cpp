@@ -2,6 +2,10 @@
 #include "mainwindow/MainActions.h"
 #include "mainwindow/StartupRoutine.h"
 #include "mainwindow/frmMain.h"
+#include "orders/OrdreDataModule.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/net/fileclient.h"
 #include "platform/registry.h"
@@ -573,6 +577,26 @@ private Q_SLOTS:
         auto w = makeWindow();
         w->action(QStringLiteral("btnOmsPrDag"))->trigger();
         QCOMPARE(prompt.texts(), (QStringList{"Angi dato yyyy-mm-dd", message}));
+    }
+
+    // A new order is appended once; asking again while it is being made keeps it.
+    void newOrderAppendsOnce()
+    {
+        Fixture f;
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow();
+        TOrdreDataModule om;
+        OrdreDataModule = &om;
+        w->action(QStringLiteral("actiNewOrder"))->trigger();
+        const bool inserting = om.tblOrdre->state() == platform::DatasetState::Insert;
+        const QVariant id = om.tblOrdre->fieldByName(QStringLiteral("OR_ID")).value();
+        w->action(QStringLiteral("actiNewOrder"))->trigger();
+        const QVariant again = om.tblOrdre->fieldByName(QStringLiteral("OR_ID")).value();
+        om.tblOrdre->cancel();
+        OrdreDataModule = nullptr;
+        QVERIFY2(inserting, qPrintable(prompt.texts().join('|')));
+        QVERIFY(!id.isNull());
+        QCOMPARE(again, id);
     }
 
     // Clicking a counter of the status bar runs its action only when that exists.
