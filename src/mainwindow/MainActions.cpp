@@ -359,6 +359,7 @@ void Install(TfrmMain &w)
     w.action(QStringLiteral("actiWhatIsThis"))->setCheckable(true);
     // Never visible in the help menu.
     ui.dxbbFjernsupport->setVisible(false);
+    KeepPendingDisabled(w);
 
     auto act = [&w](const char *name) { return w.action(QString::fromLatin1(name)); };
     // Fills a menu: names of actions, "-" for a separator line, "@name" for a sub-menu.
@@ -523,6 +524,10 @@ void KeepPendingDisabled(TfrmMain &w)
     for (const QString &name : PendingNames())
         if (QAction *a = w.action(name))
             a->setEnabled(false);
+    // The time-clock item of the routines menu can do what the action it carries can.
+    QAction *carrier = w.ui->dxbbStemplingTouchOrdre;
+    QAction *carried = w.action(carrier->property("carries").toString());
+    carrier->setEnabled(carried && carried->isEnabled());
 }
 
 } // namespace MainActions

@@ -137,6 +137,10 @@ private Q_SLOTS:
                 QVERIFY2(a->isEnabled(), qPrintable(name));
         }
         QVERIFY(!w->action(QStringLiteral("actiOversikt"))->isVisible());
+        // The time-clock item follows the action it carries.
+        QCOMPARE(
+            w->ui->dxbbStemplingTouchOrdre->isEnabled(),
+            w->action(w->ui->dxbbStemplingTouchOrdre->property("carries").toString())->isEnabled());
         QVERIFY(!w->ui->dxbbFjernsupport->isVisible() ||
                 QFile::exists(w->ProgramPath + QStringLiteral("support.exe")));
     }
