@@ -603,6 +603,30 @@ private Q_SLOTS:
         QCOMPARE(again, id);
     }
 
+    // "Gå til forrige ordre du jobbet med" goes there only when there is one.
+    void lastWorkOrder()
+    {
+        Fixture f;
+        f.sql(QStringLiteral("insert into ordre (or_id, or_fra_av_ku_id, or_dato, or_status) "
+                             "values (7701, 1, localtimestamp, 2), (7702, 1, localtimestamp, 2)"));
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow();
+        TOrdreDataModule om;
+        OrdreDataModule = &om;
+        QAction *a = w->action(QStringLiteral("actiFindLastWorkOrder"));
+        a->trigger(); // none yet: nothing happens
+        const bool openedWithout = om.tblOrdre->isActive();
+        om.LastWorkOrder = 7702;
+        a->trigger();
+        const QVariant id = om.tblOrdre->isActive()
+                                ? om.tblOrdre->fieldByName(QStringLiteral("OR_ID")).value()
+                                : QVariant();
+        OrdreDataModule = nullptr;
+        QVERIFY(!openedWithout);
+        QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join('|')));
+        QCOMPARE(id.toInt(), 7702);
+    }
+
     // Clicking a counter of the status bar runs its action only when that exists.
     void statusBarClicks()
     {
