@@ -26,10 +26,14 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolBox>
@@ -255,6 +259,26 @@ private:
     std::map<QObject *, std::function<void()>> m_handlers;
 };
 
+// The side bar of the file menu: a strip at its left edge shaded from black at the top
+// to red at the bottom; the items start to the right of it.
+class SideBarStyle : public QProxyStyle
+{
+public:
+    static constexpr int Width = 18;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element != PE_PanelMenu || !option)
+            return;
+        const QRect r = option->rect;
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        g.setColorAt(0, QColor(0, 0, 0));
+        g.setColorAt(1, QColor(255, 0, 0));
+        painter->fillRect(QRect(r.left(), r.top(), Width, r.height()), g);
+    }
+};
+
 void runIfEnabled(TfrmMain &w, const char *name)
 {
     if (QAction *a = w.action(QString::fromLatin1(name)); a && a->isEnabled())
@@ -386,6 +410,10 @@ void Install(TfrmMain &w)
     ui.mmiAdministrator->addAction(act("actiRunSql"));
     ui.mmiAdministrator->addAction(act("actiVelgLayout"));
 
+    auto *sideBar = new SideBarStyle;
+    sideBar->setParent(ui.mmiFile);
+    ui.mmiFile->setStyle(sideBar);
+    ui.mmiFile->setContentsMargins(SideBarStyle::Width, 0, 0, 0);
     fill(ui.mmiFile, {"actiInsert", "actiPost", "-"});
     ui.mmiFile->addMenu(ui.mmiAdministrator);
     for (const char *n : {"actiPrint", "actiRapportRedigering", "actiBilmodell"})

@@ -641,6 +641,25 @@ private Q_SLOTS:
         QVERIFY(prompt.texts().isEmpty());
     }
 
+    // The file menu's side bar runs from black at the top to red at the bottom.
+    void fileMenuSideBar()
+    {
+        auto w = makeWindow();
+        QMenu *m = w->ui->mmiFile;
+        m->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(m));
+        const QImage img = m->grab().toImage();
+        m->hide();
+        const QColor top = img.pixelColor(6, 4);
+        const QColor bottom = img.pixelColor(6, img.height() - 5);
+        QVERIFY2(top.red() < 40 && top.green() < 40, qPrintable(top.name()));
+        QVERIFY2(bottom.red() > 200 && bottom.green() < 40, qPrintable(bottom.name()));
+        // The items start right of it.
+        for (QAction *a : m->actions())
+            if (!a->isSeparator() && a->isVisible())
+                QVERIFY(m->actionGeometry(a).left() >= 18);
+    }
+
     // With MOLVEX_GRAB set to a folder, writes the window and its menus as pictures.
     void grabPictures()
     {
