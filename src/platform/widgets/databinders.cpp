@@ -228,6 +228,10 @@ protected:
     {
         if (!f || f->isNull())
             m_edit->setDateTime(m_edit->minimumDateTime());
+        else if (f->type().id() == QMetaType::QDate)
+            // A date is a calendar day: going through a time of day would move it
+            // across midnight wherever the editor's time zone differs from local time.
+            m_edit->setDate(f->value().toDate());
         else
             m_edit->setDateTime(f->asDateTime());
     }
