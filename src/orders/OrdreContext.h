@@ -68,6 +68,22 @@ public:
         (void)vaId;
         return false;
     }
+    // The administrator password with the extra text of the caller; without the
+    // dialog nothing protected by it may happen.
+    virtual bool SystemPasswordOk(const QString &extra)
+    {
+        (void)extra;
+        return false;
+    }
+    // The reason dialog of the centrally managed mode for cancelling an order; -1 when
+    // cancelled (and without the dialog).
+    virtual int OppgiOrdreGrunnKanseller(int orId)
+    {
+        (void)orId;
+        return -1;
+    }
+    // The appointment book reloads when it is shown again.
+    virtual void AvtalebokIsDirty() {}
     // The head office's price service; without one the shop's own prices stay.
     virtual bool SentralPrisTilgjengelig() const { return false; }
     virtual TSentralPris FinnKundePris(int avKuId, int bileierId, const QVariant &kgId,

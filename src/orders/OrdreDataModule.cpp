@@ -146,6 +146,7 @@ TOrdreDataModule::TOrdreDataModule(QObject *parent) : QObject(parent)
         tblOrdre->declareField(QString::fromLatin1(c.name), FieldKind::Calculated, c.type)
             .setSize(c.size);
     tblOrdre->onNewRecord = [this](Dataset &ds) { tblOrdreNewRecord(ds); };
+    tblOrdre->beforeDelete = [this](Dataset &ds) { tblOrdreBeforeDelete(ds); };
     tblOrdre->afterOpen = [this](Dataset &ds) { tblOrdreAfterOpen(ds); };
     tblOrdre->onCalcFields = [this](Dataset &ds) { tblOrdreCalcFields(ds); };
     dsOrdre = new DataSource(tblOrdre, this);

@@ -2,6 +2,7 @@
 
 #include "OrdreBeregning.h"
 #include "OrdreContext.h"
+#include "foundation/LoginSettings.h"
 
 #include <QObject>
 #include <QSet>
@@ -145,6 +146,11 @@ public:
     void FiksReskontroGeneral(int OrId);
     void FiksReskontroFull();
 
+    // ---- deleting orders
+    // Deletes the order's rows from the tables named, in a fixed order, as one unit of
+    // work: a failing statement rolls the others back and is shown. False then.
+    bool DoDirectDelete(TMolvexTables Tables, int or_id);
+
     // ---- leaving the order
     bool SjekkOmOrdreSkalKanselleres();
 
@@ -152,6 +158,8 @@ public:
     void tblOrdreNewRecord(platform::Dataset &ds);
     void tblOrdreAfterOpen(platform::Dataset &ds);
     void tblOrdreCalcFields(platform::Dataset &ds);
+    // Always aborts: a quote or order is marked deleted, an appointment-book order removed.
+    void tblOrdreBeforeDelete(platform::Dataset &ds);
     void dsOrdreDataChange(platform::DataSource &ds, platform::Field *field);
     void qryOrdrelinjeCalcFields(platform::Dataset &ds);
     void qryOrdrelinjeBeforeEdit(platform::Dataset &ds);
