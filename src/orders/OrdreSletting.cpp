@@ -98,7 +98,13 @@ void TOrdreDataModule::tblOrdreBeforeDelete(Dataset &)
         {
             Transaction t(db());
             h("OR_STATUS").setValue(6);
-            tblOrdre->post();
+            try {
+                tblOrdre->post();
+            } catch (const Error &) {
+                t.rollback();
+                lesOrdreIgjen();
+                throw;
+            }
             ok = DoDirectDelete(mtAvtalebok, orId);
             if (ok)
                 t.commit();
@@ -112,9 +118,7 @@ void TOrdreDataModule::tblOrdreBeforeDelete(Dataset &)
         IsOrdreEditable(false);
         if (askYesNo(QStringLiteral("Vil du slette servicetilbud nr. %1").arg(orId))) {
             if (DoDirectDelete(mtBetaling | mtOrdrelinjemekaniker | mtOrdrelinje | mtOrdre, orId)) {
-                if (Prev_Or_Id > 0 && Prev_Or_Id != orId &&
-                    LocateOrder(QStringLiteral("OR_ID"), Prev_Or_Id))
-                    abortSilently();
+                // The header holds one order: it is read again and comes back empty.
                 tblOrdre->close();
                 tblOrdre->open();
                 apneOrdrelinjer(-1, QVariant());

@@ -287,6 +287,7 @@ private Q_SLOTS:
         f.slett(47);
         QCOMPARE(f.prompt.texts(), QStringList{QStringLiteral("Vil du slette servicetilbud nr. 47")});
         QCOMPARE(f.rader(47), expected);
+        QCOMPARE(f.om->tblOrdre->isEmpty(), answer);
     }
 
     void directDelete_data()
