@@ -1,0 +1,222 @@
+#include "foundation/frmInnstill.h"
+#include "ui_frmInnstill.h"
+
+#include "foundation/Credentials.h"
+#include "foundation/Maindatamodule.h"
+#include "foundation/frmInnstillFields.h"
+#include "platform/connection.h"
+#include "platform/data/table.h"
+#include "platform/errors.h"
+#include "platform/prompt.h"
+#include "platform/widgets/databinders.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+TfrmInnstill *frmInnstill = nullptr;
+
+namespace {
+
+// Minutes after midnight of the first entry of each main-hours list, half an hour apart.
+constexpr int kPrimeStartFirst = 300; // 5:00
+constexpr int kPrimeEndFirst = 900;   // 15:00
+
+// Qt does not carry exceptions: every entry from a signal ends here.
+template <typename F> void guarded(F &&f)
+{
+    try {
+        f();
+    } catch (const platform::SilentAbort &) {
+    } catch (const platform::Error &e) {
+        platform::showError(e.message());
+    } catch (const std::exception &e) {
+        platform::showError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+} // namespace
+
+struct TfrmInnstill::Private
+{
+    // Masked editors of the secret columns; filled from the credential accessor.
+    std::vector<std::pair<QLineEdit *, QString>> secrets;
+};
+
+TfrmInnstill::TfrmInnstill(QWidget *parent)
+    : TfrmGeneric(parent), ui(new Ui::frmInnstill), d(std::make_unique<Private>())
+{
+    ui->setupUi(clientArea());
+    setObjectName(QStringLiteral("frmInnstill"));
+    setWindowTitle(QStringLiteral("Innstillinger"));
+
+    platform::DataSource *src = Maindatamodule ? Maindatamodule->dsInnstill : nullptr;
+    for (const InnstillFields::Def &def : InnstillFields::All()) {
+        QWidget *page = ui->pcMain->findChild<QWidget *>(QString::fromLatin1(def.tab));
+        if (!page)
+            continue;
+        auto *pageLayout = qobject_cast<QVBoxLayout *>(page->layout());
+        if (!pageLayout) {
+            pageLayout = new QVBoxLayout(page);
+            pageLayout->addStretch();
+        }
+        auto *group = page->findChild<QGroupBox *>(QString::fromLatin1(def.group));
+        if (!group) {
+            group = new QGroupBox(page);
+            group->setObjectName(QString::fromLatin1(def.group));
+            new QFormLayout(group);
+            pageLayout->insertWidget(pageLayout->count() - 1, group);
+        }
+        auto *form = static_cast<QFormLayout *>(group->layout());
+        const QString caption = QString::fromUtf8(def.caption);
+        const QString name = InnstillFields::EditorName(def.column);
+        const QString column = QString::fromLatin1(def.column);
+        QWidget *editor = nullptr;
+        switch (def.kind) {
+        case InnstillFields::Kind::Check: {
+            auto *box = new QCheckBox(caption, group);
+            if (src)
+                platform::bindCheckBox(box, src, column);
+            form->addRow(box);
+            editor = box;
+            break;
+        }
+        case InnstillFields::Kind::Memo: {
+            auto *memo = new QPlainTextEdit(group);
+            memo->setMaximumHeight(80);
+            if (src)
+                platform::bindMemo(memo, src, column);
+            form->addRow(caption, memo);
+            editor = memo;
+            break;
+        }
+        case InnstillFields::Kind::Secret: {
+            auto *edit = new QLineEdit(group);
+            edit->setEchoMode(QLineEdit::Password);
+            // The row holds the encrypted form: the editor is never bound to it directly.
+            connect(edit, &QLineEdit::editingFinished, this, [edit, column] {
+                guarded([&] {
+                    if (!edit->isModified() || !Maindatamodule)
+                        return;
+                    platform::Table *t = Maindatamodule->tblInnstill;
+                    if (!t->isEditing())
+                        t->edit();
+                    Maindatamodule->SetCredential(column, edit->text());
+                    edit->setModified(false);
+                });
+            });
+            d->secrets.emplace_back(edit, column);
+            form->addRow(caption, edit);
+            editor = edit;
+            break;
+        }
+        case InnstillFields::Kind::Text:
+        case InnstillFields::Kind::Number: {
+            auto *edit = new QLineEdit(group);
+            if (src)
+                platform::bindLineEdit(edit, src, column);
+            form->addRow(caption, edit);
+            editor = edit;
+            break;
+        }
+        }
+        editor->setObjectName(name);
+        if (def.width > 0)
+            editor->setMaximumWidth(def.width);
+    }
+
+    for (int m = kPrimeStartFirst; m < kPrimeStartFirst + 10 * 30; m += 30)
+        ui->cbPrimeTimeStart->addItem(QStringLiteral("%1:%2").arg(m / 60).arg(m % 60, 2, 10, QChar('0')));
+    for (int m = kPrimeEndFirst; m < kPrimeEndFirst + 18 * 30; m += 30)
+        ui->cbPrimeTimeEnd->addItem(QStringLiteral("%1:%2").arg(m / 60).arg(m % 60, 2, 10, QChar('0')));
+    ui->cbPrimeTimeStart->setCurrentIndex(-1);
+    ui->cbPrimeTimeEnd->setCurrentIndex(-1);
+    connect(ui->cbPrimeTimeStart, &QComboBox::activated, this,
+            [this](int i) { guarded([&] { cbPrimeTimeStartChange(i); }); });
+    connect(ui->cbPrimeTimeEnd, &QComboBox::activated, this,
+            [this](int i) { guarded([&] { cbPrimeTimeEndChange(i); }); });
+    connect(ui->pcMain, &QTabWidget::currentChanged, this,
+            [this] { guarded([&] { pcMainChange(); }); });
+
+    ui->pcMain->setCurrentWidget(ui->tsGenerelt);
+    FormCreate();
+}
+
+TfrmInnstill::~TfrmInnstill()
+{
+    if (frmInnstill == this)
+        frmInnstill = nullptr;
+    delete ui;
+}
+
+QTabWidget *TfrmInnstill::pcMain() const
+{
+    return ui->pcMain;
+}
+
+void TfrmInnstill::showEvent(QShowEvent *event)
+{
+    TfrmGeneric::showEvent(event);
+    guarded([&] { FormShow(); });
+}
+
+void TfrmInnstill::FormShow()
+{
+    if (!Maindatamodule)
+        return;
+    platform::Table *t = Maindatamodule->tblInnstill;
+    if (!t->isActive())
+        t->open();
+    if (t->isEmpty()) {
+        t->append();
+        t->fieldByName(QStringLiteral("IN_ID")).setValue(1);
+        t->fieldByName(QStringLiteral("IN_NAVN")).setValue(QStringLiteral("Ditt firmanavn"));
+        t->post();
+        t->close();
+        t->open();
+    }
+    for (auto &[edit, column] : d->secrets) {
+        edit->setText(Maindatamodule->GetCredential(column));
+        edit->setModified(false);
+    }
+    pcMainChange();
+}
+
+void TfrmInnstill::pcMainChange()
+{
+    if (!Maindatamodule)
+        return;
+    if (ui->pcMain->currentWidget() == ui->tsAvtalefarger) {
+        platform::Table *t = Maindatamodule->tblInnstill;
+        t->refresh();
+        const int start = t->fieldByName(QStringLiteral("IN_PRIMETIME_START")).asInteger();
+        const int end = t->fieldByName(QStringLiteral("IN_PRIMETIME_END")).asInteger();
+        ui->cbPrimeTimeStart->setCurrentIndex(start == 0 ? -1 : start / 30 - 10);
+        ui->cbPrimeTimeEnd->setCurrentIndex(end == 0 ? -1 : end / 30 - 30);
+    } else if (ui->pcMain->currentWidget() == ui->tsGenerelt) {
+        if (QWidget *w = findChild<QWidget *>(QStringLiteral("edIN_NAVN")); w && w->isEnabled())
+            w->setFocus();
+    }
+}
+
+void TfrmInnstill::cbPrimeTimeStartChange(int index)
+{
+    const int minutes = index < 0 ? 0 : index * 30 + kPrimeStartFirst;
+    Maindatamodule->dbMain->exec(QStringLiteral("update innstill set IN_PRIMETIME_START = :m"),
+                                 {{QStringLiteral("m"), minutes}});
+    Maindatamodule->tblInnstill->refresh();
+}
+
+void TfrmInnstill::cbPrimeTimeEndChange(int index)
+{
+    const int minutes = index < 0 ? 0 : index * 30 + kPrimeEndFirst;
+    Maindatamodule->dbMain->exec(QStringLiteral("update innstill set IN_PRIMETIME_END = :m"),
+                                 {{QStringLiteral("m"), minutes}});
+    Maindatamodule->tblInnstill->refresh();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "mainwindow/Generic.h"
+
+#include <memory>
+
+namespace Ui {
+class frmInnstill;
+}
+class QComboBox;
+class QLineEdit;
+class QTabWidget;
+
+// The settings window: the site settings row and the small reference tables of the
+// site, edited through controls bound to the main data module's datasets. Edits of the
+// settings row stay pending until tblInnstill is posted.
+class TfrmInnstill : public TfrmGeneric
+{
+    Q_OBJECT
+public:
+    explicit TfrmInnstill(QWidget *parent = nullptr);
+    ~TfrmInnstill() override;
+
+    // Creates the settings row when the table has none, and shows the page in front.
+    void FormShow();
+    void pcMainChange();
+
+    // The main-hours lists: entry i, or -1 for no choice (stores 0).
+    void cbPrimeTimeStartChange(int index);
+    void cbPrimeTimeEndChange(int index);
+
+    QTabWidget *pcMain() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct Private;
+    Ui::frmInnstill *ui;
+    std::unique_ptr<Private> d;
+};
+
+// Created once by the main window's settings action.
+extern TfrmInnstill *frmInnstill;

@@ -1,0 +1,57 @@
+#include "foundation/frmInnstillFields.h"
+
+namespace InnstillFields {
+
+const std::vector<Def> &All()
+{
+    using K = Kind;
+    static const std::vector<Def> defs = {
+        // Company data
+        {"IN_NAVN", "Firmanavn", K::Text, "tsGenerelt", "gbFirma", 300},
+        {"IN_ADRESSE1", "Adresse", K::Text, "tsGenerelt", "gbFirma", 300},
+        {"IN_ADRESSE2", "Adresse 2", K::Text, "tsGenerelt", "gbFirma", 300},
+        {"IN_ADRESSE3", "Postnr./sted", K::Text, "tsGenerelt", "gbFirma", 300},
+        {"IN_TELEFON", "Telefon", K::Text, "tsGenerelt", "gbFirma", 150},
+        {"IN_TELEFAX", "Telefax", K::Text, "tsGenerelt", "gbFirma", 150},
+        {"IN_ORGNR", "Org.nr.", K::Text, "tsGenerelt", "gbFirma", 150},
+        {"IN_BANK", "Bank", K::Text, "tsGenerelt", "gbFirma", 300},
+        {"IN_BANKKONTO", "Bankkonto", K::Text, "tsGenerelt", "gbFirma", 150},
+        {"IN_POSTKONTO", "Postgiro", K::Text, "tsGenerelt", "gbFirma", 150},
+        // General settings
+        {"IN_MVASATS", "Mva-sats", K::Number, "tsGenerelt", "gbtilleggsinfo1", 80},
+        {"IN_MATERIALSATS", "Materialsats", K::Number, "tsGenerelt", "gbtilleggsinfo1", 80},
+        {"IN_DATOFORMAT", "Datoformat", K::Text, "tsGenerelt", "gbtilleggsinfo1", 120},
+        {"IN_FLYTTALLFORMAT", "Tallformat", K::Text, "tsGenerelt", "gbtilleggsinfo1", 120},
+        {"IN_KONTANT_KU_ID", "Kontant kunde nr.", K::Number, "tsGenerelt", "gbtilleggsinfo1",
+         100},
+        {"IN_FAST_VA_ID", "Vare som alltid legges på ordre", K::Text, "tsGenerelt",
+         "gbtilleggsinfo1", 150},
+        {"IN_LEVERINGSKONTROLL", "Leveringskontroll", K::Check, "tsGenerelt", "gbtilleggsinfo2",
+         0},
+        {"IN_KUNENHURTIGVARE", "Kun én hurtigvare", K::Check, "tsGenerelt", "gbtilleggsinfo2", 0},
+        {"IN_VELGKONTAKTKUNDE", "Velg kontaktkunde", K::Check, "tsGenerelt", "gbtilleggsinfo2",
+         0},
+        {"IN_AUTOORDRELINJEMEKANIKER", "Mekaniker på ordrelinje automatisk", K::Check,
+         "tsGenerelt", "gbtilleggsinfo2", 0},
+        {"IN_STDFAKTURATEKST", "Standard fakturatekst", K::Memo, "tsGenerelt", "gbtilleggsinfo2",
+         0},
+        // Services and their logins
+        {"IN_PROXY_PASSWORD", "Proxy passord", K::Secret, "tsProxy", "gbProxy", 150},
+        {"IN_UPARTS_PASSORD", "Uparts passord", K::Secret, "tsProxy", "gbUparts", 150},
+        {"IN_BISNODE_PASSORD", "Bisnode passord", K::Secret, "tsProxy", "gbBisnode", 150},
+        {"IN_PASSORD_BILVISION", "Passord", K::Secret, "tsBilvision", "gbBilvision", 150},
+        {"IN_PASSORD_MICHELIN", "Passord", K::Secret, "tsBestilling", "gbMichelin", 150},
+        {"IN_HELLA_PASSORD", "Passord", K::Secret, "tsBestilling", "gbHellanor", 150},
+        {"IN_VIPPS_PASSWORD", "Vipps passord", K::Secret, "tsBankterminal", "gbVipps", 150},
+        {"IN_SENTRAL_PASSORD", "Passord", K::Secret, "tsSentralstyring", "gbSentral", 150},
+        {"IN_KASASYSTEM_PASSORD", "Passord", K::Secret, "tsEksternKasse", "gbDuell", 150},
+    };
+    return defs;
+}
+
+QString EditorName(const char *column)
+{
+    return QStringLiteral("ed") + QString::fromLatin1(column);
+}
+
+} // namespace InnstillFields

@@ -1,0 +1,191 @@
+#include "foundation/Credentials.h"
+#include "foundation/Maindatamodule.h"
+#include "foundation/frmInnstill.h"
+#include "foundation/frmInnstillFields.h"
+#include "platform/data/table.h"
+#include "scriptedprompt.h"
+#include "testdatabase.h"
+#include "testenv.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QTest>
+
+// The settings window over the settings row of a database of its own.
+class tst_Innstill : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestEnvironment> env;
+
+    struct Fixture
+    {
+        testsupport::TestDatabase db;
+        TMaindatamodule dm;
+        testsupport::ScriptedPrompt prompt;
+        std::unique_ptr<TfrmInnstill> form;
+        Fixture()
+        {
+            dm.sServer = testsupport::TestDatabase::socketDir();
+            dm.sDatabase = db.name();
+            dm.dbMain->open();
+            Maindatamodule = &dm;
+        }
+        ~Fixture()
+        {
+            form.reset();
+            Maindatamodule = nullptr;
+        }
+        TfrmInnstill &open()
+        {
+            form = std::make_unique<TfrmInnstill>();
+            form->resize(1000, 700);
+            form->show();
+            return *form;
+        }
+        QVariant scalar(const QString &s) { return db.connection().scalar(s); }
+        void exec(const QString &s) { db.connection().exec(s); }
+    };
+
+private Q_SLOTS:
+    void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
+
+    void fieldTableMatchesSchema()
+    {
+        Fixture f;
+        const QSqlRecord rec = f.db.connection().database().record(QStringLiteral("innstill"));
+        for (const InnstillFields::Def &def : InnstillFields::All()) {
+            const QString column = QString::fromLatin1(def.column);
+            QVERIFY2(rec.indexOf(column.toLower()) >= 0, qPrintable(column));
+            QCOMPARE(def.kind == InnstillFields::Kind::Secret,
+                     Credentials::IsSecretColumn(column));
+        }
+    }
+
+    void emptyTableGetsRowOne()
+    {
+        Fixture f;
+        f.exec(QStringLiteral("delete from innstill"));
+        TfrmInnstill &w = f.open();
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from innstill")).toInt(), 1);
+        QCOMPARE(f.scalar(QStringLiteral("select in_id from innstill")).toInt(), 1);
+        QCOMPARE(f.scalar(QStringLiteral("select in_navn from innstill")).toString(),
+                 QStringLiteral("Ditt firmanavn"));
+        auto *name = w.findChild<QLineEdit *>(QStringLiteral("edIN_NAVN"));
+        QVERIFY(name);
+        QCOMPARE(name->text(), QStringLiteral("Ditt firmanavn"));
+        QCOMPARE(w.pcMain()->currentWidget()->objectName(), QStringLiteral("tsGenerelt"));
+    }
+
+    void everyFieldIsBuilt()
+    {
+        Fixture f;
+        TfrmInnstill &w = f.open();
+        for (const InnstillFields::Def &def : InnstillFields::All()) {
+            QWidget *ed = w.findChild<QWidget *>(InnstillFields::EditorName(def.column));
+            QVERIFY2(ed, def.column);
+            QCOMPARE(ed->parentWidget()->objectName(), QString::fromLatin1(def.group));
+            QVERIFY(w.pcMain()->findChild<QWidget *>(QString::fromLatin1(def.tab))->isAncestorOf(ed));
+            if (def.kind == InnstillFields::Kind::Secret)
+                QCOMPARE(static_cast<QLineEdit *>(ed)->echoMode(), QLineEdit::Password);
+        }
+        QDir().mkpath(QStringLiteral("shots"));
+        QVERIFY(w.grab().save(QStringLiteral("shots/frmInnstill.png")));
+    }
+
+    void typedFieldIsPosted()
+    {
+        Fixture f;
+        TfrmInnstill &w = f.open();
+        auto *ed = w.findChild<QLineEdit *>(QStringLiteral("edIN_TELEFON"));
+        ed->setFocus();
+        QTest::keyClicks(ed, QStringLiteral("22334455"));
+        auto *box = w.findChild<QCheckBox *>(QStringLiteral("edIN_LEVERINGSKONTROLL"));
+        box->setFocus();
+        box->click();
+        ed->setFocus();
+        f.dm.tblInnstill->post();
+        QCOMPARE(f.scalar(QStringLiteral("select in_telefon from innstill")).toString(),
+                 QStringLiteral("22334455"));
+        QCOMPARE(f.scalar(QStringLiteral("select in_leveringskontroll from innstill")).toInt(), 1);
+    }
+
+    void credentialIsStoredEncrypted()
+    {
+        Fixture f;
+        TfrmInnstill &w = f.open();
+        auto *ed = w.findChild<QLineEdit *>(QStringLiteral("edIN_PASSORD_BILVISION"));
+        QCOMPARE(ed->text(), QString());
+        ed->setFocus();
+        QTest::keyClicks(ed, QStringLiteral("hemmelig"));
+        Q_EMIT ed->editingFinished();
+        f.dm.tblInnstill->post();
+        const QString stored =
+            f.scalar(QStringLiteral("select in_passord_bilvision from innstill")).toString();
+        QVERIFY(Credentials::IsEncrypted(stored));
+        QVERIFY(!stored.contains(QStringLiteral("hemmelig")));
+        QCOMPARE(f.dm.GetCredential(QStringLiteral("IN_PASSORD_BILVISION")),
+                 QStringLiteral("hemmelig"));
+
+        // Shown again masked, in clear only to the editor.
+        f.form.reset();
+        TfrmInnstill &again = f.open();
+        auto *ed2 = again.findChild<QLineEdit *>(QStringLiteral("edIN_PASSORD_BILVISION"));
+        QCOMPARE(ed2->echoMode(), QLineEdit::Password);
+        QCOMPARE(ed2->text(), QStringLiteral("hemmelig"));
+    }
+
+    void mainHours_data()
+    {
+        QTest::addColumn<bool>("end");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("start 5:00") << false << "5:00" << 300;
+        QTest::newRow("start 9:30") << false << "9:30" << 570;
+        QTest::newRow("end 15:00") << true << "15:00" << 900;
+        QTest::newRow("end 23:30") << true << "23:30" << 1410;
+    }
+
+    void mainHours()
+    {
+        QFETCH(bool, end);
+        QFETCH(QString, entry);
+        QFETCH(int, stored);
+        Fixture f;
+        TfrmInnstill &w = f.open();
+        auto *cb = w.findChild<QComboBox *>(end ? QStringLiteral("cbPrimeTimeEnd")
+                                                : QStringLiteral("cbPrimeTimeStart"));
+        const int i = cb->findText(entry);
+        QVERIFY(i >= 0);
+        if (end)
+            w.cbPrimeTimeEndChange(i);
+        else
+            w.cbPrimeTimeStartChange(i);
+        const QString col = end ? QStringLiteral("in_primetime_end")
+                                : QStringLiteral("in_primetime_start");
+        QCOMPARE(f.scalar(QStringLiteral("select ") + col + QStringLiteral(" from innstill")).toInt(),
+                 stored);
+
+        // The page shows it back; clearing stores 0 and leaves the other list alone.
+        auto *other = w.findChild<QComboBox *>(end ? QStringLiteral("cbPrimeTimeStart")
+                                                   : QStringLiteral("cbPrimeTimeEnd"));
+        w.pcMain()->setCurrentWidget(w.findChild<QWidget *>(QStringLiteral("tsAvtalefarger")));
+        QCOMPARE(cb->currentText(), entry);
+        const int otherIndex = other->currentIndex();
+        if (end)
+            w.cbPrimeTimeEndChange(-1);
+        else
+            w.cbPrimeTimeStartChange(-1);
+        QCOMPARE(f.scalar(QStringLiteral("select ") + col + QStringLiteral(" from innstill")).toInt(), 0);
+        w.pcMainChange();
+        QCOMPARE(cb->currentIndex(), -1);
+        QCOMPARE(other->currentIndex(), otherIndex);
+    }
+};
+
+QTEST_MAIN(tst_Innstill)
+#include "tst_innstill.moc"
