@@ -70,6 +70,7 @@ TfrmInnstill::TfrmInnstill(QWidget *parent)
         if (!group) {
             group = new QGroupBox(page);
             group->setObjectName(QString::fromLatin1(def.group));
+            group->setTitle(InnstillFields::GroupTitle(def.group));
             new QFormLayout(group);
             pageLayout->insertWidget(pageLayout->count() - 1, group);
         }

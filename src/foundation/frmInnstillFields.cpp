@@ -49,6 +49,28 @@ const std::vector<Def> &All()
     return defs;
 }
 
+QString GroupTitle(const char *group)
+{
+    static const std::vector<std::pair<const char *, const char *>> titles = {
+        {"gbFirma", "Firma"},
+        {"gbtilleggsinfo1", "Generelle innstillinger"},
+        {"gbtilleggsinfo2", "Tilleggsinformasjon"},
+        {"gbProxy", "Proxy"},
+        {"gbUparts", "Uparts"},
+        {"gbBisnode", "Bisnode"},
+        {"gbBilvision", "Bilvision"},
+        {"gbMichelin", "Michelin"},
+        {"gbHellanor", "Hellanor webservice"},
+        {"gbVipps", "Vipps"},
+        {"gbSentral", "Sentralstyring"},
+        {"gbDuell", "Duell"},
+    };
+    for (const auto &[name, title] : titles)
+        if (qstrcmp(name, group) == 0)
+            return QString::fromUtf8(title);
+    return {};
+}
+
 QString EditorName(const char *column)
 {
     return QStringLiteral("ed") + QString::fromLatin1(column);

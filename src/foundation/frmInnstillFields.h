@@ -28,6 +28,8 @@ struct Def
 };
 
 const std::vector<Def> &All();
+// The caption of a group box the table names; empty for none.
+QString GroupTitle(const char *group);
 // The editor's objectName for a column ("ed" followed by the column).
 QString EditorName(const char *column);
 

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -89,6 +90,7 @@ private Q_SLOTS:
             QWidget *ed = w.findChild<QWidget *>(InnstillFields::EditorName(def.column));
             QVERIFY2(ed, def.column);
             QCOMPARE(ed->parentWidget()->objectName(), QString::fromLatin1(def.group));
+            QVERIFY2(!static_cast<QGroupBox *>(ed->parentWidget())->title().isEmpty(), def.group);
             QVERIFY(w.pcMain()->findChild<QWidget *>(QString::fromLatin1(def.tab))->isAncestorOf(ed));
             if (def.kind == InnstillFields::Kind::Secret)
                 QCOMPARE(static_cast<QLineEdit *>(ed)->echoMode(), QLineEdit::Password);
