@@ -4,6 +4,8 @@
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/frmMain.h"
 #include "platform/connection.h"
+#include "platform/data/datasetmodel.h"
+#include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -11,10 +13,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QTableView>
 
 namespace {
 
@@ -99,6 +103,29 @@ QStringList statement()
     };
 }
 
+struct Column {
+    const char *field;
+    const char *label; // null: not shown outside centrally managed mode
+};
+
+const Column kColumns[] = {
+    {"va_id", "Varenr."},          {"va_id2", "Varenr. 2"},
+    {"va_navn", "Varenavn"},       {"va_farge", "Farge"},
+    {"va_prisut", "Pris eks."},    {"va_lagerstyres", nullptr},
+    {"va_avanse", "-"},            {"va_prisinn", "Varekost"},
+    {"vg_navn", "Varegruppe"},     {"le_navn", "Leverandør"},
+    {"le_id", nullptr},            {"le_web", "Hjemmeside"},
+    {"bh_lokasjon", "Lokasjon"},   {"va_fritekst", "Fritekst"},
+    {"va_tilleggsinfo", "Tilleggsinfo"}, {"ku_navn", "Lager"},
+    {"levvaid", nullptr},          {"prisutinklmva", "Pris inkl."},
+    {"minlager", "MinLager"},      {"makslager", "MaksLager"},
+    {"bh_antall", "Beholdning"},   {"totbeh", nullptr},
+    {"regionbeh", nullptr},        {"levbeh", nullptr},
+    {"levnorgebeh", nullptr},      {"levutlbeh", nullptr},
+    {"iordre", "I ordre"},         {"ibestilling", "I bestilling"},
+    {"disponibelt", "Disponibelt"},
+};
+
 } // namespace
 
 TfrmVareSok::TfrmVareSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui::frmVareSok)
@@ -109,6 +136,24 @@ TfrmVareSok::TfrmVareSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui:
     setPrimaryKey(QStringLiteral("VA_ID"));
     qryFind->setSqlLines(statement());
     OnPrepareSql = [this](TfrmGenericSok &) { PrepareSql(); };
+    QStringList shown;
+    for (const Column &c : kColumns)
+        if (c.label)
+            shown << QString::fromLatin1(c.field);
+    findModel->setColumns(shown);
+    // Numbers and names need more room than the grid's default gives them.
+    dbgResultsNyDBTableView1()->horizontalHeader()->setDefaultSectionSize(90);
+    dbgResultsNyDBTableView1()->horizontalHeader()->setMinimumSectionSize(40);
+    qryFind->afterOpen = [](platform::Dataset &ds) {
+        for (const Column &c : kColumns) {
+            platform::Field *f = ds.findField(QString::fromLatin1(c.field));
+            if (!f)
+                continue;
+            f->setVisible(c.label != nullptr);
+            if (c.label)
+                f->setDisplayLabel(QString::fromUtf8(c.label));
+        }
+    };
 
     // Numbers and names are kept in upper case as they are typed.
     for (QLineEdit *e : {crit->edVarenummer, crit->edVarenavn}) {
