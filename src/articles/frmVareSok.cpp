@@ -103,26 +103,41 @@ QStringList statement()
     };
 }
 
-struct Column {
+struct Column
+{
     const char *field;
     const char *label; // null: not shown outside centrally managed mode
 };
 
 const Column kColumns[] = {
-    {"va_id", "Varenr."},          {"va_id2", "Varenr. 2"},
-    {"va_navn", "Varenavn"},       {"va_farge", "Farge"},
-    {"va_prisut", "Pris eks."},    {"va_lagerstyres", nullptr},
-    {"va_avanse", "-"},            {"va_prisinn", "Varekost"},
-    {"vg_navn", "Varegruppe"},     {"le_navn", "Leverandør"},
-    {"le_id", nullptr},            {"le_web", "Hjemmeside"},
-    {"bh_lokasjon", "Lokasjon"},   {"va_fritekst", "Fritekst"},
-    {"va_tilleggsinfo", "Tilleggsinfo"}, {"ku_navn", "Lager"},
-    {"levvaid", nullptr},          {"prisutinklmva", "Pris inkl."},
-    {"minlager", "MinLager"},      {"makslager", "MaksLager"},
-    {"bh_antall", "Beholdning"},   {"totbeh", nullptr},
-    {"regionbeh", nullptr},        {"levbeh", nullptr},
-    {"levnorgebeh", nullptr},      {"levutlbeh", nullptr},
-    {"iordre", "I ordre"},         {"ibestilling", "I bestilling"},
+    {"va_id", "Varenr."},
+    {"va_id2", "Varenr. 2"},
+    {"va_navn", "Varenavn"},
+    {"va_farge", "Farge"},
+    {"va_prisut", "Pris eks."},
+    {"va_lagerstyres", nullptr},
+    {"va_avanse", "-"},
+    {"va_prisinn", "Varekost"},
+    {"vg_navn", "Varegruppe"},
+    {"le_navn", "Leverandør"},
+    {"le_id", nullptr},
+    {"le_web", "Hjemmeside"},
+    {"bh_lokasjon", "Lokasjon"},
+    {"va_fritekst", "Fritekst"},
+    {"va_tilleggsinfo", "Tilleggsinfo"},
+    {"ku_navn", "Lager"},
+    {"levvaid", nullptr},
+    {"prisutinklmva", "Pris inkl."},
+    {"minlager", "MinLager"},
+    {"makslager", "MaksLager"},
+    {"bh_antall", "Beholdning"},
+    {"totbeh", nullptr},
+    {"regionbeh", nullptr},
+    {"levbeh", nullptr},
+    {"levnorgebeh", nullptr},
+    {"levutlbeh", nullptr},
+    {"iordre", "I ordre"},
+    {"ibestilling", "I bestilling"},
     {"disponibelt", "Disponibelt"},
 };
 
@@ -141,7 +156,8 @@ TfrmVareSok::TfrmVareSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui:
         if (c.label)
             shown << QString::fromLatin1(c.field);
     findModel->setColumns(shown);
-    // Numbers and names need more room than the grid's default gives them.
+    // Too many columns to stretch into the window: they keep their width and scroll.
+    dbgResultsNyDBTableView1()->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     dbgResultsNyDBTableView1()->horizontalHeader()->setDefaultSectionSize(90);
     dbgResultsNyDBTableView1()->horizontalHeader()->setMinimumSectionSize(40);
     qryFind->afterOpen = [](platform::Dataset &ds) {
@@ -213,9 +229,9 @@ void TfrmVareSok::fillDepartments()
     platform::Connection *c = qryFind->connection();
     if (!c)
         return;
-    QSqlQuery q = c->exec(QStringLiteral(
-        "SELECT av_ku_id, ku_navn FROM avdeling JOIN kunde ON ku_id = av_ku_id"
-        " WHERE av_aktiv = 1 ORDER BY ku_navn"));
+    QSqlQuery q = c->exec(
+        QStringLiteral("SELECT av_ku_id, ku_navn FROM avdeling JOIN kunde ON ku_id = av_ku_id"
+                       " WHERE av_aktiv = 1 ORDER BY ku_navn"));
     while (q.next())
         crit->lcLager->addItem(q.value(1).toString(), q.value(0).toInt());
     const bool several = crit->lcLager->count() > 2;
@@ -256,7 +272,8 @@ void TfrmVareSok::PrepareSql()
     const QString lev = crit->edLeverandor->text().trimmed();
     if (!lev.isEmpty()) {
         criterion = true;
-        cond += QStringLiteral(" AND ") + SokSql::like(QStringLiteral("le_navn"), QStringLiteral("lev"));
+        cond += QStringLiteral(" AND ") +
+                SokSql::like(QStringLiteral("le_navn"), QStringLiteral("lev"));
         qryFind->setParam(QStringLiteral("lev"), prefix(lev));
     }
     const QString lok = crit->edLokasjon->text().trimmed();
@@ -269,8 +286,8 @@ void TfrmVareSok::PrepareSql()
     if (!crit->cbUtgaatt->isChecked())
         cond += QStringLiteral(" AND vare.va_aktiv = 1 AND (vg_skjul = 0 OR vg_skjul IS NULL)"
                                " AND (le_skjul = 0 OR le_skjul IS NULL)");
-    const int avKuId = crit->lcLager->currentData().isValid() ? crit->lcLager->currentData().toInt()
-                                                              : -1;
+    const int avKuId =
+        crit->lcLager->currentData().isValid() ? crit->lcLager->currentData().toInt() : -1;
     if (avKuId != -1) {
         criterion = true;
         cond += QStringLiteral(" AND b.bh_av_ku_id = :avkuid");
@@ -317,14 +334,14 @@ void TfrmVareSok::PrepareSql()
                                 QStringLiteral("_") + h + QStringLiteral("%");
             QString comma = h;
             comma.replace(u'.', u',');
-            cond += QStringLiteral(" AND (lower(replace(vare.va_navn::text, ' ', '')) LIKE :dimpunkt"
-                                   " OR lower(replace(vare.va_navn::text, ' ', '')) LIKE :dimkomma OR (true") +
+            cond += QStringLiteral(
+                        " AND (lower(replace(vare.va_navn::text, ' ', '')) LIKE :dimpunkt"
+                        " OR lower(replace(vare.va_navn::text, ' ', '')) LIKE :dimkomma OR (true") +
                     exact + QStringLiteral("))");
             qryFind->setParam(QStringLiteral("dimpunkt"), pat);
-            qryFind->setParam(QStringLiteral("dimkomma"), QStringLiteral("%") + w +
-                                                              QStringLiteral("%") + p +
-                                                              QStringLiteral("_") + comma +
-                                                              QStringLiteral("%"));
+            qryFind->setParam(QStringLiteral("dimkomma"),
+                              QStringLiteral("%") + w + QStringLiteral("%") + p +
+                                  QStringLiteral("_") + comma + QStringLiteral("%"));
         } else {
             cond += exact;
         }
@@ -339,8 +356,8 @@ void TfrmVareSok::PrepareSql()
 void TfrmVareSok::btnNyttSokClick()
 {
     TfrmGenericSok::btnNyttSokClick();
-    for (QLineEdit *e : {crit->edVarenummer, crit->edVarenavn, crit->edLeverandor,
-                         crit->edLokasjon, crit->edBredde, crit->edProfil, crit->edHoyde})
+    for (QLineEdit *e : {crit->edVarenummer, crit->edVarenavn, crit->edLeverandor, crit->edLokasjon,
+                         crit->edBredde, crit->edProfil, crit->edHoyde})
         e->clear();
     crit->lcLager->setCurrentIndex(0);
     crit->rbAlle->setChecked(true);

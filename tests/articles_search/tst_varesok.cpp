@@ -23,8 +23,9 @@ int department(platform::Connection &c)
                {{QStringLiteral("av"), v.toInt()}});
         return v.toInt();
     }
-    c.execScript(QStringLiteral("INSERT INTO kunde (ku_id, ku_navn) VALUES (8000, 'Avdeling 1');"
-                                "INSERT INTO avdeling (av_ku_id, av_id, av_aktiv) VALUES (8000, 1, 1);"));
+    c.execScript(
+        QStringLiteral("INSERT INTO kunde (ku_id, ku_navn) VALUES (8000, 'Avdeling 1');"
+                       "INSERT INTO avdeling (av_ku_id, av_id, av_aktiv) VALUES (8000, 1, 1);"));
     return 8000;
 }
 
@@ -134,14 +135,14 @@ void tst_VareSok::finds_data()
                                           << QStringList{"QBC 1234", "QBC123", "QYY8", "QZZ9"};
     QTest::newRow("name prefix") << Criteria{{"edVarenavn", "qdekk 205"}}
                                  << QStringList{"QD2", "QD3", "QD4"};
-    QTest::newRow("apostrophe found literally") << Criteria{{"edVarenavn", "QO'B"}}
-                                                << QStringList{"QO'B"};
-    QTest::newRow("apostrophe in the number") << Criteria{{"edVarenummer", "QO'"}}
-                                              << QStringList{"QO'B"};
-    QTest::newRow("typed wildcard") << Criteria{{"edVarenavn", "Q%ENT"}}
-                                    << QStringList{"Q%X", "QBC123"};
-    QTest::newRow("typed underscore") << Criteria{{"edVarenummer", "QD_"}}
-                                      << QStringList{"QD1", "QD2", "QD3", "QD4"};
+    QTest::newRow("apostrophe found literally")
+        << Criteria{{"edVarenavn", "QO'B"}} << QStringList{"QO'B"};
+    QTest::newRow("apostrophe in the number")
+        << Criteria{{"edVarenummer", "QO'"}} << QStringList{"QO'B"};
+    QTest::newRow("typed wildcard")
+        << Criteria{{"edVarenavn", "Q%ENT"}} << QStringList{"Q%X", "QBC123"};
+    QTest::newRow("typed underscore")
+        << Criteria{{"edVarenummer", "QD_"}} << QStringList{"QD1", "QD2", "QD3", "QD4"};
     QTest::newRow("inactive left out") << Criteria{{"edVarenavn", "QUT"}} << QStringList{};
     QTest::newRow("inactive with the tick")
         << Criteria{{"edVarenavn", "QUT"}, {"cbUtgaatt", "1"}} << QStringList{"QUT"};
