@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,29 @@ template <typename F> void guarded(F &&f)
         platform::showError(QString::fromLocal8Bit(e.what()));
     }
 }
+
+// The chord typed in the company-name field that shows every setting to a head-office
+// administrator of a centrally managed installation.
+bool isRevealChord(const QKeyEvent *e)
+{
+    return e->key() == Qt::Key_F12
+           && (e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier))
+                  == (Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+bool centrallyManaged()
+{
+    return genericHost() && genericHost()->IsUlmaroStyrt();
+}
+
+// The tabs shown only in the full view of a centrally managed installation.
+const char *const kCentralTabs[] = {
+    "tsBetalingsbetingelse", "tsLeveringsbetingelse", "tsPoststed", "tsBetalingsform",
+    "tsVaregruppe", "tsNummerSerier", "tsAnsatt", "tsKundetyper", "tsKundegruppe",
+    "tsProsjektObjekt", "tsProxy", "tsEksternKasse", "tsBilvision", "tsBestilling",
+    "tsServicePunkter", "tsSentralstyring", "tsVerkstedmeny", "tsAvdelinger", "tsLager",
+    "tsAutodata", "tsSalgskontoer", "tsKidOppsett", "tsFactoring",
+};
 
 } // namespace
 
@@ -147,6 +171,12 @@ TfrmInnstill::TfrmInnstill(QWidget *parent)
 
     ui->pcMain->setCurrentWidget(ui->tsGenerelt);
     FormCreate();
+    if (QWidget *name = findChild<QWidget *>(QStringLiteral("edIN_NAVN")))
+        name->installEventFilter(this);
+    if (centrallyManaged()) {
+        bUlmaroStyrtVisning = false;
+        SettUlmaroStyrtVisning();
+    }
 }
 
 TfrmInnstill::~TfrmInnstill()
@@ -186,6 +216,8 @@ void TfrmInnstill::FormShow()
         edit->setText(Maindatamodule->GetCredential(column));
         edit->setModified(false);
     }
+    if (centrallyManaged())
+        SettUlmaroStyrtVisning(); // the binders set read-only from the field on refresh
     pcMainChange();
 }
 
@@ -220,4 +252,57 @@ void TfrmInnstill::cbPrimeTimeEndChange(int index)
     Maindatamodule->dbMain->exec(QStringLiteral("update innstill set IN_PRIMETIME_END = :m"),
                                  {{QStringLiteral("m"), minutes}});
     Maindatamodule->tblInnstill->refresh();
+}
+
+void TfrmInnstill::SettUlmaroStyrtVisning()
+{
+    const bool v = bUlmaroStyrtVisning;
+    for (const char *name : {"gbtilleggsinfo1", "gbtilleggsinfo2"})
+        if (QWidget *g = findChild<QWidget *>(QString::fromLatin1(name)))
+            g->setVisible(v);
+    for (const char *name : kCentralTabs)
+        if (QWidget *page = ui->pcMain->findChild<QWidget *>(QString::fromLatin1(name)))
+            ui->pcMain->setTabVisible(ui->pcMain->indexOf(page), v);
+    ui->pcMain->setTabVisible(ui->pcMain->indexOf(ui->tsLinker), false);
+    // The name stays enabled, read-only, so that the chord can be typed in it.
+    if (QWidget *g = findChild<QWidget *>(QStringLiteral("gbFirma")))
+        for (QWidget *ed : g->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (ed->objectName() != QLatin1String("edIN_NAVN"))
+                ed->setEnabled(v);
+    if (auto *name = findChild<QLineEdit *>(QStringLiteral("edIN_NAVN")))
+        name->setReadOnly(!v);
+}
+
+void TfrmInnstill::BeforeActivate(TfrmGeneric *WindowLosingFocus)
+{
+    TfrmGeneric::BeforeActivate(WindowLosingFocus);
+    guarded([&] {
+        if (centrallyManaged()) {
+            bUlmaroStyrtVisning = false;
+            SettUlmaroStyrtVisning();
+        }
+    });
+}
+
+bool TfrmInnstill::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched->objectName() == QLatin1String("edIN_NAVN")
+        && isRevealChord(static_cast<QKeyEvent *>(event)) && centrallyManaged()) {
+        // Secrets stay masked in the full view: it shows settings, not credentials.
+        guarded([&] {
+            bUlmaroStyrtVisning = true;
+            SettUlmaroStyrtVisning();
+        });
+        return true;
+    }
+    // The binder may make the name writable again on a refresh: no typing while the
+    // installation is centrally managed and the full view is off.
+    if (event->type() == QEvent::KeyPress && watched->objectName() == QLatin1String("edIN_NAVN")
+        && centrallyManaged() && !bUlmaroStyrtVisning) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (!k->text().isEmpty() || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete
+            || k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Cut))
+            return true;
+    }
+    return TfrmGeneric::eventFilter(watched, event);
 }

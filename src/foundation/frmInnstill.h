@@ -31,8 +31,14 @@ public:
 
     QTabWidget *pcMain() const;
 
+    // Centrally managed installation: whether the full set of settings is shown.
+    bool bUlmaroStyrtVisning = false;
+    void SettUlmaroStyrtVisning();
+    void BeforeActivate(TfrmGeneric *WindowLosingFocus) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Private;

@@ -17,6 +17,35 @@
 #include <QTabWidget>
 #include <QTest>
 
+namespace {
+
+// The main window's side, as far as the settings window asks it.
+struct FakeHost : TGenericHost
+{
+    bool central = false;
+    void SetActiveGenericWindow(TfrmGeneric *) override {}
+    void SetFindButtonEnabled(bool) override {}
+    void BindNewAndDelete(bool) override {}
+    void SetPrintMenu(QMenu *) override {}
+    void SetDatasetActionsSource(platform::DataSource *) override {}
+    void SetMainCaption(const QString &) override {}
+    bool IsUlmaroStyrt() const override { return central; }
+    bool IsSentralstyrtDekkInstalled() const override { return false; }
+    QString ShopName() const override { return {}; }
+    QString DatabaseName() const override { return {}; }
+    QString SqlLogin() const override { return {}; }
+    QString EmployeeName() const override { return {}; }
+    void LoggInnMedAnsattkode(const QString &) override {}
+};
+
+bool tabShown(TfrmInnstill &w, const char *name)
+{
+    return w.pcMain()->isTabVisible(
+        w.pcMain()->indexOf(w.findChild<QWidget *>(QString::fromLatin1(name))));
+}
+
+} // namespace
+
 // The settings window over the settings row of a database of its own.
 class tst_Innstill : public QObject
 {
@@ -139,6 +168,60 @@ private Q_SLOTS:
         auto *ed2 = again.findChild<QLineEdit *>(QStringLiteral("edIN_PASSORD_BILVISION"));
         QCOMPARE(ed2->echoMode(), QLineEdit::Password);
         QCOMPARE(ed2->text(), QStringLiteral("hemmelig"));
+    }
+
+    void centralView()
+    {
+        Fixture f;
+        FakeHost host;
+        host.central = true;
+        setGenericHost(&host);
+        TfrmInnstill &w = f.open();
+        auto *name = w.findChild<QLineEdit *>(QStringLiteral("edIN_NAVN"));
+        QVERIFY(name->isReadOnly());
+        const QString before = name->text();
+        name->setReadOnly(false); // as a refresh of its binder leaves it
+        QTest::keyClicks(name, QStringLiteral("x"));
+        QCOMPARE(name->text(), before);
+        QVERIFY(!w.findChild<QWidget *>(QStringLiteral("edIN_TELEFON"))->isEnabled());
+        QVERIFY(!w.findChild<QWidget *>(QStringLiteral("gbtilleggsinfo1"))->isVisible());
+        QVERIFY(!tabShown(w, "tsAnsatt"));
+        QVERIFY(!tabShown(w, "tsSentralstyring"));
+        QVERIFY(tabShown(w, "tsDiverse"));
+        QVERIFY(!tabShown(w, "tsLinker"));
+
+        QTest::keyClick(name, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(w.bUlmaroStyrtVisning);
+        QVERIFY(!name->isReadOnly());
+        QVERIFY(w.findChild<QWidget *>(QStringLiteral("edIN_TELEFON"))->isEnabled());
+        QVERIFY(w.findChild<QWidget *>(QStringLiteral("gbtilleggsinfo1"))->isVisible());
+        QVERIFY(tabShown(w, "tsAnsatt"));
+        QVERIFY(!tabShown(w, "tsLinker"));
+        // Secrets stay masked in the full view.
+        QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("edIN_SENTRAL_PASSORD"))->echoMode(),
+                 QLineEdit::Password);
+
+        // The next activation hides them again.
+        w.BeforeActivate(nullptr);
+        QVERIFY(!w.bUlmaroStyrtVisning);
+        QVERIFY(!tabShown(w, "tsAnsatt"));
+        f.form.reset();
+        setGenericHost(nullptr);
+    }
+
+    void notCentralShowsAll()
+    {
+        Fixture f;
+        FakeHost host;
+        setGenericHost(&host);
+        TfrmInnstill &w = f.open();
+        auto *name = w.findChild<QLineEdit *>(QStringLiteral("edIN_NAVN"));
+        QVERIFY(!name->isReadOnly());
+        QVERIFY(tabShown(w, "tsAnsatt"));
+        QTest::keyClick(name, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!w.bUlmaroStyrtVisning);
+        f.form.reset();
+        setGenericHost(nullptr);
     }
 
     void mainHours_data()
