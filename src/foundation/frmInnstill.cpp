@@ -4,6 +4,7 @@
 #include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstillFields.h"
+#include "mainwindow/frmMain.h"
 #include "platform/connection.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -160,6 +162,26 @@ TfrmInnstill::TfrmInnstill(QWidget *parent)
         ui->cbPrimeTimeStart->addItem(QStringLiteral("%1:%2").arg(m / 60).arg(m % 60, 2, 10, QChar('0')));
     for (int m = kPrimeEndFirst; m < kPrimeEndFirst + 18 * 30; m += 30)
         ui->cbPrimeTimeEnd->addItem(QStringLiteral("%1:%2").arg(m / 60).arg(m % 60, 2, 10, QChar('0')));
+    // Terminal choice: the stored value is the entry's number.
+    {
+        auto *group = ui->pcMain->findChild<QGroupBox *>(QStringLiteral("gbBankterminal"));
+        auto *form = static_cast<QFormLayout *>(group->layout());
+        auto *rg = new QComboBox(group);
+        rg->setObjectName(QStringLiteral("rgIntegrertBankterminal"));
+        const char *const terminals[] = {"Ingen", "PointWare (Flex)", "PayPoint (SteriaPay)",
+                                         "Nets (Baxi)", "Nets (Baxi.net)"};
+        for (int i = 0; i < 5; ++i)
+            rg->addItem(QString::fromUtf8(terminals[i]), i);
+        if (src)
+            platform::bindComboBox(rg, src, QStringLiteral("IN_BANKTERMINAL"));
+        form->insertRow(0, QStringLiteral("Integrert bankterminal"), rg);
+        auto *btn = new QPushButton(QStringLiteral("Avstem bankterminal"), group);
+        btn->setObjectName(QStringLiteral("btnAvstemBankterminal"));
+        btn->setEnabled(frmMain && frmMain->bBankterminalActive);
+        form->addRow(btn);
+        connect(rg, &QComboBox::activated, this,
+                [this](int i) { guarded([&] { rgIntegrertBankterminalClick(i); }); });
+    }
     ui->cbPrimeTimeStart->setCurrentIndex(-1);
     ui->cbPrimeTimeEnd->setCurrentIndex(-1);
     connect(ui->cbPrimeTimeStart, &QComboBox::activated, this,
@@ -305,4 +327,19 @@ bool TfrmInnstill::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return TfrmGeneric::eventFilter(watched, event);
+}
+
+void TfrmInnstill::rgIntegrertBankterminalClick(int index)
+{
+    if (frmMain)
+        frmMain->bBankterminalActive = index > 0;
+    if (auto *btn = findChild<QPushButton *>(QStringLiteral("btnAvstemBankterminal")))
+        btn->setEnabled(index > 0);
+    if (index > 0 && Maindatamodule) {
+        // A site with an integrated terminal always shows the payment window for cash sales.
+        platform::Table *t = Maindatamodule->tblInnstill;
+        if (!t->isEditing())
+            t->edit();
+        t->fieldByName(QStringLiteral("IN_VIS_ORDREBETALING")).setValue(1);
+    }
 }

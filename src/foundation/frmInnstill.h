@@ -31,6 +31,9 @@ public:
 
     QTabWidget *pcMain() const;
 
+    // The integrated terminal chosen (IN_BANKTERMINAL): entry i, 0 for none.
+    void rgIntegrertBankterminalClick(int index);
+
     // Centrally managed installation: whether the full set of settings is shown.
     bool bUlmaroStyrtVisning = false;
     void SettUlmaroStyrtVisning();

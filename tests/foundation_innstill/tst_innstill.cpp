@@ -224,6 +224,44 @@ private Q_SLOTS:
         setGenericHost(nullptr);
     }
 
+    void terminalChoice_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<bool>("button");
+        QTest::newRow("Nets (Baxi)") << 3 << 0 << 1 << true;
+        QTest::newRow("PointWare (Flex)") << 1 << 0 << 1 << true;
+        QTest::newRow("Ingen keeps off") << 0 << 0 << 0 << false;
+        QTest::newRow("Ingen keeps on") << 0 << 1 << 1 << false;
+    }
+
+    void terminalChoice()
+    {
+        QFETCH(int, entry);
+        QFETCH(int, before);
+        QFETCH(int, shown);
+        QFETCH(bool, button);
+        Fixture f;
+        f.exec(QStringLiteral("update innstill set in_vis_ordrebetaling = %1").arg(before));
+        TfrmInnstill &w = f.open();
+        auto *rg = w.findChild<QComboBox *>(QStringLiteral("rgIntegrertBankterminal"));
+        QVERIFY(rg);
+        rg->setFocus();
+        rg->setCurrentIndex(entry);
+        Q_EMIT rg->activated(entry);
+        QCOMPARE(w.findChild<QWidget *>(QStringLiteral("btnAvstemBankterminal"))->isEnabled(),
+                 button);
+        QCOMPARE(w.findChild<QCheckBox *>(QStringLiteral("edIN_VIS_ORDREBETALING"))->isChecked(),
+                 shown == 1);
+        w.findChild<QWidget *>(QStringLiteral("edIN_NAVN"))->setFocus();
+        if (!f.dm.tblInnstill->isEditing())
+            f.dm.tblInnstill->edit();
+        f.dm.tblInnstill->post();
+        QCOMPARE(f.scalar(QStringLiteral("select in_vis_ordrebetaling from innstill")).toInt(), shown);
+        QCOMPARE(f.scalar(QStringLiteral("select in_bankterminal from innstill")).toInt(), entry);
+    }
+
     void mainHours_data()
     {
         QTest::addColumn<bool>("end");
