@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTableView>
@@ -295,6 +296,11 @@ void TfrmVareSok::PrepareSql()
     }
     if (crit->cbVarerMedBeholdning->isChecked())
         cond += QStringLiteral(" AND (b.bh_antall > 0)");
+    if (crit->cbSokIBest->isChecked())
+        cond += QStringLiteral(
+            " AND EXISTS (SELECT 1 FROM bestillinglinje JOIN bestilling ON be_id = bl_be_id"
+            " WHERE bl_va_id = vare.va_id AND be_status < 3"
+            " AND coalesce(bl_levert, 0) < bl_bestilt)");
 
     {
         if (crit->rbPigg->isChecked())
@@ -362,6 +368,9 @@ void TfrmVareSok::btnNyttSokClick()
     crit->lcLager->setCurrentIndex(0);
     crit->rbAlle->setChecked(true);
     crit->cbRegummiert->setChecked(false);
+    crit->cbSokIBest->setChecked(false);
+    // Clearing the criteria counts as a change; with none left there is nothing to run.
+    bbtnOK()->setEnabled(false);
     if (frmMain && frmMain->DekkInstalled)
         crit->edVarenavn->setFocus();
     else

@@ -51,6 +51,13 @@ void seed(platform::Connection &c)
         "INSERT INTO varealias (vr_va_id, vr_alias, vr_navn) VALUES ('QYY8', 'QBC123-ALT', 'X');"
         "INSERT INTO dekk (de_va_id, de_dimensjon, de_pris, de_plyrating, de_bredde, de_profil,"
         " de_hoyde, de_pigg, de_vinter) VALUES ('QD1', '205/55R16', 100, 4, 205, 55, 16, 1, 1);"));
+    c.exec(QStringLiteral(
+               "INSERT INTO bestilling (be_id, be_av_ku_id, be_le_id, be_dato, be_status) VALUES"
+               " (9101, :av, 1, localtimestamp, 0), (9102, :av, 1, localtimestamp, 3)"),
+           {{QStringLiteral("av"), av}});
+    c.execScript(QStringLiteral(
+        "INSERT INTO bestillinglinje (bl_id, bl_be_id, bl_va_id, bl_bestilt, bl_levert) VALUES"
+        " (91011, 9101, 'QD2', 4, 0), (91012, 9101, 'QD3', 4, 4), (91021, 9102, 'QD4', 4, 0);"));
     c.exec(QStringLiteral("INSERT INTO beholdning (bh_va_id, bh_av_ku_id, bh_antall)"
                           " SELECT va_id, :av, CASE WHEN va_id IN ('QBC123', 'QFRI') THEN 4"
                           " ELSE 0 END FROM vare WHERE va_id LIKE 'Q%'"
@@ -113,6 +120,7 @@ private Q_SLOTS:
     void vatExemptShowsEqualPrices();
     void numberTypedInUpperCase();
     void badDimensionIsRefused();
+    void newSearchClearsCriteria();
     void picture();
 
 private:
@@ -143,6 +151,8 @@ void tst_VareSok::finds_data()
         << Criteria{{"edVarenavn", "Q%ENT"}} << QStringList{"Q%X", "QBC123"};
     QTest::newRow("typed underscore")
         << Criteria{{"edVarenummer", "QD_"}} << QStringList{"QD1", "QD2", "QD3", "QD4"};
+    QTest::newRow("open purchase orders not fully delivered")
+        << Criteria{{"edVarenavn", "QDEKK"}, {"cbSokIBest", "1"}} << QStringList{"QD2"};
     QTest::newRow("inactive left out") << Criteria{{"edVarenavn", "QUT"}} << QStringList{};
     QTest::newRow("inactive with the tick")
         << Criteria{{"edVarenavn", "QUT"}, {"cbUtgaatt", "1"}} << QStringList{"QUT"};
@@ -174,8 +184,6 @@ void tst_VareSok::finds()
     dlg.setConnection(&db.connection());
     dlg.show();
     applyCriteria(dlg, criteria);
-    // The box that runs the search is ticked, so criteria always count as changed.
-    dlg.InputHasChanged(&dlg);
     dlg.bbtnOK()->click();
     QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join('\n')));
     QCOMPARE(found(dlg), expected);
@@ -224,6 +232,26 @@ void tst_VareSok::badDimensionIsRefused()
     QCOMPARE(prompt.texts().size(), 1);
     QVERIFY2(prompt.texts().first().contains(QStringLiteral("Bredde må være et tall.")),
              qPrintable(prompt.texts().first()));
+}
+
+void tst_VareSok::newSearchClearsCriteria()
+{
+    testsupport::TestDatabase db;
+    seed(db.connection());
+    testsupport::ScriptedPrompt prompt;
+    TfrmVareSok dlg;
+    dlg.setConnection(&db.connection());
+    dlg.show();
+    applyCriteria(
+        dlg,
+        {{"edVarenummer", "QBC"}, {"edBredde", "205"}, {"rbSommer", "1"}, {"cbSokIBest", "1"}});
+    dlg.bbtnOK()->click();
+    dlg.btnNyttSok()->click();
+    QVERIFY(child<QLineEdit>(dlg, "edVarenummer")->text().isEmpty());
+    QVERIFY(child<QLineEdit>(dlg, "edBredde")->text().isEmpty());
+    QVERIFY(child<QRadioButton>(dlg, "rbAlle")->isChecked());
+    QVERIFY(!child<QCheckBox>(dlg, "cbSokIBest")->isChecked());
+    QVERIFY(!dlg.bbtnOK()->isEnabled());
 }
 
 void tst_VareSok::picture()
