@@ -121,6 +121,7 @@ private Q_SLOTS:
     void numberTypedInUpperCase();
     void badDimensionIsRefused();
     void newSearchClearsCriteria();
+    void checkBoxesRemembered();
     void picture();
 
 private:
@@ -252,6 +253,25 @@ void tst_VareSok::newSearchClearsCriteria()
     QVERIFY(child<QRadioButton>(dlg, "rbAlle")->isChecked());
     QVERIFY(!child<QCheckBox>(dlg, "cbSokIBest")->isChecked());
     QVERIFY(!dlg.bbtnOK()->isEnabled());
+}
+
+void tst_VareSok::checkBoxesRemembered()
+{
+    testsupport::TestDatabase db;
+    {
+        TfrmVareSok dlg;
+        dlg.setConnection(&db.connection());
+        dlg.show();
+        child<QCheckBox>(dlg, "cbUtgaatt")->setChecked(true);
+        child<QCheckBox>(dlg, "cbVarerMedBeholdning")->setChecked(true);
+        dlg.reject();
+    }
+    TfrmVareSok again;
+    again.setConnection(&db.connection());
+    again.show();
+    QVERIFY(child<QCheckBox>(again, "cbUtgaatt")->isChecked());
+    QVERIFY(child<QCheckBox>(again, "cbVarerMedBeholdning")->isChecked());
+    QVERIFY(!child<QCheckBox>(again, "cbSokIBest")->isChecked());
 }
 
 void tst_VareSok::picture()
