@@ -14,8 +14,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QKeyEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -48,9 +48,9 @@ template <typename F> void guarded(F &&f)
 // administrator of a centrally managed installation.
 bool isRevealChord(const QKeyEvent *e)
 {
-    return e->key() == Qt::Key_F12
-           && (e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier))
-                  == (Qt::ControlModifier | Qt::ShiftModifier);
+    return e->key() == Qt::Key_F12 &&
+           (e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) ==
+               (Qt::ControlModifier | Qt::ShiftModifier);
 }
 
 bool centrallyManaged()
@@ -60,11 +60,12 @@ bool centrallyManaged()
 
 // The tabs shown only in the full view of a centrally managed installation.
 const char *const kCentralTabs[] = {
-    "tsBetalingsbetingelse", "tsLeveringsbetingelse", "tsPoststed", "tsBetalingsform",
-    "tsVaregruppe", "tsNummerSerier", "tsAnsatt", "tsKundetyper", "tsKundegruppe",
-    "tsProsjektObjekt", "tsProxy", "tsEksternKasse", "tsBilvision", "tsBestilling",
-    "tsServicePunkter", "tsSentralstyring", "tsVerkstedmeny", "tsAvdelinger", "tsLager",
-    "tsAutodata", "tsSalgskontoer", "tsKidOppsett", "tsFactoring",
+    "tsBetalingsbetingelse", "tsLeveringsbetingelse", "tsPoststed",       "tsBetalingsform",
+    "tsVaregruppe",          "tsNummerSerier",        "tsAnsatt",         "tsKundetyper",
+    "tsKundegruppe",         "tsProsjektObjekt",      "tsProxy",          "tsEksternKasse",
+    "tsBilvision",           "tsBestilling",          "tsServicePunkter", "tsSentralstyring",
+    "tsVerkstedmeny",        "tsAvdelinger",          "tsLager",          "tsAutodata",
+    "tsSalgskontoer",        "tsKidOppsett",          "tsFactoring",
 };
 
 } // namespace
@@ -159,9 +160,11 @@ TfrmInnstill::TfrmInnstill(QWidget *parent)
     }
 
     for (int m = kPrimeStartFirst; m < kPrimeStartFirst + 10 * 30; m += 30)
-        ui->cbPrimeTimeStart->addItem(QStringLiteral("%1:%2").arg(m / 60).arg(m % 60, 2, 10, QChar('0')));
+        ui->cbPrimeTimeStart->addItem(
+            QStringLiteral("%1:%2").arg(m / 60).arg(m % 60, 2, 10, QChar('0')));
     for (int m = kPrimeEndFirst; m < kPrimeEndFirst + 18 * 30; m += 30)
-        ui->cbPrimeTimeEnd->addItem(QStringLiteral("%1:%2").arg(m / 60).arg(m % 60, 2, 10, QChar('0')));
+        ui->cbPrimeTimeEnd->addItem(
+            QStringLiteral("%1:%2").arg(m / 60).arg(m % 60, 2, 10, QChar('0')));
     // Terminal choice: the stored value is the entry's number.
     {
         auto *group = ui->pcMain->findChild<QGroupBox *>(QStringLiteral("gbBankterminal"));
@@ -308,8 +311,8 @@ void TfrmInnstill::BeforeActivate(TfrmGeneric *WindowLosingFocus)
 
 bool TfrmInnstill::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && watched->objectName() == QLatin1String("edIN_NAVN")
-        && isRevealChord(static_cast<QKeyEvent *>(event)) && centrallyManaged()) {
+    if (event->type() == QEvent::KeyPress && watched->objectName() == QLatin1String("edIN_NAVN") &&
+        isRevealChord(static_cast<QKeyEvent *>(event)) && centrallyManaged()) {
         // Secrets stay masked in the full view: it shows settings, not credentials.
         guarded([&] {
             bUlmaroStyrtVisning = true;
@@ -319,11 +322,11 @@ bool TfrmInnstill::eventFilter(QObject *watched, QEvent *event)
     }
     // The binder may make the name writable again on a refresh: no typing while the
     // installation is centrally managed and the full view is off.
-    if (event->type() == QEvent::KeyPress && watched->objectName() == QLatin1String("edIN_NAVN")
-        && centrallyManaged() && !bUlmaroStyrtVisning) {
+    if (event->type() == QEvent::KeyPress && watched->objectName() == QLatin1String("edIN_NAVN") &&
+        centrallyManaged() && !bUlmaroStyrtVisning) {
         auto *k = static_cast<QKeyEvent *>(event);
-        if (!k->text().isEmpty() || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete
-            || k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Cut))
+        if (!k->text().isEmpty() || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete ||
+            k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Cut))
             return true;
     }
     return TfrmGeneric::eventFilter(watched, event);

@@ -10,11 +10,11 @@
 namespace InnstillFields {
 
 enum class Kind {
-    Text,     // a line edit
-    Number,   // a line edit of a numeric column
-    Check,    // a check box storing 1/0
-    Memo,     // a multi-line text
-    Secret,   // a masked line edit, read and written through the credential accessor
+    Text,   // a line edit
+    Number, // a line edit of a numeric column
+    Check,  // a check box storing 1/0
+    Memo,   // a multi-line text
+    Secret, // a masked line edit, read and written through the credential accessor
 };
 
 struct Def
@@ -22,9 +22,9 @@ struct Def
     const char *column;  // INNSTILL column, as the schema spells it
     const char *caption; // label (or check-box text)
     Kind kind;
-    const char *tab;     // objectName of the tab page
-    const char *group;   // objectName of the group box on that page
-    int width;           // width of the editor in pixels; 0: the group's width
+    const char *tab;   // objectName of the tab page
+    const char *group; // objectName of the group box on that page
+    int width;         // width of the editor in pixels; 0: the group's width
 };
 
 const std::vector<Def> &All();

@@ -91,8 +91,7 @@ private Q_SLOTS:
         for (const InnstillFields::Def &def : InnstillFields::All()) {
             const QString column = QString::fromLatin1(def.column);
             QVERIFY2(rec.indexOf(column.toLower()) >= 0, qPrintable(column));
-            QCOMPARE(def.kind == InnstillFields::Kind::Secret,
-                     Credentials::IsSecretColumn(column));
+            QCOMPARE(def.kind == InnstillFields::Kind::Secret, Credentials::IsSecretColumn(column));
         }
     }
 
@@ -120,7 +119,8 @@ private Q_SLOTS:
             QVERIFY2(ed, def.column);
             QCOMPARE(ed->parentWidget()->objectName(), QString::fromLatin1(def.group));
             QVERIFY2(!static_cast<QGroupBox *>(ed->parentWidget())->title().isEmpty(), def.group);
-            QVERIFY(w.pcMain()->findChild<QWidget *>(QString::fromLatin1(def.tab))->isAncestorOf(ed));
+            QVERIFY(
+                w.pcMain()->findChild<QWidget *>(QString::fromLatin1(def.tab))->isAncestorOf(ed));
             if (def.kind == InnstillFields::Kind::Secret)
                 QCOMPARE(static_cast<QLineEdit *>(ed)->echoMode(), QLineEdit::Password);
         }
@@ -258,7 +258,8 @@ private Q_SLOTS:
         if (!f.dm.tblInnstill->isEditing())
             f.dm.tblInnstill->edit();
         f.dm.tblInnstill->post();
-        QCOMPARE(f.scalar(QStringLiteral("select in_vis_ordrebetaling from innstill")).toInt(), shown);
+        QCOMPARE(f.scalar(QStringLiteral("select in_vis_ordrebetaling from innstill")).toInt(),
+                 shown);
         QCOMPARE(f.scalar(QStringLiteral("select in_bankterminal from innstill")).toInt(), entry);
     }
 
@@ -288,10 +289,11 @@ private Q_SLOTS:
             w.cbPrimeTimeEndChange(i);
         else
             w.cbPrimeTimeStartChange(i);
-        const QString col = end ? QStringLiteral("in_primetime_end")
-                                : QStringLiteral("in_primetime_start");
-        QCOMPARE(f.scalar(QStringLiteral("select ") + col + QStringLiteral(" from innstill")).toInt(),
-                 stored);
+        const QString col =
+            end ? QStringLiteral("in_primetime_end") : QStringLiteral("in_primetime_start");
+        QCOMPARE(
+            f.scalar(QStringLiteral("select ") + col + QStringLiteral(" from innstill")).toInt(),
+            stored);
 
         // The page shows it back; clearing stores 0 and leaves the other list alone.
         auto *other = w.findChild<QComboBox *>(end ? QStringLiteral("cbPrimeTimeStart")
@@ -303,7 +305,9 @@ private Q_SLOTS:
             w.cbPrimeTimeEndChange(-1);
         else
             w.cbPrimeTimeStartChange(-1);
-        QCOMPARE(f.scalar(QStringLiteral("select ") + col + QStringLiteral(" from innstill")).toInt(), 0);
+        QCOMPARE(
+            f.scalar(QStringLiteral("select ") + col + QStringLiteral(" from innstill")).toInt(),
+            0);
         w.pcMainChange();
         QCOMPARE(cb->currentIndex(), -1);
         QCOMPARE(other->currentIndex(), otherIndex);
