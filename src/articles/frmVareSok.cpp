@@ -97,7 +97,7 @@ QStringList statement()
             "  WHERE bl_va_id = vare.va_id AND be_av_ku_id = b.bh_av_ku_id AND be_status < 3"
             "  AND vare.va_lagerstyres = 1"
             "  HAVING sum(bl_bestilt - coalesce(bl_levert, 0)) > 0) ib ON true"
-            " LEFT JOIN dekk ON de_va_id = vare.va_id"
+            " LEFT JOIN dekk ON de_va_id = vare.va_id LEFT JOIN felg ON fe_va_id = vare.va_id"
             " LEFT JOIN LATERAL (SELECT vr_alias FROM varealias WHERE vr_va_id = vare.va_id"
             "  AND vr_navn = 'LEVNR' LIMIT 1) lev ON true"),
         QStringLiteral("where av_aktiv = 1"),
@@ -192,9 +192,18 @@ TfrmVareSok::TfrmVareSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui:
             crit->edHoyde->setFocus();
     });
 
+    // Leaving a from-field copies its value into the empty to-field.
+    for (auto [from, to] :
+         {std::pair{crit->edCB, crit->edCBtil}, std::pair{crit->edET, crit->edETtil}})
+        connect(from, &QLineEdit::editingFinished, this, [from, to] {
+            if (to->text().trimmed().isEmpty())
+                to->setText(from->text());
+        });
+
     const bool dekk = frmMain && frmMain->DekkInstalled;
     crit->rgDekk->setVisible(dekk);
     crit->pnlDekkFelg->setVisible(dekk);
+    crit->pnlFelg->setVisible(dekk);
     crit->cbSokFritekstVarenavn->setVisible(dekk);
     crit->cbRegummiert->setVisible(dekk);
     if (!dekk)
@@ -352,6 +361,50 @@ void TfrmVareSok::PrepareSql()
             cond += exact;
         }
     }
+    const QString feBredde = cleanNumber(crit->edBreddeFelg->text());
+    if (!feBredde.isEmpty()) {
+        criterion = true;
+        cond += QStringLiteral(" and fe_bredde = :febredde");
+        qryFind->setParam(QStringLiteral("febredde"),
+                          dimension(feBredde, QStringLiteral("Felgbredde")));
+    }
+    const QString feHoyde = cleanNumber(crit->edHoydeFelg->text());
+    if (!feHoyde.isEmpty()) {
+        criterion = true;
+        cond += QStringLiteral(" and fe_hoyde = :fehoyde");
+        qryFind->setParam(QStringLiteral("fehoyde"),
+                          dimension(feHoyde, QStringLiteral("Felghøyde")));
+    }
+    const QString bolter = crit->edBolterFelg->text().trimmed();
+    if (!bolter.isEmpty()) {
+        criterion = true;
+        cond += QStringLiteral(" and fe_bolter::text like :bolter");
+        qryFind->setParam(QStringLiteral("bolter"),
+                          QStringLiteral("%") + bolter + QStringLiteral("%"));
+    }
+    const QString sirkel = cleanNumber(crit->edSirkelFelg->text());
+    if (!sirkel.isEmpty()) {
+        criterion = true;
+        cond += QStringLiteral(" and lower(fe_boltsirkel::text) = lower(:sirkel)");
+        qryFind->setParam(QStringLiteral("sirkel"), sirkel);
+    }
+    // A range whose to-value is empty searches its from-value exactly.
+    auto range = [&](QLineEdit *from, QLineEdit *to, const char *column, const QString &what) {
+        const QString f = cleanNumber(from->text());
+        if (f.isEmpty())
+            return;
+        criterion = true;
+        QString t = cleanNumber(to->text());
+        if (t.isEmpty())
+            t = f;
+        const QString c = QString::fromLatin1(column);
+        cond += QStringLiteral(" and %1 between :%1fra and :%1til").arg(c);
+        qryFind->setParam(c + QStringLiteral("fra"), dimension(f, what));
+        qryFind->setParam(c + QStringLiteral("til"), dimension(t, what));
+    };
+    range(crit->edCB, crit->edCBtil, "fe_navopning", QStringLiteral("Navopning"));
+    range(crit->edET, crit->edETtil, "fe_innpress", QStringLiteral("Innpress"));
+
     // An empty search lists nothing unless it asks for every article in stock.
     if (!criterion && !crit->cbVarerMedBeholdning->isChecked())
         cond += QStringLiteral(" AND false");

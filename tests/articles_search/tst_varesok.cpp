@@ -47,7 +47,12 @@ void seed(platform::Connection &c)
         " ('QD4', NULL, 'QDEKK 205 55 16', 10, 100, 1, 1, 1),"
         " ('QO''B', NULL, 'QO''BRIEN', 10, 100, 1, 1, 1),"
         " ('Q%X', NULL, 'QPROSENT', 10, 100, 1, 1, 1),"
-        " ('QUT', NULL, 'QUTGAATT', 10, 100, 1, 0, 1);"
+        " ('QUT', NULL, 'QUTGAATT', 10, 100, 1, 0, 1),"
+        " ('QF1', NULL, 'QFELG 35', 10, 100, 1, 1, 1),"
+        " ('QF2', NULL, 'QFELG 40', 10, 100, 1, 1, 1);"
+        "INSERT INTO felg (fe_va_id, fe_navn, fe_bredde, fe_hoyde, fe_bolter, fe_boltsirkel,"
+        " fe_innpress, fe_navopning) VALUES ('QF1', 'QFELG 35', 7, 16, 5, '112', 35, 57.1),"
+        " ('QF2', 'QFELG 40', 7.5, 17, 4, '100', 40, 60.1);"
         "INSERT INTO varealias (vr_va_id, vr_alias, vr_navn) VALUES ('QYY8', 'QBC123-ALT', 'X');"
         "INSERT INTO dekk (de_va_id, de_dimensjon, de_pris, de_plyrating, de_bredde, de_profil,"
         " de_hoyde, de_pigg, de_vinter) VALUES ('QD1', '205/55R16', 100, 4, 205, 55, 16, 1, 1);"));
@@ -154,6 +159,15 @@ void tst_VareSok::finds_data()
         << Criteria{{"edVarenummer", "QD_"}} << QStringList{"QD1", "QD2", "QD3", "QD4"};
     QTest::newRow("open purchase orders not fully delivered")
         << Criteria{{"edVarenavn", "QDEKK"}, {"cbSokIBest", "1"}} << QStringList{"QD2"};
+    QTest::newRow("offset from with empty to is exact")
+        << Criteria{{"edET", "35"}} << QStringList{"QF1"};
+    QTest::newRow("offset range") << Criteria{{"edET", "30"}, {"edETtil", "45"}}
+                                  << QStringList{"QF1", "QF2"};
+    QTest::newRow("centre bore with comma") << Criteria{{"edCB", "60,1"}} << QStringList{"QF2"};
+    QTest::newRow("rim width and height")
+        << Criteria{{"edBreddeFelg", "7,5"}, {"edHoydeFelg", "17"}} << QStringList{"QF2"};
+    QTest::newRow("bolts and circle")
+        << Criteria{{"edBolterFelg", "5"}, {"edSirkelFelg", "112"}} << QStringList{"QF1"};
     QTest::newRow("inactive left out") << Criteria{{"edVarenavn", "QUT"}} << QStringList{};
     QTest::newRow("inactive with the tick")
         << Criteria{{"edVarenavn", "QUT"}, {"cbUtgaatt", "1"}} << QStringList{"QUT"};
