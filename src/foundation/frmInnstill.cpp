@@ -171,6 +171,7 @@ TfrmInnstill::TfrmInnstill(QWidget *parent)
         auto *form = static_cast<QFormLayout *>(group->layout());
         auto *rg = new QComboBox(group);
         rg->setObjectName(QStringLiteral("rgIntegrertBankterminal"));
+        rg->setMaximumWidth(250);
         const char *const terminals[] = {"Ingen", "PointWare (Flex)", "PayPoint (SteriaPay)",
                                          "Nets (Baxi)", "Nets (Baxi.net)"};
         for (int i = 0; i < 5; ++i)
@@ -180,6 +181,7 @@ TfrmInnstill::TfrmInnstill(QWidget *parent)
         form->insertRow(0, QStringLiteral("Integrert bankterminal"), rg);
         auto *btn = new QPushButton(QStringLiteral("Avstem bankterminal"), group);
         btn->setObjectName(QStringLiteral("btnAvstemBankterminal"));
+        btn->setMaximumWidth(250);
         btn->setEnabled(frmMain && frmMain->bBankterminalActive);
         form->addRow(btn);
         connect(rg, &QComboBox::activated, this,

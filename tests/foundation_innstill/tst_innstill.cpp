@@ -252,6 +252,9 @@ private Q_SLOTS:
         Q_EMIT rg->activated(entry);
         QCOMPARE(w.findChild<QWidget *>(QStringLiteral("btnAvstemBankterminal"))->isEnabled(),
                  button);
+        w.pcMain()->setCurrentWidget(w.findChild<QWidget *>(QStringLiteral("tsBankterminal")));
+        QDir().mkpath(QStringLiteral("shots"));
+        QVERIFY(w.grab().save(QStringLiteral("shots/frmInnstill-bankterminal.png")));
         QCOMPARE(w.findChild<QCheckBox *>(QStringLiteral("edIN_VIS_ORDREBETALING"))->isChecked(),
                  shown == 1);
         w.findChild<QWidget *>(QStringLiteral("edIN_NAVN"))->setFocus();
