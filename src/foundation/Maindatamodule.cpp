@@ -62,11 +62,7 @@ TMaindatamodule::~TMaindatamodule()
         Maindatamodule = nullptr;
 }
 
-namespace {
-
-// The server as the login names it: empty or "(lokal)" is the workstation's own
-// cluster; a folder is a Unix socket folder; "host:port" and "host,port" name a port.
-void applyServer(const QString &server, platform::ConnectionParameters &p)
+void TMaindatamodule::ApplyServerName(const QString &server, platform::ConnectionParameters &p)
 {
     const QString s = server.trimmed();
     p.port = -1;
@@ -91,12 +87,11 @@ void applyServer(const QString &server, platform::ConnectionParameters &p)
     }
 }
 
-} // namespace
 
 void TMaindatamodule::dbMainBeforeConnect(platform::Connection &c)
 {
     platform::ConnectionParameters p;
-    applyServer(sServer, p);
+    ApplyServerName(sServer, p);
     p.database = sDatabase;
     // An empty user name signs in as the operating-system user (peer), in place of
     // Windows authentication; the password then plays no part.

@@ -97,6 +97,11 @@ public:
     // counter is created with sDisplayname as its description.
     int GetID(const QString &sName, const QString &sDisplayname = QString());
 
+    // The server as the login names it: empty or "(lokal)" is the workstation's own
+    // cluster (started as needed); a folder is a Unix socket folder; "host:port" and
+    // "host,port" name a port. Fills host and port.
+    static void ApplyServerName(const QString &server, platform::ConnectionParameters &p);
+
     // Text functions.
     static QString FloatToSqlStr(double d);
     static QString FiksFnutt(const QString &s);

@@ -39,13 +39,6 @@ QString connectionName(const char *what)
     return QStringLiteral("frmSetupWizard-%1-%2").arg(QLatin1String(what)).arg(++counter);
 }
 
-bool isLocal(const QString &server)
-{
-    const QString s = server.trimmed();
-    return s.isEmpty() || s.compare(kLocalServer, Qt::CaseInsensitive) == 0 ||
-           s.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0;
-}
-
 // A database name travels into CREATE/DROP DATABASE as a quoted identifier.
 QString quoted(const QString &identifier)
 {
@@ -253,23 +246,7 @@ platform::ConnectionParameters TfrmSetupWizard::ServerParameters(const QString &
                                                                  const QString &database)
 {
     platform::ConnectionParameters p;
-    const QString s = server.trimmed();
-    if (isLocal(s)) {
-        platform::LocalServer local = platform::LocalServer::workstation();
-        local.ensureRunning();
-        p.host = local.socketDir();
-    } else if (s.startsWith(QLatin1Char('/'))) {
-        p.host = s;
-    } else {
-        static const QRegularExpression withPort(QStringLiteral("^(.+)[:,]([0-9]{1,5})$"));
-        const auto m = withPort.match(s);
-        if (m.hasMatch()) {
-            p.host = m.captured(1).trimmed();
-            p.port = m.captured(2).toInt();
-        } else {
-            p.host = s;
-        }
-    }
+    TMaindatamodule::ApplyServerName(server, p);
     p.user = user;
     p.password = user.isEmpty() ? QString() : password;
     p.database = database;
