@@ -7,6 +7,7 @@
 #include "platform/pause.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
+#include "platform/zip.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,7 +25,6 @@
 #include <memory>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <zip.h>
 
 using platform::Error;
 
@@ -152,21 +152,11 @@ bool VerifySignature(const QString &file, const QString &signatureFile, QString 
 
 void Unpack(const QString &archive, const QString &folder)
 {
-    int err = 0;
-    zip_t *z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err);
-    if (!z) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, err);
-        const QString text = QString::fromLocal8Bit(zip_error_strerror(&ze));
-        zip_error_fini(&ze);
-        throw Error(text);
-    }
-    std::unique_ptr<zip_t, decltype(&zip_discard)> closer(z, &zip_discard);
+    const platform::ZipReader zip(archive);
     const QDir target(folder);
     const QString root = QDir::cleanPath(target.absolutePath()) + QLatin1Char('/');
-    const zip_int64_t n = zip_get_num_entries(z, 0);
-    for (zip_int64_t i = 0; i < n; ++i) {
-        const QString name = QString::fromUtf8(zip_get_name(z, zip_uint64_t(i), 0));
+    for (int i = 0; i < zip.count(); ++i) {
+        const QString name = zip.name(i);
         const QString path = QDir::cleanPath(target.absoluteFilePath(name));
         if (name.startsWith(QLatin1Char('/')) || !path.startsWith(root))
             throw Error(
@@ -176,23 +166,7 @@ void Unpack(const QString &archive, const QString &folder)
             continue;
         }
         QDir().mkpath(QFileInfo(path).absolutePath());
-        std::unique_ptr<zip_file_t, decltype(&zip_fclose)> f(zip_fopen_index(z, zip_uint64_t(i), 0),
-                                                             &zip_fclose);
-        if (!f)
-            throw Error(QString::fromLocal8Bit(zip_strerror(z)));
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly))
-            throw Error(
-                QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(path)));
-        char buffer[65536];
-        zip_int64_t read;
-        while ((read = zip_fread(f.get(), buffer, sizeof buffer)) > 0)
-            out.write(buffer, read);
-        if (read < 0)
-            throw Error(QString::fromLocal8Bit(zip_file_strerror(f.get())));
-        if (!out.commit())
-            throw Error(
-                QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(path)));
+        zip.extract(i, path);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/localserver.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
+#include "platform/zip.h"
 #include "ui_frmSetupWizard.h"
 
 #include <QCloseEvent>
@@ -25,7 +26,6 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <atomic>
-#include <zip.h>
 
 using platform::Error;
 
@@ -145,25 +145,10 @@ QString existingName(const QStringList &names, const QString &name)
 // Unpacks the one dump of the archive into `folder`; returns its path.
 QString unpackDump(const QString &archive, const QString &folder)
 {
-    int err = 0;
-    zip_t *z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err);
-    if (!z) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, err);
-        const QString text = QString::fromLocal8Bit(zip_error_strerror(&ze));
-        zip_error_fini(&ze);
-        throw Error(text);
-    }
-    struct Closer
-    {
-        zip_t *z;
-        ~Closer() { zip_discard(z); }
-    } closer{z};
-
-    const zip_int64_t n = zip_get_num_entries(z, 0);
-    zip_int64_t index = -1;
-    for (zip_int64_t i = 0; i < n; ++i) {
-        const QString entry = QString::fromUtf8(zip_get_name(z, i, 0));
+    const platform::ZipReader zip(archive);
+    int index = -1;
+    for (int i = 0; i < zip.count(); ++i) {
+        const QString entry = zip.name(i);
         if (entry.endsWith(QLatin1String(".dump"), Qt::CaseInsensitive) &&
             !entry.contains(QLatin1String(".."))) {
             if (QFileInfo(entry).fileName().compare(QLatin1String("MolvexDB.dump"),
@@ -177,27 +162,7 @@ QString unpackDump(const QString &archive, const QString &folder)
 
     // The entry's own name never decides where it is written.
     const QString target = QDir(folder).filePath(QStringLiteral("MolvexDB.dump"));
-    zip_file_t *f = zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0);
-    if (!f)
-        throw Error(QString::fromLocal8Bit(zip_strerror(z)));
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        zip_fclose(f);
-        throw Error(out.errorString());
-    }
-    char buffer[65536];
-    zip_int64_t read;
-    while ((read = zip_fread(f, buffer, sizeof buffer)) > 0) {
-        if (out.write(buffer, read) != read) {
-            zip_fclose(f);
-            throw Error(out.errorString());
-        }
-    }
-    const bool failed = read < 0;
-    const QString failure = failed ? QString::fromLocal8Bit(zip_file_strerror(f)) : QString();
-    zip_fclose(f);
-    if (failed)
-        throw Error(failure);
+    zip.extract(index, target);
     return target;
 }
 
