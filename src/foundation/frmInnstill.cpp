@@ -4,6 +4,7 @@
 #include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstillFields.h"
+#include "foundation/frmInnstillPrivate.h"
 #include "mainwindow/frmMain.h"
 #include "platform/connection.h"
 #include "platform/data/table.h"
@@ -70,11 +71,6 @@ const char *const kCentralTabs[] = {
 
 } // namespace
 
-struct TfrmInnstill::Private
-{
-    // Masked editors of the secret columns; filled from the credential accessor.
-    std::vector<std::pair<QLineEdit *, QString>> secrets;
-};
 
 TfrmInnstill::TfrmInnstill(QWidget *parent)
     : TfrmGeneric(parent), ui(new Ui::frmInnstill), d(std::make_unique<Private>())
@@ -84,80 +80,7 @@ TfrmInnstill::TfrmInnstill(QWidget *parent)
     setWindowTitle(QStringLiteral("Innstillinger"));
 
     platform::DataSource *src = Maindatamodule ? Maindatamodule->dsInnstill : nullptr;
-    for (const InnstillFields::Def &def : InnstillFields::All()) {
-        QWidget *page = ui->pcMain->findChild<QWidget *>(QString::fromLatin1(def.tab));
-        if (!page)
-            continue;
-        auto *pageLayout = qobject_cast<QVBoxLayout *>(page->layout());
-        if (!pageLayout) {
-            pageLayout = new QVBoxLayout(page);
-            pageLayout->addStretch();
-        }
-        auto *group = page->findChild<QGroupBox *>(QString::fromLatin1(def.group));
-        if (!group) {
-            group = new QGroupBox(page);
-            group->setObjectName(QString::fromLatin1(def.group));
-            group->setTitle(InnstillFields::GroupTitle(def.group));
-            new QFormLayout(group);
-            pageLayout->insertWidget(pageLayout->count() - 1, group);
-        }
-        auto *form = static_cast<QFormLayout *>(group->layout());
-        const QString caption = QString::fromUtf8(def.caption);
-        const QString name = InnstillFields::EditorName(def.column);
-        const QString column = QString::fromLatin1(def.column);
-        QWidget *editor = nullptr;
-        switch (def.kind) {
-        case InnstillFields::Kind::Check: {
-            auto *box = new QCheckBox(caption, group);
-            if (src)
-                platform::bindCheckBox(box, src, column);
-            form->addRow(box);
-            editor = box;
-            break;
-        }
-        case InnstillFields::Kind::Memo: {
-            auto *memo = new QPlainTextEdit(group);
-            memo->setMaximumHeight(80);
-            if (src)
-                platform::bindMemo(memo, src, column);
-            form->addRow(caption, memo);
-            editor = memo;
-            break;
-        }
-        case InnstillFields::Kind::Secret: {
-            auto *edit = new QLineEdit(group);
-            edit->setEchoMode(QLineEdit::Password);
-            // The row holds the encrypted form: the editor is never bound to it directly.
-            connect(edit, &QLineEdit::editingFinished, this, [edit, column] {
-                guarded([&] {
-                    if (!edit->isModified() || !Maindatamodule)
-                        return;
-                    platform::Table *t = Maindatamodule->tblInnstill;
-                    if (!t->isEditing())
-                        t->edit();
-                    Maindatamodule->SetCredential(column, edit->text());
-                    edit->setModified(false);
-                });
-            });
-            d->secrets.emplace_back(edit, column);
-            form->addRow(caption, edit);
-            editor = edit;
-            break;
-        }
-        case InnstillFields::Kind::Text:
-        case InnstillFields::Kind::Number: {
-            auto *edit = new QLineEdit(group);
-            if (src)
-                platform::bindLineEdit(edit, src, column);
-            form->addRow(caption, edit);
-            editor = edit;
-            break;
-        }
-        }
-        editor->setObjectName(name);
-        if (def.width > 0)
-            editor->setMaximumWidth(def.width);
-    }
+    buildFields(src);
 
     for (int m = kPrimeStartFirst; m < kPrimeStartFirst + 10 * 30; m += 30)
         ui->cbPrimeTimeStart->addItem(
@@ -168,7 +91,7 @@ TfrmInnstill::TfrmInnstill(QWidget *parent)
     // Terminal choice: the stored value is the entry's number.
     {
         auto *group = ui->pcMain->findChild<QGroupBox *>(QStringLiteral("gbBankterminal"));
-        auto *form = static_cast<QFormLayout *>(group->layout());
+        auto *form = InnstillUi::formOf(group);
         auto *rg = new QComboBox(group);
         rg->setObjectName(QStringLiteral("rgIntegrertBankterminal"));
         rg->setMaximumWidth(250);
@@ -239,6 +162,7 @@ void TfrmInnstill::FormShow()
         t->close();
         t->open();
     }
+    fillPaymentTermLists();
     for (auto &[edit, column] : d->secrets) {
         edit->setText(Maindatamodule->GetCredential(column));
         edit->setModified(false);

@@ -10,6 +10,9 @@ class frmInnstill;
 class QComboBox;
 class QLineEdit;
 class QTabWidget;
+namespace platform {
+class DataSource;
+}
 
 // The settings window: the site settings row and the small reference tables of the
 // site, edited through controls bound to the main data module's datasets. Edits of the
@@ -44,6 +47,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildFields(platform::DataSource *src);
+    void fillPaymentTermLists();
+
     struct Private;
     Ui::frmInnstill *ui;
     std::unique_ptr<Private> d;

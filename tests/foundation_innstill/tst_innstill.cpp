@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -114,18 +115,38 @@ private Q_SLOTS:
     {
         Fixture f;
         TfrmInnstill &w = f.open();
+        QSet<QString> names;
         for (const InnstillFields::Def &def : InnstillFields::All()) {
-            QWidget *ed = w.findChild<QWidget *>(InnstillFields::EditorName(def.column));
-            QVERIFY2(ed, def.column);
+            const QString name = InnstillFields::EditorName(def);
+            QVERIFY2(!names.contains(name), qPrintable(name));
+            names.insert(name);
+            QWidget *ed = w.findChild<QWidget *>(name);
+            QVERIFY2(ed, qPrintable(name));
             QCOMPARE(ed->parentWidget()->objectName(), QString::fromLatin1(def.group));
             QVERIFY2(!static_cast<QGroupBox *>(ed->parentWidget())->title().isEmpty(), def.group);
             QVERIFY(
                 w.pcMain()->findChild<QWidget *>(QString::fromLatin1(def.tab))->isAncestorOf(ed));
-            if (def.kind == InnstillFields::Kind::Secret)
+            const bool masked = def.kind == InnstillFields::Kind::Secret ||
+                                def.kind == InnstillFields::Kind::Masked ||
+                                def.kind == InnstillFields::Kind::AdminPassword;
+            if (masked)
                 QCOMPARE(static_cast<QLineEdit *>(ed)->echoMode(), QLineEdit::Password);
+            // Every field whose name says it holds a password is masked.
+            if (QByteArray(def.column).toUpper().contains("PASS"))
+                QVERIFY2(masked, def.column);
         }
+        // Every plain column of the row has its editor.
+        QSet<QString> columns;
+        for (const InnstillFields::Def &def : InnstillFields::All())
+            columns.insert(QString::fromLatin1(def.column).toLower());
+        QCOMPARE(columns.size(), 242);
         QDir().mkpath(QStringLiteral("shots"));
-        QVERIFY(w.grab().save(QStringLiteral("shots/frmInnstill.png")));
+        for (int i = 0; i < w.pcMain()->count(); ++i) {
+            w.pcMain()->setCurrentIndex(i);
+            QCoreApplication::processEvents(); // lays the page out
+            QVERIFY(w.grab().save(QStringLiteral("shots/frmInnstill-%1.png")
+                                      .arg(w.pcMain()->widget(i)->objectName())));
+        }
     }
 
     void typedFieldIsPosted()
@@ -135,14 +156,14 @@ private Q_SLOTS:
         auto *ed = w.findChild<QLineEdit *>(QStringLiteral("edIN_TELEFON"));
         ed->setFocus();
         QTest::keyClicks(ed, QStringLiteral("22334455"));
-        auto *box = w.findChild<QCheckBox *>(QStringLiteral("edIN_LEVERINGSKONTROLL"));
+        auto *box = w.findChild<QCheckBox *>(QStringLiteral("edIN_SJEKK_KREDITT"));
         box->setFocus();
         box->click();
         ed->setFocus();
         f.dm.tblInnstill->post();
         QCOMPARE(f.scalar(QStringLiteral("select in_telefon from innstill")).toString(),
                  QStringLiteral("22334455"));
-        QCOMPARE(f.scalar(QStringLiteral("select in_leveringskontroll from innstill")).toInt(), 1);
+        QCOMPARE(f.scalar(QStringLiteral("select in_sjekk_kreditt from innstill")).toInt(), 1);
     }
 
     void credentialIsStoredEncrypted()
