@@ -109,6 +109,9 @@ public:
     bool IsMonteringsvare(const QString &va_id);
     void LeggTilMiljoavgiftDelvare(const QString &vaId, const QVariant &vgId);
 
+    // The VAT rate the calculated prices of the open article use (read when tblVare opens).
+    double MvaSatsIBruk() const { return m_mvaSats; }
+
     // The calculated fields, as plain rules.
     static double PrisInklMva(double prisUt, int mvaKode, double mvaSats);
     static double Dekningsbidrag(double prisInn, double prisUt);
