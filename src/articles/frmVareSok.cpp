@@ -2,26 +2,46 @@
 #include "ui_frmVareSok.h"
 
 #include "foundation/Maindatamodule.h"
+#include "mainwindow/Conversions.h"
 #include "mainwindow/frmMain.h"
 #include "platform/connection.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
+#include "platform/prompt.h"
 #include "platform/registry.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+std::function<void(const QString &, int)> TfrmVareSok::VisBeholdninger;
+std::function<void(const QString &)> TfrmVareSok::GetAndShowCarModelsByItem;
+std::function<QStringList(const TfrmVareSok::EdiWheelSettings &, const QString &, int)>
+    TfrmVareSok::GetStockEdiWheel;
+std::function<QString *()> TfrmVareSok::OrdreDirectSearch;
 
 namespace {
+
+// The chosen group and department stay for the whole program run.
+int g_chosenGroup = -1;
+int g_chosenDepartment = -1;
 
 platform::Registry &registry()
 {
@@ -58,89 +78,184 @@ double dimension(const QString &clean, const QString &what)
     return v;
 }
 
-// Stock figures are computed per row returned (lateral subqueries), so only the rows the
-// search finds pay for them.
+// A case-insensitive LIKE on the text the user typed. The user's own % and _ are
+// wildcards; ESCAPE '' keeps a backslash a plain character, as every other one is.
+QString like(const QString &column, const QString &param)
+{
+    return QStringLiteral("lower(%1::text) LIKE lower(:%2) ESCAPE ''").arg(column, param);
+}
+
+// The rows found are chosen in the inner statement, already in their order; the stock
+// figures are joined per row outside it, so a grid that reads the first packet only
+// pays for the rows it shows. The conditions are line 2.
+constexpr int kConditionLine = 2;
+
 QStringList statement()
 {
     return {
         QStringLiteral(
-            "SELECT vare.va_id, vare.va_id2, vare.va_navn, vare.va_farge, vare.va_prisut,"
-            " vare.va_lagerstyres, vare.va_prisut - vare.va_prisinn AS va_avanse,"
-            " vare.va_prisinn, vg_navn, le_navn, le_id, le_web, b.bh_lokasjon, vare.va_fritekst,"
-            " vare.va_tilleggsinfo, k.ku_navn, lev.vr_alias AS levvaid,"
-            " CASE WHEN vare.va_mvakode = 1"
-            " THEN vare.va_prisut * (1 + coalesce(i.in_mvasats, 0) / 100)"
-            " ELSE vare.va_prisut END AS prisutinklmva,"
-            " vare.va_minlager AS minlager, vare.va_makslager AS makslager, b.bh_antall,"
-            " b.bh_antall AS totbeh, b.bh_antall AS regionbeh, b.bh_antall AS levbeh,"
-            " b.bh_antall AS levnorgebeh, b.bh_antall AS levutlbeh,"
+            "SELECT s.va_id, s.va_id2, s.va_navn, s.va_farge, s.va_ostrivek, s.va_prisut,"
+            " s.va_stdpris_ut, s.va_lagerstyres, s.va_prisut - s.va_prisinn AS va_avanse,"
+            " s.va_prisinn, s.vg_navn, s.le_navn, s.le_id, s.le_web, s.bh_lokasjon, s.va_fritekst,"
+            " s.va_tilleggsinfo, s.ku_navn, lev.vr_alias AS levvaid,"
+            " CASE WHEN s.va_mvakode = 1 THEN s.va_prisut * (1 + coalesce(i.in_mvasats, 0) / 100)"
+            " ELSE s.va_prisut END AS prisutinklmva,"
+            " s.va_minlager AS minlager, s.va_makslager AS makslager, s.bh_antall,"
+            " s.bh_antall AS totbeh, s.bh_antall AS regionbeh, s.bh_antall AS levbeh,"
+            " s.bh_antall AS levnorgebeh, s.bh_antall AS levutlbeh,"
             " coalesce(io.antall, 0) + coalesce(dh.antall, 0) AS iordre,"
             " coalesce(ib.antall, 0) AS ibestilling,"
-            " coalesce(b.bh_antall, 0) - coalesce(io.antall, 0) - coalesce(dh.antall, 0)"
+            " coalesce(s.bh_antall, 0) - coalesce(io.antall, 0) - coalesce(dh.antall, 0)"
             " AS disponibelt"),
         QStringLiteral(
-            "FROM beholdning b JOIN vare ON vare.va_id = b.bh_va_id"
+            "FROM (SELECT vare.va_id, vare.va_id2, vare.va_navn, vare.va_farge, vare.va_ostrivek,"
+            " vare.va_prisut, vare.va_stdpris_ut, vare.va_lagerstyres, vare.va_prisinn,"
+            " vare.va_mvakode, vare.va_fritekst, vare.va_tilleggsinfo, vare.va_minlager,"
+            " vare.va_makslager, vg_navn, le_navn, le_id, le_web, b.bh_lokasjon, b.bh_antall,"
+            " b.bh_av_ku_id, k.ku_navn"
+            " FROM beholdning b JOIN vare ON vare.va_id = b.bh_va_id"
             " JOIN avdeling ON b.bh_av_ku_id = av_ku_id JOIN kunde k ON k.ku_id = av_ku_id"
             " LEFT JOIN varegruppe ON vg_id = vare.va_vg_id"
             " LEFT JOIN leverandor ON le_id = vare.va_le_id"
+            " LEFT JOIN dekk ON de_va_id = vare.va_id LEFT JOIN felg ON fe_va_id = vare.va_id"),
+        QStringLiteral("where av_aktiv = 1"),
+        QStringLiteral(
+            ") s"
             " LEFT JOIN LATERAL (SELECT in_mvasats FROM innstill LIMIT 1) i ON true"
             " LEFT JOIN LATERAL (SELECT sum(ol_levert) AS antall FROM ordrelinje"
-            "  JOIN ordre ON or_id = ol_or_id WHERE ol_va_id = vare.va_id"
-            "  AND or_fra_av_ku_id = b.bh_av_ku_id AND or_status IN (2, 3)"
-            "  AND vare.va_lagerstyres = 1) io ON true"
+            "  JOIN ordre ON or_id = ol_or_id WHERE ol_va_id = s.va_id"
+            "  AND or_fra_av_ku_id = s.bh_av_ku_id AND or_status IN (2, 3)"
+            "  AND s.va_lagerstyres = 1) io ON true"
             " LEFT JOIN LATERAL (SELECT sum(dho_antall) AS antall FROM dekkhotellordrelinje"
-            "  JOIN dekkhotellreservasjon ON dhr_id = dho_dhr_id WHERE dho_va_id = vare.va_id"
-            "  AND dhr_av_ku_id = b.bh_av_ku_id AND dhr_status < 3"
-            "  AND vare.va_lagerstyres = 1) dh ON true"
+            "  JOIN dekkhotellreservasjon ON dhr_id = dho_dhr_id WHERE dho_va_id = s.va_id"
+            "  AND dhr_av_ku_id = s.bh_av_ku_id AND dhr_status < 3"
+            "  AND s.va_lagerstyres = 1) dh ON true"
             " LEFT JOIN LATERAL (SELECT sum(bl_bestilt - coalesce(bl_levert, 0)) AS antall"
             "  FROM bestillinglinje JOIN bestilling ON be_id = bl_be_id"
-            "  WHERE bl_va_id = vare.va_id AND be_av_ku_id = b.bh_av_ku_id AND be_status < 3"
-            "  AND vare.va_lagerstyres = 1"
+            "  WHERE bl_va_id = s.va_id AND be_av_ku_id = s.bh_av_ku_id AND be_status < 3"
+            "  AND s.va_lagerstyres = 1"
             "  HAVING sum(bl_bestilt - coalesce(bl_levert, 0)) > 0) ib ON true"
-            " LEFT JOIN dekk ON de_va_id = vare.va_id LEFT JOIN felg ON fe_va_id = vare.va_id"
-            " LEFT JOIN LATERAL (SELECT vr_alias FROM varealias WHERE vr_va_id = vare.va_id"
-            "  AND vr_navn = 'LEVNR' LIMIT 1) lev ON true"),
-        QStringLiteral("where av_aktiv = 1"),
+            " LEFT JOIN LATERAL (SELECT vr_alias FROM varealias WHERE vr_va_id = s.va_id"
+            "  AND vr_navn = 'LEVNR' LIMIT 1) lev ON true"
+            " ORDER BY s.va_id"),
     };
 }
+
+enum class Shown {
+    Always,     // every mode
+    Internal,   // never a grid column
+    Central,    // only in centrally managed mode
+    NotCentral, // not in centrally managed mode
+};
 
 struct Column
 {
     const char *field;
-    const char *label; // null: not shown outside centrally managed mode
+    const char *label;
+    Shown shown;
 };
 
 const Column kColumns[] = {
-    {"va_id", "Varenr."},
-    {"va_id2", "Varenr. 2"},
-    {"va_navn", "Varenavn"},
-    {"va_farge", "Farge"},
-    {"va_prisut", "Pris eks."},
-    {"va_lagerstyres", nullptr},
-    {"va_avanse", "-"},
-    {"va_prisinn", "Varekost"},
-    {"vg_navn", "Varegruppe"},
-    {"le_navn", "Leverandør"},
-    {"le_id", nullptr},
-    {"le_web", "Hjemmeside"},
-    {"bh_lokasjon", "Lokasjon"},
-    {"va_fritekst", "Fritekst"},
-    {"va_tilleggsinfo", "Tilleggsinfo"},
-    {"ku_navn", "Lager"},
-    {"levvaid", nullptr},
-    {"prisutinklmva", "Pris inkl."},
-    {"minlager", "MinLager"},
-    {"makslager", "MaksLager"},
-    {"bh_antall", "Beholdning"},
-    {"totbeh", nullptr},
-    {"regionbeh", nullptr},
-    {"levbeh", nullptr},
-    {"levnorgebeh", nullptr},
-    {"levutlbeh", nullptr},
-    {"iordre", "I ordre"},
-    {"ibestilling", "I bestilling"},
-    {"disponibelt", "Disponibelt"},
+    {"va_id", "Varenr.", Shown::Always},
+    {"va_id2", "Varenr. 2", Shown::NotCentral},
+    {"va_navn", "Varenavn", Shown::Always},
+    {"va_farge", "Farge", Shown::NotCentral},
+    {"va_ostrivek", "VA_OSTRIVEK", Shown::Internal},
+    {"va_prisut", "Pris eks.", Shown::Always},
+    {"va_stdpris_ut", "VA_STDPRIS_UT", Shown::Central},
+    {"va_lagerstyres", "Va_Lagerstyres", Shown::Internal},
+    {"va_avanse", "-", Shown::NotCentral},
+    {"va_prisinn", "Varekost", Shown::Always},
+    {"vg_navn", "Varegruppe", Shown::Always},
+    {"le_navn", "Leverandør", Shown::Always},
+    {"le_id", "le_id", Shown::Internal},
+    {"le_web", "Hjemmeside", Shown::NotCentral},
+    {"bh_lokasjon", "Lokasjon", Shown::Always},
+    {"va_fritekst", "Fritekst", Shown::Always},
+    {"va_tilleggsinfo", "Tilleggsinfo", Shown::NotCentral},
+    {"ku_navn", "Lager", Shown::NotCentral},
+    {"levvaid", "Lev. varenr.", Shown::Central},
+    {"prisutinklmva", "Pris inkl.", Shown::Always},
+    {"minlager", "MinLager", Shown::NotCentral},
+    {"makslager", "MaksLager", Shown::NotCentral},
+    {"bh_antall", "Beholdning", Shown::Always},
+    {"totbeh", "Egne avd.", Shown::Central},
+    {"regionbeh", "Min region", Shown::Central},
+    {"levbeh", "Beh. GC", Shown::Central},
+    {"levnorgebeh", "Beh. Lev.", Shown::Central},
+    {"levutlbeh", "Beh. Utland", Shown::Central},
+    {"iordre", "I ordre", Shown::Always},
+    {"ibestilling", "I bestilling", Shown::Always},
+    {"disponibelt", "Disponibelt", Shown::Always},
 };
+
+// The centrally managed grid, in its own order.
+const char *const kCentralOrder[] = {
+    "va_id",     "va_navn",       "va_prisinn", "va_prisut",   "prisutinklmva", "vg_navn",
+    "le_navn",   "bh_antall",     "bh_lokasjon", "va_fritekst", "iordre",        "disponibelt",
+    "ibestilling", "totbeh",      "levbeh",     "va_stdpris_ut", "levvaid",     "regionbeh",
+    "levnorgebeh", "levutlbeh"};
+
+// Stock figures whose 0 is not drawn, and the columns that open the other departments.
+const QStringList kQuantityColumns{QStringLiteral("bh_antall"),   QStringLiteral("iordre"),
+                                   QStringLiteral("ibestilling"), QStringLiteral("regionbeh"),
+                                   QStringLiteral("totbeh"),      QStringLiteral("levbeh"),
+                                   QStringLiteral("levnorgebeh"), QStringLiteral("levutlbeh")};
+const QStringList kOtherStockColumns{QStringLiteral("totbeh"), QStringLiteral("regionbeh"),
+                                     QStringLiteral("levbeh"), QStringLiteral("levnorgebeh"),
+                                     QStringLiteral("levutlbeh")};
+
+// Draws a result cell in the colours the search decides.
+class CellDelegate : public QStyledItemDelegate
+{
+public:
+    explicit CellDelegate(TfrmVareSok *dlg) : QStyledItemDelegate(dlg), m_dlg(dlg) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        try {
+            const TfrmVareSok::CellColors c = m_dlg->CellStyle(index.row(), index.column());
+            if (c.text.isValid())
+                option->palette.setColor(QPalette::Text, c.text);
+            if (c.background.isValid())
+                option->backgroundBrush = c.background;
+        } catch (...) {
+            // a colour is not worth an error inside painting
+        }
+    }
+
+private:
+    TfrmVareSok *m_dlg;
+};
+
+// The group tree's popup: any close but Escape takes the current group.
+class GroupPopup : public QFrame
+{
+public:
+    explicit GroupPopup(QWidget *parent) : QFrame(parent, Qt::Popup)
+    {
+        setFrameShape(QFrame::StyledPanel);
+    }
+    std::function<void(bool take)> onClose;
+    bool cancelled = false;
+
+protected:
+    void hideEvent(QHideEvent *event) override
+    {
+        QFrame::hideEvent(event);
+        if (onClose)
+            platform::guarded([this] { onClose(!cancelled); });
+        cancelled = false;
+    }
+};
+
+QString fieldText(platform::Query &q, const char *name)
+{
+    platform::Field *f = q.findField(QString::fromLatin1(name));
+    return f ? f->asString() : QString();
+}
 
 } // namespace
 
@@ -151,26 +266,91 @@ TfrmVareSok::TfrmVareSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui:
     crit->setupUi(pnlSearchObjects());
     setPrimaryKey(QStringLiteral("VA_ID"));
     qryFind->setSqlLines(statement());
+    // A million articles: the grid reads the rows in packets as it scrolls.
+    qryFind->setFetchOnDemand(true, 200);
     OnPrepareSql = [this](TfrmGenericSok &) { PrepareSql(); };
-    QStringList shown;
-    for (const Column &c : kColumns)
-        if (c.label)
-            shown << QString::fromLatin1(c.field);
-    findModel->setColumns(shown);
+    QTableView *grid = dbgResultsNyDBTableView1();
     // Too many columns to stretch into the window: they keep their width and scroll.
-    dbgResultsNyDBTableView1()->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    dbgResultsNyDBTableView1()->horizontalHeader()->setDefaultSectionSize(90);
-    dbgResultsNyDBTableView1()->horizontalHeader()->setMinimumSectionSize(40);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->horizontalHeader()->setDefaultSectionSize(90);
+    grid->horizontalHeader()->setMinimumSectionSize(40);
+    grid->setItemDelegate(new CellDelegate(this));
     qryFind->afterOpen = [](platform::Dataset &ds) {
         for (const Column &c : kColumns) {
             platform::Field *f = ds.findField(QString::fromLatin1(c.field));
             if (!f)
                 continue;
-            f->setVisible(c.label != nullptr);
-            if (c.label)
-                f->setDisplayLabel(QString::fromUtf8(c.label));
+            f->setDisplayLabel(QString::fromUtf8(c.label));
         }
     };
+
+    // A double click on the figures of other departments opens them instead of picking.
+    QObject::disconnect(grid, &QTableView::doubleClicked, this, nullptr);
+    connect(grid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        platform::guarded([&] { CellDoubleClicked(index.row(), index.column()); });
+    });
+
+    // Pop-up menu items before the base's export.
+    QAction *exportAction = pmSokliste->actions().value(0);
+    m_actTilgjengelighet = new QAction(QStringLiteral("Sjekk leverandørens tilgjengelighet"), this);
+    m_actTilgjengelighet->setObjectName(QStringLiteral("actSjekkTilgjengelighet"));
+    m_actBeholdninger = new QAction(QStringLiteral("Vis beholdninger andre Molvex databaser"), this);
+    m_actBeholdninger->setObjectName(QStringLiteral("actVisBeholdninger"));
+    m_actBilmodeller = new QAction(QStringLiteral("Vis hvilke bilmodeller delen passer til"), this);
+    m_actBilmodeller->setObjectName(QStringLiteral("actVisBilmodeller"));
+    pmSokliste->insertActions(exportAction,
+                              {m_actTilgjengelighet, m_actBeholdninger, m_actBilmodeller});
+    connect(pmSokliste, &QMenu::aboutToShow, this,
+            [this] { platform::guarded([this] { pmSoklistePopup(); }); });
+    connect(m_actBeholdninger, &QAction::triggered, this, [this] {
+        platform::guarded([this] {
+            if (VisBeholdninger && qryFind->isActive() && !qryFind->isEmpty())
+                VisBeholdninger(fieldText(*qryFind, "va_id"), 0);
+        });
+    });
+    connect(m_actBilmodeller, &QAction::triggered, this, [this] {
+        platform::guarded([this] {
+            if (GetAndShowCarModelsByItem && qryFind->isActive() && !qryFind->isEmpty())
+                GetAndShowCarModelsByItem(fieldText(*qryFind, "va_id"));
+        });
+    });
+    connect(m_actTilgjengelighet, &QAction::triggered, this,
+            [this] { platform::guarded([this] { checkAvailability(); }); });
+
+    // The group criterion: a read-only edit with the tree below it.
+    QAction *pick = crit->peVaregruppe->addAction(
+        style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    pick->setObjectName(QStringLiteral("actVelgVaregruppe"));
+    connect(pick, &QAction::triggered, this, [this] { platform::guarded([this] { OpenGroupTree(); }); });
+    auto *popup = new GroupPopup(this);
+    popup->setObjectName(QStringLiteral("pnlVaregruppePopup"));
+    m_popup = popup;
+    m_tree = new QTreeWidget(popup);
+    m_tree->setObjectName(QStringLiteral("tlVaregruppe"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto *lay = new QVBoxLayout(popup);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(m_tree);
+    popup->onClose = [this](bool take) {
+        if (!take)
+            return;
+        if (QTreeWidgetItem *item = m_tree->currentItem())
+            SetGroup(item->data(0, Qt::UserRole).toInt(), item->text(0));
+    };
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem *, int) { CloseGroupTree(true); });
+    // Leaves that are not selected are drawn in blue.
+    connect(m_tree, &QTreeWidget::currentItemChanged, this,
+            [](QTreeWidgetItem *current, QTreeWidgetItem *previous) {
+                if (previous && previous->childCount() == 0)
+                    previous->setForeground(0, QColor(Qt::blue));
+                if (current)
+                    current->setForeground(0, QBrush());
+            });
+    m_tree->installEventFilter(this);
+    crit->peVaregruppe->installEventFilter(this);
+    crit->lcLager->installEventFilter(this);
 
     // Numbers and names are kept in upper case as they are typed.
     for (QLineEdit *e : {crit->edVarenummer, crit->edVarenavn}) {
@@ -200,20 +380,35 @@ TfrmVareSok::TfrmVareSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui:
                 to->setText(from->text());
         });
 
+    // The three boxes as the user left them, each read on its own.
+    for (const char *name : kRememberedBoxes) {
+        auto *box = findChild<QCheckBox *>(QString::fromLatin1(name));
+        if (!box)
+            continue;
+        platform::guarded([&] {
+            const auto stored = registry().readBool(RegistryKey(), QString::fromLatin1(name));
+            if (stored)
+                box->setChecked(*stored);
+        });
+    }
+
     const bool dekk = frmMain && frmMain->DekkInstalled;
+    const bool central = centrallyManaged();
     crit->rgDekk->setVisible(dekk);
     crit->pnlDekkFelg->setVisible(dekk);
     crit->pnlFelg->setVisible(dekk);
-    crit->cbSokFritekstVarenavn->setVisible(dekk);
+    crit->cbSokFritekstVarenavn->setVisible(dekk && !central);
     crit->cbRegummiert->setVisible(dekk);
-    if (!dekk)
-        crit->cbSokFritekstVarenavn->setChecked(false);
-
-    try {
-        fillDepartments();
-    } catch (const std::exception &) {
-        // Without the list the search still runs over every department.
+    crit->pnlLast->setVisible(central);
+    if (central) {
+        crit->cbUtgaatt->setChecked(true);
+        crit->cbVarerMedBeholdning->setChecked(!(frmMain && frmMain->bVaresokBestilling));
     }
+    if (crit->cbSokFritekstVarenavn->isHidden())
+        crit->cbSokFritekstVarenavn->setChecked(false);
+    applyColumns();
+
+    platform::guarded([this] { fillDepartments(); });
     HookCriteria();
 }
 
@@ -222,14 +417,30 @@ TfrmVareSok::~TfrmVareSok()
     delete crit;
 }
 
+bool TfrmVareSok::centrallyManaged() const
+{
+    return frmMain && frmMain->UlmaroStyrt;
+}
+
+void TfrmVareSok::applyColumns()
+{
+    const bool central = centrallyManaged();
+    QStringList shown;
+    if (central) {
+        for (const char *f : kCentralOrder)
+            shown << QString::fromLatin1(f);
+    } else {
+        for (const Column &c : kColumns)
+            if (c.shown == Shown::Always || c.shown == Shown::NotCentral)
+                shown << QString::fromLatin1(c.field);
+    }
+    findModel->setColumns(shown);
+}
+
 void TfrmVareSok::setConnection(platform::Connection *connection)
 {
     TfrmGenericSok::setConnection(connection);
-    try {
-        fillDepartments();
-    } catch (const std::exception &) {
-        // Without the list the search still runs over every department.
-    }
+    platform::guarded([this] { fillDepartments(); });
 }
 
 void TfrmVareSok::fillDepartments()
@@ -249,6 +460,145 @@ void TfrmVareSok::fillDepartments()
     crit->lLager->setVisible(several);
 }
 
+int TfrmVareSok::ChosenDepartment() const
+{
+    const QVariant v = crit->lcLager->currentData();
+    return v.isValid() ? v.toInt() : -1;
+}
+
+void TfrmVareSok::SetGroup(int vgId, const QString &name)
+{
+    m_vgId = vgId;
+    g_chosenGroup = vgId;
+    crit->peVaregruppe->setText(vgId == -1 ? QString() : name);
+}
+
+void TfrmVareSok::fillGroupTree()
+{
+    m_tree->clear();
+    platform::Connection *c = qryFind->connection();
+    if (!c)
+        return;
+    QSqlQuery q = c->exec(QStringLiteral(
+        "SELECT vg_id, vg_mor_vg_id, vg_navn FROM varegruppe"
+        " ORDER BY coalesce(vg_mor_vg_id, 0), vg_navn"));
+    struct Row
+    {
+        int id;
+        QVariant parent;
+        QString name;
+    };
+    QList<Row> rows;
+    QHash<int, QTreeWidgetItem *> items;
+    while (q.next()) {
+        Row r{q.value(0).toInt(), q.value(1), q.value(2).toString()};
+        auto *item = new QTreeWidgetItem(QStringList{r.name});
+        item->setData(0, Qt::UserRole, r.id);
+        items.insert(r.id, item);
+        rows << r;
+    }
+    // The tree's root value is 255; a group whose parent is missing shows at the top
+    // so that no group is out of reach.
+    for (const Row &r : rows) {
+        QTreeWidgetItem *item = items.value(r.id);
+        QTreeWidgetItem *parent = nullptr;
+        if (!r.parent.isNull() && r.parent.toInt() != 255 && r.parent.toInt() != r.id)
+            parent = items.value(r.parent.toInt());
+        // A cycle in the data would hide both groups: the second one goes to the top.
+        for (QTreeWidgetItem *p = parent; p; p = p->parent())
+            if (p == item) {
+                parent = nullptr;
+                break;
+            }
+        if (parent)
+            parent->addChild(item);
+        else
+            m_tree->addTopLevelItem(item);
+    }
+    for (QTreeWidgetItem *item : std::as_const(items))
+        if (item->childCount() == 0)
+            item->setForeground(0, QColor(Qt::blue));
+    m_tree->collapseAll();
+}
+
+void TfrmVareSok::OpenGroupTree()
+{
+    if (m_tree->topLevelItemCount() == 0)
+        fillGroupTree();
+    QLineEdit *ed = crit->peVaregruppe;
+    int width = ed->width();
+    if (frmMain && frmMain->DekkInstalled) {
+        const int right = pnlSearchObjects()->width() - 20;
+        width = std::max(width, right - ed->mapTo(pnlSearchObjects(), QPoint(0, 0)).x());
+    }
+    const int height = std::max(dbgResultsNyDBTableView1()->height(), 150);
+    m_popup->resize(width, height);
+    m_popup->move(ed->mapToGlobal(QPoint(0, ed->height())));
+    if (m_vgId != -1) {
+        const auto found = m_tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive);
+        for (QTreeWidgetItem *item : found)
+            if (item->data(0, Qt::UserRole).toInt() == m_vgId)
+                m_tree->setCurrentItem(item);
+    }
+    m_popup->show();
+    m_tree->setFocus();
+}
+
+void TfrmVareSok::CloseGroupTree(bool take)
+{
+    static_cast<GroupPopup *>(m_popup)->cancelled = !take;
+    if (m_popup->isVisible())
+        m_popup->hide();
+    else if (take && m_tree->currentItem())
+        SetGroup(m_tree->currentItem()->data(0, Qt::UserRole).toInt(), m_tree->currentItem()->text(0));
+    static_cast<GroupPopup *>(m_popup)->cancelled = false;
+}
+
+bool TfrmVareSok::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == m_tree) {
+            if (key->key() == Qt::Key_Escape) {
+                CloseGroupTree(false);
+                return true;
+            }
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                CloseGroupTree(true);
+                return true;
+            }
+            return false;
+        }
+        if (watched == crit->peVaregruppe) {
+            if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) {
+                SetGroup(-1, QString());
+                return true;
+            }
+            if (key->key() == Qt::Key_F4 ||
+                (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier))) {
+                platform::guarded([this] { OpenGroupTree(); });
+                return true;
+            }
+        }
+        if (watched == crit->lcLager && key->key() == Qt::Key_Delete) {
+            crit->lcLager->setCurrentIndex(0);
+            return true;
+        }
+    }
+    return TfrmGenericSok::eventFilter(watched, event);
+}
+
+bool TfrmVareSok::anyCriterion() const
+{
+    for (QLineEdit *e : {crit->edVarenummer, crit->edVarenavn, crit->edLeverandor,
+                         crit->edLokasjon, crit->edBredde, crit->edProfil, crit->edHoyde,
+                         crit->edBreddeFelg, crit->edHoydeFelg, crit->edBolterFelg,
+                         crit->edSirkelFelg})
+        if (!e->text().trimmed().isEmpty())
+            return true;
+    return m_vgId != -1;
+}
+
 void TfrmVareSok::PrepareSql()
 {
     qryFind->clearParams();
@@ -261,43 +611,48 @@ void TfrmVareSok::PrepareSql()
         criterion = true;
         // "ABC123" also finds "ABC 123": the blank after three characters is tried too.
         const QString spaced = nr.left(3) + QStringLiteral(" ") + nr.mid(3);
-        cond += QStringLiteral(
-            " AND vare.va_id IN (SELECT va_id FROM vare WHERE lower(va_id::text) LIKE lower(:nr)"
-            " UNION SELECT va_id FROM vare WHERE lower(va_id2::text) LIKE lower(:nr)"
-            " UNION SELECT va_id FROM vare WHERE lower(va_id::text) LIKE lower(:nr2)"
-            " UNION SELECT vr_va_id FROM varealias WHERE lower(vr_alias::text) LIKE lower(:nr))");
+        cond += QStringLiteral(" AND vare.va_id IN (SELECT va_id FROM vare WHERE ") +
+                like(QStringLiteral("va_id"), QStringLiteral("nr")) +
+                QStringLiteral(" UNION SELECT va_id FROM vare WHERE ") +
+                like(QStringLiteral("va_id2"), QStringLiteral("nr")) +
+                QStringLiteral(" UNION SELECT va_id FROM vare WHERE ") +
+                like(QStringLiteral("va_id"), QStringLiteral("nr2")) +
+                QStringLiteral(" UNION SELECT vr_va_id FROM varealias WHERE ") +
+                like(QStringLiteral("vr_alias"), QStringLiteral("nr")) + QStringLiteral(")");
         qryFind->setParam(QStringLiteral("nr"), prefix(nr));
         qryFind->setParam(QStringLiteral("nr2"), prefix(spaced));
     }
     const QString navn = crit->edVarenavn->text().trimmed();
     if (!navn.isEmpty()) {
         criterion = true;
-        cond += QStringLiteral(" AND (") +
-                SokSql::like(QStringLiteral("vare.va_navn"), QStringLiteral("navn")) +
+        cond += QStringLiteral(" AND (") + like(QStringLiteral("vare.va_navn"), QStringLiteral("navn")) +
                 QStringLiteral(" OR ") +
-                SokSql::like(QStringLiteral("vare.va_fritekst"), QStringLiteral("navn")) +
+                like(QStringLiteral("vare.va_fritekst"), QStringLiteral("navn")) +
                 QStringLiteral(")");
         qryFind->setParam(QStringLiteral("navn"), prefix(navn));
     }
     const QString lev = crit->edLeverandor->text().trimmed();
     if (!lev.isEmpty()) {
         criterion = true;
-        cond += QStringLiteral(" AND ") +
-                SokSql::like(QStringLiteral("le_navn"), QStringLiteral("lev"));
+        cond += QStringLiteral(" AND ") + like(QStringLiteral("le_navn"), QStringLiteral("lev"));
         qryFind->setParam(QStringLiteral("lev"), prefix(lev));
     }
     const QString lok = crit->edLokasjon->text().trimmed();
     if (!lok.isEmpty()) {
         criterion = true;
         cond += QStringLiteral(" AND ") +
-                SokSql::like(QStringLiteral("b.bh_lokasjon"), QStringLiteral("lok"));
+                like(QStringLiteral("b.bh_lokasjon"), QStringLiteral("lok"));
         qryFind->setParam(QStringLiteral("lok"), prefix(lok));
     }
     if (!crit->cbUtgaatt->isChecked())
         cond += QStringLiteral(" AND vare.va_aktiv = 1 AND (vg_skjul = 0 OR vg_skjul IS NULL)"
                                " AND (le_skjul = 0 OR le_skjul IS NULL)");
-    const int avKuId =
-        crit->lcLager->currentData().isValid() ? crit->lcLager->currentData().toInt() : -1;
+    if (m_vgId != -1) {
+        criterion = true;
+        cond += QStringLiteral(" AND vare.va_vg_id IN (SELECT item FROM FnExpand(:vgid))");
+        qryFind->setParam(QStringLiteral("vgid"), m_vgId);
+    }
+    const int avKuId = ChosenDepartment();
     if (avKuId != -1) {
         criterion = true;
         cond += QStringLiteral(" AND b.bh_av_ku_id = :avkuid");
@@ -311,18 +666,21 @@ void TfrmVareSok::PrepareSql()
             " WHERE bl_va_id = vare.va_id AND be_status < 3"
             " AND coalesce(bl_levert, 0) < bl_bestilt)");
 
-    {
-        if (crit->rbPigg->isChecked())
-            cond += QStringLiteral(" AND (de_pigg = 1 OR de_pigg IS NULL)");
-        else if (crit->rbPiggfritt->isChecked())
-            cond += QStringLiteral(" AND (de_pigg = 0 OR de_pigg IS NULL) AND de_vinter = 1");
-        else if (crit->rbSommer->isChecked())
-            cond += QStringLiteral(" AND de_sommer = 1");
-        else
-            cond += QStringLiteral(" AND (de_pigg > -1 OR de_pigg IS NULL)");
-    }
-    if (crit->cbRegummiert->isChecked())
-        cond += QStringLiteral(" AND de_regummi = 1");
+    if (crit->rbPigg->isChecked())
+        cond += QStringLiteral(" AND (de_pigg = 1 OR de_pigg IS NULL)");
+    else if (crit->rbPiggfritt->isChecked())
+        cond += QStringLiteral(" AND (de_pigg = 0 OR de_pigg IS NULL) AND de_vinter = 1");
+    else if (crit->rbSommer->isChecked())
+        cond += QStringLiteral(" AND de_sommer = 1");
+    else
+        cond += QStringLiteral(" AND (de_pigg > -1 OR de_pigg IS NULL)");
+    const std::pair<QCheckBox *, const char *> boxes[] = {
+        {crit->cbRegummiert, " AND de_regummi = 1"}, {crit->cbStyr, " AND de_styrehjul = 1"},
+        {crit->cbDriv, " AND de_drivhjul = 1"},      {crit->cbHenger, " AND de_henger = 1"},
+        {crit->cbMS, " AND de_ms = 1"},              {crit->cb3PMSF, " AND de_3pmsf = 1"}};
+    for (const auto &[box, sql] : boxes)
+        if (box->isChecked())
+            cond += QString::fromLatin1(sql);
 
     const QString w = cleanNumber(crit->edBredde->text());
     const QString p = cleanNumber(crit->edProfil->text());
@@ -343,8 +701,9 @@ void TfrmVareSok::PrepareSql()
             qryFind->setParam(QStringLiteral("hoyde"), dimension(h, QStringLiteral("Høyde")));
         }
         if (crit->cbSokFritekstVarenavn->isChecked()) {
-            // One character (the R of 205/55R16) between profile and height in the name, blanks
-            // removed on both forms so that "205 55 16" does not match.
+            // One character (the R of 205/55R16) between profile and height in the name,
+            // blanks removed on both forms so that "205 55 16" does not match. The
+            // expression is the one the trigram index is built on.
             const QString pat = QStringLiteral("%") + w + QStringLiteral("%") + p +
                                 QStringLiteral("_") + h + QStringLiteral("%");
             QString comma = h;
@@ -378,7 +737,7 @@ void TfrmVareSok::PrepareSql()
     const QString bolter = crit->edBolterFelg->text().trimmed();
     if (!bolter.isEmpty()) {
         criterion = true;
-        cond += QStringLiteral(" and fe_bolter::text like :bolter");
+        cond += QStringLiteral(" and fe_bolter::text like :bolter ESCAPE ''");
         qryFind->setParam(QStringLiteral("bolter"),
                           QStringLiteral("%") + bolter + QStringLiteral("%"));
     }
@@ -404,24 +763,156 @@ void TfrmVareSok::PrepareSql()
     };
     range(crit->edCB, crit->edCBtil, "fe_navopning", QStringLiteral("Navopning"));
     range(crit->edET, crit->edETtil, "fe_innpress", QStringLiteral("Innpress"));
+    const QString kon = crit->edKon->text().trimmed();
+    if (!kon.isEmpty()) {
+        cond += QStringLiteral(" and lower(fe_kon::text) = lower(:kon)");
+        qryFind->setParam(QStringLiteral("kon"), kon);
+    }
+    const QString minLoad = cleanNumber(crit->edMinLoad->text());
+    if (!minLoad.isEmpty()) {
+        cond += QStringLiteral(" and fe_load >= :minload");
+        qryFind->setParam(QStringLiteral("minload"),
+                          dimension(minLoad, QStringLiteral("Minimum load")));
+    }
 
     // An empty search lists nothing unless it asks for every article in stock.
     if (!criterion && !crit->cbVarerMedBeholdning->isChecked())
         cond += QStringLiteral(" AND false");
     cond += QStringLiteral(" order by vare.va_id");
-    qryFind->setSqlLine(qryFind->sqlLineCount() - 1, cond);
+    qryFind->setSqlLine(kConditionLine, cond);
+}
+
+TfrmVareSok::CellColors TfrmVareSok::CellStyle(int row, int column) const
+{
+    CellColors out;
+    platform::Field *f = findModel->fieldAt(column);
+    if (!f || !qryFind->isActive() || row < 0 || row >= qryFind->rowCount())
+        return out;
+    const QString name = f->name().toLower();
+    const bool central = centrallyManaged();
+    const QColor base = dbgResultsNyDBTableView1()->palette().color(QPalette::Base);
+    if (name == QLatin1String("va_navn")) {
+        platform::Field *farge = qryFind->findField(QStringLiteral("va_farge"));
+        const QVariant v = farge ? qryFind->valueAt(row, *farge) : QVariant();
+        if (!v.isNull() && v.isValid()) {
+            out.background = Conversions::ColorFromValue(v.toInt());
+            out.text = Conversions::InvertColor(out.background);
+        }
+        return out;
+    }
+    const bool quantity = kQuantityColumns.contains(name);
+    const bool available = name == QLatin1String("disponibelt");
+    if (!quantity && !available)
+        return out;
+    platform::Field *styres = qryFind->findField(QStringLiteral("va_lagerstyres"));
+    const QVariant stock = styres ? qryFind->valueAt(row, *styres) : QVariant();
+    const QVariant v = qryFind->valueAt(row, *f);
+    if ((!stock.isNull() && stock.toInt() == 0) || v.isNull() || v.toDouble() == 0) {
+        out.text = base; // drawn in the background colour: not seen
+        return out;
+    }
+    if (central) {
+        out.text = QColor(Qt::black);
+        out.background = available ? QColor(Qt::yellow) : Conversions::ColorFromValue(15793151);
+    }
+    return out;
+}
+
+void TfrmVareSok::CellDoubleClicked(int row, int column)
+{
+    platform::Field *f = findModel->fieldAt(column);
+    if (f && kOtherStockColumns.contains(f->name().toLower()) && qryFind->isActive() &&
+        row >= 0 && row < qryFind->rowCount()) {
+        if (VisBeholdninger) {
+            platform::Field &id = qryFind->fieldByName(QStringLiteral("va_id"));
+            VisBeholdninger(qryFind->valueAt(row, id).toString(), 0);
+        }
+        return;
+    }
+    PickRow();
+}
+
+void TfrmVareSok::pmSoklistePopup()
+{
+    const QList<QAction *> items = pmSokliste->actions();
+    if (!qryFind->isActive()) {
+        m_actTilgjengelighet->setVisible(false);
+        for (QAction *a : items)
+            if (a != m_actTilgjengelighet)
+                a->setEnabled(false);
+        return;
+    }
+    for (QAction *a : items)
+        a->setEnabled(true);
+    m_edi = EdiWheelSettings();
+    const QString leId = fieldText(*qryFind, "le_id");
+    if (!qryFind->isEmpty() && !leId.isEmpty() && qryFind->connection()) {
+        QSqlQuery q = qryFind->connection()->exec(
+            QStringLiteral("SELECT le_ediwheel_url, le_ediwheel_inquiry, le_ediwheel_order,"
+                           " le_ediwheel_user, le_ediwheel_password, le_ediwheel_kundenr,"
+                           " le_ediwheel_agencycode, le_navn FROM leverandor WHERE le_id = :le"),
+            {{QStringLiteral("le"), leId.toInt()}});
+        if (q.next())
+            m_edi = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                     q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                     q.value(6).toString(), q.value(7).toString()};
+    }
+    m_actTilgjengelighet->setVisible(!m_edi.url.trimmed().isEmpty() &&
+                                     !m_edi.user.trimmed().isEmpty() &&
+                                     !m_edi.password.isEmpty());
+}
+
+void TfrmVareSok::checkAvailability()
+{
+    if (!GetStockEdiWheel || !qryFind->isActive() || qryFind->isEmpty())
+        return;
+    const QString vaId = fieldText(*qryFind, "va_id");
+    // The EAN: an alias named EAN..., else the second number, else the number itself.
+    QString ean = vaId;
+    if (platform::Connection *c = qryFind->connection()) {
+        const QVariant v = c->scalar(
+            QStringLiteral("SELECT coalesce((SELECT vr_alias::text FROM varealias"
+                           " WHERE vr_va_id = :va::citext AND lower(vr_navn::text) LIKE 'ean%'"
+                           " ORDER BY vr_alias LIMIT 1),"
+                           " (SELECT nullif(va_id2::text, '') FROM vare WHERE va_id = :va::citext))"),
+            {{QStringLiteral("va"), vaId}});
+        if (!v.isNull() && !v.toString().isEmpty())
+            ean = v.toString();
+    }
+    QString antall = QStringLiteral("4");
+    if (!platform::prompts().inputText(QStringLiteral("Spørring på tilgjengelig beholdning"),
+                                       QStringLiteral("Oppgi ønsket antall"), antall, false))
+        return;
+    bool ok = false;
+    const int qty = antall.trimmed().toInt(&ok);
+    if (!ok || qty <= 0) {
+        platform::showError(QStringLiteral("Antallet må være et helt tall større enn 0."));
+        return;
+    }
+    const QStringList lines = GetStockEdiWheel(m_edi, ean, qty);
+    platform::showMessage(QStringLiteral("Tilgjengelighet av vare hos ") + m_edi.supplier +
+                          QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
 }
 
 void TfrmVareSok::btnNyttSokClick()
 {
     TfrmGenericSok::btnNyttSokClick();
-    for (QLineEdit *e : {crit->edVarenummer, crit->edVarenavn, crit->edLeverandor, crit->edLokasjon,
-                         crit->edBredde, crit->edProfil, crit->edHoyde})
-        e->clear();
+    qryFind->close();
+    for (QLineEdit *e : pnlSearchObjects()->findChildren<QLineEdit *>())
+        if (!qobject_cast<QComboBox *>(e->parentWidget()))
+            e->clear();
+    SetGroup(-1, QString());
     crit->lcLager->setCurrentIndex(0);
+    if (centrallyManaged()) {
+        crit->cbUtgaatt->setChecked(true);
+        crit->cbVarerMedBeholdning->setChecked(!(frmMain && frmMain->bVaresokBestilling));
+    }
     crit->rbAlle->setChecked(true);
-    crit->cbRegummiert->setChecked(false);
-    crit->cbSokIBest->setChecked(false);
+    for (QCheckBox *b : {crit->cbRegummiert, crit->cbStyr, crit->cbDriv, crit->cbHenger,
+                         crit->cbMS, crit->cb3PMSF, crit->cbSokIBest})
+        b->setChecked(false);
+    crit->pnlLast->setVisible(centrallyManaged());
+    platform::guarded([this] { fillGroupTree(); });
     // Clearing the criteria counts as a change; with none left there is nothing to run.
     bbtnOK()->setEnabled(false);
     if (frmMain && frmMain->DekkInstalled)
@@ -433,27 +924,126 @@ void TfrmVareSok::btnNyttSokClick()
 void TfrmVareSok::FormShow()
 {
     TfrmGenericSok::FormShow();
-    for (const char *name : kRememberedBoxes) {
-        auto *box = findChild<QCheckBox *>(QString::fromLatin1(name));
-        if (!box || !box->isVisibleTo(this))
-            continue;
-        const auto stored = registry().readBool(RegistryKey(), QString::fromLatin1(name));
-        if (stored)
-            box->setChecked(*stored);
+    QString *direct = OrdreDirectSearch ? OrdreDirectSearch() : nullptr;
+    const bool pending = direct && !direct->trimmed().isEmpty();
+    bool filled = false;
+    bool remember = false;
+    if (frmMain) {
+        QVariant v = frmMain->Innstill(QStringLiteral("IN_HUSK_VARESOK"));
+        if (!v.isValid() && qryFind->connection())
+            v = qryFind->connection()->scalar(
+                QStringLiteral("SELECT in_husk_varesok FROM innstill LIMIT 1"));
+        remember = v.toInt() == 1;
+    }
+    if (!pending && remember) {
+        const std::pair<QLineEdit *, const QString *> texts[] = {
+            {crit->edVarenummer, &frmMain->sLastVaNr},   {crit->edVarenavn, &frmMain->sLastVaNavn},
+            {crit->edLeverandor, &frmMain->sLastVaLev},  {crit->edLokasjon, &frmMain->sLastLokasjon},
+            {crit->edBredde, &frmMain->sLastBredde},     {crit->edHoyde, &frmMain->sLastHoyde},
+            {crit->edProfil, &frmMain->sLastProfil},     {crit->edBreddeFelg, &frmMain->sFelgBredde},
+            {crit->edHoydeFelg, &frmMain->sFelgHoyde},   {crit->edBolterFelg, &frmMain->sFelgBolter},
+            {crit->edSirkelFelg, &frmMain->sFelgSirkel}};
+        for (const auto &[edit, value] : texts)
+            if (!value->isEmpty()) {
+                edit->setText(*value);
+                filled = true;
+            }
+        QRadioButton *radios[] = {crit->rbAlle, crit->rbPigg, crit->rbPiggfritt, crit->rbSommer};
+        if (frmMain->sLastTiryType >= 0 && frmMain->sLastTiryType < 4)
+            radios[frmMain->sLastTiryType]->setChecked(true);
+        if (frmMain->sLastRubberType)
+            crit->cbRegummiert->setChecked(true);
+        const int group = frmMain->sLastVaGruppe != -1 ? frmMain->sLastVaGruppe : g_chosenGroup;
+        if (group != -1 && qryFind->connection()) {
+            const QVariant name = qryFind->connection()->scalar(
+                QStringLiteral("SELECT vg_navn FROM varegruppe WHERE vg_id = :vg"),
+                {{QStringLiteral("vg"), group}});
+            if (name.isValid() && !name.isNull()) {
+                SetGroup(group, name.toString());
+                filled = true;
+            }
+        }
+        const int dept = frmMain->iLastAvKuId != -1 ? frmMain->iLastAvKuId : g_chosenDepartment;
+        if (dept != -1) {
+            const int index = crit->lcLager->findData(dept);
+            if (index > 0)
+                crit->lcLager->setCurrentIndex(index);
+        }
+        crit->cbVarerMedBeholdning->setChecked(frmMain->bLastBeholdning);
+        crit->cbUtgaatt->setChecked(frmMain->bLastUtgaatt);
+        if (crit->cbSokFritekstVarenavn->isVisibleTo(this))
+            crit->cbSokFritekstVarenavn->setChecked(frmMain->bLastSokFritekst);
+    }
+    if (pending) {
+        btnNyttSokClick();
+        crit->edVarenummer->setText(direct->trimmed());
+        crit->edVarenummer->setFocus();
+        crit->edVarenummer->setCursorPosition(int(crit->edVarenummer->text().size()));
+        direct->clear();
+        filled = true;
+    }
+    if (filled) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restore
+        {
+            ~Restore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        bbtnOK()->setEnabled(true);
+        bbtnOK()->setText(QStringLiteral("&Søk"));
+        bbtnOK()->click();
+        const QString last = frmMain ? frmMain->sLastVaId : QString();
+        if (qryFind->isActive() && qryFind->recordCount() > 10 && !last.isEmpty() &&
+            qryFind->locate(QStringLiteral("va_id"), last, platform::LocateOption::CaseInsensitive))
+            dbgResultsNyDBTableView1()->selectRow(qryFind->recNo());
+        if (frmMain && frmMain->TovrikInstalled)
+            crit->edVarenummer->setFocus();
+        else if (!(OrdreDirectSearch && OrdreDirectSearch()))
+            dbgResultsNyDBTableView1()->setFocus();
+    } else if (frmMain && frmMain->DekkInstalled) {
+        crit->edVarenavn->setFocus();
     }
 }
 
 void TfrmVareSok::FormClose()
 {
     TfrmGenericSok::FormClose();
+    g_chosenGroup = m_vgId;
+    g_chosenDepartment = ChosenDepartment();
+    if (frmMain) {
+        frmMain->sLastVaNr = crit->edVarenummer->text();
+        frmMain->sLastVaNavn = crit->edVarenavn->text();
+        frmMain->sLastVaLev = crit->edLeverandor->text();
+        frmMain->sLastLokasjon = crit->edLokasjon->text();
+        frmMain->sLastBredde = crit->edBredde->text();
+        frmMain->sLastProfil = crit->edProfil->text();
+        frmMain->sLastHoyde = crit->edHoyde->text();
+        frmMain->sFelgBredde = crit->edBreddeFelg->text();
+        frmMain->sFelgHoyde = crit->edHoydeFelg->text();
+        frmMain->sFelgBolter = crit->edBolterFelg->text();
+        frmMain->sFelgSirkel = crit->edSirkelFelg->text();
+        frmMain->sLastVaGruppe = m_vgId;
+        const int dept = ChosenDepartment();
+        frmMain->sLastLager = dept == -1 ? QString() : crit->lcLager->currentText();
+        frmMain->iLastAvKuId = dept;
+        const QRadioButton *radios[] = {crit->rbAlle, crit->rbPigg, crit->rbPiggfritt,
+                                        crit->rbSommer};
+        frmMain->sLastTiryType = -1;
+        for (int i = 0; i < 4; ++i)
+            if (radios[i]->isChecked())
+                frmMain->sLastTiryType = i;
+        frmMain->sLastRubberType = crit->cbRegummiert->isChecked();
+        frmMain->bLastBeholdning = crit->cbVarerMedBeholdning->isChecked();
+        frmMain->bLastUtgaatt = crit->cbUtgaatt->isChecked();
+        frmMain->bLastSokFritekst = crit->cbSokFritekstVarenavn->isChecked();
+        if (qryFind->isActive() && !qryFind->isEmpty())
+            frmMain->sLastVaId = fieldText(*qryFind, "va_id");
+    }
     for (const char *name : kRememberedBoxes) {
         auto *box = findChild<QCheckBox *>(QString::fromLatin1(name));
         if (!box)
             continue;
-        try {
+        platform::guarded([&] {
             registry().writeBool(RegistryKey(), QString::fromLatin1(name), box->isChecked());
-        } catch (const std::exception &) {
-            // A convenience only; the dialog closes regardless.
-        }
+        });
     }
 }

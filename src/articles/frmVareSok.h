@@ -2,6 +2,13 @@
 
 #include "mainwindow/GenericSok.h"
 
+#include <QColor>
+#include <functional>
+
+class QFrame;
+class QTreeWidget;
+class QTreeWidgetItem;
+
 namespace Ui {
 class frmVareSok;
 }
@@ -19,12 +26,67 @@ public:
     void PrepareSql();
     void setConnection(platform::Connection *connection) override;
 
+    // The group criterion: the id shown in peVaregruppe (-1: none).
+    int ChosenGroup() const { return m_vgId; }
+    void SetGroup(int vgId, const QString &name);
+    // The department criterion (AV_KU_ID, -1: none).
+    int ChosenDepartment() const;
+
+    // The group tree popup below peVaregruppe (tlVaregruppe); closing it takes the
+    // current group.
+    void OpenGroupTree();
+    void CloseGroupTree(bool take);
+    QTreeWidget *tlVaregruppe() const { return m_tree; }
+
+    // Colours of a result cell (text, background); invalid colours keep the grid's own.
+    struct CellColors
+    {
+        QColor text, background;
+    };
+    CellColors CellStyle(int row, int column) const;
+
+    // A double click on a result cell: the stock figures of other departments open
+    // their view, every other cell picks the row.
+    void CellDoubleClicked(int row, int column);
+
+    // Fills pmSokliste's items for the current result (run when the menu opens).
+    void pmSoklistePopup();
+
+    // Hooks into windows that are not built yet (stock in other departments, the car
+    // models of a part, the supplier's availability); unset, their items do nothing.
+    static std::function<void(const QString &vaId, int module)> VisBeholdninger;
+    static std::function<void(const QString &vaId)> GetAndShowCarModelsByItem;
+    // The lines of the supplier's answer for the article's EAN and the quantity.
+    struct EdiWheelSettings
+    {
+        QString url, inquiry, order, user, password, customerNo, agencyCode, supplier;
+    };
+    static std::function<QStringList(const EdiWheelSettings &, const QString &ean, int qty)>
+        GetStockEdiWheel;
+    // The order window's pending number to search at once (its DoDirectSearch), or
+    // null when the order window does not exist.
+    static std::function<QString *()> OrdreDirectSearch;
+
     Ui::frmVareSok *crit;
 
 protected:
     void FormShow() override;
     void FormClose() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fillDepartments();
+    void fillGroupTree();
+    void applyColumns();
+    void checkAvailability();
+    bool anyCriterion() const;
+    bool centrallyManaged() const;
+
+    int m_vgId = -1;
+    QFrame *m_popup = nullptr;
+    QTreeWidget *m_tree = nullptr;
+    QAction *m_actBeholdninger = nullptr;
+    QAction *m_actBilmodeller = nullptr;
+    QAction *m_actTilgjengelighet = nullptr;
+    EdiWheelSettings m_edi;
 };

@@ -495,6 +495,8 @@ bool TDatabaseUpgrade::CentrallyManaged()
 
 void TDatabaseUpgrade::RunLoginScripts()
 {
+    // The article search's indexes, for databases made before the base schema had them.
+    m_dm.ExecuteMultipleSQL(ReadScript(LoginScriptPath(QStringLiteral("lbVaresokIndekser"))));
     if (CentrallyManaged()) {
         m_dm.ExecuteMultipleSQL(
             ReadScript(LoginScriptPath(QStringLiteral("lbAllwaysPerformSentral"))));

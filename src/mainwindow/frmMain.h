@@ -243,6 +243,8 @@ public:
     QString sLastVaId, sLastVaNr, sLastVaNavn, sLastVaLev, sLastLokasjon, sLastLager;
     int sLastVaGruppe = -1, sLastTiryType = -1;
     bool sLastRubberType = false, sNavnInneholder = false, bVarerBeholdning = false;
+    QString sLastBredde, sLastProfil, sLastHoyde, sFelgBredde, sFelgHoyde, sFelgBolter, sFelgSirkel;
+    bool bLastBeholdning = false, bLastUtgaatt = false, bLastSokFritekst = false;
     QString sOrdreSokNavn, sOrdreSokRef, sOrdreSokRegnr, sOrdreSokTekst, sOrdreSokFaktNr,
         sOrdreSokOrdreNr, sOrdreSokTilbudNr, sOrdreSokOrdreDato, sOrdreSokFakturaDato;
     bool bOrdreSokOrdreDato = false, bOrdreSokFakturaDato = false, bOrdreSokFakturert = false,

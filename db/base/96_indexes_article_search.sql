@@ -1,0 +1,10 @@
+-- Indexes of the article search. Prefix searches compare lower(col::text) with LIKE
+-- (citext's own LIKE uses no index); "dimensions in the name" is a contains-search on
+-- the name without blanks, which only a trigram index serves. The every-login script
+-- lbVaresokIndekser creates the same indexes in databases older than this file.
+CREATE INDEX IF NOT EXISTS ix_vare_navn_dim_trgm
+  ON vare USING gin (lower(replace(va_navn::text, ' ', '')) gin_trgm_ops);
+CREATE INDEX IF NOT EXISTS ix_leverandor_navn_prefix
+  ON leverandor (lower(le_navn::text) text_pattern_ops);
+CREATE INDEX IF NOT EXISTS ix_beholdning_med_antall
+  ON beholdning (bh_va_id) WHERE bh_antall > 0;
