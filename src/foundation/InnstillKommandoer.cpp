@@ -8,7 +8,31 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 
+#include "articles/VareDatamodule.h"
+#include "foundation/InnstillKommandoBeskjedoppsett.h"
+#include "platform/data/query.h"
+#include "platform/launcher.h"
+
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSqlError>
+#include <QStringEncoder>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+#include "platform/installation.h"
 #include <QAction>
 #include <QComboBox>
 #include <QSqlQuery>
@@ -18,7 +42,12 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using platform::Connection;
 using platform::Error;
@@ -369,6 +398,383 @@ void setDuellKasse(IDuellKasse *k)
     g_duell = k;
 }
 
+// ---------------------------------------------------------------- central agreements
+
+namespace {
+
+// The schema of the chain master, quoted by the server; unquoted names fold to lower
+// case, so the setting's name does too.
+QString masterSchema(Connection &c, const QString &master)
+{
+    const QString m = master.trimmed().isEmpty() ? QStringLiteral("public") : master.trimmed();
+    return text(c, QStringLiteral("select quote_ident(lower(:m::text))"), {{"m", m}});
+}
+
+// A dialog to choose one of the head office's agreements.
+class TfrmVelgKundegruppeRabattKlient : public QDialog
+{
+public:
+    explicit TfrmVelgKundegruppeRabattKlient(const QStringList &avtaler)
+    {
+        setObjectName(QStringLiteral("frmVelgKundegruppeRabattKlient"));
+        setWindowTitle(QStringLiteral("Innlesing av sentral rabattavtale"));
+        auto *lay = new QVBoxLayout(this);
+        auto *label = new QLabel(QStringLiteral("Velg hvilken sentralrabatt avtale du vil lese inn:"), this);
+        label->setObjectName(QStringLiteral("lVelgAvtale"));
+        lay->addWidget(label);
+        dblcKundegruppe = new QComboBox(this);
+        dblcKundegruppe->setObjectName(QStringLiteral("dblcKundegruppe"));
+        dblcKundegruppe->addItems(avtaler);
+        dblcKundegruppe->setCurrentIndex(-1);
+        lay->addWidget(dblcKundegruppe);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        buttons->setObjectName(QStringLiteral("buttons"));
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        lay->addWidget(buttons);
+    }
+    QComboBox *dblcKundegruppe;
+};
+
+} // namespace
+
+void LesInnSentralRabattavtale(Connection &c, const SentralRabattKontekst &k)
+{
+    const QString m = masterSchema(c, k.master);
+    QStringList avtaler;
+    {
+        QSqlQuery q = c.exec(QStringLiteral("select rb_navn from %1.rabattgruppe order by rb_navn").arg(m));
+        while (q.next())
+            avtaler << q.value(0).toString();
+    }
+    if (avtaler.isEmpty())
+        return;
+    TfrmVelgKundegruppeRabattKlient dlg(avtaler);
+    if (platform::prompts().execDialog(dlg) != QDialog::Accepted ||
+        dlg.dblcKundegruppe->currentIndex() < 0)
+        return;
+    const QString a = dlg.dblcKundegruppe->currentText();
+    if (!platform::askYesNo(QStringLiteral("Vil du lese inn %1 sin sentralrabatt avtale på din "
+                                           "lokale rabattavtale %2?")
+                                .arg(a, k.kgNavn)))
+        return;
+    const QVariantMap p{{"kg", k.kgId}, {"a", a}};
+    {
+        // The local discounts go only when the agreement's come in their place.
+        platform::Transaction tx(c);
+        c.exec(QStringLiteral("delete from rabattmatrise where rm_kg_id = :kg and rm_vg_id in "
+                              "(select rvg.rvg_vg_id from %1.rabattgruppe_varegruppe rvg join "
+                              "%1.rabattgruppe rb on rvg.rvg_rb_id = rb.rb_id where rb.rb_navn = "
+                              ":a::citext)")
+                   .arg(m),
+               p);
+        c.exec(QStringLiteral("insert into rabattmatrise (rm_kg_id, rm_vg_id, rm_rabatt) select "
+                              ":kg, rvg.rvg_vg_id, rvg.rvg_rabatt from %1.rabattgruppe_varegruppe "
+                              "rvg join %1.rabattgruppe rb on rvg.rvg_rb_id = rb.rb_id where "
+                              "rb.rb_navn = :a::citext and exists (select 1 from varegruppe v "
+                              "where v.vg_id = rvg.rvg_vg_id)")
+                   .arg(m),
+               p);
+        tx.commit();
+    }
+    // The pending catalogue change notice counts as seen.
+    if (k.sentralstyrt && !k.updateFile.isEmpty() && QFile::exists(k.updateFile) &&
+        !k.updateFileLocal.isEmpty()) {
+        QFile::remove(k.updateFileLocal);
+        QFile::copy(k.updateFile, k.updateFileLocal);
+    }
+    platform::showMessage(QStringLiteral("Sentral rabattavtale på %1 er nå lest inn på din "
+                                         "lokale rabattavtale %2!")
+                              .arg(a, k.kgNavn));
+}
+
+void SlettSentralRabattavtale(Connection &c, int kgId, const QString &kgNavn)
+{
+    if (!platform::askYesNo(QStringLiteral("Denne rutinen vil nullstille alle rabatter i "
+                                           "rabattmatrisen på rabattavtale %1! Vil du gjøre dette?")
+                                .arg(kgNavn)))
+        return;
+    c.exec(QStringLiteral("delete from rabattmatrise using innstill where rm_vg_id < "
+                          "in_max_sentral_vg_id and rm_kg_id = :kg"),
+           {{"kg", kgId}});
+    platform::showMessage(QStringLiteral("Rabattmatrise på rabattavtale %1 er nå slettet!").arg(kgNavn));
+}
+
+// ---------------------------------------------------------------- item groups
+
+void OppdaterArbeidstid(Connection &c, int vgId, const QString &vgNavn, const QVariant &faktor)
+{
+    if (!platform::askYesNo(
+            QStringLiteral("Vil du oppdatere arbeidstiden på varer i varegruppe %1").arg(vgNavn)))
+        return;
+    // Without a factor every mounting time of the group would be lost.
+    bool ok = false;
+    const double f = faktor.isNull() ? 0 : faktor.toDouble(&ok);
+    if (!ok)
+        throw Error(QStringLiteral("Arbeidstid faktor er ikke angitt for varegruppe %1.").arg(vgNavn));
+    c.exec(QStringLiteral("update vare set va_monteringstid = va_monteringstid * :f\nwhere va_vg_id = :vg"),
+           {{"f", f}, {"vg", vgId}});
+    platform::showMessage(QStringLiteral("Varene er oppdatert."));
+}
+
+namespace {
+
+void reopenAndFind(platform::Table *t, const QVariant &vgId)
+{
+    t->close();
+    t->open();
+    t->locate(QStringLiteral("VG_ID"), vgId);
+}
+
+} // namespace
+
+void OppdaterKontoerUndergrupper(TVareDatamodule &v)
+{
+    platform::Table *t = v.tblVaregruppe;
+    const QString navn = t->fieldByName(QStringLiteral("VG_NAVN")).asString();
+    const QString konto = t->fieldByName(QStringLiteral("VG_SALGSKONTO")).asString();
+    const QString kontoFritt = t->fieldByName(QStringLiteral("VG_SALGSKONTO_FRITT")).asString();
+    if (!platform::askYesNo(
+            QStringLiteral("Vil du oppdater alle undergrupper av varegruppe \"%1\" med salgskontoene: "
+                           "%2/%3?\nDette vil da gjelde alle varegrupper som ikke har fått tildelt "
+                           "noen salgskonto ennå, og de som hadde samme salgskonto som denne "
+                           "salgskontoen hadde tidligere!")
+                .arg(navn, konto, kontoFritt)))
+        return;
+    // The accounts before the edit: kept by the module when the edit began.
+    const bool editing = t->isEditing();
+    const QString gml = editing ? v.gmlKonto : konto;
+    const QString gmlFritt = editing ? v.gmlKontoFritt : kontoFritt;
+    if (editing)
+        t->post();
+    const QVariant vgId = t->fieldByName(QStringLiteral("VG_ID")).value();
+    platform::Query *q = v.qryOppdaterKontoer;
+    q->setParam(QStringLiteral("Vg_Id"), vgId);
+    q->setParam(QStringLiteral("NyKonto"), konto);
+    q->setParam(QStringLiteral("GmlKonto"), gml);
+    q->setParam(QStringLiteral("NyKontoFritt"), kontoFritt);
+    q->setParam(QStringLiteral("GmlKontoFritt"), gmlFritt);
+    q->execSql();
+    reopenAndFind(t, vgId);
+}
+
+void OppdaterMiljoavgiftUndergrupper(TVareDatamodule &v)
+{
+    platform::Table *t = v.tblVaregruppe;
+    const QString navn = t->fieldByName(QStringLiteral("VG_NAVN")).asString();
+    const QString avgift = t->fieldByName(QStringLiteral("VG_VA_AVGIFT_ID")).asString();
+    if (!avgift.isEmpty()) {
+        if (!platform::askYesNo(QStringLiteral("Vil du oppdater alle varer i denne varegruppe og "
+                                               "undergrupper av varegruppe \"%1\" med miljøavgift "
+                                               "varenr.: %2?")
+                                    .arg(navn, avgift)))
+            return;
+        if (t->isEditing())
+            t->post();
+        const QVariant vgId = t->fieldByName(QStringLiteral("VG_ID")).value();
+        platform::Query *q = v.qryOppdaterMiljoavgift;
+        q->setParam(QStringLiteral("Vg_Id"), vgId);
+        q->setParam(QStringLiteral("NyAvgift"), avgift);
+        q->execSql();
+        reopenAndFind(t, vgId);
+        return;
+    }
+    if (!platform::askYesNo(QStringLiteral("Vil du fjerne alle undervarer på varer i denne "
+                                           "varegruppen og alle eventuelle undergrupper?")))
+        return;
+    const QVariant vgId = t->fieldByName(QStringLiteral("VG_ID")).value();
+    platform::Query *q = v.qrySlettMiljoavgift;
+    q->setParam(QStringLiteral("Vg_Id"), vgId);
+    q->setParam(QStringLiteral("NyAvgift"), QVariant(QMetaType::fromType<QString>()));
+    q->execSql();
+    reopenAndFind(t, vgId);
+}
+
+void SettNyAvgiftId(TVareDatamodule &v, int vgId, const QVariant &nyAvgift)
+{
+    const QVariant avgift = nyAvgift.toString().isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                                          : QVariant(nyAvgift.toString());
+    platform::Transaction tx(*v.qrySlettMiljoavgift->connection());
+    v.qrySlettMiljoavgift->setParam(QStringLiteral("Vg_Id"), vgId);
+    v.qrySlettMiljoavgift->setParam(QStringLiteral("NyAvgift"), avgift);
+    v.qrySlettMiljoavgift->execSql();
+    v.qryOppdaterMiljoavgift->setParam(QStringLiteral("Vg_Id"), vgId);
+    v.qryOppdaterMiljoavgift->setParam(QStringLiteral("NyAvgift"), avgift);
+    v.qryOppdaterMiljoavgift->execSql();
+    tx.commit();
+}
+
+// ---------------------------------------------------------------- message layout
+
+bool LesInnStandardBeskjedoppsett(Connection &c)
+{
+    if (!platform::askYesNo(QStringLiteral("Vil du slette eksisterende beskjedoppsett og erstatte "
+                                           "det med standard oppsett?")))
+        return false;
+    // One unit: a failed insert must not leave the shop without its message texts.
+    platform::Transaction tx(c);
+    c.exec(QStringLiteral("delete from beskjed"));
+    QVariantList ids, tekster, datter;
+    for (const TStandardBeskjed &b : StandardBeskjedoppsett()) {
+        ids << b.id;
+        tekster << QString::fromUtf8(b.tekst);
+        datter << (b.datterId ? QVariant(b.datterId) : QVariant(QMetaType::fromType<int>()));
+    }
+    QSqlQuery q(c.database());
+    q.prepare(QStringLiteral("insert into beskjed (bs_mor_id, bs_beskjed, bs_datter_id) values (?, ?, ?)"));
+    q.addBindValue(ids);
+    q.addBindValue(tekster);
+    q.addBindValue(datter);
+    if (!q.execBatch())
+        throw Connection::translate(q.lastError());
+    // Explicit ids: the id sequence goes past them.
+    c.exec(QStringLiteral("select setval(pg_get_serial_sequence('beskjed', 'bs_mor_id'), "
+                          "(select max(bs_mor_id) from beskjed))"));
+    tx.commit();
+    return true;
+}
+
+void VisStandardBeskjedstruktur(const QString &programPath)
+{
+    const QString file = QDir(programPath).filePath(QStringLiteral("Beskjedoppsett.jpg"));
+    if (QFile::exists(file))
+        platform::launcher().openDocument(file);
+}
+
+// ---------------------------------------------------------------- Michelin files
+
+namespace {
+
+// Written to a new file readable by its owner only, then moved over the old one, so
+// the password is never readable by others, not even for a moment.
+void writePrivateFile(const QString &path, const QStringList &lines)
+{
+    QByteArray data;
+    QStringEncoder enc("windows-1252");
+    for (const QString &l : lines)
+        data += QByteArray(enc(l)) + "\r\n";
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray tmp = target + ".tmp" + QByteArray::number(QCoreApplication::applicationPid());
+    const auto fail = [&] {
+        ::unlink(tmp.constData());
+        return Error(QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(path)));
+    };
+    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw fail();
+    bool ok = ::fchmod(fd, 0600) == 0;
+    qsizetype done = 0;
+    while (ok && done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += n > 0 ? n : 0;
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(tmp.constData(), target.constData()) != 0)
+        throw fail();
+}
+
+QStringList michelinRequest(const MichelinInnstillinger &m, const char *version)
+{
+    return {QStringLiteral("URL=") + m.url,
+            QStringLiteral("User=") + m.bruker,
+            QStringLiteral("Password=") + m.passord,
+            QStringLiteral("Version=") + QString::fromLatin1(version),
+            QStringLiteral("Message_format=TXT"),
+            QStringLiteral("Import_directory=import"),
+            QStringLiteral("Export_directory=export"),
+            QStringLiteral("Error_directory=error"),
+            QStringLiteral("Response_time=30"),
+            QStringLiteral("Request_time=30"),
+            QStringLiteral("Message_file=config\\\\message_f.file"),
+            QStringLiteral("Log_directory=log"),
+            QStringLiteral("Log_level=1"),
+            QStringLiteral("With_proxy=0"),
+            QStringLiteral("Proxy_address="),
+            QStringLiteral("Proxy_port=")};
+}
+
+// A value with a line break would add keys of its own to the file.
+QString oneLine(const QString &s)
+{
+    QString r = s;
+    r.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    return r;
+}
+
+} // namespace
+
+void SkrivMichelinFiler(const MichelinInnstillinger &m0, const QString &paramsFile,
+                        const QString &inquiryFile, const QString &orderFile)
+{
+    MichelinInnstillinger m{oneLine(m0.kundenrType), oneLine(m0.kundenr), oneLine(m0.url),
+                            oneLine(m0.bruker), oneLine(m0.passord)};
+    writePrivateFile(paramsFile, {QStringLiteral("[Setup]"),
+                                  QStringLiteral("Qualifyer_Customer_Id=") + m.kundenrType,
+                                  QStringLiteral("Customer_Id=") + m.kundenr,
+                                  QStringLiteral("EAN_Qualifyer_Id=EN")});
+    writePrivateFile(inquiryFile, michelinRequest(m, "Inquiry_A2"));
+    writePrivateFile(orderFile, michelinRequest(m, "Order_A2"));
+}
+
+// ---------------------------------------------------------------- Bilvision, Duell
+
+QString TestBilvision(const QString &baseUrl, const QString &user, const QString &password)
+{
+    QUrl url(baseUrl.trimmed() + QStringLiteral("Teknikfraga"));
+    if (baseUrl.trimmed().isEmpty() || !url.isValid() ||
+        (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+        throw Error(QStringLiteral("Url til Bilvision er ikke en gyldig adresse."));
+    // Each value encoded on its own, so that no character of a credential can add to
+    // or change the query.
+    QUrlQuery query;
+    const auto enc = [](const QString &s) { return QString::fromLatin1(QUrl::toPercentEncoding(s)); };
+    query.setQuery(QStringLiteral("Regnr=AXP029&UserID=%1&Password=%2").arg(enc(user), enc(password)));
+    url.setQuery(query);
+    QNetworkAccessManager nam;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(30000);
+    std::unique_ptr<QNetworkReply> reply(nam.get(request));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // The reply's own error text names the address, and with it the password.
+    if (reply->error() != QNetworkReply::NoError && status == 0)
+        throw Error(QStringLiteral("Fikk ikke kontakt med Bilvision."));
+    if (status >= 400)
+        throw Error(QStringLiteral("Bilvision svarte med feilkode %1.").arg(status));
+    const QByteArray body = reply->readAll();
+    QString answer = QString::fromUtf8(body);
+    // The answer is shown; a service that echoes the request must not show the password.
+    if (!password.isEmpty())
+        answer.replace(password, QStringLiteral("*****"));
+    return answer;
+}
+
+void TestDuellKommunikasjon(int &eksternKasseType)
+{
+    IDuellKasse &k = duellKasse();
+    k.NullstillToken();
+    eksternKasseType = 0;
+    if (k.GetValidDuellToken().isEmpty())
+        return;
+    platform::showMessage(QStringLiteral("Kommunikasjon mot kasse er OK :-)"));
+    eksternKasseType = 1;
+}
+
+void OverforDuellKontoplan()
+{
+    IDuellKasse &k = duellKasse();
+    const bool ok = k.PostProductCategoriesAccounts(QString()) && k.UpdateProductCategoriesAccounts();
+    platform::showMessage(ok ? QStringLiteral("Kontoplan er opprettet og oppdatert i Duells!")
+                             : QStringLiteral("Ingen ny kontoplan å oppdatere i Duells!"));
+}
+
 // ---------------------------------------------------------------- the window's buttons
 
 namespace {
@@ -422,10 +828,140 @@ void rgKassasystemClick(TfrmInnstill &w, QComboBox *box, int i)
 
 } // namespace
 
+namespace {
+
+TVareDatamodule &vare()
+{
+    if (!VareDatamodule)
+        throw Error(QStringLiteral("Varemodulen er ikke startet."));
+    return *VareDatamodule;
+}
+
+QString innstillText(const char *column)
+{
+    return Maindatamodule->tblInnstill->fieldByName(QString::fromLatin1(column)).asString();
+}
+
+void postInnstill()
+{
+    platform::Table *t = Maindatamodule->tblInnstill;
+    if (t->isEditing())
+        t->post();
+}
+
+void pmLesinnsentralrabattavtaleClick()
+{
+    platform::Table *g = Maindatamodule->tblKundegruppe;
+    if (!g || g->isEmpty())
+        return;
+    SentralRabattKontekst k;
+    k.kgId = g->fieldByName(QStringLiteral("KG_ID")).asInteger();
+    k.kgNavn = g->fieldByName(QStringLiteral("KG_NAVN")).asString();
+    if (frmMain) {
+        k.master = frmMain->MasterDatabase;
+        k.sentralstyrt = frmMain->SentralstyrtDekkInstalled;
+        k.updateFile = frmMain->UpdateFile;
+        k.updateFileLocal = frmMain->UpdateFileLocal;
+    }
+    LesInnSentralRabattavtale(db(), k);
+}
+
+void pmSlettsentralrabattavtaleClick()
+{
+    platform::Table *g = Maindatamodule->tblKundegruppe;
+    if (!g || g->isEmpty())
+        return;
+    SlettSentralRabattavtale(db(), g->fieldByName(QStringLiteral("KG_ID")).asInteger(),
+                             g->fieldByName(QStringLiteral("KG_NAVN")).asString());
+}
+
+void btnNyFaktorClick()
+{
+    platform::Table *t = vare().tblVaregruppe;
+    if (t->isEditing())
+        t->post();
+    OppdaterArbeidstid(db(), t->fieldByName(QStringLiteral("VG_ID")).asInteger(),
+                       t->fieldByName(QStringLiteral("VG_NAVN")).asString(),
+                       t->fieldByName(QStringLiteral("VG_PAKKEFAKTOR")).value());
+}
+
+void BitBtn1Click()
+{
+    if (!LesInnStandardBeskjedoppsett(db()))
+        return;
+    for (platform::Dataset *d : std::initializer_list<platform::Dataset *>{
+             Maindatamodule->tblBeskjeder, Maindatamodule->qryBeskjeder})
+        if (d && d->isActive()) {
+            d->close();
+            d->open();
+        }
+}
+
+void btnOppdaterMichelinClick()
+{
+    postInnstill();
+    if (!frmMain)
+        throw Error(QStringLiteral("Programmets mapper er ikke satt opp."));
+    MichelinInnstillinger m{innstillText("IN_KUNDENRTYPE_MICHELIN"),
+                            innstillText("IN_KUNDENR_MICHELIN"), innstillText("IN_URL_MICHELIN"),
+                            innstillText("IN_BRUKER_MICHELIN"),
+                            Maindatamodule->GetCredential(QStringLiteral("IN_PASSORD_MICHELIN"))};
+    SkrivMichelinFiler(m, frmMain->INI_PARAMS, frmMain->INI_INQUIRY_PATH, frmMain->INI_ORDER_PATH);
+}
+
+void btnTestBilvisionClick(TfrmInnstill &w)
+{
+    const QString answer =
+        TestBilvision(innstillText("IN_URL_BILVISION"), innstillText("IN_BRUKER_BILVISION"),
+                      Maindatamodule->GetCredential(QStringLiteral("IN_PASSORD_BILVISION")));
+    // Shown as text, never as a page: nothing of the answer runs here.
+    if (auto *browser = w.findChild<QTextBrowser *>(QStringLiteral("wbOnline"))) {
+        browser->setPlainText(answer);
+        return;
+    }
+    QDialog dlg(&w);
+    dlg.setObjectName(QStringLiteral("frmBilvisionSvar"));
+    dlg.setWindowTitle(QStringLiteral("Bilvision"));
+    auto *lay = new QVBoxLayout(&dlg);
+    auto *view = new QTextBrowser(&dlg);
+    view->setObjectName(QStringLiteral("wbOnline"));
+    view->setPlainText(answer);
+    lay->addWidget(view);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dlg);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    lay->addWidget(buttons);
+    dlg.resize(700, 500);
+    platform::prompts().execDialog(dlg);
+}
+
+} // namespace
+
 void installInnstillKommandoer(TfrmInnstill &w)
 {
     namespace N = InnstillKommandoNavn;
     connectButton(w, N::LagSqlLogin, [] { LagSqlLogin(db()); });
+    connectAction(w, N::LesInnSentralRabatt, [] { pmLesinnsentralrabattavtaleClick(); });
+    connectAction(w, N::SlettSentralRabatt, [] { pmSlettsentralrabattavtaleClick(); });
+    connectButton(w, N::NyFaktor, [] { btnNyFaktorClick(); });
+    connectButton(w, N::OppdaterKontoer, [] { OppdaterKontoerUndergrupper(vare()); });
+    connectButton(w, N::VarenrAvgift, [] { OppdaterMiljoavgiftUndergrupper(vare()); });
+    connectButton(w, N::LesInnBeskjedoppsett, [] { BitBtn1Click(); });
+    connectButton(w, N::VisBeskjedstruktur, [] {
+        VisStandardBeskjedstruktur(frmMain ? frmMain->ProgramPath : platform::installationFolder());
+    });
+    connectButton(w, N::OppdaterMichelin, [] { btnOppdaterMichelinClick(); });
+    connectButton(w, N::TestBilvision, [&w] { btnTestBilvisionClick(w); });
+    connectButton(w, N::TestDuell, [] {
+        int type = frmMain ? frmMain->EksternKasseType : 0;
+        if (frmMain) {
+            frmMain->sDuellToken.clear();
+            frmMain->dExpDuellDateTime = QDateTime();
+        }
+        TestDuellKommunikasjon(type);
+        if (frmMain)
+            frmMain->EksternKasseType = type;
+    });
+    connectButton(w, N::DuellKontoplan, [] { OverforDuellKontoplan(); });
     connectButton(w, N::AvstemBankterminal,
                   [] { AvstemBankterminal(innstillInt("IN_BANKTERMINAL")); });
     if (auto *box = w.findChild<QComboBox *>(QString::fromLatin1(N::Kassasystem)))
@@ -435,5 +971,19 @@ void installInnstillKommandoer(TfrmInnstill &w)
                 rgKassasystemClick(w, box, data.isValid() ? data.toInt() : i);
             });
         });
-    connectAction(w, N::LesInnSentralRabatt, [] {});
+    // The article module calls this after a group's fee article changed, while the
+    // window exists.
+    if (VareDatamodule) {
+        QPointer<TVareDatamodule> v = VareDatamodule;
+        v->SettNyAvgiftId = [v](int vgId, const QVariant &nyAvgift) {
+            guardedCommand([&] {
+                if (v)
+                    SettNyAvgiftId(*v, vgId, nyAvgift);
+            });
+        };
+        QObject::connect(&w, &QObject::destroyed, v, [v] {
+            if (v)
+                v->SettNyAvgiftId = nullptr;
+        });
+    }
 }

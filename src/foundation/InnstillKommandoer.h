@@ -5,6 +5,7 @@
 #include <memory>
 
 class TfrmInnstill;
+class TVareDatamodule;
 
 namespace platform {
 class Connection;
@@ -106,3 +107,59 @@ public:
 };
 IDuellKasse &duellKasse();
 void setDuellKasse(IDuellKasse *k);
+
+// ---- central discount agreements (the chain master's schema `master`; empty: the
+// shop's own tables)
+
+struct SentralRabattKontekst
+{
+    QString master;          // MasterDatabase
+    int kgId = 0;            // the local agreement (customer group)
+    QString kgNavn;
+    bool sentralstyrt = false; // SentralstyrtDekkInstalled
+    QString updateFile, updateFileLocal;
+};
+// Chooses a head-office agreement, asks, and copies its discounts over the local
+// agreement's for the item groups that exist locally. Delete and copy are one unit:
+// a failed copy keeps the local discounts.
+void LesInnSentralRabattavtale(platform::Connection &c, const SentralRabattKontekst &k);
+// Clears the agreement's discounts on the centrally managed item groups.
+void SlettSentralRabattavtale(platform::Connection &c, int kgId, const QString &kgNavn);
+
+// ---- bulk updates of an item group (the article module's current item group)
+
+// Multiplies the mounting time of the group's articles by its factor VG_PAKKEFAKTOR.
+void OppdaterArbeidstid(platform::Connection &c, int vgId, const QString &vgNavn,
+                        const QVariant &faktor);
+void OppdaterKontoerUndergrupper(TVareDatamodule &v);
+void OppdaterMiljoavgiftUndergrupper(TVareDatamodule &v);
+// Without questions: the groups' fee article replaced by `nyAvgift`.
+void SettNyAvgiftId(TVareDatamodule &v, int vgId, const QVariant &nyAvgift);
+
+// ---- the standard message layout
+
+// Asks, then replaces every message text by the standard layout in one transaction.
+// True when replaced.
+bool LesInnStandardBeskjedoppsett(platform::Connection &c);
+// Opens "Beskjedoppsett.jpg" of `programPath` when it exists.
+void VisStandardBeskjedstruktur(const QString &programPath);
+
+// ---- the Michelin ordering client's configuration files
+
+struct MichelinInnstillinger
+{
+    QString kundenrType, kundenr, url, bruker, passord;
+};
+// Rewrites the three files, each readable by its owner only, lines in their order.
+// Raises platform::Error naming the file that could not be written.
+void SkrivMichelinFiler(const MichelinInnstillinger &m, const QString &paramsFile,
+                        const QString &inquiryFile, const QString &orderFile);
+
+// ---- the Bilvision test: the answer to a query for a fixed registration number.
+// The credentials go in the address, as the service requires; no error text names
+// the address. Raises platform::Error.
+QString TestBilvision(const QString &baseUrl, const QString &user, const QString &password);
+
+// ---- the Duell tests through the till service
+void TestDuellKommunikasjon(int &eksternKasseType);
+void OverforDuellKontoplan();
