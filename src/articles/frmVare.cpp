@@ -368,6 +368,7 @@ struct TfrmVare::Private
     bool redigerbart = false;
     bool gridLaast = false;
     VaregruppeBinder *gruppeBinder = nullptr;
+    QList<FieldBinder *> beregnet; // the calculated prices
     QFrame *popup = nullptr;
     QTreeWidget *tree = nullptr;
     GridKolonner *beholdning = nullptr;
@@ -592,8 +593,11 @@ void TfrmVare::bindFields()
         {ui->DBEdit11, "VA_MONTERINGSTID"}, {ui->dbeVarenr2, "VA_ID2"},
         {ui->DBEdit28, "VA_BILDEFIL"},
     };
-    for (const auto &[e, f] : edits)
-        bindLineEdit(e, ds, QString::fromLatin1(f));
+    for (const auto &[e, f] : edits) {
+        FieldBinder *b = bindLineEdit(e, ds, QString::fromLatin1(f));
+        if (e == ui->dbeInklMva || e == ui->DBEdit18)
+            d->beregnet << b;
+    }
     bindMemo(ui->dbeVarenavn, ds, QStringLiteral("VA_NAVN"));
     bindMemo(ui->DBMemo1, ds, QStringLiteral("VA_FRITEKST"));
     const std::pair<QCheckBox *, const char *> checks[] = {
@@ -691,7 +695,13 @@ void TfrmVare::bindFields()
 
     // The binders set the editors' read-only state on every refresh; the number and the
     // calculated prices are then locked again (connected after them, so run after them).
-    connect(ds, &DataSource::dataChanged, this, [this](Field *) { oppdaterLaaste(); });
+    connect(ds, &DataSource::dataChanged, this, [this](Field *f) {
+        // The calculated prices follow every change of the prices and the VAT code.
+        if (f && !f->isCalculated())
+            for (FieldBinder *b : std::as_const(d->beregnet))
+                b->refresh();
+        oppdaterLaaste();
+    });
     connect(ds, &DataSource::stateChanged, this, [this] { oppdaterLaaste(); });
     oppdaterLaaste();
 }
@@ -709,12 +719,27 @@ void TfrmVare::setupGrids()
         view->horizontalHeader()->setStretchLastSection(true);
         view->horizontalHeader()->setDefaultSectionSize(110);
         view->installEventFilter(this);
-        // The dataset follows the grid's row.
+        // The dataset follows the grid's row, and the grid the dataset's: a grid without a
+        // current row would take the first one when it gets the focus, and leave a row
+        // just appended.
         connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, model,
                 [model](const QModelIndex &cur) {
-                    if (cur.isValid())
+                    if (cur.isValid() && cur.row() != model->currentRow())
                         model->setCurrentRow(cur.row());
                 });
+        const auto follow = [view, proxy, model] {
+            const int row = model->currentRow();
+            if (row < 0 || row >= proxy->rowCount())
+                return;
+            const int col = std::max(0, view->currentIndex().column());
+            if (view->currentIndex().row() != row)
+                view->selectionModel()->setCurrentIndex(proxy->index(row, col),
+                                                        QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
+        };
+        connect(model, &DatasetModel::currentRowChanged, view, follow);
+        connect(proxy, &QAbstractItemModel::modelReset, view, follow);
+        connect(proxy, &QAbstractItemModel::rowsInserted, view, follow);
         return proxy;
     };
 

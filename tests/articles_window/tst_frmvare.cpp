@@ -118,6 +118,10 @@ class tst_FrmVare : public QObject
             };
             w->resize(1150, 720);
             w->show();
+            // Focus moves only inside the active window.
+            w->activateWindow();
+            if (!QTest::qWaitForWindowActive(w.get()))
+                qWarning("the article window did not become active");
         }
         ~Fixture()
         {
@@ -306,7 +310,10 @@ private Q_SLOTS:
         QCOMPARE(fx.vm->LocateVare(article), 1);
         fx.prompt.answerInput(answer);
         QTest::mouseClick(fx.w->findChild<QLineEdit *>(clicked), Qt::LeftButton);
-        QCOMPARE(fx.prompt.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QStringList shown{T("Ny pris: ")};
+        if (!message.isEmpty())
+            shown << message;
+        QCOMPARE(fx.prompt.texts(), shown);
         QVERIFY(qAbs(fx.f("VA_PRISUT").asFloat() - prisUt) < 1e-9);
         const bool endret = answer != QLatin1String("100") && message.isEmpty();
         QCOMPARE(fx.vare().state(), endret ? DatasetState::Edit : DatasetState::Browse);
@@ -324,7 +331,7 @@ private Q_SLOTS:
         Fixture fx;
         fx.apne("OLJE-1");
         QCOMPARE(fx.ui().dbeInklMva->text(), QStringLiteral("100"));
-        QCOMPARE(fx.ui().DBEdit18->text().toDouble(), 37.5);
+        QCOMPARE(QLocale().toDouble(fx.ui().DBEdit18->text()), 37.5);
         Fixture::skriv(fx.ui().DBEdit6, QStringLiteral("99,9"));
         // 124.875 rounded to whole kroner.
         QCOMPARE(fx.ui().dbeInklMva->text(), QStringLiteral("125"));
@@ -442,13 +449,12 @@ private Q_SLOTS:
             return true;
         };
         int dialogs = 0;
+        QVariantList row;
         fx.w->Tjenester.ManuellBeholdning = [&](const QString &va, const QVariant &av,
-                                                const QVariant &antall, const QString &lok) {
+                                                const QVariant &antall,
+                                                const QString &lok) -> bool {
             ++dialogs;
-            QCOMPARE(va, QStringLiteral("DEKK-1"));
-            QCOMPARE(av.toInt(), 100);
-            QCOMPARE(antall.toDouble(), 12.0);
-            QCOMPARE(lok, QStringLiteral("A-01"));
+            row = {va, av, antall, lok};
             return true;
         };
         fx.apne("DEKK-1");
@@ -462,6 +468,10 @@ private Q_SLOTS:
         fx.w->pmiEndrebeholdning->trigger();
         QCOMPARE(asked, QStringList{T(" for å endre beholdning og lokasjon")});
         QCOMPARE(dialogs, 1);
+        QCOMPARE(row.value(0).toString(), QStringLiteral("DEKK-1"));
+        QCOMPARE(row.value(1).toInt(), 100);
+        QCOMPARE(row.value(2).toDouble(), 12.0);
+        QCOMPARE(row.value(3).toString(), QStringLiteral("A-01"));
     }
 
     void aliasAndSubArticlePages()
@@ -519,9 +529,15 @@ private Q_SLOTS:
         fx.w->FinnUndervare();
         QCOMPARE(fx.sok, QStringList{QStringLiteral("va_id")});
         QCOMPARE(fx.prompt.texts(), message.isEmpty() ? QStringList() : QStringList{message});
-        if (fx.vm->tblDelvare->isEditing()) {
-            fx.vm->tblDelvare->fieldByName(QStringLiteral("DV_ANTALL")).setValue(1);
-            fx.vm->tblDelvare->post();
+        Dataset &dv = *fx.vm->tblDelvare;
+        if (dv.fieldByName(QStringLiteral("DV_DATTER_VA_ID")).isNull()) {
+            // Nothing chosen: the new row waits, empty, for the user.
+            if (dv.isEditing())
+                dv.cancel();
+        } else if (dv.isEditing()) {
+            QCOMPARE(dv.state(), DatasetState::Insert);
+            dv.fieldByName(QStringLiteral("DV_ANTALL")).setValue(1);
+            dv.post();
         }
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from delvare where dv_mor_va_id = "
                                           "'DEKK-1'"))
@@ -732,7 +748,7 @@ private Q_SLOTS:
         QCOMPARE(tree->currentItem()->text(0), QStringLiteral("Deler"));
         QCOMPARE(tree->currentItem()->child(0)->text(0), QStringLiteral("Bremser"));
         tree->setCurrentItem(tree->currentItem()->child(0));
-        emit tree->itemDoubleClicked(tree->currentItem(), 0);
+        Q_EMIT tree->itemDoubleClicked(tree->currentItem(), 0);
         QCOMPARE(fx.vare().state(), DatasetState::Browse);
         QCOMPARE(fx.scalar(QStringLiteral("select va_vg_id from vare where va_id = 'OLJE-1'")).toInt(),
                  8);
@@ -762,7 +778,10 @@ private Q_SLOTS:
         fx.apne("DEKK-1");
         fx.prompt.answerInput(answer);
         fx.w->pmiOpprettNyVare->trigger();
-        QCOMPARE(fx.prompt.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QStringList shown{T("Oppgi nytt varenummer")};
+        if (!message.isEmpty())
+            shown << message;
+        QCOMPARE(fx.prompt.texts(), shown);
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from vare")).toInt(),
                  created.isEmpty() ? 3 : 4);
         if (created.isEmpty())
