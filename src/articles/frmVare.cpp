@@ -34,6 +34,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -453,6 +454,12 @@ void TfrmVare::FormCreate()
     ui->DBEdit18->setCursor(Qt::PointingHandCursor);
     ui->dbeVarenavn->installEventFilter(this);
 
+    // The price column keeps its edits next to their labels; the names get the room.
+    ui->layTopMidt->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum),
+                            0, 2);
+    ui->layTop->setColumnStretch(0, 3);
+    ui->layTop->setColumnStretch(1, 2);
+
     setupMenus();
     bindFields();
     setupGrids();
@@ -716,6 +723,7 @@ void TfrmVare::setupGrids()
         auto *proxy = new GridKolonner(model, std::move(captions), view);
         view->setModel(proxy);
         view->verticalHeader()->hide();
+        view->setWordWrap(false);
         view->horizontalHeader()->setStretchLastSection(true);
         view->horizontalHeader()->setDefaultSectionSize(110);
         view->installEventFilter(this);
@@ -758,6 +766,8 @@ void TfrmVare::setupGrids()
                           {QStringLiteral("bh_siste_beholdning_dato"), QStringLiteral("Telt dato")},
                           {QStringLiteral("bh_siste_beholdning"), QStringLiteral("Telt ant.")}});
     d->beholdning->setLocked(true);
+    ui->dbgBeholdning->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui->dbgBeholdning->horizontalHeader()->setStretchLastSection(true);
     ui->dbgBeholdning->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Inactive departments in the colour of inactive captions.
     d->beholdning->foreground = [this](int row) -> QVariant {
