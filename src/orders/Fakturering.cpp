@@ -74,17 +74,18 @@ for update of o)"),
 
     const int nr =
         NesteTellerverdi(c, QString::fromLatin1(b.teller), QString::fromUtf8(b.forklaring));
-    const char *datoer = b.datoer == Datoer::Faktura ? kDatoerFaktura
+    const char *datoer = b.datoer == Datoer::Faktura  ? kDatoerFaktura
                          : b.datoer == Datoer::Intern ? kDatoerIntern
                                                       : kDatoerEkstern;
-    QSqlQuery u = c.exec(QStringLiteral("update ordre o set or_fakturanr = :nr, or_status = :status,\n"
-                                        "  %1\n"
-                                        "from betalingsbetingelse bt\n"
-                                        "where bt.bt_id = o.or_bt_id and o.or_id = :id")
-                             .arg(QString::fromLatin1(datoer)),
-                         {{QStringLiteral("nr"), nr},
-                          {QStringLiteral("status"), b.status},
-                          {QStringLiteral("id"), orId}});
+    QSqlQuery u =
+        c.exec(QStringLiteral("update ordre o set or_fakturanr = :nr, or_status = :status,\n"
+                              "  %1\n"
+                              "from betalingsbetingelse bt\n"
+                              "where bt.bt_id = o.or_bt_id and o.or_id = :id")
+                   .arg(QString::fromLatin1(datoer)),
+               {{QStringLiteral("nr"), nr},
+                {QStringLiteral("status"), b.status},
+                {QStringLiteral("id"), orId}});
     if (u.numRowsAffected() != 1)
         throw Error(QStringLiteral("Ordren %1 ble ikke fakturert.").arg(orId));
 
@@ -96,12 +97,13 @@ for update of o)"),
         const QVariantMap p{{QStringLiteral("id"), orId}, {QStringLiteral("avd"), avdeling}};
         // Stock rows are locked in article order, so batches of different counters that
         // sell the same articles cannot wait on each other in a circle.
-        c.exec(QStringLiteral("select 1 from beholdning bh\n"
-                              "where bh.bh_av_ku_id = :avd and bh.bh_va_id in\n"
-                              "  (select ol.ol_va_id from ordrelinje ol%1 where ol.ol_or_id = :id)\n"
-                              "order by bh.bh_va_id for update of bh")
-                   .arg(lagerstyrt),
-               p);
+        c.exec(
+            QStringLiteral("select 1 from beholdning bh\n"
+                           "where bh.bh_av_ku_id = :avd and bh.bh_va_id in\n"
+                           "  (select ol.ol_va_id from ordrelinje ol%1 where ol.ol_or_id = :id)\n"
+                           "order by bh.bh_va_id for update of bh")
+                .arg(lagerstyrt),
+            p);
         // Articles without a stock row in the department are skipped.
         c.exec(QStringLiteral("update beholdning bh set bh_antall = bh.bh_antall - s.levert\n"
                               "from (select ol.ol_va_id, sum(coalesce(ol.ol_levert, 0)) levert\n"
@@ -121,12 +123,12 @@ int NesteTellerverdi(Connection &c, const QString &navn, const QString &forklari
 {
     // The same statement as GetID: it takes the row's lock until the transaction ends,
     // and two workstations creating the row at once meet in the conflict clause.
-    QSqlQuery q =
-        c.exec(QStringLiteral("insert into ledigid (li_navn, li_nesteid, li_forklaring) "
-                              "values (:navn, 2, :forklaring) "
-                              "on conflict (li_navn) do update set li_nesteid = ledigid.li_nesteid + 1 "
-                              "returning li_nesteid - 1"),
-               {{QStringLiteral("navn"), navn}, {QStringLiteral("forklaring"), forklaring.left(50)}});
+    QSqlQuery q = c.exec(
+        QStringLiteral("insert into ledigid (li_navn, li_nesteid, li_forklaring) "
+                       "values (:navn, 2, :forklaring) "
+                       "on conflict (li_navn) do update set li_nesteid = ledigid.li_nesteid + 1 "
+                       "returning li_nesteid - 1"),
+        {{QStringLiteral("navn"), navn}, {QStringLiteral("forklaring"), forklaring.left(50)}});
     if (!q.next() || q.value(0).isNull())
         throw Error(QStringLiteral("Telleren %1 ga ikke noe nummer.").arg(navn));
     return q.value(0).toInt();
@@ -157,9 +159,9 @@ int qryMakeKontantInvoice(Connection &c, int orId)
 
 int qryMakeKontantEksternKasse(Connection &c, int orId)
 {
-    return kjorBunt(c, orId,
-                    {"OR_EKSTERN_ID", "Kontantsalg ekstern kasse", 9, Datoer::EksternKasse,
-                     Lager::Alle});
+    return kjorBunt(
+        c, orId,
+        {"OR_EKSTERN_ID", "Kontantsalg ekstern kasse", 9, Datoer::EksternKasse, Lager::Alle});
 }
 
 double BegrensMiljoavgift(double belop, double maks)
@@ -171,8 +173,7 @@ double BegrensMiljoavgift(double belop, double maks)
 
 TFakturering::TFakturering(TOrdreDataModule &om, TFaktureringMiljo *miljo)
     : m_om(om), m_miljo(miljo ? miljo : &m_standardMiljo)
-{
-}
+{}
 
 Connection &TFakturering::db() const
 {
@@ -249,8 +250,8 @@ join beholdning bh on bh.bh_va_id = ol.ol_va_id and bh.bh_av_ku_id = o.or_fra_av
 where ol.ol_or_id = :id and va.va_lagerstyres = 1
   and (select sum(l2.ol_levert) from ordrelinje l2
         where l2.ol_or_id = ol.ol_or_id and l2.ol_va_id = ol.ol_va_id) > bh.bh_antall)"),
-                                     {{QStringLiteral("id"), or_id}})
-                            .toInt();
+                                   {{QStringLiteral("id"), or_id}})
+                           .toInt();
     if (antall == 0)
         return true;
     if (kontroll == 2)
@@ -281,7 +282,8 @@ bool TFakturering::IsReadyForInvoicing()
         return true;
     // 4.
     if (!CanDeliverAllItems(id)) {
-        showMessage(QStringLiteral("Ordren kan ikke faktureres, fordi alle varene kan ikke leveres"));
+        showMessage(
+            QStringLiteral("Ordren kan ikke faktureres, fordi alle varene kan ikke leveres"));
         return false;
     }
     // 5. Another department than the employee's.
@@ -577,11 +579,11 @@ void TFakturering::SjekkFakturagebyr()
     const QString vaId = innstilling("IN_FAKTURAGEBYR_VA_ID").toString().trimmed();
     if (gebyr <= 0 || vaId.isEmpty())
         return;
-    QSqlQuery k = c.exec(QStringLiteral("select ku_faktura_epost, ku_efaktura_adr, "
-                                        "coalesce(ku_stopp_fakturagebyr, 0) from kunde "
-                                        "where ku_id = :ku"),
-                         {{QStringLiteral("ku"), h("OR_KU_ID").isNull() ? nullInt()
-                                                                        : h("OR_KU_ID").value()}});
+    QSqlQuery k = c.exec(
+        QStringLiteral("select ku_faktura_epost, ku_efaktura_adr, "
+                       "coalesce(ku_stopp_fakturagebyr, 0) from kunde "
+                       "where ku_id = :ku"),
+        {{QStringLiteral("ku"), h("OR_KU_ID").isNull() ? nullInt() : h("OR_KU_ID").value()}});
     if (!k.next())
         return;
     const bool papir = !k.value(0).toString().contains(QLatin1Char('@')) &&
@@ -732,8 +734,8 @@ from ordrelinje where ol_id = :olid)"),
                     {QStringLiteral("nyid"), nyId},
                     {QStringLiteral("olid"), olId}});
         }
-        nyNr = Maindatamodule->GetID(QStringLiteral("OR_ORDRENUMMER"),
-                                     QStringLiteral("Ordrenummer"));
+        nyNr =
+            Maindatamodule->GetID(QStringLiteral("OR_ORDRENUMMER"), QStringLiteral("Ordrenummer"));
         c.exec(QStringLiteral("update ordre set or_ordrenummer = :nr where or_id = :id"),
                {{QStringLiteral("nr"), nyNr}, {QStringLiteral("id"), nyId}});
         // Lines that were fully delivered do not stay on the back order.
@@ -741,9 +743,9 @@ from ordrelinje where ol_id = :olid)"),
                {{QStringLiteral("id"), nyId}});
         c.exec(S("update ordre set or_fritekst = coalesce(or_fritekst, '') || :tekst "
                  "where or_id = :id"),
-               {{QStringLiteral("tekst"),
-                 QLatin1Char('\r') + S("Restordre er opprettet på ordrenummer ") +
-                     QString::number(nyNr)},
+               {{QStringLiteral("tekst"), QLatin1Char('\r') +
+                                              S("Restordre er opprettet på ordrenummer ") +
+                                              QString::number(nyNr)},
                 {QStringLiteral("id"), orId}});
         c.exec(QStringLiteral("update ordre set or_fritekst = coalesce(or_fritekst, '') || :tekst "
                               "where or_id = :id"),

@@ -28,10 +28,9 @@ QString S(const char *s)
 
 // The values that must all be filled in before the registration can be sent.
 const char *const kPaakrevd[] = {
-    "FALCK_DATO_OPPRETTET", "Falck_RegistrationNumber", "Falck_CarBrand",
-    "Falck_CarModel",       "Falck_HomeDealerName",     "Falck_HomeDealerOrgId",
-    "Falck_Firstname",      "Falck_LastName",           "Falck_AddressInsured",
-    "Falck_ZipInsured",     "Falck_PlaceInsured",       "Falck_PhoneInsured"};
+    "FALCK_DATO_OPPRETTET", "Falck_RegistrationNumber", "Falck_CarBrand",     "Falck_CarModel",
+    "Falck_HomeDealerName", "Falck_HomeDealerOrgId",    "Falck_Firstname",    "Falck_LastName",
+    "Falck_AddressInsured", "Falck_ZipInsured",         "Falck_PlaceInsured", "Falck_PhoneInsured"};
 
 QString statusTekst(int status)
 {
@@ -84,7 +83,8 @@ QUrl VikingRegistreringsside(const TVikingOppsett &oppsett, Query &falck, QStrin
         return nei(S("Passordfrasen for registreringssiden er ikke satt opp."));
 
     auto v = [&falck](const char *name) {
-        return Conversions::MakeUrl(falck.fieldByName(QString::fromLatin1(name)).asString().trimmed());
+        return Conversions::MakeUrl(
+            falck.fieldByName(QString::fromLatin1(name)).asString().trimmed());
     };
     QString adresse = oppsett.Adresse;
     adresse += QStringLiteral("?RegistrationNumber=") + v("Falck_RegistrationNumber");
@@ -131,7 +131,8 @@ TfrmFalck::TfrmFalck(Query &qryFalck, QWidget *parent)
         {ui->edFalck_CarModel, "Falck_CarModel"}};
     for (const auto &[edit, name] : felt)
         m_binders.push_back(bindLineEdit(edit, dsFalck, QString::fromLatin1(name)));
-    connect(ui->btnSend, &QPushButton::clicked, this, [this] { guarded([this] { btnSendClick(); }); });
+    connect(ui->btnSend, &QPushButton::clicked, this,
+            [this] { guarded([this] { btnSendClick(); }); });
     connect(ui->btnAvbryt, &QPushButton::clicked, this,
             [this] { guarded([this] { btnAvbrytClick(); }); });
     connect(ui->btnSlett, &QPushButton::clicked, this,
@@ -160,9 +161,9 @@ void TfrmFalck::FormShow()
     ui->lblFalck_HomeDealerName->setText(tekst("Falck_HomeDealerName"));
     ui->lblFalck_HomeDealerOrgId->setText(tekst("Falck_HomeDealerOrgId"));
     Field *status = m_falck.findField(QStringLiteral("FALCK_STATUS"));
-    ui->lblStatusTekst->setText(
-        status && m_falck.isActive() && !m_falck.isEmpty() ? statusTekst(status->asInteger())
-                                                           : QString());
+    ui->lblStatusTekst->setText(status && m_falck.isActive() && !m_falck.isEmpty()
+                                    ? statusTekst(status->asInteger())
+                                    : QString());
     const bool laast = sendt();
     ui->pnlData->setEnabled(!laast);
     ui->btnSlett->setVisible(!laast);

@@ -140,9 +140,10 @@ struct Fixture
                const QString &enhet = QStringLiteral("STK"), double bestilt = -1)
     {
         dm.dbMain->exec(
-            QStringLiteral("insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_bestilt, "
-                           "ol_levert, ol_pris, ol_rabattprosent, ol_mvakode, ol_enhet, ol_linjenr) "
-                           "values (:id, :or, :va, :best, :lev, :pris, 0, 1, :enh, :id)"),
+            QStringLiteral(
+                "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_bestilt, "
+                "ol_levert, ol_pris, ol_rabattprosent, ol_mvakode, ol_enhet, ol_linjenr) "
+                "values (:id, :or, :va, :best, :lev, :pris, 0, 1, :enh, :id)"),
             {{QStringLiteral("id"), 90000 + olId}, // clear of the numbers the counter gives
              {QStringLiteral("or"), orId},
              {QStringLiteral("va"), va},
@@ -184,12 +185,12 @@ private Q_SLOTS:
     // given, the texts shown; the order stays an order.
     void checksRefuse_data()
     {
-        QTest::addColumn<QString>("before");   // SQL before the order is made current
-        QTest::addColumn<QString>("after");    // SQL after (another workstation)
-        QTest::addColumn<bool>("window");      // the order window is open
+        QTest::addColumn<QString>("before"); // SQL before the order is made current
+        QTest::addColumn<QString>("after");  // SQL after (another workstation)
+        QTest::addColumn<bool>("window");    // the order window is open
         QTest::addColumn<QStringList>("answers");
         QTest::addColumn<QStringList>("texts");
-        QTest::addColumn<int>("stored");       // the status stored afterwards
+        QTest::addColumn<int>("stored"); // the status stored afterwards
 
         const QString line = QStringLiteral("insert into ordrelinje (ol_id, ol_or_id, ol_va_id, "
                                             "ol_bestilt, ol_levert, ol_pris, ol_mvakode, "
@@ -204,8 +205,9 @@ private Q_SLOTS:
             << QStringList{T("Ordren kan ikke faktureres, fordi alle varene kan ikke leveres")}
             << 2;
         QTest::newRow("stock asked, no")
-            << line + QStringLiteral("(1, 10, 'A1', 2, 2, 100, 1, 1), (2, 10, 'A1', 1, 1, 100, 1, 2);"
-                                     "update innstill set in_leveringskontroll = 2;")
+            << line +
+                   QStringLiteral("(1, 10, 'A1', 2, 2, 100, 1, 1), (2, 10, 'A1', 1, 1, 100, 1, 2);"
+                                  "update innstill set in_leveringskontroll = 2;")
             << QString() << false << QStringList{QStringLiteral("No")}
             << QStringList{T("Noen av varene finnes ikke på lager. Vil du fakturere likevel ?"),
                            T("Ordren kan ikke faktureres, fordi alle varene kan ikke leveres")}
@@ -218,9 +220,10 @@ private Q_SLOTS:
                              "er logget inn er knyttet mot! Vil du fortsette?")}
             << 2;
         QTest::newRow("vehicle owner's warning, no")
-            << QStringLiteral("update kunde set ku_fakt_advarsel = 'Betaler sent' where ku_id = 600;"
-                              "update ordre set or_bileier_id = 600 where or_id = 10;"
-                              "update innstill set in_ku_fakt_advarsel = 1;")
+            << QStringLiteral(
+                   "update kunde set ku_fakt_advarsel = 'Betaler sent' where ku_id = 600;"
+                   "update ordre set or_bileier_id = 600 where or_id = 10;"
+                   "update innstill set in_ku_fakt_advarsel = 1;")
             << QString() << false << QStringList{QStringLiteral("No")}
             << QStringList{T("Betaler sent\rVil du fortsette?")} << 2;
         QTest::newRow("running time-clock stamp")
@@ -248,8 +251,8 @@ private Q_SLOTS:
                              "fortsette?")}
             << 2;
         QTest::newRow("roadside assistance without registration number")
-            << line + QStringLiteral("(1, 10, 'SJE SPMOB', 1, 1, 100, 1, 1);") << QString()
-            << false << QStringList()
+            << line + QStringLiteral("(1, 10, 'SJE SPMOB', 1, 1, 100, 1, 1);") << QString() << false
+            << QStringList()
             << QStringList{T("Det må ligge et registreringsnummer på ordren for å fullføre den "
                              "med vare \"SJE SPMOB\"!")}
             << 2;
@@ -274,8 +277,7 @@ private Q_SLOTS:
         QTest::newRow("wrong employee code")
             << QStringLiteral("update ansatt set an_kode = '4711' where an_id = 8;") << QString()
             << true << QStringList{QStringLiteral("input:4712")}
-            << QStringList{T("Oppgi ansattkode"), T("Feil kode!")}
-            << 2;
+            << QStringList{T("Oppgi ansattkode"), T("Feil kode!")} << 2;
         QTest::newRow("employee code cancelled")
             << QStringLiteral("update ansatt set an_kode = '4711' where an_id = 8;") << QString()
             << true << QStringList{QStringLiteral("cancel")}
@@ -386,8 +388,9 @@ private Q_SLOTS:
     void creditNoteNeedsThePassword()
     {
         Fixture fx;
-        fx.ordre(10, 2, QStringLiteral("update ordre set or_sum_inkl_mva = -125 where or_id = 10;"
-                                       "update innstill set in_slette_ordrer = 1;"));
+        fx.ordre(10, 2,
+                 QStringLiteral("update ordre set or_sum_inkl_mva = -125 where or_id = 10;"
+                                "update innstill set in_slette_ordrer = 1;"));
         fx.locate(10);
         bool aborted = false;
         try {
@@ -524,19 +527,21 @@ private Q_SLOTS:
         QTest::newRow("internal invoice")
             << QStringLiteral("update ordre set or_internfaktura = 1 where or_id = 10;") << 500.0
             << false;
-        QTest::newRow("cash sale") << QStringLiteral("update ordre set or_bt_id = 1 where or_id = 10;")
-                                   << 500.0 << false;
+        QTest::newRow("cash sale")
+            << QStringLiteral("update ordre set or_bt_id = 1 where or_id = 10;") << 500.0 << false;
         QTest::newRow("nothing to pay") << QString() << 0.0 << false;
         QTest::newRow("at the threshold") << QString() << 1000.0 << false;
         QTest::newRow("e-mail invoice")
-            << QStringLiteral("update kunde set ku_faktura_epost = 'ola@example.no' where ku_id = 500;")
+            << QStringLiteral(
+                   "update kunde set ku_faktura_epost = 'ola@example.no' where ku_id = 500;")
             << 500.0 << false;
         QTest::newRow("e-invoice")
             << QStringLiteral("update kunde set ku_efaktura_adr = '9908:123' where ku_id = 500;")
             << 500.0 << false;
         QTest::newRow("e-mail invoice, fee for all")
-            << QStringLiteral("update kunde set ku_faktura_epost = 'ola@example.no' where ku_id = 500;"
-                              "update innstill set in_fakturagebyr_alle = 1;")
+            << QStringLiteral(
+                   "update kunde set ku_faktura_epost = 'ola@example.no' where ku_id = 500;"
+                   "update innstill set in_fakturagebyr_alle = 1;")
             << 500.0 << true;
         QTest::newRow("customer spared")
             << QStringLiteral("update kunde set ku_stopp_fakturagebyr = 1 where ku_id = 500;")
@@ -573,14 +578,16 @@ private Q_SLOTS:
         QCOMPARE(fx.prompt.texts(),
                  QStringList{T("Denne ordren er registrert med 24,00% mva sats. Den vil nå bli "
                                "oppdatert til 25,00% mva sats!")});
-        QCOMPARE(fx.scalar(QStringLiteral("select or_mvasats from ordre where or_id = 10")).toDouble(),
-                 25.0);
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select or_mvasats from ordre where or_id = 10")).toDouble(),
+            25.0);
         fx.prompt.clear();
         fx.locate(11);
         fx.f->SjekkMvaSats();
         QVERIFY(fx.prompt.texts().isEmpty());
-        QCOMPARE(fx.scalar(QStringLiteral("select or_mvasats from ordre where or_id = 11")).toDouble(),
-                 24.0);
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select or_mvasats from ordre where or_id = 11")).toDouble(),
+            24.0);
     }
 
     // The back order carries what was not delivered; the header amounts and what was
@@ -600,7 +607,8 @@ private Q_SLOTS:
         QVERIFY(fx.f->IsReadyForInvoicing());
         fx.om->View = nullptr;
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from ordre")).toInt(), 2);
-        const int ny = fx.scalar(QStringLiteral("select or_id from ordre where or_id <> 10")).toInt();
+        const int ny =
+            fx.scalar(QStringLiteral("select or_id from ordre where or_id <> 10")).toInt();
         QSqlQuery q = fx.dm.dbMain->exec(
             QStringLiteral("select or_status, or_betalt, or_arbeid, or_frakt, or_ordrenummer, "
                            "or_fritekst, or_ku_id, or_fakturanr from ordre where or_id = :id"),
@@ -624,11 +632,12 @@ private Q_SLOTS:
         QCOMPARE(l.value(1).toDouble(), 3.0);
         QCOMPARE(l.value(2).toDouble(), 0.0);
         QVERIFY(!l.next()); // the fully delivered line stays behind
-        QCOMPARE(fx.scalar(QStringLiteral("select or_fritekst from ordre where or_id = 10"))
-                     .toString(),
-                 T("Skift dekk\rRestordre er opprettet på ordrenummer %1").arg(nyNr));
-        QCOMPARE(fx.scalar(QStringLiteral("select or_betalt from ordre where or_id = 10")).toDouble(),
-                 300.0);
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select or_fritekst from ordre where or_id = 10")).toString(),
+            T("Skift dekk\rRestordre er opprettet på ordrenummer %1").arg(nyNr));
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select or_betalt from ordre where or_id = 10")).toDouble(),
+            300.0);
         QCOMPARE(fx.prompt.texts(),
                  (QStringList{T("Denne ordren er ikke fullt levert. Vil du opprette en restordre "
                                 "på de varelinjene som ikke er fullt levert?"),
@@ -648,16 +657,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("purrekode");
         QTest::addColumn<double>("stock");
-        QTest::newRow("invoice") << false << false << true << "Faktura" << "OR_FAKTURANR" << 4
-                                 << 0 << 1.0;
+        QTest::newRow("invoice") << false << false << true << "Faktura"
+                                 << "OR_FAKTURANR" << 4 << 0 << 1.0;
         QTest::newRow("internal invoice") << false << true << true << "Faktura"
                                           << "OR_INTERNFAKTURANR" << 7 << 0 << 2.0;
         QTest::newRow("cash note with its own series")
-            << false << false << true << "Kassekvittering" << "OR_KONTANTNR" << 4 << 0 << 1.0;
-        QTest::newRow("cash note without a series")
-            << false << false << false << "Kassekvittering" << "OR_FAKTURANR" << 4 << 0 << 1.0;
-        QTest::newRow("centrally managed cash note")
-            << true << false << false << "Kassekvittering" << "OR_KONTANTNR" << 4 << -1 << 1.0;
+            << false << false << true << "Kassekvittering"
+            << "OR_KONTANTNR" << 4 << 0 << 1.0;
+        QTest::newRow("cash note without a series") << false << false << false << "Kassekvittering"
+                                                    << "OR_FAKTURANR" << 4 << 0 << 1.0;
+        QTest::newRow("centrally managed cash note") << true << false << false << "Kassekvittering"
+                                                     << "OR_KONTANTNR" << 4 << -1 << 1.0;
         QTest::newRow("centrally managed invoice: made centrally")
             << true << false << true << "Faktura" << QString() << 3 << 0 << 2.0;
     }
@@ -694,7 +704,7 @@ private Q_SLOTS:
         if (counter.isEmpty()) {
             QVERIFY(q.value(1).isNull());
         } else {
-            const int expected = counter == QLatin1String("OR_FAKTURANR")     ? 100
+            const int expected = counter == QLatin1String("OR_FAKTURANR")         ? 100
                                  : counter == QLatin1String("OR_INTERNFAKTURANR") ? 200
                                  : kontantSerie                                   ? 300
                                                                                   : 1;
@@ -726,25 +736,28 @@ private Q_SLOTS:
         QCOMPARE(feil, T("Ordren ble ikke fakturert: den er ikke effektuert, er fakturert fra "
                          "før, eller mangler betalingsbetingelse."));
         QCOMPARE(fx.status(10), 3);
-        QVERIFY(fx.scalar(QStringLiteral("select or_fakturanr from ordre where or_id = 10")).isNull());
+        QVERIFY(
+            fx.scalar(QStringLiteral("select or_fakturanr from ordre where or_id = 10")).isNull());
         // Printed again once invoiced: nothing changes, no error.
         fx.sql(QStringLiteral("update ordre set or_bt_id = 3 where or_id = 10;"));
         fx.locate(10);
         fx.f->UpdateInvoiceData(QStringLiteral("Faktura"));
-        const int nr = fx.scalar(QStringLiteral("select or_fakturanr from ordre where or_id = 10"))
-                           .toInt();
+        const int nr =
+            fx.scalar(QStringLiteral("select or_fakturanr from ordre where or_id = 10")).toInt();
         fx.f->UpdateInvoiceData(QStringLiteral("Faktura"));
-        QCOMPARE(fx.scalar(QStringLiteral("select or_fakturanr from ordre where or_id = 10")).toInt(),
-                 nr);
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select or_fakturanr from ordre where or_id = 10")).toInt(),
+            nr);
     }
 
     void digitalServiceBookAfterTheFirstInvoice()
     {
         Fixture fx;
-        fx.ordre(10, 3, QStringLiteral("update ordre set or_bilregnr = 'AB12345', or_kmstand = 1200 "
-                                       "where or_id = 10;"
-                                       "update innstill set in_digital_service_url = 'https://x', "
-                                       "in_digital_service_vat = '1', in_digital_service_id = '2';"));
+        fx.ordre(10, 3,
+                 QStringLiteral("update ordre set or_bilregnr = 'AB12345', or_kmstand = 1200 "
+                                "where or_id = 10;"
+                                "update innstill set in_digital_service_url = 'https://x', "
+                                "in_digital_service_vat = '1', in_digital_service_id = '2';"));
         fx.locate(10);
         fx.f->UpdateInvoiceData(QStringLiteral("Faktura"));
         QCOMPARE(fx.miljo.serviceBook, 1);

@@ -80,9 +80,10 @@ struct Shop
     }
     void counter(const char *name, int next)
     {
-        c.exec(QStringLiteral("insert into ledigid (li_navn, li_nesteid) values (:n, :v) "
-                              "on conflict (li_navn) do update set li_nesteid = excluded.li_nesteid"),
-               {{QStringLiteral("n"), QString::fromLatin1(name)}, {QStringLiteral("v"), next}});
+        c.exec(
+            QStringLiteral("insert into ledigid (li_navn, li_nesteid) values (:n, :v) "
+                           "on conflict (li_navn) do update set li_nesteid = excluded.li_nesteid"),
+            {{QStringLiteral("n"), QString::fromLatin1(name)}, {QStringLiteral("v"), next}});
     }
     QVariant counterValue(const char *name)
     {
@@ -91,9 +92,10 @@ struct Shop
     }
     double stock(const char *va)
     {
-        return c.scalar(QStringLiteral("select bh_antall from beholdning where bh_va_id = :va "
-                                       "and bh_av_ku_id = 100"),
-                        {{QStringLiteral("va"), QString::fromLatin1(va)}})
+        return c
+            .scalar(QStringLiteral("select bh_antall from beholdning where bh_va_id = :va "
+                                   "and bh_av_ku_id = 100"),
+                    {{QStringLiteral("va"), QString::fromLatin1(va)}})
             .toDouble();
     }
     QSqlQuery header(int id)
@@ -156,8 +158,8 @@ private Q_SLOTS:
                 QCOMPARE(s.counterValue(o.counter).toInt(), 300);
         QCOMPARE(s.stock("A1"), stockA1);
         QCOMPARE(s.stock("B1"), stockB1);
-        QVERIFY(s.c.scalar(QStringLiteral("select 1 from beholdning where bh_va_id = 'C1'"))
-                    .isNull());
+        QVERIFY(
+            s.c.scalar(QStringLiteral("select 1 from beholdning where bh_va_id = 'C1'")).isNull());
         // A second run finds the order numbered and changes nothing.
         QCOMPARE(b.batch(s.c, 10), 0);
         QCOMPARE(s.counterValue(b.counter).toInt(), 501);
@@ -248,8 +250,7 @@ private Q_SLOTS:
         s.order(11, 3, 3);
         QVERIFY(qryMakeInvoice(s.c, 10) > 0);
         QVERIFY(qryMakeKontantEksternKasse(s.c, 11) > 0);
-        const QDate today =
-            s.c.scalar(QStringLiteral("select localtimestamp::date")).toDate();
+        const QDate today = s.c.scalar(QStringLiteral("select localtimestamp::date")).toDate();
         QSqlQuery h = s.header(10);
         QCOMPARE(h.value(2).toDate(), today);
         QCOMPARE(h.value(3).toDate(), today.addDays(30));
@@ -264,7 +265,8 @@ private Q_SLOTS:
     {
         Shop s;
         s.counter("OR_FAKTURANR", 1000);
-        s.c.execScript(QStringLiteral("update beholdning set bh_antall = 1000 where bh_va_id = 'A1'"));
+        s.c.execScript(
+            QStringLiteral("update beholdning set bh_antall = 1000 where bh_va_id = 'A1'"));
         s.c.execScript(QStringLiteral(
             "insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bt_id, or_fra_av_ku_id, "
             "or_dato, or_status, or_mvasats) "
