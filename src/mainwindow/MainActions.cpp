@@ -1,5 +1,6 @@
 #include "MainActions.h"
 
+#include "articles/frmVare.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/SelfUpdate.h"
 #include "foundation/frmSqlScript.h"
@@ -58,7 +59,7 @@ const std::vector<Entry> kTable = {
     {"actiNyOrdreSammeKunde", "Ny ordre", "Ctrl+Alt+N", "", P},
     {"actiOrdre", "Ordrer", "F3", "", P},
     {"actiKunde", "Kunder", "F4", "", P},
-    {"actiVare", "Varer", "F5", "", P},
+    {"actiVare", "Varer", "F5", "", R},
     {"actiLeverandor", "Leverandører", "F6", "", P},
     {"actiAvtale", "Avtale", "F7", "", P},
     {"actiBestilling", "Varebestilling", "Ctrl+B", "", P},
@@ -376,6 +377,9 @@ void Install(TfrmMain &w)
             QObject::connect(a, &QAction::triggered, &w, [&w, fn] { w.guard([&] { (w.*fn)(); }); });
         }
     }
+    // The article window lives with the articles.
+    QObject::connect(w.action(QStringLiteral("actiVare")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiVareExecute(); }); });
     // Ctrl+H belongs to the history; the vehicle history shows the key but leaves it to
     // that action, as the first action of the list with a key takes it.
     w.action(QStringLiteral("actiBilHistorikk"))->setShortcutContext(Qt::WidgetShortcut);
