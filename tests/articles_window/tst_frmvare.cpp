@@ -2,11 +2,13 @@
 #include "articles/frmVare.h"
 #include "articles/frmVareRegler.h"
 #include "foundation/Maindatamodule.h"
+#include "mainwindow/frmMain.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/registry.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
@@ -96,7 +98,7 @@ class tst_FrmVare : public QObject
         QStringList sok; // the searches asked for
         QString sokSvar = QStringLiteral("-1");
 
-        explicit Fixture(const TVareVinduOppsett &oppsett = {})
+        explicit Fixture(const TVareVinduOppsett &oppsett = {}, bool medVindu = true)
         {
             dm.sServer = testsupport::TestDatabase::socketDir();
             dm.sDatabase = db.name();
@@ -111,6 +113,8 @@ class tst_FrmVare : public QObject
                      vm->tblVarePrisKunde, vm->tblVarePrisGruppe, vm->qryVaregruppeSok,
                      vm->qryVarealias})
                 ds->open();
+            if (!medVindu)
+                return;
             w = std::make_unique<TfrmVare>(nullptr, &oppsett);
             w->Tjenester.FindItem = [this](const QString &f) {
                 sok << f;
@@ -864,6 +868,50 @@ private Q_SLOTS:
         } catch (const Error &e) {
             QCOMPARE(e.message(), QStringLiteral("Finner ikke filen Vareetikett.VET"));
         }
+    }
+
+    // "Varer" of the main window docks the one article window, and the main window's New,
+    // Cancel and Find act on it.
+    void mainWindowRoutesToTheArticleWindow()
+    {
+        Fixture fx({}, false);
+        Registry().writeInteger(QStringLiteral("Windows\\frmMain"), QStringLiteral("ModeIndex"), 0);
+        auto main = std::make_unique<TfrmMain>();
+        frmMain = main.get();
+        main->onTerminate = [] {};
+        main->FormCreate();
+        QAction *varer = main->action(QStringLiteral("actiVare"));
+        QVERIFY(varer && varer->isEnabled());
+        varer->trigger();
+        QVERIFY(frmVare);
+        TfrmVare *vindu = frmVare;
+        QCOMPARE(vindu->parentWidget(), main->pnlMainDock);
+        QCOMPARE(main->ActiveGenericWindow(), vindu);
+        QCOMPARE(main->DatasetActionsSource(), fx.vm->dsVare);
+        QVERIFY(vindu->ErAktivtVindu());
+        varer->trigger();
+        QCOMPARE(frmVare, vindu);
+        QCOMPARE(main->pnlMainDock->findChildren<TfrmVare *>().size(), 1);
+        main->action(QStringLiteral("actiInsert"))->trigger();
+        QCOMPARE(fx.vare().state(), DatasetState::Insert);
+        QVERIFY(!vindu->ui->dbedVa_Id->isReadOnly());
+        main->action(QStringLiteral("actiCancel"))->trigger();
+        QCOMPARE(fx.vare().state(), DatasetState::Browse);
+        QVERIFY(vindu->ui->dbedVa_Id->isReadOnly());
+        QStringList sok;
+        vindu->Tjenester.FindItem = [&sok](const QString &f) {
+            sok << f;
+            return QStringLiteral("OLJE-1");
+        };
+        main->action(QStringLiteral("actiFind"))->trigger();
+        QCOMPARE(sok, QStringList{QStringLiteral("va_id")});
+        QCOMPARE(fx.f("VA_ID").asString(), QStringLiteral("OLJE-1"));
+        QCOMPARE(vindu->ui->edVa_Id_Find->text(), QStringLiteral("OLJE-1"));
+        delete vindu;
+        QVERIFY(!frmVare);
+        QVERIFY(!fx.vm->frmVare);
+        main.reset();
+        frmMain = nullptr;
     }
 
     // Every page as the user sees it, with a real article (written next to the test).
