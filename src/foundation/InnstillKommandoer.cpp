@@ -751,8 +751,9 @@ QString TestBilvision(const QString &baseUrl, const QString &user, const QString
     const QByteArray body = reply->readAll();
     QString answer = QString::fromUtf8(body);
     // The answer is shown; a service that echoes the request must not show the password.
-    if (!password.isEmpty())
-        answer.replace(password, QStringLiteral("*****"));
+    if (password.size() >= 4)
+        for (const QString &form : {password, enc(password)})
+            answer.replace(form, QStringLiteral("*****"));
     return answer;
 }
 

@@ -1,13 +1,27 @@
+#include "articles/VareDatamodule.h"
 #include "foundation/DatabaseUpgrade.h"
+#include "foundation/InnstillKommandoBeskjedoppsett.h"
 #include "foundation/InnstillKommandoer.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/connection.h"
+#include "platform/data/table.h"
 #include "platform/errors.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <sys/stat.h>
 #include <QSqlQuery>
 #include <QTest>
 #include <atomic>
@@ -71,6 +85,58 @@ struct RecordingTerminal : IBankterminalZOppgjor
     void ZOppgjor(int type) override { calls << QStringLiteral("Z%1").arg(type); }
     void Frigi(int type) override { calls << QStringLiteral("frigi%1").arg(type); }
 };
+
+struct FakeDuell : IDuellKasse
+{
+    QString token;
+    bool post = false, update = false;
+    QStringList calls;
+    void NullstillToken() override { calls << QStringLiteral("nullstill"); }
+    QString GetValidDuellToken() override { calls << QStringLiteral("token"); return token; }
+    bool PostProductCategoriesAccounts(const QString &) override { calls << QStringLiteral("post"); return post; }
+    bool UpdateProductCategoriesAccounts() override { calls << QStringLiteral("update"); return update; }
+};
+
+// Item groups 10 > 11, 12 and the chain's agreements in the schema "kjede".
+const char *kRabattRader = R"(
+insert into varegruppe (vg_id, vg_navn, vg_mor_vg_id) values (10, 'Dekk', null), (11, 'Vinterdekk', 10), (12, 'Felg', null);
+insert into kundegruppe (kg_id, kg_navn) values (1, 'Lokal'), (2, 'Annen');
+insert into rabattmatrise (rm_kg_id, rm_vg_id, rm_rabatt) values (1, 10, 3), (1, 12, 7), (2, 10, 9);
+create schema kjede;
+create table kjede.rabattgruppe (like public.rabattgruppe including all);
+create table kjede.rabattgruppe_varegruppe (like public.rabattgruppe_varegruppe including all);
+insert into kjede.rabattgruppe values (1, 'Kjede A'), (2, 'Kjede B');
+insert into kjede.rabattgruppe_varegruppe values (1, 10, 20), (1, 11, 25), (1, 99, 30), (2, 10, 5);
+)";
+
+QString rabatter(Connection &c)
+{
+    QStringList rows;
+    QSqlQuery q = c.exec(QStringLiteral("select rm_kg_id, rm_vg_id, rm_rabatt from rabattmatrise order by 1, 2"));
+    while (q.next())
+        rows << QStringLiteral("%1/%2=%3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toDouble());
+    return rows.join(QLatin1Char(' '));
+}
+
+QStringList fileLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<missing>")};
+    QString all = QString::fromLatin1(f.readAll());
+    QStringList lines = all.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+unsigned modeOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return unsigned(st.st_mode) & 0777u;
+}
 
 } // namespace
 
@@ -277,6 +343,374 @@ private Q_SLOTS:
         QVERIFY(v.startsWith(QStringLiteral("SCRAM-SHA-256$4096:")));
         QVERIFY(!v.contains(QStringLiteral("abc")));
         QVERIFY(ScramVerifier(QStringLiteral("abc")) != v);
+    }
+
+
+    // ---- central agreements
+
+    void centralAgreementCopiesExistingGroupsOnly()
+    {
+        testsupport::TestDatabase db;
+        Connection &c = db.connection();
+        c.execScript(QString::fromUtf8(kRabattRader));
+        testsupport::ScriptedPrompt prompt;
+        QStringList offered;
+        prompt.onDialog(QStringLiteral("frmVelgKundegruppeRabattKlient"), [&](QDialog &d) {
+            auto *cb = d.findChild<QComboBox *>(QStringLiteral("dblcKundegruppe"));
+            for (int i = 0; i < cb->count(); ++i)
+                offered << cb->itemText(i);
+            cb->setCurrentIndex(cb->findText(QStringLiteral("Kjede A")));
+            return int(QDialog::Accepted);
+        });
+        prompt.answer(platform::Button::Yes);
+        QTemporaryDir dir;
+        const QString upd = dir.filePath(QStringLiteral("upd.txt")), local = dir.filePath(QStringLiteral("local.txt"));
+        QFile f(upd);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("ny");
+        f.close();
+        SentralRabattKontekst k{QStringLiteral("Kjede"), 1, QStringLiteral("Lokal"), true, upd, local};
+        LesInnSentralRabattavtale(c, k);
+        QCOMPARE(offered, (QStringList{QStringLiteral("Kjede A"), QStringLiteral("Kjede B")}));
+        QCOMPARE(rabatter(c), QStringLiteral("1/10=20 1/11=25 1/12=7 2/10=9"));
+        QCOMPARE(prompt.texts(),
+                 (QStringList{QStringLiteral("Vil du lese inn Kjede A sin sentralrabatt avtale på din lokale rabattavtale Lokal?"),
+                              QStringLiteral("Sentral rabattavtale på Kjede A er nå lest inn på din lokale rabattavtale Lokal!")}));
+        QCOMPARE(fileLines(local), QStringList{QStringLiteral("ny")});
+    }
+
+    void centralAgreementStops_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("cancelled") << false << true;
+        QTest::newRow("answered no") << true << false;
+    }
+    void centralAgreementStops()
+    {
+        QFETCH(bool, accept);
+        QFETCH(bool, yes);
+        testsupport::TestDatabase db;
+        Connection &c = db.connection();
+        c.execScript(QString::fromUtf8(kRabattRader));
+        testsupport::ScriptedPrompt prompt;
+        prompt.onDialog(QStringLiteral("frmVelgKundegruppeRabattKlient"), [&](QDialog &d) {
+            d.findChild<QComboBox *>(QStringLiteral("dblcKundegruppe"))->setCurrentIndex(0);
+            return int(accept ? QDialog::Accepted : QDialog::Rejected);
+        });
+        prompt.answer(yes ? platform::Button::Yes : platform::Button::No);
+        LesInnSentralRabattavtale(c, {QStringLiteral("kjede"), 1, QStringLiteral("Lokal"), false, {}, {}});
+        QCOMPARE(rabatter(c), QStringLiteral("1/10=3 1/12=7 2/10=9"));
+    }
+
+    void centralAgreementFailedCopyKeepsLocalDiscounts()
+    {
+        testsupport::TestDatabase db;
+        Connection &c = db.connection();
+        c.execScript(QString::fromUtf8(kRabattRader));
+        // A discount the local matrix cannot take fails the copy after the deletion.
+        c.execScript(QStringLiteral("alter table kjede.rabattgruppe_varegruppe alter column rvg_rabatt type text"));
+        testsupport::ScriptedPrompt prompt;
+        prompt.onDialog(QStringLiteral("frmVelgKundegruppeRabattKlient"), [&](QDialog &d) {
+            d.findChild<QComboBox *>(QStringLiteral("dblcKundegruppe"))->setCurrentIndex(0);
+            return int(QDialog::Accepted);
+        });
+        prompt.answer(platform::Button::Yes);
+        QVERIFY_THROWS_EXCEPTION(platform::DatabaseError,
+                                 LesInnSentralRabattavtale(c, {QStringLiteral("kjede"), 1, QStringLiteral("Lokal"), false, {}, {}}));
+        QCOMPARE(rabatter(c), QStringLiteral("1/10=3 1/12=7 2/10=9"));
+        QCOMPARE(prompt.texts().size(), 1); // the question, no success
+    }
+
+    void centralAgreementMasterNameIsAnIdentifier()
+    {
+        testsupport::TestDatabase db;
+        Connection &c = db.connection();
+        c.execScript(QString::fromUtf8(kRabattRader));
+        testsupport::ScriptedPrompt prompt;
+        QVERIFY_THROWS_EXCEPTION(
+            platform::DatabaseError,
+            LesInnSentralRabattavtale(c, {QStringLiteral("kjede.rabattgruppe; delete from rabattmatrise; --"), 1,
+                                          QStringLiteral("Lokal"), false, {}, {}}));
+        QCOMPARE(rabatter(c), QStringLiteral("1/10=3 1/12=7 2/10=9"));
+    }
+
+    void centralAgreementRemovalKeepsLocalGroups()
+    {
+        testsupport::TestDatabase db;
+        Connection &c = db.connection();
+        c.execScript(QStringLiteral("update innstill set in_max_sentral_vg_id = 9999; "
+                                    "insert into rabattmatrise values (1, 10, 1), (1, 9998, 2), (1, 9999, 3), (1, 10000, 4), (2, 10, 5)"));
+        testsupport::ScriptedPrompt prompt;
+        prompt.answer(platform::Button::Yes);
+        SlettSentralRabattavtale(c, 1, QStringLiteral("Lokal"));
+        QCOMPARE(rabatter(c), QStringLiteral("1/9999=3 1/10000=4 2/10=5"));
+        QCOMPARE(prompt.texts(),
+                 (QStringList{QStringLiteral("Denne rutinen vil nullstille alle rabatter i rabattmatrisen på rabattavtale Lokal! Vil du gjøre dette?"),
+                              QStringLiteral("Rabattmatrise på rabattavtale Lokal er nå slettet!")}));
+        prompt.clear();
+        prompt.answer(platform::Button::No);
+        SlettSentralRabattavtale(c, 2, QStringLiteral("Annen"));
+        QCOMPARE(rabatter(c), QStringLiteral("1/9999=3 1/10000=4 2/10=5"));
+    }
+
+    // ---- item groups
+
+    void labourFactor_data()
+    {
+        QTest::addColumn<QVariant>("factor");
+        QTest::addColumn<QString>("times");
+        QTest::newRow("half") << QVariant(0.5) << "1 0.5 4";
+        QTest::newRow("double") << QVariant(2.0) << "4 2 4";
+        QTest::newRow("no factor") << QVariant(QMetaType::fromType<double>()) << "2 1 4";
+    }
+    void labourFactor()
+    {
+        QFETCH(QVariant, factor);
+        QFETCH(QString, times);
+        testsupport::TestDatabase db;
+        Connection &c = db.connection();
+        c.execScript(QStringLiteral("insert into varegruppe (vg_id, vg_navn, vg_mor_vg_id) values (10, 'Dekk', null), (11, 'Sub', 10); "
+                                    "insert into vare (va_id, va_vg_id, va_monteringstid) values ('A', 10, 2), ('B', 10, 1), ('C', 11, 4)"));
+        testsupport::ScriptedPrompt prompt;
+        prompt.answer(platform::Button::Yes);
+        try {
+            OppdaterArbeidstid(c, 10, QStringLiteral("Dekk"), factor);
+        } catch (const platform::Error &e) {
+            QVERIFY(factor.isNull());
+            QVERIFY(!e.message().isEmpty());
+        }
+        QStringList got;
+        QSqlQuery q = c.exec(QStringLiteral("select va_monteringstid from vare order by va_id"));
+        while (q.next())
+            got << QString::number(q.value(0).toDouble());
+        QCOMPARE(got.join(QLatin1Char(' ')), times);
+        QCOMPARE(prompt.texts().first(), QStringLiteral("Vil du oppdatere arbeidstiden på varer i varegruppe Dekk"));
+    }
+
+    void salesAccountsOfSubgroups()
+    {
+        testsupport::TestDatabase db;
+        TMaindatamodule dm;
+        dm.sServer = testsupport::TestDatabase::socketDir();
+        dm.sDatabase = db.name();
+        dm.dbMain->open();
+        Maindatamodule = &dm;
+        Connection &c = *dm.dbMain;
+        c.execScript(QStringLiteral(
+            "insert into varegruppe (vg_id, vg_navn, vg_mor_vg_id, vg_salgskonto, vg_salgskonto_fritt) values "
+            "(10, 'Dekk', null, '3000', '3100'), (11, 'Sub', 10, '3000', null), (12, 'Sub2', 11, '3500', '3100'), "
+            "(13, 'Annen', null, '3000', '3100')"));
+        {
+            TVareDatamodule v;
+            testsupport::ScriptedPrompt prompt;
+            prompt.answer(platform::Button::Yes);
+            v.tblVaregruppe->open();
+            QVERIFY(v.tblVaregruppe->locate(QStringLiteral("VG_ID"), 10));
+            v.tblVaregruppe->edit();
+            v.tblVaregruppe->fieldByName(QStringLiteral("VG_SALGSKONTO")).setValue(QStringLiteral("3010"));
+            v.tblVaregruppe->fieldByName(QStringLiteral("VG_SALGSKONTO_FRITT")).setValue(QStringLiteral("3110"));
+            OppdaterKontoerUndergrupper(v);
+            QCOMPARE(prompt.texts().first(),
+                     QStringLiteral("Vil du oppdater alle undergrupper av varegruppe \"Dekk\" med salgskontoene: 3010/3110?\n"
+                                    "Dette vil da gjelde alle varegrupper som ikke har fått tildelt noen salgskonto ennå, "
+                                    "og de som hadde samme salgskonto som denne salgskontoen hadde tidligere!"));
+            QCOMPARE(v.tblVaregruppe->fieldByName(QStringLiteral("VG_ID")).asInteger(), 10);
+        }
+        QStringList got;
+        QSqlQuery q = c.exec(QStringLiteral("select vg_id, vg_salgskonto, vg_salgskonto_fritt from varegruppe order by vg_id"));
+        while (q.next())
+            got << QStringLiteral("%1:%2/%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        QCOMPARE(got, (QStringList{"10:3010/3110", "11:3010/3110", "12:3500/3110", "13:3000/3100"}));
+        Maindatamodule = nullptr;
+    }
+
+    // ---- the standard message layout
+
+    void standardMessageLayout()
+    {
+        testsupport::TestDatabase db;
+        Connection &c = db.connection();
+        c.execScript(QStringLiteral("delete from beskjed; insert into beskjed (bs_beskjed) values ('Gammel')"));
+        testsupport::ScriptedPrompt prompt;
+        prompt.answer(platform::Button::No);
+        QVERIFY(!LesInnStandardBeskjedoppsett(c));
+        QCOMPARE(c.scalar(QStringLiteral("select string_agg(bs_beskjed, ',') from beskjed")).toString(), QStringLiteral("Gammel"));
+        prompt.answer(platform::Button::Yes);
+        QVERIFY(LesInnStandardBeskjedoppsett(c));
+        QCOMPARE(c.scalar(QStringLiteral("select count(*) from beskjed")).toInt(), 94);
+        QCOMPARE(c.scalar(QStringLiteral("select count(*) from beskjed where bs_datter_id is null and bs_mor_id between 100000 and 100011")).toInt(), 12);
+        QCOMPARE(c.scalar(QStringLiteral("select count(*) from beskjed b join beskjed k on k.bs_mor_id = b.bs_datter_id "
+                                         "where b.bs_mor_id between 200000 and 200081 and k.bs_datter_id is null")).toInt(), 82);
+        QCOMPARE(c.scalar(QStringLiteral("select bs_beskjed from beskjed where bs_mor_id = 200013")).toString(), QStringLiteral("Skiftet hånsbremssko"));
+        QCOMPARE(c.scalar(QStringLiteral("select bs_datter_id from beskjed where bs_mor_id = 200081")).toInt(), 100011);
+        QCOMPARE(c.scalar(QStringLiteral("select bs_beskjed from beskjed where bs_mor_id = 200012")).toString(), QStringLiteral("Skiftet bremsesko h/v side "));
+        // A message added afterwards gets an id of its own.
+        QVERIFY(c.scalar(QStringLiteral("insert into beskjed (bs_beskjed) values ('Ny') returning bs_mor_id")).toInt() > 200081);
+    }
+
+    // ---- Michelin files
+
+    void michelinFiles()
+    {
+        QTemporaryDir dir;
+        const QString params = dir.filePath(QStringLiteral("config/Params.ini"));
+        const QString inquiry = dir.filePath(QStringLiteral("config/Params_Inquiry.ini"));
+        const QString order = dir.filePath(QStringLiteral("config/Params_Order.ini"));
+        QDir().mkpath(dir.filePath(QStringLiteral("config")));
+        {
+            QFile old(inquiry);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("Password=old\r\n");
+            old.close();
+            QFile::setPermissions(inquiry, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        }
+        const MichelinInnstillinger m{QStringLiteral("91"), QStringLiteral("12345"), QStringLiteral("https://mich.example/servlet"),
+                                      QStringLiteral("bruker"), QStringLiteral("hemmelig\r\nWith_proxy=1")};
+        SkrivMichelinFiler(m, params, inquiry, order);
+        for (const QString &f : {params, inquiry, order})
+            QCOMPARE(modeOf(f), 0600u);
+        QCOMPARE(fileLines(params), (QStringList{"[Setup]", "Qualifyer_Customer_Id=91", "Customer_Id=12345", "EAN_Qualifyer_Id=EN"}));
+        const QStringList common{"Message_format=TXT", "Import_directory=import", "Export_directory=export",
+                                 "Error_directory=error", "Response_time=30", "Request_time=30",
+                                 "Message_file=config\\\\message_f.file", "Log_directory=log", "Log_level=1",
+                                 "With_proxy=0", "Proxy_address=", "Proxy_port="};
+        QCOMPARE(fileLines(inquiry), (QStringList{"URL=https://mich.example/servlet", "User=bruker",
+                                                  "Password=hemmeligWith_proxy=1", "Version=Inquiry_A2"} + common));
+        QCOMPARE(fileLines(order), (QStringList{"URL=https://mich.example/servlet", "User=bruker",
+                                                "Password=hemmeligWith_proxy=1", "Version=Order_A2"} + common));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("config"))).entryList(QDir::Files).size(), 3);
+    }
+
+    void michelinFileThatCannotBeWritten()
+    {
+        QTemporaryDir dir;
+        const QString params = dir.filePath(QStringLiteral("Params.ini"));
+        const QString inquiry = dir.filePath(QStringLiteral("Params_Inquiry.ini"));
+        QDir().mkpath(inquiry); // a folder where the file should be
+        try {
+            SkrivMichelinFiler({}, params, inquiry, dir.filePath(QStringLiteral("Params_Order.ini")));
+            QFAIL("written");
+        } catch (const platform::Error &e) {
+            QVERIFY(e.message().contains(QStringLiteral("Params_Inquiry.ini")));
+        }
+        QCOMPARE(fileLines(params).first(), QStringLiteral("[Setup]"));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Params_Order.ini"))));
+    }
+
+    // ---- Bilvision
+
+    void bilvisionTestSendsCredentialsInTheAddress()
+    {
+        QHttpServer server;
+        QUrlQuery seen;
+        QString path;
+        server.route(QStringLiteral("/bv/Teknikfraga"), [&](const QHttpServerRequest &req) {
+            seen = req.query();
+            path = req.url().path();
+            // An answer that echoes the request.
+            return QHttpServerResponse(QByteArray("Regnr AXP029: Volvo. ") + req.url().query(QUrl::FullyDecoded).toUtf8());
+        });
+        const quint16 port = server.listen(QHostAddress::LocalHost);
+        QVERIFY(port != 0);
+        const QString user = QStringLiteral("ola&Regnr=X"), password = QStringLiteral("p@ss w&Password=2#");
+        const QString answer = TestBilvision(QStringLiteral("http://127.0.0.1:%1/bv/").arg(port), user, password);
+        QCOMPARE(path, QStringLiteral("/bv/Teknikfraga"));
+        QCOMPARE(seen.queryItemValue(QStringLiteral("Regnr"), QUrl::FullyDecoded), QStringLiteral("AXP029"));
+        QCOMPARE(seen.queryItemValue(QStringLiteral("UserID"), QUrl::FullyDecoded), user);
+        QCOMPARE(seen.queryItemValue(QStringLiteral("Password"), QUrl::FullyDecoded), password);
+        QCOMPARE(seen.allQueryItemValues(QStringLiteral("Regnr")).size(), 1);
+        QVERIFY(answer.startsWith(QStringLiteral("Regnr AXP029: Volvo.")));
+        QVERIFY(!answer.contains(password));
+    }
+
+    void bilvisionFailuresHideTheSecret_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("server error") << 500;
+        QTest::newRow("refused") << 0;
+    }
+    void bilvisionFailuresHideTheSecret()
+    {
+        QFETCH(int, status);
+        QHttpServer server;
+        server.route(QStringLiteral("/Teknikfraga"), [&] {
+            return QHttpServerResponse(QByteArray("feil"), QHttpServerResponder::StatusCode(status ? status : 500));
+        });
+        quint16 port = 0;
+        if (status) {
+            port = server.listen(QHostAddress::LocalHost);
+        } else {
+            // A port nobody listens on any more.
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            port = probe.serverPort();
+        }
+        QVERIFY(port != 0);
+        const QString password = QStringLiteral("TopSecret9");
+        try {
+            TestBilvision(QStringLiteral("http://127.0.0.1:%1/").arg(port), QStringLiteral("ola"), password);
+            QFAIL("no error");
+        } catch (const platform::Error &e) {
+            QVERIFY(!e.message().contains(password));
+            QVERIFY(!e.message().contains(QStringLiteral("127.0.0.1")));
+            if (status)
+                QVERIFY(e.message().contains(QString::number(status)));
+        }
+    }
+
+    // ---- Duell
+
+    void duellCommunication_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("token") << "abc" << 1 << QStringList{"Kommunikasjon mot kasse er OK :-)"};
+        QTest::newRow("none") << "" << 0 << QStringList();
+    }
+    void duellCommunication()
+    {
+        QFETCH(QString, token);
+        QFETCH(int, type);
+        QFETCH(QStringList, texts);
+        FakeDuell d;
+        d.token = token;
+        setDuellKasse(&d);
+        testsupport::ScriptedPrompt prompt;
+        int kasse = 1;
+        TestDuellKommunikasjon(kasse);
+        setDuellKasse(nullptr);
+        QCOMPARE(kasse, type);
+        QCOMPARE(prompt.texts(), texts);
+        QCOMPARE(d.calls, (QStringList{"nullstill", "token"}));
+    }
+
+    void duellAccounts_data()
+    {
+        QTest::addColumn<bool>("post");
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("both") << true << true << "Kontoplan er opprettet og oppdatert i Duells!" << QStringList{"post", "update"};
+        QTest::newRow("nothing to update") << true << false << "Ingen ny kontoplan å oppdatere i Duells!" << QStringList{"post", "update"};
+        QTest::newRow("post fails") << false << true << "Ingen ny kontoplan å oppdatere i Duells!" << QStringList{"post"};
+    }
+    void duellAccounts()
+    {
+        QFETCH(bool, post);
+        QFETCH(bool, update);
+        QFETCH(QString, text);
+        QFETCH(QStringList, calls);
+        FakeDuell d;
+        d.post = post;
+        d.update = update;
+        setDuellKasse(&d);
+        testsupport::ScriptedPrompt prompt;
+        OverforDuellKontoplan();
+        setDuellKasse(nullptr);
+        QCOMPARE(prompt.texts(), QStringList{text});
+        QCOMPARE(d.calls, calls);
     }
 
     // ---- the external till
