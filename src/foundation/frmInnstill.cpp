@@ -5,6 +5,9 @@
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstillFields.h"
 #include "foundation/frmInnstillPrivate.h"
+#include "foundation/InnstillKommandoer.h"
+#include "foundation/frmInnstillGrid.h"
+#include "platform/registry.h"
 #include "mainwindow/frmMain.h"
 #include "platform/connection.h"
 #include "platform/data/table.h"
@@ -22,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTableView>
 #include <QVBoxLayout>
 
 TfrmInnstill *frmInnstill = nullptr;
@@ -80,7 +84,14 @@ TfrmInnstill::TfrmInnstill(QWidget *parent)
     setWindowTitle(QStringLiteral("Innstillinger"));
 
     platform::DataSource *src = Maindatamodule ? Maindatamodule->dsInnstill : nullptr;
+    if (Maindatamodule) {
+        d->ledigId = new platform::Table(Maindatamodule->dbMain.get(), this);
+        d->ledigId->setObjectName(QStringLiteral("tblLedigID"));
+        d->ledigId->setTableName(QStringLiteral("LEDIGID"));
+        d->ledigId->setIndexFieldNames(QStringLiteral("LI_NAVN"));
+    }
     buildFields(src);
+    buildTabs();
 
     for (int m = kPrimeStartFirst; m < kPrimeStartFirst + 10 * 30; m += 30)
         ui->cbPrimeTimeStart->addItem(
@@ -120,13 +131,16 @@ TfrmInnstill::TfrmInnstill(QWidget *parent)
             [this] { guarded([&] { pcMainChange(); }); });
 
     ui->pcMain->setCurrentWidget(ui->tsGenerelt);
+    d->lastPage = ui->tsGenerelt;
     FormCreate();
+    guarded([&] { SettModus(ModusFraHovedvindu()); });
     if (QWidget *name = findChild<QWidget *>(QStringLiteral("edIN_NAVN")))
         name->installEventFilter(this);
     if (centrallyManaged()) {
         bUlmaroStyrtVisning = false;
         SettUlmaroStyrtVisning();
     }
+    installInnstillKommandoer(*this);
 }
 
 TfrmInnstill::~TfrmInnstill()
@@ -163,6 +177,27 @@ void TfrmInnstill::FormShow()
         t->open();
     }
     fillPaymentTermLists();
+    {
+        // The cash drawer of this workstation.
+        platform::Registry reg;
+        const QString key = QStringLiteral("Windows\\frmInnstill");
+        QString port = reg.stringOr(key, QStringLiteral("edComPort"), QStringLiteral("ingen"));
+        if (port.isEmpty())
+            port = QStringLiteral("ingen");
+        const QString folder = reg.stringOr(key, QStringLiteral("edKasseSkuff"), QString());
+        if (auto *e = findChild<QLineEdit *>(QStringLiteral("edComPort")))
+            e->setText(port);
+        if (auto *e = findChild<QLineEdit *>(QStringLiteral("edKasseSkuff")))
+            e->setText(folder);
+        if (frmMain) {
+            frmMain->sComPort = port;
+            frmMain->sKasseSkuff = folder;
+        }
+    }
+    if (!Maindatamodule->qryAvdeling->isActive())
+        Maindatamodule->qryAvdeling->open();
+    SettMamutFelter();
+    SettFlexIPSynlig();
     for (auto &[edit, column] : d->secrets) {
         edit->setText(Maindatamodule->GetCredential(column));
         edit->setModified(false);
@@ -174,19 +209,81 @@ void TfrmInnstill::FormShow()
 
 void TfrmInnstill::pcMainChange()
 {
-    if (!Maindatamodule)
+    QWidget *page = ui->pcMain->currentWidget();
+    if (d->lastPage && d->lastPage != page)
+        pageLeft(d->lastPage);
+    d->lastPage = page;
+    TMaindatamodule *m = Maindatamodule;
+    if (!m)
         return;
-    if (ui->pcMain->currentWidget() == ui->tsAvtalefarger) {
-        platform::Table *t = Maindatamodule->tblInnstill;
+    auto openIfClosed = [](platform::Dataset *ds) {
+        if (ds && !ds->isActive())
+            ds->open();
+    };
+    // The payment forms and the mounting buttons are open only while their page is.
+    for (auto [p, ds] : {std::pair<QWidget *, platform::Dataset *>{ui->tsMonteringsvare,
+                                                                   m->qryMonteringsvare},
+                         {ui->tsBetalingsform, m->tblBetalingsform}}) {
+        if (page == p)
+            openIfClosed(ds);
+        else if (ds->isActive())
+            ds->close();
+    }
+    if (page == ui->tsBetalingsform)
+        openIfClosed(m->qryKortutstder);
+    if (page == ui->tsAnsatt) {
+        openIfClosed(m->tblAnsatt);
+        // Former employees too are listed here.
+        m->tblAnsatt->setFiltered(false);
+        openIfClosed(m->qryAnsattStemplinger);
+        fillAnsattLookups();
+        if (auto *pc = findChild<QTabWidget *>(QStringLiteral("pcAnsatt"));
+            pc && pc->currentWidget() &&
+            pc->currentWidget()->objectName() == QLatin1String("tsAnsattMeldinger")) {
+            m->qryAnsattMeldinger->close();
+            m->qryAnsattMeldinger->open();
+        }
+    } else if (page == ui->tsKundegruppe) {
+        openIfClosed(m->tblKundegruppe);
+    } else if (page == ui->tsVaregruppe) {
+        if (QWidget *w = findChild<QWidget *>(QStringLiteral("edVG_NAVN")); w && w->isEnabled())
+            w->setFocus();
+    } else if (page == ui->tsNummerSerier) {
+        openIfClosed(d->ledigId);
+    } else if (page == ui->tsDiverse) {
+        if (auto *e = findChild<QLineEdit *>(QStringLiteral("edAutoSmsStart"))) {
+            const platform::Field &f = m->tblInnstill->fieldByName(QStringLiteral("IN_AUTO_SMS_START"));
+            e->setText(f.isNull() ? QStringLiteral("00:00")
+                                  : f.asDateTime().time().toString(QStringLiteral("hh:mm")));
+        }
+    } else if (page == ui->tsAvtalefarger) {
+        platform::Table *t = m->tblInnstill;
         t->refresh();
         const int start = t->fieldByName(QStringLiteral("IN_PRIMETIME_START")).asInteger();
         const int end = t->fieldByName(QStringLiteral("IN_PRIMETIME_END")).asInteger();
         ui->cbPrimeTimeStart->setCurrentIndex(start == 0 ? -1 : start / 30 - 10);
         ui->cbPrimeTimeEnd->setCurrentIndex(end == 0 ? -1 : end / 30 - 30);
-    } else if (ui->pcMain->currentWidget() == ui->tsGenerelt) {
+        visBakgrunnsfarge();
+        m->qryAvtalefargerEdit->close();
+        m->qryAvtalefargerEdit->open();
+    } else if (page == ui->tsGenerelt) {
         if (QWidget *w = findChild<QWidget *>(QStringLiteral("edIN_NAVN")); w && w->isEnabled())
             w->setFocus();
+    } else if (page == ui->tsEksternKasse) {
+        SettDuellSynlig(m->tblInnstill->fieldByName(QStringLiteral("IN_KASSASYSTEM")).asInteger() == 1);
     }
+    // The grids of the other pages open when first shown and stay open.
+    for (auto *view : page->findChildren<QTableView *>())
+        if (auto *model = InnstillUi::gridModel(view))
+            if (platform::Dataset *ds = model->dataset();
+                ds && ds != m->qryMonteringsvare && ds != m->tblBetalingsform)
+                openIfClosed(ds);
+}
+
+void TfrmInnstill::pageLeft(QWidget *page)
+{
+    if (page == ui->tsAnsatt && Maindatamodule && Maindatamodule->tblAnsatt->isActive())
+        Maindatamodule->tblAnsatt->setFiltered(true);
 }
 
 void TfrmInnstill::cbPrimeTimeStartChange(int index)
@@ -228,6 +325,18 @@ void TfrmInnstill::BeforeActivate(TfrmGeneric *WindowLosingFocus)
 {
     TfrmGeneric::BeforeActivate(WindowLosingFocus);
     guarded([&] {
+        if (TMaindatamodule *m = Maindatamodule) {
+            if (!m->tblVerkstedmeny->isActive())
+                m->tblVerkstedmeny->open();
+            if (frmMain)
+                if (auto *e = findChild<QLineEdit *>(QStringLiteral("edIN_BILDESTI")))
+                    e->setText(frmMain->ImagePath());
+            // All employees, former ones too, are listed here.
+            if (m->tblAnsatt->isActive())
+                m->tblAnsatt->setFiltered(false);
+        }
+        if (auto *rg = findChild<QComboBox *>(QStringLiteral("rgIntegrertBankterminal")))
+            rgIntegrertBankterminalClick(std::max(rg->currentIndex(), 0));
         if (centrallyManaged()) {
             bUlmaroStyrtVisning = false;
             SettUlmaroStyrtVisning();
@@ -237,6 +346,16 @@ void TfrmInnstill::BeforeActivate(TfrmGeneric *WindowLosingFocus)
 
 bool TfrmInnstill::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn &&
+        watched->objectName() == QLatin1String("dbgServicePunkter")) {
+        // Entering the service-point grid while it has no row starts one.
+        guarded([&] {
+            auto *model = InnstillUi::gridModel(static_cast<QTableView *>(watched));
+            platform::Dataset *ds = model ? model->dataset() : nullptr;
+            if (ds && ds->isActive() && ds->isEmpty() && !ds->isEditing())
+                ds->append();
+        });
+    }
     if (event->type() == QEvent::KeyPress && watched->objectName() == QLatin1String("edIN_NAVN") &&
         isRevealChord(static_cast<QKeyEvent *>(event)) && centrallyManaged()) {
         // Secrets stay masked in the full view: it shows settings, not credentials.
@@ -264,6 +383,7 @@ void TfrmInnstill::rgIntegrertBankterminalClick(int index)
         frmMain->bBankterminalActive = index > 0;
     if (auto *btn = findChild<QPushButton *>(QStringLiteral("btnAvstemBankterminal")))
         btn->setEnabled(index > 0);
+    SettFlexIPSynlig();
     if (index > 0 && Maindatamodule) {
         // A site with an integrated terminal always shows the payment window for cash sales.
         platform::Table *t = Maindatamodule->tblInnstill;

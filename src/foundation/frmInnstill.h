@@ -12,7 +12,8 @@ class QLineEdit;
 class QTabWidget;
 namespace platform {
 class DataSource;
-}
+class Dataset;
+} // namespace platform
 
 // The settings window: the site settings row and the small reference tables of the
 // site, edited through controls bound to the main data module's datasets. Edits of the
@@ -31,6 +32,8 @@ public:
     // The main-hours lists: entry i, or -1 for no choice (stores 0).
     void cbPrimeTimeStartChange(int index);
     void cbPrimeTimeEndChange(int index);
+    // The appointment book's background colour, a colour value (0: the default).
+    void SettBakgrunnsfarge(int colour);
 
     QTabWidget *pcMain() const;
 
@@ -41,6 +44,34 @@ public:
     bool bUlmaroStyrtVisning = false;
     void SettUlmaroStyrtVisning();
     void BeforeActivate(TfrmGeneric *WindowLosingFocus) override;
+    void BeforeDeactivate(TfrmGeneric *WindowGettingFocus) override;
+
+    // The working modes and installation facts that decide what the window shows; by
+    // default those of the main window.
+    struct Modus
+    {
+        bool dekk = false;      // tyre mode
+        bool standard = true;   // standard mode
+        bool sokemotor = false; // search-engine mode
+        bool sentralstyrtDekk = false;
+        bool masterDatabase = false;
+        int eksternKasseType = 0;
+        bool bankterminalActive = false;
+    };
+    static Modus ModusFraHovedvindu();
+    void SettModus(const Modus &m);
+
+    // Posts every grid of the window that posts with the settings row and is being
+    // edited or inserted.
+    void DoSaveAllTables();
+    // The picture folder as typed in the window.
+    QString BildestiFraSkjema() const;
+
+    // Post codes: sorts by the field last typed in and goes to the first match.
+    void btnSokPoststedClick();
+    void btnMittSqlNavnClick();
+    void edAutoSmsStartExit();
+    void rgFactoringClick(int firm);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -48,7 +79,19 @@ protected:
 
 private:
     void buildFields(platform::DataSource *src);
+    void buildTabs();
+    void buildAnsattTab();
+    void buildSpecialControls();
+    platform::DataSource *ownSource(platform::Dataset *ds);
     void fillPaymentTermLists();
+    void fillAnsattLookups();
+    void SettDuellSynlig(bool shown);
+    void SettFlexIPSynlig();
+    void SettMamutFelter();
+    void KasseskuffEndret(const QString &name, const QString &value);
+    void cbBakgrunnsfargeClick();
+    void visBakgrunnsfarge();
+    void pageLeft(QWidget *page);
 
     struct Private;
     Ui::frmInnstill *ui;

@@ -259,7 +259,7 @@ const std::vector<Def> &All()
         {"IN_BIZNODE_DM_PASSWORD", "Passord", K::Secret, "tsSentralstyring", "gbBisnodeDM", 250},
         {"IN_BIZNODE_DM_MIN_CREDIT", "Min. kredittgrense", K::Number, "tsSentralstyring", "gbBisnodeDM", 100},
         {"IN_BIZNODE_DM_MANUALCHECK_MAIL", "E-post manuell sjekk", K::Text, "tsSentralstyring", "gbBisnodeDM", 350},
-        {"IN_KASSASYSTEM", "Kassasystem", K::Choice, "tsEksternKasse", "gbEksternKasse", 350, X::None, "Ikke eksternt system. Molvex benyttes med kontantfaktura.|Duell kassasystem|Ulmaro.Pay kassasystem"},
+        {"IN_KASSASYSTEM", "Kassasystem", K::Choice, "tsEksternKasse", "gbEksternKasse", 350, X::None, "Ikke eksternt system. Molvex benyttes med kontantfaktura.|Duell kassasystem|Ulmaro.Pay kassasystem", nullptr, "rgKassasystem"},
         {"IN_KASSASYSTEM_BRUKER", "Token", K::Secret, "tsEksternKasse", "gbDuell", 350},
         {"IN_KASSASYSTEM_ADR", "API adresse:", K::Text, "tsEksternKasse", "gbDuell", 350},
         {"IN_KASASYSTEM_KLIENTNR", "", K::Text, "tsEksternKasse", "gbDuell", 350},
@@ -342,6 +342,8 @@ QString EditorName(const char *column)
 
 QString EditorName(const Def &def)
 {
+    if (def.editor)
+        return QString::fromLatin1(def.editor);
     QString name = EditorName(def.column);
     if (def.copy)
         name += QLatin1Char('_') + QString::fromLatin1(def.copy);

@@ -40,6 +40,7 @@ struct Def
     Extra extra = Extra::None;
     const char *choices = nullptr; // Choice: the entries, separated by "|"
     const char *copy = nullptr;    // a second editor of a column shown twice: its name's tail
+    const char *editor = nullptr;  // the editor's objectName where it is not "ed" + column
 };
 
 const std::vector<Def> &All();

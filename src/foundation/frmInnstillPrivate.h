@@ -9,6 +9,7 @@
 #include <vector>
 
 class QComboBox;
+class QTableView;
 class QFormLayout;
 class QGroupBox;
 class QLineEdit;
@@ -16,7 +17,8 @@ class QWidget;
 
 namespace platform {
 class DataSource;
-}
+class Table;
+} // namespace platform
 
 struct TfrmInnstill::Private
 {
@@ -26,7 +28,25 @@ struct TfrmInnstill::Private
     QLineEdit *admPassword = nullptr;
     // Lists of the payment terms (IN_KU_BT_ID), filled when the window is shown.
     std::vector<QComboBox *> paymentTermLists;
+    // The employee panel's department and stock-location lists.
+    std::vector<QComboBox *> ansattLookups;
+    // The grids posted together with the settings row (DoSaveAllTables).
+    std::vector<QTableView *> saveAllGrids;
+    // The number series (LEDIGID), edited here only.
+    platform::Table *ledigId = nullptr;
+    // Post-code search: the field typed in last (PO_ID or PO_NAVN) and its text.
+    QString postSokFelt;
+    QString postSokTekst;
+    // The folder the cash-drawer picker starts in.
+    QString kasseskuffMappe;
+    // The page shown before the current one.
+    QWidget *lastPage = nullptr;
+    Modus modus;
 };
+
+// The factoring firms' groups, in the order of the firm choice.
+inline constexpr const char *kFactoringGroups[] = {"gbNordea",     "gbHokas", "gbSGFinans",
+                                                   "gbSparebank1", "gbSvea",  "gbDnbNor"};
 
 namespace InnstillUi {
 
