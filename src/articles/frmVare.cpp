@@ -34,8 +34,8 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpacerItem>
 #include <QRadioButton>
+#include <QSpacerItem>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -157,8 +157,7 @@ class SokDelegate : public QStyledItemDelegate
 public:
     SokDelegate(std::function<QString()> search, bool typing, QObject *parent)
         : QStyledItemDelegate(parent), m_search(std::move(search)), m_typing(typing)
-    {
-    }
+    {}
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
                           const QModelIndex &) const override
     {
@@ -240,8 +239,8 @@ public:
 class VaregruppeBinder : public FieldBinder
 {
 public:
-    VaregruppeBinder(QLineEdit *e, DataSource *s) : FieldBinder(e, s, QStringLiteral("VA_VG_ID")),
-        m_edit(e)
+    VaregruppeBinder(QLineEdit *e, DataSource *s)
+        : FieldBinder(e, s, QStringLiteral("VA_VG_ID")), m_edit(e)
     {
         refresh();
     }
@@ -286,8 +285,8 @@ private:
 class FargeBinder : public FieldBinder
 {
 public:
-    FargeBinder(QComboBox *c, DataSource *s) : FieldBinder(c, s, QStringLiteral("VA_FARGE")),
-        m_combo(c)
+    FargeBinder(QComboBox *c, DataSource *s)
+        : FieldBinder(c, s, QStringLiteral("VA_FARGE")), m_combo(c)
     {
         connect(c, &QComboBox::activated, this, [this] {
             userEdited();
@@ -356,7 +355,7 @@ private:
 };
 
 const char *kFarger[][2] = {
-    {"Svart", "#000000"}, {"Rød", "#ff0000"},  {"Grønn", "#008000"},   {"Blå", "#0000ff"},
+    {"Svart", "#000000"}, {"Rød", "#ff0000"},     {"Grønn", "#008000"}, {"Blå", "#0000ff"},
     {"Gul", "#ffff00"},   {"Oransje", "#ffa500"}, {"Lilla", "#800080"}, {"Grå", "#808080"},
     {"Hvit", "#ffffff"},  {"Turkis", "#00ffff"},  {"Rosa", "#ff00ff"},  {"Brun", "#a52a2a"},
 };
@@ -455,8 +454,8 @@ void TfrmVare::FormCreate()
     ui->dbeVarenavn->installEventFilter(this);
 
     // The price column keeps its edits next to their labels; the names get the room.
-    ui->layTopMidt->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum),
-                            0, 2);
+    ui->layTopMidt->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0,
+                            2);
     ui->layTop->setColumnStretch(0, 3);
     ui->layTop->setColumnStretch(1, 2);
 
@@ -466,9 +465,8 @@ void TfrmVare::FormCreate()
 
     // Creation: number shown, second number outside the Tovrik mode, the hidden page,
     // the label button only with its print form.
-    ui->edVa_Id_Find->setText(m.tblVare->isActive() && !m.tblVare->isEmpty()
-                                  ? vare("VA_ID").asString()
-                                  : QString());
+    ui->edVa_Id_Find->setText(
+        m.tblVare->isActive() && !m.tblVare->isEmpty() ? vare("VA_ID").asString() : QString());
     ui->dbeVarenr2->setVisible(!d->oppsett.TovrikInstalled);
     ui->lVarenr2->setVisible(!d->oppsett.TovrikInstalled);
     ui->pcBottom->setTabVisible(ui->pcBottom->indexOf(ui->tsPasserTil), false);
@@ -553,13 +551,12 @@ void TfrmVare::setupMenus()
     pmUndervare->addSeparator();
     pmUndervare->addAction(actiSettUndervareGruppe);
     pmUndervare->addAction(actiSlettUndervareGruppe);
-    connect(ui->dbgDelvare, &QWidget::customContextMenuRequested, this, [this](QPoint p) {
-        pmUndervare->popup(ui->dbgDelvare->viewport()->mapToGlobal(p));
-    });
+    connect(ui->dbgDelvare, &QWidget::customContextMenuRequested, this,
+            [this](QPoint p) { pmUndervare->popup(ui->dbgDelvare->viewport()->mapToGlobal(p)); });
 
     // The group tree drops down below the group chooser.
-    QAction *nedtrekk = ui->cxDBPopupEdit1->addAction(
-        style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    QAction *nedtrekk = ui->cxDBPopupEdit1->addAction(style()->standardIcon(QStyle::SP_ArrowDown),
+                                                      QLineEdit::TrailingPosition);
     nedtrekk->setObjectName(QStringLiteral("actiVisVaregruppePopup"));
     connect(nedtrekk, &QAction::triggered, this,
             [this] { guarded([this] { VisVaregruppePopup(); }); });
@@ -592,12 +589,18 @@ void TfrmVare::bindFields()
     TVareDatamodule &m = vm();
     DataSource *ds = m.dsVare;
     const std::pair<QLineEdit *, const char *> edits[] = {
-        {ui->dbedVa_Id, "VA_ID"},          {ui->DBEdit5, "VA_PRISINN"},
-        {ui->DBEdit6, "VA_PRISUT"},        {ui->dbeInklMva, "VA_PRIS_INKL_MVA"},
-        {ui->DBEdit18, "VA_DB"},           {ui->DBEdit21, "VA_STDPRIS"},
-        {ui->DBEdit22, "VA_STDPRIS_UT"},   {ui->DBEdit7, "VA_MINLAGER"},
-        {ui->DBEdit8, "VA_MAKSLAGER"},     {ui->DBEdit9, "VA_ENHET"},
-        {ui->DBEdit11, "VA_MONTERINGSTID"}, {ui->dbeVarenr2, "VA_ID2"},
+        {ui->dbedVa_Id, "VA_ID"},
+        {ui->DBEdit5, "VA_PRISINN"},
+        {ui->DBEdit6, "VA_PRISUT"},
+        {ui->dbeInklMva, "VA_PRIS_INKL_MVA"},
+        {ui->DBEdit18, "VA_DB"},
+        {ui->DBEdit21, "VA_STDPRIS"},
+        {ui->DBEdit22, "VA_STDPRIS_UT"},
+        {ui->DBEdit7, "VA_MINLAGER"},
+        {ui->DBEdit8, "VA_MAKSLAGER"},
+        {ui->DBEdit9, "VA_ENHET"},
+        {ui->DBEdit11, "VA_MONTERINGSTID"},
+        {ui->dbeVarenr2, "VA_ID2"},
         {ui->DBEdit28, "VA_BILDEFIL"},
     };
     for (const auto &[e, f] : edits) {
@@ -666,35 +669,54 @@ void TfrmVare::bindFields()
     // Tyre and rim pages.
     DataSource *dekk = m.dsDekk;
     const std::pair<QLineEdit *, const char *> dekkFelt[] = {
-        {ui->dbeDeHoyde, "DE_HOYDE"},         {ui->dbeDeBredde, "DE_BREDDE"},
-        {ui->dbeDeProfil, "DE_PROFIL"},       {ui->dbeDeDimensjon, "DE_DIMENSJON"},
-        {ui->dbeDeLoadindex, "DE_LOADINDEX"}, {ui->dbeDeHastighet, "DE_HASTIGHET"},
-        {ui->dbeDeInfo, "DE_INFO"},           {ui->dbeDePris, "DE_PRIS"},
-        {ui->dbeDePlyrating, "DE_PLYRATING"}, {ui->dbeDeMonster, "DE_MONSTER"},
-        {ui->dbeDeProdusent, "DE_PRODUSENT"}, {ui->dbeDeRr, "DE_RR"},
-        {ui->dbeDeDb, "DE_DB"},               {ui->dbeDeWg, "DE_WG"},
+        {ui->dbeDeHoyde, "DE_HOYDE"},
+        {ui->dbeDeBredde, "DE_BREDDE"},
+        {ui->dbeDeProfil, "DE_PROFIL"},
+        {ui->dbeDeDimensjon, "DE_DIMENSJON"},
+        {ui->dbeDeLoadindex, "DE_LOADINDEX"},
+        {ui->dbeDeHastighet, "DE_HASTIGHET"},
+        {ui->dbeDeInfo, "DE_INFO"},
+        {ui->dbeDePris, "DE_PRIS"},
+        {ui->dbeDePlyrating, "DE_PLYRATING"},
+        {ui->dbeDeMonster, "DE_MONSTER"},
+        {ui->dbeDeProdusent, "DE_PRODUSENT"},
+        {ui->dbeDeRr, "DE_RR"},
+        {ui->dbeDeDb, "DE_DB"},
+        {ui->dbeDeWg, "DE_WG"},
     };
     for (const auto &[e, f] : dekkFelt)
         bindLineEdit(e, dekk, QString::fromLatin1(f));
     const std::pair<QCheckBox *, const char *> dekkValg[] = {
-        {ui->cbDePersonbil, "DE_PERSONBIL"}, {ui->cbDeVarebil, "DE_VAREBIL"},
-        {ui->cbDe4x4, "DE_4X4"},             {ui->cbDeLettlast, "DE_LETTLAST"},
-        {ui->cbDeLast, "DE_LAST"},           {ui->cbDeTruck, "DE_TRUCK"},
-        {ui->cbDeAnlegg, "DE_ANLEGG"},       {ui->cbDeLandbruk, "DE_LANDBRUK"},
-        {ui->cbDeImplement, "DE_IMPLEMENT"}, {ui->cbDeMc, "DE_MC"},
-        {ui->cbDeSommer, "DE_SOMMER"},       {ui->cbDeVinter, "DE_VINTER"},
-        {ui->cbDeNytt, "DE_NYTT"},           {ui->cbDeRegummi, "DE_REGUMMI"},
-        {ui->cbDeSlange, "DE_SLANGE"},       {ui->cbDeStyrehjul, "DE_STYREHJUL"},
-        {ui->cbDeDrivhjul, "DE_DRIVHJUL"},   {ui->cbDeRadial, "DE_RADIAL"},
+        {ui->cbDePersonbil, "DE_PERSONBIL"},
+        {ui->cbDeVarebil, "DE_VAREBIL"},
+        {ui->cbDe4x4, "DE_4X4"},
+        {ui->cbDeLettlast, "DE_LETTLAST"},
+        {ui->cbDeLast, "DE_LAST"},
+        {ui->cbDeTruck, "DE_TRUCK"},
+        {ui->cbDeAnlegg, "DE_ANLEGG"},
+        {ui->cbDeLandbruk, "DE_LANDBRUK"},
+        {ui->cbDeImplement, "DE_IMPLEMENT"},
+        {ui->cbDeMc, "DE_MC"},
+        {ui->cbDeSommer, "DE_SOMMER"},
+        {ui->cbDeVinter, "DE_VINTER"},
+        {ui->cbDeNytt, "DE_NYTT"},
+        {ui->cbDeRegummi, "DE_REGUMMI"},
+        {ui->cbDeSlange, "DE_SLANGE"},
+        {ui->cbDeStyrehjul, "DE_STYREHJUL"},
+        {ui->cbDeDrivhjul, "DE_DRIVHJUL"},
+        {ui->cbDeRadial, "DE_RADIAL"},
         {ui->cbDeDiagonal, "DE_DIAGONAL"},
     };
     for (const auto &[c, f] : dekkValg)
         bindCheckBox(c, dekk, QString::fromLatin1(f));
     new PiggBinder(ui->rgPigg, ui->rbPigg, ui->rbPiggfritt, dekk);
     const std::pair<QLineEdit *, const char *> felgFelt[] = {
-        {ui->dbeFeHoyde, "FE_HOYDE"},       {ui->dbeFeBredde, "FE_BREDDE"},
-        {ui->dbeFeNavn, "FE_NAVN"},         {ui->dbeFeBolter, "FE_BOLTER"},
-        {ui->dbeFeBoltsirkel, "FE_BOLTSIRKEL"}, {ui->dbeFeInnpress, "FE_INNPRESS"},
+        {ui->dbeFeHoyde, "FE_HOYDE"},
+        {ui->dbeFeBredde, "FE_BREDDE"},
+        {ui->dbeFeNavn, "FE_NAVN"},
+        {ui->dbeFeBolter, "FE_BOLTER"},
+        {ui->dbeFeBoltsirkel, "FE_BOLTSIRKEL"},
+        {ui->dbeFeInnpress, "FE_INNPRESS"},
         {ui->dbeFeNavopning, "FE_NAVOPNING"},
     };
     for (const auto &[e, f] : felgFelt)
@@ -813,12 +835,13 @@ void TfrmVare::setupGrids()
     ui->dbgDelvare->horizontalHeader()->resizeSection(0, 160);
     ui->dbgDelvare->horizontalHeader()->resizeSection(1, 280);
     ui->dbgDelvare->setItemDelegateForColumn(
-        0, new SokDelegate(
-               [this]() -> QString {
-                   FinnUndervare();
-                   return vm().tblDelvare->fieldByName(QStringLiteral("DV_DATTER_VA_ID")).asString();
-               },
-               true, ui->dbgDelvare));
+        0,
+        new SokDelegate(
+            [this]() -> QString {
+                FinnUndervare();
+                return vm().tblDelvare->fieldByName(QStringLiteral("DV_DATTER_VA_ID")).asString();
+            },
+            true, ui->dbgDelvare));
 
     d->prisGruppe = grid(ui->dbgVarePrisGruppe, m.dsVarePrisGruppe,
                          {QStringLiteral("Kundegruppe"), QStringLiteral("VPKG_PRIS")},
@@ -935,8 +958,7 @@ void TfrmVare::SettVarenummerRedigerbart(bool on)
     oppdaterLaaste();
 }
 
-void TfrmVare::VisVaredata(const QString &vaId, bool redigerer, bool sentralstyrt,
-                           bool lagerstyres)
+void TfrmVare::VisVaredata(const QString &vaId, bool redigerer, bool sentralstyrt, bool lagerstyres)
 {
     if (!redigerer)
         ui->edVa_Id_Find->setText(vaId);
@@ -1110,9 +1132,9 @@ void TfrmVare::Find()
     TfrmGeneric::Find();
     TVareDatamodule &m = vm();
     if (m.tblVare->isEditing()) {
-        const Button b = messageDlg(T("Vil du lagre endringene på varen før du søker frem en ny ?"),
-                                    MessageKind::Confirmation,
-                                    Button::Yes | Button::No | Button::Cancel);
+        const Button b =
+            messageDlg(T("Vil du lagre endringene på varen før du søker frem en ny ?"),
+                       MessageKind::Confirmation, Button::Yes | Button::No | Button::Cancel);
         if (b == Button::Cancel || b == Button::None)
             return;
         if (b == Button::Yes)
@@ -1161,8 +1183,9 @@ void TfrmVare::EndrePrisInklMva()
     }
     if (m.tblVare->state() != DatasetState::Insert && !m.tblVare->isEditing())
         m.tblVare->edit();
-    vare("VA_PRISUT").setValue(
-        VareVinduRegler::PrisUtFraInklMva(ny, vare("VA_MVAKODE").asInteger(), m.MvaSatsIBruk()));
+    vare("VA_PRISUT")
+        .setValue(VareVinduRegler::PrisUtFraInklMva(ny, vare("VA_MVAKODE").asInteger(),
+                                                    m.MvaSatsIBruk()));
 }
 
 void TfrmVare::btnEtikettClick()
@@ -1410,8 +1433,8 @@ void TfrmVare::VisVaregruppePopup()
     QHash<QString, QTreeWidgetItem *> items;
     QList<QPair<QTreeWidgetItem *, QString>> barn;
     for (int r = 0; r < g->rowCount(); ++r) {
-        auto *it = new QTreeWidgetItem({g->valueAt(r, navn).toString().trimmed(),
-                                        g->valueAt(r, id).toString()});
+        auto *it = new QTreeWidgetItem(
+            {g->valueAt(r, navn).toString().trimmed(), g->valueAt(r, id).toString()});
         it->setData(1, Qt::UserRole, g->valueAt(r, id));
         items.insert(g->valueAt(r, id).toString(), it);
         const QVariant m2 = g->valueAt(r, mor);
@@ -1444,8 +1467,7 @@ void TfrmVare::VisVaregruppePopup()
 bool TfrmVare::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type t = event->type();
-    if ((watched == ui->dbeInklMva || watched == ui->DBEdit18) &&
-        t == QEvent::MouseButtonRelease) {
+    if ((watched == ui->dbeInklMva || watched == ui->DBEdit18) && t == QEvent::MouseButtonRelease) {
         guarded([this] { EndrePrisInklMva(); });
         return true;
     }
@@ -1479,8 +1501,9 @@ bool TfrmVare::eventFilter(QObject *watched, QEvent *event)
         auto *proxy = dynamic_cast<GridKolonner *>(view->model());
         auto *model = proxy ? qobject_cast<DatasetModel *>(proxy->sourceModel()) : nullptr;
         Dataset *ds = model ? model->dataset() : nullptr;
-        const bool editable = ds && view != ui->dbgBeholdning &&
-                              !(d->gridLaast && (view == ui->dbgVarealias || view == ui->dbgDelvare));
+        const bool editable =
+            ds && view != ui->dbgBeholdning &&
+            !(d->gridLaast && (view == ui->dbgVarealias || view == ui->dbgDelvare));
         if (editable && t == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(event);
             if (k->key() == Qt::Key_Insert) {

@@ -46,8 +46,9 @@ select :ny::citext, fe_navn, fe_bredde, fe_hoyde, fe_bolter, fe_boltsirkel, fe_i
 
 bool VareFinnes(platform::Connection &db, const QString &vaId)
 {
-    return db.scalar(QStringLiteral("select 1 from vare where va_id = :id::citext"),
-                     {{QStringLiteral("id"), vaId}})
+    return db
+        .scalar(QStringLiteral("select 1 from vare where va_id = :id::citext"),
+                {{QStringLiteral("id"), vaId}})
         .isValid();
 }
 
@@ -78,17 +79,17 @@ int AntallVarerIGruppe(platform::Connection &db, const QVariant &vgId)
 void SettUndervareForGruppe(platform::Connection &db, const QVariant &vgId,
                             const QString &undervare, const QVariant &antall)
 {
-    db.exec(QStringLiteral(
-                "insert into delvare (dv_mor_va_id, dv_datter_va_id, dv_antall)\n"
-                "select v.va_id, u.va_id, :antall::double precision\n"
-                "  from vare v join vare u on u.va_id = :undervare::citext\n"
-                " where v.va_vg_id = :vg and v.va_id <> u.va_id\n"
-                "   and not exists (select 1 from delvare d where d.dv_mor_va_id = v.va_id\n"
-                "                      and d.dv_datter_va_id = u.va_id)\n"
-                "on conflict (dv_mor_va_id, dv_datter_va_id) do nothing"),
-            {{QStringLiteral("vg"), vgId},
-             {QStringLiteral("undervare"), undervare},
-             {QStringLiteral("antall"), antall}});
+    db.exec(
+        QStringLiteral("insert into delvare (dv_mor_va_id, dv_datter_va_id, dv_antall)\n"
+                       "select v.va_id, u.va_id, :antall::double precision\n"
+                       "  from vare v join vare u on u.va_id = :undervare::citext\n"
+                       " where v.va_vg_id = :vg and v.va_id <> u.va_id\n"
+                       "   and not exists (select 1 from delvare d where d.dv_mor_va_id = v.va_id\n"
+                       "                      and d.dv_datter_va_id = u.va_id)\n"
+                       "on conflict (dv_mor_va_id, dv_datter_va_id) do nothing"),
+        {{QStringLiteral("vg"), vgId},
+         {QStringLiteral("undervare"), undervare},
+         {QStringLiteral("antall"), antall}});
 }
 
 void SlettUndervareForGruppe(platform::Connection &db, const QVariant &vgId,

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -138,10 +139,7 @@ class tst_FrmVare : public QObject
         Dataset &vare() { return *vm->tblVare; }
         Field &f(const char *name) { return vm->tblVare->fieldByName(QString::fromLatin1(name)); }
         QVariant scalar(const QString &sql) { return dm.dbMain->scalar(sql); }
-        void apne(const char *id)
-        {
-            QCOMPARE(vm->LocateVare(QString::fromLatin1(id)), 1);
-        }
+        void apne(const char *id) { QCOMPARE(vm->LocateVare(QString::fromLatin1(id)), 1); }
         void side(QWidget *page) { ui().pcBottom->setCurrentWidget(page); }
         // Typing into an editor and leaving it, as the user does.
         static void skriv(QWidget *editor, const QString &text)
@@ -217,14 +215,16 @@ private Q_SLOTS:
         QVERIFY(!fx.ui().bBtnFind->isVisible());
         QVERIFY(guarded([&] { fx.w->dsourceMain->dataset()->post(); }));
         QCOMPARE(fx.prompt.texts(), QStringList());
-        QCOMPARE(fx.scalar(QStringLiteral("select va_navn from vare where va_id = 'NY-1'")).toString(),
-                 QStringLiteral("Bremseklosser foran"));
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select va_navn from vare where va_id = 'NY-1'")).toString(),
+            QStringLiteral("Bremseklosser foran"));
         QCOMPARE(fx.scalar(QStringLiteral("select va_lagerstyres from vare where va_id = 'NY-1'"))
                      .toInt(),
                  1);
-        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from beholdning where bh_va_id = 'NY-1'"))
-                     .toInt(),
-                 2);
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select count(*) from beholdning where bh_va_id = 'NY-1'"))
+                .toInt(),
+            2);
         QVERIFY(fx.ui().dbedVa_Id->isReadOnly());
         QVERIFY(fx.ui().edVa_Id_Find->isVisible());
         QCOMPARE(fx.ui().edVa_Id_Find->text(), QStringLiteral("NY-1"));
@@ -238,15 +238,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("editor");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no number") << "dbedVa_Id" << "" << T("Varen mangler varenummer");
-        QTest::newRow("blank number") << "dbedVa_Id" << "   " << T("Varen mangler varenummer");
-        QTest::newRow("no name") << "dbeVarenavn" << " " << T("Varen må ha et navn");
+        QTest::newRow("no number") << "dbedVa_Id"
+                                   << "" << T("Varen mangler varenummer");
+        QTest::newRow("blank number") << "dbedVa_Id"
+                                      << "   " << T("Varen mangler varenummer");
+        QTest::newRow("no name") << "dbeVarenavn"
+                                 << " " << T("Varen må ha et navn");
         QTest::newRow("min above max")
-            << "DBEdit7" << "5" << T("Minimumslager kan ikke være større enn maksimumslager");
+            << "DBEdit7"
+            << "5" << T("Minimumslager kan ikke være større enn maksimumslager");
         QTest::newRow("no purchase price")
-            << "DBEdit5" << "" << T("Varen må ha pris inn. Dette skal være innkjøpspris eks. mva.");
+            << "DBEdit5"
+            << "" << T("Varen må ha pris inn. Dette skal være innkjøpspris eks. mva.");
         QTest::newRow("no sales price")
-            << "DBEdit6" << "" << T("Varen må ha en utsalgspris. Dette skal være eks. mva.");
+            << "DBEdit6"
+            << "" << T("Varen må ha en utsalgspris. Dette skal være eks. mva.");
     }
     void refusesByTheRulesOfTheModule()
     {
@@ -283,7 +289,8 @@ private Q_SLOTS:
         fx.vare().append();
         Fixture::skriv(fx.ui().dbedVa_Id, QStringLiteral("olje-1"));
         QVERIFY(!guarded([&] { fx.vare().post(); }));
-        QCOMPARE(fx.prompt.texts(), QStringList{T("Det finnes allerede en vare med varenummer OLJE-1")});
+        QCOMPARE(fx.prompt.texts(),
+                 QStringList{T("Det finnes allerede en vare med varenummer OLJE-1")});
         QCOMPARE(fx.vare().state(), DatasetState::Insert);
     }
 
@@ -294,14 +301,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<double>("prisUt");
         QTest::addColumn<QString>("message");
-        QTest::newRow("with VAT") << "OLJE-1" << "dbeInklMva" << "125" << 100.0 << QString();
-        QTest::newRow("with VAT, not rounded")
-            << "OLJE-1" << "dbeInklMva" << "99,5" << 79.6 << QString();
-        QTest::newRow("from the margin") << "OLJE-1" << "DBEdit18" << "250" << 200.0 << QString();
-        QTest::newRow("without VAT") << "FRI-1" << "dbeInklMva" << "125" << 125.0 << QString();
-        QTest::newRow("no number")
-            << "OLJE-1" << "dbeInklMva" << "12x" << 80.0 << T("Ugyldig tegn i angitt ny utpris.");
-        QTest::newRow("unchanged") << "OLJE-1" << "dbeInklMva" << "100" << 80.0 << QString();
+        QTest::newRow("with VAT") << "OLJE-1"
+                                  << "dbeInklMva"
+                                  << "125" << 100.0 << QString();
+        QTest::newRow("with VAT, not rounded") << "OLJE-1"
+                                               << "dbeInklMva"
+                                               << "99,5" << 79.6 << QString();
+        QTest::newRow("from the margin") << "OLJE-1"
+                                         << "DBEdit18"
+                                         << "250" << 200.0 << QString();
+        QTest::newRow("without VAT") << "FRI-1"
+                                     << "dbeInklMva"
+                                     << "125" << 125.0 << QString();
+        QTest::newRow("no number") << "OLJE-1"
+                                   << "dbeInklMva"
+                                   << "12x" << 80.0 << T("Ugyldig tegn i angitt ny utpris.");
+        QTest::newRow("unchanged") << "OLJE-1"
+                                   << "dbeInklMva"
+                                   << "100" << 80.0 << QString();
     }
     void editingPricesRecomputes()
     {
@@ -366,22 +383,38 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("editor");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("search edit") << "edVa_Id_Find" << "DEKK-1";
-        QTest::newRow("number") << "dbedVa_Id" << "DEKK-1";
-        QTest::newRow("name") << "dbeVarenavn" << "Vinterdekk 205/55R16";
-        QTest::newRow("group by name") << "cxDBPopupEdit1" << "Bremser";
-        QTest::newRow("supplier by name") << "DBLookupComboBox1" << "Annen";
-        QTest::newRow("second number") << "dbeVarenr2" << "EAN7001";
-        QTest::newRow("unit") << "DBEdit9" << "Stk";
-        QTest::newRow("mounting time") << "DBEdit11" << "0,5";
-        QTest::newRow("purchase price") << "DBEdit5" << "800";
-        QTest::newRow("sales price") << "DBEdit6" << "1000";
-        QTest::newRow("including VAT") << "dbeInklMva" << "1250";
-        QTest::newRow("margin") << "DBEdit18" << "20";
-        QTest::newRow("min stock") << "DBEdit7" << "2";
-        QTest::newRow("max stock") << "DBEdit8" << "8";
-        QTest::newRow("free text") << "DBMemo1" << "Piggfritt vinterdekk";
-        QTest::newRow("colour") << "cxDBColorComboBox1" << "Ingen";
+        QTest::newRow("search edit") << "edVa_Id_Find"
+                                     << "DEKK-1";
+        QTest::newRow("number") << "dbedVa_Id"
+                                << "DEKK-1";
+        QTest::newRow("name") << "dbeVarenavn"
+                              << "Vinterdekk 205/55R16";
+        QTest::newRow("group by name") << "cxDBPopupEdit1"
+                                       << "Bremser";
+        QTest::newRow("supplier by name") << "DBLookupComboBox1"
+                                          << "Annen";
+        QTest::newRow("second number") << "dbeVarenr2"
+                                       << "EAN7001";
+        QTest::newRow("unit") << "DBEdit9"
+                              << "Stk";
+        QTest::newRow("mounting time") << "DBEdit11"
+                                       << "0,5";
+        QTest::newRow("purchase price") << "DBEdit5"
+                                        << "800";
+        QTest::newRow("sales price") << "DBEdit6"
+                                     << "1000";
+        QTest::newRow("including VAT") << "dbeInklMva"
+                                       << "1250";
+        QTest::newRow("margin") << "DBEdit18"
+                                << "20";
+        QTest::newRow("min stock") << "DBEdit7"
+                                   << "2";
+        QTest::newRow("max stock") << "DBEdit8"
+                                   << "8";
+        QTest::newRow("free text") << "DBMemo1"
+                                   << "Piggfritt vinterdekk";
+        QTest::newRow("colour") << "cxDBColorComboBox1"
+                                << "Ingen";
     }
     void topPanelShowsTheArticle()
     {
@@ -465,8 +498,9 @@ private Q_SLOTS:
         QVERIFY(fx.w->pmiEndrebeholdning->isEnabled());
         fx.vm->qryBeholdning->setRecNo(1);
         fx.w->pmiEndrebeholdning->trigger();
-        QCOMPARE(fx.prompt.texts(),
-                 QStringList{T("Du kan ikke endre beholdning eller lokasjon på et in-aktivt lager!")});
+        QCOMPARE(
+            fx.prompt.texts(),
+            QStringList{T("Du kan ikke endre beholdning eller lokasjon på et in-aktivt lager!")});
         QCOMPARE(dialogs, 0);
         fx.vm->qryBeholdning->setRecNo(0);
         fx.w->pmiEndrebeholdning->trigger();
@@ -607,6 +641,49 @@ private Q_SLOTS:
         QVERIFY(fx.ui().btnDeleteFelgRecord->isEnabled());
     }
 
+    void tyreAndRimPictures_data()
+    {
+        QTest::addColumn<QString>("bildefil");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("dekkBilde");
+        QTest::addColumn<bool>("felgBilde");
+        QTest::newRow("pattern as jpg") << "" << QStringList{"Nordic.jpg"} << true << false;
+        QTest::newRow("pattern as bmp") << "" << QStringList{"Nordic.bmp"} << true << false;
+        QTest::newRow("no picture") << "" << QStringList{"Annet.jpg"} << false << false;
+        QTest::newRow("own picture") << "eget.jpg" << QStringList{"eget.jpg"} << true << true;
+        QTest::newRow("own picture as bmp")
+            << "eget.jpg" << QStringList{"eget.bmp"} << true << false;
+    }
+    void tyreAndRimPictures()
+    {
+        QFETCH(QString, bildefil);
+        QFETCH(QStringList, files);
+        QFETCH(bool, dekkBilde);
+        QFETCH(bool, felgBilde);
+        QTemporaryDir bilder;
+        for (const QString &f : files) {
+            QImage img(8, 8, QImage::Format_RGB32);
+            img.fill(Qt::darkGreen);
+            const QString format = f.endsWith(QLatin1String(".bmp")) ? "BMP" : "JPG";
+            QVERIFY(img.save(bilder.filePath(f), qPrintable(format)));
+        }
+        TVareVinduOppsett oppsett;
+        oppsett.ImagePath = bilder.path() + QLatin1Char('/');
+        Fixture fx(oppsett);
+        QStringList hentet;
+        fx.w->Tjenester.SjekkOmFinnesFtpOgLastNed = [&](const QString &f) { hentet << f; };
+        fx.dm.dbMain->exec(
+            QStringLiteral("update vare set va_bildefil = :f where va_id = 'DEKK-1'"),
+            {{QStringLiteral("f"), bildefil.isEmpty() ? QVariant() : bildefil}});
+        fx.apne("DEKK-1");
+        fx.side(fx.ui().tsDekk);
+        QCOMPARE(!fx.ui().imgBilde->pixmap().isNull(), dekkBilde);
+        fx.side(fx.ui().tsFelg);
+        QCOMPARE(!fx.ui().imgFelg->pixmap().isNull(), felgBilde);
+        // A rim picture that is named but missing is asked of the picture server.
+        QCOMPARE(hentet.size(), !bildefil.isEmpty() && !felgBilde ? 1 : 0);
+    }
+
     void refusedTyreRowKeepsItsPage()
     {
         Fixture fx;
@@ -665,7 +742,8 @@ private Q_SLOTS:
             return f == QLatin1String("KU_ID") ? QVariant(600) : QVariant(-1);
         };
         fx.w->FinnKundeForPris();
-        QCOMPARE(fx.vm->tblVarePrisKunde->fieldByName(QStringLiteral("VPKU_PRIS")).asFloat(), 1000.0);
+        QCOMPARE(fx.vm->tblVarePrisKunde->fieldByName(QStringLiteral("VPKU_PRIS")).asFloat(),
+                 1000.0);
         fx.vm->tblVarePrisKunde->post();
         QCOMPARE(fx.scalar(QStringLiteral("select vpku_pris from varepris_kunde where vpku_ku_id = "
                                           "600"))
@@ -675,7 +753,8 @@ private Q_SLOTS:
         QVERIFY(g->model()->flags(g->model()->index(0, 0)) & Qt::ItemIsEditable);
         QVERIFY(g->model()->setData(g->model()->index(0, 0), 2, Qt::EditRole));
         fx.vm->tblVarePrisGruppe->post();
-        QCOMPARE(fx.scalar(QStringLiteral("select vpkg_kg_id from varepris_kundegruppe")).toInt(), 2);
+        QCOMPARE(fx.scalar(QStringLiteral("select vpkg_kg_id from varepris_kundegruppe")).toInt(),
+                 2);
         QCOMPARE(Fixture::celle(g, 0, 0), T("Flåte"));
     }
 
@@ -684,11 +763,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("opened");
         QTest::addColumn<QString>("message");
-        QTest::newRow("number") << "olje-1" << "OLJE-1" << QString();
-        QTest::newRow("second number") << "ean7001" << "DEKK-1" << QString();
-        QTest::newRow("alias of another article") << "alt-205" << "DEKK-1" << QString();
-        QTest::newRow("unknown") << "finnes-ikke" << "" << T("Finner ikke varenummer FINNES-IKKE");
-        QTest::newRow("apostrophe") << "o'1" << "" << T("Finner ikke varenummer O'1");
+        QTest::newRow("number") << "olje-1"
+                                << "OLJE-1" << QString();
+        QTest::newRow("second number") << "ean7001"
+                                       << "DEKK-1" << QString();
+        QTest::newRow("alias of another article") << "alt-205"
+                                                  << "DEKK-1" << QString();
+        QTest::newRow("unknown") << "finnes-ikke"
+                                 << "" << T("Finner ikke varenummer FINNES-IKKE");
+        QTest::newRow("apostrophe") << "o'1"
+                                    << "" << T("Finner ikke varenummer O'1");
     }
     void findingByNumber()
     {
@@ -731,12 +815,13 @@ private Q_SLOTS:
                  QStringList{T("Vil du lagre endringene på varen før du søker frem en ny ?")});
         QCOMPARE(fx.prompt.shown().at(0).buttons, Button::Yes | Button::No | Button::Cancel);
         QCOMPARE(fx.sok.size(), searched ? 1 : 0);
-        QCOMPARE(fx.f("VA_ID").asString(), searched ? QStringLiteral("DEKK-1") : QStringLiteral("OLJE-1"));
+        QCOMPARE(fx.f("VA_ID").asString(),
+                 searched ? QStringLiteral("DEKK-1") : QStringLiteral("OLJE-1"));
         if (!searched)
             QCOMPARE(fx.vare().state(), DatasetState::Edit);
-        QCOMPARE(fx.scalar(QStringLiteral("select va_navn from vare where va_id = 'OLJE-1'"))
-                     .toString(),
-                 storedName);
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select va_navn from vare where va_id = 'OLJE-1'")).toString(),
+            storedName);
     }
 
     void groupChosenInTheTreeIsStoredAtOnce()
@@ -754,8 +839,9 @@ private Q_SLOTS:
         tree->setCurrentItem(tree->currentItem()->child(0));
         Q_EMIT tree->itemDoubleClicked(tree->currentItem(), 0);
         QCOMPARE(fx.vare().state(), DatasetState::Browse);
-        QCOMPARE(fx.scalar(QStringLiteral("select va_vg_id from vare where va_id = 'OLJE-1'")).toInt(),
-                 8);
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select va_vg_id from vare where va_id = 'OLJE-1'")).toInt(),
+            8);
         QCOMPARE(fx.ui().cxDBPopupEdit1->text(), QStringLiteral("Bremser"));
     }
 
@@ -794,9 +880,10 @@ private Q_SLOTS:
         auto count = [&](const char *sql) {
             return fx.dm.dbMain->scalar(QString::fromLatin1(sql), p).toInt();
         };
-        QCOMPARE(fx.dm.dbMain->scalar(QStringLiteral("select va_id::text from vare where va_id = "
-                                                     ":id"),
-                                      p)
+        QCOMPARE(fx.dm.dbMain
+                     ->scalar(QStringLiteral("select va_id::text from vare where va_id = "
+                                             ":id"),
+                              p)
                      .toString(),
                  created);
         QCOMPARE(count("select count(*) from delvare where dv_mor_va_id = :id and "
@@ -838,7 +925,8 @@ private Q_SLOTS:
         QVERIFY(fx.ui().btnEtikett->isVisible());
         QVERIFY(fx.ui().btnEtikett->isEnabled());
         fx.ui().btnEtikett->click();
-        QCOMPARE(printed, (QStringList{QStringLiteral("Vareetikett.VET"), QStringLiteral("Vareetikett")}));
+        QCOMPARE(printed,
+                 (QStringList{QStringLiteral("Vareetikett.VET"), QStringLiteral("Vareetikett")}));
         QVERIFY(!fx.ui().pcBottom->isTabVisible(fx.ui().pcBottom->indexOf(fx.ui().tsPriser)));
         QVERIFY(!fx.ui().pcBottom->isTabVisible(fx.ui().pcBottom->indexOf(fx.ui().tsBevegelser)));
         QVERIFY(fx.ui().pcBottom->isTabVisible(fx.ui().pcBottom->indexOf(fx.ui().tsVaresalg)));
