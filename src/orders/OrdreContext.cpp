@@ -86,3 +86,19 @@ void TOrdreContext::ShowOrderWindow()
     if (QAction *a = frmMain->action(QStringLiteral("actiOrdre")))
         a->trigger();
 }
+bool TOrdreContext::FraVelgBil() const
+{
+    return frmMain && frmMain->bFraVelgBil;
+}
+QString TOrdreContext::SentralDatabase() const
+{
+    return frmMain ? frmMain->sSentralDatabase : QString();
+}
+int TOrdreContext::MaksDagerKreditt() const
+{
+    return frmMain ? frmMain->iMaksDagerKreditt : 100000;
+}
+QString TOrdreContext::LoginAnNavn() const
+{
+    return frmMain ? frmMain->LoginAnNavn : QString();
+}

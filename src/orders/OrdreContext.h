@@ -2,6 +2,7 @@
 
 #include "OrdreBeregning.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -96,6 +97,41 @@ public:
         (void)antall;
         return {};
     }
+
+    // The order's customer came from a vehicle selection (bFraVelgBil).
+    virtual bool FraVelgBil() const;
+    // The name of the head office's database (sSentralDatabase); empty when none.
+    virtual QString SentralDatabase() const;
+    // Credit days allowed for the order's customer (iMaksDagerKreditt).
+    virtual int MaksDagerKreditt() const;
+    // The name of the employee signed in (LoginAnNavn).
+    virtual QString LoginAnNavn() const;
+    // Reloads the head office's article list of a customer agreement.
+    virtual void GetCustAgreeProductList(int dep, int agrId, const QString &uid)
+    {
+        (void)dep;
+        (void)agrId;
+        (void)uid;
+    }
+    // The head office's credit figures of a customer: the available credit; balance and
+    // oldest open invoice stay as they are without an answer.
+    virtual double SjekkTilgjengeligKreditt(const QString &avdeling, const QString &bruker,
+                                            const QString &kundeNr, double &balance,
+                                            QDateTime &oldestOpenInvoice)
+    {
+        (void)avdeling;
+        (void)bruker;
+        (void)kundeNr;
+        (void)balance;
+        (void)oldestOpenInvoice;
+        return 0;
+    }
+    // The appointment book is open and shows an appointment of the order.
+    virtual bool AvtalebokHarOrdre(int orId) const
+    {
+        (void)orId;
+        return false;
+    }
 };
 
 // What the module sets in the order window when it is open (null otherwise).
@@ -125,4 +161,12 @@ public:
     virtual bool BestiltColumnHidden() const { return false; }
     // The article-number column of the line grid takes the focus.
     virtual void FocusArticleColumn() {}
+    // The three credit labels of the customer panel: 0 available credit, 1 open balance,
+    // 2 oldest due date.
+    virtual void HideKredittLabels() {}
+    virtual void ShowKredittLabel(int index, const QString &text)
+    {
+        (void)index;
+        (void)text;
+    }
 };

@@ -1,5 +1,7 @@
 #include "OrdreDataModule.h"
 
+#include "OrdreHode.h"
+
 #include "foundation/Maindatamodule.h"
 #include "platform/connection.h"
 #include "platform/data/memorytable.h"
@@ -242,6 +244,7 @@ having round((coalesce(sum(coalesce(ol.ol_levert, 0) * coalesce(ol.ol_pris, 0)
               - (coalesce(o.or_sum_inkl_mva, 0) + o.or_oreavrunding))::numeric, 2) <> 0
 order by o.or_id)"));
 
+    installOrdreHodeRules(*this);
     initLinjer();
 
     if (Maindatamodule)
@@ -613,6 +616,7 @@ void TOrdreDataModule::dsOrdreDataChange(DataSource &, Field *field)
         apneOrdrelinjer(id.value(),
                         tblOrdre->fieldByName(QStringLiteral("OR_FRA_AV_KU_ID")).value());
     settBilInfoModus();
+    ApneOrdreKunde();
     iLastKuKgId = tblOrdre->fieldByName(QStringLiteral("OR_KU_KG_ID")).isNull()
                       ? -1
                       : tblOrdre->fieldByName(QStringLiteral("OR_KU_KG_ID")).asInteger();

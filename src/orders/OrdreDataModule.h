@@ -3,6 +3,7 @@
 #include "OrdreBeregning.h"
 #include "OrdreContext.h"
 #include "foundation/LoginSettings.h"
+#include "platform/data/dataset.h"
 
 #include <QObject>
 #include <QSet>
@@ -18,6 +19,8 @@ class Field;
 class MemoryTable;
 class Query;
 } // namespace platform
+
+class TOrdrekundeView;
 
 // The order data module: the one current order of the workstation with its lines,
 // payments and totals. Created on the data-module thread: the constructor opens and
@@ -178,7 +181,46 @@ public:
 
     static QString StatusTekst(int status);
 
+    // ---- the order's customer and vehicle owner (OrdreKunde.cpp)
+    platform::Query *qryOrdreKunde = nullptr;
+    platform::DataSource *dsOrdreKunde = nullptr;
+    platform::Query *qryOrdreBileier = nullptr;
+    platform::DataSource *dsOrdreBileier = nullptr;
+    // The order-customer panel when it exists.
+    TOrdrekundeView *OrdrekundeView = nullptr;
+    platform::DatasetState LastState = platform::DatasetState::Browse;
+    bool bMobilChanged = false;
+    bool OppdaterBrukerIOrdre = false;
+    // Both customer datasets follow the current header.
+    void ApneOrdreKunde();
+    void VisSkjulSentralstyrtKreditt();
+    void tblOrdreOR_KU_IDChange(platform::Field &f);
+    void tblOrdreOR_KU_KG_IDChange(platform::Field &f);
+    void qryOrdreKundeNewRecord(platform::Dataset &ds);
+    void qryOrdreKundeBeforePost(platform::Dataset &ds);
+    void qryOrdreKundeAfterPost(platform::Dataset &ds);
+    void qryOrdreKundeKU_KG_IDChange(platform::Field &f);
+    void qryOrdreKundeBeforeEdit(platform::Dataset &ds);
+    void qryOrdreKundeAfterCancel(platform::Dataset &ds);
+    void qryOrdreKundeAfterInsert(platform::Dataset &ds);
+    void qryOrdreKundeAfterScroll(platform::Dataset &ds);
+    void dsOrdreKundeStateChange(platform::DataSource &ds);
+    void qryOrdreKundeKU_PO_IDChange(platform::Field &f);
+
+    // ---- header field rules (OrdreHode.cpp)
+    void UpdateVatCode(int kode);
+    void OppdaterValidWorkOrders();
+    void tblOrdreOR_MVABEREGNESChange(platform::Field &f);
+    void tblOrdreOR_AUTOARBEIDChange(platform::Field &f);
+    void tblOrdreOR_AN_IDChange(platform::Field &f);
+    void tblOrdreOR_BILEIER_IDChange(platform::Field &f);
+    void tblOrdreOR_PR_IDChange(platform::Field &f);
+    void tblOrdreOR_ORDRENUMMERChange(platform::Field &f);
+    void tblOrdreOR_STATUSChange(platform::Field &f);
+    void tblOrdreOR_BD_IDChange(platform::Field &f);
+
 private:
+    bool skalLinjerPrises(bool kgTest);
     platform::Connection &db() const;
     QVariant innstilling(const char *column) const;
     void apneOrdrelinjer(const QVariant &orId, const QVariant &avKuId);

@@ -765,6 +765,7 @@ private Q_SLOTS:
         QFETCH(bool, lagre);
         Fixture fx;
         fx.om->NyOrdre();
+        // A customer given to an order without vehicle owner owns the vehicle too.
         fx.h("OR_KU_ID").setValue(500);
         fx.h("OR_BILREGNR").setValue(QStringLiteral("AB12345"));
         fx.prompt.answer(lagre ? Button::Yes : Button::No);
@@ -772,7 +773,7 @@ private Q_SLOTS:
         QCOMPARE(fx.prompt.texts(),
                  QStringList{QStringLiteral(
                      "Du holder på med å redigere et tilbud/ordre! Vil du lagre det først? "
-                     "(AB12345, ukjent kunde)")});
+                     "(AB12345, Ola Nordmann)")});
         QCOMPARE(fx.ctx.shown, lagre ? 1 : 0);
         QCOMPARE(fx.om->tblOrdre->state(), lagre ? DatasetState::Insert : DatasetState::Browse);
         QVERIFY(fx.ctx.askQuestion);
