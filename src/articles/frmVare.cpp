@@ -930,6 +930,8 @@ void TfrmVare::oppdaterMenyer()
     pmiEndrebeholdning->setEnabled(beh && beh->isActive() && !beh->isEmpty() &&
                                    static_cast<bool>(Tjenester.ManuellBeholdning));
     pmiVisBeholdningerAndre->setEnabled(static_cast<bool>(Tjenester.VisBeholdninger));
+    Dataset *va = VareDatamodule ? VareDatamodule->tblVare : nullptr;
+    pmiOpprettNyVare->setEnabled(va && va->isActive() && !va->isEmpty());
     const bool endre = !d->gridLaast;
     actiLeggTilUndervare->setEnabled(endre);
     actiTaBortUndervare->setEnabled(endre);
@@ -1541,8 +1543,9 @@ bool TfrmVare::eventFilter(QObject *watched, QEvent *event)
 
 void actiVareExecute()
 {
+    // Created without a parent: docking it reparents it into the dock, which it then fills.
     if (!frmVare)
-        new TfrmVare(frmMain ? frmMain->pnlMainDock : nullptr);
+        new TfrmVare(nullptr);
     frmVare->Show(frmMain ? frmMain->pnlMainDock : nullptr);
     frmVare->FormActivate();
 }
