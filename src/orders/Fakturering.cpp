@@ -72,23 +72,6 @@ for update of o)"),
         return 0; // not ready or already numbered: nothing changes, no number is used
     const QVariant avdeling = q.value(0);
 
-    const int nr =
-        NesteTellerverdi(c, QString::fromLatin1(b.teller), QString::fromUtf8(b.forklaring));
-    const char *datoer = b.datoer == Datoer::Faktura  ? kDatoerFaktura
-                         : b.datoer == Datoer::Intern ? kDatoerIntern
-                                                      : kDatoerEkstern;
-    QSqlQuery u =
-        c.exec(QStringLiteral("update ordre o set or_fakturanr = :nr, or_status = :status,\n"
-                              "  %1\n"
-                              "from betalingsbetingelse bt\n"
-                              "where bt.bt_id = o.or_bt_id and o.or_id = :id")
-                   .arg(QString::fromLatin1(datoer)),
-               {{QStringLiteral("nr"), nr},
-                {QStringLiteral("status"), b.status},
-                {QStringLiteral("id"), orId}});
-    if (u.numRowsAffected() != 1)
-        throw Error(QStringLiteral("Ordren %1 ble ikke fakturert.").arg(orId));
-
     if (b.lager != Lager::Ingen) {
         const QString lagerstyrt = b.lager == Lager::Lagerstyrte
                                        ? QStringLiteral(" join vare va on va.va_id = ol.ol_va_id"
@@ -113,6 +96,26 @@ for update of o)"),
                    .arg(lagerstyrt),
                p);
     }
+    // The counter comes last, so its row (which every workstation needs) stays locked
+    // only for the last statement and the commit. Every batch takes its locks in the
+    // same order: the order, its stock rows, the counter.
+    const int nr =
+        NesteTellerverdi(c, QString::fromLatin1(b.teller), QString::fromUtf8(b.forklaring));
+    const char *datoer = b.datoer == Datoer::Faktura  ? kDatoerFaktura
+                         : b.datoer == Datoer::Intern ? kDatoerIntern
+                                                      : kDatoerEkstern;
+    QSqlQuery u =
+        c.exec(QStringLiteral("update ordre o set or_fakturanr = :nr, or_status = :status,\n"
+                              "  %1\n"
+                              "from betalingsbetingelse bt\n"
+                              "where bt.bt_id = o.or_bt_id and o.or_id = :id")
+                   .arg(QString::fromLatin1(datoer)),
+               {{QStringLiteral("nr"), nr},
+                {QStringLiteral("status"), b.status},
+                {QStringLiteral("id"), orId}});
+    if (u.numRowsAffected() != 1)
+        throw Error(QStringLiteral("Ordren %1 ble ikke fakturert.").arg(orId));
+
     tx.commit();
     return nr;
 }

@@ -313,8 +313,9 @@ private Q_SLOTS:
         QCOMPARE(s.stock("A1"), 600.0);
     }
 
-    // A batch whose connection is killed while it waits in the middle (the counter
-    // already advanced in its transaction) leaves order, counter and stock as they were.
+    // A batch whose connection is killed while it waits in the middle (its stock
+    // already lowered in its transaction, the counter next) leaves order, counter and
+    // stock as they were.
     void killedBatchChangesNothing_data()
     {
         QTest::addColumn<int>("batch");
@@ -332,12 +333,13 @@ private Q_SLOTS:
         s.line(1, 10, "A1", 2);
         s.line(2, 10, "B1", 1);
 
-        // Another workstation holds the stock row, so the batch stops just before it.
+        // Another workstation holds the counter row, so the batch stops just before it.
         Connection locker(QStringLiteral("locker"));
         locker.setParameters(s.db.parameters());
         locker.open();
         auto lock = std::make_unique<Transaction>(locker);
-        locker.exec(QStringLiteral("select 1 from beholdning where bh_va_id = 'A1' for update"));
+        locker.exec(QStringLiteral("select 1 from ledigid where li_navn = :n for update"),
+                    {{QStringLiteral("n"), QString::fromLatin1(b.counter)}});
 
         const ConnectionParameters params = s.db.parameters();
         QAtomicInt pid = 0;
