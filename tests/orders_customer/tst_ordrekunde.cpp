@@ -77,6 +77,7 @@ public:
     QStringList kredittSpurt;
     bool avtalebokHarOrdre = false;
     int avtalebokDirty = 0;
+    QList<QVariantList> avtaleprodukter;
 
     bool StandardInstalled() const override { return true; }
     bool DekkInstalled() const override { return false; }
@@ -105,6 +106,10 @@ public:
         if (eldste.isValid())
             oldest = eldste;
         return tilgjengelig;
+    }
+    void GetCustAgreeProductList(int dep, int agrId, const QString &uid) override
+    {
+        avtaleprodukter << QVariantList{dep, agrId, uid};
     }
     bool AvtalebokHarOrdre(int) const override { return avtalebokHarOrdre; }
     void AvtalebokIsDirty() override { ++avtalebokDirty; }
@@ -254,8 +259,10 @@ private Q_SLOTS:
     {
         QFETCH(bool, behold);
         Fixture fx;
+        fx.ctx.avtalebokHarOrdre = true;
         fx.prompt.answer(behold ? Button::Yes : Button::No);
         fx.h("OR_KU_ID").setValue(600);
+        QCOMPARE(fx.ctx.avtalebokDirty, 1);
 
         QCOMPARE(fx.prompt.texts(), QStringList{kBehold});
         QFETCH(double, prisA1);
@@ -306,6 +313,64 @@ private Q_SLOTS:
         QVERIFY(!fx.prompt.texts().contains(kBehold));
         // Without the head office's price service the shop's own prices apply.
         QCOMPARE(fx.linje("A1"), prises ? qMakePair(80.0, 0.0) : qMakePair(100.0, 10.0));
+    }
+
+    void centralAgreementChangeReprices_data()
+    {
+        QTest::addColumn<int>("sist");
+        QTest::addColumn<int>("ny");
+        QTest::addColumn<bool>("prises");
+        QTest::newRow("ny avtale") << 3 << 4 << true;
+        QTest::newRow("samme avtale") << 4 << 4 << false;
+        QTest::newRow("foerste avtale paa ny ordre") << -1 << 4 << false;
+    }
+    void centralAgreementChangeReprices()
+    {
+        QFETCH(int, sist);
+        QFETCH(int, ny);
+        QFETCH(bool, prises);
+        Fixture fx;
+        fx.ctx.ulmaro = true;
+        fx.om->iLastKuKgId = sist;
+        fx.h("OR_KU_KG_ID").setValue(ny);
+        QVERIFY(fx.prompt.texts().isEmpty());
+        // The shop's list price of A1 for customer 500, who has no discount on it.
+        QCOMPARE(fx.linje("A1"), prises ? qMakePair(100.0, 0.0) : qMakePair(100.0, 10.0));
+        QList<QVariantList> ventet;
+        if (prises)
+            ventet << QVariantList{100, 4, QStringLiteral("kari")};
+        QCOMPARE(fx.ctx.avtaleprodukter, ventet);
+        QCOMPARE(fx.om->iLastKuKgId, prises ? ny : sist);
+    }
+
+    void agreementChangeOutsideCentralModeRepricesNothing()
+    {
+        Fixture fx;
+        fx.h("OR_KU_KG_ID").setValue(4);
+        QCOMPARE(fx.linje("A1"), qMakePair(100.0, 10.0));
+        QVERIFY(fx.ctx.avtaleprodukter.isEmpty());
+    }
+
+    void customerGroupBringsItsTerms_data()
+    {
+        QTest::addColumn<int>("svar");
+        QTest::addColumn<double>("rabattB2");
+        QTest::newRow("beholder rabattene") << int(Button::Yes) << 5.0;
+        QTest::newRow("prises paa nytt") << int(Button::No) << 0.0;
+    }
+    void customerGroupBringsItsTerms()
+    {
+        QFETCH(int, svar);
+        QFETCH(double, rabattB2);
+        Fixture fx;
+        fx.om->qryOrdreKunde->edit();
+        fx.prompt.answer(Button(svar));
+        fx.k("KU_KG_ID").setValue(4);
+        QCOMPARE(fx.k("KU_BT_ID").asInteger(), 5);
+        QCOMPARE(fx.k("KU_LB_ID").asInteger(), 1);
+        QCOMPARE(fx.prompt.texts(), QStringList{kBehold});
+        // Priced again from the stored customer, whose group is stored only with the row.
+        QCOMPARE(fx.linje("B2").second, rabattB2);
     }
 
     void ownerAndCustomerFromVehicle()
