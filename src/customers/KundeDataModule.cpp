@@ -267,6 +267,19 @@ void TKundeDataModule::DataModuleCreate()
     };
     dsKundeDmDokument = source("dsKundeDmDokument", qryKundeDmDokument);
 
+    tblKundePrisGruppe->onNewRecord = [this](Dataset &d) {
+        DetailNewRecord(d, "KRVG_KU_ID", "KU_ID");
+    };
+    tblVareprisKunde->onNewRecord = [this](Dataset &d) {
+        DetailNewRecord(d, "VPKU_KU_ID", "KU_ID");
+    };
+    tblVareprisKundegruppe->onNewRecord = [this](Dataset &d) {
+        DetailNewRecord(d, "VPKG_KG_ID", "KU_KG_ID");
+    };
+    tblRabattmatrise->onNewRecord = [this](Dataset &d) {
+        DetailNewRecord(d, "RM_KG_ID", "KU_KG_ID");
+    };
+
     StandardInstalled = [] { return frmMain ? frmMain->StandardInstalled : true; };
     SjekkOmMobilSkalOppdateresDekkhotell = [](int, const QString &) {};
     ReopenOrderCustomers = [] {};
@@ -672,4 +685,75 @@ bool TKundeDataModule::qryKundeDmDokumentFilterRecord(Dataset &DataSet)
                                        DataSet.fieldByName(QStringLiteral("Regnr")).value()},
                           QStringLiteral("Kundenr"));
     return !hit.isNull();
+}
+
+void TKundeDataModule::DetailNewRecord(Dataset &DataSet, const char *detailField,
+                                       const char *masterField)
+{
+    if (!tblKunde->isActive() || tblKunde->isEmpty())
+        return;
+    DataSet.fieldByName(s(detailField)).setValue(tblKunde->fieldByName(s(masterField)).value());
+}
+
+QVariant TKundeDataModule::KundeNavn(int kuId)
+{
+    platform::Query q(&db());
+    q.setSql(QStringLiteral("select ku_id, ku_navn from kunde where ku_id = :ku_id"));
+    q.setParam(QStringLiteral("ku_id"), kuId);
+    q.open();
+    if (q.isEmpty())
+        return QVariant();
+    return q.fieldByName(QStringLiteral("ku_navn")).asString();
+}
+
+void TKundeDataModule::LinkKundetype(int ktId)
+{
+    if (ktId < 0 || !tblKunde->isActive() || tblKunde->isEmpty())
+        return;
+    const QVariant kuId = tblKunde->fieldByName(QStringLiteral("KU_ID")).value();
+    if (kuId.isNull())
+        return;
+    db().exec(QStringLiteral("insert into kundekundetype (kkt_ku_id, kkt_kt_id)\n"
+                             "select :ku, :kt where not exists (select 1 from kundekundetype\n"
+                             "  where kkt_ku_id = :ku and kkt_kt_id = :kt)"),
+              {{QStringLiteral("ku"), kuId}, {QStringLiteral("kt"), ktId}});
+    qryKundeKundetyper->isActive() ? qryKundeKundetyper->refresh() : qryKundeKundetyper->open();
+}
+
+void TKundeDataModule::UnlinkKundetype(int ktId)
+{
+    if (ktId < 0 || !tblKunde->isActive() || tblKunde->isEmpty())
+        return;
+    const QVariant kuId = tblKunde->fieldByName(QStringLiteral("KU_ID")).value();
+    db().exec(
+        QStringLiteral("delete from kundekundetype where kkt_ku_id = :ku and kkt_kt_id = :kt"),
+        {{QStringLiteral("ku"), kuId}, {QStringLiteral("kt"), ktId}});
+    qryKundeKundetyper->isActive() ? qryKundeKundetyper->refresh() : qryKundeKundetyper->open();
+}
+
+void TKundeDataModule::SamtykkerOppdatert()
+{
+    db().exec(QStringLiteral("update innstill set in_samtykke_dato = statement_timestamp()::timestamp"));
+    if (Maindatamodule && Maindatamodule->tblInnstill && Maindatamodule->tblInnstill->isActive())
+        Maindatamodule->tblInnstill->refresh();
+}
+
+void TKundeDataModule::SlettKundedata()
+{
+    Dataset &k = *tblKunde;
+    if (!k.isEditing())
+        k.edit();
+    auto f = [&](const char *name) -> Field & { return k.fieldByName(s(name)); };
+    for (const char *c : {"KU_SAMTYKKE_PKK_SMS", "KU_SAMTYKKE_PKK_EPOST", "KU_SAMTYKKE_SERV_SMS",
+                          "KU_SAMTYKKE_SERV_EPOST", "KU_SAMTYKKE_NYH_SMS", "KU_SAMTYKKE_NYH_EPOST",
+                          "KU_SAMTYKKE_SOME"})
+        f(c).setAsBoolean(false);
+    f("KU_MOBIL").setValue(QString());
+    f("KU_EPOST").setValue(QString());
+    f("KU_STOP_PKK").setValue(1);
+    f("KU_STOP_DM").setValue(1);
+    f("KU_STATUS").setValue(0);
+    f("KU_STATUS_DATO").setValue(QDateTime::currentDateTime());
+    f("KU_IKKE_BILEIER").setAsBoolean(true);
+    k.post();
 }

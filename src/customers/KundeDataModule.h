@@ -106,6 +106,19 @@ public:
     // The status of an order in words.
     static QString OrdreStatusTekst(int status);
 
+    // The name of customer kuId; an invalid QVariant when there is no such customer.
+    QVariant KundeNavn(int kuId);
+    // Links or unlinks a customer type and the current customer, in one statement each;
+    // a negative type id does nothing. The linked types are read again.
+    void LinkKundetype(int ktId);
+    void UnlinkKundetype(int ktId);
+    // The consents of all customers were fetched: the settings row says when.
+    void SamtykkerOppdatert();
+    // Erasure on request: the current customer's consents, mobile number and e-mail
+    // address go, reminders and marketing stop and the customer is inactive; stored
+    // through the save rules. What the accounting law requires stays.
+    void SlettKundedata();
+
     // Event handlers.
     void tblKundeNewRecord(platform::Dataset &DataSet);
     void tblKundeBeforePost(platform::Dataset &DataSet);
@@ -122,6 +135,10 @@ public:
     void qryKundeTyperNewRecord(platform::Dataset &DataSet);
     bool qryKundeDmDokumentFilterRecord(platform::Dataset &DataSet);
     void DataModuleCreate();
+    // New rows of the discount and price tables belong to the current customer or to
+    // its discount agreement.
+    void DetailNewRecord(platform::Dataset &DataSet, const char *detailField,
+                         const char *masterField);
 
 private:
     platform::Connection &db() const;
