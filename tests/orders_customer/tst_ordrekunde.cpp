@@ -514,6 +514,47 @@ private Q_SLOTS:
         QCOMPARE(fx.h("OR_KU_ID").asInteger(), 500);
     }
 
+    void directoryLookupOfNewCustomer_data()
+    {
+        QTest::addColumn<int>("automatisk");
+        QTest::addColumn<bool>("bisnode");
+        QTest::addColumn<int>("oppslag");
+        QTest::newRow("automatisk") << 1 << false << 1;
+        QTest::newRow("fra kredittopplysning") << 1 << true << 0;
+        QTest::newRow("ikke automatisk") << 0 << false << 0;
+    }
+    void directoryLookupOfNewCustomer()
+    {
+        QFETCH(int, automatisk);
+        QFETCH(bool, bisnode);
+        QFETCH(int, oppslag);
+        Fixture fx(QStringLiteral("update innstill set in_auto_eniro = %1;").arg(automatisk));
+        TestPanel panel;
+        panel.bisnode = bisnode;
+        fx.om->OrdrekundeView = &panel;
+        fx.om->qryOrdreKunde->append();
+        QCOMPARE(panel.eniro, oppslag);
+        QVERIFY(fx.k("KU_ADRESSE1").isNull());
+        fx.om->qryOrdreKunde->cancel();
+        QCOMPARE(fx.om->qryOrdreKunde->state(), DatasetState::Browse);
+    }
+
+    void automaticLabourFollowsHourLines()
+    {
+        Fixture fx(QStringLiteral(
+            "insert into vare (va_id, va_navn, va_vg_id, va_prisut, va_enhet, va_mvakode) values "
+            "('T1', 'Arbeid', 5, 1000, 'TIM', 1);"
+            "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_bestilt, ol_pris, "
+            "ol_rabattprosent, ol_linjenr, ol_mvakode, ol_enhet) values (3, 10, 'T1', 1, 1, 1000, 0, "
+            "15000, 1, 'TIM');"
+            "update innstill set in_materialsats = 5, in_maks_arbeid = null;"
+            "update ordre set or_arbeid = 20;"));
+        fx.h("OR_AUTOARBEID").setValue(1);
+        QCOMPARE(fx.h("OR_ARBEID").asFloat(), 50.0);
+        fx.h("OR_AUTOARBEID").setValue(0);
+        QCOMPARE(fx.h("OR_ARBEID").asFloat(), 50.0);
+    }
+
     void postalCodeCheck()
     {
         Fixture fx;
