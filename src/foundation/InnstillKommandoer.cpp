@@ -541,11 +541,10 @@ void OppdaterKontoerUndergrupper(TVareDatamodule &v)
                            "salgskontoen hadde tidligere!")
                 .arg(navn, konto, kontoFritt)))
         return;
-    // The accounts before the edit: kept by the module when the edit began.
-    const bool editing = t->isEditing();
-    const QString gml = editing ? v.gmlKonto : konto;
-    const QString gmlFritt = editing ? v.gmlKontoFritt : kontoFritt;
-    if (editing)
+    // The accounts before the last edit, kept by the module when that edit began.
+    const QString gml = v.gmlKonto;
+    const QString gmlFritt = v.gmlKontoFritt;
+    if (t->isEditing())
         t->post();
     const QVariant vgId = t->fieldByName(QStringLiteral("VG_ID")).value();
     platform::Query *q = v.qryOppdaterKontoer;
@@ -879,8 +878,6 @@ void pmSlettsentralrabattavtaleClick()
 void btnNyFaktorClick()
 {
     platform::Table *t = vare().tblVaregruppe;
-    if (t->isEditing())
-        t->post();
     OppdaterArbeidstid(db(), t->fieldByName(QStringLiteral("VG_ID")).asInteger(),
                        t->fieldByName(QStringLiteral("VG_NAVN")).asString(),
                        t->fieldByName(QStringLiteral("VG_PAKKEFAKTOR")).value());
@@ -939,6 +936,10 @@ void btnTestBilvisionClick(TfrmInnstill &w)
 
 void installInnstillKommandoer(TfrmInnstill &w)
 {
+    // Once per window: a second call would run every command twice.
+    if (w.property("innstillKommandoer").toBool())
+        return;
+    w.setProperty("innstillKommandoer", true);
     namespace N = InnstillKommandoNavn;
     connectButton(w, N::LagSqlLogin, [] { LagSqlLogin(db()); });
     connectAction(w, N::LesInnSentralRabatt, [] { pmLesinnsentralrabattavtaleClick(); });

@@ -35,7 +35,8 @@ inline constexpr const char *AvstemBankterminal = "btnAvstemBankterminal";
 } // namespace InnstillKommandoNavn
 
 // Connects each command control of the window found by its object name to its
-// handler; a control that is missing is skipped.
+// handler; a control that is missing is skipped. A second call for the same window
+// does nothing.
 void installInnstillKommandoer(TfrmInnstill &w);
 
 // ---- SQL logins (PostgreSQL roles)

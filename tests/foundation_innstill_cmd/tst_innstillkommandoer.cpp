@@ -6,6 +6,7 @@
 #include "platform/connection.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
+#include "recordinglauncher.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
@@ -523,6 +524,80 @@ private Q_SLOTS:
             got << QStringLiteral("%1:%2/%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
         QCOMPARE(got, (QStringList{"10:3010/3110", "11:3010/3110", "12:3500/3110", "13:3000/3100"}));
         Maindatamodule = nullptr;
+    }
+
+
+    void feeArticleOfSubgroups_data()
+    {
+        QTest::addColumn<QString>("fee");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("groups");
+        QTest::addColumn<QString>("subArticles");
+        QTest::newRow("set") << "MILJO"
+                             << "Vil du oppdater alle varer i denne varegruppe og undergrupper av varegruppe \"Dekk\" med miljøavgift varenr.: MILJO?"
+                             << "10:MILJO 11:MILJO 12:GAMMEL" << "A>GAMMEL A>MILJO B>GAMMEL B>MILJO C>ANNEN";
+        QTest::newRow("cleared") << ""
+                                 << "Vil du fjerne alle undervarer på varer i denne varegruppen og alle eventuelle undergrupper?"
+                                 << "10: 11: 12:GAMMEL" << "C>ANNEN";
+    }
+    void feeArticleOfSubgroups()
+    {
+        QFETCH(QString, fee);
+        QFETCH(QString, question);
+        QFETCH(QString, groups);
+        QFETCH(QString, subArticles);
+        try { feeArticleBody(fee, question, groups, subArticles); } catch (const std::exception &e) { QFAIL(qPrintable(platform::errorText(e))); }
+    }
+    void feeArticleBody(const QString &fee, const QString &question, const QString &groups, const QString &subArticles)
+    {
+        testsupport::TestDatabase db;
+        TMaindatamodule dm;
+        dm.sServer = testsupport::TestDatabase::socketDir();
+        dm.sDatabase = db.name();
+        dm.dbMain->open();
+        Maindatamodule = &dm;
+        Connection &c = *dm.dbMain;
+        c.execScript(QStringLiteral(
+            "insert into varegruppe (vg_id, vg_navn, vg_mor_vg_id, vg_va_avgift_id) values "
+            "(10, 'Dekk', null, 'GAMMEL'), (11, 'Sub', 10, 'GAMMEL'), (12, 'Annen', null, 'GAMMEL'); "
+            "insert into vare (va_id, va_vg_id) values ('MILJO', null), ('GAMMEL', null), ('ANNEN', null), "
+            "('A', 10), ('B', 11), ('C', 12); "
+            "insert into delvare (dv_mor_va_id, dv_datter_va_id, dv_antall) values ('A', 'GAMMEL', 1), ('B', 'GAMMEL', 1), ('C', 'ANNEN', 1)"));
+        {
+            TVareDatamodule v;
+            testsupport::ScriptedPrompt prompt;
+            prompt.answer(platform::Button::Yes);
+            v.tblVaregruppe->open();
+            QVERIFY(v.tblVaregruppe->locate(QStringLiteral("VG_ID"), 10));
+            v.tblVaregruppe->edit();
+            v.tblVaregruppe->fieldByName(QStringLiteral("VG_VA_AVGIFT_ID"))
+                .setValue(fee.isEmpty() ? QVariant() : QVariant(fee));
+            OppdaterMiljoavgiftUndergrupper(v);
+            QCOMPARE(prompt.texts().first(), question);
+        }
+        QStringList g, d;
+        QSqlQuery q = c.exec(QStringLiteral("select vg_id, vg_va_avgift_id from varegruppe order by vg_id"));
+        while (q.next())
+            g << QStringLiteral("%1:%2").arg(q.value(0).toString(), q.value(1).toString());
+        q = c.exec(QStringLiteral("select dv_mor_va_id, dv_datter_va_id from delvare order by 1, 2"));
+        while (q.next())
+            d << QStringLiteral("%1>%2").arg(q.value(0).toString(), q.value(1).toString());
+        Maindatamodule = nullptr;
+        QCOMPARE(g.join(QLatin1Char(' ')), groups);
+        QCOMPARE(d.join(QLatin1Char(' ')), subArticles);
+    }
+
+    void messageStructurePicture()
+    {
+        QTemporaryDir dir;
+        testsupport::RecordingLauncher launcher;
+        VisStandardBeskjedstruktur(dir.path());
+        QCOMPARE(launcher.documents, QStringList());
+        QFile f(dir.filePath(QStringLiteral("Beskjedoppsett.jpg")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        VisStandardBeskjedstruktur(dir.path());
+        QCOMPARE(launcher.documents, QStringList{dir.filePath(QStringLiteral("Beskjedoppsett.jpg"))});
     }
 
     // ---- the standard message layout
