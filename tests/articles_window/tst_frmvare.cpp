@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -99,7 +100,8 @@ class tst_FrmVare : public QObject
         QStringList sok; // the searches asked for
         QString sokSvar = QStringLiteral("-1");
 
-        explicit Fixture(const TVareVinduOppsett &oppsett = {}, bool medVindu = true)
+        explicit Fixture(const TVareVinduOppsett &oppsett = {}, bool medVindu = true,
+                         bool egetSok = true)
         {
             dm.sServer = testsupport::TestDatabase::socketDir();
             dm.sDatabase = db.name();
@@ -117,10 +119,11 @@ class tst_FrmVare : public QObject
             if (!medVindu)
                 return;
             w = std::make_unique<TfrmVare>(nullptr, &oppsett);
-            w->Tjenester.FindItem = [this](const QString &f) {
-                sok << f;
-                return sokSvar;
-            };
+            if (egetSok)
+                w->Tjenester.FindItem = [this](const QString &f) {
+                    sok << f;
+                    return sokSvar;
+                };
             w->resize(1150, 720);
             w->show();
             // Focus moves only inside the active window.
@@ -956,6 +959,22 @@ private Q_SLOTS:
         } catch (const Error &e) {
             QCOMPARE(e.message(), QStringLiteral("Finner ikke filen Vareetikett.VET"));
         }
+    }
+
+    // Without a main window of its own the window searches with the article search.
+    void findShowsTheArticleSearch()
+    {
+        Fixture fx({}, true, false);
+        fx.apne("OLJE-1");
+        QStringList dialogs;
+        fx.prompt.onDialog(QStringLiteral("frmVareSok"), [&](QDialog &d) {
+            dialogs << d.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        fx.w->Find();
+        QCOMPARE(dialogs, QStringList{T("Søk etter vare")});
+        // Nothing chosen: the article stays.
+        QCOMPARE(fx.f("VA_ID").asString(), QStringLiteral("OLJE-1"));
     }
 
     // "Varer" of the main window docks the one article window, and the main window's New,
