@@ -227,11 +227,11 @@ void TOrdreDataModule::tblOrdreOR_ORDRENUMMERChange(Field &f)
 {
     if (f.isNull() || f.asString().trimmed().isEmpty())
         return;
-    db().exec(QStringLiteral(
-                  "insert into validworkordernumbers (workorder)\n"
-                  "select :nr::text where not exists\n"
-                  "  (select 1 from validworkordernumbers where workorder = :nr::citext)"),
-              {{QStringLiteral("nr"), f.asString().trimmed()}});
+    db().exec(
+        QStringLiteral("insert into validworkordernumbers (workorder)\n"
+                       "select :nr::text where not exists\n"
+                       "  (select 1 from validworkordernumbers where workorder = :nr::citext)"),
+        {{QStringLiteral("nr"), f.asString().trimmed()}});
 }
 
 void TOrdreDataModule::tblOrdreOR_STATUSChange(Field &)
@@ -248,12 +248,12 @@ void TOrdreDataModule::OppdaterValidWorkOrders()
         return;
     const QVariantMap p{{QStringLiteral("nr"), QString::number(nr)}};
     if (tblOrdre->fieldByName(QStringLiteral("OR_STATUS")).asInteger() == 2)
-        db().exec(QStringLiteral(
-                      "insert into validworkordernumbers (workorder)\n"
-                      "select :nr::text where not exists\n"
-                      "  (select 1 from validworkordernumbers where workorder = :nr::citext)"),
-                  p);
-    else
         db().exec(
-            QStringLiteral("delete from validworkordernumbers where workorder = :nr::citext"), p);
+            QStringLiteral("insert into validworkordernumbers (workorder)\n"
+                           "select :nr::text where not exists\n"
+                           "  (select 1 from validworkordernumbers where workorder = :nr::citext)"),
+            p);
+    else
+        db().exec(QStringLiteral("delete from validworkordernumbers where workorder = :nr::citext"),
+                  p);
 }

@@ -33,20 +33,55 @@ const char *kOrdreKundeSql =
 
 // The customer columns written from the order. KU_EKSPORT_DM is among them, since
 // storing a customer here marks it for export again.
-const char *kKundeKolonner[] = {
-    "ku_id",           "ku_po_id",           "ku_kg_id",          "ku_bt_id",
-    "ku_lb_id",        "ku_navn",            "ku_adresse1",       "ku_adresse2",
-    "ku_kontaktperson", "ku_levadresse1",    "ku_levadresse2",    "ku_fritekst",
-    "ku_tilregnskap",  "ku_mvafritak",       "ku_telefon",        "ku_telefaks",
-    "ku_web",          "ku_epost",           "ku_status",         "ku_status_dato",
-    "ku_mobil",        "ku_stop_dm",         "ku_stop_pkk",       "ku_bruker_navn",
-    "ku_bruker_adr1",  "ku_bruker_adr2",     "ku_bruker_telefon", "ku_bruker_telefaks",
-    "ku_bruker_web",   "ku_bruker_epost",    "ku_bruker_po_id",   "ku_bruker_mobil",
-    "ku_internkunde",  "ku_ikke_bileier",    "ku_fakt_eier_id",   "ku_eier_id",
-    "ku_samlefaktura", "ku_orgnr",           "ku_ny_endret",      "ku_kredittgrense",
-    "ku_stopp_purring", "ku_std_prosjekt",   "ku_fakturaformular", "ku_fakt_advarsel",
-    "ku_stopp_fakturagebyr", "ku_faktura_epost", "ku_efaktura_adr", "ku_kt_id",
-    "ku_eksport_dm"};
+const char *kKundeKolonner[] = {"ku_id",
+                                "ku_po_id",
+                                "ku_kg_id",
+                                "ku_bt_id",
+                                "ku_lb_id",
+                                "ku_navn",
+                                "ku_adresse1",
+                                "ku_adresse2",
+                                "ku_kontaktperson",
+                                "ku_levadresse1",
+                                "ku_levadresse2",
+                                "ku_fritekst",
+                                "ku_tilregnskap",
+                                "ku_mvafritak",
+                                "ku_telefon",
+                                "ku_telefaks",
+                                "ku_web",
+                                "ku_epost",
+                                "ku_status",
+                                "ku_status_dato",
+                                "ku_mobil",
+                                "ku_stop_dm",
+                                "ku_stop_pkk",
+                                "ku_bruker_navn",
+                                "ku_bruker_adr1",
+                                "ku_bruker_adr2",
+                                "ku_bruker_telefon",
+                                "ku_bruker_telefaks",
+                                "ku_bruker_web",
+                                "ku_bruker_epost",
+                                "ku_bruker_po_id",
+                                "ku_bruker_mobil",
+                                "ku_internkunde",
+                                "ku_ikke_bileier",
+                                "ku_fakt_eier_id",
+                                "ku_eier_id",
+                                "ku_samlefaktura",
+                                "ku_orgnr",
+                                "ku_ny_endret",
+                                "ku_kredittgrense",
+                                "ku_stopp_purring",
+                                "ku_std_prosjekt",
+                                "ku_fakturaformular",
+                                "ku_fakt_advarsel",
+                                "ku_stopp_fakturagebyr",
+                                "ku_faktura_epost",
+                                "ku_efaktura_adr",
+                                "ku_kt_id",
+                                "ku_eksport_dm"};
 
 const char *kOrdreBileierSql =
     "select ku_id, ku_navn, ku_adresse1, ku_adresse2, ku_po_id, ku_kg_id, ku_fritekst,\n"
@@ -63,9 +98,9 @@ const std::pair<const char *, const char *> kBrukerFelt[] = {
     {"KU_MOBIL", "KU_BRUKER_MOBIL"},
 };
 
-const QString kBeholdRabatter = S(
-    "Trykk Ja dersom du ønsker å beholde eventuelle rabatter som er gitt på ordrelinjene, "
-    "selv om det eventuelt ligger andre betingelser på valgt kunde/rabattavtale!");
+const QString kBeholdRabatter =
+    S("Trykk Ja dersom du ønsker å beholde eventuelle rabatter som er gitt på ordrelinjene, "
+      "selv om det eventuelt ligger andre betingelser på valgt kunde/rabattavtale!");
 
 // Edit mode shows the name edit and the customer's own terms; show mode the look-up
 // and the order's terms.
@@ -170,8 +205,7 @@ void TOrdreDataModule::ApneOrdreKunde()
     apneFor(*qryOrdreBileier, "or_bileier_id", h("OR_BILEIER_ID").value());
     if (m_context->UlmaroStyrt())
         m_context->GetCustAgreeProductList(h("OR_FRA_AV_KU_ID").asInteger(),
-                                           h("OR_KU_KG_ID").asInteger(),
-                                           m_context->LoginAnNavn());
+                                           h("OR_KU_KG_ID").asInteger(), m_context->LoginAnNavn());
     VisSkjulSentralstyrtKreditt();
 }
 
@@ -182,11 +216,11 @@ void TOrdreDataModule::ApneOrdreKunde()
 bool TOrdreDataModule::skalLinjerPrises(bool kgTest)
 {
     const bool harLinjer = qryOrdrelinje->isActive() && !qryOrdrelinje->isEmpty();
-    bool pris = !(harLinjer &&
-                  (m_context->FraVelgBil() || m_context->UlmaroStyrt() ||
-                   (kgTest &&
-                    tblOrdre->fieldByName(QStringLiteral("OR_KU_KG_ID")).asInteger() < 1) ||
-                   askYesNo(kBeholdRabatter)));
+    bool pris =
+        !(harLinjer &&
+          (m_context->FraVelgBil() || m_context->UlmaroStyrt() ||
+           (kgTest && tblOrdre->fieldByName(QStringLiteral("OR_KU_KG_ID")).asInteger() < 1) ||
+           askYesNo(kBeholdRabatter)));
     if (m_context->UlmaroStyrt() && !m_context->SentralDatabase().trimmed().isEmpty())
         pris = true;
     return pris;
@@ -412,8 +446,7 @@ void TOrdreDataModule::qryOrdreKundeAfterCancel(Dataset &)
 void TOrdreDataModule::qryOrdreKundeAfterInsert(Dataset &ds)
 {
     ds.fieldByName(QStringLiteral("KU_ADRESSE1")).clear();
-    if (OrdrekundeView && !OrdrekundeView->BisnodeKunde() &&
-        innstilling("IN_AUTO_ENIRO").toBool())
+    if (OrdrekundeView && !OrdrekundeView->BisnodeKunde() && innstilling("IN_AUTO_ENIRO").toBool())
         OrdrekundeView->bbnEniroClick();
 }
 
@@ -433,7 +466,9 @@ void TOrdreDataModule::dsOrdreKundeStateChange(DataSource &src)
     const int status = tblOrdre->isActive() && !tblOrdre->isEmpty()
                            ? tblOrdre->fieldByName(QStringLiteral("OR_STATUS")).asInteger()
                            : 0;
-    auto vis = [&v](const char *name, bool on) { v.SetControlVisible(QString::fromLatin1(name), on); };
+    auto vis = [&v](const char *name, bool on) {
+        v.SetControlVisible(QString::fromLatin1(name), on);
+    };
     for (const char *n : {"bbtnSaveCustomer", "bbnEniro", "btnBisnodeKunde", "bbtnCancelCustomer"})
         vis(n, redigerer);
     for (const char *n : {"sbtnNewCustomer", "sbtnFindCustomer"})

@@ -149,9 +149,9 @@ public:
     }
 };
 
-const QString kBehold = T(
-    "Trykk Ja dersom du ønsker å beholde eventuelle rabatter som er gitt på ordrelinjene, "
-    "selv om det eventuelt ligger andre betingelser på valgt kunde/rabattavtale!");
+const QString kBehold =
+    T("Trykk Ja dersom du ønsker å beholde eventuelle rabatter som er gitt på ordrelinjene, "
+      "selv om det eventuelt ligger andre betingelser på valgt kunde/rabattavtale!");
 const QString kUtenMva = T("Skal denne ordren være uten merverdiavgift ?");
 
 } // namespace
@@ -294,8 +294,8 @@ private Q_SLOTS:
         QTest::newRow("fra kjoretoyvalg") << true << false << QString() << QVariant(3) << false;
         QTest::newRow("uten rabattavtale") << false << false << QString() << QVariant() << false;
         QTest::newRow("sentralstyrt") << false << true << QString() << QVariant(3) << false;
-        QTest::newRow("sentral database") << false << true << QStringLiteral("Kjede") << QVariant(3)
-                                          << true;
+        QTest::newRow("sentral database")
+            << false << true << QStringLiteral("Kjede") << QVariant(3) << true;
     }
     void repricingWithoutQuestion()
     {
@@ -418,8 +418,9 @@ private Q_SLOTS:
     {
         QFETCH(int, maksDager);
         QFETCH(int, btId);
-        Fixture fx(QStringLiteral("insert into kunde (ku_id, ku_navn, ku_po_id, ku_bt_id, ku_lb_id, "
-                                  "ku_kg_id) values (800, 'Kreditt', '0150', 3, 1, 3);"));
+        Fixture fx(
+            QStringLiteral("insert into kunde (ku_id, ku_navn, ku_po_id, ku_bt_id, ku_lb_id, "
+                           "ku_kg_id) values (800, 'Kreditt', '0150', 3, 1, 3);"));
         fx.ctx.ulmaro = true;
         fx.ctx.maksDager = maksDager;
         fx.h("OR_KU_ID").setValue(800);
@@ -473,7 +474,8 @@ private Q_SLOTS:
         const int id = 9000;
         QSqlQuery q = fx.dm.dbMain->exec(QStringLiteral(
             "select ku_navn, ku_bruker_navn, ku_bruker_adr1, ku_bruker_po_id, ku_bruker_mobil, "
-            "ku_eier_id, ku_fakt_eier_id, ku_eksport_dm, ku_ny_endret from kunde where ku_id = 9000"));
+            "ku_eier_id, ku_fakt_eier_id, ku_eksport_dm, ku_ny_endret from kunde where ku_id = "
+            "9000"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("Nils Ny"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("Nils Ny"));
@@ -545,7 +547,8 @@ private Q_SLOTS:
             "insert into vare (va_id, va_navn, va_vg_id, va_prisut, va_enhet, va_mvakode) values "
             "('T1', 'Arbeid', 5, 1000, 'TIM', 1);"
             "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_bestilt, ol_pris, "
-            "ol_rabattprosent, ol_linjenr, ol_mvakode, ol_enhet) values (3, 10, 'T1', 1, 1, 1000, 0, "
+            "ol_rabattprosent, ol_linjenr, ol_mvakode, ol_enhet) values (3, 10, 'T1', 1, 1, 1000, "
+            "0, "
             "15000, 1, 'TIM');"
             "update innstill set in_materialsats = 5, in_maks_arbeid = null;"
             "update ordre set or_arbeid = 20;"));
@@ -600,8 +603,8 @@ private Q_SLOTS:
         QTest::newRow("uten forfall") << QString() << false << alle.mid(0, 2);
         QTest::newRow("internordre")
             << QStringLiteral("update ordre set or_internfaktura = 1;") << true << QStringList();
-        QTest::newRow("effektuert") << QStringLiteral("update ordre set or_status = 3;") << true
-                                    << QStringList();
+        QTest::newRow("effektuert")
+            << QStringLiteral("update ordre set or_status = 3;") << true << QStringList();
         QTest::newRow("kontant") << QStringLiteral("update ordre set or_bt_id = 1;") << true
                                  << QStringList();
     }
@@ -651,12 +654,10 @@ private Q_SLOTS:
         const int ja = int(Button::Yes), nei = int(Button::No);
         QTest::newRow("uten mva, ja") << QString() << 1 << 0 << ja << true << 0 << 0 << 0;
         QTest::newRow("uten mva, nei") << QString() << 1 << 0 << nei << true << 1 << 1 << 1;
-        QTest::newRow("fritatt kunde")
-            << QStringLiteral("update ordre set or_ku_id = 600;") << 1 << 0 << nei << false << 0
-            << 0 << 0;
-        QTest::newRow("internfaktura")
-            << QStringLiteral("update ordre set or_internfaktura = 1;") << 1 << 0 << nei << false
-            << 0 << 0 << 0;
+        QTest::newRow("fritatt kunde") << QStringLiteral("update ordre set or_ku_id = 600;") << 1
+                                       << 0 << nei << false << 0 << 0 << 0;
+        QTest::newRow("internfaktura") << QStringLiteral("update ordre set or_internfaktura = 1;")
+                                       << 1 << 0 << nei << false << 0 << 0 << 0;
         // Switching VAT on: only the article that never carries VAT keeps code 0.
         QTest::newRow("med mva") << QStringLiteral("update ordrelinje set ol_mvakode = 0;") << 0
                                  << 1 << nei << false << 1 << 1 << 0;
@@ -717,9 +718,8 @@ private Q_SLOTS:
         QTest::newRow("annet prosjekt, nei")
             << QStringLiteral("update ordrelinje set ol_pr_id = 77;") << int(Button::No) << true
             << 77;
-        QTest::newRow("samme prosjekt")
-            << QStringLiteral("update ordrelinje set ol_pr_id = 99;") << int(Button::Yes) << false
-            << 99;
+        QTest::newRow("samme prosjekt") << QStringLiteral("update ordrelinje set ol_pr_id = 99;")
+                                        << int(Button::Yes) << false << 99;
     }
     void projectToLines()
     {
@@ -730,8 +730,9 @@ private Q_SLOTS:
         Fixture fx(extra);
         fx.prompt.answer(Button(svar));
         fx.h("OR_PR_ID").setValue(99);
-        QCOMPARE(fx.prompt.texts().contains(T("Vil du også endre prosjektkoden på alle ordrelinjene?")),
-                 spurt);
+        QCOMPARE(
+            fx.prompt.texts().contains(T("Vil du også endre prosjektkoden på alle ordrelinjene?")),
+            spurt);
         QCOMPARE(fx.sql(QStringLiteral("select count(*) from ordrelinje where ol_pr_id = %1")
                             .arg(linjeProsjekt))
                      .toInt(),
@@ -749,10 +750,12 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("verdi");
         QTest::addColumn<QStringList>("etter");
         const QStringList nr = {QStringLiteral("1010")};
-        QTest::newRow("ordre effektueres") << "1010" << 2 << "OR_STATUS" << QVariant(3) << QStringList();
+        QTest::newRow("ordre effektueres")
+            << "1010" << 2 << "OR_STATUS" << QVariant(3) << QStringList();
         QTest::newRow("tilbud blir ordre") << "" << 1 << "OR_STATUS" << QVariant(2) << nr;
         QTest::newRow("ordre forblir ordre") << "1010" << 2 << "OR_STATUS" << QVariant(2) << nr;
-        QTest::newRow("ordre slettes") << "1010" << 2 << "OR_STATUS" << QVariant(6) << QStringList();
+        QTest::newRow("ordre slettes")
+            << "1010" << 2 << "OR_STATUS" << QVariant(6) << QStringList();
         QTest::newRow("nummer paa tilbud")
             << "" << 1 << "OR_ORDRENUMMER" << QVariant(2020) << QStringList{QStringLiteral("2020")};
         QTest::newRow("nummer finnes") << "1010" << 2 << "OR_ORDRENUMMER" << QVariant(1010) << nr;
