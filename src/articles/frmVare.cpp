@@ -121,8 +121,14 @@ public:
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role == Qt::ForegroundRole && foreground)
-            return foreground(index.row());
+        if (role == Qt::ForegroundRole && foreground) {
+            // Painting must never meet an exception.
+            try {
+                return foreground(index.row());
+            } catch (...) {
+                return {};
+            }
+        }
         return QIdentityProxyModel::data(index, role);
     }
     Qt::ItemFlags flags(const QModelIndex &index) const override
