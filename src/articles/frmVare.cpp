@@ -375,6 +375,8 @@ struct TfrmVare::Private
     bool gridLaast = false;
     VaregruppeBinder *gruppeBinder = nullptr;
     QList<FieldBinder *> beregnet; // the calculated prices
+    QStandardItemModel *leverandorModell = nullptr;
+    FieldBinder *leverandorBinder = nullptr;
     QFrame *popup = nullptr;
     QTreeWidget *tree = nullptr;
     GridKolonner *beholdning = nullptr;
@@ -630,19 +632,6 @@ void TfrmVare::bindFields()
 
     // Suppliers: number and name in the list, the name in the box, the number stored.
     auto *lev = new QStandardItemModel(0, 2, ui->DBLookupComboBox1);
-    lev->setHorizontalHeaderLabels({QStringLiteral("Lev.nr."), QStringLiteral("Navn")});
-    guarded([&] {
-        if (!m.tblLeverandor->isActive())
-            m.tblLeverandor->open();
-        Field &id = m.tblLeverandor->fieldByName(QStringLiteral("LE_ID"));
-        Field &navn = m.tblLeverandor->fieldByName(QStringLiteral("LE_NAVN"));
-        for (int r = 0; r < m.tblLeverandor->rowCount(); ++r) {
-            auto *nr = new QStandardItem(m.tblLeverandor->valueAt(r, id).toString());
-            auto *n = new QStandardItem(m.tblLeverandor->valueAt(r, navn).toString());
-            n->setData(m.tblLeverandor->valueAt(r, id), Qt::UserRole);
-            lev->appendRow({nr, n});
-        }
-    });
     auto *levListe = new QTableView(ui->DBLookupComboBox1);
     levListe->setObjectName(QStringLiteral("DBLookupComboBox1Liste"));
     levListe->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -652,7 +641,9 @@ void TfrmVare::bindFields()
     ui->DBLookupComboBox1->setView(levListe);
     ui->DBLookupComboBox1->setModelColumn(1);
     levListe->setMinimumWidth(320);
-    bindComboBox(ui->DBLookupComboBox1, ds, QStringLiteral("VA_LE_ID"));
+    d->leverandorModell = lev;
+    fyllLeverandorer();
+    d->leverandorBinder = bindComboBox(ui->DBLookupComboBox1, ds, QStringLiteral("VA_LE_ID"));
 
     // Colours: none, then the common ones.
     ui->cxDBColorComboBox1->addItem(QStringLiteral("Ingen"), QVariant());
@@ -739,6 +730,29 @@ void TfrmVare::bindFields()
     });
     connect(ds, &DataSource::stateChanged, this, [this] { oppdaterLaaste(); });
     oppdaterLaaste();
+}
+
+void TfrmVare::fyllLeverandorer()
+{
+    // Read again at every activation, so that a supplier added elsewhere can be chosen.
+    QStandardItemModel *lev = d->leverandorModell;
+    lev->clear();
+    lev->setHorizontalHeaderLabels({QStringLiteral("Lev.nr."), QStringLiteral("Navn")});
+    guarded([&] {
+        Dataset *t = vm().tblLeverandor;
+        if (!t->isActive())
+            t->open();
+        Field &id = t->fieldByName(QStringLiteral("LE_ID"));
+        Field &navn = t->fieldByName(QStringLiteral("LE_NAVN"));
+        for (int r = 0; r < t->rowCount(); ++r) {
+            auto *nr = new QStandardItem(t->valueAt(r, id).toString());
+            auto *n = new QStandardItem(t->valueAt(r, navn).toString());
+            n->setData(t->valueAt(r, id), Qt::UserRole);
+            lev->appendRow({nr, n});
+        }
+    });
+    if (d->leverandorBinder)
+        d->leverandorBinder->refresh();
 }
 
 void TfrmVare::setupGrids()
@@ -986,6 +1000,7 @@ void TfrmVare::SettDekkFelgKnapper(bool harDekk, bool harFelg)
 void TfrmVare::FormActivate()
 {
     TfrmGeneric::FormActivate();
+    fyllLeverandorer();
     if (ui->edVa_Id_Find->isEnabled() && ui->edVa_Id_Find->isVisibleTo(this))
         ui->edVa_Id_Find->setFocus(Qt::OtherFocusReason);
     pcBottomChange();

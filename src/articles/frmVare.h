@@ -117,6 +117,7 @@ private:
     std::unique_ptr<Private> d;
     void FormCreate();
     void bindFields();
+    void fyllLeverandorer();
     void setupGrids();
     void setupMenus();
     void SentralstyrtOppsett();
