@@ -13,7 +13,10 @@
 #include "platform/data/query.h"
 #include "platform/launcher.h"
 
+#include "platform/installation.h"
 #include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -25,17 +28,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QStringEncoder>
+#include <QTextBrowser>
 #include <QUrl>
 #include <QUrlQuery>
-#include <QPointer>
-#include <QTextBrowser>
 #include <QVBoxLayout>
-#include "platform/installation.h"
-#include <QAction>
-#include <QComboBox>
-#include <QSqlQuery>
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -241,14 +241,14 @@ QString ScramVerifier(const QString &password)
         throw Error(QStringLiteral("Passordet kunne ikke krypteres."));
     const QByteArray clientKey = hmacSha256(salted, sizeof salted, "Client Key");
     unsigned char storedKey[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char *>(clientKey.constData()),
-           size_t(clientKey.size()), storedKey);
+    SHA256(reinterpret_cast<const unsigned char *>(clientKey.constData()), size_t(clientKey.size()),
+           storedKey);
     const QByteArray serverKey = hmacSha256(salted, sizeof salted, "Server Key");
     OPENSSL_cleanse(salted, sizeof salted);
     return QStringLiteral("SCRAM-SHA-256$%1:%2$%3:%4")
         .arg(iterations)
-        .arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(salt), sizeof salt)
-                                     .toBase64()))
+        .arg(QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char *>(salt), sizeof salt).toBase64()))
         .arg(QString::fromLatin1(
             QByteArray(reinterpret_cast<const char *>(storedKey), sizeof storedKey).toBase64()))
         .arg(QString::fromLatin1(serverKey.toBase64()));
@@ -263,8 +263,8 @@ SqlLoginRoller OpprettSqlLogin(Connection &c, const QString &user, const QString
     roller.eier = text(c, QStringLiteral("select current_setting('molvex.eier')"));
     roller.leser = text(c, QStringLiteral("select current_setting('molvex.leser')"));
 
-    const QVariant super = c.scalar(
-        QStringLiteral("select rolsuper from pg_roles where rolname = :n"), {{"n", user}});
+    const QVariant super =
+        c.scalar(QStringLiteral("select rolsuper from pg_roles where rolname = :n"), {{"n", user}});
     if (super.isValid() && super.toBool())
         throw Error(QStringLiteral("Brukernavnet %1 tilhører en superbruker på serveren og kan "
                                    "ikke brukes som login i Molvex. Prøv med annet navn.")
@@ -277,13 +277,15 @@ SqlLoginRoller OpprettSqlLogin(Connection &c, const QString &user, const QString
     // what it owns and gets the new password.
     const QVariantMap p{{"n", user}, {"p", verifier}, {"e", roller.eier}, {"l", roller.leser}};
     if (super.isValid())
-        c.execScript(text(c, QStringLiteral("select format('ALTER ROLE %I WITH LOGIN INHERIT "
-                                            "PASSWORD %L', :n::text, :p::text)"),
+        c.execScript(text(c,
+                          QStringLiteral("select format('ALTER ROLE %I WITH LOGIN INHERIT "
+                                         "PASSWORD %L', :n::text, :p::text)"),
                           p));
     else
-        c.execScript(text(c, QStringLiteral("select format('CREATE ROLE %I WITH LOGIN INHERIT "
-                                            "NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION "
-                                            "PASSWORD %L', :n::text, :p::text)"),
+        c.execScript(text(c,
+                          QStringLiteral("select format('CREATE ROLE %I WITH LOGIN INHERIT "
+                                         "NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION "
+                                         "PASSWORD %L', :n::text, :p::text)"),
                           p));
     c.execScript(text(c, QStringLiteral("select format('GRANT %I TO %I', :e::text, :n::text)"), p));
     c.execScript(text(c, QStringLiteral("select format('GRANT %I TO %I', :l::text, :n::text)"), p));
@@ -419,7 +421,8 @@ public:
         setObjectName(QStringLiteral("frmVelgKundegruppeRabattKlient"));
         setWindowTitle(QStringLiteral("Innlesing av sentral rabattavtale"));
         auto *lay = new QVBoxLayout(this);
-        auto *label = new QLabel(QStringLiteral("Velg hvilken sentralrabatt avtale du vil lese inn:"), this);
+        auto *label =
+            new QLabel(QStringLiteral("Velg hvilken sentralrabatt avtale du vil lese inn:"), this);
         label->setObjectName(QStringLiteral("lVelgAvtale"));
         lay->addWidget(label);
         dblcKundegruppe = new QComboBox(this);
@@ -443,7 +446,8 @@ void LesInnSentralRabattavtale(Connection &c, const SentralRabattKontekst &k)
     const QString m = masterSchema(c, k.master);
     QStringList avtaler;
     {
-        QSqlQuery q = c.exec(QStringLiteral("select rb_navn from %1.rabattgruppe order by rb_navn").arg(m));
+        QSqlQuery q =
+            c.exec(QStringLiteral("select rb_navn from %1.rabattgruppe order by rb_navn").arg(m));
         while (q.next())
             avtaler << q.value(0).toString();
     }
@@ -497,7 +501,8 @@ void SlettSentralRabattavtale(Connection &c, int kgId, const QString &kgNavn)
     c.exec(QStringLiteral("delete from rabattmatrise using innstill where rm_vg_id < "
                           "in_max_sentral_vg_id and rm_kg_id = :kg"),
            {{"kg", kgId}});
-    platform::showMessage(QStringLiteral("Rabattmatrise på rabattavtale %1 er nå slettet!").arg(kgNavn));
+    platform::showMessage(
+        QStringLiteral("Rabattmatrise på rabattavtale %1 er nå slettet!").arg(kgNavn));
 }
 
 // ---------------------------------------------------------------- item groups
@@ -511,8 +516,10 @@ void OppdaterArbeidstid(Connection &c, int vgId, const QString &vgNavn, const QV
     bool ok = false;
     const double f = faktor.isNull() ? 0 : faktor.toDouble(&ok);
     if (!ok)
-        throw Error(QStringLiteral("Arbeidstid faktor er ikke angitt for varegruppe %1.").arg(vgNavn));
-    c.exec(QStringLiteral("update vare set va_monteringstid = va_monteringstid * :f\nwhere va_vg_id = :vg"),
+        throw Error(
+            QStringLiteral("Arbeidstid faktor er ikke angitt for varegruppe %1.").arg(vgNavn));
+    c.exec(QStringLiteral(
+               "update vare set va_monteringstid = va_monteringstid * :f\nwhere va_vg_id = :vg"),
            {{"f", f}, {"vg", vgId}});
     platform::showMessage(QStringLiteral("Varene er oppdatert."));
 }
@@ -535,10 +542,11 @@ void OppdaterKontoerUndergrupper(TVareDatamodule &v)
     const QString konto = t->fieldByName(QStringLiteral("VG_SALGSKONTO")).asString();
     const QString kontoFritt = t->fieldByName(QStringLiteral("VG_SALGSKONTO_FRITT")).asString();
     if (!platform::askYesNo(
-            QStringLiteral("Vil du oppdater alle undergrupper av varegruppe \"%1\" med salgskontoene: "
-                           "%2/%3?\nDette vil da gjelde alle varegrupper som ikke har fått tildelt "
-                           "noen salgskonto ennå, og de som hadde samme salgskonto som denne "
-                           "salgskontoen hadde tidligere!")
+            QStringLiteral(
+                "Vil du oppdater alle undergrupper av varegruppe \"%1\" med salgskontoene: "
+                "%2/%3?\nDette vil da gjelde alle varegrupper som ikke har fått tildelt "
+                "noen salgskonto ennå, og de som hadde samme salgskonto som denne "
+                "salgskontoen hadde tidligere!")
                 .arg(navn, konto, kontoFritt)))
         return;
     // The accounts before the last edit, kept by the module when that edit began.
@@ -620,7 +628,8 @@ bool LesInnStandardBeskjedoppsett(Connection &c)
         datter << (b.datterId ? QVariant(b.datterId) : QVariant(QMetaType::fromType<int>()));
     }
     QSqlQuery q(c.database());
-    q.prepare(QStringLiteral("insert into beskjed (bs_mor_id, bs_beskjed, bs_datter_id) values (?, ?, ?)"));
+    q.prepare(QStringLiteral(
+        "insert into beskjed (bs_mor_id, bs_beskjed, bs_datter_id) values (?, ?, ?)"));
     q.addBindValue(ids);
     q.addBindValue(tekster);
     q.addBindValue(datter);
@@ -657,7 +666,8 @@ void writePrivateFile(const QString &path, const QStringList &lines)
     const QByteArray tmp = target + ".tmp" + QByteArray::number(QCoreApplication::applicationPid());
     const auto fail = [&] {
         ::unlink(tmp.constData());
-        return Error(QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(path)));
+        return Error(
+            QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(path)));
     };
     const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -730,8 +740,11 @@ QString TestBilvision(const QString &baseUrl, const QString &user, const QString
     // Each value encoded on its own, so that no character of a credential can add to
     // or change the query.
     QUrlQuery query;
-    const auto enc = [](const QString &s) { return QString::fromLatin1(QUrl::toPercentEncoding(s)); };
-    query.setQuery(QStringLiteral("Regnr=AXP029&UserID=%1&Password=%2").arg(enc(user), enc(password)));
+    const auto enc = [](const QString &s) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(s));
+    };
+    query.setQuery(
+        QStringLiteral("Regnr=AXP029&UserID=%1&Password=%2").arg(enc(user), enc(password)));
     url.setQuery(query);
     QNetworkAccessManager nam;
     QNetworkRequest request(url);
@@ -770,7 +783,8 @@ void TestDuellKommunikasjon(int &eksternKasseType)
 void OverforDuellKontoplan()
 {
     IDuellKasse &k = duellKasse();
-    const bool ok = k.PostProductCategoriesAccounts(QString()) && k.UpdateProductCategoriesAccounts();
+    const bool ok =
+        k.PostProductCategoriesAccounts(QString()) && k.UpdateProductCategoriesAccounts();
     platform::showMessage(ok ? QStringLiteral("Kontoplan er opprettet og oppdatert i Duells!")
                              : QStringLiteral("Ingen ny kontoplan å oppdatere i Duells!"));
 }
@@ -807,21 +821,30 @@ int innstillInt(const char *column)
     return Maindatamodule->tblInnstill->fieldByName(QString::fromLatin1(column)).asInteger();
 }
 
+void setDuellVisible(TfrmInnstill &w, bool shown)
+{
+    for (const char *name : {"gbDuell", "lDuell"})
+        if (auto *g = w.findChild<QWidget *>(QString::fromLatin1(name)))
+            g->setVisible(shown);
+}
+
 void rgKassasystemClick(TfrmInnstill &w, QComboBox *box, int i)
 {
     if (!KanBytteKassasystem(db(), i)) {
         platform::Table *t = Maindatamodule->tblInnstill;
         if (t->isEditing())
             t->cancel();
-        const QSignalBlocker block(box);
-        box->setCurrentIndex(box->findData(innstillInt("IN_KASSASYSTEM")) >= 0
-                                 ? box->findData(innstillInt("IN_KASSASYSTEM"))
-                                 : innstillInt("IN_KASSASYSTEM"));
+        // Back to the stored choice without writing it into the row again.
+        const int stored = innstillInt("IN_KASSASYSTEM");
+        {
+            const QSignalBlocker block(box);
+            const int entry = box->findData(stored);
+            box->setCurrentIndex(entry >= 0 ? entry : stored);
+        }
+        setDuellVisible(w, stored == 1);
         return;
     }
-    for (const char *name : {"gbDuell", "lDuell"})
-        if (auto *g = w.findChild<QWidget *>(QString::fromLatin1(name)))
-            g->setVisible(i == 1);
+    setDuellVisible(w, i == 1);
     if (frmMain)
         frmMain->EksternKasseType = i;
 }

@@ -114,8 +114,8 @@ void setDuellKasse(IDuellKasse *k);
 
 struct SentralRabattKontekst
 {
-    QString master;          // MasterDatabase
-    int kgId = 0;            // the local agreement (customer group)
+    QString master; // MasterDatabase
+    int kgId = 0;   // the local agreement (customer group)
     QString kgNavn;
     bool sentralstyrt = false; // SentralstyrtDekkInstalled
     QString updateFile, updateFileLocal;

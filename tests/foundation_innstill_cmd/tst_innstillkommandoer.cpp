@@ -3,6 +3,7 @@
 #include "foundation/InnstillKommandoBeskjedoppsett.h"
 #include "foundation/InnstillKommandoer.h"
 #include "foundation/Maindatamodule.h"
+#include "foundation/frmInnstill.h"
 #include "platform/connection.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
@@ -11,21 +12,23 @@
 #include "testdatabase.h"
 #include "testenv.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QUrlQuery>
-#include <sys/stat.h>
-#include <QSqlQuery>
 #include <QTest>
+#include <QUrlQuery>
 #include <atomic>
+#include <sys/stat.h>
 
 using platform::Connection;
 
@@ -93,9 +96,21 @@ struct FakeDuell : IDuellKasse
     bool post = false, update = false;
     QStringList calls;
     void NullstillToken() override { calls << QStringLiteral("nullstill"); }
-    QString GetValidDuellToken() override { calls << QStringLiteral("token"); return token; }
-    bool PostProductCategoriesAccounts(const QString &) override { calls << QStringLiteral("post"); return post; }
-    bool UpdateProductCategoriesAccounts() override { calls << QStringLiteral("update"); return update; }
+    QString GetValidDuellToken() override
+    {
+        calls << QStringLiteral("token");
+        return token;
+    }
+    bool PostProductCategoriesAccounts(const QString &) override
+    {
+        calls << QStringLiteral("post");
+        return post;
+    }
+    bool UpdateProductCategoriesAccounts() override
+    {
+        calls << QStringLiteral("update");
+        return update;
+    }
 };
 
 // Item groups 10 > 11, 12 and the chain's agreements in the schema "kjede".
@@ -113,9 +128,13 @@ insert into kjede.rabattgruppe_varegruppe values (1, 10, 20), (1, 11, 25), (1, 9
 QString rabatter(Connection &c)
 {
     QStringList rows;
-    QSqlQuery q = c.exec(QStringLiteral("select rm_kg_id, rm_vg_id, rm_rabatt from rabattmatrise order by 1, 2"));
+    QSqlQuery q = c.exec(
+        QStringLiteral("select rm_kg_id, rm_vg_id, rm_rabatt from rabattmatrise order by 1, 2"));
     while (q.next())
-        rows << QStringLiteral("%1/%2=%3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toDouble());
+        rows << QStringLiteral("%1/%2=%3")
+                    .arg(q.value(0).toInt())
+                    .arg(q.value(1).toInt())
+                    .arg(q.value(2).toDouble());
     return rows.join(QLatin1Char(' '));
 }
 
@@ -133,7 +152,9 @@ QStringList fileLines(const QString &path)
 
 unsigned modeOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return 0;
     return unsigned(st.st_mode) & 0777u;
@@ -176,9 +197,10 @@ private Q_SLOTS:
         testsupport::TestDatabase db;
         testsupport::ScriptedPrompt prompt;
         const QString user = uniqueName("ola");
-        db.connection().exec(QStringLiteral(
-            "insert into motorvogndb.typegodkjenning (tg_id) values ('T1') on conflict do nothing"));
-        const SqlLoginRoller roller = OpprettSqlLogin(db.connection(), user, QStringLiteral("Hemmelig1"));
+        db.connection().exec(QStringLiteral("insert into motorvogndb.typegodkjenning (tg_id) "
+                                            "values ('T1') on conflict do nothing"));
+        const SqlLoginRoller roller =
+            OpprettSqlLogin(db.connection(), user, QStringLiteral("Hemmelig1"));
         QVERIFY(!roller.eier.isEmpty());
         QVERIFY(!roller.leser.isEmpty());
 
@@ -192,24 +214,35 @@ private Q_SLOTS:
         dm.dbMain->open();
         Connection &c = *dm.dbMain;
         QCOMPARE(c.scalar(QStringLiteral("select session_user")).toString(), user);
-        QVERIFY(!c.scalar(QStringLiteral("select rolsuper from pg_roles where rolname = session_user")).toBool());
-        QVERIFY(!c.scalar(QStringLiteral("select rolsuper from pg_roles where rolname = current_user")).toBool());
+        QVERIFY(
+            !c.scalar(QStringLiteral("select rolsuper from pg_roles where rolname = session_user"))
+                 .toBool());
+        QVERIFY(
+            !c.scalar(QStringLiteral("select rolsuper from pg_roles where rolname = current_user"))
+                 .toBool());
         TDatabaseUpgrade up(dm, nullptr);
         up.UpgradeDatabase();
         QCOMPARE(prompt.texts(), QStringList());
-        QVERIFY(c.scalar(QStringLiteral("select count(*) from motorvogndb.typegodkjenning")).toInt() >= 1);
+        QVERIFY(
+            c.scalar(QStringLiteral("select count(*) from motorvogndb.typegodkjenning")).toInt() >=
+            1);
         // What the login creates belongs to the owner role, in reach of the next login.
         c.execScript(QStringLiteral("create table ny_tabell (x int)"));
-        QCOMPARE(c.scalar(QStringLiteral("select tableowner::text from pg_tables where tablename = 'ny_tabell'")).toString(),
-                 roller.eier);
+        QCOMPARE(
+            c.scalar(QStringLiteral(
+                         "select tableowner::text from pg_tables where tablename = 'ny_tabell'"))
+                .toString(),
+            roller.eier);
         const QString second = uniqueName("kari");
         OpprettSqlLogin(db.connection(), second, QStringLiteral("Annet2"));
         auto c2 = signIn(db, second, QStringLiteral("Annet2"));
         c2->execScript(QStringLiteral("alter table ny_tabell add column y int"));
-        QVERIFY(!c2->scalar(QStringLiteral("select rolsuper from pg_roles where rolname = current_user")).toBool());
+        QVERIFY(!c2->scalar(
+                       QStringLiteral("select rolsuper from pg_roles where rolname = current_user"))
+                     .toBool());
         // Neither may become a superuser by taking on a role.
-        QCOMPARE(c2->scalar(QStringLiteral(
-                     "select count(*) from pg_roles r where r.rolsuper and pg_has_role(session_user, r.oid, 'MEMBER')"))
+        QCOMPARE(c2->scalar(QStringLiteral("select count(*) from pg_roles r where r.rolsuper and "
+                                           "pg_has_role(session_user, r.oid, 'MEMBER')"))
                      .toInt(),
                  0);
     }
@@ -220,12 +253,16 @@ private Q_SLOTS:
         const QString user = uniqueName("per");
         Connection &a = db.connection();
         a.execScript(QStringLiteral("create role %1 login password 'Gammelt1'").arg(user));
-        a.execScript(QStringLiteral("create table pers_tabell (x int); insert into pers_tabell values (7); "
-                                    "alter table pers_tabell owner to %1")
-                         .arg(user));
+        a.execScript(
+            QStringLiteral("create table pers_tabell (x int); insert into pers_tabell values (7); "
+                           "alter table pers_tabell owner to %1")
+                .arg(user));
         OpprettSqlLogin(a, user, QStringLiteral("Nytt2"));
-        QCOMPARE(a.scalar(QStringLiteral("select tableowner::text from pg_tables where tablename = 'pers_tabell'")).toString(),
-                 user);
+        QCOMPARE(
+            a.scalar(QStringLiteral(
+                         "select tableowner::text from pg_tables where tablename = 'pers_tabell'"))
+                .toString(),
+            user);
         QCOMPARE(a.scalar(QStringLiteral("select x from pers_tabell")).toInt(), 7);
         QVERIFY(canSignIn(db, user, QStringLiteral("Nytt2")));
         QVERIFY(!canSignIn(db, user, QStringLiteral("Gammelt1")));
@@ -239,26 +276,35 @@ private Q_SLOTS:
         const QString eier = db.name().left(58) + QStringLiteral("_eier");
         // The owner role is already a member of the login, so making the login a member
         // of the owner role fails after its password has been changed.
-        a.execScript(QStringLiteral("create role %1 login password 'Gammelt1'; create role %2 nologin; "
-                                    "grant %1 to %2")
-                         .arg(user, eier));
+        a.execScript(
+            QStringLiteral("create role %1 login password 'Gammelt1'; create role %2 nologin; "
+                           "grant %1 to %2")
+                .arg(user, eier));
         const QString ownerBefore =
-            a.scalar(QStringLiteral("select tableowner::text from pg_tables where tablename = 'innstill'")).toString();
+            a.scalar(QStringLiteral(
+                         "select tableowner::text from pg_tables where tablename = 'innstill'"))
+                .toString();
         QVERIFY_THROWS_EXCEPTION(platform::DatabaseError,
                                  OpprettSqlLogin(a, user, QStringLiteral("Nytt2")));
         QVERIFY(canSignIn(db, user, QStringLiteral("Gammelt1")));
         QVERIFY(!canSignIn(db, user, QStringLiteral("Nytt2")));
-        QCOMPARE(a.scalar(QStringLiteral("select tableowner::text from pg_tables where tablename = 'innstill'")).toString(),
-                 ownerBefore);
+        QCOMPARE(
+            a.scalar(QStringLiteral(
+                         "select tableowner::text from pg_tables where tablename = 'innstill'"))
+                .toString(),
+            ownerBefore);
         QCOMPARE(a.scalar(QStringLiteral("select count(*) from pg_roles where rolname = :n"),
                           {{"n", db.name().left(49) + QStringLiteral("_motorvogn_les")}})
                      .toInt(),
                  0);
-        QCOMPARE(a.scalar(QStringLiteral("select count(*) from pg_auth_members m join pg_roles r on r.oid = m.roleid "
-                                         "where r.rolname = :n"),
-                          {{"n", eier}})
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            a.scalar(
+                 QStringLiteral(
+                     "select count(*) from pg_auth_members m join pg_roles r on r.oid = m.roleid "
+                     "where r.rolname = :n"),
+                 {{"n", eier}})
+                .toInt(),
+            0);
     }
 
     void superuserNameRefused()
@@ -267,7 +313,9 @@ private Q_SLOTS:
         Connection &a = db.connection();
         const QString me = a.scalar(QStringLiteral("select current_user")).toString();
         QVERIFY_THROWS_EXCEPTION(platform::Error, OpprettSqlLogin(a, me, QStringLiteral("x1")));
-        QVERIFY(a.scalar(QStringLiteral("select rolsuper from pg_roles where rolname = current_user")).toBool());
+        QVERIFY(
+            a.scalar(QStringLiteral("select rolsuper from pg_roles where rolname = current_user"))
+                .toBool());
     }
 
     void loginQuestions_data()
@@ -275,15 +323,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
-        QTest::newRow("o slash") << QStringLiteral("bjørn") << "x"
-                                 << "Brukernavnet inneholder ugyldige tegn! Kan ikke opprettes! Prøv med annet navn.";
-        QTest::newRow("apostrophe") << "o'neil" << "x"
-                                    << "Brukernavnet inneholder ugyldige tegn! Kan ikke opprettes! Prøv med annet navn.";
-        QTest::newRow("empty name") << "" << "x" << "Brukernavn kan ikke være blankt!";
-        QTest::newRow("blank name") << "   " << "x" << "Brukernavn kan ikke være blankt!";
-        QTest::newRow("password quote") << "ola" << "a'b"
-                                        << "Passord inneholder ugyldige tegn! Kan ikke opprettes! Prøv med annet navn.";
-        QTest::newRow("empty password") << "ola" << "" << "Passordet kan ikke være blankt!";
+        QTest::newRow("o slash")
+            << QStringLiteral("bjørn") << "x"
+            << "Brukernavnet inneholder ugyldige tegn! Kan ikke opprettes! Prøv med annet navn.";
+        QTest::newRow("apostrophe")
+            << "o'neil"
+            << "x"
+            << "Brukernavnet inneholder ugyldige tegn! Kan ikke opprettes! Prøv med annet navn.";
+        QTest::newRow("empty name") << ""
+                                    << "x"
+                                    << "Brukernavn kan ikke være blankt!";
+        QTest::newRow("blank name") << "   "
+                                    << "x"
+                                    << "Brukernavn kan ikke være blankt!";
+        QTest::newRow("password quote")
+            << "ola"
+            << "a'b"
+            << "Passord inneholder ugyldige tegn! Kan ikke opprettes! Prøv med annet navn.";
+        QTest::newRow("empty password") << "ola"
+                                        << ""
+                                        << "Passordet kan ikke være blankt!";
     }
     void loginQuestions()
     {
@@ -294,14 +353,16 @@ private Q_SLOTS:
         testsupport::ScriptedPrompt prompt;
         prompt.answerInput(name);
         prompt.answerInput(password);
-        const int rolesBefore = db.connection().scalar(QStringLiteral("select count(*) from pg_roles")).toInt();
+        const int rolesBefore =
+            db.connection().scalar(QStringLiteral("select count(*) from pg_roles")).toInt();
         try {
             LagSqlLogin(db.connection());
             QFAIL("accepted");
         } catch (const platform::Error &e) {
             QCOMPARE(e.message(), message);
         }
-        QCOMPARE(db.connection().scalar(QStringLiteral("select count(*) from pg_roles")).toInt(), rolesBefore);
+        QCOMPARE(db.connection().scalar(QStringLiteral("select count(*) from pg_roles")).toInt(),
+                 rolesBefore);
     }
 
     void loginThroughQuestions()
@@ -313,8 +374,9 @@ private Q_SLOTS:
         prompt.answerInput(QStringLiteral("Pw9"));
         LagSqlLogin(db.connection());
         QCOMPARE(prompt.texts().last(),
-                 (QStringLiteral("Ny login er opprettet. Logg ut av Molvex, logg in med ny login, og knytt "
-                                            "ny login med rett ansatt via knappen \"Mitt sql navn...\"")));
+                 (QStringLiteral(
+                     "Ny login er opprettet. Logg ut av Molvex, logg in med ny login, og knytt "
+                     "ny login med rett ansatt via knappen \"Mitt sql navn...\"")));
         QVERIFY(canSignIn(db, user, QStringLiteral("Pw9")));
     }
 
@@ -331,10 +393,16 @@ private Q_SLOTS:
             LagSqlLogin(*c);
             QFAIL("accepted");
         } catch (const platform::Error &e) {
-            QCOMPARE(e.message(), QStringLiteral("Du må være logget inn med brukerkode sa (system administrator) for og "
-                                                 "opprette nye brukere på Sql-Serveren!"));
+            QCOMPARE(e.message(),
+                     QStringLiteral(
+                         "Du må være logget inn med brukerkode sa (system administrator) for og "
+                         "opprette nye brukere på Sql-Serveren!"));
         }
-        QCOMPARE(db.connection().scalar(QStringLiteral("select count(*) from pg_roles where rolname = 'mallory'")).toInt(), 0);
+        QCOMPARE(
+            db.connection()
+                .scalar(QStringLiteral("select count(*) from pg_roles where rolname = 'mallory'"))
+                .toInt(),
+            0);
     }
 
     void scramVerifierSignsIn()
@@ -345,7 +413,6 @@ private Q_SLOTS:
         QVERIFY(!v.contains(QStringLiteral("abc")));
         QVERIFY(ScramVerifier(QStringLiteral("abc")) != v);
     }
-
 
     // ---- central agreements
 
@@ -365,18 +432,22 @@ private Q_SLOTS:
         });
         prompt.answer(platform::Button::Yes);
         QTemporaryDir dir;
-        const QString upd = dir.filePath(QStringLiteral("upd.txt")), local = dir.filePath(QStringLiteral("local.txt"));
+        const QString upd = dir.filePath(QStringLiteral("upd.txt")),
+                      local = dir.filePath(QStringLiteral("local.txt"));
         QFile f(upd);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("ny");
         f.close();
-        SentralRabattKontekst k{QStringLiteral("Kjede"), 1, QStringLiteral("Lokal"), true, upd, local};
+        SentralRabattKontekst k{
+            QStringLiteral("Kjede"), 1, QStringLiteral("Lokal"), true, upd, local};
         LesInnSentralRabattavtale(c, k);
         QCOMPARE(offered, (QStringList{QStringLiteral("Kjede A"), QStringLiteral("Kjede B")}));
         QCOMPARE(rabatter(c), QStringLiteral("1/10=20 1/11=25 1/12=7 2/10=9"));
         QCOMPARE(prompt.texts(),
-                 (QStringList{QStringLiteral("Vil du lese inn Kjede A sin sentralrabatt avtale på din lokale rabattavtale Lokal?"),
-                              QStringLiteral("Sentral rabattavtale på Kjede A er nå lest inn på din lokale rabattavtale Lokal!")}));
+                 (QStringList{QStringLiteral("Vil du lese inn Kjede A sin sentralrabatt avtale på "
+                                             "din lokale rabattavtale Lokal?"),
+                              QStringLiteral("Sentral rabattavtale på Kjede A er nå lest inn på "
+                                             "din lokale rabattavtale Lokal!")}));
         QCOMPARE(fileLines(local), QStringList{QStringLiteral("ny")});
     }
 
@@ -400,7 +471,8 @@ private Q_SLOTS:
             return int(accept ? QDialog::Accepted : QDialog::Rejected);
         });
         prompt.answer(yes ? platform::Button::Yes : platform::Button::No);
-        LesInnSentralRabattavtale(c, {QStringLiteral("kjede"), 1, QStringLiteral("Lokal"), false, {}, {}});
+        LesInnSentralRabattavtale(
+            c, {QStringLiteral("kjede"), 1, QStringLiteral("Lokal"), false, {}, {}});
         QCOMPARE(rabatter(c), QStringLiteral("1/10=3 1/12=7 2/10=9"));
     }
 
@@ -410,15 +482,18 @@ private Q_SLOTS:
         Connection &c = db.connection();
         c.execScript(QString::fromUtf8(kRabattRader));
         // A discount the local matrix cannot take fails the copy after the deletion.
-        c.execScript(QStringLiteral("alter table kjede.rabattgruppe_varegruppe alter column rvg_rabatt type text"));
+        c.execScript(QStringLiteral(
+            "alter table kjede.rabattgruppe_varegruppe alter column rvg_rabatt type text"));
         testsupport::ScriptedPrompt prompt;
         prompt.onDialog(QStringLiteral("frmVelgKundegruppeRabattKlient"), [&](QDialog &d) {
             d.findChild<QComboBox *>(QStringLiteral("dblcKundegruppe"))->setCurrentIndex(0);
             return int(QDialog::Accepted);
         });
         prompt.answer(platform::Button::Yes);
-        QVERIFY_THROWS_EXCEPTION(platform::DatabaseError,
-                                 LesInnSentralRabattavtale(c, {QStringLiteral("kjede"), 1, QStringLiteral("Lokal"), false, {}, {}}));
+        QVERIFY_THROWS_EXCEPTION(
+            platform::DatabaseError,
+            LesInnSentralRabattavtale(
+                c, {QStringLiteral("kjede"), 1, QStringLiteral("Lokal"), false, {}, {}}));
         QCOMPARE(rabatter(c), QStringLiteral("1/10=3 1/12=7 2/10=9"));
         QCOMPARE(prompt.texts().size(), 1); // the question, no success
     }
@@ -431,8 +506,13 @@ private Q_SLOTS:
         testsupport::ScriptedPrompt prompt;
         QVERIFY_THROWS_EXCEPTION(
             platform::DatabaseError,
-            LesInnSentralRabattavtale(c, {QStringLiteral("kjede.rabattgruppe; delete from rabattmatrise; --"), 1,
-                                          QStringLiteral("Lokal"), false, {}, {}}));
+            LesInnSentralRabattavtale(
+                c, {QStringLiteral("kjede.rabattgruppe; delete from rabattmatrise; --"),
+                    1,
+                    QStringLiteral("Lokal"),
+                    false,
+                    {},
+                    {}}));
         QCOMPARE(rabatter(c), QStringLiteral("1/10=3 1/12=7 2/10=9"));
     }
 
@@ -441,14 +521,17 @@ private Q_SLOTS:
         testsupport::TestDatabase db;
         Connection &c = db.connection();
         c.execScript(QStringLiteral("update innstill set in_max_sentral_vg_id = 9999; "
-                                    "insert into rabattmatrise values (1, 10, 1), (1, 9998, 2), (1, 9999, 3), (1, 10000, 4), (2, 10, 5)"));
+                                    "insert into rabattmatrise values (1, 10, 1), (1, 9998, 2), "
+                                    "(1, 9999, 3), (1, 10000, 4), (2, 10, 5)"));
         testsupport::ScriptedPrompt prompt;
         prompt.answer(platform::Button::Yes);
         SlettSentralRabattavtale(c, 1, QStringLiteral("Lokal"));
         QCOMPARE(rabatter(c), QStringLiteral("1/9999=3 1/10000=4 2/10=5"));
         QCOMPARE(prompt.texts(),
-                 (QStringList{QStringLiteral("Denne rutinen vil nullstille alle rabatter i rabattmatrisen på rabattavtale Lokal! Vil du gjøre dette?"),
-                              QStringLiteral("Rabattmatrise på rabattavtale Lokal er nå slettet!")}));
+                 (QStringList{
+                     QStringLiteral("Denne rutinen vil nullstille alle rabatter i rabattmatrisen "
+                                    "på rabattavtale Lokal! Vil du gjøre dette?"),
+                     QStringLiteral("Rabattmatrise på rabattavtale Lokal er nå slettet!")}));
         prompt.clear();
         prompt.answer(platform::Button::No);
         SlettSentralRabattavtale(c, 2, QStringLiteral("Annen"));
@@ -471,8 +554,10 @@ private Q_SLOTS:
         QFETCH(QString, times);
         testsupport::TestDatabase db;
         Connection &c = db.connection();
-        c.execScript(QStringLiteral("insert into varegruppe (vg_id, vg_navn, vg_mor_vg_id) values (10, 'Dekk', null), (11, 'Sub', 10); "
-                                    "insert into vare (va_id, va_vg_id, va_monteringstid) values ('A', 10, 2), ('B', 10, 1), ('C', 11, 4)"));
+        c.execScript(QStringLiteral("insert into varegruppe (vg_id, vg_navn, vg_mor_vg_id) values "
+                                    "(10, 'Dekk', null), (11, 'Sub', 10); "
+                                    "insert into vare (va_id, va_vg_id, va_monteringstid) values "
+                                    "('A', 10, 2), ('B', 10, 1), ('C', 11, 4)"));
         testsupport::ScriptedPrompt prompt;
         prompt.answer(platform::Button::Yes);
         try {
@@ -486,7 +571,8 @@ private Q_SLOTS:
         while (q.next())
             got << QString::number(q.value(0).toDouble());
         QCOMPARE(got.join(QLatin1Char(' ')), times);
-        QCOMPARE(prompt.texts().first(), QStringLiteral("Vil du oppdatere arbeidstiden på varer i varegruppe Dekk"));
+        QCOMPARE(prompt.texts().first(),
+                 QStringLiteral("Vil du oppdatere arbeidstiden på varer i varegruppe Dekk"));
     }
 
     void salesAccountsOfSubgroups()
@@ -498,10 +584,11 @@ private Q_SLOTS:
         dm.dbMain->open();
         Maindatamodule = &dm;
         Connection &c = *dm.dbMain;
-        c.execScript(QStringLiteral(
-            "insert into varegruppe (vg_id, vg_navn, vg_mor_vg_id, vg_salgskonto, vg_salgskonto_fritt) values "
-            "(10, 'Dekk', null, '3000', '3100'), (11, 'Sub', 10, '3000', null), (12, 'Sub2', 11, '3500', '3100'), "
-            "(13, 'Annen', null, '3000', '3100')"));
+        c.execScript(QStringLiteral("insert into varegruppe (vg_id, vg_navn, vg_mor_vg_id, "
+                                    "vg_salgskonto, vg_salgskonto_fritt) values "
+                                    "(10, 'Dekk', null, '3000', '3100'), (11, 'Sub', 10, '3000', "
+                                    "null), (12, 'Sub2', 11, '3500', '3100'), "
+                                    "(13, 'Annen', null, '3000', '3100')"));
         {
             TVareDatamodule v;
             testsupport::ScriptedPrompt prompt;
@@ -509,23 +596,31 @@ private Q_SLOTS:
             v.tblVaregruppe->open();
             QVERIFY(v.tblVaregruppe->locate(QStringLiteral("VG_ID"), 10));
             v.tblVaregruppe->edit();
-            v.tblVaregruppe->fieldByName(QStringLiteral("VG_SALGSKONTO")).setValue(QStringLiteral("3010"));
-            v.tblVaregruppe->fieldByName(QStringLiteral("VG_SALGSKONTO_FRITT")).setValue(QStringLiteral("3110"));
+            v.tblVaregruppe->fieldByName(QStringLiteral("VG_SALGSKONTO"))
+                .setValue(QStringLiteral("3010"));
+            v.tblVaregruppe->fieldByName(QStringLiteral("VG_SALGSKONTO_FRITT"))
+                .setValue(QStringLiteral("3110"));
             OppdaterKontoerUndergrupper(v);
-            QCOMPARE(prompt.texts().first(),
-                     QStringLiteral("Vil du oppdater alle undergrupper av varegruppe \"Dekk\" med salgskontoene: 3010/3110?\n"
-                                    "Dette vil da gjelde alle varegrupper som ikke har fått tildelt noen salgskonto ennå, "
-                                    "og de som hadde samme salgskonto som denne salgskontoen hadde tidligere!"));
+            QCOMPARE(
+                prompt.texts().first(),
+                QStringLiteral(
+                    "Vil du oppdater alle undergrupper av varegruppe \"Dekk\" med salgskontoene: "
+                    "3010/3110?\n"
+                    "Dette vil da gjelde alle varegrupper som ikke har fått tildelt noen "
+                    "salgskonto ennå, "
+                    "og de som hadde samme salgskonto som denne salgskontoen hadde tidligere!"));
             QCOMPARE(v.tblVaregruppe->fieldByName(QStringLiteral("VG_ID")).asInteger(), 10);
         }
         QStringList got;
-        QSqlQuery q = c.exec(QStringLiteral("select vg_id, vg_salgskonto, vg_salgskonto_fritt from varegruppe order by vg_id"));
+        QSqlQuery q = c.exec(QStringLiteral(
+            "select vg_id, vg_salgskonto, vg_salgskonto_fritt from varegruppe order by vg_id"));
         while (q.next())
-            got << QStringLiteral("%1:%2/%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
-        QCOMPARE(got, (QStringList{"10:3010/3110", "11:3010/3110", "12:3500/3110", "13:3000/3100"}));
+            got << QStringLiteral("%1:%2/%3")
+                       .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        QCOMPARE(got,
+                 (QStringList{"10:3010/3110", "11:3010/3110", "12:3500/3110", "13:3000/3100"}));
         Maindatamodule = nullptr;
     }
-
 
     void feeArticleOfSubgroups_data()
     {
@@ -534,11 +629,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("groups");
         QTest::addColumn<QString>("subArticles");
         QTest::newRow("set") << "MILJO"
-                             << "Vil du oppdater alle varer i denne varegruppe og undergrupper av varegruppe \"Dekk\" med miljøavgift varenr.: MILJO?"
-                             << "10:MILJO 11:MILJO 12:GAMMEL" << "A>GAMMEL A>MILJO B>GAMMEL B>MILJO C>ANNEN";
+                             << "Vil du oppdater alle varer i denne varegruppe og undergrupper av "
+                                "varegruppe \"Dekk\" med miljøavgift varenr.: MILJO?"
+                             << "10:MILJO 11:MILJO 12:GAMMEL"
+                             << "A>GAMMEL A>MILJO B>GAMMEL B>MILJO C>ANNEN";
         QTest::newRow("cleared") << ""
-                                 << "Vil du fjerne alle undervarer på varer i denne varegruppen og alle eventuelle undergrupper?"
-                                 << "10: 11: 12:GAMMEL" << "C>ANNEN";
+                                 << "Vil du fjerne alle undervarer på varer i denne varegruppen og "
+                                    "alle eventuelle undergrupper?"
+                                 << "10: 11: 12:GAMMEL"
+                                 << "C>ANNEN";
     }
     void feeArticleOfSubgroups()
     {
@@ -546,9 +645,14 @@ private Q_SLOTS:
         QFETCH(QString, question);
         QFETCH(QString, groups);
         QFETCH(QString, subArticles);
-        try { feeArticleBody(fee, question, groups, subArticles); } catch (const std::exception &e) { QFAIL(qPrintable(platform::errorText(e))); }
+        try {
+            feeArticleBody(fee, question, groups, subArticles);
+        } catch (const std::exception &e) {
+            QFAIL(qPrintable(platform::errorText(e)));
+        }
     }
-    void feeArticleBody(const QString &fee, const QString &question, const QString &groups, const QString &subArticles)
+    void feeArticleBody(const QString &fee, const QString &question, const QString &groups,
+                        const QString &subArticles)
     {
         testsupport::TestDatabase db;
         TMaindatamodule dm;
@@ -559,10 +663,13 @@ private Q_SLOTS:
         Connection &c = *dm.dbMain;
         c.execScript(QStringLiteral(
             "insert into varegruppe (vg_id, vg_navn, vg_mor_vg_id, vg_va_avgift_id) values "
-            "(10, 'Dekk', null, 'GAMMEL'), (11, 'Sub', 10, 'GAMMEL'), (12, 'Annen', null, 'GAMMEL'); "
-            "insert into vare (va_id, va_vg_id) values ('MILJO', null), ('GAMMEL', null), ('ANNEN', null), "
+            "(10, 'Dekk', null, 'GAMMEL'), (11, 'Sub', 10, 'GAMMEL'), (12, 'Annen', null, "
+            "'GAMMEL'); "
+            "insert into vare (va_id, va_vg_id) values ('MILJO', null), ('GAMMEL', null), "
+            "('ANNEN', null), "
             "('A', 10), ('B', 11), ('C', 12); "
-            "insert into delvare (dv_mor_va_id, dv_datter_va_id, dv_antall) values ('A', 'GAMMEL', 1), ('B', 'GAMMEL', 1), ('C', 'ANNEN', 1)"));
+            "insert into delvare (dv_mor_va_id, dv_datter_va_id, dv_antall) values ('A', 'GAMMEL', "
+            "1), ('B', 'GAMMEL', 1), ('C', 'ANNEN', 1)"));
         {
             TVareDatamodule v;
             testsupport::ScriptedPrompt prompt;
@@ -576,10 +683,12 @@ private Q_SLOTS:
             QCOMPARE(prompt.texts().first(), question);
         }
         QStringList g, d;
-        QSqlQuery q = c.exec(QStringLiteral("select vg_id, vg_va_avgift_id from varegruppe order by vg_id"));
+        QSqlQuery q =
+            c.exec(QStringLiteral("select vg_id, vg_va_avgift_id from varegruppe order by vg_id"));
         while (q.next())
             g << QStringLiteral("%1:%2").arg(q.value(0).toString(), q.value(1).toString());
-        q = c.exec(QStringLiteral("select dv_mor_va_id, dv_datter_va_id from delvare order by 1, 2"));
+        q = c.exec(
+            QStringLiteral("select dv_mor_va_id, dv_datter_va_id from delvare order by 1, 2"));
         while (q.next())
             d << QStringLiteral("%1>%2").arg(q.value(0).toString(), q.value(1).toString());
         Maindatamodule = nullptr;
@@ -597,7 +706,8 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         VisStandardBeskjedstruktur(dir.path());
-        QCOMPARE(launcher.documents, QStringList{dir.filePath(QStringLiteral("Beskjedoppsett.jpg"))});
+        QCOMPARE(launcher.documents,
+                 QStringList{dir.filePath(QStringLiteral("Beskjedoppsett.jpg"))});
     }
 
     // ---- the standard message layout
@@ -606,22 +716,42 @@ private Q_SLOTS:
     {
         testsupport::TestDatabase db;
         Connection &c = db.connection();
-        c.execScript(QStringLiteral("delete from beskjed; insert into beskjed (bs_beskjed) values ('Gammel')"));
+        c.execScript(QStringLiteral(
+            "delete from beskjed; insert into beskjed (bs_beskjed) values ('Gammel')"));
         testsupport::ScriptedPrompt prompt;
         prompt.answer(platform::Button::No);
         QVERIFY(!LesInnStandardBeskjedoppsett(c));
-        QCOMPARE(c.scalar(QStringLiteral("select string_agg(bs_beskjed, ',') from beskjed")).toString(), QStringLiteral("Gammel"));
+        QCOMPARE(
+            c.scalar(QStringLiteral("select string_agg(bs_beskjed, ',') from beskjed")).toString(),
+            QStringLiteral("Gammel"));
         prompt.answer(platform::Button::Yes);
         QVERIFY(LesInnStandardBeskjedoppsett(c));
         QCOMPARE(c.scalar(QStringLiteral("select count(*) from beskjed")).toInt(), 94);
-        QCOMPARE(c.scalar(QStringLiteral("select count(*) from beskjed where bs_datter_id is null and bs_mor_id between 100000 and 100011")).toInt(), 12);
-        QCOMPARE(c.scalar(QStringLiteral("select count(*) from beskjed b join beskjed k on k.bs_mor_id = b.bs_datter_id "
-                                         "where b.bs_mor_id between 200000 and 200081 and k.bs_datter_id is null")).toInt(), 82);
-        QCOMPARE(c.scalar(QStringLiteral("select bs_beskjed from beskjed where bs_mor_id = 200013")).toString(), QStringLiteral("Skiftet hånsbremssko"));
-        QCOMPARE(c.scalar(QStringLiteral("select bs_datter_id from beskjed where bs_mor_id = 200081")).toInt(), 100011);
-        QCOMPARE(c.scalar(QStringLiteral("select bs_beskjed from beskjed where bs_mor_id = 200012")).toString(), QStringLiteral("Skiftet bremsesko h/v side "));
+        QCOMPARE(c.scalar(QStringLiteral("select count(*) from beskjed where bs_datter_id is null "
+                                         "and bs_mor_id between 100000 and 100011"))
+                     .toInt(),
+                 12);
+        QCOMPARE(
+            c
+                .scalar(QStringLiteral(
+                    "select count(*) from beskjed b join beskjed k on k.bs_mor_id = b.bs_datter_id "
+                    "where b.bs_mor_id between 200000 and 200081 and k.bs_datter_id is null"))
+                .toInt(),
+            82);
+        QCOMPARE(c.scalar(QStringLiteral("select bs_beskjed from beskjed where bs_mor_id = 200013"))
+                     .toString(),
+                 QStringLiteral("Skiftet hånsbremssko"));
+        QCOMPARE(
+            c.scalar(QStringLiteral("select bs_datter_id from beskjed where bs_mor_id = 200081"))
+                .toInt(),
+            100011);
+        QCOMPARE(c.scalar(QStringLiteral("select bs_beskjed from beskjed where bs_mor_id = 200012"))
+                     .toString(),
+                 QStringLiteral("Skiftet bremsesko h/v side "));
         // A message added afterwards gets an id of its own.
-        QVERIFY(c.scalar(QStringLiteral("insert into beskjed (bs_beskjed) values ('Ny') returning bs_mor_id")).toInt() > 200081);
+        QVERIFY(c.scalar(QStringLiteral(
+                             "insert into beskjed (bs_beskjed) values ('Ny') returning bs_mor_id"))
+                    .toInt() > 200081);
     }
 
     // ---- Michelin files
@@ -638,22 +768,38 @@ private Q_SLOTS:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("Password=old\r\n");
             old.close();
-            QFile::setPermissions(inquiry, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+            QFile::setPermissions(inquiry, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                               QFile::ReadOther);
         }
-        const MichelinInnstillinger m{QStringLiteral("91"), QStringLiteral("12345"), QStringLiteral("https://mich.example/servlet"),
-                                      QStringLiteral("bruker"), QStringLiteral("hemmelig\r\nWith_proxy=1")};
+        const MichelinInnstillinger m{QStringLiteral("91"), QStringLiteral("12345"),
+                                      QStringLiteral("https://mich.example/servlet"),
+                                      QStringLiteral("bruker"),
+                                      QStringLiteral("hemmelig\r\nWith_proxy=1")};
         SkrivMichelinFiler(m, params, inquiry, order);
         for (const QString &f : {params, inquiry, order})
             QCOMPARE(modeOf(f), 0600u);
-        QCOMPARE(fileLines(params), (QStringList{"[Setup]", "Qualifyer_Customer_Id=91", "Customer_Id=12345", "EAN_Qualifyer_Id=EN"}));
-        const QStringList common{"Message_format=TXT", "Import_directory=import", "Export_directory=export",
-                                 "Error_directory=error", "Response_time=30", "Request_time=30",
-                                 "Message_file=config\\\\message_f.file", "Log_directory=log", "Log_level=1",
-                                 "With_proxy=0", "Proxy_address=", "Proxy_port="};
-        QCOMPARE(fileLines(inquiry), (QStringList{"URL=https://mich.example/servlet", "User=bruker",
-                                                  "Password=hemmeligWith_proxy=1", "Version=Inquiry_A2"} + common));
-        QCOMPARE(fileLines(order), (QStringList{"URL=https://mich.example/servlet", "User=bruker",
-                                                "Password=hemmeligWith_proxy=1", "Version=Order_A2"} + common));
+        QCOMPARE(fileLines(params), (QStringList{"[Setup]", "Qualifyer_Customer_Id=91",
+                                                 "Customer_Id=12345", "EAN_Qualifyer_Id=EN"}));
+        const QStringList common{"Message_format=TXT",
+                                 "Import_directory=import",
+                                 "Export_directory=export",
+                                 "Error_directory=error",
+                                 "Response_time=30",
+                                 "Request_time=30",
+                                 "Message_file=config\\\\message_f.file",
+                                 "Log_directory=log",
+                                 "Log_level=1",
+                                 "With_proxy=0",
+                                 "Proxy_address=",
+                                 "Proxy_port="};
+        QCOMPARE(fileLines(inquiry),
+                 (QStringList{"URL=https://mich.example/servlet", "User=bruker",
+                              "Password=hemmeligWith_proxy=1", "Version=Inquiry_A2"} +
+                  common));
+        QCOMPARE(fileLines(order),
+                 (QStringList{"URL=https://mich.example/servlet", "User=bruker",
+                              "Password=hemmeligWith_proxy=1", "Version=Order_A2"} +
+                  common));
         QCOMPARE(QDir(dir.filePath(QStringLiteral("config"))).entryList(QDir::Files).size(), 3);
     }
 
@@ -664,7 +810,8 @@ private Q_SLOTS:
         const QString inquiry = dir.filePath(QStringLiteral("Params_Inquiry.ini"));
         QDir().mkpath(inquiry); // a folder where the file should be
         try {
-            SkrivMichelinFiler({}, params, inquiry, dir.filePath(QStringLiteral("Params_Order.ini")));
+            SkrivMichelinFiler({}, params, inquiry,
+                               dir.filePath(QStringLiteral("Params_Order.ini")));
             QFAIL("written");
         } catch (const platform::Error &e) {
             QVERIFY(e.message().contains(QStringLiteral("Params_Inquiry.ini")));
@@ -684,14 +831,18 @@ private Q_SLOTS:
             seen = req.query();
             path = req.url().path();
             // An answer that echoes the request.
-            return QHttpServerResponse(QByteArray("Regnr AXP029: Volvo. ") + req.url().query(QUrl::FullyDecoded).toUtf8());
+            return QHttpServerResponse(QByteArray("Regnr AXP029: Volvo. ") +
+                                       req.url().query(QUrl::FullyDecoded).toUtf8());
         });
         const quint16 port = server.listen(QHostAddress::LocalHost);
         QVERIFY(port != 0);
-        const QString user = QStringLiteral("ola&Regnr=X"), password = QStringLiteral("p@ss w&Password=2#");
-        const QString answer = TestBilvision(QStringLiteral("http://127.0.0.1:%1/bv/").arg(port), user, password);
+        const QString user = QStringLiteral("ola&Regnr=X"),
+                      password = QStringLiteral("p@ss w&Password=2#");
+        const QString answer =
+            TestBilvision(QStringLiteral("http://127.0.0.1:%1/bv/").arg(port), user, password);
         QCOMPARE(path, QStringLiteral("/bv/Teknikfraga"));
-        QCOMPARE(seen.queryItemValue(QStringLiteral("Regnr"), QUrl::FullyDecoded), QStringLiteral("AXP029"));
+        QCOMPARE(seen.queryItemValue(QStringLiteral("Regnr"), QUrl::FullyDecoded),
+                 QStringLiteral("AXP029"));
         QCOMPARE(seen.queryItemValue(QStringLiteral("UserID"), QUrl::FullyDecoded), user);
         QCOMPARE(seen.queryItemValue(QStringLiteral("Password"), QUrl::FullyDecoded), password);
         QCOMPARE(seen.allQueryItemValues(QStringLiteral("Regnr")).size(), 1);
@@ -710,7 +861,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         QHttpServer server;
         server.route(QStringLiteral("/Teknikfraga"), [&] {
-            return QHttpServerResponse(QByteArray("feil"), QHttpServerResponder::StatusCode(status ? status : 500));
+            return QHttpServerResponse(QByteArray("feil"),
+                                       QHttpServerResponder::StatusCode(status ? status : 500));
         });
         quint16 port = 0;
         if (status) {
@@ -724,7 +876,8 @@ private Q_SLOTS:
         QVERIFY(port != 0);
         const QString password = QStringLiteral("TopSecret9");
         try {
-            TestBilvision(QStringLiteral("http://127.0.0.1:%1/").arg(port), QStringLiteral("ola"), password);
+            TestBilvision(QStringLiteral("http://127.0.0.1:%1/").arg(port), QStringLiteral("ola"),
+                          password);
             QFAIL("no error");
         } catch (const platform::Error &e) {
             QVERIFY(!e.message().contains(password));
@@ -767,9 +920,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("update");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("calls");
-        QTest::newRow("both") << true << true << "Kontoplan er opprettet og oppdatert i Duells!" << QStringList{"post", "update"};
-        QTest::newRow("nothing to update") << true << false << "Ingen ny kontoplan å oppdatere i Duells!" << QStringList{"post", "update"};
-        QTest::newRow("post fails") << false << true << "Ingen ny kontoplan å oppdatere i Duells!" << QStringList{"post"};
+        QTest::newRow("both") << true << true << "Kontoplan er opprettet og oppdatert i Duells!"
+                              << QStringList{"post", "update"};
+        QTest::newRow("nothing to update")
+            << true << false << "Ingen ny kontoplan å oppdatere i Duells!"
+            << QStringList{"post", "update"};
+        QTest::newRow("post fails")
+            << false << true << "Ingen ny kontoplan å oppdatere i Duells!" << QStringList{"post"};
     }
     void duellAccounts()
     {
@@ -819,23 +976,111 @@ private Q_SLOTS:
         testsupport::TestDatabase db;
         CaptionPrompt prompt;
         Connection &c = db.connection();
-        c.exec(QStringLiteral("insert into ordre (or_id, or_fra_av_ku_id, or_dato, or_status, or_op_id) "
-                              "values (1, 1, localtimestamp, :s, :op::int)"),
+        c.exec(QStringLiteral(
+                   "insert into ordre (or_id, or_fra_av_ku_id, or_dato, or_status, or_op_id) "
+                   "values (1, 1, localtimestamp, :s, :op::int)"),
                {{"s", status}, {"op", opId}});
-        c.exec(QStringLiteral("insert into betaling (be_or_id, be_bf_id, be_belop, be_op_id) values (1, :bf, 100, :op)"),
+        c.exec(QStringLiteral("insert into betaling (be_or_id, be_bf_id, be_belop, be_op_id) "
+                              "values (1, :bf, 100, :op)"),
                {{"bf", bfId}, {"op", beOpId}});
         QCOMPARE(KanBytteKassasystem(c, entry), allowed);
         if (allowed) {
             QCOMPARE(prompt.texts(), QStringList());
         } else {
             QCOMPARE(prompt.texts(),
-                     QStringList{QStringLiteral("Det ligger kontantsalg i Molvex som ikke er tatt oppgjør på.\rDu må ta "
-                                                "oppgjør i Molvex på alt eksisterende kontantsalg før du kan bytte over "
-                                                "til ekstern integrert kasse!")});
-            QCOMPARE(prompt.captions, QStringList{QStringLiteral("Kan ikke bytte til integrert kasse")});
+                     QStringList{QStringLiteral(
+                         "Det ligger kontantsalg i Molvex som ikke er tatt oppgjør på.\rDu må ta "
+                         "oppgjør i Molvex på alt eksisterende kontantsalg før du kan bytte over "
+                         "til ekstern integrert kasse!")});
+            QCOMPARE(prompt.captions,
+                     QStringList{QStringLiteral("Kan ikke bytte til integrert kasse")});
             QCOMPARE(prompt.shown().first().kind, platform::MessageKind::Error);
             QCOMPARE(prompt.shown().first().buttons, platform::Buttons(platform::Button::Ok));
         }
+    }
+
+    // ---- through the window
+
+    void windowRefusesTillSwitch_data()
+    {
+        QTest::addColumn<bool>("unsettled");
+        QTest::newRow("unsettled cash sale") << true;
+        QTest::newRow("all settled") << false;
+    }
+    void windowRefusesTillSwitch()
+    {
+        QFETCH(bool, unsettled);
+        testsupport::TestDatabase db;
+        TMaindatamodule dm;
+        dm.sServer = testsupport::TestDatabase::socketDir();
+        dm.sDatabase = db.name();
+        dm.dbMain->open();
+        Maindatamodule = &dm;
+        CaptionPrompt prompt;
+        Connection &c = *dm.dbMain;
+        c.execScript(QStringLiteral("update innstill set in_kassasystem = 0; "
+                                    "insert into ordre (or_id, or_fra_av_ku_id, or_dato, "
+                                    "or_status) values (1, 1, localtimestamp, 4)"));
+        c.exec(QStringLiteral("insert into betaling (be_or_id, be_bf_id, be_belop, be_op_id) "
+                              "values (1, 1, 100, :op)"),
+               {{"op", unsettled ? 0 : 8}});
+        {
+            TfrmInnstill w;
+            w.resize(1000, 700);
+            w.show();
+            installInnstillKommandoer(w);
+            auto *box = w.findChild<QComboBox *>(QStringLiteral("rgKassasystem"));
+            QVERIFY(box);
+            auto *duell = w.findChild<QWidget *>(QStringLiteral("gbDuell"));
+            // As a user's choice: the index changes, then the entry is activated.
+            box->setCurrentIndex(1);
+            Q_EMIT box->activated(1);
+            if (unsettled) {
+                QCOMPARE(box->currentIndex(), 0);
+                QCOMPARE(prompt.captions,
+                         QStringList{QStringLiteral("Kan ikke bytte til integrert kasse")});
+                QVERIFY(!dm.tblInnstill->isEditing());
+                if (duell)
+                    QVERIFY(duell->isHidden());
+            } else {
+                QCOMPARE(box->currentIndex(), 1);
+                QCOMPARE(prompt.texts(), QStringList());
+                if (duell)
+                    QVERIFY(!duell->isHidden());
+                if (dm.tblInnstill->isEditing())
+                    dm.tblInnstill->post();
+            }
+        }
+        QCOMPARE(c.scalar(QStringLiteral("select in_kassasystem from innstill")).toInt(),
+                 unsettled ? 0 : 1);
+        Maindatamodule = nullptr;
+    }
+
+    void windowMakesLogin()
+    {
+        testsupport::TestDatabase db;
+        TMaindatamodule dm;
+        dm.sServer = testsupport::TestDatabase::socketDir();
+        dm.sDatabase = db.name();
+        dm.dbMain->open();
+        Maindatamodule = &dm;
+        testsupport::ScriptedPrompt prompt;
+        const QString user = uniqueName("gui");
+        prompt.answerInput(user);
+        prompt.answerInput(QStringLiteral("Pw5"));
+        {
+            TfrmInnstill w;
+            w.show();
+            installInnstillKommandoer(w);
+            auto *btn = w.findChild<QAbstractButton *>(QStringLiteral("btnLagSqlLogin"));
+            QVERIFY(btn);
+            btn->click();
+        }
+        Maindatamodule = nullptr;
+        // One login, made once, though the window installs its commands itself.
+        QCOMPARE(prompt.texts().size(), 3);
+        QVERIFY(prompt.texts().last().startsWith(QStringLiteral("Ny login er opprettet.")));
+        QVERIFY(canSignIn(db, user, QStringLiteral("Pw5")));
     }
 
     // ---- the terminal's Z report
