@@ -589,6 +589,8 @@ TfrmKunde::TfrmKunde(QWidget *parent)
 
     // The data module reaches the window through its view.
     m.KundeView = this;
+    if (!frmKunde)
+        frmKunde = this;
     FormCreate();
 }
 
@@ -1210,4 +1212,13 @@ bool TfrmKunde::IsActiveGenericWindow() const
     if (frmMain)
         return frmMain->GetActiveGenericWindow() == this;
     return isVisible();
+}
+
+void actiKundeExecute()
+{
+    // Created without a parent: docking it reparents it into the dock, which it then fills.
+    if (!frmKunde)
+        new TfrmKunde(nullptr);
+    frmKunde->Show(frmMain ? frmMain->pnlMainDock : nullptr);
+    frmKunde->FormActivate();
 }

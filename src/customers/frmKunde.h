@@ -112,3 +112,6 @@ private:
 
 // Created once by the main window's customer action.
 extern TfrmKunde *frmKunde;
+
+// The main window's "Kunder": creates the customer window once and docks it in front.
+void actiKundeExecute();

@@ -1,6 +1,7 @@
 #include "MainActions.h"
 
 #include "articles/frmVare.h"
+#include "customers/frmKunde.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/SelfUpdate.h"
 #include "foundation/frmSqlScript.h"
@@ -58,7 +59,7 @@ const std::vector<Entry> kTable = {
     {"actiNewOrder", "Ny prisforespørsel/ordre", "Ctrl+F2", "", R},
     {"actiNyOrdreSammeKunde", "Ny ordre", "Ctrl+Alt+N", "", P},
     {"actiOrdre", "Ordrer", "F3", "", P},
-    {"actiKunde", "Kunder", "F4", "", P},
+    {"actiKunde", "Kunder", "F4", "", R},
     {"actiVare", "Varer", "F5", "", R},
     {"actiLeverandor", "Leverandører", "F6", "", P},
     {"actiAvtale", "Avtale", "F7", "", P},
@@ -380,6 +381,9 @@ void Install(TfrmMain &w)
     // The article window lives with the articles.
     QObject::connect(w.action(QStringLiteral("actiVare")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiVareExecute(); }); });
+    // The customer window lives with the customers.
+    QObject::connect(w.action(QStringLiteral("actiKunde")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiKundeExecute(); }); });
     // Ctrl+H belongs to the history; the vehicle history shows the key but leaves it to
     // that action, as the first action of the list with a key takes it.
     w.action(QStringLiteral("actiBilHistorikk"))->setShortcutContext(Qt::WidgetShortcut);

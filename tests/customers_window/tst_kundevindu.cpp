@@ -26,6 +26,29 @@
 
 using platform::Button;
 
+namespace {
+
+// The main window's side, as far as the customer window asks it.
+struct FakeHost : TGenericHost
+{
+    bool central = false;
+    void SetActiveGenericWindow(TfrmGeneric *) override {}
+    void SetFindButtonEnabled(bool) override {}
+    void BindNewAndDelete(bool) override {}
+    void SetPrintMenu(QMenu *) override {}
+    void SetDatasetActionsSource(platform::DataSource *) override {}
+    void SetMainCaption(const QString &) override {}
+    bool IsUlmaroStyrt() const override { return central; }
+    bool IsSentralstyrtDekkInstalled() const override { return false; }
+    QString ShopName() const override { return {}; }
+    QString DatabaseName() const override { return {}; }
+    QString SqlLogin() const override { return {}; }
+    QString EmployeeName() const override { return {}; }
+    void LoggInnMedAnsattkode(const QString &) override {}
+};
+
+} // namespace
+
 // The customer window over a database of its own, with real customers.
 class tst_KundeVindu : public QObject
 {
@@ -739,6 +762,109 @@ private Q_SLOTS:
         fx.w<QPushButton>("btnSamtykke2")->click();
         QCOMPARE(fx.prompt.texts(),
                  QStringList{"Du må ha integrert SMS konto i Molvex for å gjøre dette!"});
+    }
+
+    void centrallyManaged()
+    {
+        Fixture fx;
+        FakeHost host;
+        host.central = true;
+        setGenericHost(&host);
+        TfrmKunde &w = fx.open();
+        setGenericHost(nullptr);
+        for (const char *hidden : {"btnSamtykke2", "dbcbInternkunde", "dbcbMvaFritak",
+                                   "dbcbSamlefaktura", "dbcbTilRegnskap", "dbcbStoppDM",
+                                   "dbcbStoppPKK", "dbcbStoppPurring", "dbcbStoppFakturagebyr",
+                                   "dbcbIkkeBileier", "dbcbAktiv", "lblProsjekt", "dblcProsjekt",
+                                   "lblFakturaformular", "dbeFakturaformular"})
+            QVERIFY2(fx.w(hidden)->isHidden(), hidden);
+        for (const char *disabled :
+             {"pnlOstrivekKunde", "dbeKredittgrense", "dblcBetbet2", "edEierKunde",
+              "edFaktEierKunde"})
+            QVERIFY2(!fx.w(disabled)->isEnabled(), disabled);
+        for (const char *page : {"tsKunderabatter", "tsVarepriserPrVare",
+                                 "tsVareprisPrKundegruppe", "tsRabattmatrise"})
+            QVERIFY2(!w.pcClient()->isTabVisible(w.pcClient()->indexOf(fx.w(page))), page);
+        QVERIFY(!w.pcTop()->isTabVisible(w.pcTop()->indexOf(fx.w("tsSamtykke"))));
+        QVERIFY(w.pcTop()->isTabVisible(w.pcTop()->indexOf(fx.w("tsKundetyper"))));
+        // The number and the EHF address stay read-only whichever customer is shown.
+        fx.kunde.LocateKunde(QStringLiteral("101"));
+        QVERIFY(fx.w<QLineEdit>("dbedKu_Id")->isReadOnly());
+        QVERIFY(fx.w<QLineEdit>("dbeEhfAdresse")->isReadOnly());
+        QVERIFY(!fx.w<QLineEdit>("dbeNavn")->isReadOnly());
+    }
+
+    void directoryPictureWhileNew_data()
+    {
+        QTest::addColumn<int>("autoEniro");
+        QTest::addColumn<int>("lookups");
+        QTest::newRow("on click") << 0 << 1;
+        QTest::newRow("at once and on click") << 1 << 2;
+    }
+    void directoryPictureWhileNew()
+    {
+        QFETCH(int, autoEniro);
+        QFETCH(int, lookups);
+        Fixture fx;
+        fx.main.dbMain->exec(QStringLiteral("update innstill set in_auto_eniro = :a"),
+                             {{QStringLiteral("a"), autoEniro}});
+        TfrmKunde &w = fx.open();
+        int runs = 0;
+        w.EniroLookup = [&runs](TfrmKunde &) { ++runs; };
+        fx.kunde.tblKunde->append();
+        QVERIFY(fx.w("iEniro")->isVisible());
+        QTest::mouseClick(fx.w("iEniro"), Qt::LeftButton);
+        QCOMPARE(runs, lookups);
+        fx.kunde.tblKunde->cancel();
+        QVERIFY(!fx.w("iEniro")->isVisible());
+    }
+
+    void documentMenu_data()
+    {
+        QTest::addColumn<bool>("documents");
+        QTest::addColumn<int>("copied");
+        QTest::addColumn<QList<bool>>("enabled"); // new, open, delete, copy, paste
+        QTest::newRow("none") << false << 0 << QList<bool>{true, false, false, false, false};
+        QTest::newRow("documents") << true << 0 << QList<bool>{true, true, true, true, false};
+        QTest::newRow("one copied") << false << 5 << QList<bool>{true, false, false, false, true};
+    }
+    void documentMenu()
+    {
+        QFETCH(bool, documents);
+        QFETCH(int, copied);
+        QFETCH(QList<bool>, enabled);
+        Fixture fx;
+        if (documents)
+            fx.sql("insert into dokument (do_id, do_ku_id, do_dk_id, do_beskrivelse, do_dato, do_filnavn) "
+                   "select 1, 101, dk_id, 'Brev', '2026-05-04 13:45', 'brev.docx' from dokumentkategori "
+                   "order by dk_id limit 1");
+        TfrmKunde &w = fx.open();
+        fx.kunde.LocateKunde(QStringLiteral("101"));
+        w.DokumentCopyId = copied;
+        auto *menu = w.findChild<QMenu *>(QStringLiteral("pmKundeDokument"));
+        QVERIFY(menu);
+        Q_EMIT menu->aboutToShow();
+        QList<bool> now;
+        for (QAction *a : menu->actions())
+            now << a->isEnabled();
+        QCOMPARE(now, enabled);
+        if (documents)
+            QCOMPARE(fx.w<QTableView>("dbgKundeDokument")->model()->index(0, 2).data().toString(),
+                     QStringLiteral("04.05.2026 13:45"));
+    }
+
+    void customerActionDocksOneWindow()
+    {
+        Fixture fx;
+        QVERIFY(!frmKunde);
+        actiKundeExecute();
+        QVERIFY(frmKunde);
+        TfrmKunde *first = frmKunde;
+        actiKundeExecute();
+        QCOMPARE(frmKunde, first);
+        QVERIFY(first->isVisible());
+        delete first;
+        QVERIFY(!frmKunde);
     }
 
     void printMenuOpensCustomerList()
