@@ -2,13 +2,16 @@
 
 #include "OrdreDataModule.h"
 #include "foundation/Maindatamodule.h"
+#include "frmFalck.h"
 #include "mainwindow/Conversions.h"
+#include "mainwindow/frmMain.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QLocale>
 #include <QSqlQuery>
@@ -170,6 +173,32 @@ int qryMakeKontantEksternKasse(Connection &c, int orId)
 double BegrensMiljoavgift(double belop, double maks)
 {
     return maks > 0 && belop > maks ? maks : belop;
+}
+
+// ---- the main window's side
+
+int TFaktureringMiljo::EksternKasseType() const
+{
+    return frmMain ? frmMain->EksternKasseType : 0;
+}
+
+void TFaktureringMiljo::StemplingTouch()
+{
+    if (frmMain)
+        if (QAction *a = frmMain->action(QStringLiteral("actiStemplingTouch")))
+            a->trigger();
+}
+
+void TFaktureringMiljo::Stempling()
+{
+    if (frmMain)
+        if (QAction *a = frmMain->action(QStringLiteral("actiStempling")))
+            a->trigger();
+}
+
+bool TFaktureringMiljo::VisFalckRegistrering(Query &qryFalck)
+{
+    return frmMain && VisFalckDialog(qryFalck, frmMain);
 }
 
 // ---- the checks

@@ -43,29 +43,26 @@ double BegrensMiljoavgift(double belop, double maks);
 //
 // Beyond the application context of the order module: the time clocks, the outside
 // cash register, the order window's internal-invoice box, the card terminal, the
-// digital service book and the roadside-assistance dialog. Null answers as a
-// headless run does.
+// digital service book and the roadside-assistance dialog. The defaults read the main
+// window when there is one; without it they answer as a headless run does.
 class TFaktureringMiljo
 {
 public:
     virtual ~TFaktureringMiljo() = default;
     // EksternKasseType: 0 = no outside cash register.
-    virtual int EksternKasseType() const { return 0; }
+    virtual int EksternKasseType() const;
     // The order window's check box cbInternfaktura.
     virtual bool InternfakturaValgt() const { return false; }
     // A card terminal is active (the back order then leaves the invoice text behind).
     virtual bool KortterminalAktiv() const { return false; }
     // The main window's actions actiStemplingTouch and actiStempling.
-    virtual void StemplingTouch() {}
-    virtual void Stempling() {}
+    virtual void StemplingTouch();
+    virtual void Stempling();
     // PostDigitalServiceBook of the main window.
     virtual void PostDigitalServiceBook(bool visFeil) { (void)visFeil; }
     // Shows the roadside-assistance dialog on the query's current row; true on OK.
-    virtual bool VisFalckRegistrering(platform::Query &qryFalck)
-    {
-        (void)qryFalck;
-        return false;
-    }
+    // Without a main window nothing is shown and the answer is no.
+    virtual bool VisFalckRegistrering(platform::Query &qryFalck);
 };
 
 // The invoicing checks and the invoice data of the current order of the module.

@@ -25,6 +25,7 @@ const char *shopRows = R"(
 insert into kunde (ku_id, ku_navn) values (100, 'Avdeling Sentrum'), (200, 'Avdeling Nord');
 insert into avdeling (av_ku_id, av_id, av_aktiv) values (100, 1, 1), (200, 2, 1);
 insert into betalingsbetingelse (bt_id, bt_navn, bt_dagerkreditt) values (1, 'Kontant', 0), (3, '14 dager', 14);
+insert into leveringsbetingelse (lb_id, lb_navn) values (1, 'Hentes') on conflict do nothing;
 insert into kunde (ku_id, ku_navn, ku_bt_id) values (500, 'Ola Nordmann', 3), (600, 'Eier Hansen', 3);
 insert into varegruppe (vg_id, vg_navn) values (5, 'Deler');
 insert into vare (va_id, va_navn, va_vg_id, va_lagerstyres, va_mvakode) values
@@ -127,10 +128,11 @@ struct Fixture
     // workstation leaves one, then made current.
     void ordre(int id, int status = 2, const QString &extra = QString())
     {
-        sql(QStringLiteral("insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bt_id, "
-                           "or_fra_av_ku_id, or_dato, or_status, or_mvasats, or_an_id, "
-                           "or_internfaktura, or_vare_alltid_med) values "
-                           "(%1, %2, 500, 3, 100, localtimestamp, %3, 25, 7, 0, 1);")
+        sql(QStringLiteral(
+                "insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bt_id, or_lb_id, "
+                "or_fra_av_ku_id, or_dato, or_status, or_mvasats, or_an_id, "
+                "or_internfaktura, or_vare_alltid_med) values "
+                "(%1, %2, 500, 3, 1, 100, localtimestamp, %3, 25, 7, 0, 1);")
                 .arg(id)
                 .arg(1000 + id)
                 .arg(status) +
