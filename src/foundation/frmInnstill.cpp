@@ -246,6 +246,7 @@ void TfrmInnstill::pcMainChange()
     } else if (page == ui->tsKundegruppe) {
         openIfClosed(m->tblKundegruppe);
     } else if (page == ui->tsVaregruppe) {
+        ByggVaregruppeTre();
         if (QWidget *w = findChild<QWidget *>(QStringLiteral("edVG_NAVN")); w && w->isEnabled())
             w->setFocus();
     } else if (page == ui->tsNummerSerier) {

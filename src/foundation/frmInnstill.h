@@ -2,6 +2,7 @@
 
 #include "mainwindow/Generic.h"
 
+#include <QList>
 #include <memory>
 
 namespace Ui {
@@ -73,6 +74,11 @@ public:
     void edAutoSmsStartExit();
     void rgFactoringClick(int firm);
 
+    // Item groups: the drop of `moved` onto `target` in the tree, and "Ikke undergruppe".
+    void VaregruppeFlytt(const QList<int> &moved, int target);
+    void btnIkkeUndergruppeClick();
+    void ByggVaregruppeTre();
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -81,6 +87,7 @@ private:
     void buildFields(platform::DataSource *src);
     void buildTabs();
     void buildAnsattTab();
+    void buildVaregruppeTab();
     void buildSpecialControls();
     platform::DataSource *ownSource(platform::Dataset *ds);
     void fillPaymentTermLists();

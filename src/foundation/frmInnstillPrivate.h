@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QTableView;
+class TVaregruppeTre;
 class QFormLayout;
 class QGroupBox;
 class QLineEdit;
@@ -42,6 +43,10 @@ struct TfrmInnstill::Private
     // The page shown before the current one.
     QWidget *lastPage = nullptr;
     Modus modus;
+    // The item-group tree over the article module's groups.
+    TVaregruppeTre *varegruppeTre = nullptr;
+    platform::DataSource *dsVaregruppe = nullptr;
+    bool byggerTre = false;
 };
 
 // The factoring firms' groups, in the order of the firm choice.

@@ -154,6 +154,7 @@ void TfrmInnstill::buildTabs()
                                     {"LI_NESTEID", "Neste ledige nr"},
                                     {"LI_NAVN", "ID Navn (primærnøkkel,bør ikke endres)"}}));
     buildAnsattTab();
+    buildVaregruppeTab();
     pageLayout(ui->tsKundetyper)
         ->insertWidget(0, makeGrid(ui->tsKundetyper, QStringLiteral("dbgKundetyper"),
                                    KundeDataModule ? KundeDataModule->dsKundetyper : nullptr,

@@ -1,7 +1,12 @@
+#include "articles/VareDatamodule.h"
 #include "foundation/Credentials.h"
+#include "foundation/frmInnstillVaregruppe.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstill.h"
 #include "foundation/frmInnstillFields.h"
+#include "foundation/frmInnstillGrid.h"
+#include "platform/errors.h"
+#include "platform/registry.h"
 #include "platform/data/table.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
@@ -15,7 +20,14 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
+#include <QTableView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QMimeData>
 #include <QSet>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QDropEvent>
 #include <QTest>
 
 namespace {
@@ -45,6 +57,36 @@ bool tabShown(TfrmInnstill &w, const char *name)
         w.pcMain()->indexOf(w.findChild<QWidget *>(QString::fromLatin1(name))));
 }
 
+InnstillUi::GridModel *grid(TfrmInnstill &w, const char *name)
+{
+    return InnstillUi::gridModel(w.findChild<QTableView *>(QString::fromLatin1(name)));
+}
+
+void showPage(TfrmInnstill &w, const char *name)
+{
+    w.pcMain()->setCurrentWidget(w.findChild<QWidget *>(QString::fromLatin1(name)));
+}
+
+// Types a value into a grid cell of the current row, as the grid's editor does.
+bool setCell(InnstillUi::GridModel *m, const char *field, const QVariant &v)
+{
+    const int row = m->dataset()->recNo();
+    return m->setData(m->index(row, m->columnOf(QString::fromLatin1(field))), v);
+}
+
+// Posts as the main window's post action does: a refusal ends quietly or with its text.
+QString post(platform::Dataset *ds)
+{
+    try {
+        ds->post();
+    } catch (const platform::SilentAbort &) {
+        return QStringLiteral("<abort>");
+    } catch (const platform::Error &e) {
+        return e.message();
+    }
+    return {};
+}
+
 } // namespace
 
 // The settings window over the settings row of a database of its own.
@@ -69,10 +111,16 @@ class tst_Innstill : public QObject
         ~Fixture()
         {
             form.reset();
+            vm.reset();
             Maindatamodule = nullptr;
         }
+        std::unique_ptr<TVareDatamodule> vm;
         TfrmInnstill &open()
         {
+            if (!vm) {
+                vm = std::make_unique<TVareDatamodule>();
+                VareDatamodule = vm.get();
+            }
             form = std::make_unique<TfrmInnstill>();
             form->resize(1000, 700);
             form->show();
@@ -189,6 +237,496 @@ private Q_SLOTS:
         auto *ed2 = again.findChild<QLineEdit *>(QStringLiteral("edIN_PASSORD_BILVISION"));
         QCOMPARE(ed2->echoMode(), QLineEdit::Password);
         QCOMPARE(ed2->text(), QStringLiteral("hemmelig"));
+    }
+
+    void newPaymentTerms_data()
+    {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("0 days is cash") << 0 << true;
+        QTest::newRow("14 days credit") << 14 << false;
+    }
+
+    void newPaymentTerms()
+    {
+        QFETCH(int, days);
+        QFETCH(bool, notice);
+        Fixture f;
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsBetalingsbetingelse");
+        auto *m = grid(w, "dbgBetalingsbetingelse");
+        QVERIFY(m && m->dataset()->isActive());
+        const int before = m->rowCount();
+        m->dataset()->append();
+        QVERIFY(setCell(m, "BT_NAVN", QStringLiteral("Ny betingelse")));
+        QVERIFY(setCell(m, "BT_DAGERKREDITT", days));
+        f.prompt.clear();
+        QCOMPARE(post(m->dataset()), QString());
+        const QString text = QStringLiteral("Denne betalingsbetingelsen blir betraktet som "
+                                            "kontant betaling, fordi antall dager kreditt er 0.");
+        QCOMPARE(f.prompt.texts().contains(text), notice);
+        QCOMPARE(m->rowCount(), before + 1);
+        QCOMPARE(f.scalar(QStringLiteral("select bt_dagerkreditt from betalingsbetingelse "
+                                         "where bt_navn = 'Ny betingelse'"))
+                     .toInt(),
+                 days);
+
+        // Changing an existing one says nothing.
+        f.prompt.clear();
+        m->dataset()->edit();
+        QVERIFY(setCell(m, "BT_DAGERKREDITT", 0));
+        QCOMPARE(post(m->dataset()), QString());
+        QVERIFY(!f.prompt.texts().contains(text));
+    }
+
+    void newEmployeeGetsWorkingHours()
+    {
+        Fixture f;
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsAnsatt");
+        auto *m = grid(w, "dbgAnsatt");
+        QVERIFY(m && m->dataset()->isActive());
+        m->dataset()->append();
+        auto *navn = w.findChild<QLineEdit *>(QStringLiteral("edAN_NAVN"));
+        QVERIFY(navn);
+        navn->setFocus();
+        QTest::keyClicks(navn, QStringLiteral("Ola Mekaniker"));
+        QCOMPARE(post(m->dataset()), QString());
+        const int id = f.scalar(QStringLiteral("select an_id from ansatt where an_navn = 'Ola Mekaniker'")).toInt();
+        QVERIFY(id > 0);
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from arbeidstid where at_an_id = %1").arg(id)).toInt(), 7);
+        QCOMPARE(f.scalar(QStringLiteral("select count(distinct at_dag) from arbeidstid where at_an_id = %1").arg(id)).toInt(), 7);
+        // Shown at once in the working-hours grid, Sunday first.
+        auto *hours = grid(w, "dbgArbeidstid");
+        QCOMPARE(hours->rowCount(), 7);
+        QCOMPARE(hours->data(hours->index(0, 0)).toString(), QStringLiteral("søndag"));
+        QCOMPARE(hours->data(hours->index(1, 1)).toString(), QStringLiteral("08:00"));
+    }
+
+    // A stock location (department) tied to a customer, and an article to stock.
+    static void addDepartmentCustomer(Fixture &f)
+    {
+        f.exec(QStringLiteral("insert into kunde (ku_id, ku_navn) values (900, 'Lager Nord')"));
+    }
+
+    void newDepartment_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("declined") << false;
+    }
+
+    void newDepartment()
+    {
+        QFETCH(bool, yes);
+        Fixture f;
+        addDepartmentCustomer(f);
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsLager");
+        auto *m = grid(w, "dbgAvdeling");
+        QVERIFY(m && m->dataset()->isActive());
+        const int articles = f.scalar(QStringLiteral("select count(*) from vare")).toInt();
+        m->dataset()->append();
+        QVERIFY(setCell(m, "AV_KU_ID", 900));
+        f.prompt.clear();
+        f.prompt.answer(yes ? platform::Button::Yes : platform::Button::No);
+        QCOMPARE(post(m->dataset()), yes ? QString() : QStringLiteral("<abort>"));
+        QVERIFY(f.prompt.texts().join(QString()).startsWith(QStringLiteral("Vil du opprette et nytt lager?")));
+        QVERIFY(!m->dataset()->isEditing());
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from avdeling where av_ku_id = 900")).toInt(), yes ? 1 : 0);
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from beholdning where bh_av_ku_id = 900")).toInt(),
+                 yes ? articles : 0);
+        if (yes)
+            QCOMPARE(f.scalar(QStringLiteral("select av_aktiv from avdeling where av_ku_id = 900")).toInt(), 1);
+    }
+
+    void departmentRefusals_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("deactivate with an employee")
+            << "deactivate"
+            << "Du kan ikke de-aktivere et lager når det fortsatt er ansatte knyttet mot dette "
+               "lageret. Flytt de ansatte til et annet lager først!";
+        QTest::newRow("change its number")
+            << "renumber"
+            << "Du kan ikke endre på et lager, bortsett fra å sette det inaktivt eller gå i "
+               "kundebilde og endre navn osv.!";
+        QTest::newRow("delete")
+            << "delete"
+            << "Du kan ikke slette et lager, du kan fjerne krysset for \"Aktiv\" dersom du vil at "
+               "lageret ikke skal vise i systemet!";
+    }
+
+    void departmentRefusals()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, message);
+        Fixture f;
+        addDepartmentCustomer(f);
+        f.exec(QStringLiteral("insert into avdeling (av_ku_id, av_id, av_aktiv) values (900, 77, 1)"));
+        f.exec(QStringLiteral("insert into ansatt (an_id, an_navn, an_av_ku_id) values (900, 'Kari', 900)"));
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsLager");
+        auto *m = grid(w, "dbgAvdeling");
+        QVERIFY(m->dataset()->locate(QStringLiteral("AV_KU_ID"), 900));
+        f.prompt.clear();
+        if (action == QLatin1String("deactivate")) {
+            const QModelIndex cell = m->index(m->dataset()->recNo(), m->columnOf(QStringLiteral("AV_AKTIV")));
+            QVERIFY(m->flags(cell) & Qt::ItemIsUserCheckable);
+            QVERIFY(!m->setData(cell, Qt::Unchecked, Qt::CheckStateRole));
+            QVERIFY(f.prompt.texts().contains(message));
+        } else if (action == QLatin1String("renumber")) {
+            QVERIFY(!setCell(m, "AV_ID", 78));
+            QVERIFY(f.prompt.texts().contains(message));
+        } else {
+            QString refused;
+            try {
+                m->dataset()->deleteRecord();
+            } catch (const platform::Error &e) {
+                refused = e.message();
+            }
+            QCOMPARE(refused, message);
+        }
+        QVERIFY(!m->dataset()->isEditing());
+        QCOMPARE(f.scalar(QStringLiteral("select av_aktiv from avdeling where av_ku_id = 900")).toInt(), 1);
+        QCOMPARE(f.scalar(QStringLiteral("select av_id from avdeling where av_ku_id = 900")).toInt(), 77);
+    }
+
+    void inactiveDepartmentsShownOnRequest()
+    {
+        Fixture f;
+        addDepartmentCustomer(f);
+        f.exec(QStringLiteral("insert into avdeling (av_ku_id, av_id, av_aktiv) values (900, 77, 0)"));
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsLager");
+        auto *m = grid(w, "dbgAvdeling");
+        auto *box = w.findChild<QCheckBox *>(QStringLiteral("cbVisInaktiveLager"));
+        QVERIFY(!box->isChecked());
+        QVERIFY(!m->dataset()->locate(QStringLiteral("AV_KU_ID"), 900));
+        box->click();
+        QVERIFY(m->dataset()->locate(QStringLiteral("AV_KU_ID"), 900));
+        box->click();
+        QVERIFY(!m->dataset()->locate(QStringLiteral("AV_KU_ID"), 900));
+    }
+
+    void visibilityByMode_data()
+    {
+        QTest::addColumn<bool>("dekk");
+        QTest::addColumn<bool>("standard");
+        QTest::addColumn<bool>("sokemotor");
+        QTest::addColumn<bool>("sentral");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("hidden");
+        QTest::newRow("standard")
+            << false << true << false << false
+            << QStringList{"tsAutodata", "tsLager", "tsProsjektObjekt", "tsVerkstedmeny",
+                           "tsServicePunkter", "tsBestilling", "gbHellanor", "gbAnsattLeverandorLogin"}
+            << QStringList{"tsSentralstyring", "tsBilvision", "gbMichelin", "gbValvoline",
+                           "btnVarenrAvgift"};
+        QTest::newRow("tyre")
+            << true << false << false << false
+            << QStringList{"tsLager", "tsProsjektObjekt", "tsBestilling", "gbMichelin",
+                           "btnVarenrAvgift"}
+            << QStringList{"tsAutodata", "tsVerkstedmeny", "tsServicePunkter", "tsSentralstyring",
+                           "gbHellanor", "gbAnsattLeverandorLogin", "gbValvoline"};
+        QTest::newRow("tyre chain")
+            << true << false << false << true << QStringList{"tsSentralstyring"} << QStringList{};
+        QTest::newRow("search engine")
+            << false << false << true << false
+            << QStringList{"tsAutodata", "tsBestilling", "gbHellanor", "gbAnsattLeverandorLogin"}
+            << QStringList{"tsLager", "tsProsjektObjekt", "tsVerkstedmeny", "tsServicePunkter",
+                           "gbMichelin"};
+    }
+
+    void visibilityByMode()
+    {
+        QFETCH(bool, dekk);
+        QFETCH(bool, standard);
+        QFETCH(bool, sokemotor);
+        QFETCH(bool, sentral);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, hidden);
+        Fixture f;
+        TfrmInnstill &w = f.open();
+        TfrmInnstill::Modus mode;
+        mode.dekk = dekk;
+        mode.standard = standard;
+        mode.sokemotor = sokemotor;
+        mode.sentralstyrtDekk = sentral;
+        w.SettModus(mode);
+        auto isShown = [&](const QString &name) {
+            QWidget *x = w.findChild<QWidget *>(name);
+            if (!x)
+                qFatal("no %s", qPrintable(name));
+            if (name.startsWith(QLatin1String("ts")))
+                return w.pcMain()->isTabVisible(w.pcMain()->indexOf(x));
+            return !x->isHidden();
+        };
+        for (const QString &name : shown)
+            QVERIFY2(isShown(name), qPrintable(name));
+        for (const QString &name : hidden)
+            QVERIFY2(!isShown(name), qPrintable(name));
+    }
+
+    void bilvisionOnlyInSweden_data()
+    {
+        QTest::addColumn<QString>("land");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("SE") << "SE" << true;
+        QTest::newRow("NO") << "NO" << false;
+    }
+
+    void bilvisionOnlyInSweden()
+    {
+        QFETCH(QString, land);
+        QFETCH(bool, shown);
+        Fixture f;
+        f.exec(QStringLiteral("update innstill set in_landkode = '%1'").arg(land));
+        TfrmInnstill &w = f.open();
+        TfrmInnstill::Modus mode;
+        mode.dekk = true;
+        mode.standard = false;
+        w.SettModus(mode);
+        QCOMPARE(tabShown(w, "tsBilvision"), shown);
+    }
+
+    void cashCustomerOnlyWithExternalTill()
+    {
+        Fixture f;
+        TfrmInnstill &w = f.open();
+        TfrmInnstill::Modus mode;
+        w.SettModus(mode);
+        auto *ed = w.findChild<QWidget *>(QStringLiteral("edIN_KONTANT_KU_ID"));
+        QVERIFY(ed->isHidden() || !ed->isVisibleTo(w.pcMain()));
+        mode.eksternKasseType = 1;
+        w.SettModus(mode);
+        QVERIFY(ed->isVisibleTo(w.findChild<QWidget *>(QStringLiteral("tsGenerelt"))));
+    }
+
+    void gridsPostedWithTheRow()
+    {
+        Fixture f;
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsSalgskontoer");
+        auto *m = grid(w, "dbgSalgskonto");
+        QVERIFY(m->dataset()->isActive());
+        m->dataset()->append();
+        QVERIFY(setCell(m, "SK_KONTO", QStringLiteral("3999")));
+        QVERIFY(setCell(m, "SK_NAVN", QStringLiteral("Salg diverse")));
+        QVERIFY(m->dataset()->isEditing());
+        w.DoSaveAllTables();
+        QVERIFY(!m->dataset()->isEditing());
+        QCOMPARE(f.scalar(QStringLiteral("select sk_navn from salgskonto where sk_konto = '3999'")).toString(),
+                 QStringLiteral("Salg diverse"));
+    }
+
+    void postCodeSearch_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("town, any case") << "edSokPoststed" << "berg" << "5003";
+        QTest::newRow("post code") << "edSokPostnr" << "70" << "7010";
+    }
+
+    void postCodeSearch()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, typed);
+        QFETCH(QString, found);
+        Fixture f;
+        f.exec(QStringLiteral("insert into poststed (po_id, po_navn) values ('0150', 'OSLO'), "
+                              "('5003', 'BERGEN'), ('7010', 'TRONDHEIM') on conflict do nothing"));
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsPoststed");
+        auto *ed = w.findChild<QLineEdit *>(editor);
+        ed->setFocus();
+        QTest::keyClicks(ed, typed);
+        w.findChild<QPushButton *>(QStringLiteral("btnSokPoststed"))->click();
+        QCOMPARE(f.dm.tblPoststed->fieldByName(QStringLiteral("PO_ID")).asString(), found);
+    }
+
+    void cashDrawerInRegistry()
+    {
+        Fixture f;
+        {
+            TfrmInnstill &w = f.open();
+            auto *port = w.findChild<QLineEdit *>(QStringLiteral("edComPort"));
+            QCOMPARE(port->text(), QStringLiteral("ingen"));
+            port->clear();
+            port->setFocus();
+            QTest::keyClicks(port, QStringLiteral("COM3"));
+        }
+        platform::Registry reg;
+        QCOMPARE(reg.stringOr(QStringLiteral("Windows\\frmInnstill"), QStringLiteral("edComPort"), {}),
+                 QStringLiteral("COM3"));
+        f.form.reset();
+        TfrmInnstill &again = f.open();
+        QCOMPARE(again.findChild<QLineEdit *>(QStringLiteral("edComPort"))->text(), QStringLiteral("COM3"));
+    }
+
+    void reminderStart_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("07:30") << "0730" << "07:30";
+        QTest::newRow("empty leaves it") << "" << "06:00";
+    }
+
+    void reminderStart()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        Fixture f;
+        f.exec(QStringLiteral("update innstill set in_auto_sms_start = timestamp '2020-01-01 06:00'"));
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsDiverse");
+        auto *ed = w.findChild<QLineEdit *>(QStringLiteral("edAutoSmsStart"));
+        QCOMPARE(ed->text(), QStringLiteral("06:00"));
+        ed->clear();
+        ed->setFocus();
+        QTest::keyClicks(ed, typed);
+        Q_EMIT ed->editingFinished();
+        if (f.dm.tblInnstill->isEditing())
+            QCOMPARE(post(f.dm.tblInnstill), QString());
+        QCOMPARE(f.scalar(QStringLiteral("select to_char(in_auto_sms_start, 'HH24:MI') from innstill")).toString(),
+                 stored);
+    }
+
+    void factoringShowsTheChosenFirm()
+    {
+        Fixture f;
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsFactoring");
+        const char *const groups[] = {"gbNordea", "gbHokas", "gbSGFinans", "gbSparebank1", "gbSvea", "gbDnbNor"};
+        for (const char *g : groups)
+            QVERIFY(w.findChild<QWidget *>(QString::fromLatin1(g))->isHidden());
+        w.findChild<QRadioButton *>(QStringLiteral("rbFactoring1"))->click();
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(!w.findChild<QWidget *>(QString::fromLatin1(groups[i]))->isHidden(), i == 1);
+    }
+
+    // Groups 10 > 11 > 12 and 20, a tree of their own.
+    static void addGroups(Fixture &f)
+    {
+        f.exec(QStringLiteral("insert into varegruppe (vg_id, vg_navn, vg_mor_vg_id) values "
+                              "(10, 'Dekk', null), (11, 'Sommerdekk', 10), (12, 'Pigg', 11), "
+                              "(20, 'Olje', null)"));
+    }
+
+    static QTreeWidgetItem *groupItem(QTreeWidget *tree, int id)
+    {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, TVaregruppeTre::IdRole).toInt() == id)
+                return *it;
+        return nullptr;
+    }
+
+    // Drops the selected groups of the tree on the item of group `target`.
+    static void dropOn(QTreeWidget *tree, const QList<int> &dragged, int target)
+    {
+        tree->clearSelection();
+        QModelIndexList indexes;
+        for (int id : dragged) {
+            QTreeWidgetItem *item = groupItem(tree, id);
+            item->setSelected(true);
+            indexes << tree->indexFromItem(item);
+        }
+        std::unique_ptr<QMimeData> mime(tree->model()->mimeData(indexes));
+        const QRect r = tree->visualItemRect(groupItem(tree, target));
+        // As the drag manager does: enter, move over the target, drop.
+        QDragEnterEvent enter(r.center(), Qt::MoveAction, mime.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDragMoveEvent move(r.center(), Qt::MoveAction, mime.get(), Qt::LeftButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->viewport(), &move);
+        QVERIFY(move.isAccepted());
+        QDropEvent ev(QPointF(r.center()), Qt::MoveAction, mime.get(), Qt::LeftButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->viewport(), &ev);
+    }
+
+    void groupTreeDrop_data()
+    {
+        QTest::addColumn<QList<int>>("dragged");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("parents"); // vg_id:parent of 10, 11, 12, 20 after the drop
+        QTest::newRow("top group under another top group")
+            << QList<int>{20} << 12 << false << "10:-,11:10,12:11,20:12";
+        QTest::newRow("subgroup to another tree") << QList<int>{12} << 20 << false
+                                                  << "10:-,11:10,12:20,20:-";
+        QTest::newRow("onto itself changes nothing") << QList<int>{11} << 11 << false
+                                                     << "10:-,11:10,12:11,20:-";
+        QTest::newRow("under its own child") << QList<int>{10} << 11 << true
+                                             << "10:-,11:10,12:11,20:-";
+        QTest::newRow("under its grandchild") << QList<int>{10} << 12 << true
+                                              << "10:-,11:10,12:11,20:-";
+        QTest::newRow("two groups, one would circle")
+            << QList<int>{20, 11} << 12 << true << "10:-,11:10,12:11,20:-";
+    }
+
+    void groupTreeDrop()
+    {
+        QFETCH(QList<int>, dragged);
+        QFETCH(int, target);
+        QFETCH(bool, refused);
+        QFETCH(QString, parents);
+        Fixture f;
+        addGroups(f);
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsVaregruppe");
+        QCoreApplication::processEvents();
+        auto *tree = w.findChild<QTreeWidget *>(QStringLiteral("tvVaregruppe"));
+        QVERIFY(tree && groupItem(tree, 12));
+        QCOMPARE(groupItem(tree, 12)->parent(), groupItem(tree, 11));
+        f.prompt.clear();
+        dropOn(tree, dragged, target);
+        const bool shown = f.prompt.texts().join(QString()).contains(QStringLiteral("egne undergrupper"));
+        QCOMPARE(shown, refused);
+        QStringList got;
+        for (int id : {10, 11, 12, 20}) {
+            const QVariant mor = f.scalar(QStringLiteral("select vg_mor_vg_id from varegruppe where vg_id = %1").arg(id));
+            got << QStringLiteral("%1:%2").arg(id).arg(mor.isNull() ? QStringLiteral("-") : mor.toString());
+        }
+        QCOMPARE(got.join(QLatin1Char(',')), parents);
+        // The tree shows the table as it now stands.
+        for (const QString &pair : got) {
+            const int id = pair.section(QLatin1Char(':'), 0, 0).toInt();
+            const QString mor = pair.section(QLatin1Char(':'), 1, 1);
+            QTreeWidgetItem *p = groupItem(tree, id)->parent();
+            QCOMPARE(p ? p->data(0, TVaregruppeTre::IdRole).toString() : QStringLiteral("-"), mor);
+        }
+    }
+
+    void groupCircleAlreadyStoredStaysReachable()
+    {
+        Fixture f;
+        f.exec(QStringLiteral("insert into varegruppe (vg_id, vg_navn, vg_mor_vg_id) values "
+                              "(30, 'A', 31), (31, 'B', 30)"));
+        QVERIFY(InnstillVaregruppe::ErSelvEllerUnder(f.dm.dbMain.operator*(), 30, 31));
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsVaregruppe");
+        auto *tree = w.findChild<QTreeWidget *>(QStringLiteral("tvVaregruppe"));
+        QVERIFY(groupItem(tree, 30) && groupItem(tree, 31));
+    }
+
+    void notASubgroup()
+    {
+        Fixture f;
+        addGroups(f);
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsVaregruppe");
+        auto *tree = w.findChild<QTreeWidget *>(QStringLiteral("tvVaregruppe"));
+        tree->setCurrentItem(groupItem(tree, 11));
+        QCOMPARE(f.vm->tblVaregruppe->fieldByName(QStringLiteral("VG_ID")).asInteger(), 11);
+        w.findChild<QPushButton *>(QStringLiteral("btnIkkeUndergruppe"))->click();
+        QVERIFY(f.scalar(QStringLiteral("select vg_mor_vg_id from varegruppe where vg_id = 11")).isNull());
+        QCOMPARE(groupItem(tree, 11)->parent(), nullptr);
+        QCOMPARE(groupItem(tree, 12)->parent(), groupItem(tree, 11));
     }
 
     void centralView()
