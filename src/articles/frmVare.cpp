@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
@@ -1549,8 +1550,12 @@ bool TfrmVare::eventFilter(QObject *watched, QEvent *event)
         }
         if (editable && t == QEvent::FocusOut) {
             // Leaving the grid stores its pending row, as leaving the row does.
+            // Only a move to another control of the window: not a pop-up (a cell's list
+            // opening) and not the window losing the focus.
             QWidget *ny = QApplication::focusWidget();
-            if (!ny || !view->isAncestorOf(ny))
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            if (ny && !view->isAncestorOf(ny) && reason != Qt::PopupFocusReason &&
+                reason != Qt::ActiveWindowFocusReason)
                 guarded([ds] {
                     if (ds->isEditing())
                         ds->post();

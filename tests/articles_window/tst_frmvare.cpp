@@ -546,6 +546,15 @@ private Q_SLOTS:
         QCOMPARE(fx.vm->qryVarealias->state(), DatasetState::Insert);
         QCOMPARE(fx.vm->qryVarealias->fieldByName(QStringLiteral("VR_VA_ID")).asString(),
                  QStringLiteral("OLJE-1"));
+        QAbstractItemModel *m = fx.ui().dbgVarealias->model();
+        QVERIFY(m->setData(m->index(0, 0), QStringLiteral("EAN-99"), Qt::EditRole));
+        // Leaving the grid for another control stores the row.
+        fx.ui().dbeVarenavn->setFocus();
+        QCOMPARE(fx.vm->qryVarealias->state(), DatasetState::Browse);
+        QCOMPARE(fx.scalar(QStringLiteral("select vr_alias from varealias where vr_va_id = "
+                                          "'OLJE-1'"))
+                     .toString(),
+                 QStringLiteral("EAN-99"));
     }
 
     void subArticleFromTheSearchPassesTheChecks_data()
