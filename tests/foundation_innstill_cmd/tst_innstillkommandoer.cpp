@@ -696,6 +696,41 @@ private Q_SLOTS:
         QCOMPARE(d.join(QLatin1Char(' ')), subArticles);
     }
 
+    void newFeeArticleWithoutQuestions()
+    {
+        testsupport::TestDatabase db;
+        TMaindatamodule dm;
+        dm.sServer = testsupport::TestDatabase::socketDir();
+        dm.sDatabase = db.name();
+        dm.dbMain->open();
+        Maindatamodule = &dm;
+        Connection &c = *dm.dbMain;
+        c.execScript(QStringLiteral(
+            "insert into varegruppe (vg_id, vg_navn, vg_mor_vg_id, vg_va_avgift_id) values "
+            "(10, 'Dekk', null, 'GAMMEL'), (11, 'Sub', 10, 'GAMMEL'); "
+            "insert into vare (va_id, va_vg_id) values ('MILJO', null), ('GAMMEL', null), ('A', "
+            "10), ('B', 11); "
+            "insert into delvare (dv_mor_va_id, dv_datter_va_id, dv_antall) values ('A', 'GAMMEL', "
+            "1)"));
+        {
+            TVareDatamodule v;
+            testsupport::ScriptedPrompt prompt;
+            SettNyAvgiftId(v, 10, QStringLiteral("MILJO"));
+            QCOMPARE(prompt.texts(), QStringList());
+        }
+        Maindatamodule = nullptr;
+        QCOMPARE(
+            c.scalar(QStringLiteral(
+                         "select string_agg(vg_va_avgift_id, ',' order by vg_id) from varegruppe"))
+                .toString(),
+            QStringLiteral("MILJO,MILJO"));
+        QCOMPARE(
+            c.scalar(QStringLiteral("select string_agg(dv_mor_va_id || '>' || dv_datter_va_id, ' ' "
+                                    "order by dv_mor_va_id, dv_datter_va_id) from delvare"))
+                .toString(),
+            QStringLiteral("A>MILJO B>MILJO"));
+    }
+
     void messageStructurePicture()
     {
         QTemporaryDir dir;
