@@ -26,10 +26,13 @@ QString S(const char *s)
     return QString::fromUtf8(s);
 }
 
+// Outer joins: a customer whose postal code or payment terms are missing from their
+// tables is still the order's customer, and its own terms still reach the order.
 const char *kOrdreKundeSql =
     "select kunde.*, rtrim(ku_po_id) || ' ' || po_navn postnrogsted, po_navn poststed, bt_oppkrav\n"
-    "from kunde, poststed, betalingsbetingelse\n"
-    "where ku_id = :or_ku_id and ku_po_id = po_id and bt_id = ku_bt_id";
+    "from kunde left join poststed on po_id = ku_po_id\n"
+    "  left join betalingsbetingelse on bt_id = ku_bt_id\n"
+    "where ku_id = :or_ku_id";
 
 // The customer columns written from the order. KU_EKSPORT_DM is among them, since
 // storing a customer here marks it for export again.

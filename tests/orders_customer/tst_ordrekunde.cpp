@@ -53,8 +53,8 @@ insert into ledigid (li_navn, li_nesteid, li_forklaring) values ('KU_ID', 9000, 
   on conflict (li_navn) do update set li_nesteid = 9000;
 insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bileier_id, or_bt_id, or_fra_av_ku_id,
   or_dato, or_status, or_mvasats, or_mvaberegnes, or_autoarbeid, or_arbeid, or_ku_kg_id,
-  or_internfaktura, or_ra_id)
-  values (10, 1010, 500, 500, 3, 100, localtimestamp, 2, 25, 1, 0, 0, 3, 0, 1);
+  or_internfaktura, or_ra_id, or_lb_id, or_an_id)
+  values (10, 1010, 500, 500, 3, 100, localtimestamp, 2, 25, 1, 0, 0, 3, 0, 1, 1, 7);
 insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_bestilt, ol_pris, ol_rabattprosent, ol_linjenr, ol_mvakode) values
   (1, 10, 'A1', 1, 1, 100, 10, 5000, 1), (2, 10, 'B2', 1, 1, 200, 5, 10000, 1);
 )";
@@ -405,6 +405,20 @@ private Q_SLOTS:
         QCOMPARE(fx.h("OR_KU_KG_ID").asInteger(), 4);
         // A reference already given is never replaced.
         QCOMPARE(fx.h("OR_KUNDEREF").asString(), QStringLiteral("Egen"));
+    }
+
+    void customerWithoutPostalCodeKeepsItsTerms()
+    {
+        Fixture fx(
+            QStringLiteral("insert into kunde (ku_id, ku_navn, ku_bt_id, ku_lb_id, ku_kg_id) "
+                           "values (900, 'Uten Adresse', 5, 1, 3);"));
+        fx.prompt.answer(Button::Yes);
+        fx.h("OR_KU_ID").setValue(900);
+        QCOMPARE(fx.k("KU_NAVN").asString(), QStringLiteral("Uten Adresse"));
+        QVERIFY(fx.k("PostSted").isNull());
+        QCOMPARE(fx.h("OR_BT_ID").asInteger(), 5);
+        QCOMPARE(fx.h("OR_LB_ID").asInteger(), 1);
+        QCOMPARE(fx.h("OR_OPPKRAV").asInteger(), 1);
     }
 
     void centralShortCreditGetsCashTerms_data()
