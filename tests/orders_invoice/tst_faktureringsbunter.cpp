@@ -313,6 +313,56 @@ private Q_SLOTS:
         QCOMPARE(s.stock("A1"), 600.0);
     }
 
+    // Eight workstations invoicing the same 50 orders at once: each order is numbered
+    // once, and no number is used for an order another workstation got first.
+    void raceOnTheSameOrdersNumbersEachOnce()
+    {
+        Shop s;
+        s.counter("OR_FAKTURANR", 1);
+        s.c.execScript(QStringLiteral(
+            "insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bt_id, or_fra_av_ku_id, "
+            "or_dato, or_status, or_mvasats) "
+            "select g, 1000 + g, 500, 3, 100, localtimestamp, 3, 25 from generate_series(1, 50) g;"
+            "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_bestilt, ol_levert, ol_pris, "
+            "ol_mvakode, ol_linjenr) select g, g, 'B1', 0.1, 0.1, 100, 1, 1 "
+            "from generate_series(1, 50) g;"));
+        const ConnectionParameters params = s.db.parameters();
+        QAtomicInt failures = 0;
+        std::vector<QVector<int>> numbers(8);
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int w = 0; w < 8; ++w)
+            threads.emplace_back(QThread::create([&, w] {
+                try {
+                    Connection c(QStringLiteral("racer-%1").arg(w));
+                    c.setParameters(params);
+                    c.open();
+                    for (int i = 1; i <= 50; ++i)
+                        if (const int nr = qryMakeInvoice(c, i))
+                            numbers[size_t(w)] << nr;
+                } catch (const std::exception &e) {
+                    qWarning("%s", e.what());
+                    failures.ref();
+                }
+            }));
+        for (auto &t : threads)
+            t->start();
+        for (auto &t : threads)
+            t->wait();
+        QCOMPARE(failures.loadRelaxed(), 0);
+        QSet<int> all;
+        int given = 0;
+        for (const QVector<int> &n : numbers) {
+            given += n.size();
+            for (int x : n)
+                all.insert(x);
+        }
+        QCOMPARE(given, 50);
+        QCOMPARE(all.size(), 50);
+        QCOMPARE(*std::max_element(all.begin(), all.end()), 50);
+        QCOMPARE(s.counterValue("OR_FAKTURANR").toInt(), 51);
+        QCOMPARE(s.stock("B1"), 5.0);
+    }
+
     // A batch whose connection is killed while it waits in the middle (its stock
     // already lowered in its transaction, the counter next) leaves order, counter and
     // stock as they were.
