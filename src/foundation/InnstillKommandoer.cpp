@@ -263,15 +263,21 @@ SqlLoginRoller OpprettSqlLogin(Connection &c, const QString &user, const QString
     roller.eier = text(c, QStringLiteral("select current_setting('molvex.eier')"));
     roller.leser = text(c, QStringLiteral("select current_setting('molvex.leser')"));
 
-    const QVariant super =
-        c.scalar(QStringLiteral("select rolsuper from pg_roles where rolname = :n"), {{"n", user}});
+    // A role that is, or may become, a superuser stays as it is: taking its rights away
+    // here could lock the administrator out.
+    const QVariant super = c.scalar(
+        QStringLiteral("select r.rolsuper or exists (select 1 from pg_roles s where s.rolsuper "
+                       "and s.oid <> r.oid and pg_has_role(r.oid, s.oid, 'MEMBER')) "
+                       "from pg_roles r where r.rolname = :n"),
+        {{"n", user}});
     if (super.isValid() && super.toBool())
-        throw Error(QStringLiteral("Brukernavnet %1 tilhører en superbruker på serveren og kan "
+        throw Error(QStringLiteral("Brukernavnet %1 har superbrukerrettigheter på serveren og kan "
                                    "ikke brukes som login i Molvex. Prøv med annet navn.")
                         .arg(user));
     if (user == roller.eier || user == roller.leser)
-        throw Error(QStringLiteral("Brukernavnet inneholder ugyldige tegn! Kan ikke opprettes! "
-                                   "Prøv med annet navn."));
+        throw Error(QStringLiteral("Brukernavnet %1 er reservert for databasens roller. Prøv med "
+                                   "annet navn.")
+                        .arg(user));
 
     // The names and the verifier are quoted by the server; an existing role keeps
     // what it owns and gets the new password.

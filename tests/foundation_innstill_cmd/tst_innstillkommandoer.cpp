@@ -307,15 +307,38 @@ private Q_SLOTS:
             0);
     }
 
-    void superuserNameRefused()
+    void superuserNamesRefused_data()
     {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("the superuser signed in") << "self";
+        QTest::newRow("member of a superuser") << "member";
+        QTest::newRow("the owner role") << "owner";
+    }
+    void superuserNamesRefused()
+    {
+        QFETCH(QString, kind);
         testsupport::TestDatabase db;
         Connection &a = db.connection();
-        const QString me = a.scalar(QStringLiteral("select current_user")).toString();
-        QVERIFY_THROWS_EXCEPTION(platform::Error, OpprettSqlLogin(a, me, QStringLiteral("x1")));
+        QString name = a.scalar(QStringLiteral("select current_user")).toString();
+        if (kind == QLatin1String("member")) {
+            name = uniqueName("adm");
+            a.execScript(
+                QStringLiteral("create role %1 login password 'Gammelt1'; grant %2 to %1")
+                    .arg(name,
+                         a.scalar(QStringLiteral("select quote_ident(current_user)")).toString()));
+        } else if (kind == QLatin1String("owner")) {
+            name = db.name().left(58) + QStringLiteral("_eier");
+        }
+        const int members =
+            a.scalar(QStringLiteral("select count(*) from pg_auth_members")).toInt();
+        QVERIFY_THROWS_EXCEPTION(platform::Error,
+                                 OpprettSqlLogin(a, name, QStringLiteral("Nytt1")));
         QVERIFY(
             a.scalar(QStringLiteral("select rolsuper from pg_roles where rolname = current_user"))
                 .toBool());
+        QCOMPARE(a.scalar(QStringLiteral("select count(*) from pg_auth_members")).toInt(), members);
+        if (kind == QLatin1String("member"))
+            QVERIFY(canSignIn(db, name, QStringLiteral("Gammelt1")));
     }
 
     void loginQuestions_data()
