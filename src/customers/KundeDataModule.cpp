@@ -733,7 +733,8 @@ void TKundeDataModule::UnlinkKundetype(int ktId)
 
 void TKundeDataModule::SamtykkerOppdatert()
 {
-    db().exec(QStringLiteral("update innstill set in_samtykke_dato = statement_timestamp()::timestamp"));
+    db().exec(
+        QStringLiteral("update innstill set in_samtykke_dato = statement_timestamp()::timestamp"));
     if (Maindatamodule && Maindatamodule->tblInnstill && Maindatamodule->tblInnstill->isActive())
         Maindatamodule->tblInnstill->refresh();
 }

@@ -2,11 +2,11 @@
 #include "ui_frmKunde.h"
 
 #include "KundeDataModule.h"
+#include "articles/frmVareSok.h"
 #include "foundation/Maindatamodule.h"
 #include "frmKundeliste.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/frmKundeSok.h"
-#include "ui_frmKundeSok.h"
 #include "mainwindow/frmMain.h"
 #include "orders/OrdreDataModule.h"
 #include "platform/data/datasetmodel.h"
@@ -16,6 +16,7 @@
 #include "platform/launcher.h"
 #include "platform/prompt.h"
 #include "platform/widgets/databinders.h"
+#include "ui_frmKundeSok.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,8 +85,7 @@ public:
     {
         Qt::ItemFlags f = QIdentityProxyModel::flags(index);
         Dataset *ds = m_model->dataset();
-        if (index.isValid() && !column(index.column()).keyField.isEmpty() && ds &&
-            ds->canModify())
+        if (index.isValid() && !column(index.column()).keyField.isEmpty() && ds && ds->canModify())
             f |= Qt::ItemIsEditable;
         return f;
     }
@@ -117,8 +117,7 @@ class LookupDelegate : public QStyledItemDelegate
 public:
     LookupDelegate(Dataset *list, QString key, QString text, QObject *parent)
         : QStyledItemDelegate(parent), m_list(list), m_key(std::move(key)), m_text(std::move(text))
-    {
-    }
+    {}
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
                           const QModelIndex &) const override
     {
@@ -157,8 +156,7 @@ class ArticleDelegate : public QStyledItemDelegate
 public:
     ArticleDelegate(std::function<void()> search, QObject *parent)
         : QStyledItemDelegate(parent), m_search(std::move(search))
-    {
-    }
+    {}
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override
     {
@@ -319,8 +317,8 @@ TfrmKunde::TfrmKunde(QWidget *parent)
     platform::bindComboBox(ui->dblcProsjekt, src, QStringLiteral("KU_STD_PROSJEKT"));
 
     // The EHF reference: one radio button per stored value 0 to 4.
-    const QList<QRadioButton *> refs = {ui->rbEhfRef0, ui->rbEhfRef1, ui->rbEhfRef2,
-                                        ui->rbEhfRef3, ui->rbEhfRef4};
+    const QList<QRadioButton *> refs = {ui->rbEhfRef0, ui->rbEhfRef1, ui->rbEhfRef2, ui->rbEhfRef3,
+                                        ui->rbEhfRef4};
     for (int i = 0; i < refs.size(); ++i)
         connect(refs[i], &QRadioButton::clicked, this, [this, i] {
             platform::guarded([&] {
@@ -378,7 +376,8 @@ TfrmKunde::TfrmKunde(QWidget *parent)
                 });
         connect(dm, &platform::DatasetModel::currentRowChanged, view, [view, model](int row) {
             if (row >= 0 && view->currentIndex().row() != row)
-                view->setCurrentIndex(model->index(row, std::max(0, view->currentIndex().column())));
+                view->setCurrentIndex(
+                    model->index(row, std::max(0, view->currentIndex().column())));
         });
         return model;
     };
@@ -403,17 +402,20 @@ TfrmKunde::TfrmKunde(QWidget *parent)
                            {s("KRVG_RABATT"), s("Rabattprosent"), {}}});
     ui->dxgKunderabatt->setItemDelegateForColumn(
         0, new LookupDelegate(m.qryVaregrupper, s("vg_id"), s("vg_navn"), ui->dxgKunderabatt));
-    d->vareprisModel = grid(ui->dbgVarepris, m.dsVareprisKunde,
-                            {{s("VPKU_VA_ID"), s("Varenummer"), {}}, {s("VPKU_PRIS"), s("Pris"), {}}});
+    d->vareprisModel =
+        grid(ui->dbgVarepris, m.dsVareprisKunde,
+             {{s("VPKU_VA_ID"), s("Varenummer"), {}}, {s("VPKU_PRIS"), s("Pris"), {}}});
     ui->dbgVarepris->setItemDelegateForColumn(
-        0, new ArticleDelegate([this] { platform::guarded([this] { dxDBGrid1VarenummerButtonClick(); }); },
-                               ui->dbgVarepris));
+        0, new ArticleDelegate(
+               [this] { platform::guarded([this] { dxDBGrid1VarenummerButtonClick(); }); },
+               ui->dbgVarepris));
     d->vareprisKgModel =
         grid(ui->dbgVareprisKundegruppe, m.dsVareprisKundegruppe,
              {{s("VPKG_VA_ID"), s("Varenummer"), {}}, {s("VPKG_PRIS"), s("Pris"), {}}});
     ui->dbgVareprisKundegruppe->setItemDelegateForColumn(
-        0, new ArticleDelegate([this] { platform::guarded([this] { dxDBGrid2Column3ButtonClick(); }); },
-                               ui->dbgVareprisKundegruppe));
+        0, new ArticleDelegate(
+               [this] { platform::guarded([this] { dxDBGrid2Column3ButtonClick(); }); },
+               ui->dbgVareprisKundegruppe));
     d->matriseModel = grid(ui->dbgKunderabattVaregruppe, m.dsRabattmatrise,
                            {{s("Varegruppe"), s("Varegruppe"), s("RM_VG_ID")},
                             {s("RM_RABATT"), s("Rabattprosent"), {}}});
@@ -422,8 +424,7 @@ TfrmKunde::TfrmKunde(QWidget *parent)
                               ui->dbgKunderabattVaregruppe));
     d->typerModel = grid(ui->dbgKundetyper, m.dsKundetyper, {{s("KT_NAVN"), s("Kundetype"), {}}});
     ui->dbgKundetyper->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    d->linkedModel =
-        grid(ui->cxGrid1, m.dsKundeKundetyper, {{s("KT_NAVN"), s("Kundetype"), {}}});
+    d->linkedModel = grid(ui->cxGrid1, m.dsKundeKundetyper, {{s("KT_NAVN"), s("Kundetype"), {}}});
     ui->cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(ui->dbgKundetyper, &QTableView::doubleClicked, this,
             [this] { platform::guarded([this] { dbgKundetyperDBTableView1DblClick(); }); });
@@ -433,10 +434,10 @@ TfrmKunde::TfrmKunde(QWidget *parent)
             [this] { platform::guarded([this] { dbgKundeOrdreDblClick(); }); });
     connect(ui->dbgKundeDokument, &QTableView::doubleClicked, this,
             [this] { platform::guarded([this] { dbgKundeDokumentDBTableView1DblClick(); }); });
-    for (QWidget *w : {static_cast<QWidget *>(ui->dxgKunderabatt),
-                       static_cast<QWidget *>(ui->dbgVarepris),
-                       static_cast<QWidget *>(ui->dbgVareprisKundegruppe),
-                       static_cast<QWidget *>(ui->dbgKunderabattVaregruppe)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(ui->dxgKunderabatt), static_cast<QWidget *>(ui->dbgVarepris),
+          static_cast<QWidget *>(ui->dbgVareprisKundegruppe),
+          static_cast<QWidget *>(ui->dbgKunderabattVaregruppe)})
         w->installEventFilter(this);
 
     // The order list's pop-up menu.
@@ -454,8 +455,10 @@ TfrmKunde::TfrmKunde(QWidget *parent)
     d->pmKundeDokument = new QMenu(this);
     d->pmKundeDokument->setObjectName(QStringLiteral("pmKundeDokument"));
     const std::pair<const char *, const char *> docs[] = {
-        {"actiNyttDokument", "Nytt dokument"},   {"actiAapneDokument", "Åpne dokument"},
-        {"actiSlettDokument", "Slett dokument"}, {"actiKopierDokument", "Kopier dokument"},
+        {"actiNyttDokument", "Nytt dokument"},
+        {"actiAapneDokument", "Åpne dokument"},
+        {"actiSlettDokument", "Slett dokument"},
+        {"actiKopierDokument", "Kopier dokument"},
         {"actiLimInnDokument", "Lim inn dokument"}};
     for (const auto &[name, caption] : docs) {
         QAction *a = d->pmKundeDokument->addAction(s(caption));
@@ -545,11 +548,10 @@ TfrmKunde::TfrmKunde(QWidget *parent)
     // 5.-8. Centrally managed: the head office decides owners, credit and terms.
     const bool central = ulmaroStyrt();
     if (central) {
-        for (QWidget *w : {static_cast<QWidget *>(ui->pnlOstrivekKunde),
-                           static_cast<QWidget *>(ui->dbeKredittgrense),
-                           static_cast<QWidget *>(ui->dblcBetbet2),
-                           static_cast<QWidget *>(ui->edEierKunde),
-                           static_cast<QWidget *>(ui->edFaktEierKunde)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(ui->pnlOstrivekKunde),
+              static_cast<QWidget *>(ui->dbeKredittgrense), static_cast<QWidget *>(ui->dblcBetbet2),
+              static_cast<QWidget *>(ui->edEierKunde), static_cast<QWidget *>(ui->edFaktEierKunde)})
             w->setEnabled(false);
         ui->dbedKu_Id->setReadOnly(true);
         ui->dbeEhfAdresse->setReadOnly(true);
@@ -560,32 +562,36 @@ TfrmKunde::TfrmKunde(QWidget *parent)
         };
         connect(src, &DataSource::dataChanged, this, keepReadOnly);
         connect(src, &DataSource::stateChanged, this, keepReadOnly);
-        for (QWidget *w : {static_cast<QWidget *>(ui->btnSamtykke2),
-                           static_cast<QWidget *>(ui->dbcbInternkunde),
-                           static_cast<QWidget *>(ui->dbcbMvaFritak),
-                           static_cast<QWidget *>(ui->dbcbSamlefaktura),
-                           static_cast<QWidget *>(ui->dbcbTilRegnskap),
-                           static_cast<QWidget *>(ui->dbcbStoppDM),
-                           static_cast<QWidget *>(ui->dbcbStoppPKK),
-                           static_cast<QWidget *>(ui->dbcbStoppPurring),
-                           static_cast<QWidget *>(ui->dbcbStoppFakturagebyr),
-                           static_cast<QWidget *>(ui->dbcbIkkeBileier),
-                           static_cast<QWidget *>(ui->dbcbAktiv)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(ui->btnSamtykke2), static_cast<QWidget *>(ui->dbcbInternkunde),
+              static_cast<QWidget *>(ui->dbcbMvaFritak),
+              static_cast<QWidget *>(ui->dbcbSamlefaktura),
+              static_cast<QWidget *>(ui->dbcbTilRegnskap), static_cast<QWidget *>(ui->dbcbStoppDM),
+              static_cast<QWidget *>(ui->dbcbStoppPKK),
+              static_cast<QWidget *>(ui->dbcbStoppPurring),
+              static_cast<QWidget *>(ui->dbcbStoppFakturagebyr),
+              static_cast<QWidget *>(ui->dbcbIkkeBileier), static_cast<QWidget *>(ui->dbcbAktiv)})
             w->hide();
         for (QWidget *page : {ui->tsKunderabatter, ui->tsVarepriserPrVare,
                               ui->tsVareprisPrKundegruppe, ui->tsRabattmatrise})
             ui->pcClient->setTabVisible(ui->pcClient->indexOf(page), false);
         ui->pcTop->setTabVisible(ui->pcTop->indexOf(ui->tsSamtykke), false);
     }
-    for (QWidget *w : {static_cast<QWidget *>(ui->lblProsjekt),
-                       static_cast<QWidget *>(ui->dblcProsjekt),
-                       static_cast<QWidget *>(ui->lblFakturaformular),
-                       static_cast<QWidget *>(ui->dbeFakturaformular)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(ui->lblProsjekt), static_cast<QWidget *>(ui->dblcProsjekt),
+          static_cast<QWidget *>(ui->lblFakturaformular),
+          static_cast<QWidget *>(ui->dbeFakturaformular)})
         w->setVisible(!central);
     ui->pcTop->setTabVisible(ui->pcTop->indexOf(ui->tsKundetyper), central);
     // The agreement list is fetched from the head office when it opens.
     ui->dblcKundegr->installEventFilter(this);
     ui->dblcKundetype->installEventFilter(this);
+
+    FindItem = [this]() -> QString {
+        TfrmVareSok sok(this);
+        const QVariant v = sok.Execute(QStringLiteral("va_id"));
+        return v.toString() == QLatin1String("-1") ? QStringLiteral("-1") : v.toString();
+    };
 
     // The data module reaches the window through its view.
     m.KundeView = this;
@@ -662,12 +668,11 @@ void TfrmKunde::FormShow()
     if (!m.tblKunde->isActive())
         m.LocateKunde(QString());
     // The pages below follow the current customer from the start.
-    for (Dataset *detail : {static_cast<Dataset *>(m.qryDokument),
-                            static_cast<Dataset *>(m.qryVaregrupper),
-                            static_cast<Dataset *>(m.tblKundePrisGruppe),
-                            static_cast<Dataset *>(m.tblVareprisKunde),
-                            static_cast<Dataset *>(m.tblVareprisKundegruppe),
-                            static_cast<Dataset *>(m.tblRabattmatrise)})
+    for (Dataset *detail :
+         {static_cast<Dataset *>(m.qryDokument), static_cast<Dataset *>(m.qryVaregrupper),
+          static_cast<Dataset *>(m.tblKundePrisGruppe), static_cast<Dataset *>(m.tblVareprisKunde),
+          static_cast<Dataset *>(m.tblVareprisKundegruppe),
+          static_cast<Dataset *>(m.tblRabattmatrise)})
         if (!detail->isActive())
             detail->open();
     if (Maindatamodule) {
@@ -676,8 +681,7 @@ void TfrmKunde::FormShow()
                    s("LB_NAVN"));
         fillLookup(ui->dblcBetbet2, Maindatamodule->tblBetalingsbetingelse, s("BT_ID"),
                    s("BT_NAVN"));
-        fillLookup(ui->dblcProsjekt, Maindatamodule->tblProsjekt, s("PR_ID"),
-                   s("PR_BESKRIVELSE"));
+        fillLookup(ui->dblcProsjekt, Maindatamodule->tblProsjekt, s("PR_ID"), s("PR_BESKRIVELSE"));
     }
     fillLookup(ui->dblcKundegr, m.dsKundegruppe->dataset(), s("KG_ID"), s("KG_NAVN"));
     fillLookup(ui->dblcKundetype, m.qryKundeTyper, s("KT_ID"), s("KT_NAVN"));
@@ -819,7 +823,8 @@ void TfrmKunde::dbgKundeOrdreDblClick()
         const QString eier =
             KundeDataModule->KundeNavn(h.fieldByName(s("OR_BILEIER_ID")).asInteger()).toString();
         if (platform::askYesNo(
-                QStringLiteral("Du holder på med å redigere et tilbud/ordre! Vil du lagre det først?") +
+                QStringLiteral(
+                    "Du holder på med å redigere et tilbud/ordre! Vil du lagre det først?") +
                 QStringLiteral(" (") + regnr + QStringLiteral(", ") + eier.trimmed() +
                 QStringLiteral(")")))
             return;
@@ -921,8 +926,7 @@ void TfrmKunde::btnSamtykkeClick()
 void TfrmKunde::cxButton2Click()
 {
     Dataset &k = *KundeDataModule->tblKunde;
-    const int kuId =
-        k.isActive() && !k.isEmpty() ? k.fieldByName(s("KU_ID")).asInteger() : 0;
+    const int kuId = k.isActive() && !k.isEmpty() ? k.fieldByName(s("KU_ID")).asInteger() : 0;
     if (kuId < 1) {
         platform::showInformation(QStringLiteral(
             "Kunden må lagres og få tildelt kundenummer før du kan be om samtykke."));
@@ -951,8 +955,8 @@ void TfrmKunde::btnSlettmegClick()
     const QString mobil = filled ? k.fieldByName(s("KU_MOBIL")).asString().trimmed() : QString();
     const QString navn = filled ? k.fieldByName(s("KU_NAVN")).asString().trimmed() : QString();
     if (kuId < 1 || mobil.isEmpty() || navn.isEmpty()) {
-        platform::showInformation(QStringLiteral(
-            "Ingen kunde å slette! Du må søke frem kunden som skal slettes først!"));
+        platform::showInformation(
+            QStringLiteral("Ingen kunde å slette! Du må søke frem kunden som skal slettes først!"));
         return;
     }
     if (!platform::askYesNo(QStringLiteral("Vil du slette alle kundedata på ") + navn +

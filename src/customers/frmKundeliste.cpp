@@ -60,14 +60,14 @@ QString KundelisteSql(const TKundelisteUtvalg &u, QVariantMap &params)
         << QStringLiteral("       k.ku_kontaktperson as Kontaktperson, k.ku_telefon as Telefon,")
         << QStringLiteral("       k.ku_telefaks as Telefaks, k.ku_mobil as Mobiltelefon,")
         << QStringLiteral("       k.ku_epost as Epostadresse, ''::varchar(7) as Regnr,")
-        << QStringLiteral("       0 as Kilometerstand, ''::varchar(71) as Bilmerke, g.kg_navn as Kgr,")
+        << QStringLiteral(
+               "       0 as Kilometerstand, ''::varchar(71) as Bilmerke, g.kg_navn as Kgr,")
         << QStringLiteral("       ''::varchar(19) as Understellsnr")
         << QStringLiteral("from kunde k")
         << QStringLiteral("join poststed p on k.ku_po_id = p.po_id")
         << QStringLiteral("join kundegruppe g on k.ku_kg_id = g.kg_id")
         << QStringLiteral("where k.ku_po_id between :frapo::citext and :tilpo::citext");
-    params[QStringLiteral("frapo")] =
-        filled(u.fraPoId) ? u.fraPoId.trimmed() : QStringLiteral("0");
+    params[QStringLiteral("frapo")] = filled(u.fraPoId) ? u.fraPoId.trimmed() : QStringLiteral("0");
     params[QStringLiteral("tilpo")] = filled(u.tilPoId) ? u.tilPoId.trimmed() : QStringLiteral("Z");
 
     // 3. Only both boxes make a customer-number range.
@@ -156,10 +156,10 @@ TfrmKundelisteQR::TfrmKundelisteQR(QWidget *parent) : TfrmGenericReportQR(parent
         double x, w;
     };
     static const Col cols[] = {
-        {"Kundenr.:", "Kundenummer", 0, 18},  {"Kundenavn:", "Kundenavn", 19, 50},
-        {"Adresse1:", "Adresse1", 70, 40},    {"Adresse2:", "Adresse2", 111, 40},
-        {"Postnr.:", "Postnummer", 152, 15},  {"Poststed:", "Poststed", 168, 35},
-        {"Telefon:", "Telefon", 204, 24},     {"Telefaks:", "Telefaks", 229, 24},
+        {"Kundenr.:", "Kundenummer", 0, 18}, {"Kundenavn:", "Kundenavn", 19, 50},
+        {"Adresse1:", "Adresse1", 70, 40},   {"Adresse2:", "Adresse2", 111, 40},
+        {"Postnr.:", "Postnummer", 152, 15}, {"Poststed:", "Poststed", 168, 35},
+        {"Telefon:", "Telefon", 204, 24},    {"Telefaks:", "Telefaks", 229, 24},
         {"Mobil:", "Mobiltelefon", 254, 23},
     };
     ReportBand *detail = addBand(BandType::Detail, QStringLiteral("qrbDetail"), 5);
@@ -259,7 +259,8 @@ TfrmKundeliste::TfrmKundeliste(QWidget *parent)
         platform::guarded([this] {
             fillGroups();
             m_groupPopup->resize(std::max(ui->peVaregruppe->width(), 250), 300);
-            m_groupPopup->move(ui->peVaregruppe->mapToGlobal(QPoint(0, ui->peVaregruppe->height())));
+            m_groupPopup->move(
+                ui->peVaregruppe->mapToGlobal(QPoint(0, ui->peVaregruppe->height())));
             m_groupPopup->show();
             tlVaregruppe->setFocus();
         });
@@ -306,6 +307,12 @@ TfrmKundeliste::TfrmKundeliste(QWidget *parent)
 TfrmKundeliste::~TfrmKundeliste()
 {
     delete ui;
+}
+
+void TfrmKundeliste::FormShow()
+{
+    TfrmGenericEmpty::FormShow();
+    KundegruppeTag = ui->lcKundegruppe->currentData().toInt();
 }
 
 void TfrmKundeliste::fillGroups()

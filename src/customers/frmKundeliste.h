@@ -83,6 +83,10 @@ public:
     Ui::frmKundeliste *ui;
     QTreeWidget *tlVaregruppe = nullptr;
 
+protected:
+    // The remembered layout may bring back an agreement: the selection follows the box.
+    void FormShow() override;
+
 private:
     void fillGroups();
     QFrame *m_groupPopup = nullptr;

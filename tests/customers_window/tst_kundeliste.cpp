@@ -2,6 +2,7 @@
 #include "customers/frmKundeliste.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/data/query.h"
+#include "platform/registry.h"
 #include "recordinglauncher.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
@@ -92,10 +93,10 @@ private Q_SLOTS:
         QTest::newRow("by number") << QStringList{"rbNummer=1"} << QList<int>{1, 2, 3, 4, 15};
         QTest::newRow("postcodes compare as text")
             << QStringList{"edFraPoId=0000", "edTilPoId=0999"} << QList<int>{4, 1};
-        QTest::newRow("only the from-number") << QStringList{"edFraKundenr=3"}
-                                              << QList<int>{2, 3, 4, 1, 15};
-        QTest::newRow("number range") << QStringList{"edFraKundenr=2", "edTilKundenr=4"}
-                                      << QList<int>{2, 3, 4};
+        QTest::newRow("only the from-number")
+            << QStringList{"edFraKundenr=3"} << QList<int>{2, 3, 4, 1, 15};
+        QTest::newRow("number range")
+            << QStringList{"edFraKundenr=2", "edTilKundenr=4"} << QList<int>{2, 3, 4};
         QTest::newRow("name range in any case")
             << QStringList{"edFraKundenavn=b", "edTilKundenavn=CZ"} << QList<int>{2, 3};
         QTest::newRow("apostrophe found literally")
@@ -111,8 +112,8 @@ private Q_SLOTS:
         QTest::newRow("group and period")
             << QStringList{"tlVaregruppe=Dekk", "dtpFraDato=2026-02-01"} << QList<int>{};
         QTest::newRow("article") << QStringList{"dblcVare=ol1"} << QList<int>{3};
-        QTest::newRow("article with apostrophe") << QStringList{"dblcVare=OL1' or '1'='1"}
-                                                 << QList<int>{};
+        QTest::newRow("article with apostrophe")
+            << QStringList{"dblcVare=OL1' or '1'='1"} << QList<int>{};
     }
     void selection()
     {
@@ -153,6 +154,21 @@ private Q_SLOTS:
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from kunde")).toInt(), 5);
     }
 
+    void rememberedAgreementSelects()
+    {
+        Fixture fx;
+        platform::Registry().writeInteger(
+            WindowLayout::registryKey(QStringLiteral("frmKundeliste")),
+            QStringLiteral("lcKundegruppe"), 2);
+        TfrmKundeliste dlg;
+        dlg.RunReport = [] {};
+        dlg.show();
+        QCOMPARE(dlg.ui->lcKundegruppe->currentText(), QStringLiteral("Storkunde"));
+        dlg.ui->btnSkriv->click();
+        QCOMPARE(fx.rows(), (QList<int>{2, 4}));
+        env->clearSettings();
+    }
+
     void groupTreeNestsSubGroups()
     {
         Fixture fx;
@@ -186,8 +202,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("picked") << "OL1" << "OL1";
-        QTest::newRow("cancelled") << "-1" << "";
+        QTest::newRow("picked") << "OL1"
+                                << "OL1";
+        QTest::newRow("cancelled") << "-1"
+                                   << "";
     }
     void articleSearchFillsBox()
     {
@@ -215,9 +233,7 @@ private Q_SLOTS:
         QVERIFY(dlg.OpenSelection());
         TfrmKundelisteQR rep;
         int pages = 0;
-        rep.onPreview = [&pages](TfrmKundelisteQR &r) {
-            pages = int(r.Prepare().pages.size());
-        };
+        rep.onPreview = [&pages](TfrmKundelisteQR &r) { pages = int(r.Prepare().pages.size()); };
         fx.prompt.answer(excel ? Button::Yes : Button::No);
         rep.Execute();
         QCOMPARE(pages, 1);

@@ -178,12 +178,11 @@ private Q_SLOTS:
         QTest::newRow("sent") << "90011222" << int(Button::Yes) << true
                               << QStringList{question, "Forespørsel ble sendt!"};
         QTest::newRow("failed") << "90011222" << int(Button::Yes) << false
-                                << QStringList{question,
-                                               "Sending av forespørsel feilet! Sjekk at "
-                                               "telefonnummer er korrekt og at du har "
-                                               "internettforbindelse!"};
-        QTest::newRow("not asked") << "90011222" << int(Button::No) << true
-                                   << QStringList{question};
+                                << QStringList{question, "Sending av forespørsel feilet! Sjekk at "
+                                                         "telefonnummer er korrekt og at du har "
+                                                         "internettforbindelse!"};
+        QTest::newRow("not asked")
+            << "90011222" << int(Button::No) << true << QStringList{question};
         QTest::newRow("no mobile") << "" << int(Button::Yes) << true
                                    << QStringList{"Kunden må lagres og få tildelt kundenummer, "
                                                   "kundenavn og mobilnummer før du kan be om "
@@ -197,7 +196,7 @@ private Q_SLOTS:
         QFETCH(QStringList, texts);
         Fixture fx;
         fx.dm->dbMain->exec(QStringLiteral("update kunde set ku_mobil = :m"),
-                                {{QStringLiteral("m"), mobil}});
+                            {{QStringLiteral("m"), mobil}});
         fx.main->bSMSAccount = true;
         TfrmKunde &w = fx.kunder();
         fx.kunde->LocateKunde(QStringLiteral("101"));

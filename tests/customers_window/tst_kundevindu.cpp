@@ -15,8 +15,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
-#include <QMenu>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -261,18 +261,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("gruppe");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("no name") << "" << "3001" << "Standard" << "Du må fylle inn kundens navn."
+        QTest::newRow("no name") << ""
+                                 << "3001"
+                                 << "Standard"
+                                 << "Du må fylle inn kundens navn."
                                  << "dbeNavn";
-        QTest::newRow("blank name") << "   " << "3001" << "Standard"
-                                    << "Du må fylle inn kundens navn." << "dbeNavn";
-        QTest::newRow("no postcode") << "Per" << "" << "Standard"
-                                     << "Du må fylle inn kundens postnummer." << "dbePostnr";
-        QTest::newRow("no agreement") << "Per" << "3001" << ""
-                                      << "Kunden må tilhøre en rabattavtale." << "dblcKundegr";
-        QTest::newRow("unknown postcode") << "Per" << "9999" << "Standard"
-                                          << "Postnummer 9999 finnes ikke" << "";
-        QTest::newRow("apostrophe postcode") << "Per" << "30'1" << "Standard"
-                                             << "Postnummer 30'1 finnes ikke" << "";
+        QTest::newRow("blank name") << "   "
+                                    << "3001"
+                                    << "Standard"
+                                    << "Du må fylle inn kundens navn."
+                                    << "dbeNavn";
+        QTest::newRow("no postcode") << "Per"
+                                     << ""
+                                     << "Standard"
+                                     << "Du må fylle inn kundens postnummer."
+                                     << "dbePostnr";
+        QTest::newRow("no agreement") << "Per"
+                                      << "3001"
+                                      << ""
+                                      << "Kunden må tilhøre en rabattavtale."
+                                      << "dblcKundegr";
+        QTest::newRow("unknown postcode") << "Per"
+                                          << "9999"
+                                          << "Standard"
+                                          << "Postnummer 9999 finnes ikke"
+                                          << "";
+        QTest::newRow("apostrophe postcode") << "Per"
+                                             << "30'1"
+                                             << "Standard"
+                                             << "Postnummer 30'1 finnes ikke"
+                                             << "";
     }
     void newCustomerRefused()
     {
@@ -308,36 +326,70 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("visiting address") << "dbeAdresse1" << "Nygata 9" << "ku_adresse1"
+        QTest::newRow("visiting address") << "dbeAdresse1"
+                                          << "Nygata 9"
+                                          << "ku_adresse1"
                                           << "Nygata 9";
-        QTest::newRow("postal address") << "dbeAdresse2" << "Postboks 12" << "ku_adresse2"
+        QTest::newRow("postal address") << "dbeAdresse2"
+                                        << "Postboks 12"
+                                        << "ku_adresse2"
                                         << "Postboks 12";
-        QTest::newRow("contact") << "dbeKontaktperson" << "Eva" << "ku_kontaktperson" << "Eva";
-        QTest::newRow("telephone") << "dbeTelefon" << "32 00 00 00" << "ku_telefon"
+        QTest::newRow("contact") << "dbeKontaktperson"
+                                 << "Eva"
+                                 << "ku_kontaktperson"
+                                 << "Eva";
+        QTest::newRow("telephone") << "dbeTelefon"
+                                   << "32 00 00 00"
+                                   << "ku_telefon"
                                    << "32 00 00 00";
-        QTest::newRow("mobile cleaned") << "DBEdit1" << "+47 480 00 111" << "ku_mobil"
+        QTest::newRow("mobile cleaned") << "DBEdit1"
+                                        << "+47 480 00 111"
+                                        << "ku_mobil"
                                         << "48000111";
-        QTest::newRow("e-mail") << "dbeEpost" << "ola@example.no" << "ku_epost"
+        QTest::newRow("e-mail") << "dbeEpost"
+                                << "ola@example.no"
+                                << "ku_epost"
                                 << "ola@example.no";
-        QTest::newRow("organisation number") << "dbeOrgnr" << "987654321" << "ku_orgnr"
+        QTest::newRow("organisation number") << "dbeOrgnr"
+                                             << "987654321"
+                                             << "ku_orgnr"
                                              << "987654321";
-        QTest::newRow("credit limit") << "dbeKredittgrense" << "25000" << "ku_kredittgrense"
+        QTest::newRow("credit limit") << "dbeKredittgrense"
+                                      << "25000"
+                                      << "ku_kredittgrense"
                                       << "25000";
-        QTest::newRow("invoice e-mail") << "dbeFakturaEpost" << "faktura@example.no"
-                                        << "ku_faktura_epost" << "faktura@example.no";
-        QTest::newRow("invoice e-mail, second box")
-            << "dbeFakturaEpost2" << "f2@example.no" << "ku_faktura_epost" << "f2@example.no";
-        QTest::newRow("EHF address") << "dbeEhfAdresse" << "9908:987654321" << "ku_efaktura_adr"
+        QTest::newRow("invoice e-mail") << "dbeFakturaEpost"
+                                        << "faktura@example.no"
+                                        << "ku_faktura_epost"
+                                        << "faktura@example.no";
+        QTest::newRow("invoice e-mail, second box") << "dbeFakturaEpost2"
+                                                    << "f2@example.no"
+                                                    << "ku_faktura_epost"
+                                                    << "f2@example.no";
+        QTest::newRow("EHF address") << "dbeEhfAdresse"
+                                     << "9908:987654321"
+                                     << "ku_efaktura_adr"
                                      << "9908:987654321";
-        QTest::newRow("delivery address") << "dbeLevAdresse1" << "Lager 1" << "ku_levadresse1"
+        QTest::newRow("delivery address") << "dbeLevAdresse1"
+                                          << "Lager 1"
+                                          << "ku_levadresse1"
                                           << "Lager 1";
-        QTest::newRow("web") << "dbeWeb" << "www.example.no" << "ku_web" << "www.example.no";
-        QTest::newRow("invoice form") << "dbeFakturaformular" << "Egen.FAK"
-                                      << "ku_fakturaformular" << "Egen.FAK";
-        QTest::newRow("warning") << "dbeAdvarsel" << "Kun kontant!" << "ku_fakt_advarsel"
+        QTest::newRow("web") << "dbeWeb"
+                             << "www.example.no"
+                             << "ku_web"
+                             << "www.example.no";
+        QTest::newRow("invoice form") << "dbeFakturaformular"
+                                      << "Egen.FAK"
+                                      << "ku_fakturaformular"
+                                      << "Egen.FAK";
+        QTest::newRow("warning") << "dbeAdvarsel"
+                                 << "Kun kontant!"
+                                 << "ku_fakt_advarsel"
                                  << "Kun kontant!";
-        QTest::newRow("apostrophe stays text") << "dbeNavn" << "O'Neil'; drop table kunde;--"
-                                               << "ku_navn" << "O'Neil'; drop table kunde;--";
+        QTest::newRow("apostrophe stays text") << "dbeNavn"
+                                               << "O'Neil'; drop table kunde;--"
+                                               << "ku_navn"
+                                               << "O'Neil'; drop table kunde;--";
     }
     void fieldsBound()
     {
@@ -355,10 +407,10 @@ private Q_SLOTS:
                     t->setCurrentIndex(i);
         fx.type(qPrintable(control), typed);
         fx.kunde.tblKunde->post();
-        QCOMPARE(fx.scalar(QStringLiteral("select %1::text from kunde where ku_id = 101")
-                               .arg(column))
-                     .toString(),
-                 stored);
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select %1::text from kunde where ku_id = 101").arg(column))
+                .toString(),
+            stored);
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from kunde")).toInt(), 3);
     }
 
@@ -390,12 +442,12 @@ private Q_SLOTS:
         w.pcTop()->setCurrentWidget(fx.w("tsAnnet"));
         fx.w<QRadioButton>("rbEhfRef3")->click();
         fx.kunde.tblKunde->post();
-        QCOMPARE(fx.scalar(QStringLiteral(
-                               "select concat_ws('|', ku_stopp_purring, ku_samlefaktura, "
-                               "ku_status, ku_stop_dm, ku_stop_pkk, ku_ikke_bileier, "
-                               "ku_ehf_kunderefid) from kunde where ku_id = 101"))
-                     .toString(),
-                 QStringLiteral("1|1|0|1|1|1|3"));
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select concat_ws('|', ku_stopp_purring, ku_samlefaktura, "
+                                     "ku_status, ku_stop_dm, ku_stop_pkk, ku_ikke_bileier, "
+                                     "ku_ehf_kunderefid) from kunde where ku_id = 101"))
+                .toString(),
+            QStringLiteral("1|1|0|1|1|1|3"));
         fx.kunde.LocateKunde(QStringLiteral("101"));
         QVERIFY(fx.w<QRadioButton>("rbEhfRef3")->isChecked());
         QVERIFY(!fx.w<QRadioButton>("rbEhfRef0")->isChecked());
@@ -413,8 +465,9 @@ private Q_SLOTS:
         QCOMPARE(fx.f("KU_EIER_ID").asInteger(), 102);
         QCOMPARE(w.windowTitle(), QStringLiteral("Kunder"));
         fx.kunde.tblKunde->post();
-        QCOMPARE(fx.scalar(QStringLiteral("select ku_eier_id from kunde where ku_id = 101")).toInt(),
-                 102);
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select ku_eier_id from kunde where ku_id = 101")).toInt(),
+            102);
         // The invoice recipient's box searches for what it holds.
         QString searched;
         fx.prompt.onDialog(QStringLiteral("frmKundeSok"), [&searched](QDialog &d) {
@@ -437,8 +490,9 @@ private Q_SLOTS:
         fx.w<QPushButton>("btnEierKunde")->click();
         QCOMPARE(fx.f("KU_EIER_ID").asInteger(), -1);
         fx.kunde.tblKunde->post();
-        QCOMPARE(fx.scalar(QStringLiteral("select ku_eier_id from kunde where ku_id = 103")).toInt(),
-                 -1);
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select ku_eier_id from kunde where ku_id = 103")).toInt(),
+            -1);
         // A cancelled pick with the box as it was changes nothing.
         fx.w<QPushButton>("btnFaktEierKunde")->click();
         QCOMPARE(fx.kunde.tblKunde->state(), platform::DatasetState::Browse);
@@ -467,8 +521,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("navn");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("prefix") << "bjø" << "Bjørn Bilfører";
-        QTest::newRow("apostrophe found literally") << "Kari O'H" << "Kari O'Hara";
+        QTest::newRow("prefix") << "bjø"
+                                << "Bjørn Bilfører";
+        QTest::newRow("apostrophe found literally") << "Kari O'H"
+                                                    << "Kari O'Hara";
     }
     void findLocatesCustomer()
     {
@@ -657,9 +713,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("navn");
         QTest::addColumn<QString>("url");
         QTest::newRow("words joined by plus")
-            << "Ola Nordmann" << "https://www.gulesider.no/gs/categoryList.c?q=Ola+Nordmann+DRAMMEN";
+            << "Ola Nordmann"
+            << "https://www.gulesider.no/gs/categoryList.c?q=Ola+Nordmann+DRAMMEN";
         QTest::newRow("signs encoded")
-            << "Ø&B's" << "https://www.gulesider.no/gs/categoryList.c?q=%C3%98%26B%C2%B4s+DRAMMEN";
+            << "Ø&B's"
+            << "https://www.gulesider.no/gs/categoryList.c?q=%C3%98%26B%C2%B4s+DRAMMEN";
     }
     void webDirectory()
     {
@@ -772,18 +830,17 @@ private Q_SLOTS:
         setGenericHost(&host);
         TfrmKunde &w = fx.open();
         setGenericHost(nullptr);
-        for (const char *hidden : {"btnSamtykke2", "dbcbInternkunde", "dbcbMvaFritak",
-                                   "dbcbSamlefaktura", "dbcbTilRegnskap", "dbcbStoppDM",
-                                   "dbcbStoppPKK", "dbcbStoppPurring", "dbcbStoppFakturagebyr",
-                                   "dbcbIkkeBileier", "dbcbAktiv", "lblProsjekt", "dblcProsjekt",
-                                   "lblFakturaformular", "dbeFakturaformular"})
+        for (const char *hidden :
+             {"btnSamtykke2", "dbcbInternkunde", "dbcbMvaFritak", "dbcbSamlefaktura",
+              "dbcbTilRegnskap", "dbcbStoppDM", "dbcbStoppPKK", "dbcbStoppPurring",
+              "dbcbStoppFakturagebyr", "dbcbIkkeBileier", "dbcbAktiv", "lblProsjekt",
+              "dblcProsjekt", "lblFakturaformular", "dbeFakturaformular"})
             QVERIFY2(fx.w(hidden)->isHidden(), hidden);
-        for (const char *disabled :
-             {"pnlOstrivekKunde", "dbeKredittgrense", "dblcBetbet2", "edEierKunde",
-              "edFaktEierKunde"})
+        for (const char *disabled : {"pnlOstrivekKunde", "dbeKredittgrense", "dblcBetbet2",
+                                     "edEierKunde", "edFaktEierKunde"})
             QVERIFY2(!fx.w(disabled)->isEnabled(), disabled);
-        for (const char *page : {"tsKunderabatter", "tsVarepriserPrVare",
-                                 "tsVareprisPrKundegruppe", "tsRabattmatrise"})
+        for (const char *page : {"tsKunderabatter", "tsVarepriserPrVare", "tsVareprisPrKundegruppe",
+                                 "tsRabattmatrise"})
             QVERIFY2(!w.pcClient()->isTabVisible(w.pcClient()->indexOf(fx.w(page))), page);
         QVERIFY(!w.pcTop()->isTabVisible(w.pcTop()->indexOf(fx.w("tsSamtykke"))));
         QVERIFY(w.pcTop()->isTabVisible(w.pcTop()->indexOf(fx.w("tsKundetyper"))));
@@ -835,8 +892,10 @@ private Q_SLOTS:
         QFETCH(QList<bool>, enabled);
         Fixture fx;
         if (documents)
-            fx.sql("insert into dokument (do_id, do_ku_id, do_dk_id, do_beskrivelse, do_dato, do_filnavn) "
-                   "select 1, 101, dk_id, 'Brev', '2026-05-04 13:45', 'brev.docx' from dokumentkategori "
+            fx.sql("insert into dokument (do_id, do_ku_id, do_dk_id, do_beskrivelse, do_dato, "
+                   "do_filnavn) "
+                   "select 1, 101, dk_id, 'Brev', '2026-05-04 13:45', 'brev.docx' from "
+                   "dokumentkategori "
                    "order by dk_id limit 1");
         TfrmKunde &w = fx.open();
         fx.kunde.LocateKunde(QStringLiteral("101"));
