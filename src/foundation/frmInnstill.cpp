@@ -213,6 +213,8 @@ void TfrmInnstill::pcMainChange()
     if (d->lastPage && d->lastPage != page)
         pageLeft(d->lastPage);
     d->lastPage = page;
+    if (page == ui->tsKidOppsett)
+        KidOppsettVis();
     TMaindatamodule *m = Maindatamodule;
     if (!m)
         return;
@@ -283,6 +285,8 @@ void TfrmInnstill::pcMainChange()
 
 void TfrmInnstill::pageLeft(QWidget *page)
 {
+    if (page == ui->tsKidOppsett)
+        KidOppsettLagre();
     if (page == ui->tsAnsatt && Maindatamodule && Maindatamodule->tblAnsatt->isActive())
         Maindatamodule->tblAnsatt->setFiltered(true);
 }

@@ -79,6 +79,11 @@ public:
     void btnIkkeUndergruppeClick();
     void ByggVaregruppeTre();
 
+    // The KID layout: ">>" and "<<", each followed by writing "KID.txt".
+    void btnKIDLeggTilClick();
+    void btnKIDFjernClick();
+    static QString KidFil();
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -88,6 +93,10 @@ private:
     void buildTabs();
     void buildAnsattTab();
     void buildVaregruppeTab();
+    void buildKidTab();
+    void cbKIDFeltChange(int index);
+    void KidOppsettVis();
+    void KidOppsettLagre();
     void buildSpecialControls();
     platform::DataSource *ownSource(platform::Dataset *ds);
     void fillPaymentTermLists();

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QComboBox;
+class QListWidget;
 class QTableView;
 class TVaregruppeTre;
 class QFormLayout;
@@ -47,6 +48,10 @@ struct TfrmInnstill::Private
     TVaregruppeTre *varegruppeTre = nullptr;
     platform::DataSource *dsVaregruppe = nullptr;
     bool byggerTre = false;
+    // The KID layout's three parallel lists.
+    QListWidget *kidFelt = nullptr;
+    QListWidget *kidVerdi = nullptr;
+    QListWidget *kidAnt = nullptr;
 };
 
 // The factoring firms' groups, in the order of the firm choice.

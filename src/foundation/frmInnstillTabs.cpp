@@ -155,6 +155,7 @@ void TfrmInnstill::buildTabs()
                                     {"LI_NAVN", "ID Navn (primærnøkkel,bør ikke endres)"}}));
     buildAnsattTab();
     buildVaregruppeTab();
+    buildKidTab();
     pageLayout(ui->tsKundetyper)
         ->insertWidget(0, makeGrid(ui->tsKundetyper, QStringLiteral("dbgKundetyper"),
                                    KundeDataModule ? KundeDataModule->dsKundetyper : nullptr,

@@ -1,5 +1,6 @@
 #include "articles/VareDatamodule.h"
 #include "foundation/Credentials.h"
+#include "orders/OrdreBeregning.h"
 #include "foundation/frmInnstillVaregruppe.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstill.h"
@@ -25,6 +26,10 @@
 #include <QRadioButton>
 #include <QMimeData>
 #include <QSet>
+#include <QListWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QDropEvent>
@@ -727,6 +732,105 @@ private Q_SLOTS:
         QVERIFY(f.scalar(QStringLiteral("select vg_mor_vg_id from varegruppe where vg_id = 11")).isNull());
         QCOMPARE(groupItem(tree, 11)->parent(), nullptr);
         QCOMPARE(groupItem(tree, 12)->parent(), groupItem(tree, 11));
+    }
+
+    static QStringList kidLines()
+    {
+        QFile file(TfrmInnstill::KidFil());
+        if (!file.open(QIODevice::ReadOnly))
+            return {QStringLiteral("<none>")};
+        return QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+
+    static void addKid(TfrmInnstill &w, int kind, const QString &text)
+    {
+        auto *felt = w.findChild<QComboBox *>(QStringLiteral("cbKIDFelt"));
+        felt->setCurrentIndex(kind);
+        auto *ed = w.findChild<QLineEdit *>(kind == 0 ? QStringLiteral("edKIDVerdi")
+                                                      : QStringLiteral("edKIDAnt"));
+        QVERIFY(ed->isEnabled());
+        QVERIFY(!w.findChild<QLineEdit *>(kind == 0 ? QStringLiteral("edKIDAnt")
+                                                    : QStringLiteral("edKIDVerdi"))
+                     ->isEnabled());
+        ed->setText(text);
+        w.findChild<QPushButton *>(QStringLiteral("btnKIDLeggTil"))->click();
+    }
+
+    void kidLayout()
+    {
+        Fixture f;
+        QFile::remove(TfrmInnstill::KidFil());
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsKidOppsett");
+        addKid(w, 0, QStringLiteral("12"));
+        addKid(w, 1, QStringLiteral("6"));
+        addKid(w, 2, QStringLiteral("7"));
+        QCOMPARE(kidLines(), (QStringList{"<Fast verdi>", "12", "0", "Kundenummer", "", "6",
+                                          "Fakturanummer", "", "7"}
+                                  .filter(QRegularExpression(QStringLiteral(".+")))));
+        // Read back by the order side as the same layout.
+        const QVector<TKidElement> read = LesKidOppsett(TfrmInnstill::KidFil());
+        QCOMPARE(read.size(), 3);
+        QCOMPARE(read[1].Felt, QStringLiteral("Kundenummer"));
+        QCOMPARE(read[2].Antall, 7);
+
+        // A row chosen in one list is chosen in all three; "<<" removes it.
+        auto *verdi = w.findChild<QListWidget *>(QStringLiteral("KIDOppsettVerdi"));
+        verdi->setCurrentRow(1);
+        QCOMPARE(w.findChild<QListWidget *>(QStringLiteral("KIDOppsettFelt"))->currentRow(), 1);
+        QCOMPARE(w.findChild<QListWidget *>(QStringLiteral("KIDOppsettAnt"))->currentRow(), 1);
+        w.findChild<QPushButton *>(QStringLiteral("btnKIDFjern"))->click();
+        QCOMPARE(LesKidOppsett(TfrmInnstill::KidFil()).size(), 2);
+
+        // Opening the tab again shows the file's layout; removing the last empties it.
+        showPage(w, "tsGenerelt");
+        showPage(w, "tsKidOppsett");
+        auto *felt = w.findChild<QListWidget *>(QStringLiteral("KIDOppsettFelt"));
+        QCOMPARE(felt->count(), 2);
+        for (int i = 0; i < 2; ++i) {
+            felt->setCurrentRow(0);
+            w.findChild<QPushButton *>(QStringLiteral("btnKIDFjern"))->click();
+        }
+        QVERIFY(QFileInfo::exists(TfrmInnstill::KidFil()));
+        QCOMPARE(QFileInfo(TfrmInnstill::KidFil()).size(), 0);
+    }
+
+    void kidBadInput_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("letters as a fixed value") << 0 << "12A";
+        QTest::newRow("empty fixed value") << 0 << "";
+        QTest::newRow("no positions") << 1 << "";
+        QTest::newRow("too many positions") << 2 << "26";
+    }
+
+    void kidBadInput()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        Fixture f;
+        QFile::remove(TfrmInnstill::KidFil());
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsKidOppsett");
+        f.prompt.clear();
+        addKid(w, kind, text);
+        QCOMPARE(f.prompt.texts().size(), 1);
+        QCOMPARE(w.findChild<QListWidget *>(QStringLiteral("KIDOppsettFelt"))->count(), 0);
+    }
+
+    void kidFileNotWritable()
+    {
+        Fixture f;
+        QFile::remove(TfrmInnstill::KidFil());
+        QVERIFY(QDir().mkpath(TfrmInnstill::KidFil())); // a folder in the file's place
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsKidOppsett");
+        f.prompt.clear();
+        addKid(w, 1, QStringLiteral("6"));
+        QVERIFY(f.prompt.texts().join(QString()).startsWith(QStringLiteral("Kan ikke skrive filen")));
+        QCOMPARE(w.findChild<QListWidget *>(QStringLiteral("KIDOppsettFelt"))->count(), 1);
+        QDir(TfrmInnstill::KidFil()).removeRecursively();
     }
 
     void centralView()
