@@ -512,6 +512,35 @@ private Q_SLOTS:
         QVERIFY(panel.synlig.value(QStringLiteral("sbtnNewCustomer")));
     }
 
+    void panelButtonsFollowTheCustomerState_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("rediger");
+        QTest::addColumn<bool>("nyOgFinn");
+        QTest::newRow("ordre vises") << 2 << false << true;
+        QTest::newRow("ordre redigeres") << 2 << true << false;
+        QTest::newRow("fakturert vises") << 4 << false << false;
+    }
+    void panelButtonsFollowTheCustomerState()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, rediger);
+        QFETCH(bool, nyOgFinn);
+        Fixture fx(QStringLiteral("update ordre set or_status = %1;").arg(status));
+        TestPanel panel;
+        fx.om->OrdrekundeView = &panel;
+        fx.om->qryOrdreKunde->edit();
+        if (!rediger)
+            fx.om->qryOrdreKunde->cancel();
+        for (const char *n : {"bbtnSaveCustomer", "bbnEniro", "btnBisnodeKunde",
+                              "bbtnCancelCustomer", "dbedKundeNavn", "pnlFakturamottaker"})
+            QCOMPARE(panel.synlig.value(QString::fromLatin1(n), !rediger), rediger);
+        for (const char *n : {"sbtnEditCustomer", "dblcOrdreKunde", "pnlKunde"})
+            QCOMPARE(panel.synlig.value(QString::fromLatin1(n), rediger), !rediger);
+        for (const char *n : {"sbtnNewCustomer", "sbtnFindCustomer"})
+            QCOMPARE(panel.synlig.value(QString::fromLatin1(n), !nyOgFinn), nyOgFinn);
+    }
+
     void duplicateNewCustomerIsDropped()
     {
         Fixture fx;
