@@ -26,6 +26,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QUrlQuery>
 #include <atomic>
 #include <sys/stat.h>
@@ -1139,6 +1140,59 @@ private Q_SLOTS:
         QCOMPARE(prompt.texts().size(), 3);
         QVERIFY(prompt.texts().last().startsWith(QStringLiteral("Ny login er opprettet.")));
         QVERIFY(canSignIn(db, user, QStringLiteral("Pw5")));
+    }
+
+    void windowBilvisionTestShowsNoSecret()
+    {
+        QHttpServer server;
+        QUrlQuery seen;
+        server.route(QStringLiteral("/Teknikfraga"), [&](const QHttpServerRequest &req) {
+            seen = req.query();
+            return QHttpServerResponse(QByteArray("AXP029 Volvo ") + req.url().query().toUtf8());
+        });
+        const quint16 port = server.listen(QHostAddress::LocalHost);
+        QVERIFY(port != 0);
+        testsupport::TestDatabase db;
+        TMaindatamodule dm;
+        dm.sServer = testsupport::TestDatabase::socketDir();
+        dm.sDatabase = db.name();
+        dm.dbMain->open();
+        Maindatamodule = &dm;
+        const QString password = QStringLiteral("Hemmelig9");
+        testsupport::ScriptedPrompt prompt;
+        QString shown;
+        prompt.onDialog(QStringLiteral("frmBilvisionSvar"), [&](QDialog &d) {
+            shown = d.findChild<QTextBrowser *>(QStringLiteral("wbOnline"))->toPlainText();
+            return int(QDialog::Accepted);
+        });
+        {
+            TfrmInnstill w;
+            w.show();
+            installInnstillKommandoer(w);
+            platform::Table *t = dm.tblInnstill;
+            t->edit();
+            t->fieldByName(QStringLiteral("IN_URL_BILVISION"))
+                .setValue(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+            t->fieldByName(QStringLiteral("IN_BRUKER_BILVISION")).setValue(QStringLiteral("ola"));
+            dm.SetCredential(QStringLiteral("IN_PASSORD_BILVISION"), password);
+            t->post();
+            QVERIFY(!db.connection()
+                         .scalar(QStringLiteral("select in_passord_bilvision from innstill"))
+                         .toString()
+                         .contains(password));
+            auto *btn = w.findChild<QAbstractButton *>(QStringLiteral("btnTestBilvision"));
+            QVERIFY(btn);
+            btn->click();
+            if (auto *inWindow = w.findChild<QTextBrowser *>(QStringLiteral("wbOnline")))
+                shown = inWindow->toPlainText();
+        }
+        Maindatamodule = nullptr;
+        QCOMPARE(seen.queryItemValue(QStringLiteral("UserID")), QStringLiteral("ola"));
+        QCOMPARE(seen.queryItemValue(QStringLiteral("Password")), password);
+        QVERIFY(shown.startsWith(QStringLiteral("AXP029 Volvo")));
+        QVERIFY(!shown.contains(password));
+        for (const QString &t : prompt.texts())
+            QVERIFY(!t.contains(password));
     }
 
     // ---- the terminal's Z report
