@@ -13,6 +13,7 @@
 #include "testenv.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -1193,6 +1194,47 @@ private Q_SLOTS:
         QVERIFY(!shown.contains(password));
         for (const QString &t : prompt.texts())
             QVERIFY(!t.contains(password));
+    }
+
+    void windowCentralAgreementFromPopup()
+    {
+        testsupport::TestDatabase db;
+        TMaindatamodule dm;
+        dm.sServer = testsupport::TestDatabase::socketDir();
+        dm.sDatabase = db.name();
+        dm.dbMain->open();
+        Maindatamodule = &dm;
+        Connection &c = *dm.dbMain;
+        // Without a chain master the shop's own agreement tables are read.
+        c.execScript(QStringLiteral(
+            "insert into varegruppe (vg_id, vg_navn) values (10, 'Dekk'), (11, 'Felg'); "
+            "insert into kundegruppe (kg_id, kg_navn) values (1, 'Lokal'), (2, 'Annen'); "
+            "insert into rabattmatrise values (2, 10, 1), (2, 11, 2); "
+            "insert into rabattgruppe values (1, 'Kjede A'); "
+            "insert into rabattgruppe_varegruppe values (1, 10, 20), (1, 12, 30)"));
+        testsupport::ScriptedPrompt prompt;
+        prompt.onDialog(QStringLiteral("frmVelgKundegruppeRabattKlient"), [&](QDialog &d) {
+            d.findChild<QComboBox *>(QStringLiteral("dblcKundegruppe"))->setCurrentIndex(0);
+            return int(QDialog::Accepted);
+        });
+        prompt.answer(platform::Button::Yes);
+        {
+            TfrmInnstill w;
+            w.show();
+            installInnstillKommandoer(w);
+            platform::Table *g = dm.tblKundegruppe;
+            if (!g->isActive())
+                g->open();
+            QVERIFY(g->locate(QStringLiteral("KG_ID"), 2));
+            auto *a = w.findChild<QAction *>(QStringLiteral("pmLesinnsentralrabattavtale"));
+            QVERIFY(a);
+            a->trigger();
+        }
+        Maindatamodule = nullptr;
+        QCOMPARE(rabatter(c), QStringLiteral("2/10=20 2/11=2"));
+        QCOMPARE(prompt.texts().last(),
+                 QStringLiteral("Sentral rabattavtale på Kjede A er nå lest inn på din lokale "
+                                "rabattavtale Annen!"));
     }
 
     // ---- the terminal's Z report
