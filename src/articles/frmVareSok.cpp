@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -42,6 +43,9 @@ namespace {
 // The chosen group and department stay for the whole program run.
 int g_chosenGroup = -1;
 int g_chosenDepartment = -1;
+// The main window whose remembered fields a closed search has filled: before that there
+// is nothing to fill in.
+QPointer<TfrmMain> g_rememberedIn;
 
 platform::Registry &registry()
 {
@@ -610,15 +614,18 @@ void TfrmVareSok::PrepareSql()
     if (!nr.isEmpty()) {
         criterion = true;
         // "ABC123" also finds "ABC 123": the blank after three characters is tried too.
+        // The numbers found are collected first (each branch by its prefix index), so
+        // that the articles are then read by their key in order, whatever the planner
+        // guesses of the other conditions.
         const QString spaced = nr.left(3) + QStringLiteral(" ") + nr.mid(3);
-        cond += QStringLiteral(" AND vare.va_id IN (SELECT va_id FROM vare WHERE ") +
+        cond += QStringLiteral(" AND vare.va_id = ANY (ARRAY(SELECT va_id FROM vare WHERE ") +
                 like(QStringLiteral("va_id"), QStringLiteral("nr")) +
                 QStringLiteral(" UNION SELECT va_id FROM vare WHERE ") +
                 like(QStringLiteral("va_id2"), QStringLiteral("nr")) +
                 QStringLiteral(" UNION SELECT va_id FROM vare WHERE ") +
                 like(QStringLiteral("va_id"), QStringLiteral("nr2")) +
                 QStringLiteral(" UNION SELECT vr_va_id FROM varealias WHERE ") +
-                like(QStringLiteral("vr_alias"), QStringLiteral("nr")) + QStringLiteral(")");
+                like(QStringLiteral("vr_alias"), QStringLiteral("nr")) + QStringLiteral("))");
         qryFind->setParam(QStringLiteral("nr"), prefix(nr));
         qryFind->setParam(QStringLiteral("nr2"), prefix(spaced));
     }
@@ -969,10 +976,12 @@ void TfrmVareSok::FormShow()
             if (index > 0)
                 crit->lcLager->setCurrentIndex(index);
         }
-        crit->cbVarerMedBeholdning->setChecked(frmMain->bLastBeholdning);
-        crit->cbUtgaatt->setChecked(frmMain->bLastUtgaatt);
-        if (crit->cbSokFritekstVarenavn->isVisibleTo(this))
-            crit->cbSokFritekstVarenavn->setChecked(frmMain->bLastSokFritekst);
+        if (g_rememberedIn && g_rememberedIn == frmMain) {
+            crit->cbVarerMedBeholdning->setChecked(frmMain->bLastBeholdning);
+            crit->cbUtgaatt->setChecked(frmMain->bLastUtgaatt);
+            if (crit->cbSokFritekstVarenavn->isVisibleTo(this))
+                crit->cbSokFritekstVarenavn->setChecked(frmMain->bLastSokFritekst);
+        }
     }
     if (pending) {
         btnNyttSokClick();
@@ -1010,6 +1019,7 @@ void TfrmVareSok::FormClose()
     g_chosenGroup = m_vgId;
     g_chosenDepartment = ChosenDepartment();
     if (frmMain) {
+        g_rememberedIn = frmMain;
         frmMain->sLastVaNr = crit->edVarenummer->text();
         frmMain->sLastVaNavn = crit->edVarenavn->text();
         frmMain->sLastVaLev = crit->edLeverandor->text();

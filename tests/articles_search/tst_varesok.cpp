@@ -1,6 +1,10 @@
 #include "articles/frmVareSok.h"
+#include "mainwindow/frmMain.h"
+#include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/zip.h"
+#include "recordinglauncher.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
@@ -8,10 +12,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -37,6 +46,9 @@ void seed(platform::Connection &c)
         "INSERT INTO vare (va_id, va_id2, va_navn, va_prisinn, va_prisut, va_lagerstyres,"
         " va_aktiv, va_mvakode) VALUES"
         " ('QBC123', NULL, 'QVENTIL', 10, 100, 1, 1, 1),"
+        " ('QG1', NULL, 'QGRUPPE MOR', 10, 100, 1, 1, 1),"
+        " ('QG2', NULL, 'QGRUPPE DATTER', 10, 100, 1, 1, 1),"
+        " ('QG3', NULL, 'QGRUPPE ANNEN', 10, 100, 1, 1, 1),"
         " ('QBC 1234', NULL, 'QSLANGE', 10, 100, 1, 1, 1),"
         " ('QZZ9', 'QBC123X', 'QANDRE', 10, 100, 1, 1, 1),"
         " ('QYY8', NULL, 'QALIAS', 10, 100, 1, 1, 1),"
@@ -49,11 +61,18 @@ void seed(platform::Connection &c)
         " ('Q%X', NULL, 'QPROSENT', 10, 100, 1, 1, 1),"
         " ('QUT', NULL, 'QUTGAATT', 10, 100, 1, 0, 1),"
         " ('QF1', NULL, 'QFELG 35', 10, 100, 1, 1, 1),"
-        " ('QF2', NULL, 'QFELG 40', 10, 100, 1, 1, 1);"
+        " ('QF2', NULL, 'QFELG 40', 10, 100, 1, 1, 1),"
+        " ('Q\\1', NULL, 'QBACKSLASH', 10, 100, 1, 1, 1),"
+        " ('Q1', NULL, 'QBACK1', 10, 100, 1, 1, 1);"
         "INSERT INTO felg (fe_va_id, fe_navn, fe_bredde, fe_hoyde, fe_bolter, fe_boltsirkel,"
         " fe_innpress, fe_navopning) VALUES ('QF1', 'QFELG 35', 7, 16, 5, '112', 35, 57.1),"
         " ('QF2', 'QFELG 40', 7.5, 17, 4, '100', 40, 60.1);"
         "INSERT INTO varealias (vr_va_id, vr_alias, vr_navn) VALUES ('QYY8', 'QBC123-ALT', 'X');"
+        "INSERT INTO varegruppe (vg_id, vg_navn, vg_mor_vg_id, vg_skjul) VALUES"
+        " (9201, 'QMOR', 255, 0), (9202, 'QDATTER', 9201, 0), (9203, 'QANNEN', 255, 0);"
+        "UPDATE vare SET va_vg_id = 9201 WHERE va_id = 'QG1';"
+        "UPDATE vare SET va_vg_id = 9202 WHERE va_id = 'QG2';"
+        "UPDATE vare SET va_vg_id = 9203 WHERE va_id = 'QG3';"
         "INSERT INTO dekk (de_va_id, de_dimensjon, de_pris, de_plyrating, de_bredde, de_profil,"
         " de_hoyde, de_pigg, de_vinter) VALUES ('QD1', '205/55R16', 100, 4, 205, 55, 16, 1, 1);"));
     c.exec(QStringLiteral(
@@ -127,6 +146,14 @@ private Q_SLOTS:
     void badDimensionIsRefused();
     void newSearchClearsCriteria();
     void checkBoxesRemembered();
+    void groupTreeChoosesGroupAndBelow();
+    void criteriaRememberedAndSearchedAgain();
+    void directSearchFromOrderWindow();
+    void cellColours();
+    void centralColumns();
+    void popupMenuItems();
+    void doubleClickOnOtherStockOpensIt();
+    void readsInPacketsAndExportsEveryRow();
     void picture();
 
 private:
@@ -157,6 +184,13 @@ void tst_VareSok::finds_data()
         << Criteria{{"edVarenavn", "Q%ENT"}} << QStringList{"Q%X", "QBC123"};
     QTest::newRow("typed underscore")
         << Criteria{{"edVarenummer", "QD_"}} << QStringList{"QD1", "QD2", "QD3", "QD4"};
+    QTest::newRow("backslash is a plain character")
+        << Criteria{{"edVarenummer", "Q\\1"}} << QStringList{"Q\\1"};
+    QTest::newRow("apostrophe with a wildcard")
+        << Criteria{{"edVarenavn", "QO'%EN"}} << QStringList{"QO'B"};
+    QTest::newRow("only in stock with a name")
+        << Criteria{{"edVarenavn", "Q"}, {"cbVarerMedBeholdning", "1"}}
+        << QStringList{"QBC123", "QFRI"};
     QTest::newRow("open purchase orders not fully delivered")
         << Criteria{{"edVarenavn", "QDEKK"}, {"cbSokIBest", "1"}} << QStringList{"QD2"};
     QTest::newRow("offset from with empty to is exact")
@@ -286,6 +320,327 @@ void tst_VareSok::checkBoxesRemembered()
     QVERIFY(child<QCheckBox>(again, "cbUtgaatt")->isChecked());
     QVERIFY(child<QCheckBox>(again, "cbVarerMedBeholdning")->isChecked());
     QVERIFY(!child<QCheckBox>(again, "cbSokIBest")->isChecked());
+}
+
+void tst_VareSok::groupTreeChoosesGroupAndBelow()
+{
+    testsupport::TestDatabase db;
+    seed(db.connection());
+    testsupport::ScriptedPrompt prompt;
+    TfrmVareSok dlg;
+    dlg.setConnection(&db.connection());
+    dlg.show();
+    dlg.OpenGroupTree();
+    QTreeWidget *tree = child<QTreeWidget>(dlg, "tlVaregruppe");
+    const auto mor = tree->findItems(QStringLiteral("QMOR"), Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(mor.size(), 1);
+    QCOMPARE(mor.first()->parent(), nullptr); // root value 255
+    QCOMPARE(mor.first()->childCount(), 1);
+    QCOMPARE(mor.first()->child(0)->text(0), QStringLiteral("QDATTER"));
+    QVERIFY(!mor.first()->isExpanded());
+    // A leaf that is not selected is drawn in blue.
+    QCOMPARE(mor.first()->child(0)->foreground(0).color(), QColor(Qt::blue));
+    tree->setCurrentItem(mor.first());
+    // A double click on the group closes the popup and takes it.
+    Q_EMIT tree->itemDoubleClicked(mor.first(), 0);
+    QVERIFY(!tree->isVisible());
+    QCOMPARE(child<QLineEdit>(dlg, "peVaregruppe")->text(), QStringLiteral("QMOR"));
+    QCOMPARE(dlg.ChosenGroup(), 9201);
+    dlg.bbtnOK()->click();
+    QCOMPARE(found(dlg), (QStringList{"QG1", "QG2"}));
+
+    // Delete clears the group, and with it the only criterion.
+    QLineEdit *pe = child<QLineEdit>(dlg, "peVaregruppe");
+    pe->setFocus();
+    QTest::keyClick(pe, Qt::Key_Delete);
+    QCOMPARE(pe->text(), QString());
+    QCOMPARE(dlg.ChosenGroup(), -1);
+    dlg.bbtnOK()->click();
+    QCOMPARE(found(dlg), QStringList{});
+    QVERIFY(prompt.texts().isEmpty());
+}
+
+void tst_VareSok::criteriaRememberedAndSearchedAgain()
+{
+    testsupport::TestDatabase db;
+    seed(db.connection());
+    db.connection().exec(QStringLiteral("UPDATE innstill SET in_husk_varesok = 1"));
+    testsupport::ScriptedPrompt prompt;
+    TfrmMain main;
+    frmMain = &main;
+    {
+        TfrmVareSok dlg;
+        dlg.setConnection(&db.connection());
+        dlg.show();
+        applyCriteria(dlg, {{"edVarenavn", "QDEKK"}, {"rbPigg", "1"}, {"cbUtgaatt", "1"}});
+        dlg.SetGroup(-1, QString());
+        dlg.bbtnOK()->click();
+        QCOMPARE(found(dlg), (QStringList{"QD1", "QD2", "QD3", "QD4"}));
+        dlg.dbgResultsNyDBTableView1()->selectRow(2);
+        dlg.reject();
+    }
+    QCOMPARE(main.sLastVaNavn, QStringLiteral("QDEKK"));
+    QCOMPARE(main.sLastTiryType, 1);
+    QVERIFY(main.bLastUtgaatt);
+    QCOMPARE(main.sLastVaId, QStringLiteral("QD3"));
+    {
+        TfrmVareSok again;
+        again.setConnection(&db.connection());
+        again.show();
+        // Filled in and searched at once.
+        QCOMPARE(child<QLineEdit>(again, "edVarenavn")->text(), QStringLiteral("QDEKK"));
+        QVERIFY(child<QRadioButton>(again, "rbPigg")->isChecked());
+        QVERIFY(child<QCheckBox>(again, "cbUtgaatt")->isChecked());
+        QCOMPARE(found(again), (QStringList{"QD1", "QD2", "QD3", "QD4"}));
+        again.reject();
+    }
+    // Without the setting nothing is filled in.
+    db.connection().exec(QStringLiteral("UPDATE innstill SET in_husk_varesok = 0"));
+    {
+        TfrmVareSok off;
+        off.setConnection(&db.connection());
+        off.show();
+        QCOMPARE(child<QLineEdit>(off, "edVarenavn")->text(), QString());
+        QVERIFY(!off.qryFind->isActive());
+        off.reject();
+    }
+    frmMain = nullptr;
+    QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join('\n')));
+}
+
+void tst_VareSok::directSearchFromOrderWindow()
+{
+    testsupport::TestDatabase db;
+    seed(db.connection());
+    testsupport::ScriptedPrompt prompt;
+    QString pending = QStringLiteral("QBC123");
+    TfrmVareSok::OrdreDirectSearch = [&] { return &pending; };
+    {
+        TfrmVareSok dlg;
+        dlg.setConnection(&db.connection());
+        child<QLineEdit>(dlg, "edVarenavn")->setText(QStringLiteral("QDEKK"));
+        dlg.show();
+        QLineEdit *nr = child<QLineEdit>(dlg, "edVarenummer");
+        QCOMPARE(nr->text(), QStringLiteral("QBC123"));
+        QCOMPARE(nr->cursorPosition(), 6);
+        // Cleared as by "Nytt søk" before the number goes in.
+        QCOMPARE(child<QLineEdit>(dlg, "edVarenavn")->text(), QString());
+        QCOMPARE(pending, QString());
+        QCOMPARE(found(dlg), (QStringList{"QBC 1234", "QBC123", "QYY8", "QZZ9"}));
+        dlg.reject();
+    }
+    TfrmVareSok::OrdreDirectSearch = nullptr;
+    QVERIFY(prompt.texts().isEmpty());
+}
+
+void tst_VareSok::cellColours()
+{
+    testsupport::TestDatabase db;
+    seed(db.connection());
+    db.connection().exec(QStringLiteral("UPDATE vare SET va_farge = 255 WHERE va_id = 'QBC123'"));
+    db.connection().exec(QStringLiteral("UPDATE vare SET va_lagerstyres = 0 WHERE va_id = 'QFRI'"));
+    testsupport::ScriptedPrompt prompt;
+    TfrmVareSok dlg;
+    dlg.setConnection(&db.connection());
+    dlg.show();
+    child<QLineEdit>(dlg, "edVarenavn")->setText(QStringLiteral("Q"));
+    dlg.bbtnOK()->click();
+    platform::Query &q = *dlg.qryFind;
+    auto rowOf = [&](const QString &id) {
+        for (int r = 0; r < q.rowCount(); ++r)
+            if (q.valueAt(r, q.fieldByName(QStringLiteral("va_id"))).toString() == id)
+                return r;
+        return -1;
+    };
+    const int navn = dlg.findModel->columnOf(QStringLiteral("va_navn"));
+    const int beh = dlg.findModel->columnOf(QStringLiteral("bh_antall"));
+    const int pris = dlg.findModel->columnOf(QStringLiteral("va_prisut"));
+    const QColor base = dlg.dbgResultsNyDBTableView1()->palette().color(QPalette::Base);
+    // The article's colour (stored as 0x00BBGGRR: 255 is red) behind its name.
+    const auto red = dlg.CellStyle(rowOf(QStringLiteral("QBC123")), navn);
+    QCOMPARE(red.background, QColor(Qt::red));
+    QVERIFY(red.text.isValid() && red.text != red.background);
+    // Stock 4 is drawn, stock 0 is not, and an article without stock control hides it.
+    QVERIFY(!dlg.CellStyle(rowOf(QStringLiteral("QBC123")), beh).text.isValid());
+    QCOMPARE(dlg.CellStyle(rowOf(QStringLiteral("QD1")), beh).text, base);
+    QCOMPARE(dlg.CellStyle(rowOf(QStringLiteral("QFRI")), beh).text, base);
+    QVERIFY(!dlg.CellStyle(rowOf(QStringLiteral("QD1")), pris).text.isValid());
+    QVERIFY(!dlg.CellStyle(rowOf(QStringLiteral("QD1")), navn).background.isValid());
+}
+
+void tst_VareSok::centralColumns()
+{
+    testsupport::TestDatabase db;
+    seed(db.connection());
+    testsupport::ScriptedPrompt prompt;
+    auto captions = [&](TfrmVareSok &dlg) {
+        dlg.setConnection(&db.connection());
+        dlg.show();
+        child<QLineEdit>(dlg, "edVarenummer")->setText(QStringLiteral("QBC123"));
+        dlg.bbtnOK()->click();
+        QStringList out;
+        for (int c = 0; c < dlg.findModel->columnCount(); ++c)
+            out << dlg.findModel->fieldAt(c)->name().toLower();
+        return out;
+    };
+    {
+        TfrmVareSok local;
+        const QStringList cols = captions(local);
+        for (const char *hidden : {"totbeh", "levbeh", "levnorgebeh", "levutlbeh", "regionbeh",
+                                   "levvaid", "va_stdpris_ut", "va_lagerstyres", "le_id"})
+            QVERIFY2(!cols.contains(QString::fromLatin1(hidden)), hidden);
+        QVERIFY(cols.contains(QStringLiteral("va_id2")));
+        QVERIFY(!child<QWidget>(local, "pnlLast")->isVisibleTo(&local));
+    }
+    TfrmMain main;
+    main.UlmaroStyrt = true;
+    main.bVaresokBestilling = true;
+    frmMain = &main;
+    {
+        TfrmVareSok central;
+        const QStringList cols = captions(central);
+        QCOMPARE(cols.first(), QStringLiteral("va_id"));
+        QCOMPARE(cols.size(), 20);
+        for (const char *shown : {"totbeh", "levbeh", "levvaid", "va_stdpris_ut", "regionbeh"})
+            QVERIFY2(cols.contains(QString::fromLatin1(shown)), shown);
+        for (const char *hidden : {"va_id2", "va_farge", "le_web", "ku_navn", "minlager"})
+            QVERIFY2(!cols.contains(QString::fromLatin1(hidden)), hidden);
+        QVERIFY(child<QCheckBox>(central, "cbUtgaatt")->isChecked());
+        // Opened from a purchase order: not only articles in stock.
+        QVERIFY(!child<QCheckBox>(central, "cbVarerMedBeholdning")->isChecked());
+        QVERIFY(child<QWidget>(central, "pnlLast")->isVisibleTo(&central));
+        QVERIFY(!child<QCheckBox>(central, "cbSokFritekstVarenavn")->isChecked());
+    }
+    frmMain = nullptr;
+}
+
+void tst_VareSok::popupMenuItems()
+{
+    testsupport::TestDatabase db;
+    seed(db.connection());
+    db.connection().execScript(QStringLiteral(
+        "INSERT INTO leverandor (le_id, le_navn, le_skjul, le_ediwheel_url, le_ediwheel_user,"
+        " le_ediwheel_password) VALUES (9301, 'QLEV EDI', 0, 'https://127.0.0.1/edi', 'u', 'p'),"
+        " (9302, 'QLEV UTEN', 0, NULL, NULL, NULL);"
+        "UPDATE vare SET va_le_id = 9301 WHERE va_id = 'QBC123';"
+        "UPDATE vare SET va_le_id = 9302 WHERE va_id = 'QFRI';"));
+    testsupport::ScriptedPrompt prompt;
+    TfrmVareSok dlg;
+    dlg.setConnection(&db.connection());
+    dlg.show();
+    QAction *check = dlg.findChild<QAction *>(QStringLiteral("actSjekkTilgjengelighet"));
+    QAction *stock = dlg.findChild<QAction *>(QStringLiteral("actVisBeholdninger"));
+    QAction *excel = dlg.findChild<QAction *>(QStringLiteral("actEksporterTilExcel"));
+    QVERIFY(check && stock && excel);
+    dlg.pmSoklistePopup();
+    QVERIFY(!check->isVisible());
+    QVERIFY(!stock->isEnabled());
+    QVERIFY(!excel->isEnabled());
+
+    child<QLineEdit>(dlg, "edVarenummer")->setText(QStringLiteral("QBC123"));
+    dlg.bbtnOK()->click();
+    QVERIFY(dlg.qryFind->locate(QStringLiteral("va_id"), QStringLiteral("QBC123")));
+    dlg.pmSoklistePopup();
+    QVERIFY(check->isVisible());
+    QVERIFY(stock->isEnabled());
+    QVERIFY(excel->isEnabled());
+
+    child<QLineEdit>(dlg, "edVarenummer")->setText(QStringLiteral("QFRI"));
+    dlg.bbtnOK()->click();
+    dlg.pmSoklistePopup();
+    QVERIFY(!check->isVisible()); // no EDI settings, no availability check
+    QVERIFY(stock->isEnabled());
+
+    QString shown;
+    TfrmVareSok::VisBeholdninger = [&](const QString &vaId, int module) {
+        shown = vaId + QLatin1Char('/') + QString::number(module);
+    };
+    stock->trigger();
+    TfrmVareSok::VisBeholdninger = nullptr;
+    QCOMPARE(shown, QStringLiteral("QFRI/0"));
+}
+
+void tst_VareSok::doubleClickOnOtherStockOpensIt()
+{
+    testsupport::TestDatabase db;
+    seed(db.connection());
+    testsupport::ScriptedPrompt prompt;
+    TfrmMain main;
+    main.UlmaroStyrt = true;
+    frmMain = &main;
+    QString shown;
+    TfrmVareSok::VisBeholdninger = [&](const QString &vaId, int) { shown = vaId; };
+    {
+        TfrmVareSok dlg;
+        dlg.setConnection(&db.connection());
+        dlg.show();
+        child<QLineEdit>(dlg, "edVarenummer")->setText(QStringLiteral("QFRI"));
+        dlg.bbtnOK()->click();
+        QCOMPARE(found(dlg), QStringList{"QFRI"});
+        dlg.CellDoubleClicked(0, dlg.findModel->columnOf(QStringLiteral("totbeh")));
+        QCOMPARE(shown, QStringLiteral("QFRI"));
+        QVERIFY(dlg.isVisible()); // not picked
+        dlg.CellDoubleClicked(0, dlg.findModel->columnOf(QStringLiteral("va_navn")));
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    }
+    TfrmVareSok::VisBeholdninger = nullptr;
+    frmMain = nullptr;
+}
+
+void tst_VareSok::readsInPacketsAndExportsEveryRow()
+{
+    testsupport::TestDatabase db;
+    seed(db.connection());
+    db.connection().execScript(QStringLiteral(
+        "INSERT INTO vare (va_id, va_navn, va_prisinn, va_prisut, va_lagerstyres, va_aktiv,"
+        " va_mvakode) SELECT 'QM' || lpad(i::text, 4, '0'), 'QMASSE ' || i, 1, 2, 1, 1, 1"
+        " FROM generate_series(1, 450) i;"
+        "INSERT INTO beholdning (bh_va_id, bh_av_ku_id, bh_antall)"
+        " SELECT va_id, (SELECT min(av_ku_id) FROM avdeling), 1 FROM vare WHERE va_id LIKE 'QM%'"
+        " ON CONFLICT (bh_va_id, bh_av_ku_id) DO UPDATE SET bh_antall = 1;"));
+    QTemporaryDir dir;
+    testsupport::ScriptedPrompt prompt;
+    testsupport::RecordingLauncher launcher;
+    TfrmMain main;
+    main.PrivPath = dir.path();
+    frmMain = &main;
+    {
+        TfrmVareSok dlg;
+        dlg.setConnection(&db.connection());
+        dlg.show();
+        child<QLineEdit>(dlg, "edVarenavn")->setText(QStringLiteral("QMASSE"));
+        dlg.bbtnOK()->click();
+        // The first packet only; the rest as the grid scrolls.
+        QCOMPARE(dlg.qryFind->recordCount(), 200);
+        QVERIFY(dlg.qryFind->canFetchMore());
+        const QString path = dlg.ExportToExcel();
+        QCOMPARE(dlg.qryFind->recordCount(), 450);
+        platform::ZipReader zip(path);
+        QString sheet, strings;
+        for (int i = 0; i < zip.count(); ++i) {
+            const QString out = dir.filePath(QStringLiteral("entry%1").arg(i));
+            if (zip.name(i) == QLatin1String("xl/worksheets/sheet1.xml")) {
+                zip.extract(i, out);
+                sheet = out;
+            } else if (zip.name(i) == QLatin1String("xl/sharedStrings.xml")) {
+                zip.extract(i, out);
+                strings = out;
+            }
+        }
+        QVERIFY(!sheet.isEmpty() && !strings.isEmpty());
+        QFile s(sheet), t(strings);
+        QVERIFY(s.open(QIODevice::ReadOnly) && t.open(QIODevice::ReadOnly));
+        const QString sheetXml = QString::fromUtf8(s.readAll());
+        const QString stringsXml = QString::fromUtf8(t.readAll());
+        // A header row and one row per article found.
+        QCOMPARE(sheetXml.count(QStringLiteral("<row ")), 451);
+        QVERIFY(stringsXml.contains(QStringLiteral("Varenr.")));
+        QVERIFY(stringsXml.contains(QStringLiteral("Beholdning")));
+        QVERIFY(stringsXml.contains(QStringLiteral("QM0001")));
+        QVERIFY(stringsXml.contains(QStringLiteral("QMASSE 450")));
+    }
+    frmMain = nullptr;
+    QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join('\n')));
 }
 
 void tst_VareSok::picture()
