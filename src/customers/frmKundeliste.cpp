@@ -148,6 +148,7 @@ TfrmKundelisteQR::TfrmKundelisteQR(QWidget *parent) : TfrmGenericReportQR(parent
                 e->rect.setRight(277);
     qrApplicationName->rect.moveLeft(217);
     qrsysDatoOgTid->rect.moveLeft(202);
+    qrsysSidenr->rect.moveLeft(123.5);
 
     struct Col
     {

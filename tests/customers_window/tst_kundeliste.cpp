@@ -13,7 +13,9 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -233,10 +235,29 @@ private Q_SLOTS:
         QVERIFY(dlg.OpenSelection());
         TfrmKundelisteQR rep;
         int pages = 0;
-        rep.onPreview = [&pages](TfrmKundelisteQR &r) { pages = int(r.Prepare().pages.size()); };
+        QStringList texts;
+        bool landscape = false;
+        rep.onPreview = [&](TfrmKundelisteQR &r) {
+            const platform::report::PageModel model = r.Prepare();
+            pages = int(model.pages.size());
+            texts = model.pages.value(0).texts();
+            landscape = model.layout.orientation() == QPageLayout::Landscape;
+            QImage img(1188, 840, QImage::Format_RGB32);
+            img.fill(Qt::white);
+            QPainter painter(&img);
+            model.paintPage(painter, 0);
+            painter.end();
+            QDir().mkpath(QStringLiteral("shots"));
+            img.save(QStringLiteral("shots/Kundeliste_side1.png"));
+        };
         fx.prompt.answer(excel ? Button::Yes : Button::No);
         rep.Execute();
         QCOMPARE(pages, 1);
+        QVERIFY(landscape);
+        for (const char *expected : {"Kundeliste", "Kundenr.:", "Kundenavn:", "Adresse1:",
+                                     "Adresse2:", "Postnr.:", "Poststed:", "Telefon:",
+                                     "Telefaks:", "Mobil:", "O'Brien Motor", "DRAMMEN"})
+            QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
         QCOMPARE(fx.prompt.texts(),
                  QStringList{QStringLiteral("Vil du ha rapportgrunnlaget over i Excel også?")});
         QCOMPARE(fx.launcher.documents.size(), excel ? 1 : 0);
