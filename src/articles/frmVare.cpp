@@ -1270,10 +1270,10 @@ void TfrmVare::EndreBeholdning()
         return;
     if (!Tjenester.ManuellBeholdning)
         return;
-    if (Tjenester.ManuellBeholdning(q->fieldByName(QStringLiteral("bh_va_id")).asString(),
-                                    q->fieldByName(QStringLiteral("bh_av_ku_id")).value(),
-                                    q->fieldByName(QStringLiteral("bh_antall")).value(),
-                                    q->fieldByName(QStringLiteral("bh_lokasjon")).asString())) {
+    if (Tjenester.ManuellBeholdning(q->fieldByName(QStringLiteral("bh_va_id")),
+                                    q->fieldByName(QStringLiteral("bh_av_ku_id")),
+                                    q->fieldByName(QStringLiteral("bh_antall")),
+                                    q->fieldByName(QStringLiteral("bh_lokasjon")))) {
         q->close();
         q->open();
     }

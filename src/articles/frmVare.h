@@ -13,6 +13,9 @@ class frmVare;
 }
 class QAction;
 class QMenu;
+namespace platform {
+class Field;
+}
 
 // What the article window reads of the running program when it is created; without it
 // the window reads the main window (or runs as a plain workstation when there is none).
@@ -34,9 +37,10 @@ struct TVareVinduTjenester
     std::function<QVariant(const QString &idField)> FindCustomer;
     // The administrator password, with the extra text of the caption.
     std::function<bool(const QString &ekstra)> SystemPasswordOk;
-    // Stock and location of one article in one department; true when changed.
-    std::function<bool(const QString &vaId, const QVariant &avKuId, const QVariant &antall,
-                       const QString &lokasjon)>
+    // Stock and location of the selected stock row (bh_va_id, bh_av_ku_id, bh_antall,
+    // bh_lokasjon); writes the row itself, true when changed.
+    std::function<bool(platform::Field &vaId, platform::Field &avKuId, platform::Field &antall,
+                       platform::Field &lokasjon)>
         ManuellBeholdning;
     // Stock in the other shops' databases (module 2: opened from the article window).
     std::function<void(const QString &vaId, int modul)> VisBeholdninger;

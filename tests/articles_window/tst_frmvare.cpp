@@ -490,11 +490,10 @@ private Q_SLOTS:
         };
         int dialogs = 0;
         QVariantList row;
-        fx.w->Tjenester.ManuellBeholdning = [&](const QString &va, const QVariant &av,
-                                                const QVariant &antall,
-                                                const QString &lok) -> bool {
+        fx.w->Tjenester.ManuellBeholdning = [&](Field &va, Field &av, Field &antall,
+                                                Field &lok) -> bool {
             ++dialogs;
-            row = {va, av, antall, lok};
+            row = {va.value(), av.value(), antall.value(), lok.value()};
             return true;
         };
         fx.apne("DEKK-1");
