@@ -239,6 +239,8 @@ void TfrmInnstill::pcMainChange()
         m->tblAnsatt->setFiltered(false);
         openIfClosed(m->qryAnsattStemplinger);
         fillAnsattLookups();
+        FyllStatistikkLister();
+        TegnStatistikk();
         if (auto *pc = findChild<QTabWidget *>(QStringLiteral("pcAnsatt"));
             pc && pc->currentWidget() &&
             pc->currentWidget()->objectName() == QLatin1String("tsAnsattMeldinger")) {
@@ -351,6 +353,8 @@ void TfrmInnstill::BeforeActivate(TfrmGeneric *WindowLosingFocus)
 
 bool TfrmInnstill::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyRelease && watched->objectName() == QLatin1String("dbgAnsatt"))
+        guarded([&] { TegnStatistikkForAnsatt(); });
     if (event->type() == QEvent::FocusIn &&
         watched->objectName() == QLatin1String("dbgServicePunkter")) {
         // Entering the service-point grid while it has no row starts one.

@@ -84,6 +84,10 @@ public:
     void btnKIDFjernClick();
     static QString KidFil();
 
+    // Employee statistics: one employee over four years, or every mechanic in a year.
+    void LagGrafikk();
+    void LagGrafikkAlle();
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -97,6 +101,10 @@ private:
     void cbKIDFeltChange(int index);
     void KidOppsettVis();
     void KidOppsettLagre();
+    void buildStatistikk();
+    void FyllStatistikkLister();
+    void TegnStatistikk();
+    void TegnStatistikkForAnsatt();
     void buildSpecialControls();
     platform::DataSource *ownSource(platform::Dataset *ds);
     void fillPaymentTermLists();

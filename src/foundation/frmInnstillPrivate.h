@@ -9,6 +9,7 @@
 #include <vector>
 
 class QComboBox;
+class QChartView;
 class QListWidget;
 class QTableView;
 class TVaregruppeTre;
@@ -19,6 +20,7 @@ class QWidget;
 
 namespace platform {
 class DataSource;
+class Query;
 class Table;
 } // namespace platform
 
@@ -52,6 +54,9 @@ struct TfrmInnstill::Private
     QListWidget *kidFelt = nullptr;
     QListWidget *kidVerdi = nullptr;
     QListWidget *kidAnt = nullptr;
+    // The employee chart and the hours it shows.
+    QChartView *statistikk = nullptr;
+    platform::Query *qryStatistikk = nullptr;
 };
 
 // The factoring firms' groups, in the order of the firm choice.

@@ -154,6 +154,7 @@ void TfrmInnstill::buildTabs()
                                     {"LI_NESTEID", "Neste ledige nr"},
                                     {"LI_NAVN", "ID Navn (primærnøkkel,bør ikke endres)"}}));
     buildAnsattTab();
+    buildStatistikk();
     buildVaregruppeTab();
     buildKidTab();
     pageLayout(ui->tsKundetyper)
@@ -322,7 +323,8 @@ void TfrmInnstill::buildAnsattTab()
     leftLayout->setContentsMargins(0, 0, 0, 0);
     auto *lagLogin = button(left, "btnLagSqlLogin", QStringLiteral("Lag ny sql login..."));
     leftLayout->addWidget(lagLogin);
-    leftLayout->addWidget(makeGrid(left, QStringLiteral("dbgAnsatt"), m ? m->dsAnsatt : nullptr,
+    QTableView *ansattGrid = nullptr;
+    leftLayout->addWidget(ansattGrid = makeGrid(left, QStringLiteral("dbgAnsatt"), m ? m->dsAnsatt : nullptr,
                                    {{"AN_NAVN", "Navn"},
                                     {"AN_MEKANIKER", "Mekaniker", true},
                                     {"AN_SELGER", "Selger", true},
@@ -333,6 +335,9 @@ void TfrmInnstill::buildAnsattTab()
                                     {"AN_SORTERING", "Sorteringsnr"},
                                     {"AN_SLUTTET", "Sluttet", true}}));
     split->addWidget(left);
+    // The chart follows the employee clicked or moved to by key.
+    connect(ansattGrid, &QTableView::clicked, this, [this] { guarded([&] { TegnStatistikkForAnsatt(); }); });
+    ansattGrid->installEventFilter(this);
 
     auto *pc = new QTabWidget(split);
     pc->setObjectName(QStringLiteral("pcAnsatt"));

@@ -26,6 +26,11 @@
 #include <QRadioButton>
 #include <QMimeData>
 #include <QSet>
+#include <QDate>
+#include <QMap>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
 #include <QListWidget>
 #include <QFile>
 #include <QFileInfo>
@@ -831,6 +836,88 @@ private Q_SLOTS:
         QVERIFY(f.prompt.texts().join(QString()).startsWith(QStringLiteral("Kan ikke skrive filen")));
         QCOMPARE(w.findChild<QListWidget *>(QStringLiteral("KIDOppsettFelt"))->count(), 1);
         QDir(TfrmInnstill::KidFil()).removeRecursively();
+    }
+
+    // Hours of two mechanics on invoiced orders: split per mechanic, through an
+    // appointment, and by the order's own employee; and a line of a quote not invoiced.
+    static void addHours(Fixture &f, int year)
+    {
+        f.db.connection().execScript(QStringLiteral(
+            "insert into ansatt (an_id, an_navn, an_mekaniker, an_sluttet) values "
+            "(801, 'Per', 1, 0), (802, 'Pål', 1, 0), (803, 'Kontor', 0, 0);"
+            "insert into vare (va_id, va_navn) values ('ARB', 'Arbeid');"
+            "insert into ordre (or_id, or_fra_av_ku_id, or_dato, or_status, or_fakturadato, or_an_id) values "
+            "(9001, 1, now(), 1, make_timestamp(%1, 3, 10, 0, 0, 0), 803),"
+            "(9002, 1, now(), 1, make_timestamp(%2, 1, 5, 0, 0, 0), 801),"
+            "(9003, 1, now(), 1, make_timestamp(%2, 2, 5, 0, 0, 0), 803),"
+            "(9004, 1, now(), 1, null, 801);"
+            "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_enhet) values "
+            "(9101, 9001, 'ARB', 4, 500, 'TIME'), (9102, 9002, 'ARB', 1, 500, 'TIM'),"
+            "(9103, 9003, 'ARB', 3, 500, 'tim'), (9104, 9004, 'ARB', 9, 500, 'TIM');"
+            "insert into ordrelinjemekaniker (olm_ol_id, olm_an_id, olm_antall) values "
+            "(9101, 801, 2.5), (9101, 802, 1.5);"
+            "insert into avtalebok (ab_id, ab_an_id, ab_or_id, ab_fra) values (9201, 802, 9003, now())")
+                   .arg(year - 1)
+                   .arg(year));
+    }
+
+    static QMap<QString, QList<qreal>> chartSeries(TfrmInnstill &w, QString *title = nullptr)
+    {
+        auto *view = w.findChild<QChartView *>(QStringLiteral("chAnsattStatistikk"));
+        QMap<QString, QList<qreal>> got;
+        if (!view)
+            return got;
+        if (title)
+            *title = view->chart()->title();
+        for (QAbstractSeries *s : view->chart()->series()) {
+            QList<qreal> ys;
+            for (const QPointF &p : static_cast<QLineSeries *>(s)->points())
+                ys << p.y();
+            got[s->name()] = ys;
+        }
+        return got;
+    }
+
+    void employeeChart()
+    {
+        Fixture f;
+        const int year = QDate::currentDate().year();
+        addHours(f, year);
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsAnsatt");
+        QVERIFY(f.dm.tblAnsatt->locate(QStringLiteral("AN_ID"), 801));
+        w.LagGrafikk();
+        QString title;
+        auto got = chartSeries(w, &title);
+        QCOMPARE(title, QStringLiteral("Antall timer pr. mnd pr. år. for Per"));
+        QCOMPARE(got.keys(), (QStringList{QString::number(year - 3), QString::number(year - 2),
+                                          QString::number(year - 1), QString::number(year)}));
+        QList<qreal> last(12, 0), now(12, 0);
+        last[2] = 2.5; // March, his share of the split line
+        now[0] = 1;    // January, his own order without an appointment
+        QCOMPARE(got[QString::number(year - 1)], last);
+        QCOMPARE(got[QString::number(year)], now);
+        QCOMPARE(got[QString::number(year - 3)], QList<qreal>(12, 0));
+
+        // Every mechanic for one year: Pål has the appointment's order and his share.
+        auto *alle = w.findChild<QCheckBox *>(QStringLiteral("cbVisAlleAnsatte"));
+        auto *aar = w.findChild<QComboBox *>(QStringLiteral("cbStatistikkAar"));
+        QVERIFY(!aar->isEnabled());
+        alle->click();
+        QVERIFY(aar->isEnabled());
+        got = chartSeries(w, &title);
+        QCOMPARE(title, QStringLiteral("Antall timer pr. måned pr. ansatt for år %1").arg(year));
+        QVERIFY(got.contains(QStringLiteral("Per")) && got.contains(QStringLiteral("Pål")));
+        QVERIFY(!got.contains(QStringLiteral("Kontor")));
+        QList<qreal> paal(12, 0);
+        paal[1] = 3;
+        QCOMPARE(got[QStringLiteral("Pål")], paal);
+        aar->setCurrentIndex(1);
+        Q_EMIT aar->activated(1);
+        got = chartSeries(w);
+        QList<qreal> paalLast(12, 0);
+        paalLast[2] = 1.5;
+        QCOMPARE(got[QStringLiteral("Pål")], paalLast);
     }
 
     void centralView()
