@@ -8,3 +8,5 @@ CREATE INDEX IF NOT EXISTS ix_leverandor_navn_prefix
   ON leverandor (lower(le_navn::text) text_pattern_ops);
 CREATE INDEX IF NOT EXISTS ix_beholdning_med_antall
   ON beholdning (bh_va_id) WHERE bh_antall > 0;
+CREATE INDEX IF NOT EXISTS ix_dekk_pigg_negativ
+  ON dekk (de_va_id) WHERE de_pigg <= -1;

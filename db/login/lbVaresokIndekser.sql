@@ -13,5 +13,8 @@ BEGIN
   IF to_regclass('ix_beholdning_med_antall') IS NULL THEN
     CREATE INDEX ix_beholdning_med_antall ON beholdning (bh_va_id) WHERE bh_antall > 0;
   END IF;
+  IF to_regclass('ix_dekk_pigg_negativ') IS NULL THEN
+    CREATE INDEX ix_dekk_pigg_negativ ON dekk (de_va_id) WHERE de_pigg <= -1;
+  END IF;
 END
 $$;

@@ -116,7 +116,7 @@ QStringList statement()
             " vare.va_prisut, vare.va_stdpris_ut, vare.va_lagerstyres, vare.va_prisinn,"
             " vare.va_mvakode, vare.va_fritekst, vare.va_tilleggsinfo, vare.va_minlager,"
             " vare.va_makslager, vg_navn, le_navn, le_id, le_web, b.bh_lokasjon, b.bh_antall,"
-            " b.bh_av_ku_id, k.ku_navn"
+            " b.bh_av_ku_id, k.ku_navn, lower(vare.va_id::text) AS va_sortkey"
             " FROM beholdning b JOIN vare ON vare.va_id = b.bh_va_id"
             " JOIN avdeling ON b.bh_av_ku_id = av_ku_id JOIN kunde k ON k.ku_id = av_ku_id"
             " LEFT JOIN varegruppe ON vg_id = vare.va_vg_id"
@@ -141,7 +141,7 @@ QStringList statement()
             "  HAVING sum(bl_bestilt - coalesce(bl_levert, 0)) > 0) ib ON true"
             " LEFT JOIN LATERAL (SELECT vr_alias FROM varealias WHERE vr_va_id = s.va_id"
             "  AND vr_navn = 'LEVNR' LIMIT 1) lev ON true"
-            " ORDER BY s.va_id"),
+            " ORDER BY s.va_sortkey"),
     };
 }
 
@@ -680,7 +680,10 @@ void TfrmVareSok::PrepareSql()
     else if (crit->rbSommer->isChecked())
         cond += QStringLiteral(" AND de_sommer = 1");
     else
-        cond += QStringLiteral(" AND (de_pigg > -1 OR de_pigg IS NULL)");
+        // "de_pigg > -1 OR de_pigg IS NULL" as an anti-join on a partial index, so that
+        // a search without tyre criteria does not read the tyre row of every article.
+        cond += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM dekk d0 WHERE"
+                               " d0.de_va_id = vare.va_id AND d0.de_pigg <= -1)");
     const std::pair<QCheckBox *, const char *> boxes[] = {
         {crit->cbRegummiert, " AND de_regummi = 1"}, {crit->cbStyr, " AND de_styrehjul = 1"},
         {crit->cbDriv, " AND de_drivhjul = 1"},      {crit->cbHenger, " AND de_henger = 1"},
@@ -785,7 +788,9 @@ void TfrmVareSok::PrepareSql()
     // An empty search lists nothing unless it asks for every article in stock.
     if (!criterion && !crit->cbVarerMedBeholdning->isChecked())
         cond += QStringLiteral(" AND false");
-    cond += QStringLiteral(" order by vare.va_id");
+    // The order of va_id (citext: lower case in the database's collation) by its
+    // lower-case text, which sorts on abbreviated keys, several times faster.
+    cond += QStringLiteral(" order by lower(vare.va_id::text)");
     qryFind->setSqlLine(kConditionLine, cond);
 }
 
