@@ -246,6 +246,7 @@ order by o.or_id)"));
 
     installOrdreHodeRules(*this);
     initLinjer();
+    initLagring();
 
     if (Maindatamodule)
         for (Query *q : findChildren<Query *>())

@@ -2,6 +2,7 @@
 
 #include "OrdreBeregning.h"
 #include "OrdreContext.h"
+#include "OrdreLagring.h"
 #include "foundation/LoginSettings.h"
 #include "platform/data/dataset.h"
 
@@ -181,6 +182,24 @@ public:
 
     static QString StatusTekst(int status);
 
+    // ---- storing the order (OrdreLagring.cpp)
+    // What storing asks of the main window and the order window (never null).
+    TOrdreLagringContext *LagringContext() const { return m_lagring; }
+    void SetLagringContext(TOrdreLagringContext *context); // null: the default
+    void tblOrdreBeforeInsert(platform::Dataset &ds);
+    void tblOrdreAfterInsert(platform::Dataset &ds);
+    void tblOrdreBeforeEdit(platform::Dataset &ds);
+    // The checks and completions before the header is stored; a refusal leaves it in
+    // edit or insert state.
+    void tblOrdreBeforePost(platform::Dataset &ds);
+    // Writes header and lines as one unit of work, then what follows a store.
+    void tblOrdreAfterPost(platform::Dataset &ds);
+    void tblOrdreAfterCancel(platform::Dataset &ds);
+    void tblOrdreAfterRefresh(platform::Dataset &ds);
+    void tblOrdreBeforeScroll(platform::Dataset &ds);
+    // The tyre-hotel reservation named in an order's free text; 0 when none.
+    static int ReservasjonsnrFraFritekst(const QString &fritekst);
+
     // ---- the order's customer and vehicle owner (OrdreKunde.cpp)
     platform::Query *qryOrdreKunde = nullptr;
     platform::DataSource *dsOrdreKunde = nullptr;
@@ -249,6 +268,14 @@ private:
     QSet<QString> m_delvareSti;
     bool m_leverUnderlinjer = false;
     QVector<int> m_slettetMekaniker;
+
+    void initLagring();
+    void lagreHodeOgLinjer();
+    void sjekkLokalKredittgrense(int kuId);
+    void lesHodeIgjen(int orId);
+    TOrdreLagringContext m_defaultLagring;
+    TOrdreLagringContext *m_lagring = &m_defaultLagring;
+    bool m_gjenoppretter = false;
 
     TOrdreContext m_defaultContext;
     TOrdreContext *m_context = &m_defaultContext;

@@ -20,6 +20,7 @@ const char *shopRows = R"(
 insert into kunde (ku_id, ku_navn) values (100, 'Avdeling Sentrum'), (200, 'Avdeling Nord');
 insert into avdeling (av_ku_id, av_id, av_aktiv) values (100, 1, 1), (200, 2, 1);
 insert into betalingsbetingelse (bt_id, bt_navn, bt_dagerkreditt) values (1, 'Kontant', 0), (3, '14 dager', 14);
+insert into leveringsbetingelse (lb_id, lb_navn) values (2, 'Hentes') on conflict do nothing;
 insert into kunde (ku_id, ku_navn, ku_bt_id) values (500, 'Ola Nordmann', 3), (900, 'Kontantkunde', 1);
 insert into varegruppe (vg_id, vg_navn) values (5, 'Deler');
 insert into vare (va_id, va_navn, va_vg_id, va_lagerstyres) values ('A1', 'Dekk', 5, 1), ('FAST', 'Miljøgebyr', 5, 0);
@@ -110,8 +111,8 @@ class tst_OrdreDataModule : public QObject
         {
             dm.dbMain->execScript(
                 QStringLiteral("insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bt_id, "
-                               "or_fra_av_ku_id, or_dato, or_status, or_mvasats) values "
-                               "(%1, %2, 500, 3, 100, localtimestamp, %3, 25);")
+                               "or_lb_id, or_fra_av_ku_id, or_dato, or_status, or_mvasats) "
+                               "values (%1, %2, 500, 3, 2, 100, localtimestamp, %3, 25);")
                     .arg(id)
                     .arg(status >= 2 ? QString::number(1000 + id) : QStringLiteral("null"))
                     .arg(status) +
@@ -183,6 +184,10 @@ private Q_SLOTS:
         QVERIFY(fx.h("OR_VARE_ALLTID_MED").asBoolean());
         QCOMPARE(fx.h("StatusTekst").asString(), TOrdreDataModule::StatusTekst(status));
         const int id = fx.h("OR_ID").asInteger();
+        // What storing asks of every order.
+        fx.h("OR_KU_ID").setValue(500);
+        fx.h("OR_LB_ID").setValue(2);
+        fx.h("OR_BT_ID").setValue(3);
         fx.om->tblOrdre->post();
         QCOMPARE(fx.scalar(QStringLiteral("select or_status from ordre where or_id = %1").arg(id))
                      .toInt(),
@@ -504,14 +509,14 @@ private Q_SLOTS:
         QVERIFY(fx.om->IsOrdreEditable(true));
         // The other workstation effectuates the order on a connection of its own.
         fx.db.connection().exec(QStringLiteral("update ordre set or_status = 3 where or_id = 50"));
-        fx.om->tblOrdre->edit();
-        fx.h("OR_KUNDEREF").setValue(QStringLiteral("Min endring"));
-        QVERIFY(fx.om->SjekkOppdatertAvAnnenBruker(QStringLiteral("50"),
-                                                   fx.h("OR_STATUS").asInteger()));
+        // Editing finds it moved on: the user is told and the order is read again.
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, fx.om->tblOrdre->edit());
         QCOMPARE(fx.prompt.texts(), QStringList{kOppdatert});
         QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Browse);
         QCOMPARE(fx.h("OR_STATUS").asInteger(), 3);
-        QVERIFY(fx.h("OR_KUNDEREF").isNull());
+        fx.prompt.clear();
+        QVERIFY(fx.om->SjekkOppdatertAvAnnenBruker(QStringLiteral("50"), 2));
+        QCOMPARE(fx.prompt.texts(), QStringList{kOppdatert});
         QVERIFY(!fx.om->IsOrdreEditable(true));
         QVERIFY_THROWS_EXCEPTION(Error, fx.om->IsOrdreEditable(false));
         QVERIFY_THROWS_EXCEPTION(SilentAbort, fx.om->IsOrdreEditable(50, true));
