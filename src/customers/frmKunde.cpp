@@ -166,7 +166,14 @@ public:
                                       QLineEdit::TrailingPosition);
             a->setObjectName(QStringLiteral("actSokVare"));
             a->setToolTip(QStringLiteral("Søk etter vare"));
-            connect(a, &QAction::triggered, e, [this] { m_search(); });
+            const QPersistentModelIndex at(index);
+            connect(a, &QAction::triggered, e, [this, e, at] {
+                m_search();
+                // The editor shows what the search put into the cell, so that closing
+                // it does not write the old text back.
+                if (at.isValid())
+                    e->setText(at.data(Qt::EditRole).toString());
+            });
         }
         return w;
     }

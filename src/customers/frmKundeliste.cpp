@@ -12,10 +12,13 @@
 #include "platform/launcher.h"
 #include "platform/prompt.h"
 
+#include <QCalendarWidget>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -238,6 +241,7 @@ TfrmKundeliste::TfrmKundeliste(QWidget *parent)
         e->setMinimumDate(QDate(1900, 1, 1));
         e->setSpecialValueText(QStringLiteral(" "));
         e->setDate(e->minimumDate());
+        e->installEventFilter(this);
     }
     ui->peVaregruppe->setReadOnly(true);
     ui->peVaregruppe->setClearButtonEnabled(true);
@@ -308,6 +312,27 @@ TfrmKundeliste::TfrmKundeliste(QWidget *parent)
 TfrmKundeliste::~TfrmKundeliste()
 {
     delete ui;
+}
+
+bool TfrmKundeliste::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *e = qobject_cast<QDateEdit *>(watched);
+    if (e && (e == ui->dtpFraDato || e == ui->dtpTilDato)) {
+        const bool blank = e->date() == e->minimumDate();
+        if (event->type() == QEvent::MouseButtonPress && blank && e->calendarWidget())
+            // A blank box opens its calendar on this month, not on the earliest date.
+            e->calendarWidget()->setCurrentPage(QDate::currentDate().year(),
+                                                QDate::currentDate().month());
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+                // Emptying the box: any period again.
+                e->setDate(e->minimumDate());
+                return true;
+            }
+        }
+    }
+    return TfrmGenericEmpty::eventFilter(watched, event);
 }
 
 void TfrmKundeliste::FormShow()

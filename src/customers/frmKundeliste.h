@@ -86,6 +86,7 @@ public:
 protected:
     // The remembered layout may bring back an agreement: the selection follows the box.
     void FormShow() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fillGroups();

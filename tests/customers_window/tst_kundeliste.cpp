@@ -185,6 +185,18 @@ private Q_SLOTS:
         QVERIFY(dlg.grab().save(QStringLiteral("shots/frmKundeliste.png")));
     }
 
+    void dateBoxEmptiedByDelete()
+    {
+        Fixture fx;
+        TfrmKundeliste dlg;
+        dlg.show();
+        dlg.ui->dtpFraDato->setDate(QDate(2026, 2, 1));
+        QVERIFY(dlg.Utvalg().fraDato.isValid());
+        QTest::keyClick(dlg.ui->dtpFraDato, Qt::Key_Delete);
+        QVERIFY(!dlg.Utvalg().fraDato.isValid());
+        QCOMPARE(dlg.ui->dtpFraDato->text().trimmed(), QString());
+    }
+
     void lettersInNumberBoxAreRefused()
     {
         Fixture fx;
@@ -254,9 +266,9 @@ private Q_SLOTS:
         rep.Execute();
         QCOMPARE(pages, 1);
         QVERIFY(landscape);
-        for (const char *expected : {"Kundeliste", "Kundenr.:", "Kundenavn:", "Adresse1:",
-                                     "Adresse2:", "Postnr.:", "Poststed:", "Telefon:",
-                                     "Telefaks:", "Mobil:", "O'Brien Motor", "DRAMMEN"})
+        for (const char *expected :
+             {"Kundeliste", "Kundenr.:", "Kundenavn:", "Adresse1:", "Adresse2:", "Postnr.:",
+              "Poststed:", "Telefon:", "Telefaks:", "Mobil:", "O'Brien Motor", "DRAMMEN"})
             QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
         QCOMPARE(fx.prompt.texts(),
                  QStringList{QStringLiteral("Vil du ha rapportgrunnlaget over i Excel også?")});

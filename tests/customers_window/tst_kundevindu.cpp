@@ -595,7 +595,16 @@ private Q_SLOTS:
         grid->setFocus();
         QCOMPARE(grid->model()->rowCount(), 1);
         w.FindItem = [] { return QStringLiteral("OLJE5W30"); };
-        w.dxDBGrid1VarenummerButtonClick();
+        // The cell's search button.
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        grid->edit(grid->model()->index(0, 0));
+        auto *editor = grid->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        auto *search = editor->findChild<QAction *>(QStringLiteral("actSokVare"));
+        QVERIFY(search);
+        search->trigger();
+        QCOMPARE(editor->text(), QStringLiteral("OLJE5W30"));
+        grid->setCurrentIndex(grid->model()->index(0, 1)); // the editor closes
         QVERIFY(grid->model()->setData(grid->model()->index(0, 1), QStringLiteral("199,50")));
         fx.kunde.tblVareprisKunde->post();
         QCOMPARE(fx.scalar(QStringLiteral("select vpku_ku_id || '|' || vpku_va_id || '|' || "
