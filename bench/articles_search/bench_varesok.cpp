@@ -90,6 +90,31 @@ void searchThroughWindow(benchmark::State &state,
     state.counters["rows"] = rows;
 }
 
+// The window's own statement and parameters as its query builder makes them, run on the
+// open connection: the first packet without the window's own costs (its connection of
+// its own for the packets, the grid).
+void searchOwnSql(benchmark::State &state,
+                  const QList<QPair<const char *, const char *>> &criteria)
+{
+    testsupport::ScriptedPrompt prompt;
+    TfrmVareSok dlg;
+    dlg.setConnection(g_shop);
+    for (const auto &[name, value] : criteria)
+        dlg.findChild<QLineEdit *>(QString::fromLatin1(name))->setText(QString::fromUtf8(value));
+    dlg.PrepareSql();
+    const QString sql = dlg.qryFind->expandedSql();
+    platform::Query &q = *dlg.qryFind;
+    int rows = 0;
+    for (auto _ : state) {
+        QSqlQuery r = platform::execBound(
+            *g_shop, sql, [&](const QString &n) { return q.param(n); }, true);
+        rows = 0;
+        while (rows < kScreen && r.next())
+            ++rows;
+    }
+    state.counters["rows"] = rows;
+}
+
 // The bare query: the same first screen of article and department rows by the best index.
 void bare(benchmark::State &state, const QString &sql, const QVariantMap &params)
 {
@@ -112,6 +137,10 @@ void BM_Search_NumberPrefix(benchmark::State &state)
 {
     searchThroughWindow(state, {{"edVarenummer", "KQ"}});
 }
+void BM_SearchSql_NumberPrefix(benchmark::State &state)
+{
+    searchOwnSql(state, {{"edVarenummer", "KQ"}});
+}
 void BM_Bare_NumberPrefix(benchmark::State &state)
 {
     bare(state,
@@ -121,6 +150,10 @@ void BM_Bare_NumberPrefix(benchmark::State &state)
 void BM_Search_NameWords(benchmark::State &state)
 {
     searchThroughWindow(state, {{"edVarenavn", "BREMSEKLOSS BOSCH"}});
+}
+void BM_SearchSql_NameWords(benchmark::State &state)
+{
+    searchOwnSql(state, {{"edVarenavn", "BREMSEKLOSS BOSCH"}});
 }
 void BM_Bare_NameWords(benchmark::State &state)
 {
@@ -133,6 +166,10 @@ void BM_Search_TyreDimension(benchmark::State &state)
 {
     searchThroughWindow(state, {{"edBredde", "205"}, {"edProfil", "55"}, {"edHoyde", "16"}});
 }
+void BM_SearchSql_TyreDimension(benchmark::State &state)
+{
+    searchOwnSql(state, {{"edBredde", "205"}, {"edProfil", "55"}, {"edHoyde", "16"}});
+}
 void BM_Bare_TyreDimension(benchmark::State &state)
 {
     bare(state,
@@ -144,10 +181,13 @@ void BM_Bare_TyreDimension(benchmark::State &state)
 }
 
 BENCHMARK(BM_Search_NumberPrefix)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchSql_NumberPrefix)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Bare_NumberPrefix)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Search_NameWords)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchSql_NameWords)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Bare_NameWords)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Search_TyreDimension)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchSql_TyreDimension)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Bare_TyreDimension)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -614,17 +614,18 @@ void TfrmVareSok::PrepareSql()
     if (!nr.isEmpty()) {
         criterion = true;
         // "ABC123" also finds "ABC 123": the blank after three characters is tried too.
-        // The numbers found are collected first (each branch by its prefix index), so
-        // that the articles are then read by their key in order, whatever the planner
-        // guesses of the other conditions.
+        // The numbers found are collected first (each branch by its prefix index), as
+        // lower-case text, so that the articles are then read on the same index by
+        // equality, whatever the planner guesses of the other conditions.
         const QString spaced = nr.left(3) + QStringLiteral(" ") + nr.mid(3);
-        cond += QStringLiteral(" AND vare.va_id = ANY (ARRAY(SELECT va_id FROM vare WHERE ") +
+        cond += QStringLiteral(" AND lower(vare.va_id::text) = ANY (ARRAY("
+                               "SELECT lower(va_id::text) FROM vare WHERE ") +
                 like(QStringLiteral("va_id"), QStringLiteral("nr")) +
-                QStringLiteral(" UNION SELECT va_id FROM vare WHERE ") +
+                QStringLiteral(" UNION SELECT lower(va_id::text) FROM vare WHERE ") +
                 like(QStringLiteral("va_id2"), QStringLiteral("nr")) +
-                QStringLiteral(" UNION SELECT va_id FROM vare WHERE ") +
+                QStringLiteral(" UNION SELECT lower(va_id::text) FROM vare WHERE ") +
                 like(QStringLiteral("va_id"), QStringLiteral("nr2")) +
-                QStringLiteral(" UNION SELECT vr_va_id FROM varealias WHERE ") +
+                QStringLiteral(" UNION SELECT lower(vr_va_id::text) FROM varealias WHERE ") +
                 like(QStringLiteral("vr_alias"), QStringLiteral("nr")) + QStringLiteral("))");
         qryFind->setParam(QStringLiteral("nr"), prefix(nr));
         qryFind->setParam(QStringLiteral("nr2"), prefix(spaced));
