@@ -245,9 +245,13 @@ TfrmKunde::TfrmKunde(QWidget *parent)
     d->q = this;
     setObjectName(QStringLiteral("frmKunde"));
     setWindowTitle(QStringLiteral("Kunder"));
-    ui->setupUi(clientArea());
-    if (!KundeDataModule)
+    if (!KundeDataModule) {
+        // The destructor does not run for a constructor that raises.
+        delete ui;
+        ui = nullptr;
         throw platform::Error(QStringLiteral("Kundemodulen er ikke opprettet."));
+    }
+    ui->setupUi(clientArea());
     TKundeDataModule &m = *KundeDataModule;
 
     // 1. The main data source, its key and display fields; nothing copied yet.
