@@ -358,6 +358,10 @@ private Q_SLOTS:
                                       << "25000"
                                       << "ku_kredittgrense"
                                       << "25000";
+        QTest::newRow("credit limit with decimals") << "dbeKredittgrense"
+                                                    << "12500,5"
+                                                    << "ku_kredittgrense"
+                                                    << "12500.5";
         QTest::newRow("invoice e-mail") << "dbeFakturaEpost"
                                         << "faktura@example.no"
                                         << "ku_faktura_epost"
@@ -666,6 +670,17 @@ private Q_SLOTS:
         w.pcClient()->setCurrentWidget(fx.w("tsVareprisPrKundegruppe"));
         auto *grid = fx.w<QTableView>("dbgVareprisKundegruppe");
         QCOMPARE(grid->model()->rowCount(), 0);
+        // A price entered for customer 101's agreement holds for the whole agreement.
+        grid->setFocus();
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QVERIFY(grid->model()->setData(grid->model()->index(0, 0), QStringLiteral("V1")));
+        QVERIFY(grid->model()->setData(grid->model()->index(0, 1), QStringLiteral("95")));
+        fx.kunde.tblVareprisKundegruppe->post();
+        QCOMPARE(fx.scalar(QStringLiteral("select string_agg(vpkg_kg_id || ':' || vpkg_pris, ',' "
+                                          "order by vpkg_kg_id) from varepris_kundegruppe"))
+                     .toString(),
+                 QStringLiteral("1:95,2:80"));
+        fx.w("dbeNavn")->setFocus();
         fx.kunde.LocateKunde(QStringLiteral("102"));
         QCOMPARE(grid->model()->rowCount(), 1);
         QCOMPARE(grid->model()->index(0, 1).data().toString().toDouble(), 80.0);
