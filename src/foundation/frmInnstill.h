@@ -71,6 +71,8 @@ public:
     // Post codes: sorts by the field last typed in and goes to the first match.
     void btnSokPoststedClick();
     void btnMittSqlNavnClick();
+    // The picker beside the field of `column`.
+    void VelgForFelt(const QString &column);
     void edAutoSmsStartExit();
     void rgFactoringClick(int firm);
 
@@ -78,6 +80,8 @@ public:
     void VaregruppeFlytt(const QList<int> &moved, int target);
     void btnIkkeUndergruppeClick();
     void ByggVaregruppeTre();
+    // "Vis varene i denne varegruppen": the article search restricted to the group.
+    void VisVarerIVaregruppe();
 
     // The KID layout: ">>" and "<<", each followed by writing "KID.txt".
     void btnKIDLeggTilClick();

@@ -13,6 +13,7 @@ class QChartView;
 class QListWidget;
 class QTableView;
 class TVaregruppeTre;
+class TfrmVareSok;
 class QFormLayout;
 class QGroupBox;
 class QLineEdit;
@@ -43,6 +44,8 @@ struct TfrmInnstill::Private
     QString postSokTekst;
     // The folder the cash-drawer picker starts in.
     QString kasseskuffMappe;
+    // The folder the hand-terminal file picker starts in.
+    QString terminalMappe;
     // The page shown before the current one.
     QWidget *lastPage = nullptr;
     Modus modus;
@@ -50,6 +53,8 @@ struct TfrmInnstill::Private
     TVaregruppeTre *varegruppeTre = nullptr;
     platform::DataSource *dsVaregruppe = nullptr;
     bool byggerTre = false;
+    TfrmVareSok *vareSok = nullptr; // owned by the window
+
     // The KID layout's three parallel lists.
     QListWidget *kidFelt = nullptr;
     QListWidget *kidVerdi = nullptr;

@@ -2,6 +2,9 @@
 // tabs and controls by the working mode of the installation.
 
 #include "articles/VareDatamodule.h"
+#include "articles/frmVareSok.h"
+#include "mainwindow/frmKundeSok.h"
+#include "platform/installation.h"
 #include "customers/KundeDataModule.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstillGrid.h"
@@ -20,7 +23,9 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -177,8 +182,25 @@ void TfrmInnstill::buildTabs()
             grid->addAction(a);
         }
     }
+    {
+        // The article of the current mounting button, picked in the article search.
+        auto *velg = button(ui->tsMonteringsvare, "btnVelgMO_VA_ID", QStringLiteral("Varenummer..."));
+        pageLayout(ui->tsMonteringsvare)->insertWidget(0, velg);
+        connect(velg, &QPushButton::clicked, this, [this] {
+            guarded([&] {
+                TMaindatamodule *dm = Maindatamodule;
+                if (!dm || !dm->qryMonteringsvare->isActive())
+                    return;
+                TfrmVareSok sok(this);
+                sok.setConnection(dm->dbMain.get());
+                if (dm->qryMonteringsvare->isEmpty())
+                    dm->qryMonteringsvare->append();
+                sok.Execute(&dm->qryMonteringsvare->fieldByName(QStringLiteral("MO_VA_ID")));
+            });
+        });
+    }
     pageLayout(ui->tsMonteringsvare)
-        ->insertWidget(0, makeGrid(ui->tsMonteringsvare, QStringLiteral("dbgMonteringsvare"),
+        ->insertWidget(1, makeGrid(ui->tsMonteringsvare, QStringLiteral("dbgMonteringsvare"),
                                    src(m ? m->qryMonteringsvare : nullptr),
                                    {{"MO_VA_ID", "Varenummer"},
                                     {"VA_NAVN", "Varenavn", false, true},
@@ -491,6 +513,31 @@ void TfrmInnstill::buildAnsattTab()
 
 void TfrmInnstill::buildSpecialControls()
 {
+    // The pickers beside the fields that name an article, a customer, a folder or a file.
+    for (const char *column : {"IN_FAST_VA_ID", "IN_DIVERSE_VA_ID", "IN_FAKTURAGEBYR_VA_ID",
+                               "IN_KONTANT_KU_ID", "IN_SENTRALFAKTURA_KU_ID", "IN_BILDESTI",
+                               "IN_STI_LOKALE_VARER", "IN_STI_TERMINAL", "IN_FIL_TERMINAL"})
+        if (auto *b = findChild<QToolButton *>(QStringLiteral("btnVelg") + QString::fromLatin1(column)))
+            connect(b, &QToolButton::clicked, this, [this, column] {
+                guarded([&] { VelgForFelt(QString::fromLatin1(column)); });
+            });
+    // These two store null, not an empty text, when cleared.
+    for (const char *column : {"IN_FAST_VA_ID", "IN_DIVERSE_VA_ID"})
+        if (auto *e = findChild<QLineEdit *>(QStringLiteral("ed") + QString::fromLatin1(column)))
+            connect(e, &QLineEdit::editingFinished, this, [e, column] {
+                guarded([&] {
+                    if (!e->text().trimmed().isEmpty() || !Maindatamodule)
+                        return;
+                    platform::Field &f =
+                        Maindatamodule->tblInnstill->fieldByName(QString::fromLatin1(column));
+                    if (f.isNull())
+                        return;
+                    if (!Maindatamodule->tblInnstill->isEditing())
+                        Maindatamodule->tblInnstill->edit();
+                    f.clear();
+                });
+            });
+
     // The external till: the commands refuse a switch they cannot allow.
     if (auto *rg = findChild<QComboBox *>(QStringLiteral("rgKassasystem")))
         connect(rg, &QComboBox::currentIndexChanged, this,
@@ -898,4 +945,62 @@ void TfrmInnstill::BeforeDeactivate(TfrmGeneric *WindowGettingFocus)
         if (Maindatamodule && Maindatamodule->tblAnsatt->isActive())
             Maindatamodule->tblAnsatt->setFiltered(true);
     });
+}
+
+// ---- pickers --------------------------------------------------------------------------
+
+void TfrmInnstill::VelgForFelt(const QString &column)
+{
+    TMaindatamodule *m = Maindatamodule;
+    if (!m)
+        return;
+    platform::Table *t = m->tblInnstill;
+    auto editRow = [t] {
+        if (!t->isEditing())
+            t->edit();
+    };
+    if (column.endsWith(QLatin1String("_VA_ID"))) {
+        TfrmVareSok sok(this);
+        sok.setConnection(m->dbMain.get());
+        editRow();
+        sok.Execute(&t->fieldByName(column));
+    } else if (column.endsWith(QLatin1String("_KU_ID"))) {
+        TfrmKundeSok sok(this);
+        sok.setConnection(m->dbMain.get());
+        editRow();
+        sok.Execute(&t->fieldByName(column));
+    } else if (column == QLatin1String("IN_BILDESTI")) {
+        editRow();
+        const QString start = frmMain ? frmMain->ImagePath() : BildestiFraSkjema();
+        const QString dir = QFileDialog::getExistingDirectory(this, QString(), start);
+        if (dir.isEmpty())
+            return;
+        if (auto *e = findChild<QLineEdit *>(QStringLiteral("edIN_BILDESTI")))
+            e->setText(dir);
+        if (frmMain)
+            frmMain->setImagePath(dir);
+        t->fieldByName(column).setValue(dir);
+    } else if (column == QLatin1String("IN_STI_LOKALE_VARER")) {
+        editRow();
+        QString dir = QFileDialog::getExistingDirectory(
+            this, QString(), platform::nativePath(t->fieldByName(column).asString()));
+        if (dir.isEmpty())
+            return;
+        if (!dir.endsWith(QLatin1Char('\\')) && !dir.endsWith(QLatin1Char('/')))
+            dir += QLatin1Char('\\');
+        t->fieldByName(column).setValue(dir);
+        t->post();
+    } else {
+        // The hand-terminal file: its folder and its name, each in its own column.
+        const QString file = QFileDialog::getOpenFileName(
+            this, QString(), QDir(d->terminalMappe).filePath(QStringLiteral("datafraterminal.txt")));
+        if (file.isEmpty())
+            return;
+        const QFileInfo info(file);
+        editRow();
+        t->fieldByName(QStringLiteral("IN_STI_TERMINAL")).setValue(info.absolutePath());
+        t->fieldByName(QStringLiteral("IN_FIL_TERMINAL")).setValue(info.fileName());
+        t->post();
+        d->terminalMappe = info.absolutePath();
+    }
 }

@@ -1,6 +1,7 @@
 #include "foundation/frmInnstillVaregruppe.h"
 
 #include "articles/VareDatamodule.h"
+#include "articles/frmVareSok.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstillPrivate.h"
 #include "platform/connection.h"
@@ -193,6 +194,7 @@ void TfrmInnstill::buildVaregruppeTab()
     tree->addAction(lag);
     tree->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(lag, &QAction::triggered, this, [pc, stat] { pc->setCurrentWidget(stat); });
+    connect(vis, &QAction::triggered, this, [this] { guarded([&] { VisVarerIVaregruppe(); }); });
 
     auto *gb = new QGroupBox(split);
     gb->setObjectName(QStringLiteral("gbVaregruppe"));
@@ -356,4 +358,23 @@ void TfrmInnstill::btnIkkeUndergruppeClick()
         t->edit();
     t->fieldByName(QStringLiteral("VG_MOR_VG_ID")).clear();
     t->post();
+}
+
+void TfrmInnstill::VisVarerIVaregruppe()
+{
+    if (!VareDatamodule || !Maindatamodule)
+        return;
+    platform::Table *t = VareDatamodule->tblVaregruppe;
+    if (!t->isActive() || t->isEmpty())
+        return;
+    // One search window, owned by this window and reused.
+    if (!d->vareSok) {
+        d->vareSok = new TfrmVareSok(this);
+        d->vareSok->setConnection(Maindatamodule->dbMain.get());
+    }
+    d->vareSok->btnNyttSokClick();
+    d->vareSok->SetGroup(t->fieldByName(QStringLiteral("VG_ID")).asInteger(),
+                         t->fieldByName(QStringLiteral("VG_NAVN")).asString());
+    d->vareSok->Search();
+    d->vareSok->show();
 }

@@ -1,4 +1,5 @@
 #include "articles/VareDatamodule.h"
+#include "articles/frmVareSok.h"
 #include "foundation/Credentials.h"
 #include "orders/OrdreBeregning.h"
 #include "foundation/frmInnstillVaregruppe.h"
@@ -26,6 +27,7 @@
 #include <QRadioButton>
 #include <QMimeData>
 #include <QSet>
+#include <QAction>
 #include <QDate>
 #include <QMap>
 #include <QtCharts/QChart>
@@ -918,6 +920,60 @@ private Q_SLOTS:
         QList<qreal> paalLast(12, 0);
         paalLast[2] = 1.5;
         QCOMPARE(got[QStringLiteral("Pål")], paalLast);
+    }
+
+    void clearedArticleStoresNull_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::newRow("always on the order") << "IN_FAST_VA_ID";
+        QTest::newRow("miscellaneous article") << "IN_DIVERSE_VA_ID";
+    }
+
+    void clearedArticleStoresNull()
+    {
+        QFETCH(QString, column);
+        Fixture f;
+        f.exec(QStringLiteral("update innstill set %1 = 'GEBYR'").arg(column));
+        TfrmInnstill &w = f.open();
+        TfrmInnstill::Modus mode;
+        mode.masterDatabase = true;
+        w.SettModus(mode);
+        auto *ed = w.findChild<QLineEdit *>(QStringLiteral("ed") + column);
+        QCOMPARE(ed->text(), QStringLiteral("GEBYR"));
+        ed->setFocus();
+        ed->selectAll();
+        QTest::keyClick(ed, Qt::Key_Delete);
+        Q_EMIT ed->editingFinished();
+        QCOMPARE(post(f.dm.tblInnstill), QString());
+        QVERIFY(f.scalar(QStringLiteral("select %1 from innstill").arg(column)).isNull());
+    }
+
+    void mySqlName()
+    {
+        Fixture f;
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsAnsatt");
+        QVERIFY(!f.dm.tblAnsatt->isEmpty());
+        const int id = f.dm.tblAnsatt->fieldByName(QStringLiteral("AN_ID")).asInteger();
+        w.findChild<QPushButton *>(QStringLiteral("btnMittSqlNavn"))->click();
+        QCOMPARE(f.scalar(QStringLiteral("select an_sql_login from ansatt where an_id = %1").arg(id)).toString(),
+                 f.scalar(QStringLiteral("select session_user::text")).toString());
+    }
+
+    void articlesOfAGroup()
+    {
+        Fixture f;
+        addGroups(f);
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsVaregruppe");
+        auto *tree = w.findChild<QTreeWidget *>(QStringLiteral("tvVaregruppe"));
+        tree->setCurrentItem(groupItem(tree, 11));
+        w.findChild<QAction *>(QStringLiteral("pmVisVarer"))->trigger();
+        auto *sok = w.findChild<TfrmVareSok *>();
+        QVERIFY(sok);
+        QCOMPARE(sok->ChosenGroup(), 11);
+        QVERIFY(sok->isVisible());
+        sok->close();
     }
 
     void centralView()
