@@ -622,6 +622,22 @@ private Q_SLOTS:
         QCOMPARE(fx.kunde.tblVareprisKunde->state(), platform::DatasetState::Browse);
     }
 
+    void offeredRowGoesWithAnotherCustomer()
+    {
+        Fixture fx;
+        TfrmKunde &w = fx.open();
+        fx.kunde.LocateKunde(QStringLiteral("102"));
+        w.pcClient()->setCurrentWidget(fx.w("tsVarepriserPrVare"));
+        auto *grid = fx.w<QTableView>("dbgVarepris");
+        grid->setFocus();
+        QCOMPARE(fx.kunde.tblVareprisKunde->state(), platform::DatasetState::Insert);
+        fx.kunde.LocateKunde(QStringLiteral("101"));
+        QCOMPARE(fx.kunde.tblVareprisKunde->state(), platform::DatasetState::Browse);
+        QCOMPARE(grid->model()->rowCount(), 0);
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from varepris_kunde")).toInt(), 0);
+        QCOMPARE(fx.prompt.texts(), QStringList());
+    }
+
     void discountsPerGroup()
     {
         Fixture fx;
