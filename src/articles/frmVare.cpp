@@ -2,6 +2,7 @@
 #include "ui_frmVare.h"
 
 #include "articles/frmVareRegler.h"
+#include "articles/frmVareSide.h"
 #include "articles/frmVareSok.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/SharedDialogs.h"
@@ -417,6 +418,9 @@ TfrmVare::TfrmVare(QWidget *parent, const TVareVinduOppsett *oppsett)
     };
     Tjenester.SystemPasswordOk = [](const QString &ekstra) {
         return SharedDialogs::SystemPasswordOk(ekstra);
+    };
+    Tjenester.ManuellBeholdning = [this](Field &va, Field &av, Field &antall, Field &lok) {
+        return VareSide::EndreBeholdningOgLokasjon(va, av, antall, lok, this, vm().connection());
     };
     Tjenester.KjorHandling = [](const QString &name) {
         if (!frmMain)

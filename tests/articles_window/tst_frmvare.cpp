@@ -514,6 +514,30 @@ private Q_SLOTS:
         QCOMPARE(row.value(3).toString(), QStringLiteral("A-01"));
     }
 
+    // Through the stock dialog itself: the changed row is read again.
+    void changedStockIsShownAtOnce()
+    {
+        Fixture fx;
+        fx.w->Tjenester.SystemPasswordOk = [](const QString &) { return true; };
+        fx.prompt.onDialog(QStringLiteral("frmManuellBeholdning"), [](QDialog &d) {
+            auto *lok = d.findChild<QLineEdit *>(QStringLiteral("edLokasjon"));
+            auto *antall = d.findChild<QLineEdit *>(QStringLiteral("edBeholdning"));
+            if (!lok || !antall)
+                return int(QDialog::Rejected);
+            lok->setText(QStringLiteral("B-07"));
+            antall->setText(QStringLiteral("7"));
+            return int(QDialog::Accepted);
+        });
+        fx.apne("DEKK-1");
+        QVERIFY(fx.w->pmiEndrebeholdning->isEnabled());
+        fx.w->pmiEndrebeholdning->trigger();
+        QCOMPARE(fx.scalar(QStringLiteral("select bh_lokasjon from beholdning where bh_va_id = "
+                                          "'DEKK-1' and bh_av_ku_id = 100"))
+                     .toString(),
+                 QStringLiteral("B-07"));
+        QCOMPARE(Fixture::celle(fx.ui().dbgBeholdning, 0, 2), QStringLiteral("B-07"));
+    }
+
     void aliasAndSubArticlePages()
     {
         Fixture fx;
