@@ -15,6 +15,7 @@
 #include "platform/prompt.h"
 #include "platform/widgets/databinders.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -25,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -247,6 +249,13 @@ void TfrmInnstill::pcMainChange()
             m->qryAnsattMeldinger->close();
             m->qryAnsattMeldinger->open();
         }
+    } else if (page == ui->tsBeskjeder) {
+        ByggBeskjedTre();
+        // The tree takes half the width of the page control.
+        if (auto *split = findChild<QSplitter *>(QStringLiteral("splBeskjeder"))) {
+            const int half = ui->pcMain->width() / 2;
+            split->setSizes({half, std::max(ui->pcMain->width() - half, 1)});
+        }
     } else if (page == ui->tsKundegruppe) {
         openIfClosed(m->tblKundegruppe);
     } else if (page == ui->tsVaregruppe) {
@@ -312,9 +321,14 @@ void TfrmInnstill::cbPrimeTimeEndChange(int index)
 void TfrmInnstill::SettUlmaroStyrtVisning()
 {
     const bool v = bUlmaroStyrtVisning;
-    for (const char *name : {"gbtilleggsinfo1", "gbtilleggsinfo2"})
+    for (const char *name : {"gbtilleggsinfo1", "gbtilleggsinfo2", "gbRegnskap", "gbUniMicro",
+                             "gbVisma", "gbMamut", "gbKasseskuff", "btnVisStandardBeskjedstruktur",
+                             "BitBtn1"})
         if (QWidget *g = findChild<QWidget *>(QString::fromLatin1(name)))
             g->setVisible(v);
+    if (frmMain)
+        if (QAction *a = frmMain->action(QStringLiteral("actiRapportRedigering")))
+            a->setVisible(v);
     for (const char *name : kCentralTabs)
         if (QWidget *page = ui->pcMain->findChild<QWidget *>(QString::fromLatin1(name)))
             ui->pcMain->setTabVisible(ui->pcMain->indexOf(page), v);

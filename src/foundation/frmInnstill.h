@@ -109,6 +109,7 @@ private:
     void FyllStatistikkLister();
     void TegnStatistikk();
     void TegnStatistikkForAnsatt();
+    void ByggBeskjedTre();
     void buildSpecialControls();
     platform::DataSource *ownSource(platform::Dataset *ds);
     void fillPaymentTermLists();

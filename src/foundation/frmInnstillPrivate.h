@@ -53,6 +53,7 @@ struct TfrmInnstill::Private
     TVaregruppeTre *varegruppeTre = nullptr;
     platform::DataSource *dsVaregruppe = nullptr;
     bool byggerTre = false;
+    bool byggerBeskjeder = false;
     TfrmVareSok *vareSok = nullptr; // owned by the window
 
     // The KID layout's three parallel lists.

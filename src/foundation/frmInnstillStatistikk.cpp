@@ -96,7 +96,7 @@ void setUpAxes(QChart *chart)
     auto *x = new QBarCategoryAxis(chart);
     x->append(shortMonths());
     auto *y = new QValueAxis(chart);
-    y->setLabelFormat(QStringLiteral("%.0f"));
+    y->setLabelFormat(QStringLiteral("%g"));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     qreal top = 0;
@@ -107,6 +107,7 @@ void setUpAxes(QChart *chart)
             top = std::max(top, p.y());
     }
     y->setRange(0, top > 0 ? top * 1.1 : 1);
+    y->applyNiceNumbers();
 }
 
 QLineSeries *monthSeries(QChart *chart, const QString &name)

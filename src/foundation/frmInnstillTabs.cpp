@@ -36,6 +36,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -270,10 +271,32 @@ void TfrmInnstill::buildTabs()
         row->addWidget(button(page, "BitBtn1", QStringLiteral("Les inn standard beskjedoppsett")));
         row->addStretch(1);
         l->insertLayout(0, row);
-        l->insertWidget(1, makeGrid(page, QStringLiteral("dbgBeskjeder"),
-                                    src(m ? m->tblBeskjeder : nullptr),
-                                    {{"BS_BESKJED", "Beskjed"}}),
-                        1);
+        // The texts as a tree (a text's BS_DATTER_ID names the text it sits under) beside
+        // the grid that edits them; the tree takes half the page control's width.
+        auto *split = new QSplitter(Qt::Horizontal, page);
+        split->setObjectName(QStringLiteral("splBeskjeder"));
+        auto *tree = new QTreeWidget(split);
+        tree->setObjectName(QStringLiteral("tvBeskjeder"));
+        tree->setHeaderHidden(true);
+        split->addWidget(tree);
+        DataSource *beskjeder = src(m ? m->tblBeskjeder : nullptr);
+        split->addWidget(makeGrid(split, QStringLiteral("dbgBeskjeder"), beskjeder,
+                                  {{"BS_BESKJED", "Beskjed"}}));
+        l->insertWidget(1, split, 1);
+        connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+            guarded([&] {
+                if (item && Maindatamodule && !d->byggerBeskjeder)
+                    Maindatamodule->tblBeskjeder->locate(QStringLiteral("BS_MOR_ID"),
+                                                         item->data(0, Qt::UserRole));
+            });
+        });
+        if (beskjeder)
+            connect(beskjeder, &DataSource::stateChanged, this, [this, beskjeder] {
+                guarded([&] {
+                    if (beskjeder->state() == platform::DatasetState::Browse)
+                        ByggBeskjedTre();
+                });
+            });
     }
     {
         auto *grid = makeGrid(ui->tsSalgskontoer, QStringLiteral("dbgSalgskonto"),
@@ -1003,4 +1026,51 @@ void TfrmInnstill::VelgForFelt(const QString &column)
         t->post();
         d->terminalMappe = info.absolutePath();
     }
+}
+
+void TfrmInnstill::ByggBeskjedTre()
+{
+    auto *tree = findChild<QTreeWidget *>(QStringLiteral("tvBeskjeder"));
+    if (!tree || !Maindatamodule)
+        return;
+    platform::Table *t = Maindatamodule->tblBeskjeder;
+    if (!t->isActive())
+        t->open();
+    d->byggerBeskjeder = true;
+    struct Done
+    {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{d->byggerBeskjeder};
+    tree->clear();
+    const platform::Field &id = t->fieldByName(QStringLiteral("BS_MOR_ID"));
+    const platform::Field &under = t->fieldByName(QStringLiteral("BS_DATTER_ID"));
+    const platform::Field &tekst = t->fieldByName(QStringLiteral("BS_BESKJED"));
+    std::map<int, QTreeWidgetItem *> items;
+    std::vector<std::pair<QTreeWidgetItem *, QVariant>> parents;
+    for (int r = 0; r < t->rowCount(); ++r) {
+        auto *item = new QTreeWidgetItem(QStringList{t->valueAt(r, tekst).toString()});
+        const int key = t->valueAt(r, id).toInt();
+        item->setData(0, Qt::UserRole, key);
+        items[key] = item;
+        parents.emplace_back(item, t->valueAt(r, under));
+    }
+    for (auto &[item, p] : parents) {
+        const int key = item->data(0, Qt::UserRole).toInt();
+        QTreeWidgetItem *parent = nullptr;
+        if (!p.isNull() && p.toInt() != key && items.count(p.toInt())) {
+            parent = items[p.toInt()];
+            // A text never sits under one of its own: such a row goes to the top.
+            for (QTreeWidgetItem *up = parent; up; up = up->parent())
+                if (up == item) {
+                    parent = nullptr;
+                    break;
+                }
+        }
+        if (parent)
+            parent->addChild(item);
+        else
+            tree->addTopLevelItem(item);
+    }
+    tree->expandAll();
 }

@@ -739,6 +739,8 @@ private Q_SLOTS:
         QVERIFY(f.scalar(QStringLiteral("select vg_mor_vg_id from varegruppe where vg_id = 11")).isNull());
         QCOMPARE(groupItem(tree, 11)->parent(), nullptr);
         QCOMPARE(groupItem(tree, 12)->parent(), groupItem(tree, 11));
+        QDir().mkpath(QStringLiteral("shots"));
+        QVERIFY(w.grab().save(QStringLiteral("shots/frmInnstill-varegrupper.png")));
     }
 
     static QStringList kidLines()
@@ -920,6 +922,11 @@ private Q_SLOTS:
         QList<qreal> paalLast(12, 0);
         paalLast[2] = 1.5;
         QCOMPARE(got[QStringLiteral("Pål")], paalLast);
+        w.findChild<QTabWidget *>(QStringLiteral("pcAnsatt"))
+            ->setCurrentWidget(w.findChild<QWidget *>(QStringLiteral("tsAnsattStatistikk")));
+        QCoreApplication::processEvents();
+        QDir().mkpath(QStringLiteral("shots"));
+        QVERIFY(w.grab().save(QStringLiteral("shots/frmInnstill-statistikk.png")));
     }
 
     void clearedArticleStoresNull_data()
@@ -976,6 +983,29 @@ private Q_SLOTS:
         sok->close();
     }
 
+    void messageTree()
+    {
+        Fixture f;
+        f.exec(QStringLiteral("insert into beskjed (bs_mor_id, bs_beskjed, bs_datter_id) values "
+                              "(9100, 'Bremser', null), (9101, 'Skift klosser', 9100), "
+                              "(9102, 'Sjekk skiver', 9100)"));
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsBeskjeder");
+        auto *tree = w.findChild<QTreeWidget *>(QStringLiteral("tvBeskjeder"));
+        QTreeWidgetItem *top = nullptr;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->text(0) == QLatin1String("Bremser"))
+                top = tree->topLevelItem(i);
+        QVERIFY(top);
+        QCOMPARE(top->childCount(), 2);
+        tree->setCurrentItem(top->child(0));
+        QCOMPARE(f.dm.tblBeskjeder->fieldByName(QStringLiteral("BS_BESKJED")).asString(),
+                 top->child(0)->text(0));
+        QCoreApplication::processEvents();
+        QDir().mkpath(QStringLiteral("shots"));
+        QVERIFY(w.grab().save(QStringLiteral("shots/frmInnstill-beskjeder-tre.png")));
+    }
+
     void centralView()
     {
         Fixture f;
@@ -991,6 +1021,10 @@ private Q_SLOTS:
         QCOMPARE(name->text(), before);
         QVERIFY(!w.findChild<QWidget *>(QStringLiteral("edIN_TELEFON"))->isEnabled());
         QVERIFY(!w.findChild<QWidget *>(QStringLiteral("gbtilleggsinfo1"))->isVisible());
+        for (const char *hidden : {"gbRegnskap", "gbUniMicro", "gbVisma", "gbMamut", "gbKasseskuff",
+                                   "btnVisStandardBeskjedstruktur", "BitBtn1"})
+            QVERIFY2(w.findChild<QWidget *>(QString::fromLatin1(hidden))->isHidden(), hidden);
+        QVERIFY(!w.findChild<QWidget *>(QStringLiteral("gbSMS"))->isHidden());
         QVERIFY(!tabShown(w, "tsAnsatt"));
         QVERIFY(!tabShown(w, "tsSentralstyring"));
         QVERIFY(tabShown(w, "tsDiverse"));
@@ -1003,6 +1037,7 @@ private Q_SLOTS:
         QVERIFY(w.findChild<QWidget *>(QStringLiteral("gbtilleggsinfo1"))->isVisible());
         QVERIFY(tabShown(w, "tsAnsatt"));
         QVERIFY(!tabShown(w, "tsLinker"));
+        QVERIFY(!w.findChild<QWidget *>(QStringLiteral("gbKasseskuff"))->isHidden());
         // Secrets stay masked in the full view.
         QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("edIN_SENTRAL_PASSORD"))->echoMode(),
                  QLineEdit::Password);
