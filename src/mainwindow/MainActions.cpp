@@ -8,6 +8,7 @@
 #include "frmMain.h"
 #include "frmVelgSkin.h"
 #include "orders/OrdreDataModule.h"
+#include "orders/frmOrdre.h"
 #include "platform/connection.h"
 #include "platform/data/dataset.h"
 #include "platform/data/query.h"
@@ -58,7 +59,7 @@ constexpr Kind P = Kind::Pending;
 const std::vector<Entry> kTable = {
     {"actiNewOrder", "Ny prisforespørsel/ordre", "Ctrl+F2", "", R},
     {"actiNyOrdreSammeKunde", "Ny ordre", "Ctrl+Alt+N", "", P},
-    {"actiOrdre", "Ordrer", "F3", "", P},
+    {"actiOrdre", "Ordrer", "F3", "", R},
     {"actiKunde", "Kunder", "F4", "", R},
     {"actiVare", "Varer", "F5", "", R},
     {"actiLeverandor", "Leverandører", "F6", "", P},
@@ -381,6 +382,9 @@ void Install(TfrmMain &w)
     // The article window lives with the articles.
     QObject::connect(w.action(QStringLiteral("actiVare")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiVareExecute(); }); });
+    // The order window lives with the orders.
+    QObject::connect(w.action(QStringLiteral("actiOrdre")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiOrdreExecute(); }); });
     // The customer window lives with the customers.
     QObject::connect(w.action(QStringLiteral("actiKunde")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiKundeExecute(); }); });

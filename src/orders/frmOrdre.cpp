@@ -1,0 +1,1351 @@
+#include "frmOrdre.h"
+
+#include "OrdreDataModule.h"
+#include "OrdreKunde.h"
+#include "foundation/Maindatamodule.h"
+#include "mainwindow/Conversions.h"
+#include "mainwindow/SharedDialogs.h"
+#include "mainwindow/frmMain.h"
+#include "mainwindow/frmOrdreSok.h"
+#include "platform/connection.h"
+#include "platform/data/datasetmodel.h"
+#include "platform/data/memorytable.h"
+#include "platform/data/query.h"
+#include "platform/data/table.h"
+#include "platform/errors.h"
+#include "platform/installation.h"
+#include "platform/launcher.h"
+#include "platform/prompt.h"
+#include "platform/registry.h"
+#include "platform/widgets/databinders.h"
+#include "ui_frmOrdre.h"
+
+#include <QAbstractTableModel>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <cmath>
+#include <functional>
+
+using platform::Dataset;
+using platform::DatasetState;
+using platform::Field;
+
+TfrmOrdre *frmOrdre = nullptr;
+
+namespace {
+
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+const QString kWindowsKey = QStringLiteral("Windows\\frmOrdre");
+const QString kGridKey = QStringLiteral("Windows\\frmOrdre\\dbgOrdrelinjeNy");
+const QString kMoney = QStringLiteral("#,##0.00");
+
+// The grid's columns in display order: component name, field, caption, shown by default,
+// can take the focus.
+struct Kolonne
+{
+    const char *name;
+    const char *field;
+    const char *caption;
+    bool shown;
+    bool focusable;
+};
+
+// clang-format off
+const Kolonne kKolonner[] = {
+    {"OL_VA_ID1", "OL_VA_ID", "Varenummer", true, true},
+    {"OL_NAVN1", "OL_NAVN", "Varenavn", true, true},
+    {"OL_LEVERT1", "OL_LEVERT", "Antall", true, true},
+    {"OL_PRIS1", "OL_PRIS", "Pris", true, true},
+    {"bh_antall1", "bh_antall", "På lager", true, false},
+    {"Disponibelt1", "Disponibelt", "Disp.", true, false},
+    {"Ibestilling1", "Ibestilling", "I best.", true, false},
+    {"bh_lokasjon1", "bh_lokasjon", "Lokasjon", true, false},
+    {"OL_RABATTPROSENT1", "OL_RABATTPROSENT", "Rabatt %", true, true},
+    {"LINJESUM1", "LINJESUM", "Sum eks.", true, false},
+    {"OL_MVAKODE1", "OL_MVAKODE", "Mva", true, true},
+    {"va_enhet1", "OL_ENHET", "Vare Enh.", false, true},
+    {"OL_KOSTPRIS1", "OL_KOSTPRIS", "K", true, true},
+    {"Margin1", "Margin", "M", true, false},
+    {"MarginProsent1", "MarginProsent", "% M", true, false},
+    {"LINJESUM_INKL_MVA1", "LINJESUM_INKL_MVA", "Sum Inkl.", true, false},
+    {"OL_ID1", "OL_ID", "Ordrelinje ID", false, false},
+    {"InfoBilde1", "InfoBilde", "Beh. Grossist", false, false},
+    {"va_id21", "va_id2", "", false, true},
+    {"va_fritekst1", "va_fritekst", "Fritekst", false, true},
+    {"OL_PLUKKET1", "OL_PLUKKET", "", false, true},
+    {"VareAktiv1", "VareAktiv", "", false, false},
+    {"OL_OB_ID1", "OL_OB_ID", "ObjektId", false, true},
+    {"OL_PR_ID1", "OL_PR_ID", "Prosjekt", false, true},
+    {"OL_BESTILT1", "OL_BESTILT", "Bestilt", false, true},
+    {"FargeKode1", "FargeKode", "", false, false},
+    {"OL_FASTPRISID1", "OL_FASTPRISID", "FastprisId", false, false},
+    {"va_monteringstid1", "va_monteringstid", "Vare mont.tid", false, false},
+    {"va_lagerstyres1", "va_lagerstyres", "Vare lagerst.", false, false},
+    {"va_ostrivek1", "va_ostrivek", "", false, false},
+    {"LinjeNr", "OL_LINJENR", "Linjenr", false, true},
+    {"VeilEks", "va_stdpris_ut", "Veil. eks.", false, false},
+    {"VeilInkl", "va_stdpris_inkl", "Veil. inkl.", false, false},
+    {"LevVaId1", "LevVaId", "Lev. Varenr.", false, true},
+    {"VgNavn", "VgNavn", "Varegruppe", true, true},
+    {"OL_OR_ID1", "OL_OR_ID", "", false, false},
+};
+// clang-format on
+constexpr int kKolonneAntall = int(sizeof(kKolonner) / sizeof(kKolonner[0]));
+
+int kolonneNr(const char *name)
+{
+    for (int i = 0; i < kKolonneAntall; ++i)
+        if (qstrcmp(kKolonner[i].name, name) == 0)
+            return i;
+    return -1;
+}
+
+// The grid's fixed columns over the line dataset: every column of the table keeps its
+// place whether or not the line query carries its field, so that the remembered layout
+// and the column rules never shift.
+class OrdrelinjeKolonner : public QAbstractTableModel
+{
+public:
+    OrdrelinjeKolonner(platform::DatasetModel *source, QObject *parent)
+        : QAbstractTableModel(parent), m_src(source)
+    {
+        connect(m_src, &QAbstractItemModel::modelAboutToBeReset, this,
+                [this] { beginResetModel(); });
+        connect(m_src, &QAbstractItemModel::modelReset, this, [this] {
+            mapColumns();
+            endResetModel();
+        });
+        connect(m_src, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                [this](const QModelIndex &, int a, int b) { beginInsertRows({}, a, b); });
+        connect(m_src, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+        connect(m_src, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                [this](const QModelIndex &, int a, int b) { beginRemoveRows({}, a, b); });
+        connect(m_src, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
+        connect(m_src, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex &a, const QModelIndex &b) {
+                    Q_EMIT dataChanged(index(a.row(), 0), index(b.row(), kKolonneAntall - 1));
+                });
+        mapColumns();
+    }
+    void mapColumns()
+    {
+        m_map.clear();
+        for (const Kolonne &k : kKolonner)
+            m_map << m_src->columnOf(QString::fromLatin1(k.field));
+    }
+    platform::DatasetModel *source() const { return m_src; }
+    int rowCount(const QModelIndex &p = QModelIndex()) const override
+    {
+        return p.isValid() ? 0 : m_src->rowCount();
+    }
+    int columnCount(const QModelIndex &p = QModelIndex()) const override
+    {
+        return p.isValid() ? 0 : kKolonneAntall;
+    }
+    QModelIndex sourceIndex(const QModelIndex &i) const
+    {
+        if (!i.isValid() || i.column() >= m_map.size() || m_map[i.column()] < 0)
+            return {};
+        return m_src->index(i.row(), m_map[i.column()]);
+    }
+    QVariant data(const QModelIndex &i, int role) const override
+    {
+        const QModelIndex s = sourceIndex(i);
+        if (!s.isValid())
+            return {};
+        if (role == Qt::BackgroundRole) {
+            const int c = i.column();
+            if (c == kolonneNr("LINJESUM1") || c == kolonneNr("LINJESUM_INKL_MVA1"))
+                return QColor(Qt::white);
+        }
+        return m_src->data(s, role);
+    }
+    bool setData(const QModelIndex &i, const QVariant &v, int role) override
+    {
+        const QModelIndex s = sourceIndex(i);
+        return s.isValid() && m_src->setData(s, v, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex &i) const override
+    {
+        const QModelIndex s = sourceIndex(i);
+        if (!s.isValid())
+            return Qt::ItemIsEnabled;
+        Qt::ItemFlags f = m_src->flags(s);
+        if (!kKolonner[i.column()].focusable || m_laast.contains(i.column()))
+            f &= ~Qt::ItemIsEditable;
+        return f;
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < kKolonneAntall)
+            return QString::fromUtf8(kKolonner[section].caption);
+        if (o == Qt::Vertical && role == Qt::DisplayRole)
+            return QString();
+        return QAbstractTableModel::headerData(section, o, role);
+    }
+    // Columns that are changed by dialog only (centrally managed mode).
+    QSet<int> m_laast;
+
+private:
+    platform::DatasetModel *m_src;
+    QVector<int> m_map;
+};
+
+QVariant innstill(const char *column)
+{
+    const QString name = QString::fromLatin1(column);
+    if (frmMain) {
+        const QVariant v = frmMain->Innstill(name);
+        if (v.isValid())
+            return v;
+    }
+    if (Maindatamodule && Maindatamodule->tblInnstill && Maindatamodule->tblInnstill->isActive() &&
+        !Maindatamodule->tblInnstill->isEmpty())
+        if (Field *f = Maindatamodule->tblInnstill->findField(name))
+            return f->value();
+    return {};
+}
+
+bool satt(const char *column)
+{
+    return !innstill(column).toString().trimmed().isEmpty();
+}
+
+bool paa(const char *column)
+{
+    const QVariant v = innstill(column);
+    return v.toInt() == 1 || v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+// A value of the current header row, null when there is none.
+Field *hode(const char *name)
+{
+    if (!OrdreDataModule || !OrdreDataModule->tblOrdre || !OrdreDataModule->tblOrdre->isActive() ||
+        OrdreDataModule->tblOrdre->isEmpty())
+        return nullptr;
+    return OrdreDataModule->tblOrdre->findField(QString::fromLatin1(name));
+}
+
+QString hodeTekst(const char *name)
+{
+    Field *f = hode(name);
+    return f && !f->isNull() ? f->displayText().trimmed() : QString();
+}
+
+// A port name as a cash drawer is reached: COM1, LPT1, \\.\COM10 and the like. Anything
+// else would be a command in the batch file.
+bool gyldigPort(const QString &port)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9:._\\\\-]{1,40}$"));
+    return re.match(port).hasMatch();
+}
+
+// Fills a bound look-up combo from a look-up dataset and shows the field's value again.
+void fyllOppslag(QComboBox *combo, Dataset *list, const char *key, const char *text)
+{
+    if (!list)
+        return;
+    platform::guarded([&] {
+        if (!list->isActive())
+            list->open();
+        const QSignalBlocker block(combo);
+        combo->clear();
+        combo->addItem(QString(), QVariant());
+        Field &k = list->fieldByName(QString::fromLatin1(key));
+        Field &t = list->fieldByName(QString::fromLatin1(text));
+        for (int r = 0; r < list->rowCount(); ++r)
+            combo->addItem(list->displayTextAt(r, t).trimmed(), list->valueAt(r, k));
+        if (auto *b = combo->findChild<platform::FieldBinder *>(QString(),
+                                                               Qt::FindDirectChildrenOnly))
+            b->refresh();
+    });
+}
+
+// The order window is the docked window shown last.
+bool erAktiv(const TfrmGeneric *w)
+{
+    return !frmMain || frmMain->GetActiveGenericWindow() == w;
+}
+
+} // namespace
+
+struct TfrmOrdre::Private
+{
+    TfrmOrdre *q = nullptr;
+    platform::DatasetModel *linjeModell = nullptr;
+    OrdrelinjeKolonner *kolonner = nullptr;
+    QList<QAction *> preview;
+    QAction *actiNewOrderlinje = nullptr;
+    QAction *actiSettInnLinje = nullptr;
+    QAction *actiDeleteOrderLine = nullptr;
+    QStringList MountingList;
+    QStringList LastUsedVare;
+    int OlLineId = -1;
+    int iFraOrId = -1;
+    int pgcTeksterHeig = 0;
+    bool shownOnce = false;
+    bool bildeSide = true;
+    bool destroyed = false;
+    QPointer<QToolButton> lagretNyKnapp;
+
+    Ui::frmOrdre &ui() const { return *q->ui; }
+    TOrdreDataModule *om() const { return OrdreDataModule; }
+    TOrdreContext *ctx() const { return OrdreDataModule ? OrdreDataModule->Context() : nullptr; }
+    bool standard() const { return ctx() && ctx()->StandardInstalled(); }
+    bool dekk() const { return ctx() && ctx()->DekkInstalled(); }
+    bool tovrik() const { return ctx() && ctx()->TovrikInstalled(); }
+    bool ulmaro() const { return ctx() && ctx()->UlmaroStyrt(); }
+
+    void bind();
+    void lagGrid();
+    void lagHandlinger();
+    void synlighet();
+    void laasSentralt();
+    void visHode();
+    void visAvtale();
+    void fyllOppslagene();
+    void sokOrdre();
+    bool locateByNumber(const QString &number);
+    void settNyKnapp(bool dropDown);
+    void linjeHandling(bool settInn);
+    // Entering the grid of an order without lines starts its first line; queued, since
+    // the focus may come while the header itself is being appended.
+    void forsteLinje()
+    {
+        Dataset &l = *om()->qryOrdrelinje;
+        if (l.isActive() && l.isEmpty() && !l.isEditing())
+            QMetaObject::invokeMethod(
+                q,
+                [this] {
+                    platform::guarded([this] {
+                        Dataset &l = *om()->qryOrdrelinje;
+                        if (l.isActive() && l.isEmpty() && !l.isEditing())
+                            linjeHandling(false);
+                    });
+                },
+                Qt::QueuedConnection);
+    }
+    void slettLinje();
+    void lesHoyder();
+    void skrivHoyder();
+    void lesGridLayout();
+    void skrivGridLayout();
+};
+
+TfrmOrdre::TfrmOrdre(QWidget *parent)
+    : TfrmGeneric(parent), ui(new Ui::frmOrdre), d(std::make_unique<Private>())
+{
+    d->q = this;
+    frmOrdre = this;
+    setObjectName(QStringLiteral("frmOrdre"));
+    setWindowTitle(S("Prisforespørsel/Ordre/Faktura"));
+    ui->setupUi(clientArea());
+    if (!OrdreDataModule)
+        throw platform::Error(S("Ordremodulen er ikke opprettet."));
+    TOrdreDataModule &m = *OrdreDataModule;
+
+    // The quick search and the for-customer field live in the base's head band.
+    if (QLayout *band = pnlBaseTop()->layout())
+        band->addWidget(ui->pnlHurtigsok);
+    ui->layMain->removeWidget(ui->pnlHurtigsok);
+
+    // 1. Base creation; nothing searched yet.
+    bIsOrderSearch = false;
+    ui->lLokasjon->clear();
+    ui->pcOrdrehode->setCurrentWidget(ui->tsOrdrehodeStandard);
+    ui->pcTop->setCurrentWidget(ui->tsOrdrehode);
+    ui->pgcTekster->setCurrentWidget(ui->tsOrdre);
+    ui->pnlBottomRight->setAttribute(Qt::WA_StyledBackground);
+    // The grid takes what the header and the bottom panel leave.
+    ui->splTop->setStretchFactor(0, 0);
+    ui->splTop->setStretchFactor(1, 1);
+    ui->Splitter1->setStretchFactor(0, 1);
+    ui->Splitter1->setStretchFactor(1, 0);
+    ui->pnlBottom->setMinimumHeight(38);
+    // The remembered header height holds even where its fields need more.
+    ui->pcOrdrehode->setMinimumHeight(60);
+    ui->pgcTekster->setMinimumHeight(40);
+
+    d->lagHandlinger();
+    d->bind();
+    d->lagGrid();
+
+    // 3. The article-list query returns nothing until a search fills it.
+    // 4. What the installation offers.
+    d->synlighet();
+
+    // 5. Own state and the base's keys.
+    DoDirectSearch.clear();
+    dsourceMain = m.dsOrdre;
+    PKFieldName = QStringLiteral("OR_ID");
+    DisplayFieldName = QStringLiteral("OR_DISPLAYINFO");
+    m.bOrdrelinjeCancel = false;
+    d->OlLineId = -1;
+
+    // 6. The grid's layout.
+    d->lesGridLayout();
+    d->MountingList.clear();
+
+    // 7. The employees are needed by the reference look-up.
+    if (Maindatamodule && Maindatamodule->tblAnsatt && !Maindatamodule->tblAnsatt->isActive())
+        platform::guarded([] { Maindatamodule->tblAnsatt->open(); });
+
+    m.View = this;
+    // 8. A window made while no order is being edited starts on a new one.
+    platform::guarded([&m] {
+        if (!m.tblOrdre->isEditing())
+            m.NyOrdre();
+    });
+
+    // 11. The cash drawer's batch file.
+    platform::guarded([this] { SkrivKasseBat(); });
+
+    // 12. Centrally managed mode: the head office decides prices, dates and groups.
+    if (d->ulmaro())
+        d->laasSentralt();
+
+    setFocusPolicy(Qt::StrongFocus);
+    ui->edordrenr->installEventFilter(this);
+    dbgOrdrelinjeNy()->installEventFilter(this);
+    ui->lOrdrenummer->installEventFilter(this);
+    FormCreate();
+    d->visHode();
+}
+
+TfrmOrdre::~TfrmOrdre()
+{
+    platform::guarded([this] { FormDestroy(); });
+    if (OrdreDataModule && OrdreDataModule->View == this)
+        OrdreDataModule->View = nullptr;
+    if (frmOrdre == this)
+        frmOrdre = nullptr;
+    delete ui;
+}
+
+QTableView *TfrmOrdre::dbgOrdrelinjeNy() const
+{
+    return ui->dbgOrdrelinjeNy;
+}
+
+QStringList TfrmOrdre::ColumnNames()
+{
+    QStringList names;
+    for (const Kolonne &k : kKolonner)
+        names << QString::fromLatin1(k.name);
+    return names;
+}
+
+// ---------------------------------------------------------------- creation
+
+void TfrmOrdre::Private::lagHandlinger()
+{
+    Ui::frmOrdre &u = ui();
+    auto action = [this](const char *name, const QString &text, const QString &hint,
+                         const QString &keys) {
+        auto *a = new QAction(text, q);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(hint);
+        if (!keys.isEmpty()) {
+            a->setShortcut(QKeySequence(keys));
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            q->addAction(a);
+        }
+        return a;
+    };
+    actiNewOrderlinje =
+        action("actiNewOrderlinje", S("Ny"), S("Setter inn en ny linje over den du står på"), {});
+    actiSettInnLinje = action("actiSettInnLinje", S("Sett inn"), QString(), S("Shift+Ins"));
+    actiDeleteOrderLine =
+        action("actiDeleteOrderLine", S("Slett"), S("Sletter linjen du står på"), S("Ctrl+Del"));
+    connect(actiNewOrderlinje, &QAction::triggered, q,
+            [this] { platform::guarded([this] { linjeHandling(false); }); });
+    connect(actiSettInnLinje, &QAction::triggered, q,
+            [this] { platform::guarded([this] { linjeHandling(true); }); });
+    connect(actiDeleteOrderLine, &QAction::triggered, q,
+            [this] { platform::guarded([this] { slettLinje(); }); });
+    connect(u.sbSettInn, &QToolButton::clicked, actiSettInnLinje, &QAction::trigger);
+    connect(u.sbNyOrdrelinje, &QToolButton::clicked, actiNewOrderlinje, &QAction::trigger);
+    connect(u.sbtnSlettLinje, &QToolButton::clicked, actiDeleteOrderLine, &QAction::trigger);
+
+    // 2. The preview switches follow the print jobs of their names.
+    const std::pair<const char *, const char *> previews[] = {
+        {"actiPreviewFaktura", "Faktura"},
+        {"actiPreviewTilbud", "Tilbud"},
+        {"actiPrevievPakkseddel", "Pakkseddel"},
+        {"actiPreviewArbeidsseddel", "Arbeidsseddel"}};
+    for (const auto &[name, caption] : previews) {
+        QAction *a = action(name, S(caption), QString(), {});
+        a->setCheckable(true);
+        preview << a;
+    }
+
+    // The New button's drop-down while the window is active.
+    q->pmNew = new QMenu(q);
+    q->pmNew->setObjectName(QStringLiteral("pmNew"));
+    if (frmMain)
+        if (QAction *a = frmMain->action(QStringLiteral("actiNewOrder")))
+            q->pmNew->addAction(a);
+    for (const auto &[name, caption] :
+         {std::pair{"actiKopierOrdre", "Kopier ordre..."},
+          std::pair{"actiLagKreditnota", "Lag kreditnota (evt faktura hvis kreditnota)..."},
+          std::pair{"actiKopierTilNyttTilbud", "Kopier til nytt tilbud"}}) {
+        QAction *a = action(name, S(caption), QString(), {});
+        // Copies and credit notes come with their own commands.
+        a->setEnabled(false);
+        q->pmNew->addAction(a);
+    }
+    q->miSistbruktevarer = new QMenu(S("Sist brukte varer"), q);
+    q->miSistbruktevarer->setObjectName(QStringLiteral("miSistbruktevarer"));
+
+    connect(u.edordrenr, &QLineEdit::returnPressed, q,
+            [this] { platform::guarded([this] { q->edordrenrEnter(); }); });
+    connect(u.btnOpneKasseskuff, &QPushButton::clicked, q,
+            [this] { platform::guarded([this] { q->btnOpneKasseskuffClick(); }); });
+    connect(u.Splitter1, &QSplitter::splitterMoved, q,
+            [this] { platform::guarded([this] { q->SetMountingBtns(); }); });
+}
+
+void TfrmOrdre::Private::bind()
+{
+    Ui::frmOrdre &u = ui();
+    TOrdreDataModule &m = *om();
+    platform::DataSource *src = m.dsOrdre;
+    const std::pair<QLineEdit *, const char *> edits[] = {
+        {u.dbedOR_KUNDEREF, "OR_KUNDEREF"}, {u.dbeKm, "OR_KMSTAND"},
+        {u.dbeRefFakt, "OR_FAKT_REF"},      {u.dbeArbeid, "OR_ARBEID"},
+        {u.dbeForKunde, "OR_FOR_KUNDE_ID"},
+    };
+    for (const auto &[e, f] : edits)
+        platform::bindLineEdit(e, src, QString::fromLatin1(f));
+    const std::pair<QCheckBox *, const char *> checks[] = {
+        {u.dbcbMvaPliktig, "OR_MVABEREGNES"},   {u.cbInternfaktura, "OR_INTERNFAKTURA"},
+        {u.dbcbSettInnAutoVare, "OR_VARE_ALLTID_MED"}, {u.dbcbAutoArbeid, "OR_AUTOARBEID"},
+        {u.cbFastprisArbeid, "OR_FASTPRIS_ARBEID"},
+    };
+    for (const auto &[b, f] : checks)
+        platform::bindCheckBox(b, src, QString::fromLatin1(f));
+    platform::bindDateEdit(u.dbeFakturadato, src, QStringLiteral("OR_FAKTURADATO"));
+    platform::bindDateEdit(u.dbeLevdato, src, QStringLiteral("OR_LEVDATO"));
+    platform::bindDateEdit(u.dbdtLevTidspunkt, src, QStringLiteral("OR_LEVDATO"));
+    platform::bindComboBox(u.dbedKundensRef, src, QStringLiteral("OR_BILREGNR"));
+    platform::bindComboBox(u.dblcOR_AN_ID, src, QStringLiteral("OR_AN_ID"));
+    platform::bindComboBox(u.dblcAvdeling, src, QStringLiteral("OR_RA_ID"));
+    platform::bindComboBox(u.dblcLager, src, QStringLiteral("OR_FRA_AV_KU_ID"));
+    platform::bindComboBox(u.dblcProsjekt, src, QStringLiteral("OR_PR_ID"));
+    platform::bindComboBox(u.dblcObjekt, src, QStringLiteral("OR_OB_ID"));
+    platform::bindMemo(u.dbmTekstTilbud, src, QStringLiteral("or_tilbudfritekst"));
+    platform::bindMemo(u.dbmTekstOrdre, src, QStringLiteral("OR_FRITEKST"));
+    platform::bindMemo(u.dbmTekstFaktura, src, QStringLiteral("OR_FAKTFRITEKST"));
+    platform::bindMemo(u.dbmTekstIntern, src, QStringLiteral("OR_INTERNFRITEKST"));
+    u.dbedKundensRef->lineEdit()->setMaxLength(20);
+    connect(u.dbedKundensRef->lineEdit(), &QLineEdit::textEdited, u.dbedKundensRef,
+            [&u](const QString &t) {
+                // The registration number is always upper case.
+                if (t != t.toUpper()) {
+                    const int pos = u.dbedKundensRef->lineEdit()->cursorPosition();
+                    u.dbedKundensRef->lineEdit()->setText(t.toUpper());
+                    u.dbedKundensRef->lineEdit()->setCursorPosition(pos);
+                }
+            });
+    for (QComboBox *c : {u.dblcOR_AN_ID, u.dblcAvdeling, u.dblcLager, u.dblcProsjekt, u.dblcObjekt}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMaxVisibleItems(12);
+    }
+    // Delete empties the look-ups that may be empty.
+    for (QComboBox *c : {u.dblcAvdeling, u.dblcProsjekt, u.dblcObjekt})
+        c->installEventFilter(q);
+    u.dbdtLevTidspunkt->installEventFilter(q);
+
+    connect(m.dsOrdre, &platform::DataSource::dataChanged, q,
+            [this](Field *) { platform::guarded([this] { visHode(); }); });
+    connect(m.dsOrdre, &platform::DataSource::stateChanged, q,
+            [this] { platform::guarded([this] { visHode(); }); });
+    if (m.qryAvtale)
+        connect(m.qryAvtale, &Dataset::rowsReset, q,
+                [this] { platform::guarded([this] { visAvtale(); }); });
+}
+
+void TfrmOrdre::Private::lagGrid()
+{
+    QTableView *view = q->dbgOrdrelinjeNy();
+    linjeModell = new platform::DatasetModel(om()->dsOrdrelinje, q);
+    kolonner = new OrdrelinjeKolonner(linjeModell, view);
+    view->setModel(kolonner);
+    view->verticalHeader()->setDefaultSectionSize(20);
+    view->verticalHeader()->setFixedWidth(15);
+    view->horizontalHeader()->setDefaultSectionSize(70);
+    view->horizontalHeader()->setSectionsMovable(true);
+    view->horizontalHeader()->setHighlightSections(false);
+    view->setWordWrap(false);
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
+    const std::pair<const char *, int> widths[] = {
+        {"OL_VA_ID1", 110},   {"OL_NAVN1", 260},        {"OL_LEVERT1", 60},
+        {"OL_PRIS1", 80},     {"bh_antall1", 58},       {"Disponibelt1", 48},
+        {"Ibestilling1", 48}, {"bh_lokasjon1", 70},     {"OL_RABATTPROSENT1", 58},
+        {"LINJESUM1", 86},    {"OL_MVAKODE1", 34},      {"OL_KOSTPRIS1", 70},
+        {"Margin1", 70},      {"MarginProsent1", 48},   {"LINJESUM_INKL_MVA1", 90},
+        {"VgNavn", 110}};
+    for (const auto &[name, w] : widths)
+        view->setColumnWidth(kolonneNr(name), w);
+    for (int i = 0; i < kKolonneAntall; ++i)
+        view->setColumnHidden(i, !kKolonner[i].shown);
+    view->horizontalHeader()->setSectionResizeMode(kolonneNr("OL_NAVN1"), QHeaderView::Stretch);
+
+    // The dataset follows the grid's row and the grid the dataset's.
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, linjeModell,
+            [this](const QModelIndex &cur) {
+                if (cur.isValid() && cur.row() != linjeModell->currentRow())
+                    linjeModell->setCurrentRow(cur.row());
+            });
+    const auto follow = [this, view] {
+        const int row = linjeModell->currentRow();
+        if (row < 0 || row >= kolonner->rowCount())
+            return;
+        const int col = std::max(0, view->currentIndex().column());
+        if (view->currentIndex().row() != row)
+            view->selectionModel()->setCurrentIndex(kolonner->index(row, col),
+                                                    QItemSelectionModel::ClearAndSelect |
+                                                        QItemSelectionModel::Rows);
+    };
+    connect(linjeModell, &platform::DatasetModel::currentRowChanged, view, follow);
+    connect(kolonner, &QAbstractItemModel::modelReset, view, follow);
+    connect(kolonner, &QAbstractItemModel::rowsInserted, view, follow);
+
+}
+
+// What the installation offers; "set" means a setting that is not empty.
+void TfrmOrdre::Private::synlighet()
+{
+    Ui::frmOrdre &u = ui();
+    const bool st = standard(), dk = dekk(), tv = tovrik();
+    const auto mainText = [](QString TfrmMain::*member) {
+        return frmMain ? (frmMain->*member).trimmed() : QString();
+    };
+    u.dbcbSettInnAutoVare->setVisible(st);
+    for (QWidget *w : std::initializer_list<QWidget *>{u.btnDH, u.edordrenr, u.lOrdrenummer,
+                                                      u.lLager, u.dblcLager, u.dblcProsjekt,
+                                                      u.dblcObjekt, u.lObjekt, u.lProsjekt})
+        w->setVisible(dk || st);
+    u.btnRomnesKatalog->setVisible(st && !mainText(&TfrmMain::LoginRomnesIdent).isEmpty() &&
+                                   !mainText(&TfrmMain::LoginRomnesPassord).isEmpty());
+    u.sbADBestill->setVisible(st || tv);
+    bool ad = false;
+    if (Maindatamodule && Maindatamodule->dbMain)
+        platform::guarded([&ad] {
+            const QVariant v = Maindatamodule->dbMain->scalar(
+                QStringLiteral("select max(adl_autodata_ku_id) from autodata_leverandor"));
+            ad = !v.isNull() && !v.toString().trimmed().isEmpty();
+        });
+    u.sbADBestill->setEnabled(ad);
+    // The part picture's page (the header's pages show no tabs).
+    bildeSide = !tv;
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             u.sbRapporter, u.sbOrilink, u.sbNBK, u.btnBus, u.btnServiceMolvex, u.lNestePKK,
+             u.dbtDeler, u.dbtArbeid, u.dbtVerk, u.lDeler, u.lArbeid, u.lVerk})
+        w->setVisible(st);
+    u.sbNBKwb->setVisible(st);
+    u.sbNBKwb->setEnabled(false);
+    u.sbTolerancedata->setVisible(st && satt("IN_TOLERANCEDATA_BRUKER"));
+    u.btnSjekkpunkt->setVisible(st && satt("In_SjekkPunktBruker") && satt("In_SjekkPunktPassord"));
+    u.btnAutofrontal->setVisible(!mainText(&TfrmMain::sAutoFrontalExeFile).isEmpty());
+    u.sbMeca->setVisible(st && !mainText(&TfrmMain::sMecaUser).isEmpty());
+    u.sbMekonomen->setVisible(satt("IN_MEKONOMEN_WEB_USER") && satt("IN_MEKONOMEN_WEB_PASSWORD"));
+    u.btnHella->setVisible(st && !mainText(&TfrmMain::sAutoShopUser).isEmpty());
+    u.sbGSBildeler->setVisible(st && !mainText(&TfrmMain::sGSUser).isEmpty());
+    for (QWidget *w : {u.sbSvendsen, u.btnServiceSvendsen, u.btnMorrisOil})
+        w->setVisible(tv);
+    u.btnOpneKasseskuff->setVisible(!mainText(&TfrmMain::sKasseSkuff).isEmpty());
+    u.btnRiis->setVisible(false);
+    u.btnExide->setVisible(!tv);
+    u.btnValvoline->setVisible(st && paa("IN_VIS_SMOREKATALOG_VALVOLINE"));
+    u.btnTotal->setVisible(paa("IN_VIS_SMOREKATALOG_TOTAL"));
+    u.btnGulf->setVisible(paa("IN_VIS_SMOREKATALOG_GULF"));
+    u.btnEni->setVisible(paa("IN_VIS_SMOREKATALOG_ENI"));
+    u.btnShell->setVisible(paa("IN_SHELL_OLJE"));
+    u.btnRessursbank->setVisible(st && satt("In_ResursBankBruker") && satt("In_ResursBankPassord"));
+    u.btnSiste20->setVisible(frmMain && !frmMain->sRecentOrderList.isEmpty());
+    // Pages that are never shown.
+    u.pgcTekster->setTabVisible(u.pgcTekster->indexOf(u.tsStemplinger), false);
+    // The supplier and catalogue commands that need a program or an account come with
+    // them; until then only the line buttons, the links and the order list act.
+    for (QToolButton *b : u.tbarOrdrelinje->findChildren<QToolButton *>())
+        if (b != u.sbSettInn && b != u.sbNyOrdrelinje && b != u.sbtnSlettLinje)
+            b->setProperty("pending", true);
+}
+
+void TfrmOrdre::Private::laasSentralt()
+{
+    Ui::frmOrdre &u = ui();
+    u.dbeFakturadato->setReadOnly(true);
+    u.cbInternfaktura->setEnabled(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{u.btnExide, u.btnAutofrontal, u.btnMelding,
+                                                      u.btnLinks, u.lProsjekt, u.lObjekt,
+                                                      u.dblcProsjekt, u.dblcObjekt})
+        w->setVisible(false);
+    for (QWidget *w : {u.dblcOR_AN_ID, u.dblcAvdeling, u.dblcLager})
+        w->setEnabled(false);
+    u.sbBestill->setText(S("Bestill ekst."));
+    u.sbBestill->setFixedWidth(75);
+    u.btnBestillInternt->setVisible(true);
+    QTableView *view = q->dbgOrdrelinjeNy();
+    for (const char *name : {"VeilEks", "VeilInkl", "LevVaId1", "VgNavn"})
+        view->setColumnHidden(kolonneNr(name), false);
+    for (const char *name :
+         {"OL_BESTILT1", "FargeKode1", "OL_FASTPRISID1", "va_monteringstid1", "va_lagerstyres1",
+          "va_enhet1", "va_ostrivek1", "OL_PR_ID1", "OL_OB_ID1", "VareAktiv1", "OL_PLUKKET1",
+          "va_fritekst1", "va_id21", "InfoBilde1", "OL_ID1", "LinjeNr", "OL_MVAKODE1"})
+        view->setColumnHidden(kolonneNr(name), true);
+    view->horizontalHeader()->setSectionsMovable(false);
+    // Prices and discounts are changed by dialog only, with a reason.
+    for (const char *name : {"OL_PRIS1", "OL_RABATTPROSENT1"})
+        kolonner->m_laast.insert(kolonneNr(name));
+}
+
+bool TfrmOrdre::SkrivKasseBat()
+{
+    const QString port = frmMain ? frmMain->sComPort.trimmed() : QStringLiteral("INGEN");
+    if (port.compare(QLatin1String("INGEN"), Qt::CaseInsensitive) == 0 || port.isEmpty())
+        return false;
+    if (!gyldigPort(port))
+        return false;
+    QFile f(platform::installationPath(QStringLiteral("KASSE.BAT")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw platform::Error(S("Kunne ikke skrive filen ") + QDir::toNativeSeparators(f.fileName()) +
+                              S(" for kasseskuffen."));
+    f.write(QByteArray("copy Kasse.txt ") + port.toLatin1() + "\r\n");
+    return true;
+}
+
+void TfrmOrdre::btnOpneKasseskuffClick()
+{
+    const QString port = frmMain ? frmMain->sComPort.trimmed() : QStringLiteral("INGEN");
+    if (port.compare(QLatin1String("INGEN"), Qt::CaseInsensitive) == 0 || port.isEmpty())
+        return;
+    if (!gyldigPort(port)) {
+        platform::showError(S("Porten til kasseskuffen er ugyldig: ") + port);
+        return;
+    }
+    // The file as this window wrote it, by its full path: never one found in the
+    // process's current folder.
+    const QString bat = platform::installationPath(QStringLiteral("KASSE.BAT"));
+    if (!QFileInfo::exists(bat))
+        SkrivKasseBat();
+    if (!platform::launcher().start(bat, {}, platform::installationFolder(), false))
+        platform::showError(S("Kunne ikke åpne kasseskuffen."));
+    const QString mappe = frmMain ? frmMain->sKasseSkuff.trimmed() : QString();
+    if (!mappe.isEmpty()) {
+        QFile f(QDir(platform::nativePath(mappe)).filePath(QStringLiteral("molvex_open.txt")));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            platform::showError(S("Kunne ikke skrive filen ") +
+                                QDir::toNativeSeparators(f.fileName()) + S("."));
+    }
+}
+
+// ---------------------------------------------------------------- header display
+
+void TfrmOrdre::Private::visHode()
+{
+    if (destroyed)
+        return;
+    Ui::frmOrdre &u = ui();
+    u.DBText13->setText(hodeTekst("StatusTekst"));
+    u.dbtOrdrenr->setText(hodeTekst("OR_ORDRENUMMER"));
+    u.dbtTilbudsnr->setText(hodeTekst("OR_ID"));
+    u.dbtFakturanr->setText(hodeTekst("OR_FAKTURANR"));
+    auto dato = [](const char *name) {
+        Field *f = hode(name);
+        return f && !f->isNull() ? f->asDateTime().toString(QStringLiteral("dd.MM.yyyy"))
+                                 : QString();
+    };
+    u.dbtOrdredato->setText(dato("OR_DATO"));
+    u.dbtForfallsdato->setText(dato("OR_FORFALLSDATO"));
+    u.dbtBilEierNavn->setText(hodeTekst("BilEierNavn"));
+    u.dbtRegnr->setText(hodeTekst("OR_BILREGNR"));
+    const bool arbeid = standard() || (hode("OR_ARBEID") && hode("OR_ARBEID")->asFloat() != 0);
+    u.pnlVerkstedMateriell->setVisible(arbeid);
+}
+
+void TfrmOrdre::Private::visAvtale()
+{
+    Ui::frmOrdre &u = ui();
+    Dataset *a = om()->qryAvtale;
+    const bool har = a && a->isActive() && !a->isEmpty();
+    auto tekst = [a, har](const char *name) {
+        if (!har)
+            return QString();
+        Field *f = a->findField(QString::fromLatin1(name));
+        return f ? f->displayText().trimmed() : QString();
+    };
+    QString dato;
+    if (har)
+        if (Field *f = a->findField(QStringLiteral("AB_FRA")); f && !f->isNull())
+            dato = QLocale(QLocale::NorwegianBokmal)
+                       .toString(f->asDateTime().date(), QStringLiteral("ddd dd MMMM"));
+    u.dbtAvtaledato->setText(dato);
+    u.dbtTidsrom->setText(tekst("tidsrom"));
+    u.dbtAn_Navn->setText(tekst("an_navn"));
+}
+
+void TfrmOrdre::Private::fyllOppslagene()
+{
+    if (!Maindatamodule)
+        return;
+    Ui::frmOrdre &u = ui();
+    fyllOppslag(u.dblcOR_AN_ID, Maindatamodule->tblAnsatt, "AN_ID", "AN_NAVN");
+    fyllOppslag(u.dblcAvdeling, Maindatamodule->tblRegnskapsavdeling, "RA_ID", "RA_NAVN");
+    fyllOppslag(u.dblcLager, Maindatamodule->qryAvdeling, "AV_KU_ID", "Kundenavn");
+    fyllOppslag(u.dblcProsjekt, Maindatamodule->tblProsjekt, "PR_ID", "PR_BESKRIVELSE");
+    fyllOppslag(u.dblcObjekt, Maindatamodule->tblObjekt, "OB_ID", "OB_BESKRIVELSE");
+}
+
+void TfrmOrdre::SetVisibleProp()
+{
+    Ui::frmOrdre &u = *ui;
+    const double sum = OrdreDataModule ? OrdreDataModule->Totals().SUM_INKL_MVA : 0;
+    u.lRefFakt->setVisible(sum < 0);
+    u.dbeRefFakt->setVisible(sum < 0);
+    Field *status = hode("OR_STATUS");
+    u.sbNBK->setEnabled(status && status->asInteger() < 3);
+    Dataset *st = OrdreDataModule ? OrdreDataModule->qryStemplinger : nullptr;
+    u.pgcTekster->setTabVisible(u.pgcTekster->indexOf(u.tsStemplinger),
+                                st && st->isActive() && !st->isEmpty());
+    // The key tag needs its report or print form.
+    const bool tag =
+        frmMain && (QFileInfo::exists(QDir(frmMain->RapportPath).filePath(S("NokkelTag.QR2"))) ||
+                    QFileInfo::exists(QDir(frmMain->FormularPath).filePath(S("NokkelTag.NT2"))));
+    u.sbNokkelTag->setVisible(
+        tag && OrdreDataModule && OrdreDataModule->tblOrdre->state() != DatasetState::Insert);
+    if (TGenericHost *h = genericHost()) {
+        const int ordrenr = hode("OR_ORDRENUMMER") ? hode("OR_ORDRENUMMER")->asInteger() : 0;
+        QString c = S("Molvex - ") + (ordrenr > 0 ? S("Ordre: ") + QString::number(ordrenr)
+                                                  : S("Tilbud: ") + hodeTekst("OR_ID"));
+        if (!hodeTekst("OR_BILREGNR").isEmpty())
+            c += S(", ") + hodeTekst("OR_BILREGNR");
+        if (!hodeTekst("BilEierNavn").isEmpty())
+            c += S(", ") + hodeTekst("BilEierNavn");
+        if (erAktiv(this))
+            h->SetMainCaption(c);
+    }
+    u.imgOrdreBildeNy->clear();
+    // Pages that hold text carry a mark.
+    const std::pair<QWidget *, const char *> marks[] = {{u.tsOrdre, "OR_FRITEKST"},
+                                                        {u.tsTilbud, "or_tilbudfritekst"},
+                                                        {u.tsFaktura, "OR_FAKTFRITEKST"},
+                                                        {u.tsInternt, "OR_INTERNFRITEKST"}};
+    for (const auto &[page, field] : marks)
+        u.pgcTekster->setTabIcon(u.pgcTekster->indexOf(page),
+                                 hodeTekst(field).isEmpty()
+                                     ? QIcon()
+                                     : style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+}
+
+// ---------------------------------------------------------------- totals
+
+void TfrmOrdre::TotalsChanged(double hours)
+{
+    if (d->destroyed || !OrdreDataModule)
+        return;
+    Ui::frmOrdre &u = *ui;
+    const TOrdreTotal t = OrdreDataModule->Totals();
+    auto kr = [](double v) { return platform::formatValue(v, kMoney); };
+    u.dbtSumInklMva->setText(kr(t.SUM_INKL_MVA));
+    u.dbtEksMva->setText(kr(t.SUM_EKS_MVA));
+    u.dbtMva->setText(kr(t.SUM_MVA_BELOP));
+    u.dbtDeler->setText(kr(t.SumDeler));
+    u.dbtArbeid->setText(kr(t.SumArbeid));
+    Field *arbeid = hode("OR_ARBEID");
+    u.dbtVerk->setText(kr(arbeid ? arbeid->asFloat() : 0));
+    // Contribution and margin; the margin is taken of the total rounded to whole kroner
+    // (halves to even), and is 0 while that is 0.
+    const double bidrag = t.SUM_EKS_MVA - t.SUM_KOSTPRIS;
+    const double r = std::nearbyint(t.SUM_EKS_MVA);
+    const double margin = r == 0 ? 0 : bidrag * 100 / r;
+    u.dbtBidrag->setText(kr(bidrag));
+    u.dbtMargin->setText(platform::formatValue(margin, QStringLiteral("0.0")));
+    for (const auto &[label, v] : {std::pair{u.dbtBidrag, bidrag}, std::pair{u.dbtMargin, margin}})
+        label->setStyleSheet(v < 0 ? S("color: #ff0000;") : S("color: #000080;"));
+
+    const QString timer = platform::formatValue(hours, QStringLiteral("0.00"));
+    u.lArbeid->setText(hours != 0 ? S("Arbeid (") + timer + S("):") : S("Arbeid:"));
+    u.lFakturertTimer->setText(timer);
+    QString farge;
+    if (hours != 0)
+        farge = S("color: #008000;");
+    Dataset *stempling = OrdreDataModule->qryTotStemplingOrdre;
+    if (stempling && stempling->isActive() && !stempling->isEmpty())
+        if (Field *tot = stempling->findField(QStringLiteral("TotTid")); tot && tot->asFloat() != 0) {
+            const double ratio = std::fabs(hours) / std::fabs(tot->asFloat());
+            farge = ratio >= 1      ? S("color: #008000;")
+                    : ratio <= 0.69 ? S("color: #ff0000;")
+                                    : S("color: #f1980e;");
+        }
+    u.lFakturertTimer->setStyleSheet(farge);
+    SetVisibleProp();
+}
+
+// ---------------------------------------------------------------- the order module's view
+
+void TfrmOrdre::NewOrderStarted()
+{
+    if (d->destroyed || !erAktiv(this))
+        return;
+    ui->lLokasjon->clear();
+    ui->pgcTekster->setCurrentWidget(ui->tsOrdre);
+    TOrdreDataModule &m = *OrdreDataModule;
+    const bool harKunde = hode("OR_KU_ID") && !hode("OR_KU_ID")->isNull();
+    if (d->standard() && !d->tovrik() && m.OrdrekundeView) {
+        m.OrdrekundeView->FocusControl(QStringLiteral("dblcOrdreKunde"));
+    } else if (d->dekk() && !harKunde && m.OrdrekundeView) {
+        m.OrdrekundeView->FocusControl(QStringLiteral("dblcOrdreKunde"));
+        if (auto *c = findChild<QComboBox *>(QStringLiteral("dblcOrdreKunde")); c && c->isVisible())
+            c->showPopup();
+    } else {
+        FocusArticleColumn();
+    }
+}
+
+void TfrmOrdre::CurrentOrderChanged()
+{
+    if (d->destroyed)
+        return;
+    d->visHode();
+    Field *status = hode("OR_STATUS");
+    const int st = status ? status->asInteger() : -1;
+    const bool linjer = OrdreDataModule->qryOrdrelinje->isActive() &&
+                        !OrdreDataModule->qryOrdrelinje->isEmpty();
+    ui->sbStempling->setVisible(st == 2 && d->standard() && linjer);
+    ui->dbtTotStempling->setVisible(st >= 2 && d->standard() && linjer);
+    ui->btnSiste20->setVisible(frmMain && !frmMain->sRecentOrderList.isEmpty());
+    d->visAvtale();
+    SetVisibleProp();
+}
+
+int TfrmOrdre::HeaderPanelColor() const
+{
+    const QColor c = ui->pnlOrdreHodeInfo->palette().color(QPalette::Window);
+    // Delphi colours are $BBGGRR.
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
+
+void TfrmOrdre::SetAvtalePanel(bool headerSkin, int color)
+{
+    QWidget *p = ui->pnlAvtaleFarge;
+    if (headerSkin) {
+        p->setStyleSheet(QString());
+        return;
+    }
+    const QColor c(color & 0xff, (color >> 8) & 0xff, (color >> 16) & 0xff);
+    p->setStyleSheet(S("#pnlAvtaleFarge { background-color: %1; border: 1px solid #808080; }")
+                         .arg(c.name()));
+}
+
+bool TfrmOrdre::BestiltColumnHidden() const
+{
+    return dbgOrdrelinjeNy()->isColumnHidden(kolonneNr("OL_BESTILT1"));
+}
+
+void TfrmOrdre::FocusArticleColumn()
+{
+    QTableView *view = dbgOrdrelinjeNy();
+    if (!view->isVisible() || !view->isEnabled())
+        return;
+    view->setFocus(Qt::OtherFocusReason);
+    d->forsteLinje();
+    const int row = std::max(0, d->linjeModell->currentRow());
+    if (row < d->kolonner->rowCount())
+        view->setCurrentIndex(d->kolonner->index(row, kolonneNr("OL_VA_ID1")));
+}
+
+void TfrmOrdre::HideKredittLabels()
+{
+    for (QLabel *l : {ui->lTIlgengeligKreditt2, ui->lTIlgengeligKreditt3, ui->lTIlgengeligKreditt4})
+        l->setVisible(false);
+}
+
+void TfrmOrdre::ShowKredittLabel(int index, const QString &text)
+{
+    QLabel *labels[] = {ui->lTIlgengeligKreditt2, ui->lTIlgengeligKreditt3,
+                        ui->lTIlgengeligKreditt4};
+    if (index < 0 || index > 2)
+        return;
+    labels[index]->setText(text);
+    labels[index]->setVisible(true);
+}
+
+// ---------------------------------------------------------------- lines
+
+void TfrmOrdre::Private::linjeHandling(bool settInn)
+{
+    TOrdreDataModule &m = *om();
+    Dataset &l = *m.qryOrdrelinje;
+    if (!l.isActive())
+        return;
+    if (settInn) {
+        m.InsertLine = true;
+        m.AppendLine = false;
+        l.insert();
+    } else {
+        l.append();
+    }
+    q->FocusArticleColumn();
+    QTableView *view = q->dbgOrdrelinjeNy();
+    if (view->hasFocus() && view->currentIndex().isValid())
+        view->edit(view->currentIndex());
+}
+
+void TfrmOrdre::Private::slettLinje()
+{
+    Dataset &l = *om()->qryOrdrelinje;
+    if (!l.isActive() || l.isEmpty())
+        return;
+    l.deleteRecord();
+    if (l.isEditing())
+        l.cancel();
+}
+
+void TfrmOrdre::AddToLastUsedVare(const QString &vaId)
+{
+    if (vaId.trimmed().isEmpty() || d->destroyed)
+        return;
+    for (QAction *a : miSistbruktevarer->actions())
+        if (a->text().remove(QLatin1Char('&')) == vaId)
+            return;
+    QString navn = S("Ukjent vare");
+    if (Maindatamodule && Maindatamodule->dbMain) {
+        const QVariant v = Maindatamodule->dbMain->scalar(
+            QStringLiteral("select va_navn from vare where va_id = :va"),
+            {{QStringLiteral("va"), vaId}});
+        if (v.isValid() && !v.isNull())
+            navn = v.toString();
+    }
+    QAction *a = miSistbruktevarer->addAction(QString(vaId).replace(QLatin1Char('&'), S("&&")));
+    a->setToolTip(navn);
+    a->setStatusTip(navn);
+    connect(a, &QAction::triggered, this, [vaId] {
+        platform::guarded([&vaId] {
+            TOrdreDataModule *m = OrdreDataModule;
+            if (!m || !m->IsOrdreEditable(true))
+                return;
+            m->qryOrdrelinje->append();
+            m->qryOrdrelinje->fieldByName(QStringLiteral("OL_VA_ID")).setValue(vaId);
+        });
+    });
+    d->LastUsedVare << vaId;
+    while (miSistbruktevarer->actions().size() > 10) {
+        QAction *first = miSistbruktevarer->actions().first();
+        miSistbruktevarer->removeAction(first);
+        first->deleteLater();
+        d->LastUsedVare.removeFirst();
+    }
+}
+
+void TfrmOrdre::SetMountingBtns()
+{
+    Ui::frmOrdre &u = *ui;
+    for (QToolButton *b : u.pnlMonteringBtns->findChildren<QToolButton *>())
+        delete b;
+    d->MountingList.clear();
+    if (!Maindatamodule || !Maindatamodule->dbMain || !Maindatamodule->dbMain->isOpen())
+        return;
+    QSqlQuery q = Maindatamodule->dbMain->exec(S(
+        "select mo_va_id, mo_navn, mo_farge, va_prisut, va_navn, va_id from monteringsvare, vare "
+        "where (upper(va_enhet) <> 'INTERN') and (upper(va_enhet) <> 'INT') and mo_va_id = va_id "
+        "order by mo_nr, va_prisut"));
+    auto *lay = static_cast<QHBoxLayout *>(u.layMontering);
+    const bool medPris = innstill("IN_VIS_PRIS_HURTIGKNAPP").toInt() == 1;
+    int pos = 0;
+    while (q.next()) {
+        const QString vaId = q.value(0).toString();
+        const QString moNavn = q.value(1).toString().trimmed();
+        const QString vaNavn = q.value(4).toString();
+        const QString pris = platform::formatValue(q.value(3).toDouble(), QStringLiteral("0.0"));
+        auto *b = new QToolButton(u.pnlMonteringBtns);
+        b->setObjectName(QStringLiteral("btnMontering%1").arg(pos));
+        b->setText(!moNavn.isEmpty() ? moNavn : (medPris ? vaId : pris));
+        b->setToolTip(medPris ? vaNavn + S(", kr. ") + pris : vaNavn);
+        b->setFixedHeight(21);
+        if (!q.value(2).isNull()) {
+            const int c = q.value(2).toInt();
+            const QColor bg(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
+            const QColor fg(255 - bg.red(), 255 - bg.green(), 255 - bg.blue());
+            b->setStyleSheet(S("background-color: %1; color: %2;").arg(bg.name(), fg.name()));
+        }
+        b->setProperty("tag", pos);
+        lay->insertWidget(lay->count() - 1, b);
+        d->MountingList << vaId;
+        ++pos;
+    }
+}
+
+// ---------------------------------------------------------------- searching
+
+bool TfrmOrdre::Private::locateByNumber(const QString &number)
+{
+    return om()->LocateOrder(QStringLiteral("OR_ORDRENUMMER"), number);
+}
+
+void TfrmOrdre::edordrenrEnter()
+{
+    const QString nr = Conversions::MakeIntString(ui->edordrenr->text());
+    if (nr.isEmpty())
+        return;
+    TOrdreDataModule &m = *OrdreDataModule;
+    if (m.SjekkOmOrdreSkalKanselleres())
+        return;
+    if (d->locateByNumber(nr))
+        ui->edordrenr->clear();
+}
+
+void TfrmOrdre::Private::sokOrdre()
+{
+    TOrdreDataModule &m = *om();
+    if (m.SjekkOmOrdreSkalKanselleres())
+        return;
+    TfrmOrdreSok sok(q);
+    if (Maindatamodule && Maindatamodule->dbMain)
+        sok.setConnection(Maindatamodule->dbMain.get());
+    const QVariant id = sok.Execute(QStringLiteral("or_id"));
+    if (id.isValid() && !id.isNull() && id.toInt() != -1)
+        m.LocateOrder(QStringLiteral("OR_ID"), id.toInt());
+}
+
+void TfrmOrdre::Find()
+{
+    TfrmGeneric::Find();
+    const auto slutt = qScopeGuard([this] { bIsOrderSearch = false; });
+    if (bIsOrderSearch) {
+        d->sokOrdre();
+        return;
+    }
+    QTableView *view = dbgOrdrelinjeNy();
+    if (SharedDialogs::IscxGridFocused() && view->hasFocus()) {
+        DoDirectSearch.clear();
+        // The article search is the articles' own window; the text typed into an empty
+        // line's number cell starts it.
+        const QModelIndex cur = view->currentIndex();
+        if (cur.isValid() && cur.column() == kolonneNr("OL_VA_ID1")) {
+            Dataset &l = *OrdreDataModule->qryOrdrelinje;
+            Field *navn = l.findField(QStringLiteral("OL_NAVN"));
+            if (navn && navn->asString().trimmed().isEmpty())
+                DoDirectSearch = l.fieldByName(QStringLiteral("OL_VA_ID")).asString().trimmed();
+        }
+        return;
+    }
+    d->sokOrdre();
+}
+
+// ---------------------------------------------------------------- showing and activation
+
+void TfrmOrdre::Private::lesHoyder()
+{
+    Ui::frmOrdre &u = ui();
+    platform::Registry r;
+    int bunn = r.integerOr(kWindowsKey, QStringLiteral("pnlBottom"), 28);
+    const int topp = r.integerOr(kWindowsKey, QStringLiteral("pnlTop"), 275);
+    if (bunn < 38) {
+        bunn = 38;
+    } else {
+        // The grid keeps at least 75 pixels.
+        const int rest = q->height() - q->pnlBaseTop()->height() - topp - u.tbarOrdrelinje->height();
+        if (rest - bunn < 75)
+            bunn = std::max(38, rest - 75);
+    }
+    const int total = std::max(u.splTop->height(), topp + 200);
+    u.splTop->setSizes({topp, std::max(100, total - topp)});
+    const int linjer = std::max(u.Splitter1->height(), bunn + 100);
+    u.Splitter1->setSizes({std::max(75, linjer - bunn), bunn});
+    u.pnlBottom->setProperty("lestHoyde", bunn);
+}
+
+void TfrmOrdre::Private::skrivHoyder()
+{
+    Ui::frmOrdre &u = ui();
+    if (!shownOnce)
+        return;
+    platform::Registry r;
+    r.writeInteger(kWindowsKey, QStringLiteral("pnlBottom"), u.pnlBottom->height());
+    r.writeInteger(kWindowsKey, QStringLiteral("pnlTop"), u.pcOrdrehode->height());
+}
+
+void TfrmOrdre::Private::lesGridLayout()
+{
+    if (frmMain && frmMain->bResetColumns)
+        return;
+    const std::optional<QString> state =
+        platform::Registry().readString(kGridKey, QStringLiteral("Layout"));
+    if (state && !state->isEmpty())
+        q->dbgOrdrelinjeNy()->horizontalHeader()->restoreState(
+            QByteArray::fromBase64(state->toLatin1()));
+}
+
+void TfrmOrdre::Private::skrivGridLayout()
+{
+    platform::Registry().writeString(
+        kGridKey, QStringLiteral("Layout"),
+        QString::fromLatin1(q->dbgOrdrelinjeNy()->horizontalHeader()->saveState().toBase64()));
+}
+
+void TfrmOrdre::FormShow()
+{
+    d->lesHoyder();
+    d->shownOnce = true;
+    SetMountingBtns();
+}
+
+void TfrmOrdre::FormActivate()
+{
+    TfrmGeneric::FormActivate();
+    TOrdreDataModule &m = *OrdreDataModule;
+    d->fyllOppslagene();
+    d->visHode();
+    // The order-customer panel is docked here once it exists.
+    d->settNyKnapp(false);
+    platform::guarded([&m] {
+        if (m.tblOrdre->isActive() && !m.tblOrdre->isEmpty() && !m.tblOrdre->isEditing())
+            m.tblOrdre->refreshRecord();
+    });
+    d->settNyKnapp(true);
+    platform::guarded([&m] {
+        if (m.qryAvtale && m.qryAvtale->isActive())
+            m.qryAvtale->refresh();
+        m.UpdateAvtPnlColor();
+    });
+    d->visAvtale();
+    SetVisibleProp();
+    TotalsChanged(m.Totals().SumArbeidTimer);
+    d->pgcTeksterHeig = ui->pgcTekster->height();
+}
+
+void TfrmOrdre::Private::settNyKnapp(bool dropDown)
+{
+    if (!frmMain)
+        return;
+    auto *knapp = frmMain->findChild<QToolButton *>(QStringLiteral("tBtnNew"));
+    if (!knapp)
+        return;
+    if (dropDown) {
+        knapp->setMenu(q->pmNew);
+        knapp->setPopupMode(QToolButton::MenuButtonPopup);
+    } else if (knapp->menu() == q->pmNew) {
+        knapp->setMenu(nullptr);
+        knapp->setPopupMode(QToolButton::DelayedPopup);
+    }
+}
+
+void TfrmOrdre::BeforeActivate(TfrmGeneric *WindowLosingFocus)
+{
+    TfrmGeneric::BeforeActivate(WindowLosingFocus);
+    d->settNyKnapp(true);
+}
+
+void TfrmOrdre::BeforeDeactivate(TfrmGeneric *WindowGettingFocus)
+{
+    TfrmGeneric::BeforeDeactivate(WindowGettingFocus);
+    d->settNyKnapp(false);
+    platform::guarded([] {
+        Dataset &l = *OrdreDataModule->qryOrdrelinje;
+        if (l.state() == DatasetState::Insert &&
+            l.fieldByName(QStringLiteral("OL_VA_ID")).asString().trimmed().isEmpty())
+            l.cancel();
+    });
+}
+
+void TfrmOrdre::FormDestroy()
+{
+    if (d->destroyed)
+        return;
+    d->skrivHoyder();
+    d->skrivGridLayout();
+    d->settNyKnapp(false);
+    d->destroyed = true;
+}
+
+void TfrmOrdre::showEvent(QShowEvent *event)
+{
+    TfrmGeneric::showEvent(event);
+    if (!d->shownOnce)
+        platform::guarded([this] { FormShow(); });
+}
+
+void TfrmOrdre::resizeEvent(QResizeEvent *event)
+{
+    TfrmGeneric::resizeEvent(event);
+    if (d->shownOnce)
+        platform::guarded([this] { SetMountingBtns(); });
+}
+
+bool TfrmOrdre::eventFilter(QObject *watched, QEvent *event)
+{
+    bool handled = false;
+    platform::guarded([&] {
+        Ui::frmOrdre &u = *ui;
+        if (event->type() == QEvent::FocusIn && watched == u.dbgOrdrelinjeNy) {
+            d->forsteLinje();
+        } else if (event->type() == QEvent::FocusIn && watched == u.edordrenr) {
+            QMetaObject::invokeMethod(u.edordrenr, &QLineEdit::selectAll, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::MouseButtonPress && watched == u.lOrdrenummer) {
+            u.edordrenr->setFocus(Qt::MouseFocusReason);
+            u.edordrenr->selectAll();
+        } else if (event->type() == QEvent::KeyPress) {
+            auto *k = static_cast<QKeyEvent *>(event);
+            if (k->key() == Qt::Key_Delete && k->modifiers() == Qt::NoModifier) {
+                if (auto *c = qobject_cast<QComboBox *>(watched)) {
+                    c->setCurrentIndex(0);
+                    Q_EMIT c->activated(0);
+                    handled = true;
+                }
+            }
+        }
+    });
+    return handled || TfrmGeneric::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- the main window's action
+
+void actiOrdreExecute()
+{
+    TOrdreDataModule *m = OrdreDataModule;
+    if (!m)
+        return;
+    if (!frmOrdre) {
+        // A window made now appends a new order; the order current before comes back.
+        const bool varApen = m->tblOrdre->isActive() && !m->tblOrdre->isEmpty();
+        const QVariant forrige =
+            varApen ? m->tblOrdre->fieldByName(QStringLiteral("OR_ID")).value() : QVariant();
+        new TfrmOrdre(nullptr);
+        if (varApen && !forrige.isNull() &&
+            m->tblOrdre->fieldByName(QStringLiteral("OR_ID")).value() != forrige) {
+            m->tblOrdre->cancel();
+            m->LocateOrder(QStringLiteral("OR_ID"), forrige);
+        }
+    }
+    frmOrdre->Show(frmMain ? frmMain->pnlMainDock : nullptr);
+    frmOrdre->FormActivate();
+}

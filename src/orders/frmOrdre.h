@@ -1,0 +1,90 @@
+#pragma once
+
+#include "OrdreContext.h"
+#include "mainwindow/Generic.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QMenu;
+class QTableView;
+namespace Ui {
+class frmOrdre;
+}
+
+// The docked window of the one current order of OrdreDataModule: quotes, work orders,
+// effectuated, invoiced and deleted orders alike. It holds no order data of its own;
+// every control shows the order module's datasets, and the module reaches the window
+// through TOrdreView while it exists.
+class TfrmOrdre : public TfrmGeneric, public TOrdreView
+{
+    Q_OBJECT
+public:
+    explicit TfrmOrdre(QWidget *parent = nullptr);
+    ~TfrmOrdre() override;
+
+    // Set by the main window's "Finn ordre" before it calls Find; cleared by Find.
+    bool bIsOrderSearch = false;
+    // What was typed into an empty line's article-number cell, for the article search.
+    QString DoDirectSearch;
+    // The purchase order made from this order.
+    QString MolvexBestNr;
+
+    void Find() override;
+    void BeforeActivate(TfrmGeneric *WindowLosingFocus) override;
+    void BeforeDeactivate(TfrmGeneric *WindowGettingFocus) override;
+
+    // Creation, showing, activation and destruction steps of the window.
+    void FormShow();
+    void FormActivate();
+    void FormDestroy();
+
+    // The mounting quick buttons under the grid.
+    void SetMountingBtns();
+    void AddToLastUsedVare(const QString &vaId) override;
+
+    // The quick order search: Enter in edordrenr.
+    void edordrenrEnter();
+    // "Åpne kasseskuff".
+    void btnOpneKasseskuffClick();
+    // Rewrites the cash drawer's batch file for the configured port; false when the port
+    // is "INGEN" or not a port name (nothing is then written).
+    bool SkrivKasseBat();
+    // The order module's display state of the window (credit-note reference, catalogue
+    // button, time-clock page, key tag, main caption, text-page marks).
+    void SetVisibleProp();
+
+    // ---- TOrdreView
+    void TotalsChanged(double hours) override;
+    void NewOrderStarted() override;
+    void CurrentOrderChanged() override;
+    int HeaderPanelColor() const override;
+    void SetAvtalePanel(bool headerSkin, int color) override;
+    bool BestiltColumnHidden() const override;
+    void FocusArticleColumn() override;
+    void HideKredittLabels() override;
+    void ShowKredittLabel(int index, const QString &text) override;
+
+    QTableView *dbgOrdrelinjeNy() const;
+    QMenu *pmNew = nullptr;
+    QMenu *miSistbruktevarer = nullptr;
+    Ui::frmOrdre *ui;
+
+    // The grid's column captions in display order (hidden columns included).
+    static QStringList ColumnNames();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+extern TfrmOrdre *frmOrdre;
+
+// The main window's "Ordrer": docks the order window, creating it when missing.
+void actiOrdreExecute();

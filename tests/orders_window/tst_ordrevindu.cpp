@@ -1,0 +1,595 @@
+#include "foundation/Maindatamodule.h"
+#include "mainwindow/StartupRoutine.h"
+#include "mainwindow/frmMain.h"
+#include "orders/OrdreDataModule.h"
+#include "orders/OrdreKunde.h"
+#include "orders/frmOrdre.h"
+#include "platform/data/query.h"
+#include "platform/errors.h"
+#include "platform/installation.h"
+#include "platform/net/fileclient.h"
+#include "platform/registry.h"
+#include "recordinglauncher.h"
+#include "scriptedprompt.h"
+#include "testdatabase.h"
+#include "testenv.h"
+#include "ui_frmOrdre.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using platform::DatasetState;
+
+namespace {
+
+class UnreachableServer : public platform::net::FileClient
+{
+public:
+    void download(const platform::net::FileServer &, const QString &, const QString &) override
+    {
+        throw platform::Error(QStringLiteral("Kunne ikke koble til filserveren."));
+    }
+};
+
+// The order-customer panel as the order module sees it: which control it was asked to
+// focus.
+class FakeKundepanel : public TOrdrekundeView
+{
+public:
+    QStringList focused;
+    void SetControlVisible(const QString &, bool) override {}
+    void FocusControl(const QString &objectName) override { focused << objectName; }
+    void ShowCustomerName(const QString &) override {}
+    bool BisnodeKunde() const override { return false; }
+    void bbnEniroClick() override {}
+    bool NyttPoststed(const QString &) override { return false; }
+};
+
+const char *kShop = R"(
+insert into innstill (in_dbversion) select 408 where not exists (select * from innstill);
+update innstill set in_landkode = 'NO', in_sentral_database = null, in_sentral_server = null,
+  in_sentral_ik_ku_id = null, in_bildesti = null, in_navn = 'Testverkstedet AS',
+  in_mvasats = 25, in_oreavrunding = 0, in_av_ku_id = 100, in_kontant_ku_id = 900,
+  in_velgkontaktkunde = 0, in_fast_va_id = null;
+insert into kunde (ku_id, ku_navn) values (100, 'Avdeling Sentrum');
+insert into avdeling (av_ku_id, av_id, av_aktiv) values (100, 1, 1);
+insert into betalingsbetingelse (bt_id, bt_navn, bt_dagerkreditt) values (3, '14 dager', 14);
+insert into leveringsbetingelse (lb_id, lb_navn) values (2, 'Hentes') on conflict do nothing;
+insert into kunde (ku_id, ku_navn, ku_bt_id) values (500, 'Ola Nordmann', 3), (900, 'Kontantkunde', 3);
+insert into varegruppe (vg_id, vg_navn) values (5, 'Deler'), (6, 'Arbeid');
+insert into vare (va_id, va_navn, va_vg_id, va_lagerstyres, va_enhet) values
+  ('OLJE5W30', 'MOTOROLJE 5W-30 1L', 5, 1, 'STK'), ('OLJEFILTER', 'OLJEFILTER W712', 5, 1, 'STK'),
+  ('LUFTFILTER', 'LUFTFILTER C27', 5, 1, 'STK'), ('BREMSEKLOSS', 'BREMSEKLOSSER FORAN', 5, 1, 'SETT'),
+  ('BREMSESKIVE', 'BREMSESKIVE FORAN 280MM', 5, 1, 'STK'), ('VISKER', 'VINDUSVISKER 600MM', 5, 1, 'STK'),
+  ('SPYLER', 'SPYLERVÆSKE -25', 5, 0, 'STK'), ('ARB', 'ARBEID SERVICE', 6, 0, 'TIM'),
+  ('MILJO', 'MILJØGEBYR', 6, 0, 'STK'), ('PARTIKKEL', 'PARTIKKELFILTER KUPÉ', 5, 1, 'STK');
+insert into ledigid (li_navn, li_nesteid) values ('OR_ID', 100)
+  on conflict (li_navn) do update set li_nesteid = 100;
+delete from ansatt;
+insert into ansatt (an_id, an_navn) values (7, 'Kari');
+insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bileier_id, or_bt_id, or_lb_id,
+  or_fra_av_ku_id, or_dato, or_status, or_mvasats, or_mvaberegnes, or_arbeid, or_bilregnr,
+  or_fritekst) values
+  (1, 1001, 500, 500, 3, 2, 100, '2026-12-14 09:00', 2, 25, 1, 0, 'EK12345', 'Service 60 000 km'),
+  (2, 1002, 500, 500, 3, 2, 100, '2026-12-15 10:00', 2, 25, 1, 0, 'AB98765', null),
+  (3, null, 500, 500, 3, 2, 100, '2026-12-16 11:00', 1, 25, 1, 0, null, null);
+)";
+
+QString T(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+} // namespace
+
+// The order window docked in the running main window.
+class tst_OrdreVindu : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestEnvironment> env;
+
+    struct Fixture
+    {
+        testsupport::TestDatabase db;
+        std::unique_ptr<TMaindatamodule> dm;
+        std::unique_ptr<TOrdreDataModule> om;
+        testsupport::ScriptedPrompt prompt;
+        testsupport::RecordingLauncher launcher;
+        std::unique_ptr<TfrmMain> main;
+        FakeKundepanel panel;
+        explicit Fixture(const QString &extraSql = QString())
+        {
+            dm = std::make_unique<TMaindatamodule>();
+            Maindatamodule = dm.get();
+            dm->sServer = testsupport::TestDatabase::socketDir();
+            dm->sDatabase = db.name();
+            dm->dbMain->open();
+            dm->dbMain->execScript(T(kShop) + extraSql);
+            om = std::make_unique<TOrdreDataModule>();
+            OrdreDataModule = om.get();
+            StartupRoutine::fileClientFactory = [] {
+                return std::make_unique<UnreachableServer>();
+            };
+            platform::Registry().writeInteger(QStringLiteral("Windows\\frmMain"),
+                                              QStringLiteral("ModeIndex"), 0);
+            main = std::make_unique<TfrmMain>();
+            frmMain = main.get();
+            main->onTerminate = [] {};
+            main->onHelp = nullptr;
+            main->FormCreate();
+            main->resize(1400, 900);
+            main->show();
+        }
+        ~Fixture()
+        {
+            delete frmOrdre;
+            om->OrdrekundeView = nullptr;
+            main.reset();
+            frmMain = nullptr;
+            StartupRoutine::fileClientFactory = nullptr;
+            OrdreDataModule = nullptr;
+            om.reset();
+            dm.reset();
+            Maindatamodule = nullptr;
+        }
+        void mode(const QString &m)
+        {
+            main->StandardInstalled = m == QLatin1String("Standard");
+            main->TovrikInstalled = m == QLatin1String("Tovrik");
+            main->DekkInstalled = m == QLatin1String("Dekk");
+        }
+        QAction *act(const char *name) { return main->action(QString::fromLatin1(name)); }
+        TfrmOrdre &vindu()
+        {
+            act("actiOrdre")->trigger();
+            if (!frmOrdre)
+                qFatal("no order window");
+            return *frmOrdre;
+        }
+        QVariant h(const char *name)
+        {
+            return om->tblOrdre->fieldByName(QString::fromLatin1(name)).value();
+        }
+        void sok(TfrmOrdre &w, const QString &text)
+        {
+            w.ui->edordrenr->clear();
+            QTest::keyClicks(w.ui->edordrenr, text);
+            QTest::keyClick(w.ui->edordrenr, Qt::Key_Return);
+        }
+        // Ten lines of a service: parts, labour and fees.
+        void tiLinjer(int orId)
+        {
+            struct L
+            {
+                const char *va, *navn;
+                double levert, pris, rabatt, kost;
+                int mva;
+                const char *enhet;
+            };
+            const L linjer[] = {
+                {"OLJE5W30", "MOTOROLJE 5W-30 1L", 5, 129, 0, 62, 1, "STK"},
+                {"OLJEFILTER", "OLJEFILTER W712", 1, 189, 10, 71, 1, "STK"},
+                {"LUFTFILTER", "LUFTFILTER C27", 1, 249, 0, 98, 1, "STK"},
+                {"PARTIKKEL", "PARTIKKELFILTER KUPÉ", 1, 319, 0, 121, 1, "STK"},
+                {"BREMSEKLOSS", "BREMSEKLOSSER FORAN", 1, 895, 15, 402, 1, "SETT"},
+                {"BREMSESKIVE", "BREMSESKIVE FORAN 280MM", 2, 749, 15, 311, 1, "STK"},
+                {"VISKER", "VINDUSVISKER 600MM", 2, 159, 0, 48, 1, "STK"},
+                {"SPYLER", "SPYLERVÆSKE -25", 1, 89, 0, 31, 1, "STK"},
+                {"ARB", "ARBEID SERVICE", 2.5, 1090, 0, 0, 1, "TIM"},
+                {"MILJO", "MILJØGEBYR", 1, 45, 0, 0, 0, "STK"},
+            };
+            int id = 100;
+            for (const L &l : linjer) {
+                dm->dbMain->exec(
+                    QStringLiteral(
+                        "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_levert, "
+                        "ol_pris, ol_rabattprosent, ol_kostpris, ol_mvakode, ol_enhet, ol_linjenr) "
+                        "values (:id, :or, :va, :navn, :lev, :pris, :rab, :kost, :mva, :enh, :nr)"),
+                    {{QStringLiteral("id"), id},
+                     {QStringLiteral("or"), orId},
+                     {QStringLiteral("va"), T(l.va)},
+                     {QStringLiteral("navn"), T(l.navn)},
+                     {QStringLiteral("lev"), l.levert},
+                     {QStringLiteral("pris"), l.pris},
+                     {QStringLiteral("rab"), l.rabatt},
+                     {QStringLiteral("kost"), l.kost},
+                     {QStringLiteral("mva"), l.mva},
+                     {QStringLiteral("enh"), T(l.enhet)},
+                     {QStringLiteral("nr"), (id - 99) * 1000}});
+                ++id;
+            }
+        }
+    };
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        env = std::make_unique<testsupport::TestEnvironment>();
+        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+    }
+    void init() { env->clearSettings(); }
+
+    void orderActionDocksWindowOnNewOrder()
+    {
+        Fixture fx;
+        QAction *a = fx.act("actiOrdre");
+        QVERIFY(a->isEnabled());
+        QCOMPARE(a->shortcut(), QKeySequence(QStringLiteral("F3")));
+        TfrmOrdre &w = fx.vindu();
+        QCOMPARE(w.parentWidget(), fx.main->pnlMainDock);
+        QVERIFY(w.isVisible());
+        QCOMPARE(fx.main->GetActiveGenericWindow(), static_cast<TfrmGeneric *>(&w));
+        QCOMPARE(fx.main->DatasetActionsSource(), fx.om->dsOrdre);
+        // No order was current: the window starts a new one.
+        QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Insert);
+        QCOMPARE(w.ui->DBText13->text(), QStringLiteral("Tilbud"));
+        QCOMPARE(w.ui->dbtTilbudsnr->text(), fx.h("OR_ID").toString());
+        QCOMPARE(fx.om->View, static_cast<TOrdreView *>(&w));
+        fx.act("actiOrdre")->trigger();
+        QCOMPARE(frmOrdre, &w);
+        QCOMPARE(fx.prompt.texts(), QStringList());
+    }
+
+    void newOrderFocus_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("cashCustomer");
+        QTest::addColumn<QString>("focus"); // "kunde": the customer look-up, else the grid
+        QTest::newRow("Standard: the customer") << "Standard" << false << "kunde";
+        QTest::newRow("Standard with the cash customer") << "Standard" << true << "kunde";
+        QTest::newRow("Tovrik: the article number") << "Tovrik" << false << "grid";
+        QTest::newRow("Dekk without customer") << "Dekk" << false << "kunde";
+        QTest::newRow("Dekk with the cash customer") << "Dekk" << true << "grid";
+    }
+    void newOrderFocus()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, cashCustomer);
+        QFETCH(QString, focus);
+        Fixture fx(cashCustomer ? QStringLiteral("update innstill set in_velgkontaktkunde = 1;")
+                                : QString());
+        fx.mode(mode);
+        TfrmOrdre &w = fx.vindu();
+        fx.om->OrdrekundeView = &fx.panel;
+        // From a stored order, New in the main window appends a header.
+        fx.sok(w, QStringLiteral("1001"));
+        QCOMPARE(fx.h("OR_ID").toInt(), 1);
+        QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Browse);
+        const int before = fx.db.connection().scalar(QStringLiteral("select count(*) from ordre")).toInt();
+        fx.panel.focused.clear();
+        fx.act("actiNewOrder")->trigger();
+        QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Insert);
+        QVERIFY(fx.h("OR_ID").toInt() > 3);
+        QCOMPARE(w.ui->dbtTilbudsnr->text(), fx.h("OR_ID").toString());
+        QCOMPARE(w.ui->dbtOrdrenr->text(), QString());
+        QCOMPARE(w.ui->pgcTekster->currentWidget(), w.ui->tsOrdre);
+        // Nothing is stored until the order is.
+        QCOMPARE(fx.db.connection().scalar(QStringLiteral("select count(*) from ordre")).toInt(),
+                 before);
+        if (focus == QLatin1String("kunde")) {
+            QCOMPARE(fx.panel.focused, QStringList{QStringLiteral("dblcOrdreKunde")});
+        } else {
+            QCOMPARE(fx.panel.focused, QStringList());
+            QCOMPARE(fx.main->focusWidget(), static_cast<QWidget *>(w.dbgOrdrelinjeNy()));
+            // Entering the grid of an order without lines starts its first line.
+            QApplication::processEvents();
+            QCOMPARE(fx.om->qryOrdrelinje->state(), DatasetState::Insert);
+            QCOMPARE(w.dbgOrdrelinjeNy()->currentIndex().column(), 0);
+        }
+        QCOMPARE(fx.prompt.texts(), QStringList());
+    }
+
+    void quickSearch_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("orId"); // 0: the order shown before stays
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("order number") << "1001" << 1 << true;
+        QTest::newRow("leading blanks") << "  1001" << 1 << true;
+        QTest::newRow("not an integer") << "12a" << 0 << false;
+        QTest::newRow("no such order") << "9999" << 0 << false;
+        QTest::newRow("quote id is no order number") << "3" << 0 << false;
+        QTest::newRow("apostrophe") << "1001'" << 0 << false;
+    }
+    void quickSearch()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, orId);
+        QFETCH(bool, cleared);
+        Fixture fx;
+        TfrmOrdre &w = fx.vindu();
+        // The untouched new order of the window goes without a question.
+        fx.sok(w, QStringLiteral("1002"));
+        QCOMPARE(fx.h("OR_ID").toInt(), 2);
+        fx.sok(w, typed);
+        QCOMPARE(fx.h("OR_ID").toInt(), orId ? orId : 2);
+        QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Browse);
+        QCOMPARE(w.ui->dbtOrdrenr->text(), QString::number(1000 + (orId ? orId : 2)));
+        QCOMPARE(w.ui->DBText13->text(), QStringLiteral("Ordre"));
+        QCOMPARE(w.ui->edordrenr->text().isEmpty(), cleared);
+        QCOMPARE(fx.prompt.texts(), QStringList());
+    }
+
+    void totals_data()
+    {
+        // Lines: quantity, price, discount %, cost, VAT code.
+        QTest::addColumn<QList<QList<double>>>("lines");
+        QTest::addColumn<QStringList>("expected"); // incl, excl, VAT, Db, %
+        QTest::addColumn<bool>("negative");
+        QTest::newRow("parts with and without VAT")
+            << QList<QList<double>>{{2, 100, 0, 60, 1}, {1, 50, 10, 20, 1}, {3, 10, 0, 5, 0}}
+            << QStringList{"336,25", "275,00", "61,25", "120,00", "43,6"} << false;
+        QTest::newRow("sold below cost")
+            << QList<QList<double>>{{1, 100, 0, 150, 1}}
+            << QStringList{"125,00", "100,00", "25,00", T("−50,00"), T("−50,0")} << true;
+        QTest::newRow("total under half a krone: no margin")
+            << QList<QList<double>>{{1, 0.4, 0, 0, 1}}
+            << QStringList{"0,50", "0,40", "0,10", "0,40", "0,0"} << false;
+        QTest::newRow("no lines") << QList<QList<double>>{}
+                                  << QStringList{"0,00", "0,00", "0,00", "0,00", "0,0"} << false;
+    }
+    void totals()
+    {
+        QFETCH(QList<QList<double>>, lines);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, negative);
+        Fixture fx;
+        int id = 500;
+        for (const QList<double> &l : lines)
+            fx.dm->dbMain->exec(
+                QStringLiteral("insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, "
+                               "ol_pris, ol_rabattprosent, ol_kostpris, ol_mvakode, ol_linjenr) "
+                               "values (:id, 2, 'OLJE5W30', :lev, :pris, :rab, :kost, :mva, :id)"),
+                {{QStringLiteral("id"), id++},
+                 {QStringLiteral("lev"), l[0]},
+                 {QStringLiteral("pris"), l[1]},
+                 {QStringLiteral("rab"), l[2]},
+                 {QStringLiteral("kost"), l[3]},
+                 {QStringLiteral("mva"), int(l[4])}});
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        QCOMPARE(fx.h("OR_ID").toInt(), 2);
+        const QStringList shown{w.ui->dbtSumInklMva->text(), w.ui->dbtEksMva->text(),
+                                w.ui->dbtMva->text(), w.ui->dbtBidrag->text(),
+                                w.ui->dbtMargin->text()};
+        QCOMPARE(shown, expected);
+        QCOMPARE(w.ui->dbtBidrag->styleSheet().contains(QStringLiteral("#ff0000")), negative);
+        QCOMPARE(w.ui->dbtMargin->styleSheet().contains(QStringLiteral("#ff0000")), negative);
+        QCOMPARE(w.dbgOrdrelinjeNy()->model()->rowCount(), int(lines.size()));
+    }
+
+    void visibilityByMode_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("hidden");
+        const QStringList standardOnly{"dbcbSettInnAutoVare", "sbRapporter", "sbOrilink",
+                                       "sbNBK",  "btnBus",    "btnServiceMolvex",
+                                       "lNestePKK", "dbtDeler", "dbtArbeid", "dbtVerk",
+                                       "lDeler", "lArbeid", "lVerk", "sbNBKwb"};
+        const QStringList dekkOrStandard{"btnDH",       "edordrenr", "lOrdrenummer",
+                                         "lLager",      "dblcLager", "dblcProsjekt",
+                                         "dblcObjekt",  "lObjekt",   "lProsjekt"};
+        const QStringList tovrikOnly{"sbSvendsen", "btnServiceSvendsen", "btnMorrisOil"};
+        const QStringList never{"btnRiis", "btnOpneKasseskuff", "btnValvoline", "btnTotal",
+                                "btnGulf", "btnEni", "btnShell", "sbTolerancedata",
+                                "btnSjekkpunkt", "btnAutofrontal", "sbMeca", "sbMekonomen",
+                                "btnHella", "sbGSBildeler", "btnRomnesKatalog", "btnRessursbank",
+                                "btnSiste20"};
+        QTest::newRow("Standard") << "Standard" << QString()
+                                  << standardOnly + dekkOrStandard +
+                                         QStringList{"btnExide", "sbADBestill"}
+                                  << tovrikOnly + never;
+        QTest::newRow("Tovrik") << "Tovrik" << QString()
+                                << tovrikOnly + QStringList{"sbADBestill"}
+                                << standardOnly + dekkOrStandard + never +
+                                       QStringList{"btnExide"};
+        QTest::newRow("Dekk") << "Dekk" << QString() << dekkOrStandard + QStringList{"btnExide"}
+                              << standardOnly + tovrikOnly + never +
+                                     QStringList{"sbADBestill"};
+        const QString katalog = QStringLiteral(
+            "update innstill set in_vis_smorekatalog_valvoline = 1, in_shell_olje = 1, "
+            "in_tolerancedata_bruker = 'verksted', in_mekonomen_web_user = 'u', "
+            "in_mekonomen_web_password = 'p';");
+        QTest::newRow("Standard with catalogues")
+            << "Standard" << katalog
+            << QStringList{"btnValvoline", "btnShell", "sbTolerancedata", "sbMekonomen"}
+            << QStringList{"btnTotal", "btnGulf", "btnEni"};
+        QTest::newRow("Tovrik with catalogues")
+            << "Tovrik" << katalog << QStringList{"btnShell", "sbMekonomen"}
+            << QStringList{"btnValvoline", "sbTolerancedata"};
+        QTest::newRow("Dekk with a blank user")
+            << "Dekk"
+            << QStringLiteral("update innstill set in_mekonomen_web_user = '  ', "
+                              "in_mekonomen_web_password = 'p';")
+            << QStringList{} << QStringList{"sbMekonomen"};
+    }
+    void visibilityByMode()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, settings);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, hidden);
+        Fixture fx(settings);
+        fx.mode(mode);
+        TfrmOrdre &w = fx.vindu();
+        for (const QString &name : shown) {
+            QWidget *c = w.findChild<QWidget *>(name);
+            QVERIFY2(c, qPrintable(name));
+            QVERIFY2(c->isVisibleTo(&w), qPrintable(name + QStringLiteral(" should show")));
+        }
+        for (const QString &name : hidden) {
+            QWidget *c = w.findChild<QWidget *>(name);
+            QVERIFY2(c, qPrintable(name));
+            QVERIFY2(!c->isVisibleTo(&w), qPrintable(name + QStringLiteral(" should be hidden")));
+        }
+        QVERIFY(!w.ui->sbNBKwb->isEnabled());
+    }
+
+    void catalogueOrderNeedsItsCustomer_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("suppliers with their customer") << QString() << true;
+        QTest::newRow("no suppliers") << "delete from autodata_leverandor;" << false;
+    }
+    void catalogueOrderNeedsItsCustomer()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, enabled);
+        Fixture fx;
+        if (!sql.isEmpty())
+            fx.dm->dbMain->execScript(sql);
+        TfrmOrdre &w = fx.vindu();
+        QCOMPARE(w.ui->sbADBestill->isEnabled(), enabled);
+    }
+
+    void mainWindowFieldsShowTheirButtons()
+    {
+        Fixture fx;
+        fx.main->sMecaUser = QStringLiteral("meca");
+        fx.main->sGSUser = QStringLiteral("gs");
+        fx.main->sKasseSkuff = QStringLiteral("/tmp");
+        fx.main->sRecentOrderList = QStringList{QStringLiteral("1")};
+        TfrmOrdre &w = fx.vindu();
+        for (QWidget *c : std::initializer_list<QWidget *>{
+                 w.ui->sbMeca, w.ui->sbGSBildeler, w.ui->btnOpneKasseskuff, w.ui->btnSiste20})
+            QVERIFY2(c->isVisibleTo(&w), qPrintable(c->objectName()));
+        QVERIFY(!w.ui->btnHella->isVisibleTo(&w));
+    }
+
+    void cashDrawer_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("batch"); // empty: no file
+        QTest::addColumn<bool>("starts");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("COM port") << "COM1" << "copy Kasse.txt COM1\r\n" << true << QStringList{};
+        QTest::newRow("device path") << "\\\\.\\COM10" << "copy Kasse.txt \\\\.\\COM10\r\n" << true
+                                     << QStringList{};
+        QTest::newRow("none") << "INGEN" << QString() << false << QStringList{};
+        QTest::newRow("a command is no port")
+            << "COM1 & del *.*" << QString() << false
+            << QStringList{QStringLiteral("Porten til kasseskuffen er ugyldig: COM1 & del *.*")};
+    }
+    void cashDrawer()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, batch);
+        QFETCH(bool, starts);
+        QFETCH(QStringList, messages);
+        QTemporaryDir skuff;
+        Fixture fx;
+        const QString bat = platform::installationPath(QStringLiteral("KASSE.BAT"));
+        QFile::remove(bat);
+        fx.main->sComPort = port;
+        fx.main->sKasseSkuff = skuff.path();
+        TfrmOrdre &w = fx.vindu();
+        QFile f(bat);
+        if (batch.isEmpty()) {
+            QVERIFY(!f.exists());
+        } else {
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromLatin1(f.readAll()), batch);
+        }
+        QVERIFY(w.ui->btnOpneKasseskuff->isVisibleTo(&w));
+        w.ui->btnOpneKasseskuff->click();
+        QCOMPARE(fx.launcher.started.size(), starts ? 1 : 0);
+        if (starts) {
+            // Started by its full path in the installation folder, never looked up.
+            QCOMPARE(fx.launcher.started[0].program, bat);
+            QVERIFY(QFileInfo(fx.launcher.started[0].program).isAbsolute());
+            QCOMPARE(QDir(fx.launcher.started[0].workingFolder),
+                     QDir(platform::installationFolder()));
+            QCOMPARE(fx.launcher.started[0].wait, false);
+        }
+        QCOMPARE(QFileInfo::exists(QDir(skuff.path()).filePath(QStringLiteral("molvex_open.txt"))),
+                 starts);
+        QCOMPARE(fx.prompt.texts(), messages);
+    }
+
+    void rememberedHeights_data()
+    {
+        QTest::addColumn<QVariant>("bottom");
+        QTest::addColumn<QVariant>("top");
+        QTest::addColumn<int>("bottomShown");
+        QTest::addColumn<int>("topShown");
+        QTest::newRow("nothing stored") << QVariant() << QVariant() << 38 << 275;
+        QTest::newRow("too low a bottom") << QVariant(10) << QVariant(200) << 38 << 200;
+        QTest::newRow("stored heights") << QVariant(120) << QVariant(300) << 120 << 300;
+        QTest::newRow("unreadable") << QVariant(QStringLiteral("høy")) << QVariant(QStringLiteral("x"))
+                                    << 38 << 275;
+    }
+    void rememberedHeights()
+    {
+        QFETCH(QVariant, bottom);
+        QFETCH(QVariant, top);
+        QFETCH(int, bottomShown);
+        QFETCH(int, topShown);
+        {
+            platform::Registry r;
+            const QString key = QStringLiteral("Windows\\frmOrdre");
+            if (bottom.isValid())
+                r.writeString(key, QStringLiteral("pnlBottom"), bottom.toString());
+            if (top.isValid())
+                r.writeString(key, QStringLiteral("pnlTop"), top.toString());
+        }
+        Fixture fx;
+        TfrmOrdre &w = fx.vindu();
+        QApplication::processEvents();
+        QCOMPARE(w.ui->pnlBottom->height(), bottomShown);
+        QCOMPARE(w.ui->pcOrdrehode->height(), topShown);
+        // Moved by the user, kept for the next time.
+        w.ui->Splitter1->setSizes({w.ui->Splitter1->height() - 90, 90});
+        delete frmOrdre;
+        QCOMPARE(platform::Registry().integerOr(QStringLiteral("Windows\\frmOrdre"),
+                                                QStringLiteral("pnlBottom"), -1),
+                 90);
+    }
+
+    void leavingDropsEmptyNewLine()
+    {
+        Fixture fx;
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        platform::Query &l = *fx.om->qryOrdrelinje;
+        w.ui->sbNyOrdrelinje->click();
+        QCOMPARE(l.state(), DatasetState::Insert);
+        w.BeforeDeactivate(nullptr);
+        QCOMPARE(l.state(), DatasetState::Browse);
+        QCOMPARE(l.rowCount(), 0);
+    }
+
+    void tenLineOrderPicture()
+    {
+        Fixture fx;
+        fx.tiLinjer(1);
+        fx.dm->dbMain->execScript(T(
+            "insert into monteringsvare (mo_nr, mo_va_id, mo_navn) values (1, 'ARB', 'Service'), "
+            "(2, 'VISKER', null);"));
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1001"));
+        QCOMPARE(fx.om->qryOrdrelinje->rowCount(), 10);
+        QCOMPARE(w.dbgOrdrelinjeNy()->model()->rowCount(), 10);
+        QCOMPARE(w.dbgOrdrelinjeNy()->model()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("Varenummer"));
+        QCOMPARE(w.ui->dbtRegnr->text(), QStringLiteral("EK12345"));
+        QCOMPARE(w.ui->dbmTekstOrdre->toPlainText(), QStringLiteral("Service 60 000 km"));
+        QApplication::processEvents();
+        QDir().mkpath(QStringLiteral("shots"));
+        QVERIFY(fx.main->grab().save(QStringLiteral("shots/frmOrdre.png")));
+    }
+};
+
+QTEST_MAIN(tst_OrdreVindu)
+#include "tst_ordrevindu.moc"
