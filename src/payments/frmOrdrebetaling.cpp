@@ -1,0 +1,809 @@
+#include "frmOrdrebetaling.h"
+
+#include "foundation/Maindatamodule.h"
+#include "mainwindow/Conversions.h"
+#include "mainwindow/frmMain.h"
+#include "orders/OrdreDataModule.h"
+#include "platform/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/memorytable.h"
+#include "platform/data/query.h"
+#include "platform/errors.h"
+#include "platform/pause.h"
+#include "platform/prompt.h"
+#include "ui_frmOrdrebetaling.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMap>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QTextStream>
+#include <QTimer>
+#include <cmath>
+
+using namespace platform;
+
+// ---- the default environment: the main window's flags and settings
+
+bool TOrdrebetalingMiljo::BankterminalActive() const
+{
+    return frmMain && frmMain->bBankterminalActive;
+}
+int TOrdrebetalingMiljo::Bankterminaltype() const
+{
+    return frmMain ? frmMain->Innstill(QStringLiteral("IN_BANKTERMINAL")).toInt() : 0;
+}
+bool TOrdrebetalingMiljo::VippsActive() const
+{
+    return frmMain && frmMain->bVippsActive;
+}
+bool TOrdrebetalingMiljo::UlmaroStyrt() const
+{
+    return frmMain && frmMain->UlmaroStyrt;
+}
+QString TOrdrebetalingMiljo::DokPath() const
+{
+    return frmMain ? frmMain->DokPath : QString();
+}
+QString TOrdrebetalingMiljo::Innstilling(const QString &column) const
+{
+    return frmMain ? frmMain->InnstillText(column) : QString();
+}
+
+namespace {
+
+double round2(double v)
+{
+    return std::round(v * 100) / 100;
+}
+
+// "0.00" with the locale's decimal separator and no grouping.
+QString fmt(double v)
+{
+    QLocale loc;
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    return loc.toString(round2(v) + 0.0, 'f', 2);
+}
+
+// An amount edit: empty, a lone sign or separator counts as 0.
+double belop(const QLineEdit *e)
+{
+    QString t = e->text().trimmed();
+    t.remove(QLatin1Char(' '));
+    t.remove(QChar(0x00A0));
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? v : 0;
+}
+
+QString utenBlanke(const QString &s)
+{
+    QString t = s;
+    t.remove(QRegularExpression(QStringLiteral("\\s")));
+    return t.right(8).trimmed();
+}
+
+} // namespace
+
+struct TfrmOrdrebetaling::Private
+{
+    TOrdrebetalingMiljo defaultMiljo;
+    TOrdrebetalingMiljo *miljo = &defaultMiljo;
+    int annenBfId = 0;     // the payment form chosen under "Annet:", 0 when none
+    bool forberedt = false; // FormShow has run for this showing
+    bool oppdaterer = false;
+    // Vipps payments captured per order and not yet closed with OK: a new showing
+    // deletes the provisional payments, and these must survive it.
+    QMap<int, QList<double>> vipps;
+};
+
+TfrmOrdrebetaling::TfrmOrdrebetaling(QWidget *parent)
+    : QDialog(parent), ui(new Ui::frmOrdrebetaling), d(std::make_unique<Private>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmOrdrebetaling"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setFixedWidth(480);
+
+    // Digits with an optional sign and two decimals; both separators are taken.
+    auto *validator = new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?\\d{0,9}([.,]\\d{0,2})?")), this);
+    for (QLineEdit *e : {ui->Bet1Belop, ui->Bet2Belop, ui->Bet3Belop, ui->BetVippsBelop}) {
+        e->setValidator(validator);
+        e->setText(QStringLiteral("0"));
+        connect(e, &QLineEdit::textChanged, this, [this] {
+            if (!d->oppdaterer)
+                guarded([this] { BelopChange(); });
+        });
+        // An emptied amount shows "0" again.
+        connect(e, &QLineEdit::editingFinished, this, [e] {
+            if (e->text().trimmed().isEmpty())
+                e->setText(QStringLiteral("0"));
+        });
+    }
+    connect(ui->cxAnnenBetLookup, &QComboBox::currentIndexChanged, this, [this] {
+        if (!d->oppdaterer)
+            guarded([this] { cxAnnenBetLookupChange(); });
+    });
+    auto click = [this](QPushButton *b, void (TfrmOrdrebetaling::*handler)()) {
+        connect(b, &QPushButton::clicked, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+    };
+    click(ui->btnBetalAltKontant, &TfrmOrdrebetaling::btnBetalAltKontantClick);
+    click(ui->btnBetalAltKort, &TfrmOrdrebetaling::btnBetalAltKortClick);
+    click(ui->btnBetalAltSharbox, &TfrmOrdrebetaling::btnBetalAltSharboxClick);
+    click(ui->btnTerminal, &TfrmOrdrebetaling::btnTerminalClick);
+    click(ui->btnOk, &TfrmOrdrebetaling::btnOkClick);
+    click(ui->btnVipps, &TfrmOrdrebetaling::btnVippsClick);
+    click(ui->btnLesBonuskort, &TfrmOrdrebetaling::btnLesBonuskortClick);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &TfrmOrdrebetaling::reject);
+}
+
+TfrmOrdrebetaling::~TfrmOrdrebetaling()
+{
+    delete ui;
+}
+
+void TfrmOrdrebetaling::SetMiljo(TOrdrebetalingMiljo *miljo)
+{
+    d->miljo = miljo ? miljo : &d->defaultMiljo;
+}
+
+namespace {
+
+TOrdreDataModule &modul(TOrdreDataModule *om)
+{
+    TOrdreDataModule *m = om ? om : OrdreDataModule;
+    if (!m || !m->tblOrdre || !m->tblOrdre->isActive() || m->tblOrdre->isEmpty())
+        throw Error(QStringLiteral("Det er ingen ordre å ta betalt for."));
+    return *m;
+}
+
+Connection &dbMain()
+{
+    if (!Maindatamodule || !Maindatamodule->dbMain)
+        throw Error(QStringLiteral("Databasen er ikke tilkoblet."));
+    return *Maindatamodule->dbMain;
+}
+
+// The order's status and text columns written behind the current row, which is then
+// read again.
+struct Ordre
+{
+    TOrdreDataModule &om;
+    Field &h(const char *name) { return om.tblOrdre->fieldByName(QString::fromLatin1(name)); }
+    int id() { return h("OR_ID").asInteger(); }
+    int status() { return h("OR_STATUS").asInteger(); }
+    void refresh()
+    {
+        if (om.tblOrdre->state() == DatasetState::Browse)
+            om.tblOrdre->refreshRecord();
+    }
+    void settStatus(int status)
+    {
+        dbMain().exec(QStringLiteral("update ordre set or_status = :s where or_id = :id"),
+                      {{QStringLiteral("s"), status}, {QStringLiteral("id"), id()}});
+        refresh();
+    }
+    QString kunde(const char *name)
+    {
+        Query *k = om.qryOrdreKunde;
+        if (!k || !k->isActive() || k->isEmpty())
+            return QString();
+        Field *f = k->findField(QString::fromLatin1(name));
+        return f ? f->asString() : QString();
+    }
+};
+
+// The controls of a payment step are disabled while it runs and come back on every way
+// out, with the card issuer forgotten.
+struct Opptatt
+{
+    TfrmOrdrebetaling &dlg;
+    explicit Opptatt(TfrmOrdrebetaling &d) : dlg(d)
+    {
+        for (QWidget *w : {static_cast<QWidget *>(dlg.ui->btnCancel),
+                           static_cast<QWidget *>(dlg.ui->gbAlt),
+                           static_cast<QWidget *>(dlg.ui->gbFordelt),
+                           static_cast<QWidget *>(dlg.ui->gbLesBonuskort)})
+            w->setEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~Opptatt()
+    {
+        dlg.iIssuerId = -1;
+        for (QWidget *w : {static_cast<QWidget *>(dlg.ui->btnCancel),
+                           static_cast<QWidget *>(dlg.ui->gbAlt),
+                           static_cast<QWidget *>(dlg.ui->gbFordelt),
+                           static_cast<QWidget *>(dlg.ui->gbLesBonuskort)})
+            w->setEnabled(true);
+        QApplication::restoreOverrideCursor();
+    }
+};
+
+} // namespace
+
+int TfrmOrdrebetaling::Execute()
+{
+    d->forberedt = false;
+    if (!guarded([this] { FormShow(); }))
+        return QDialog::Rejected;
+    return prompts().execDialog(*this);
+}
+
+void TfrmOrdrebetaling::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (d->forberedt)
+        return;
+    // Shown without Execute: prepare now, and close at once when that fails.
+    if (!guarded([this] { FormShow(); }))
+        QTimer::singleShot(0, this, [this] { QDialog::reject(); });
+}
+
+void TfrmOrdrebetaling::done(int r)
+{
+    d->forberedt = false;
+    QDialog::done(r);
+}
+
+void TfrmOrdrebetaling::FormShow()
+{
+    TOrdreDataModule &om = modul(m_om);
+    Ordre o{om};
+    TOrdrebetalingMiljo &m = *d->miljo;
+
+    const bool vipps = m.VippsActive();
+    const bool sharebox =
+        m.Sharebox() && !m.Innstilling(QStringLiteral("IN_SHAREBOX_USER")).isEmpty() &&
+        !m.Innstilling(QStringLiteral("IN_SHAREBOX_PASSWORD")).isEmpty() &&
+        !m.Innstilling(QStringLiteral("IN_SHAREBOX_SESSION_ID")).isEmpty() &&
+        !m.Innstilling(QStringLiteral("IN_SHAREBOX_PAYMENTTYPE")).isEmpty();
+    const bool terminal = m.BankterminalActive();
+    ui->gbVipps->setVisible(vipps);
+    ui->btnBetalAltSharbox->setVisible(sharebox);
+    ui->BetVippsBelop->setEnabled(true);
+    ui->btnVipps->setEnabled(true);
+    ui->gbLesBonuskort->setVisible(m.UlmaroStyrt() && m.Bankterminaltype() == 2);
+
+    // The choices of "Annet:" (till payment forms only).
+    struct Oppdaterer
+    {
+        bool &b;
+        explicit Oppdaterer(bool &x) : b(x) { b = true; }
+        ~Oppdaterer() { b = false; }
+    } vakt(d->oppdaterer);
+    ui->cxAnnenBetLookup->clear();
+    ui->cxAnnenBetLookup->addItem(QString(), 0);
+    QSqlQuery q = dbMain().exec(QStringLiteral(
+        "select bf_id, bf_navn from betalingsform where (bf_id < 7 or bf_id > 99) order by bf_id"));
+    while (q.next())
+        ui->cxAnnenBetLookup->addItem(q.value(1).toString(), q.value(0).toInt());
+    d->annenBfId = 0;
+
+    // Provisional payments of an earlier showing go; captured Vipps payments stay.
+    SlettForeloepige(om, o.id());
+
+    const double betalt =
+        dbMain()
+            .scalar(QStringLiteral(
+                        "select coalesce(sum(be_belop), 0) from betaling where be_or_id = :id"),
+                    {{QStringLiteral("id"), o.id()}})
+            .toDouble();
+    if (!om.memOrdreTotal->isActive() || om.memOrdreTotal->isEmpty())
+        om.CalcTotals();
+    double total = 0;
+    if (om.memOrdreTotal->isActive() && !om.memOrdreTotal->isEmpty())
+        total = om.memOrdreTotal->fieldByName(QStringLiteral("SUM_INKL_MVA")).asFloat();
+    dTotAmount = round2(total - betalt);
+
+    const QString a = fmt(dTotAmount);
+    ui->btnBetalAltKontant->setText(QStringLiteral("          Betal kr. ") + a +
+                                    QStringLiteral(" kontant."));
+    ui->btnBetalAltKort->setText(QStringLiteral("       Betal kr. ") + a +
+                                 QStringLiteral(" med kort."));
+    ui->btnBetalAltSharbox->setText(QStringLiteral("      Betal kr. ") + a);
+    ui->btnLesBonuskort->setText(QStringLiteral("     Les bonuskort med kr. ") + a);
+
+    ui->Bet1Belop->setText(QStringLiteral("0"));
+    ui->Bet2Belop->setText(QStringLiteral("0"));
+    ui->Bet3Belop->setText(QStringLiteral("0"));
+    ui->BetVippsBelop->setText(vipps ? fmt(dTotAmount) : QStringLiteral("0"));
+    iIssuerId = -1;
+    ui->btnTerminal->setVisible(terminal);
+    bOkToEnd = !terminal;
+    bOkToEndVipps = false;
+    OppdaterSummer();
+
+    adjustSize();
+    if (QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+    // The clerk types what the customer hands over, and Enter confirms.
+    QLineEdit *first = terminal ? ui->Bet1Belop : ui->Bet2Belop;
+    first->setFocus();
+    first->selectAll();
+    d->forberedt = true;
+}
+
+void TfrmOrdrebetaling::OppdaterSummer()
+{
+    double sum = belop(ui->Bet1Belop) + belop(ui->Bet2Belop);
+    if (d->annenBfId != 0)
+        sum += belop(ui->Bet3Belop);
+    if (bOkToEndVipps)
+        sum += belop(ui->BetVippsBelop);
+    ui->Totalt->setText(fmt(sum));
+    dRestAmount = round2(dTotAmount - sum);
+    ui->RestSum->setText(fmt(dRestAmount));
+    ui->btnTerminal->setEnabled(dRestAmount <= 0);
+    ui->btnOk->setEnabled(dRestAmount <= 0 && bOkToEnd);
+}
+
+void TfrmOrdrebetaling::BelopChange()
+{
+    bOkToEnd = !d->miljo->BankterminalActive() || belop(ui->Bet1Belop) == 0;
+    OppdaterSummer();
+}
+
+void TfrmOrdrebetaling::cxAnnenBetLookupChange()
+{
+    d->annenBfId = ui->cxAnnenBetLookup->currentText().isEmpty()
+                       ? 0
+                       : ui->cxAnnenBetLookup->currentData().toInt();
+    BelopChange();
+}
+
+void TfrmOrdrebetaling::btnBetalAltKontantClick()
+{
+    TOrdreDataModule &om = modul(m_om);
+    Ordre o{om};
+    om.PostPaymentFromOrdreBetaling(dTotAmount, o.id(), 1, -1);
+    d->vipps.remove(o.id());
+    accept();
+}
+
+void TfrmOrdrebetaling::btnBetalAltKortClick()
+{
+    TOrdreDataModule &om = modul(m_om);
+    Ordre o{om};
+    Opptatt opptatt(*this);
+    int issuer = -1;
+    if (d->miljo->BankterminalActive()) {
+        if (!GetBankPayment(dTotAmount, 0, pbCash)) {
+            showMessage(QStringLiteral("Kortbetaling feilet!"));
+            QDialog::reject();
+            return;
+        }
+        issuer = iIssuerId;
+    }
+    Transaction tx(dbMain());
+    o.settStatus(3);
+    SlettForeloepige(om, o.id());
+    om.PostPaymentFromOrdreBetaling(dTotAmount, o.id(), 2, issuer);
+    tx.commit();
+    d->vipps.remove(o.id());
+    o.refresh();
+    accept();
+}
+
+void TfrmOrdrebetaling::btnTerminalClick()
+{
+    TOrdreDataModule &om = modul(m_om);
+    Ordre o{om};
+    Opptatt opptatt(*this);
+    const double kort = belop(ui->Bet1Belop);
+    const double kontantUt = kort > dTotAmount ? kort - dTotAmount : 0;
+    bOkToEnd = GetBankPayment(kort, kontantUt, pbCash);
+    OppdaterSummer();
+    if (!bOkToEnd) {
+        showMessage(QStringLiteral("Kortbetaling ble avvist!"));
+        QDialog::reject();
+        return;
+    }
+    const int id = o.id();
+    Transaction tx(dbMain());
+    if (o.status() < 3)
+        o.settStatus(3);
+    SlettForeloepige(om, id);
+    if (kort != 0)
+        om.PostPaymentFromOrdreBetaling(kort, id, 2, iIssuerId);
+    if (const double v = belop(ui->Bet2Belop); v != 0)
+        om.PostPaymentFromOrdreBetaling(v, id, 1, -1);
+    if (const double v = belop(ui->Bet3Belop); v != 0 && d->annenBfId != 0)
+        om.PostPaymentFromOrdreBetaling(v, id, d->annenBfId, -1);
+    if (dRestAmount != 0)
+        om.PostPaymentFromOrdreBetaling(dRestAmount, id, 1, -1);
+    tx.commit();
+    d->vipps.remove(id);
+    o.refresh();
+    accept();
+}
+
+void TfrmOrdrebetaling::SlettForeloepige(TOrdreDataModule &om, int orId)
+{
+    om.DeletePayment();
+    for (double v : d->vipps.value(orId))
+        om.PostPaymentFromOrdreBetaling(v, orId, 100, -1);
+}
+
+bool TfrmOrdrebetaling::Ok()
+{
+    TOrdreDataModule &om = modul(m_om);
+    Ordre o{om};
+    if (std::abs(dRestAmount) > 0.04) {
+        const Button b = prompts().message(
+            MessageKind::Confirmation,
+            QStringLiteral("Vil du utbetale kr. ") + fmt(std::abs(dRestAmount)) +
+                QStringLiteral(" i kontanter til kunde?"),
+            Button::Yes | Button::No, Button::Yes, QStringLiteral("Utbetale vekslepenger"));
+        if (b != Button::Yes)
+            return false;
+    }
+    const int id = o.id();
+    // All rows or none: a payment that cannot be stored leaves the dialog open.
+    Transaction tx(dbMain());
+    SlettForeloepige(om, id);
+    if (const double v = belop(ui->Bet1Belop); v != 0)
+        om.PostPaymentFromOrdreBetaling(v, id, 2, -1);
+    if (const double v = belop(ui->Bet2Belop); v != 0)
+        om.PostPaymentFromOrdreBetaling(v, id, 1, -1);
+    if (const double v = belop(ui->Bet3Belop); v != 0 && d->annenBfId != 0)
+        om.PostPaymentFromOrdreBetaling(v, id, d->annenBfId, -1);
+    if (std::abs(dRestAmount) > 0.01)
+        om.PostPaymentFromOrdreBetaling(dRestAmount, id, 1, -1);
+    tx.commit();
+    d->vipps.remove(id);
+    accept();
+    return true;
+}
+
+void TfrmOrdrebetaling::btnOkClick()
+{
+    // Enter reaches the default button even while a step is running.
+    if (ui->btnOk->isEnabled() && ui->gbFordelt->isEnabled())
+        Ok();
+}
+
+void TfrmOrdrebetaling::btnCancelClick()
+{
+    TOrdreDataModule &om = modul(m_om);
+    Ordre o{om};
+    if (o.status() > 2)
+        o.settStatus(2);
+}
+
+void TfrmOrdrebetaling::reject()
+{
+    if (!ui->btnCancel->isEnabled())
+        return;
+    guarded([this] { btnCancelClick(); });
+    QDialog::reject();
+}
+
+// ---- the card terminal
+
+namespace {
+
+void lagreKvittering(TOrdreDataModule &om, TOrdrebetalingMiljo &m, int type,
+                     const QString &kvittering)
+{
+    Ordre o{om};
+    // The drivers other than SteriaPAY write the receipt into an order that can still
+    // change.
+    if (type != 2 && o.status() > 2)
+        o.settStatus(2);
+    try {
+        withSavepoint(dbMain(), [&] {
+            const QString gammel =
+                dbMain()
+                    .scalar(QStringLiteral("select or_faktfritekst from ordre where or_id = :id"),
+                            {{QStringLiteral("id"), o.id()}})
+                    .toString();
+            const QString tekst =
+                gammel.isEmpty() ? kvittering : QStringLiteral("\r\n") + kvittering;
+            dbMain().exec(QStringLiteral("update ordre set or_faktfritekst = "
+                                         "coalesce(or_faktfritekst, '') || :tekst::text "
+                                         "where or_id = :id"),
+                          {{QStringLiteral("tekst"), tekst}, {QStringLiteral("id"), o.id()}});
+        });
+        o.refresh();
+    } catch (const DatabaseError &) {
+        // The receipt is kept in the document folder instead, and the payment goes on.
+        const QString name = QStringLiteral("Bankterminal_kl_") +
+                             QTime::currentTime().toString(QStringLiteral("hhmmss")) +
+                             QStringLiteral("_Ordrenr_") + o.h("OR_ORDRENUMMER").asString() +
+                             QStringLiteral(".txt");
+        QFile f(QDir(m.DokPath()).filePath(name));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Text))
+            QTextStream(&f) << kvittering;
+    }
+}
+
+} // namespace
+
+bool TfrmOrdrebetaling::GetBankPayment(double CollectedAmount, double RemainingCollect,
+                                       TPaybackOption SelectedPayBackOption)
+{
+    TOrdreDataModule &om = modul(m_om);
+    Ordre o{om};
+    TOrdrebetalingMiljo &m = *d->miljo;
+    const int type = m.Bankterminaltype();
+    TBankterminal *drv = m.Bankterminal();
+    const bool kjentType = type >= 1 && type <= 4;
+    bool klar = true;
+    if (m.BankterminalActive() && kjentType)
+        klar = drv && drv->Klar(type);
+    if (!klar) {
+        if (o.status() > 2)
+            o.settStatus(2);
+        return false;
+    }
+    if (!drv || !kjentType)
+        return false;
+
+    const qint64 innsamlet = std::llround(CollectedAmount * 100);
+    const qint64 kontant = std::llround(RemainingCollect * 100);
+    TTerminalTransaksjon kind = TTerminalTransaksjon::Kjop;
+    if (SelectedPayBackOption == pbCash && CollectedAmount < 0)
+        kind = TTerminalTransaksjon::Retur;
+    else if (SelectedPayBackOption == pbCash && std::abs(RemainingCollect) > 0.01)
+        kind = TTerminalTransaksjon::KjopMedKontant;
+    const qint64 belopOre = kind == TTerminalTransaksjon::Retur ? -innsamlet : innsamlet;
+    const qint64 kontantOre = kind == TTerminalTransaksjon::KjopMedKontant ? kontant : 0;
+
+    if (type == 2) {
+        Pause::wait(1000);
+        drv->TomKvittering();
+    } else if (type >= 3) {
+        Pause::wait(2000);
+        drv->TomKvittering();
+    }
+    const bool godkjent =
+        drv->Betal(type, kind, belopOre, kontantOre, o.h("OR_AN_ID").asString());
+    const QString kvittering = drv->Kvittering();
+    if (!kvittering.isEmpty()) {
+        iIssuerId = drv->IssuerID();
+        lagreKvittering(om, m, type, kvittering);
+    }
+    return godkjent;
+}
+
+bool TfrmOrdrebetaling::GetBonusRegistration(double CollectedAmount, double RemainingCollect,
+                                             TPaybackOption SelectedPayBackOption)
+{
+    (void)RemainingCollect;
+    (void)SelectedPayBackOption;
+    TOrdreDataModule &om = modul(m_om);
+    Ordre o{om};
+    TOrdrebetalingMiljo &m = *d->miljo;
+    if (m.Bankterminaltype() != 2)
+        return false;
+    TBankterminal *drv = m.Bankterminal();
+    if (!drv || !drv->Klar(2)) {
+        if (o.status() > 2)
+            o.settStatus(2);
+        return false;
+    }
+    Pause::wait(2000);
+    drv->TomKvittering();
+    const bool resultat = drv->Bonusregistrering(std::llabs(std::llround(CollectedAmount * 100)),
+                                                 o.h("OR_AN_ID").asString());
+    const QString kvittering = drv->Kvittering();
+    if (!kvittering.isEmpty()) {
+        iIssuerId = drv->IssuerID();
+        lagreKvittering(om, m, 2, kvittering);
+    }
+    return resultat;
+}
+
+void TfrmOrdrebetaling::btnLesBonuskortClick()
+{
+    const Button b = prompts().message(
+        MessageKind::Confirmation,
+        QStringLiteral("Trykk Ja for å lese av kundens bonuskort. Pass på at kunde trekker "
+                       "bonuskortet, og ikke bankkortet!"),
+        Button::Yes | Button::No, Button::Yes, QStringLiteral("Lese bonuskort"));
+    if (b != Button::Yes)
+        return;
+    Opptatt opptatt(*this);
+    if (d->miljo->BankterminalActive() && GetBonusRegistration(dTotAmount, 0, pbCash))
+        showMessage(QStringLiteral("Kunde har trekt bankkort i stedet for bonuskort! ") +
+                    QStringLiteral("\r\r") +
+                    QStringLiteral("Betalingen er gått gjennom! For å fullføre salget, må du "
+                                   "bruker betaling ") +
+                    QStringLiteral("\"Annet\"") +
+                    QStringLiteral(" nederst, og der velge bankkort og skrive inn korrekt "
+                                   "totalbeløp!"));
+}
+
+// ---- Vipps
+
+bool TfrmOrdrebetaling::BetalMedVipps()
+{
+    TOrdreDataModule &om = modul(m_om);
+    Ordre o{om};
+    TOrdrebetalingMiljo &m = *d->miljo;
+    const double vipps = belop(ui->BetVippsBelop);
+    std::unique_ptr<TVippsKlient> klient =
+        m.LagVippsKlient(m.Innstilling(QStringLiteral("IN_VIPPS_URL")).trimmed(),
+                         m.Innstilling(QStringLiteral("IN_VIPPS_USER")).trimmed(),
+                         m.Innstilling(QStringLiteral("IN_VIPPS_PASSWORD")).trimmed());
+    if (!klient)
+        return false;
+
+    const bool refusjon = vipps < 0;
+    const QString referanse =
+        refusjon ? o.h("OR_REKVNR").asString()
+                 : o.h("OR_ORDRENUMMER").asString() + QStringLiteral("T") +
+                       QTime::currentTime().toString(QStringLiteral("hhmmss"));
+    QString telefon;
+    if (const QString sms = o.h("OR_SMS").asString(); !sms.isEmpty())
+        telefon = utenBlanke(sms);
+    else if (const QString mob = o.kunde("KU_MOBIL"); !mob.isEmpty())
+        telefon = utenBlanke(mob);
+    const QString butikk = m.Innstilling(QStringLiteral("In_Navn")).trimmed();
+
+    bool ok = false;
+    QString feil;
+    setEnabled(false);
+    try {
+        ok = refusjon ? klient->Refund(telefon, QString(),
+                                       QStringLiteral("Refundering ved ") + butikk, -vipps)
+                      : klient->Capture(telefon, referanse,
+                                        QStringLiteral("Kjøp ved ") + butikk, vipps);
+        if (ok) {
+            VippsData.Telefonnummer = klient->PhoneNumber();
+            VippsData.Referanse = klient->ReceiptText();
+            VippsData.Ordrenummer = referanse;
+        }
+    } catch (const SilentAbort &) {
+        ok = false;
+    } catch (const std::exception &e) {
+        ok = false;
+        feil = errorText(e);
+    }
+    klient.reset();
+    setEnabled(true);
+    bOkToEndVipps = ok;
+    if (belop(ui->Bet1Belop) == 0)
+        bOkToEnd = true;
+    OppdaterSummer();
+    if (!feil.isEmpty()) {
+        showError(feil);
+        return false;
+    }
+    if (!ok)
+        return false;
+
+    ui->BetVippsBelop->setEnabled(false);
+    ui->btnVipps->setEnabled(false);
+    const QString tillegg =
+        (o.h("OR_FAKTFRITEKST").asString().isEmpty() ? QString() : QStringLiteral("\r\n\r\n")) +
+        QStringLiteral("Vippset til telefonnummer: ") + VippsData.Telefonnummer +
+        QStringLiteral("\r\n") + QStringLiteral("Vipps betalingsreferanse: ") +
+        VippsData.Referanse + QStringLiteral("\r\n") + QStringLiteral("Intern referanse: ") +
+        referanse;
+    dbMain().exec(QStringLiteral("update ordre set or_rekvnr = :rekvnr, or_faktfritekst = "
+                                 "coalesce(or_faktfritekst, '') || :fritekst::text "
+                                 "where or_id = :ordreid"),
+                  {{QStringLiteral("rekvnr"), referanse},
+                   {QStringLiteral("fritekst"), tillegg},
+                   {QStringLiteral("ordreid"), o.id()}});
+    o.refresh();
+    if (vipps != 0) {
+        om.PostPaymentFromOrdreBetaling(vipps, o.id(), 100, -1);
+        d->vipps[o.id()].append(vipps);
+    }
+    if (dRestAmount == 0)
+        Ok();
+    return true;
+}
+
+void TfrmOrdrebetaling::btnVippsClick()
+{
+    BetalMedVipps();
+}
+
+// ---- the key locker
+
+bool TfrmOrdrebetaling::ReserverNokkelskap()
+{
+    TOrdreDataModule &om = modul(m_om);
+    Ordre o{om};
+    TOrdrebetalingMiljo &m = *d->miljo;
+    TSharebox *sb = m.Sharebox();
+    if (!sb)
+        return false;
+    const QString sms = o.h("OR_SMS").asString();
+    const QString mobil = o.kunde("KU_MOBIL");
+    const QString regnr = o.h("OR_BILREGNR").asString();
+    if ((sms.isEmpty() && mobil.isEmpty()) || regnr.isEmpty()) {
+        prompts().message(MessageKind::Error,
+                          QStringLiteral("Det må være fylt ut et mobilnummer på enten kunden "
+                                         "eller ordren, samt regnummer på ordren før du kan "
+                                         "reservere plass i skapet"),
+                          Button::Ok, Button::Ok, QStringLiteral("Sharebox feilmelding!"));
+        return false;
+    }
+    const QString sesjon = m.Innstilling(QStringLiteral("IN_SHAREBOX_SESSION_ID"));
+    const QStringList linjer = sb->GetShareboxAvailableReservation(sesjon);
+    const QString reservasjon = linjer.value(0);
+    if (reservasjon.contains(QLatin1String("Sharebox errorcode"))) {
+        prompts().message(MessageKind::Error, reservasjon, Button::Ok, Button::Ok,
+                          QStringLiteral("Sharebox feilmelding!"));
+        return false;
+    }
+    if (reservasjon.isEmpty()) {
+        prompts().message(MessageKind::Warning, QStringLiteral("Skapet er fullt!"), Button::Ok,
+                          Button::Ok, QStringLiteral("Sharebox"));
+        return false;
+    }
+    const QString abonnement = linjer.value(1), sted = linjer.value(2), skuff = linjer.value(3);
+    const QString nummer = Conversions::MakeValidPhoneNoWithCountryCode(sms.isEmpty() ? mobil : sms);
+    const QString merke =
+        dbMain()
+            .scalar(QStringLiteral("select bm.bm_navn from bilmodell bd join bilmerke bm on "
+                                   "bm.bm_id = bd.bd_bm_id where bd.bd_id = :id"),
+                    {{QStringLiteral("id"), o.h("OR_BD_ID").asInteger()}})
+            .toString();
+    const QString navn = regnr + QStringLiteral(" - ") + merke + QStringLiteral(" - ") +
+                         o.kunde("KU_NAVN");
+    const double beloep = std::round(dTotAmount);
+    const QString q = QStringLiteral("\"");
+    const Button svar = prompts().message(
+        MessageKind::Confirmation,
+        QStringLiteral("Vil du reservere plass for UTLEVERING av nøkkel til kunde i skapet ") +
+            q + sted + q + QStringLiteral(" i skuff nr. ") + skuff +
+            QStringLiteral(", og sende betalingsoppfordring via ") +
+            QStringLiteral("Sharebox og reservasjonen til: ") + nummer + QStringLiteral("?") +
+            QStringLiteral("\n\n") + QStringLiteral("NB! husk at mobilnummeret må ha landskode!"),
+        Button::Yes | Button::No, Button::Yes, QStringLiteral("Sharebox"));
+    if (svar != Button::Yes)
+        return false;
+    bool betalingstype = false;
+    const int leverandor =
+        m.Innstilling(QStringLiteral("IN_SHAREBOX_PAYMENTTYPE")).toInt(&betalingstype);
+    if (!sb->ReserveShareboxAvailableReservationWithPayment(sesjon, abonnement, reservasjon, navn,
+                                                            QStringLiteral("out"), nummer,
+                                                            betalingstype ? leverandor : 0,
+                                                            beloep))
+        return false;
+
+    const QString linje =
+        QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")) +
+        QStringLiteral(" - reservasjon utlevering: ") + reservasjon + QStringLiteral(" i skap ") +
+        q + sted + q + QStringLiteral(" og skuff nr. ") + skuff +
+        QStringLiteral(", og sendt betalingsoppfordring via Sharebox og reservasjonen til: ") +
+        nummer + QStringLiteral(".");
+    dbMain().exec(QStringLiteral("update ordre set or_internfritekst = :linje::text || "
+                                 "E'\\r\\n' || coalesce(or_internfritekst, '') where or_id = :id"),
+                  {{QStringLiteral("linje"), linje}, {QStringLiteral("id"), o.id()}});
+    o.refresh();
+    dbMain().exec(QStringLiteral("insert into betalingsform (bf_id, bf_navn) values (200, "
+                                 "'Betales via Sharebox') on conflict (bf_id) do nothing"));
+    return true;
+}
+
+void TfrmOrdrebetaling::btnBetalAltSharboxClick()
+{
+    if (!ReserverNokkelskap())
+        return;
+    TOrdreDataModule &om = modul(m_om);
+    Ordre o{om};
+    Transaction tx(dbMain());
+    SlettForeloepige(om, o.id());
+    om.PostPaymentFromOrdreBetaling(dTotAmount, o.id(), 200, -1);
+    tx.commit();
+    d->vipps.remove(o.id());
+    o.refresh();
+    accept();
+}

@@ -1,0 +1,168 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace Ui {
+class frmOrdrebetaling;
+}
+class QLineEdit;
+class TOrdreDataModule;
+
+// How cash back is handed out; the dialog always pays it in cash.
+enum TPaybackOption { pbUndefined, pbGiftCoupon, pbCreditSlip, pbCash };
+
+// The last Vipps payment of the dialog.
+struct TVippsData
+{
+    QString Telefonnummer;
+    QString Referanse;
+    QString Ordrenummer;
+};
+
+// The three kinds of card transaction the dialog asks a terminal for.
+enum class TTerminalTransaksjon { Kjop, KjopMedKontant, Retur };
+
+// What the dialog needs of a card terminal driver of the configured type (IN_BANKTERMINAL
+// 1 Point, 2 SteriaPAY, 3 BAXI, 4 BAXI .NET). Amounts are in øre.
+class TBankterminal
+{
+public:
+    virtual ~TBankterminal() = default;
+    // Creates or opens the driver; false when it is not ready.
+    virtual bool Klar(int type) = 0;
+    // One transaction; true when approved. The terminal's receipt and card issuer follow.
+    virtual bool Betal(int type, TTerminalTransaksjon kind, qint64 belopOre, qint64 kontantOre,
+                       const QString &operatorId) = 0;
+    // The SteriaPAY bonus-card reading; true when the customer paid with a bank card
+    // instead.
+    virtual bool Bonusregistrering(qint64 belopOre, const QString &operatorId)
+    {
+        (void)belopOre;
+        (void)operatorId;
+        return false;
+    }
+    virtual void TomKvittering() {}
+    virtual QString Kvittering() const = 0; // the driver's receipt text
+    virtual int IssuerID() const = 0;
+};
+
+// The Vipps client of one payment (address, user and password given when it is made).
+class TVippsKlient
+{
+public:
+    virtual ~TVippsKlient() = default;
+    virtual bool Capture(const QString &phone, const QString &orderId, const QString &text,
+                         double amount) = 0;
+    virtual bool Refund(const QString &phone, const QString &orderId, const QString &text,
+                        double amount) = 0;
+    virtual QString PhoneNumber() const = 0;
+    virtual QString ReceiptText() const = 0;
+};
+
+// The key-locker service.
+class TSharebox
+{
+public:
+    virtual ~TSharebox() = default;
+    // Reservation id, subscription id, location, locker number.
+    virtual QStringList GetShareboxAvailableReservation(const QString &sessionId) = 0;
+    virtual bool ReserveShareboxAvailableReservationWithPayment(
+        const QString &sessionId, const QString &subscriptionId, const QString &reservationId,
+        const QString &name, const QString &exchangeMethod, const QString &mobile,
+        int paymentProvider, double amount) = 0;
+};
+
+// What the dialog reads of the running program: the main window's flags and settings and
+// the outside services. The default reads the main window; without one there is no
+// terminal, no Vipps and no key locker.
+class TOrdrebetalingMiljo
+{
+public:
+    virtual ~TOrdrebetalingMiljo() = default;
+    virtual bool BankterminalActive() const;
+    virtual int Bankterminaltype() const; // IN_BANKTERMINAL
+    virtual bool VippsActive() const;
+    virtual bool UlmaroStyrt() const;
+    virtual QString DokPath() const;
+    // A setting of INNSTILL as text (secrets in clear); empty when unset.
+    virtual QString Innstilling(const QString &column) const;
+    // The card terminal; null when no driver is available.
+    virtual TBankterminal *Bankterminal() { return nullptr; }
+    // A Vipps client for one payment; null when none is available (the group stays hidden).
+    virtual std::unique_ptr<TVippsKlient> LagVippsKlient(const QString &url, const QString &user,
+                                                         const QString &password)
+    {
+        (void)url;
+        (void)user;
+        (void)password;
+        return nullptr;
+    }
+    // The key-locker service; null when none is available (the button stays hidden).
+    virtual TSharebox *Sharebox() { return nullptr; }
+};
+
+// The payment of the current order at the counter, before its cash receipt is printed.
+// OK: the payments are posted and the order may be invoiced; anything else: not paid.
+class TfrmOrdrebetaling : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmOrdrebetaling(QWidget *parent = nullptr);
+    ~TfrmOrdrebetaling() override;
+
+    // The order module (null: the global one) and the environment (null: the default).
+    void SetOrdreDataModule(TOrdreDataModule *om) { m_om = om; }
+    void SetMiljo(TOrdrebetalingMiljo *miljo);
+
+    // Prepares the dialog for the current order and shows it modally through the prompt
+    // service; the dialog's result.
+    int Execute();
+
+    bool bOkToEnd = false;
+    bool bOkToEndVipps = false;
+    double dTotAmount = 0;
+    double dRestAmount = 0;
+    int iIssuerId = -1;
+    TVippsData VippsData;
+
+    bool GetBankPayment(double CollectedAmount, double RemainingCollect,
+                        TPaybackOption SelectedPayBackOption);
+    bool GetBonusRegistration(double CollectedAmount, double RemainingCollect,
+                              TPaybackOption SelectedPayBackOption);
+
+    Ui::frmOrdrebetaling *ui;
+
+public Q_SLOTS:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int r) override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+    TOrdreDataModule *m_om = nullptr;
+
+    // Deletes the provisional payments, keeping the Vipps payments already captured.
+    void SlettForeloepige(TOrdreDataModule &om, int orId);
+
+    void FormShow();
+    void OppdaterSummer();
+    void BelopChange();
+    void cxAnnenBetLookupChange();
+    void btnBetalAltKontantClick();
+    void btnBetalAltKortClick();
+    void btnTerminalClick();
+    void btnOkClick();
+    void btnCancelClick();
+    void btnVippsClick();
+    void btnBetalAltSharboxClick();
+    void btnLesBonuskortClick();
+    bool BetalMedVipps();
+    bool ReserverNokkelskap();
+    bool Ok();
+};
