@@ -235,6 +235,8 @@ void TfrmInnstill::pcMainChange()
     }
     if (page == ui->tsBetalingsform)
         openIfClosed(m->qryKortutstder);
+    if (page == ui->tsAutodata)
+        openIfClosed(m->tblLeverandor);
     if (page == ui->tsAnsatt) {
         openIfClosed(m->tblAnsatt);
         // Former employees too are listed here.
@@ -258,6 +260,9 @@ void TfrmInnstill::pcMainChange()
         }
     } else if (page == ui->tsKundegruppe) {
         openIfClosed(m->tblKundegruppe);
+        // The names its lookup columns show.
+        openIfClosed(m->qryBetalingsbetingelse);
+        openIfClosed(m->tblLeveringsbetingelse);
     } else if (page == ui->tsVaregruppe) {
         ByggVaregruppeTre();
         if (QWidget *w = findChild<QWidget *>(QStringLiteral("edVG_NAVN")); w && w->isEnabled())

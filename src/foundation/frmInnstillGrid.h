@@ -6,6 +6,7 @@
 
 #include "platform/data/datasetmodel.h"
 
+#include <QDateTime>
 #include <QStringList>
 #include <QTableView>
 #include <vector>
@@ -18,6 +19,11 @@ struct GridColumn
     const char *caption; // empty: the field's name
     bool check = false;  // a 1/0 flag shown as a check box
     bool readOnly = false;
+    bool time = false; // a time of day ("hh:mm") of a date-time column; the date is kept
+    // A key picked by name from another dataset: shown as the name, edited in a list.
+    platform::Dataset *lookup = nullptr;
+    const char *lookupKey = nullptr;
+    const char *lookupName = nullptr;
 };
 
 class GridModel : public platform::DatasetModel
@@ -31,8 +37,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    const GridColumn *column(int section) const;
+    // The names and keys of a lookup column's dataset; `open`: opened when closed (never
+    // while painting, which must not change the datasets).
+    static std::vector<std::pair<QString, QVariant>> lookupEntries(const GridColumn &c, bool open);
 
 private:
+    QDateTime storedDateTime(const QModelIndex &index) const;
     std::vector<GridColumn> m_cols;
 };
 

@@ -150,7 +150,11 @@ void TfrmInnstill::buildTabs()
                                   src(m ? m->qryKortutstder : nullptr),
                                   {{"KO_ID", "Kortnr."},
                                    {"KO_NAVN", "Kortnavn"},
-                                   {"KO_BF_ID", "Betalingsform"}}));
+                                   {.field = "KO_BF_ID",
+                                    .caption = "Betalingsform",
+                                    .lookup = m ? m->tblBetalingsform : nullptr,
+                                    .lookupKey = "BF_ID",
+                                    .lookupName = "BF_NAVN"}}));
         l->insertWidget(0, split, 1);
     }
     pageLayout(ui->tsNummerSerier)
@@ -171,8 +175,16 @@ void TfrmInnstill::buildTabs()
         auto *grid = makeGrid(ui->tsKundegruppe, QStringLiteral("dbgKundegruppe"),
                               src(m ? m->tblKundegruppe : nullptr),
                               {{"KG_NAVN", "Rabattavtale"},
-                               {"KG_BT_ID", "Betalingsbetingelse"},
-                               {"KG_LB_ID", "Leveringsbetingelse"}});
+                               {.field = "KG_BT_ID",
+                                .caption = "Betalingsbetingelse",
+                                .lookup = m ? m->qryBetalingsbetingelse : nullptr,
+                                .lookupKey = "BT_ID",
+                                .lookupName = "BT_NAVN"},
+                               {.field = "KG_LB_ID",
+                                .caption = "Leveringsbetingelse",
+                                .lookup = m ? m->tblLeveringsbetingelse : nullptr,
+                                .lookupKey = "LB_ID",
+                                .lookupName = "LB_NAVN"}});
         pageLayout(ui->tsKundegruppe)->insertWidget(0, grid);
         // The central agreements, offered in the tyre mode only (SettModus).
         for (const auto &[name, caption] :
@@ -257,7 +269,11 @@ void TfrmInnstill::buildTabs()
                               {{"ADL_LE_ID", "ADL_LE_ID"},
                                {"ADL_NAVN", "ADL_NAVN"},
                                {"ADL_AUTODATA_KU_ID", "ADL_AUTODATA_KU_ID"},
-                               {"ADL_MOLVEX_LE_ID", "Leverandør"}});
+                               {.field = "ADL_MOLVEX_LE_ID",
+                                .caption = "Leverandør",
+                                .lookup = m ? m->tblLeverandor : nullptr,
+                                .lookupKey = "LE_ID",
+                                .lookupName = "LE_NAVN"}});
         grid->setMaximumHeight(180);
         pageLayout(page)->insertWidget(0, grid);
         d->saveAllGrids.push_back(grid);
@@ -487,8 +503,8 @@ void TfrmInnstill::buildAnsattTab()
     auto *hours = makeGrid(panel, QStringLiteral("dbgArbeidstid"),
                            m ? ownSource(m->tblArbeidstid) : nullptr,
                            {{"DAGNAVN", "Ukedag", false, true},
-                            {"AT_START", "Start kl"},
-                            {"AT_SLUTT", "Slutt kl"}});
+                            {"AT_START", "Start kl", false, false, true},
+                            {"AT_SLUTT", "Slutt kl", false, false, true}});
     hours->setMinimumHeight(7 * 22 + 30);
     right->addWidget(hours, 1);
     panelLayout->addLayout(right, 1);

@@ -1006,6 +1006,68 @@ private Q_SLOTS:
         QVERIFY(w.grab().save(QStringLiteral("shots/frmInnstill-beskjeder-tre.png")));
     }
 
+    void workingHoursAsTimeOfDay_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("07:30") << "07:30" << "1899-12-30 07:30";
+        QTest::newRow("7:05") << "7:05" << "1899-12-30 07:05";
+        QTest::newRow("not a time") << "25:99" << "1899-12-30 08:00";
+    }
+
+    void workingHoursAsTimeOfDay()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        Fixture f;
+        f.exec(QStringLiteral("insert into ansatt (an_id, an_navn, an_mekaniker, an_sluttet, an_sortering) "
+                              "values (700, 'Aase', 1, 0, -1)"));
+        f.dm.CreateAnsattArbeidstid(700);
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsAnsatt");
+        QVERIFY(f.dm.tblAnsatt->locate(QStringLiteral("AN_ID"), 700));
+        auto *m = grid(w, "dbgArbeidstid");
+        QCOMPARE(m->rowCount(), 7);
+        m->dataset()->setRecNo(1); // Monday
+        const QModelIndex start = m->index(1, m->columnOf(QStringLiteral("AT_START")));
+        QCOMPARE(m->data(start, Qt::EditRole).toString(), QStringLiteral("08:00"));
+        f.prompt.clear();
+        m->setData(start, typed);
+        if (m->dataset()->isEditing())
+            QCOMPARE(post(m->dataset()), QString());
+        QCOMPARE(f.scalar(QStringLiteral("select to_char(at_start, 'YYYY-MM-DD HH24:MI') from arbeidstid "
+                                         "where at_an_id = 700 and at_dag = 2"))
+                     .toString(),
+                 stored);
+        QCOMPARE(f.prompt.texts().isEmpty(), typed != QLatin1String("25:99"));
+    }
+
+    void lookupColumnsShowNames()
+    {
+        Fixture f;
+        f.exec(QStringLiteral("insert into betalingsbetingelse (bt_id, bt_navn, bt_dagerkreditt) values (7001, '30 dager netto', 30);"));
+        f.exec(QStringLiteral("insert into kundegruppe (kg_id, kg_navn, kg_bt_id) values (7001, 'Storkunder', 7001)"));
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsKundegruppe");
+        auto *m = grid(w, "dbgKundegruppe");
+        QVERIFY(m->dataset()->locate(QStringLiteral("KG_ID"), 7001));
+        const int row = m->dataset()->recNo();
+        QCOMPARE(m->data(m->index(row, m->columnOf(QStringLiteral("KG_BT_ID")))).toString(),
+                 QStringLiteral("30 dager netto"));
+        // Picked in the list: the key is stored.
+        auto *view = w.findChild<QTableView *>(QStringLiteral("dbgKundegruppe"));
+        const QModelIndex cell = m->index(row, m->columnOf(QStringLiteral("KG_BT_ID")));
+        std::unique_ptr<QWidget> editor(view->itemDelegate()->createEditor(view->viewport(), {}, cell));
+        auto *combo = qobject_cast<QComboBox *>(editor.get());
+        QVERIFY(combo);
+        view->itemDelegate()->setEditorData(combo, cell);
+        QCOMPARE(combo->currentText(), QStringLiteral("30 dager netto"));
+        combo->setCurrentIndex(0);
+        view->itemDelegate()->setModelData(combo, m, cell);
+        QCOMPARE(post(m->dataset()), QString());
+        QVERIFY(f.scalar(QStringLiteral("select kg_bt_id from kundegruppe where kg_id = 7001")).isNull());
+    }
+
     void centralView()
     {
         Fixture f;
