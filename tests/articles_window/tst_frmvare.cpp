@@ -893,6 +893,9 @@ private Q_SLOTS:
             << QString();
         QTest::newRow("apostrophe in the number") << "o'kopi" << QString() << "O'KOPI";
         QTest::newRow("empty answer") << "" << QString() << QString();
+        QTest::newRow("too long") << QString(31, QLatin1Char('x'))
+                                  << T("Varenummeret kan ikke være lengre enn 30 tegn")
+                                  << QString();
     }
     void copyingAnArticle()
     {
