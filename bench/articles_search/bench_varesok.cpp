@@ -11,6 +11,7 @@
 #include "testdatabase.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -77,8 +78,13 @@ void searchThroughWindow(benchmark::State &state,
     testsupport::ScriptedPrompt prompt;
     TfrmVareSok dlg;
     dlg.setConnection(&*g_shop);
-    for (const auto &[name, value] : criteria)
-        dlg.findChild<QLineEdit *>(QString::fromLatin1(name))->setText(QString::fromUtf8(value));
+    for (const auto &[name, value] : criteria) {
+        QObject *o = dlg.findChild<QObject *>(QString::fromLatin1(name));
+        if (auto *e = qobject_cast<QLineEdit *>(o))
+            e->setText(QString::fromUtf8(value));
+        else if (auto *b = qobject_cast<QCheckBox *>(o))
+            b->setChecked(true);
+    }
     int rows = 0;
     for (auto _ : state) {
         dlg.bbtnOK()->setText(QStringLiteral("&Søk"));
@@ -99,8 +105,13 @@ void searchOwnSql(benchmark::State &state,
     testsupport::ScriptedPrompt prompt;
     TfrmVareSok dlg;
     dlg.setConnection(g_shop);
-    for (const auto &[name, value] : criteria)
-        dlg.findChild<QLineEdit *>(QString::fromLatin1(name))->setText(QString::fromUtf8(value));
+    for (const auto &[name, value] : criteria) {
+        QObject *o = dlg.findChild<QObject *>(QString::fromLatin1(name));
+        if (auto *e = qobject_cast<QLineEdit *>(o))
+            e->setText(QString::fromUtf8(value));
+        else if (auto *b = qobject_cast<QCheckBox *>(o))
+            b->setChecked(true);
+    }
     dlg.PrepareSql();
     const QString sql = dlg.qryFind->expandedSql();
     platform::Query &q = *dlg.qryFind;
@@ -180,6 +191,25 @@ void BM_Bare_TyreDimension(benchmark::State &state)
          {});
 }
 
+// The dimension also as free text in the name (the slower search the window warns of).
+void BM_Search_TyreDimensionInName(benchmark::State &state)
+{
+    searchThroughWindow(state, {{"edBredde", "205"}, {"edProfil", "55"}, {"edHoyde", "16"},
+                                {"cbSokFritekstVarenavn", "1"}});
+}
+void BM_SearchSql_TyreDimensionInName(benchmark::State &state)
+{
+    searchOwnSql(state, {{"edBredde", "205"}, {"edProfil", "55"}, {"edHoyde", "16"},
+                         {"cbSokFritekstVarenavn", "1"}});
+}
+void BM_Bare_TyreDimensionInName(benchmark::State &state)
+{
+    bare(state,
+         kBareJoin + QStringLiteral("lower(replace(v.va_navn::text, ' ', '')) LIKE '%205%55_16%'"
+                                    " ORDER BY v.va_id LIMIT 200"),
+         {});
+}
+
 BENCHMARK(BM_Search_NumberPrefix)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchSql_NumberPrefix)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Bare_NumberPrefix)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -189,6 +219,9 @@ BENCHMARK(BM_Bare_NameWords)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Search_TyreDimension)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchSql_TyreDimension)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Bare_TyreDimension)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Search_TyreDimensionInName)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchSql_TyreDimensionInName)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Bare_TyreDimensionInName)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -719,9 +719,14 @@ void TfrmVareSok::PrepareSql()
                                 QStringLiteral("_") + h + QStringLiteral("%");
             QString comma = h;
             comma.replace(u'.', u',');
+            // The articles are collected by name (trigram index) and by tyre data
+            // (dimension index) first, and then read by number.
             cond += QStringLiteral(
-                        " AND (lower(replace(vare.va_navn::text, ' ', '')) LIKE :dimpunkt"
-                        " OR lower(replace(vare.va_navn::text, ' ', '')) LIKE :dimkomma OR (true") +
+                        " AND lower(vare.va_id::text) = ANY (ARRAY("
+                        "SELECT lower(va_id::text) FROM vare"
+                        " WHERE lower(replace(va_navn::text, ' ', '')) LIKE :dimpunkt"
+                        " OR lower(replace(va_navn::text, ' ', '')) LIKE :dimkomma"
+                        " UNION SELECT lower(de_va_id::text) FROM dekk WHERE true") +
                     exact + QStringLiteral("))");
             qryFind->setParam(QStringLiteral("dimpunkt"), pat);
             qryFind->setParam(QStringLiteral("dimkomma"),

@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -154,6 +156,13 @@ private Q_SLOTS:
     void popupMenuItems();
     void doubleClickOnOtherStockOpensIt();
     void readsInPacketsAndExportsEveryRow();
+    void indexesServeTheSearch_data();
+    void indexesServeTheSearch();
+
+private:
+    void indexesServeTheSearchBody();
+
+private Q_SLOTS:
     void picture();
 
 private:
@@ -641,6 +650,93 @@ void tst_VareSok::readsInPacketsAndExportsEveryRow()
     }
     frmMain = nullptr;
     QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join('\n')));
+}
+
+void tst_VareSok::indexesServeTheSearch_data()
+{
+    QTest::addColumn<Criteria>("criteria");
+    QTest::addColumn<QStringList>("indexes");
+    QTest::newRow("number prefix") << Criteria{{"edVarenummer", "QBC1"}}
+                                   << QStringList{"ix_vare_id_prefix", "ix_va_id2_prefix",
+                                                  "ix_varealias_alias_prefix"};
+    QTest::newRow("name words") << Criteria{{"edVarenavn", "QDEKK 205"}}
+                                << QStringList{"ix_vare_navn_prefix", "ix_vare_fritekst_prefix"};
+    QTest::newRow("supplier") << Criteria{{"edLeverandor", "QLEV"}}
+                              << QStringList{"ix_leverandor_navn_prefix"};
+    QTest::newRow("dimension in the name")
+        << Criteria{{"edBredde", "205"}, {"edProfil", "55"}, {"edHoyde", "16"},
+                    {"cbSokFritekstVarenavn", "1"}}
+        << QStringList{"ix_vare_navn_dim_trgm"};
+}
+
+// A database made before the indexes were in the base gets them at login, and the
+// search's own statement can use them.
+void tst_VareSok::indexesServeTheSearch()
+{
+    try {
+        indexesServeTheSearchBody();
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
+}
+
+void tst_VareSok::indexesServeTheSearchBody()
+{
+    QFETCH(Criteria, criteria);
+    QFETCH(QStringList, indexes);
+    testsupport::TestDatabase db;
+    platform::Connection &c = db.connection();
+    c.execScript(QStringLiteral(
+        "DROP INDEX IF EXISTS ix_vare_navn_dim_trgm; DROP INDEX IF EXISTS"
+        " ix_leverandor_navn_prefix; DROP INDEX IF EXISTS ix_beholdning_med_antall;"
+        " DROP INDEX IF EXISTS ix_dekk_pigg_negativ"));
+    QFile script(QStringLiteral(":/db/login/lbVaresokIndekser.sql"));
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(script.readAll());
+    c.execScript(text);
+    c.execScript(text); // a no-op the second time
+    for (const char *ix : {"ix_vare_navn_dim_trgm", "ix_leverandor_navn_prefix",
+                           "ix_beholdning_med_antall", "ix_dekk_pigg_negativ"})
+        QVERIFY2(!c.scalar(QStringLiteral("SELECT to_regclass(:i)"), {{QStringLiteral("i"),
+                                                                        QString::fromLatin1(ix)}})
+                      .isNull(),
+                 ix);
+    seed(c);
+    c.execScript(QStringLiteral("ANALYZE"));
+
+    testsupport::ScriptedPrompt prompt;
+    TfrmVareSok dlg;
+    dlg.setConnection(&c);
+    applyCriteria(dlg, criteria);
+    dlg.PrepareSql();
+    platform::Query &q = *dlg.qryFind;
+    // A tiny table is read whole by choice, or along its key; with both ruled out the
+    // planner takes the index only where the condition can use it.
+    c.execScript(QStringLiteral("SET enable_seqscan = off; SET enable_indexscan = off;"
+                                " SET enable_indexonlyscan = off"));
+    // EXPLAIN takes no bound parameters: the test's own values go in as quoted literals,
+    // which the planner folds as it does the values of a first execution.
+    QStringList names;
+    QString sql = platform::positionalSql(q.expandedSql(), &names);
+    for (int i = int(names.size()); i >= 1; --i) {
+        const QString literal =
+            c.scalar(QStringLiteral("SELECT quote_literal(:v::text)"),
+                     {{QStringLiteral("v"), q.param(names.at(i - 1)).toString()}})
+                .toString();
+        sql.replace(QStringLiteral("$%1").arg(i), literal);
+    }
+    QSqlQuery plan(c.database());
+    QVERIFY2(plan.exec(QStringLiteral("EXPLAIN ") + sql), qPrintable(plan.lastError().text()));
+    QString text2;
+    while (plan.next())
+        text2 += plan.value(0).toString() + QLatin1Char('\n');
+    c.execScript(QStringLiteral("RESET enable_seqscan; RESET enable_indexscan;"
+                                " RESET enable_indexonlyscan"));
+    for (const QString &ix : indexes) {
+        if (!text2.contains(ix))
+            qWarning("%s", qPrintable(text2));
+        QVERIFY2(text2.contains(ix), qPrintable(ix));
+    }
 }
 
 void tst_VareSok::picture()
