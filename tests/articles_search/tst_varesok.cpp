@@ -149,6 +149,7 @@ private Q_SLOTS:
     void newSearchClearsCriteria();
     void checkBoxesRemembered();
     void groupTreeChoosesGroupAndBelow();
+    void keysOnCriteria();
     void criteriaRememberedAndSearchedAgain();
     void directSearchFromOrderWindow();
     void cellColours();
@@ -367,6 +368,43 @@ void tst_VareSok::groupTreeChoosesGroupAndBelow()
     dlg.bbtnOK()->click();
     QCOMPARE(found(dlg), QStringList{});
     QVERIFY(prompt.texts().isEmpty());
+}
+
+void tst_VareSok::keysOnCriteria()
+{
+    testsupport::TestDatabase db;
+    seed(db.connection());
+    db.connection().execScript(QStringLiteral(
+        "INSERT INTO kunde (ku_id, ku_navn) VALUES (8101, 'QAVD TO');"
+        "INSERT INTO avdeling (av_ku_id, av_id, av_aktiv) VALUES (8101, 81, 1);"));
+    testsupport::ScriptedPrompt prompt;
+    TfrmMain main;
+    main.DekkInstalled = true;
+    frmMain = &main;
+    {
+        TfrmVareSok dlg;
+        dlg.setConnection(&db.connection());
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.activateWindow();
+        QLineEdit *w = child<QLineEdit>(dlg, "edBredde");
+        w->setFocus();
+        QTest::keyClicks(w, QStringLiteral("205"));
+        QVERIFY(child<QLineEdit>(dlg, "edProfil")->hasFocus());
+        QTest::keyClicks(child<QLineEdit>(dlg, "edProfil"), QStringLiteral("55"));
+        QVERIFY(child<QLineEdit>(dlg, "edHoyde")->hasFocus());
+
+        // Two departments: the list shows, and Delete clears the choice.
+        QComboBox *lager = child<QComboBox>(dlg, "lcLager");
+        QVERIFY(lager->isVisibleTo(&dlg));
+        lager->setCurrentIndex(lager->findData(8101));
+        QCOMPARE(dlg.ChosenDepartment(), 8101);
+        lager->setFocus();
+        QTest::keyClick(lager, Qt::Key_Delete);
+        QCOMPARE(dlg.ChosenDepartment(), -1);
+        dlg.reject();
+    }
+    frmMain = nullptr;
 }
 
 void tst_VareSok::criteriaRememberedAndSearchedAgain()
