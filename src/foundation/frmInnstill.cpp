@@ -2,17 +2,17 @@
 #include "ui_frmInnstill.h"
 
 #include "foundation/Credentials.h"
+#include "foundation/InnstillKommandoer.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstillFields.h"
-#include "foundation/frmInnstillPrivate.h"
-#include "foundation/InnstillKommandoer.h"
 #include "foundation/frmInnstillGrid.h"
-#include "platform/registry.h"
+#include "foundation/frmInnstillPrivate.h"
 #include "mainwindow/frmMain.h"
 #include "platform/connection.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/registry.h"
 #include "platform/widgets/databinders.h"
 
 #include <QAction>
@@ -76,7 +76,6 @@ const char *const kCentralTabs[] = {
 };
 
 } // namespace
-
 
 TfrmInnstill::TfrmInnstill(QWidget *parent)
     : TfrmGeneric(parent), ui(new Ui::frmInnstill), d(std::make_unique<Private>())
@@ -225,9 +224,9 @@ void TfrmInnstill::pcMainChange()
             ds->open();
     };
     // The payment forms and the mounting buttons are open only while their page is.
-    for (auto [p, ds] : {std::pair<QWidget *, platform::Dataset *>{ui->tsMonteringsvare,
-                                                                   m->qryMonteringsvare},
-                         {ui->tsBetalingsform, m->tblBetalingsform}}) {
+    for (auto [p, ds] :
+         {std::pair<QWidget *, platform::Dataset *>{ui->tsMonteringsvare, m->qryMonteringsvare},
+          {ui->tsBetalingsform, m->tblBetalingsform}}) {
         if (page == p)
             openIfClosed(ds);
         else if (ds->isActive())
@@ -271,7 +270,8 @@ void TfrmInnstill::pcMainChange()
         openIfClosed(d->ledigId);
     } else if (page == ui->tsDiverse) {
         if (auto *e = findChild<QLineEdit *>(QStringLiteral("edAutoSmsStart"))) {
-            const platform::Field &f = m->tblInnstill->fieldByName(QStringLiteral("IN_AUTO_SMS_START"));
+            const platform::Field &f =
+                m->tblInnstill->fieldByName(QStringLiteral("IN_AUTO_SMS_START"));
             e->setText(f.isNull() ? QStringLiteral("00:00")
                                   : f.asDateTime().time().toString(QStringLiteral("hh:mm")));
         }
@@ -289,7 +289,8 @@ void TfrmInnstill::pcMainChange()
         if (QWidget *w = findChild<QWidget *>(QStringLiteral("edIN_NAVN")); w && w->isEnabled())
             w->setFocus();
     } else if (page == ui->tsEksternKasse) {
-        SettDuellSynlig(m->tblInnstill->fieldByName(QStringLiteral("IN_KASSASYSTEM")).asInteger() == 1);
+        SettDuellSynlig(m->tblInnstill->fieldByName(QStringLiteral("IN_KASSASYSTEM")).asInteger() ==
+                        1);
     }
     // The grids of the other pages open when first shown and stay open.
     for (auto *view : page->findChildren<QTableView *>())
@@ -326,9 +327,9 @@ void TfrmInnstill::cbPrimeTimeEndChange(int index)
 void TfrmInnstill::SettUlmaroStyrtVisning()
 {
     const bool v = bUlmaroStyrtVisning;
-    for (const char *name : {"gbtilleggsinfo1", "gbtilleggsinfo2", "gbRegnskap", "gbUniMicro",
-                             "gbVisma", "gbMamut", "gbKasseskuff", "btnVisStandardBeskjedstruktur",
-                             "BitBtn1"})
+    for (const char *name :
+         {"gbtilleggsinfo1", "gbtilleggsinfo2", "gbRegnskap", "gbUniMicro", "gbVisma", "gbMamut",
+          "gbKasseskuff", "btnVisStandardBeskjedstruktur", "BitBtn1"})
         if (QWidget *g = findChild<QWidget *>(QString::fromLatin1(name)))
             g->setVisible(v);
     if (frmMain)

@@ -53,7 +53,8 @@ void setRowShown(QWidget *editor, bool shown)
     if (!form)
         return;
     for (int row = 0; row < form->rowCount(); ++row)
-        for (auto role : {QFormLayout::LabelRole, QFormLayout::FieldRole, QFormLayout::SpanningRole})
+        for (auto role :
+             {QFormLayout::LabelRole, QFormLayout::FieldRole, QFormLayout::SpanningRole})
             if (layoutHolds(form->itemAt(row, role), editor)) {
                 form->setRowVisible(row, shown);
                 return;

@@ -12,8 +12,7 @@
 
 namespace InnstillUi {
 
-GridModel::GridModel(platform::DataSource *source, std::vector<GridColumn> columns,
-                     QObject *parent)
+GridModel::GridModel(platform::DataSource *source, std::vector<GridColumn> columns, QObject *parent)
     : DatasetModel(source, parent), m_cols(std::move(columns))
 {
     QStringList names;
@@ -82,7 +81,8 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         if (role == Qt::CheckStateRole) {
             const QVariant v = DatasetModel::data(index, Qt::EditRole);
             const QString s = v.toString();
-            return (s == QLatin1String("1") || s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return (s == QLatin1String("1") ||
+                    s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
                        ? Qt::Checked
                        : Qt::Unchecked;
         }
@@ -98,8 +98,8 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
         c && c->time && role == Qt::EditRole && value.typeId() == QMetaType::QString) {
         const QTime t = QTime::fromString(value.toString().trimmed(), QStringLiteral("H:mm"));
         if (!t.isValid()) {
-            platform::showMessage(QStringLiteral("%1 er ikke et gyldig klokkeslett (tt:mm).")
-                                      .arg(value.toString()));
+            platform::showMessage(
+                QStringLiteral("%1 er ikke et gyldig klokkeslett (tt:mm).").arg(value.toString()));
             return false;
         }
         // The day part stays as stored: only the time of day is edited here.
@@ -133,8 +133,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        size_t(section) < m_cols.size() && m_cols[section].caption &&
-        *m_cols[section].caption)
+        size_t(section) < m_cols.size() && m_cols[section].caption && *m_cols[section].caption)
         return QString::fromUtf8(m_cols[section].caption);
     return DatasetModel::headerData(section, orientation, role);
 }

@@ -96,10 +96,10 @@ void TfrmInnstill::buildKidTab()
         l->setFixedSize(160, 220);
     g->setColumnStretch(5, 1);
 
-    connect(felt, &QComboBox::currentIndexChanged, this, [this](int i) {
-        guarded([&] { cbKIDFeltChange(i); });
-    });
-    connect(leggTil, &QPushButton::clicked, this, [this] { guarded([&] { btnKIDLeggTilClick(); }); });
+    connect(felt, &QComboBox::currentIndexChanged, this,
+            [this](int i) { guarded([&] { cbKIDFeltChange(i); }); });
+    connect(leggTil, &QPushButton::clicked, this,
+            [this] { guarded([&] { btnKIDLeggTilClick(); }); });
     connect(fjern, &QPushButton::clicked, this, [this] { guarded([&] { btnKIDFjernClick(); }); });
     // A row chosen in one list is chosen in the other two.
     for (QListWidget *l : {d->kidFelt, d->kidVerdi, d->kidAnt})
@@ -129,8 +129,10 @@ void TfrmInnstill::KidOppsettVis()
     if (frmMain && frmMain->FeltList) {
         for (int i = 0; i < frmMain->FeltList->count(); ++i) {
             d->kidFelt->addItem(frmMain->FeltList->item(i)->text());
-            d->kidVerdi->addItem(frmMain->VerdiList->item(i) ? frmMain->VerdiList->item(i)->text() : QString());
-            d->kidAnt->addItem(frmMain->AntList->item(i) ? frmMain->AntList->item(i)->text() : QString());
+            d->kidVerdi->addItem(frmMain->VerdiList->item(i) ? frmMain->VerdiList->item(i)->text()
+                                                             : QString());
+            d->kidAnt->addItem(frmMain->AntList->item(i) ? frmMain->AntList->item(i)->text()
+                                                         : QString());
         }
     } else {
         // Without a main window the file is the layout.
@@ -163,7 +165,8 @@ void TfrmInnstill::btnKIDLeggTilClick()
         bool ok = false;
         const int n = ant.toInt(&ok);
         if (!ok || n < 1 || n > 25) {
-            platform::showMessage(QStringLiteral("Antall posisjoner må være et tall fra 1 til 25."));
+            platform::showMessage(
+                QStringLiteral("Antall posisjoner må være et tall fra 1 til 25."));
             return;
         }
     }

@@ -278,7 +278,8 @@ void TfrmInnstill::LagGrafikkAlle()
         if (avd && avd->currentIndex() > 0) {
             mekanikere.setSql(QStringLiteral(
                 "select a.* from ansatt a join regnskapsavdeling r on r.ra_id = a.an_ra_id\n"
-                " where a.an_mekaniker = 1 and r.ra_navn = :navn order by a.an_sortering, a.an_navn"));
+                " where a.an_mekaniker = 1 and r.ra_navn = :navn order by a.an_sortering, "
+                "a.an_navn"));
             mekanikere.setParam(QStringLiteral("navn"), avd->currentText());
         } else {
             mekanikere.setSql(QStringLiteral(

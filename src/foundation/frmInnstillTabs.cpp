@@ -3,15 +3,15 @@
 
 #include "articles/VareDatamodule.h"
 #include "articles/frmVareSok.h"
-#include "mainwindow/frmKundeSok.h"
-#include "platform/installation.h"
 #include "customers/KundeDataModule.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstillGrid.h"
 #include "foundation/frmInnstillPrivate.h"
+#include "mainwindow/frmKundeSok.h"
 #include "mainwindow/frmMain.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
+#include "platform/installation.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
 #include "platform/widgets/databinders.h"
@@ -36,8 +36,8 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTreeWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 using InnstillUi::GridColumn;
@@ -103,10 +103,10 @@ void TfrmInnstill::buildTabs()
                                      {"BT_FRI_MND", "Fri lev. mnd.", true}}));
     }
     pageLayout(ui->tsLeveringsbetingelse)
-        ->insertWidget(0, makeGrid(ui->tsLeveringsbetingelse,
-                                   QStringLiteral("dbgLeveringsbetingelse"),
-                                   src(m ? m->tblLeveringsbetingelse : nullptr),
-                                   {{"LB_NAVN", "Leveringsbetingelse"}}));
+        ->insertWidget(0,
+                       makeGrid(ui->tsLeveringsbetingelse, QStringLiteral("dbgLeveringsbetingelse"),
+                                src(m ? m->tblLeveringsbetingelse : nullptr),
+                                {{"LB_NAVN", "Leveringsbetingelse"}}));
     {
         QWidget *page = ui->tsPoststed;
         QVBoxLayout *l = pageLayout(page);
@@ -134,7 +134,8 @@ void TfrmInnstill::buildTabs()
             d->postSokFelt = QStringLiteral("PO_NAVN");
             d->postSokTekst = t;
         });
-        connect(sok, &QPushButton::clicked, this, [this] { guarded([&] { btnSokPoststedClick(); }); });
+        connect(sok, &QPushButton::clicked, this,
+                [this] { guarded([&] { btnSokPoststedClick(); }); });
     }
     {
         QWidget *page = ui->tsBetalingsform;
@@ -158,19 +159,20 @@ void TfrmInnstill::buildTabs()
         l->insertWidget(0, split, 1);
     }
     pageLayout(ui->tsNummerSerier)
-        ->insertWidget(0, makeGrid(ui->tsNummerSerier, QStringLiteral("dbgLedigID"),
-                                   src(d->ledigId),
-                                   {{"LI_FORKLARING", "Nummerserie"},
-                                    {"LI_NESTEID", "Neste ledige nr"},
-                                    {"LI_NAVN", "ID Navn (primærnøkkel,bør ikke endres)"}}));
+        ->insertWidget(0,
+                       makeGrid(ui->tsNummerSerier, QStringLiteral("dbgLedigID"), src(d->ledigId),
+                                {{"LI_FORKLARING", "Nummerserie"},
+                                 {"LI_NESTEID", "Neste ledige nr"},
+                                 {"LI_NAVN", "ID Navn (primærnøkkel,bør ikke endres)"}}));
     buildAnsattTab();
     buildStatistikk();
     buildVaregruppeTab();
     buildKidTab();
     pageLayout(ui->tsKundetyper)
-        ->insertWidget(0, makeGrid(ui->tsKundetyper, QStringLiteral("dbgKundetyper"),
-                                   KundeDataModule ? KundeDataModule->dsKundetyper : nullptr,
-                                   {{"KT_NAVN", "Kundetype"}, {"KT_SAMTYKKE", "Personvern", true}}));
+        ->insertWidget(0,
+                       makeGrid(ui->tsKundetyper, QStringLiteral("dbgKundetyper"),
+                                KundeDataModule ? KundeDataModule->dsKundetyper : nullptr,
+                                {{"KT_NAVN", "Kundetype"}, {"KT_SAMTYKKE", "Personvern", true}}));
     {
         auto *grid = makeGrid(ui->tsKundegruppe, QStringLiteral("dbgKundegruppe"),
                               src(m ? m->tblKundegruppe : nullptr),
@@ -197,7 +199,8 @@ void TfrmInnstill::buildTabs()
     }
     {
         // The article of the current mounting button, picked in the article search.
-        auto *velg = button(ui->tsMonteringsvare, "btnVelgMO_VA_ID", QStringLiteral("Varenummer..."));
+        auto *velg =
+            button(ui->tsMonteringsvare, "btnVelgMO_VA_ID", QStringLiteral("Varenummer..."));
         pageLayout(ui->tsMonteringsvare)->insertWidget(0, velg);
         connect(velg, &QPushButton::clicked, this, [this] {
             guarded([&] {
@@ -249,12 +252,12 @@ void TfrmInnstill::buildTabs()
         auto *inaktive = new QCheckBox(QStringLiteral("Vis også inaktive lager"), page);
         inaktive->setObjectName(QStringLiteral("cbVisInaktiveLager"));
         l->insertWidget(0, inaktive);
-        l->insertWidget(1, makeGrid(page, QStringLiteral("dbgAvdeling"),
-                                    m ? m->dsAvdeling : nullptr,
-                                    {{"AV_ID", "Lagernr. "},
-                                     {"AV_KU_ID", "AV_KU_ID"},
-                                     {"KUNDENAVN", "Lagernavn (kundenavnet)", false, true},
-                                     {"AV_AKTIV", "Aktivt", true}}));
+        l->insertWidget(1,
+                        makeGrid(page, QStringLiteral("dbgAvdeling"), m ? m->dsAvdeling : nullptr,
+                                 {{"AV_ID", "Lagernr. "},
+                                  {"AV_KU_ID", "AV_KU_ID"},
+                                  {"KUNDENAVN", "Lagernavn (kundenavnet)", false, true},
+                                  {"AV_AKTIV", "Aktivt", true}}));
         connect(inaktive, &QCheckBox::toggled, this, [this](bool on) {
             guarded([&] {
                 if (Maindatamodule)
@@ -264,16 +267,16 @@ void TfrmInnstill::buildTabs()
     }
     {
         QWidget *page = ui->tsAutodata;
-        auto *grid = makeGrid(page, QStringLiteral("dbgAutodataLev"),
-                              src(m ? m->tblAutodataLev : nullptr),
-                              {{"ADL_LE_ID", "ADL_LE_ID"},
-                               {"ADL_NAVN", "ADL_NAVN"},
-                               {"ADL_AUTODATA_KU_ID", "ADL_AUTODATA_KU_ID"},
-                               {.field = "ADL_MOLVEX_LE_ID",
-                                .caption = "Leverandør",
-                                .lookup = m ? m->tblLeverandor : nullptr,
-                                .lookupKey = "LE_ID",
-                                .lookupName = "LE_NAVN"}});
+        auto *grid =
+            makeGrid(page, QStringLiteral("dbgAutodataLev"), src(m ? m->tblAutodataLev : nullptr),
+                     {{"ADL_LE_ID", "ADL_LE_ID"},
+                      {"ADL_NAVN", "ADL_NAVN"},
+                      {"ADL_AUTODATA_KU_ID", "ADL_AUTODATA_KU_ID"},
+                      {.field = "ADL_MOLVEX_LE_ID",
+                       .caption = "Leverandør",
+                       .lookup = m ? m->tblLeverandor : nullptr,
+                       .lookupKey = "LE_ID",
+                       .lookupName = "LE_NAVN"}});
         grid->setMaximumHeight(180);
         pageLayout(page)->insertWidget(0, grid);
         d->saveAllGrids.push_back(grid);
@@ -327,9 +330,9 @@ void TfrmInnstill::buildTabs()
     {
         QWidget *page = ui->tsProsjektObjekt;
         auto *split = new QSplitter(Qt::Horizontal, page);
-        split->addWidget(makeGrid(split, QStringLiteral("dbgProsjekt"),
-                                  src(m ? m->tblProsjekt : nullptr),
-                                  {{"PR_ID", "Prosjektnummer"}, {"PR_BESKRIVELSE", "Beskrivelse"}}));
+        split->addWidget(
+            makeGrid(split, QStringLiteral("dbgProsjekt"), src(m ? m->tblProsjekt : nullptr),
+                     {{"PR_ID", "Prosjektnummer"}, {"PR_BESKRIVELSE", "Beskrivelse"}}));
         split->addWidget(makeGrid(split, QStringLiteral("dbgObjekt"),
                                   src(m ? m->tblObjekt : nullptr),
                                   {{"OB_ID", "Objekt"}, {"OB_BESKRIVELSE", "Objektnavn"}}));
@@ -349,8 +352,8 @@ void TfrmInnstill::buildTabs()
     {
         QWidget *page = ui->tsServicePunkter;
         auto *split = new QSplitter(Qt::Horizontal, page);
-        split->addWidget(makeGrid(split, QStringLiteral("dbgServicer"),
-                                  m ? m->dsServicer : nullptr, {{"SE_ID", "Id"}, {"SE_NAVN", "Navn"}}));
+        split->addWidget(makeGrid(split, QStringLiteral("dbgServicer"), m ? m->dsServicer : nullptr,
+                                  {{"SE_ID", "Id"}, {"SE_NAVN", "Navn"}}));
         auto *punkter = makeGrid(split, QStringLiteral("dbgServicePunkter"),
                                  src(m ? m->qryServicePunkter : nullptr),
                                  {{"SP_NAVN", "Servicepunkt"}, {"SP_SORTERING", "Sortering"}});
@@ -361,11 +364,11 @@ void TfrmInnstill::buildTabs()
         punkter->installEventFilter(this);
     }
     {
-        auto *grid = makeGrid(ui->tsLinker, QStringLiteral("dbgLinker"),
-                              src(m ? m->qryLinker : nullptr),
-                              {{"LI_URL", "li_url"},
-                               {"LI_FRIENDLYNAME", "li_friendlyname"},
-                               {"LI_SORTORDER", "li_sortorder"}});
+        auto *grid =
+            makeGrid(ui->tsLinker, QStringLiteral("dbgLinker"), src(m ? m->qryLinker : nullptr),
+                     {{"LI_URL", "li_url"},
+                      {"LI_FRIENDLYNAME", "li_friendlyname"},
+                      {"LI_SORTORDER", "li_sortorder"}});
         pageLayout(ui->tsLinker)->insertWidget(0, grid);
         d->saveAllGrids.push_back(grid);
     }
@@ -385,19 +388,21 @@ void TfrmInnstill::buildAnsattTab()
     auto *lagLogin = button(left, "btnLagSqlLogin", QStringLiteral("Lag ny sql login..."));
     leftLayout->addWidget(lagLogin);
     QTableView *ansattGrid = nullptr;
-    leftLayout->addWidget(ansattGrid = makeGrid(left, QStringLiteral("dbgAnsatt"), m ? m->dsAnsatt : nullptr,
-                                   {{"AN_NAVN", "Navn"},
-                                    {"AN_MEKANIKER", "Mekaniker", true},
-                                    {"AN_SELGER", "Selger", true},
-                                    {"AN_ADMINISTRASJON", "Adm", true},
-                                    {"AN_DAGLIGLEDER", "Daglig leder", true},
-                                    {"AN_STEMPLING", "Stempling", true},
-                                    {"AN_WEB", "Webavtale", true},
-                                    {"AN_SORTERING", "Sorteringsnr"},
-                                    {"AN_SLUTTET", "Sluttet", true}}));
+    leftLayout->addWidget(ansattGrid =
+                              makeGrid(left, QStringLiteral("dbgAnsatt"), m ? m->dsAnsatt : nullptr,
+                                       {{"AN_NAVN", "Navn"},
+                                        {"AN_MEKANIKER", "Mekaniker", true},
+                                        {"AN_SELGER", "Selger", true},
+                                        {"AN_ADMINISTRASJON", "Adm", true},
+                                        {"AN_DAGLIGLEDER", "Daglig leder", true},
+                                        {"AN_STEMPLING", "Stempling", true},
+                                        {"AN_WEB", "Webavtale", true},
+                                        {"AN_SORTERING", "Sorteringsnr"},
+                                        {"AN_SLUTTET", "Sluttet", true}}));
     split->addWidget(left);
     // The chart follows the employee clicked or moved to by key.
-    connect(ansattGrid, &QTableView::clicked, this, [this] { guarded([&] { TegnStatistikkForAnsatt(); }); });
+    connect(ansattGrid, &QTableView::clicked, this,
+            [this] { guarded([&] { TegnStatistikkForAnsatt(); }); });
     ansattGrid->installEventFilter(this);
 
     auto *pc = new QTabWidget(split);
@@ -500,11 +505,11 @@ void TfrmInnstill::buildAnsattTab()
     line(lf, logins, "AN_NDS_BRUKER", "NDS bruker:", false, 150);
     line(lf, logins, "AN_NDS_PASSORD", "NDS Passord:", true, 150);
     right->addWidget(logins);
-    auto *hours = makeGrid(panel, QStringLiteral("dbgArbeidstid"),
-                           m ? ownSource(m->tblArbeidstid) : nullptr,
-                           {{"DAGNAVN", "Ukedag", false, true},
-                            {"AT_START", "Start kl", false, false, true},
-                            {"AT_SLUTT", "Slutt kl", false, false, true}});
+    auto *hours =
+        makeGrid(panel, QStringLiteral("dbgArbeidstid"), m ? ownSource(m->tblArbeidstid) : nullptr,
+                 {{"DAGNAVN", "Ukedag", false, true},
+                  {"AT_START", "Start kl", false, false, true},
+                  {"AT_SLUTT", "Slutt kl", false, false, true}});
     hours->setMinimumHeight(7 * 22 + 30);
     right->addWidget(hours, 1);
     panelLayout->addLayout(right, 1);
@@ -556,10 +561,10 @@ void TfrmInnstill::buildSpecialControls()
     for (const char *column : {"IN_FAST_VA_ID", "IN_DIVERSE_VA_ID", "IN_FAKTURAGEBYR_VA_ID",
                                "IN_KONTANT_KU_ID", "IN_SENTRALFAKTURA_KU_ID", "IN_BILDESTI",
                                "IN_STI_LOKALE_VARER", "IN_STI_TERMINAL", "IN_FIL_TERMINAL"})
-        if (auto *b = findChild<QToolButton *>(QStringLiteral("btnVelg") + QString::fromLatin1(column)))
-            connect(b, &QToolButton::clicked, this, [this, column] {
-                guarded([&] { VelgForFelt(QString::fromLatin1(column)); });
-            });
+        if (auto *b =
+                findChild<QToolButton *>(QStringLiteral("btnVelg") + QString::fromLatin1(column)))
+            connect(b, &QToolButton::clicked, this,
+                    [this, column] { guarded([&] { VelgForFelt(QString::fromLatin1(column)); }); });
     // These two store null, not an empty text, when cleared.
     for (const char *column : {"IN_FAST_VA_ID", "IN_DIVERSE_VA_ID"})
         if (auto *e = findChild<QLineEdit *>(QStringLiteral("ed") + QString::fromLatin1(column)))
@@ -584,7 +589,8 @@ void TfrmInnstill::buildSpecialControls()
     if (auto *g = findChild<QGroupBox *>(QStringLiteral("gbDuell"))) {
         auto *row = new QHBoxLayout;
         row->addWidget(button(g, "btnTestDuell", QStringLiteral("Test kommunikasjon")));
-        row->addWidget(button(g, "btnDuellKontoplan", QStringLiteral("Overfør/oppdater kontoplan")));
+        row->addWidget(
+            button(g, "btnDuellKontoplan", QStringLiteral("Overfør/oppdater kontoplan")));
         row->addStretch(1);
         InnstillUi::formOf(g)->addRow(row);
     }
@@ -668,7 +674,8 @@ void TfrmInnstill::buildSpecialControls()
         });
         connect(pick, &QToolButton::clicked, this, [this, folder] {
             guarded([&] {
-                const QString file = QFileDialog::getOpenFileName(this, QString(), d->kasseskuffMappe);
+                const QString file =
+                    QFileDialog::getOpenFileName(this, QString(), d->kasseskuffMappe);
                 if (file.isEmpty())
                     return;
                 d->kasseskuffMappe = QFileInfo(file).absolutePath();
@@ -693,8 +700,9 @@ void TfrmInnstill::buildSpecialControls()
         rg->setObjectName(QStringLiteral("rgFactoring"));
         auto *rl = new QHBoxLayout(rg);
         auto *bg = new QButtonGroup(rg);
-        const char *const firms[] = {"Nordea Finans", "Høkas Kreditadministrasjon", "SG-Finans",
-                                     "Sparebank1",    "Svea Finans",              "Dnb Nor Finans"};
+        const char *const firms[] = {"Nordea Finans", "Høkas Kreditadministrasjon",
+                                     "SG-Finans",     "Sparebank1",
+                                     "Svea Finans",   "Dnb Nor Finans"};
         for (int i = 0; i < 6; ++i) {
             auto *r = new QRadioButton(QString::fromUtf8(firms[i]), rg);
             r->setObjectName(QStringLiteral("rbFactoring%1").arg(i));
@@ -777,7 +785,8 @@ void TfrmInnstill::SettModus(const Modus &m)
     if (Maindatamodule && Maindatamodule->tblInnstill->isActive() &&
         !Maindatamodule->tblInnstill->isEmpty())
         land = Maindatamodule->tblInnstill->fieldByName(QStringLiteral("IN_LANDKODE")).asString();
-    tab(ui->tsBilvision, m.dekk && land.trimmed().compare(QLatin1String("SE"), Qt::CaseInsensitive) == 0);
+    tab(ui->tsBilvision,
+        m.dekk && land.trimmed().compare(QLatin1String("SE"), Qt::CaseInsensitive) == 0);
     tab(ui->tsBestilling, m.dekk || m.sokemotor || m.standard);
     widget("gbMichelin", m.dekk);
     widget("gbHellanor", m.sokemotor || m.standard);
@@ -826,7 +835,8 @@ void TfrmInnstill::btnMittSqlNavnClick()
     platform::Table *t = Maindatamodule->tblAnsatt;
     if (!t->isActive() || t->isEmpty())
         return;
-    const QString login = Maindatamodule->dbMain->scalar(QStringLiteral("select session_user::text")).toString();
+    const QString login =
+        Maindatamodule->dbMain->scalar(QStringLiteral("select session_user::text")).toString();
     if (!t->isEditing())
         t->edit();
     t->fieldByName(QStringLiteral("AN_SQL_LOGIN")).setValue(login);
@@ -844,8 +854,7 @@ void TfrmInnstill::edAutoSmsStartExit()
         return; // the empty mask leaves the start time as it was
     const QTime time = QTime::fromString(e->text(), QStringLiteral("H:mm"));
     if (!time.isValid()) {
-        platform::showMessage(
-            QStringLiteral("%1 er ikke et gyldig klokkeslett.").arg(e->text()));
+        platform::showMessage(QStringLiteral("%1 er ikke et gyldig klokkeslett.").arg(e->text()));
         return;
     }
     platform::Table *t = Maindatamodule->tblInnstill;
@@ -858,7 +867,8 @@ void TfrmInnstill::edAutoSmsStartExit()
 void TfrmInnstill::rgFactoringClick(int firm)
 {
     for (int i = 0; i < 6; ++i)
-        if (QWidget *g = ui->tsFactoring->findChild<QWidget *>(QString::fromLatin1(kFactoringGroups[i])))
+        if (QWidget *g =
+                ui->tsFactoring->findChild<QWidget *>(QString::fromLatin1(kFactoringGroups[i])))
             g->setVisible(i == firm);
 }
 
@@ -950,7 +960,8 @@ void TfrmInnstill::visBakgrunnsfarge()
     if (!b || !Maindatamodule)
         return;
     const int v =
-        Maindatamodule->tblInnstill->fieldByName(QStringLiteral("IN_AVTALEBOK_BAKGRUNNSFARGE")).asInteger();
+        Maindatamodule->tblInnstill->fieldByName(QStringLiteral("IN_AVTALEBOK_BAKGRUNNSFARGE"))
+            .asInteger();
     const QColor c = fromColourValue(v == 0 ? kStandardBakgrunn : v);
     b->setText(v == 0 ? QStringLiteral("Standard bakgrunnsfarge") : c.name());
     b->setStyleSheet(QStringLiteral("background-color: %1").arg(c.name()));
@@ -972,7 +983,8 @@ void TfrmInnstill::SettBakgrunnsfarge(int colour)
     if (!Maindatamodule)
         return;
     Maindatamodule->dbMain->exec(
-        QStringLiteral("update innstill set IN_AVTALEBOK_BAKGRUNNSFARGE = :c"), {{QStringLiteral("c"), colour}});
+        QStringLiteral("update innstill set IN_AVTALEBOK_BAKGRUNNSFARGE = :c"),
+        {{QStringLiteral("c"), colour}});
     Maindatamodule->tblInnstill->refresh();
     visBakgrunnsfarge();
 }
@@ -1032,7 +1044,8 @@ void TfrmInnstill::VelgForFelt(const QString &column)
     } else {
         // The hand-terminal file: its folder and its name, each in its own column.
         const QString file = QFileDialog::getOpenFileName(
-            this, QString(), QDir(d->terminalMappe).filePath(QStringLiteral("datafraterminal.txt")));
+            this, QString(),
+            QDir(d->terminalMappe).filePath(QStringLiteral("datafraterminal.txt")));
         if (file.isEmpty())
             return;
         const QFileInfo info(file);

@@ -14,12 +14,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -33,12 +33,13 @@ bool ErSelvEllerUnder(platform::Connection &c, int group, int candidate)
 {
     // Walks up from the candidate; UNION stops on a circle already in the table.
     return c
-        .scalar(QStringLiteral("with recursive opp(id) as (\n"
-                               "  select :kandidat::int\n"
-                               "  union\n"
-                               "  select g.vg_mor_vg_id from varegruppe g join opp on g.vg_id = opp.id\n"
-                               "   where g.vg_mor_vg_id is not null)\n"
-                               "select exists (select 1 from opp where id = :gruppe::int)"),
+        .scalar(QStringLiteral(
+                    "with recursive opp(id) as (\n"
+                    "  select :kandidat::int\n"
+                    "  union\n"
+                    "  select g.vg_mor_vg_id from varegruppe g join opp on g.vg_id = opp.id\n"
+                    "   where g.vg_mor_vg_id is not null)\n"
+                    "select exists (select 1 from opp where id = :gruppe::int)"),
                 {{QStringLiteral("kandidat"), candidate}, {QStringLiteral("gruppe"), group}})
         .toBool();
 }
@@ -51,8 +52,10 @@ void FlyttUnder(platform::Connection &c, const QList<int> &moved, int target)
             continue;
         if (ErSelvEllerUnder(c, id, target)) {
             auto name = [&](int g) {
-                return c.scalar(QStringLiteral("select vg_navn::text from varegruppe where vg_id = :id"),
-                                {{QStringLiteral("id"), g}})
+                return c
+                    .scalar(
+                        QStringLiteral("select vg_navn::text from varegruppe where vg_id = :id"),
+                        {{QStringLiteral("id"), g}})
                     .toString();
             };
             throw platform::Error(
@@ -200,8 +203,7 @@ void TfrmInnstill::buildVaregruppeTab()
     gb->setObjectName(QStringLiteral("gbVaregruppe"));
     auto *form = new QFormLayout(gb);
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    platform::DataSource *ds =
-        VareDatamodule ? ownSource(VareDatamodule->tblVaregruppe) : nullptr;
+    platform::DataSource *ds = VareDatamodule ? ownSource(VareDatamodule->tblVaregruppe) : nullptr;
     d->dsVaregruppe = ds;
     auto line = [&](const char *field, const char *caption, int width, QWidget *extra = nullptr) {
         auto *e = new QLineEdit(gb);
@@ -256,10 +258,11 @@ void TfrmInnstill::buildVaregruppeTab()
         guarded([&] {
             if (item && VareDatamodule && !d->byggerTre)
                 VareDatamodule->tblVaregruppe->locate(QStringLiteral("VG_ID"),
-                                                       item->data(0, TVaregruppeTre::IdRole));
+                                                      item->data(0, TVaregruppeTre::IdRole));
         });
     });
-    connect(ikke, &QPushButton::clicked, this, [this] { guarded([&] { btnIkkeUndergruppeClick(); }); });
+    connect(ikke, &QPushButton::clicked, this,
+            [this] { guarded([&] { btnIkkeUndergruppeClick(); }); });
     if (ds)
         connect(ds, &platform::DataSource::stateChanged, this, [this] {
             guarded([&] {
@@ -277,7 +280,8 @@ void TfrmInnstill::ByggVaregruppeTre()
     platform::Table *t = VareDatamodule->tblVaregruppe;
     if (!t->isActive())
         t->open();
-    const QVariant current = t->isEmpty() ? QVariant() : t->fieldByName(QStringLiteral("VG_ID")).value();
+    const QVariant current =
+        t->isEmpty() ? QVariant() : t->fieldByName(QStringLiteral("VG_ID")).value();
     d->byggerTre = true;
     struct Done
     {

@@ -1,46 +1,46 @@
 #include "articles/VareDatamodule.h"
 #include "articles/frmVareSok.h"
 #include "foundation/Credentials.h"
-#include "orders/OrdreBeregning.h"
-#include "foundation/frmInnstillVaregruppe.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstill.h"
 #include "foundation/frmInnstillFields.h"
 #include "foundation/frmInnstillGrid.h"
+#include "foundation/frmInnstillVaregruppe.h"
+#include "orders/OrdreBeregning.h"
+#include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
-#include "platform/data/table.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMap>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableView>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QMimeData>
-#include <QSet>
-#include <QAction>
-#include <QDate>
-#include <QMap>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
-#include <QListWidget>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
-#include <QDropEvent>
-#include <QTest>
 
 namespace {
 
@@ -304,10 +304,19 @@ private Q_SLOTS:
         navn->setFocus();
         QTest::keyClicks(navn, QStringLiteral("Ola Mekaniker"));
         QCOMPARE(post(m->dataset()), QString());
-        const int id = f.scalar(QStringLiteral("select an_id from ansatt where an_navn = 'Ola Mekaniker'")).toInt();
+        const int id =
+            f.scalar(QStringLiteral("select an_id from ansatt where an_navn = 'Ola Mekaniker'"))
+                .toInt();
         QVERIFY(id > 0);
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from arbeidstid where at_an_id = %1").arg(id)).toInt(), 7);
-        QCOMPARE(f.scalar(QStringLiteral("select count(distinct at_dag) from arbeidstid where at_an_id = %1").arg(id)).toInt(), 7);
+        QCOMPARE(
+            f.scalar(QStringLiteral("select count(*) from arbeidstid where at_an_id = %1").arg(id))
+                .toInt(),
+            7);
+        QCOMPARE(f.scalar(QStringLiteral(
+                              "select count(distinct at_dag) from arbeidstid where at_an_id = %1")
+                              .arg(id))
+                     .toInt(),
+                 7);
         // Shown at once in the working-hours grid, Sunday first.
         auto *hours = grid(w, "dbgArbeidstid");
         QCOMPARE(hours->rowCount(), 7);
@@ -343,13 +352,19 @@ private Q_SLOTS:
         f.prompt.clear();
         f.prompt.answer(yes ? platform::Button::Yes : platform::Button::No);
         QCOMPARE(post(m->dataset()), yes ? QString() : QStringLiteral("<abort>"));
-        QVERIFY(f.prompt.texts().join(QString()).startsWith(QStringLiteral("Vil du opprette et nytt lager?")));
+        QVERIFY(f.prompt.texts().join(QString()).startsWith(
+            QStringLiteral("Vil du opprette et nytt lager?")));
         QVERIFY(!m->dataset()->isEditing());
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from avdeling where av_ku_id = 900")).toInt(), yes ? 1 : 0);
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from beholdning where bh_av_ku_id = 900")).toInt(),
+        QCOMPARE(
+            f.scalar(QStringLiteral("select count(*) from avdeling where av_ku_id = 900")).toInt(),
+            yes ? 1 : 0);
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from beholdning where bh_av_ku_id = 900"))
+                     .toInt(),
                  yes ? articles : 0);
         if (yes)
-            QCOMPARE(f.scalar(QStringLiteral("select av_aktiv from avdeling where av_ku_id = 900")).toInt(), 1);
+            QCOMPARE(f.scalar(QStringLiteral("select av_aktiv from avdeling where av_ku_id = 900"))
+                         .toInt(),
+                     1);
     }
 
     void departmentRefusals_data()
@@ -376,15 +391,18 @@ private Q_SLOTS:
         QFETCH(QString, message);
         Fixture f;
         addDepartmentCustomer(f);
-        f.exec(QStringLiteral("insert into avdeling (av_ku_id, av_id, av_aktiv) values (900, 77, 1)"));
-        f.exec(QStringLiteral("insert into ansatt (an_id, an_navn, an_av_ku_id) values (900, 'Kari', 900)"));
+        f.exec(
+            QStringLiteral("insert into avdeling (av_ku_id, av_id, av_aktiv) values (900, 77, 1)"));
+        f.exec(QStringLiteral(
+            "insert into ansatt (an_id, an_navn, an_av_ku_id) values (900, 'Kari', 900)"));
         TfrmInnstill &w = f.open();
         showPage(w, "tsLager");
         auto *m = grid(w, "dbgAvdeling");
         QVERIFY(m->dataset()->locate(QStringLiteral("AV_KU_ID"), 900));
         f.prompt.clear();
         if (action == QLatin1String("deactivate")) {
-            const QModelIndex cell = m->index(m->dataset()->recNo(), m->columnOf(QStringLiteral("AV_AKTIV")));
+            const QModelIndex cell =
+                m->index(m->dataset()->recNo(), m->columnOf(QStringLiteral("AV_AKTIV")));
             QVERIFY(m->flags(cell) & Qt::ItemIsUserCheckable);
             QVERIFY(!m->setData(cell, Qt::Unchecked, Qt::CheckStateRole));
             QVERIFY(f.prompt.texts().contains(message));
@@ -401,15 +419,20 @@ private Q_SLOTS:
             QCOMPARE(refused, message);
         }
         QVERIFY(!m->dataset()->isEditing());
-        QCOMPARE(f.scalar(QStringLiteral("select av_aktiv from avdeling where av_ku_id = 900")).toInt(), 1);
-        QCOMPARE(f.scalar(QStringLiteral("select av_id from avdeling where av_ku_id = 900")).toInt(), 77);
+        QCOMPARE(
+            f.scalar(QStringLiteral("select av_aktiv from avdeling where av_ku_id = 900")).toInt(),
+            1);
+        QCOMPARE(
+            f.scalar(QStringLiteral("select av_id from avdeling where av_ku_id = 900")).toInt(),
+            77);
     }
 
     void inactiveDepartmentsShownOnRequest()
     {
         Fixture f;
         addDepartmentCustomer(f);
-        f.exec(QStringLiteral("insert into avdeling (av_ku_id, av_id, av_aktiv) values (900, 77, 0)"));
+        f.exec(
+            QStringLiteral("insert into avdeling (av_ku_id, av_id, av_aktiv) values (900, 77, 0)"));
         TfrmInnstill &w = f.open();
         showPage(w, "tsLager");
         auto *m = grid(w, "dbgAvdeling");
@@ -430,18 +453,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("sentral");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("hidden");
-        QTest::newRow("standard")
-            << false << true << false << false
-            << QStringList{"tsAutodata", "tsLager", "tsProsjektObjekt", "tsVerkstedmeny",
-                           "tsServicePunkter", "tsBestilling", "gbHellanor", "gbAnsattLeverandorLogin"}
-            << QStringList{"tsSentralstyring", "tsBilvision", "gbMichelin", "gbValvoline",
-                           "btnVarenrAvgift"};
-        QTest::newRow("tyre")
-            << true << false << false << false
-            << QStringList{"tsLager", "tsProsjektObjekt", "tsBestilling", "gbMichelin",
-                           "btnVarenrAvgift"}
-            << QStringList{"tsAutodata", "tsVerkstedmeny", "tsServicePunkter", "tsSentralstyring",
-                           "gbHellanor", "gbAnsattLeverandorLogin", "gbValvoline"};
+        QTest::newRow("standard") << false << true << false << false
+                                  << QStringList{"tsAutodata",       "tsLager",
+                                                 "tsProsjektObjekt", "tsVerkstedmeny",
+                                                 "tsServicePunkter", "tsBestilling",
+                                                 "gbHellanor",       "gbAnsattLeverandorLogin"}
+                                  << QStringList{"tsSentralstyring", "tsBilvision", "gbMichelin",
+                                                 "gbValvoline", "btnVarenrAvgift"};
+        QTest::newRow("tyre") << true << false << false << false
+                              << QStringList{"tsLager", "tsProsjektObjekt", "tsBestilling",
+                                             "gbMichelin", "btnVarenrAvgift"}
+                              << QStringList{"tsAutodata",       "tsVerkstedmeny",
+                                             "tsServicePunkter", "tsSentralstyring",
+                                             "gbHellanor",       "gbAnsattLeverandorLogin",
+                                             "gbValvoline"};
         QTest::newRow("tyre chain")
             << true << false << false << true << QStringList{"tsSentralstyring"} << QStringList{};
         QTest::newRow("search engine")
@@ -529,7 +554,8 @@ private Q_SLOTS:
         QVERIFY(m->dataset()->isEditing());
         w.DoSaveAllTables();
         QVERIFY(!m->dataset()->isEditing());
-        QCOMPARE(f.scalar(QStringLiteral("select sk_navn from salgskonto where sk_konto = '3999'")).toString(),
+        QCOMPARE(f.scalar(QStringLiteral("select sk_navn from salgskonto where sk_konto = '3999'"))
+                     .toString(),
                  QStringLiteral("Salg diverse"));
     }
 
@@ -538,8 +564,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("editor");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("found");
-        QTest::newRow("town, any case") << "edSokPoststed" << "berg" << "5003";
-        QTest::newRow("post code") << "edSokPostnr" << "70" << "7010";
+        QTest::newRow("town, any case") << "edSokPoststed"
+                                        << "berg"
+                                        << "5003";
+        QTest::newRow("post code") << "edSokPostnr"
+                                   << "70"
+                                   << "7010";
     }
 
     void postCodeSearch()
@@ -571,19 +601,23 @@ private Q_SLOTS:
             QTest::keyClicks(port, QStringLiteral("COM3"));
         }
         platform::Registry reg;
-        QCOMPARE(reg.stringOr(QStringLiteral("Windows\\frmInnstill"), QStringLiteral("edComPort"), {}),
-                 QStringLiteral("COM3"));
+        QCOMPARE(
+            reg.stringOr(QStringLiteral("Windows\\frmInnstill"), QStringLiteral("edComPort"), {}),
+            QStringLiteral("COM3"));
         f.form.reset();
         TfrmInnstill &again = f.open();
-        QCOMPARE(again.findChild<QLineEdit *>(QStringLiteral("edComPort"))->text(), QStringLiteral("COM3"));
+        QCOMPARE(again.findChild<QLineEdit *>(QStringLiteral("edComPort"))->text(),
+                 QStringLiteral("COM3"));
     }
 
     void reminderStart_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("07:30") << "0730" << "07:30";
-        QTest::newRow("empty leaves it") << "" << "06:00";
+        QTest::newRow("07:30") << "0730"
+                               << "07:30";
+        QTest::newRow("empty leaves it") << ""
+                                         << "06:00";
     }
 
     void reminderStart()
@@ -591,7 +625,8 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         Fixture f;
-        f.exec(QStringLiteral("update innstill set in_auto_sms_start = timestamp '2020-01-01 06:00'"));
+        f.exec(
+            QStringLiteral("update innstill set in_auto_sms_start = timestamp '2020-01-01 06:00'"));
         TfrmInnstill &w = f.open();
         showPage(w, "tsDiverse");
         auto *ed = w.findChild<QLineEdit *>(QStringLiteral("edAutoSmsStart"));
@@ -602,8 +637,10 @@ private Q_SLOTS:
         Q_EMIT ed->editingFinished();
         if (f.dm.tblInnstill->isEditing())
             QCOMPARE(post(f.dm.tblInnstill), QString());
-        QCOMPARE(f.scalar(QStringLiteral("select to_char(in_auto_sms_start, 'HH24:MI') from innstill")).toString(),
-                 stored);
+        QCOMPARE(
+            f.scalar(QStringLiteral("select to_char(in_auto_sms_start, 'HH24:MI') from innstill"))
+                .toString(),
+            stored);
     }
 
     void factoringShowsTheChosenFirm()
@@ -611,7 +648,8 @@ private Q_SLOTS:
         Fixture f;
         TfrmInnstill &w = f.open();
         showPage(w, "tsFactoring");
-        const char *const groups[] = {"gbNordea", "gbHokas", "gbSGFinans", "gbSparebank1", "gbSvea", "gbDnbNor"};
+        const char *const groups[] = {"gbNordea",     "gbHokas", "gbSGFinans",
+                                      "gbSparebank1", "gbSvea",  "gbDnbNor"};
         for (const char *g : groups)
             QVERIFY(w.findChild<QWidget *>(QString::fromLatin1(g))->isHidden());
         w.findChild<QRadioButton *>(QStringLiteral("rbFactoring1"))->click();
@@ -652,8 +690,7 @@ private Q_SLOTS:
                               Qt::NoModifier);
         QCoreApplication::sendEvent(tree->viewport(), &enter);
         QVERIFY(enter.isAccepted());
-        QDragMoveEvent move(r.center(), Qt::MoveAction, mime.get(), Qt::LeftButton,
-                            Qt::NoModifier);
+        QDragMoveEvent move(r.center(), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(tree->viewport(), &move);
         QVERIFY(move.isAccepted());
         QDropEvent ev(QPointF(r.center()), Qt::MoveAction, mime.get(), Qt::LeftButton,
@@ -669,14 +706,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("parents"); // vg_id:parent of 10, 11, 12, 20 after the drop
         QTest::newRow("top group under another top group")
             << QList<int>{20} << 12 << false << "10:-,11:10,12:11,20:12";
-        QTest::newRow("subgroup to another tree") << QList<int>{12} << 20 << false
-                                                  << "10:-,11:10,12:20,20:-";
-        QTest::newRow("onto itself changes nothing") << QList<int>{11} << 11 << false
-                                                     << "10:-,11:10,12:11,20:-";
-        QTest::newRow("under its own child") << QList<int>{10} << 11 << true
-                                             << "10:-,11:10,12:11,20:-";
-        QTest::newRow("under its grandchild") << QList<int>{10} << 12 << true
-                                              << "10:-,11:10,12:11,20:-";
+        QTest::newRow("subgroup to another tree")
+            << QList<int>{12} << 20 << false << "10:-,11:10,12:20,20:-";
+        QTest::newRow("onto itself changes nothing")
+            << QList<int>{11} << 11 << false << "10:-,11:10,12:11,20:-";
+        QTest::newRow("under its own child")
+            << QList<int>{10} << 11 << true << "10:-,11:10,12:11,20:-";
+        QTest::newRow("under its grandchild")
+            << QList<int>{10} << 12 << true << "10:-,11:10,12:11,20:-";
         QTest::newRow("two groups, one would circle")
             << QList<int>{20, 11} << 12 << true << "10:-,11:10,12:11,20:-";
     }
@@ -697,12 +734,15 @@ private Q_SLOTS:
         QCOMPARE(groupItem(tree, 12)->parent(), groupItem(tree, 11));
         f.prompt.clear();
         dropOn(tree, dragged, target);
-        const bool shown = f.prompt.texts().join(QString()).contains(QStringLiteral("egne undergrupper"));
+        const bool shown =
+            f.prompt.texts().join(QString()).contains(QStringLiteral("egne undergrupper"));
         QCOMPARE(shown, refused);
         QStringList got;
         for (int id : {10, 11, 12, 20}) {
-            const QVariant mor = f.scalar(QStringLiteral("select vg_mor_vg_id from varegruppe where vg_id = %1").arg(id));
-            got << QStringLiteral("%1:%2").arg(id).arg(mor.isNull() ? QStringLiteral("-") : mor.toString());
+            const QVariant mor = f.scalar(
+                QStringLiteral("select vg_mor_vg_id from varegruppe where vg_id = %1").arg(id));
+            got << QStringLiteral("%1:%2").arg(id).arg(mor.isNull() ? QStringLiteral("-")
+                                                                    : mor.toString());
         }
         QCOMPARE(got.join(QLatin1Char(',')), parents);
         // The tree shows the table as it now stands.
@@ -736,7 +776,8 @@ private Q_SLOTS:
         tree->setCurrentItem(groupItem(tree, 11));
         QCOMPARE(f.vm->tblVaregruppe->fieldByName(QStringLiteral("VG_ID")).asInteger(), 11);
         w.findChild<QPushButton *>(QStringLiteral("btnIkkeUndergruppe"))->click();
-        QVERIFY(f.scalar(QStringLiteral("select vg_mor_vg_id from varegruppe where vg_id = 11")).isNull());
+        QVERIFY(f.scalar(QStringLiteral("select vg_mor_vg_id from varegruppe where vg_id = 11"))
+                    .isNull());
         QCOMPARE(groupItem(tree, 11)->parent(), nullptr);
         QCOMPARE(groupItem(tree, 12)->parent(), groupItem(tree, 11));
         QDir().mkpath(QStringLiteral("shots"));
@@ -748,7 +789,8 @@ private Q_SLOTS:
         QFile file(TfrmInnstill::KidFil());
         if (!file.open(QIODevice::ReadOnly))
             return {QStringLiteral("<none>")};
-        return QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        return QString::fromLatin1(file.readAll())
+            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
 
     static void addKid(TfrmInnstill &w, int kind, const QString &text)
@@ -837,7 +879,8 @@ private Q_SLOTS:
         showPage(w, "tsKidOppsett");
         f.prompt.clear();
         addKid(w, 1, QStringLiteral("6"));
-        QVERIFY(f.prompt.texts().join(QString()).startsWith(QStringLiteral("Kan ikke skrive filen")));
+        QVERIFY(
+            f.prompt.texts().join(QString()).startsWith(QStringLiteral("Kan ikke skrive filen")));
         QCOMPARE(w.findChild<QListWidget *>(QStringLiteral("KIDOppsettFelt"))->count(), 1);
         QDir(TfrmInnstill::KidFil()).removeRecursively();
     }
@@ -846,23 +889,27 @@ private Q_SLOTS:
     // appointment, and by the order's own employee; and a line of a quote not invoiced.
     static void addHours(Fixture &f, int year)
     {
-        f.db.connection().execScript(QStringLiteral(
-            "insert into ansatt (an_id, an_navn, an_mekaniker, an_sluttet) values "
-            "(801, 'Per', 1, 0), (802, 'Pål', 1, 0), (803, 'Kontor', 0, 0);"
-            "insert into vare (va_id, va_navn) values ('ARB', 'Arbeid');"
-            "insert into ordre (or_id, or_fra_av_ku_id, or_dato, or_status, or_fakturadato, or_an_id) values "
-            "(9001, 1, now(), 1, make_timestamp(%1, 3, 10, 0, 0, 0), 803),"
-            "(9002, 1, now(), 1, make_timestamp(%2, 1, 5, 0, 0, 0), 801),"
-            "(9003, 1, now(), 1, make_timestamp(%2, 2, 5, 0, 0, 0), 803),"
-            "(9004, 1, now(), 1, null, 801);"
-            "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_enhet) values "
-            "(9101, 9001, 'ARB', 4, 500, 'TIME'), (9102, 9002, 'ARB', 1, 500, 'TIM'),"
-            "(9103, 9003, 'ARB', 3, 500, 'tim'), (9104, 9004, 'ARB', 9, 500, 'TIM');"
-            "insert into ordrelinjemekaniker (olm_ol_id, olm_an_id, olm_antall) values "
-            "(9101, 801, 2.5), (9101, 802, 1.5);"
-            "insert into avtalebok (ab_id, ab_an_id, ab_or_id, ab_fra) values (9201, 802, 9003, now())")
-                   .arg(year - 1)
-                   .arg(year));
+        f.db.connection().execScript(
+            QStringLiteral(
+                "insert into ansatt (an_id, an_navn, an_mekaniker, an_sluttet) values "
+                "(801, 'Per', 1, 0), (802, 'Pål', 1, 0), (803, 'Kontor', 0, 0);"
+                "insert into vare (va_id, va_navn) values ('ARB', 'Arbeid');"
+                "insert into ordre (or_id, or_fra_av_ku_id, or_dato, or_status, or_fakturadato, "
+                "or_an_id) values "
+                "(9001, 1, now(), 1, make_timestamp(%1, 3, 10, 0, 0, 0), 803),"
+                "(9002, 1, now(), 1, make_timestamp(%2, 1, 5, 0, 0, 0), 801),"
+                "(9003, 1, now(), 1, make_timestamp(%2, 2, 5, 0, 0, 0), 803),"
+                "(9004, 1, now(), 1, null, 801);"
+                "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_enhet) "
+                "values "
+                "(9101, 9001, 'ARB', 4, 500, 'TIME'), (9102, 9002, 'ARB', 1, 500, 'TIM'),"
+                "(9103, 9003, 'ARB', 3, 500, 'tim'), (9104, 9004, 'ARB', 9, 500, 'TIM');"
+                "insert into ordrelinjemekaniker (olm_ol_id, olm_an_id, olm_antall) values "
+                "(9101, 801, 2.5), (9101, 802, 1.5);"
+                "insert into avtalebok (ab_id, ab_an_id, ab_or_id, ab_fra) values (9201, 802, "
+                "9003, now())")
+                .arg(year - 1)
+                .arg(year));
     }
 
     static QMap<QString, QList<qreal>> chartSeries(TfrmInnstill &w, QString *title = nullptr)
@@ -963,8 +1010,10 @@ private Q_SLOTS:
         QVERIFY(!f.dm.tblAnsatt->isEmpty());
         const int id = f.dm.tblAnsatt->fieldByName(QStringLiteral("AN_ID")).asInteger();
         w.findChild<QPushButton *>(QStringLiteral("btnMittSqlNavn"))->click();
-        QCOMPARE(f.scalar(QStringLiteral("select an_sql_login from ansatt where an_id = %1").arg(id)).toString(),
-                 f.scalar(QStringLiteral("select session_user::text")).toString());
+        QCOMPARE(
+            f.scalar(QStringLiteral("select an_sql_login from ansatt where an_id = %1").arg(id))
+                .toString(),
+            f.scalar(QStringLiteral("select session_user::text")).toString());
     }
 
     void articlesOfAGroup()
@@ -1010,9 +1059,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("07:30") << "07:30" << "1899-12-30 07:30";
-        QTest::newRow("7:05") << "7:05" << "1899-12-30 07:05";
-        QTest::newRow("not a time") << "25:99" << "1899-12-30 08:00";
+        QTest::newRow("07:30") << "07:30"
+                               << "1899-12-30 07:30";
+        QTest::newRow("7:05") << "7:05"
+                              << "1899-12-30 07:05";
+        QTest::newRow("not a time") << "25:99"
+                                    << "1899-12-30 08:00";
     }
 
     void workingHoursAsTimeOfDay()
@@ -1020,8 +1072,9 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         Fixture f;
-        f.exec(QStringLiteral("insert into ansatt (an_id, an_navn, an_mekaniker, an_sluttet, an_sortering) "
-                              "values (700, 'Aase', 1, 0, -1)"));
+        f.exec(QStringLiteral(
+            "insert into ansatt (an_id, an_navn, an_mekaniker, an_sluttet, an_sortering) "
+            "values (700, 'Aase', 1, 0, -1)"));
         f.dm.CreateAnsattArbeidstid(700);
         TfrmInnstill &w = f.open();
         showPage(w, "tsAnsatt");
@@ -1035,8 +1088,9 @@ private Q_SLOTS:
         m->setData(start, typed);
         if (m->dataset()->isEditing())
             QCOMPARE(post(m->dataset()), QString());
-        QCOMPARE(f.scalar(QStringLiteral("select to_char(at_start, 'YYYY-MM-DD HH24:MI') from arbeidstid "
-                                         "where at_an_id = 700 and at_dag = 2"))
+        QCOMPARE(f.scalar(QStringLiteral(
+                              "select to_char(at_start, 'YYYY-MM-DD HH24:MI') from arbeidstid "
+                              "where at_an_id = 700 and at_dag = 2"))
                      .toString(),
                  stored);
         QCOMPARE(f.prompt.texts().isEmpty(), typed != QLatin1String("25:99"));
@@ -1045,8 +1099,10 @@ private Q_SLOTS:
     void lookupColumnsShowNames()
     {
         Fixture f;
-        f.exec(QStringLiteral("insert into betalingsbetingelse (bt_id, bt_navn, bt_dagerkreditt) values (7001, '30 dager netto', 30);"));
-        f.exec(QStringLiteral("insert into kundegruppe (kg_id, kg_navn, kg_bt_id) values (7001, 'Storkunder', 7001)"));
+        f.exec(QStringLiteral("insert into betalingsbetingelse (bt_id, bt_navn, bt_dagerkreditt) "
+                              "values (7001, '30 dager netto', 30);"));
+        f.exec(QStringLiteral("insert into kundegruppe (kg_id, kg_navn, kg_bt_id) values (7001, "
+                              "'Storkunder', 7001)"));
         TfrmInnstill &w = f.open();
         showPage(w, "tsKundegruppe");
         auto *m = grid(w, "dbgKundegruppe");
@@ -1057,7 +1113,8 @@ private Q_SLOTS:
         // Picked in the list: the key is stored.
         auto *view = w.findChild<QTableView *>(QStringLiteral("dbgKundegruppe"));
         const QModelIndex cell = m->index(row, m->columnOf(QStringLiteral("KG_BT_ID")));
-        std::unique_ptr<QWidget> editor(view->itemDelegate()->createEditor(view->viewport(), {}, cell));
+        std::unique_ptr<QWidget> editor(
+            view->itemDelegate()->createEditor(view->viewport(), {}, cell));
         auto *combo = qobject_cast<QComboBox *>(editor.get());
         QVERIFY(combo);
         view->itemDelegate()->setEditorData(combo, cell);
@@ -1065,7 +1122,8 @@ private Q_SLOTS:
         combo->setCurrentIndex(0);
         view->itemDelegate()->setModelData(combo, m, cell);
         QCOMPARE(post(m->dataset()), QString());
-        QVERIFY(f.scalar(QStringLiteral("select kg_bt_id from kundegruppe where kg_id = 7001")).isNull());
+        QVERIFY(f.scalar(QStringLiteral("select kg_bt_id from kundegruppe where kg_id = 7001"))
+                    .isNull());
     }
 
     void centralView()
