@@ -210,6 +210,19 @@ void BM_Bare_TyreDimensionInName(benchmark::State &state)
          {});
 }
 
+// What a search pays before its statement: the window reads its packets on a connection
+// of its own, opened again for every search whose rows were not all read.
+void BM_OpenPacketConnection(benchmark::State &state)
+{
+    for (auto _ : state) {
+        platform::Connection c(QStringLiteral("bench-varesok-packets"));
+        c.setParameters(g_shop->parameters());
+        c.open();
+        c.close();
+    }
+}
+
+BENCHMARK(BM_OpenPacketConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Search_NumberPrefix)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchSql_NumberPrefix)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Bare_NumberPrefix)->Unit(benchmark::kMillisecond)->UseRealTime();
