@@ -66,12 +66,13 @@ double round2(double v)
     return std::round(v * 100) / 100;
 }
 
-// "0.00" with the locale's decimal separator and no grouping.
+// "0.00" with the locale's decimal separator, no grouping and a plain minus (the
+// Norwegian locale's own minus sign is U+2212).
 QString fmt(double v)
 {
-    QLocale loc;
-    loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    return loc.toString(round2(v) + 0.0, 'f', 2);
+    QString s = QString::number(round2(v) + 0.0, 'f', 2);
+    s.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return s;
 }
 
 // An amount edit: empty, a lone sign or separator counts as 0.

@@ -1,0 +1,542 @@
+#include "foundation/Maindatamodule.h"
+#include "orders/OrdreDataModule.h"
+#include "payments/frmOrdrebetaling.h"
+#include "platform/data/field.h"
+#include "platform/data/memorytable.h"
+#include "platform/data/query.h"
+#include "platform/pause.h"
+#include "scriptedprompt.h"
+#include "testdatabase.h"
+#include "testenv.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <ctime>
+#include <functional>
+
+using namespace platform;
+
+namespace {
+
+QString T(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+// Order 10 has one line of 361.00 at 25 % VAT: 451.25 to pay.
+const char *shopRows = R"(
+insert into kunde (ku_id, ku_navn) values (100, 'Avdeling Sentrum');
+insert into avdeling (av_ku_id, av_id, av_aktiv) values (100, 1, 1);
+insert into betalingsbetingelse (bt_id, bt_navn, bt_dagerkreditt) values (1, 'Kontant', 0);
+insert into leveringsbetingelse (lb_id, lb_navn) values (1, 'Hentes') on conflict do nothing;
+insert into kunde (ku_id, ku_navn, ku_bt_id) values (500, 'Ola Nordmann', 1);
+insert into varegruppe (vg_id, vg_navn) values (5, 'Deler');
+insert into vare (va_id, va_navn, va_vg_id, va_lagerstyres, va_mvakode) values ('B1', 'Ventil', 5, 0, 1);
+delete from ansatt;
+insert into ansatt (an_id, an_navn, an_av_ku_id, an_ra_id) values (7, 'Kari', 100, null);
+update innstill set in_mvasats = 25, in_oreavrunding = 0, in_av_ku_id = 100, in_kontant_ku_id = 500;
+insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bt_id, or_lb_id, or_fra_av_ku_id, or_dato,
+  or_status, or_mvasats, or_an_id, or_internfaktura, or_vare_alltid_med)
+  values (10, 1010, 500, 1, 1, 100, localtimestamp, 2, 25, 7, 0, 1);
+insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_bestilt, ol_levert, ol_pris,
+  ol_rabattprosent, ol_mvakode, ol_enhet, ol_linjenr)
+  values (90001, 10, 'B1', 1, 1, 361, 0, 1, 'STK', 1);
+)";
+
+class TestContext : public TOrdreContext
+{
+public:
+    bool StandardInstalled() const override { return true; }
+    bool DekkInstalled() const override { return false; }
+    bool TovrikInstalled() const override { return false; }
+    bool UlmaroStyrt() const override { return false; }
+    int LoginAnId() const override { return 7; }
+    int LoginRaId() const override { return 0; }
+    int LoginAvKuId() const override { return 100; }
+    bool MakeSameOrder() const override { return false; }
+    int LastOrKuId() const override { return -1; }
+    int LastOrBileierId() const override { return -1; }
+    QString DokPath() const override { return QString(); }
+    bool KidEgenDef() const override { return false; }
+    void SetAskQuestion(bool) override {}
+    void ShowOrderWindow() override {}
+};
+
+// A card terminal that records what it was asked and answers as told.
+class FakeTerminal : public TBankterminal
+{
+public:
+    bool klar = true, godkjenn = true;
+    QString kvittering;
+    int issuer = 0;
+    QStringList kall;
+    bool Klar(int) override { return klar; }
+    bool Betal(int type, TTerminalTransaksjon kind, qint64 belop, qint64 kontant,
+               const QString &op) override
+    {
+        kall << QStringLiteral("%1 %2 %3 %4 %5")
+                    .arg(type)
+                    .arg(int(kind))
+                    .arg(belop)
+                    .arg(kontant)
+                    .arg(op);
+        return godkjenn;
+    }
+    QString Kvittering() const override { return kvittering; }
+    int IssuerID() const override { return issuer; }
+};
+
+class TestMiljo : public TOrdrebetalingMiljo
+{
+public:
+    bool terminal = false, vipps = false;
+    int type = 0;
+    FakeTerminal drv;
+    bool BankterminalActive() const override { return terminal; }
+    int Bankterminaltype() const override { return type; }
+    bool VippsActive() const override { return vipps; }
+    bool UlmaroStyrt() const override { return false; }
+    QString DokPath() const override { return QString(); }
+    QString Innstilling(const QString &) const override { return QString(); }
+    TBankterminal *Bankterminal() override { return terminal ? &drv : nullptr; }
+};
+
+struct Fixture
+{
+    testsupport::TestDatabase db;
+    TMaindatamodule dm;
+    TestContext ctx;
+    TestMiljo miljo;
+    std::unique_ptr<TOrdreDataModule> om;
+    testsupport::ScriptedPrompt prompt;
+    std::unique_ptr<TfrmOrdrebetaling> dlg;
+    Fixture(const QString &extra = QString())
+    {
+        dm.sServer = testsupport::TestDatabase::socketDir();
+        dm.sDatabase = db.name();
+        dm.dbMain->open();
+        dm.dbMain->execScript(T(shopRows) + extra);
+        Maindatamodule = &dm;
+        om = std::make_unique<TOrdreDataModule>();
+        om->SetContext(&ctx);
+        OrdreDataModule = om.get();
+        dlg = std::make_unique<TfrmOrdrebetaling>();
+        dlg->SetMiljo(&miljo);
+    }
+    ~Fixture()
+    {
+        dlg.reset();
+        om.reset();
+        OrdreDataModule = nullptr;
+        Maindatamodule = nullptr;
+    }
+    bool locate() { return om->LocateOrder(QStringLiteral("OR_ID"), 10); }
+    // Runs the dialog; `steps` works it as the clerk would while it is shown.
+    int run(const std::function<void(TfrmOrdrebetaling &)> &steps)
+    {
+        prompt.onDialog(QStringLiteral("frmOrdrebetaling"), [&](QDialog &d) {
+            d.show();
+            steps(static_cast<TfrmOrdrebetaling &>(d));
+            const int r = d.isVisible() ? -1 : d.result();
+            d.hide();
+            return r;
+        });
+        return dlg->Execute();
+    }
+    template <class W> W *w(const char *name)
+    {
+        W *x = dlg->findChild<W *>(QString::fromLatin1(name));
+        if (!x)
+            qFatal("no widget %s", name);
+        return x;
+    }
+    void type(const char *edit, const QString &text)
+    {
+        auto *e = w<QLineEdit>(edit);
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    }
+    void chooseOther(const QString &name)
+    {
+        auto *c = w<QComboBox>("cxAnnenBetLookup");
+        c->setCurrentIndex(c->findText(name));
+    }
+    // The order's payments as "form amount card" in the order they were written.
+    QStringList payments()
+    {
+        QStringList out;
+        QSqlQuery q = dm.dbMain->exec(QStringLiteral(
+            "select be_bf_id, be_belop, coalesce(be_ko_id, -1) from betaling "
+            "where be_or_id = 10 order by be_id"));
+        while (q.next())
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(q.value(0).toInt())
+                       .arg(q.value(1).toDouble(), 0, 'f', 2)
+                       .arg(q.value(2).toInt());
+        return out;
+    }
+    int status()
+    {
+        return dm.dbMain->scalar(QStringLiteral("select or_status from ordre where or_id = 10"))
+            .toInt();
+    }
+};
+
+} // namespace
+
+class tst_Ordrebetaling : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestEnvironment> env;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("TZ", "Europe/Oslo");
+        tzset();
+        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        env = std::make_unique<testsupport::TestEnvironment>();
+        Pause::setScale(0);
+    }
+
+    // The clerk types what the customer hands over into the focused cash field and
+    // presses Enter; the change is asked for and stored as cash is (whole kroner).
+    void cashWithChange_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<int>("result");
+        QTest::newRow("500, yes")
+            << QStringLiteral("500") << int(Button::Yes)
+            << QStringList{T("Vil du utbetale kr. 48,75 i kontanter til kunde?")}
+            << QStringList{QStringLiteral("1 500.00 -1"), QStringLiteral("1 -49.00 -1")}
+            << int(QDialog::Accepted);
+        QTest::newRow("500, no: stays open")
+            << QStringLiteral("500") << int(Button::No)
+            << QStringList{T("Vil du utbetale kr. 48,75 i kontanter til kunde?")} << QStringList()
+            << -1;
+        QTest::newRow("exact, no question")
+            << QStringLiteral("451,25") << int(Button::Yes) << QStringList()
+            << QStringList{QStringLiteral("1 451.00 -1")} << int(QDialog::Accepted);
+        QTest::newRow("3 øre short of the change is posted without asking")
+            << QStringLiteral("451.28") << int(Button::Yes) << QStringList()
+            << QStringList{QStringLiteral("1 451.00 -1"), QStringLiteral("1 0.00 -1")}
+            << int(QDialog::Accepted);
+    }
+    void cashWithChange()
+    {
+        QFETCH(QString, given);
+        QFETCH(int, answer);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, stored);
+        QFETCH(int, result);
+        Fixture f;
+        QVERIFY(f.locate());
+        f.prompt.answer(Button(answer));
+        const int r = f.run([&](TfrmOrdrebetaling &d) {
+            QCOMPARE(d.dTotAmount, 451.25);
+            QCOMPARE(f.w<QPushButton>("btnBetalAltKontant")->text(),
+                     QStringLiteral("          Betal kr. 451,25 kontant."));
+            auto *kontant = f.w<QLineEdit>("Bet2Belop");
+            QCOMPARE(d.focusWidget(), kontant);
+            QTest::keyClicks(kontant, given); // the "0" shown is selected and replaced
+            QTest::keyClick(kontant, Qt::Key_Return);
+        });
+        QCOMPARE(f.prompt.texts(), texts);
+        QCOMPARE(f.payments(), stored);
+        QCOMPARE(r, result);
+    }
+
+    // OK and "Betal med kort" follow the amounts, the chosen form and the terminal.
+    void okEnabled_data()
+    {
+        QTest::addColumn<bool>("terminal");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<QString>("other"); // payment form chosen under "Annet:"
+        QTest::addColumn<QString>("otherAmount");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("rest");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("cardButton");
+        auto row = [](const char *name, bool terminal, const char *card, const char *cash,
+                      const char *other, const char *otherAmount, const char *total,
+                      const char *rest, bool ok, bool cardButton) {
+            QTest::newRow(name) << terminal << QString::fromUtf8(card) << QString::fromUtf8(cash)
+                                << QString::fromUtf8(other) << QString::fromUtf8(otherAmount)
+                                << QString::fromUtf8(total) << QString::fromUtf8(rest) << ok
+                                << cardButton;
+        };
+        row("nothing entered", false, "0", "0", "", "0", "0,00", "451,25", false, false);
+        row("cash short by an øre", false, "0", "451,24", "", "0", "451,24", "0,01", false, false);
+        row("cash covers", false, "0", "451,25", "", "0", "451,25", "0,00", true, true);
+        row("card and cash cover", false, "200", "251,25", "", "0", "451,25", "0,00", true, true);
+        row("other amount without a form does not count", false, "0", "0", "", "451,25", "0,00",
+            "451,25", false, false);
+        row("other amount with a form", false, "0", "0", "Visa", "451,25", "451,25", "0,00", true,
+            true);
+        row("lone minus counts as 0", false, "0", "-", "", "0", "0,00", "451,25", false, false);
+        row("terminal: a card amount waits for the terminal", true, "451,25", "0", "", "0",
+            "451,25", "0,00", false, true);
+        row("terminal: cash alone", true, "0", "500", "", "0", "500,00", "-48,75", true, true);
+    }
+    void okEnabled()
+    {
+        QFETCH(bool, terminal);
+        QFETCH(QString, card);
+        QFETCH(QString, cash);
+        QFETCH(QString, other);
+        QFETCH(QString, otherAmount);
+        QFETCH(QString, total);
+        QFETCH(QString, rest);
+        QFETCH(bool, ok);
+        QFETCH(bool, cardButton);
+        Fixture f;
+        f.miljo.terminal = terminal;
+        f.miljo.type = terminal ? 3 : 0;
+        QVERIFY(f.locate());
+        f.run([&](TfrmOrdrebetaling &d) {
+            QCOMPARE(f.w<QPushButton>("btnOk")->isEnabled(), false);
+            QCOMPARE(f.w<QPushButton>("btnTerminal")->isVisible(), terminal);
+            f.type("Bet1Belop", card);
+            f.type("Bet2Belop", cash);
+            if (!other.isEmpty())
+                f.chooseOther(other);
+            f.type("Bet3Belop", otherAmount);
+            QCOMPARE(f.w<QLineEdit>("Totalt")->text(), total);
+            QCOMPARE(f.w<QLineEdit>("RestSum")->text(), rest);
+            QCOMPARE(f.w<QPushButton>("btnOk")->isEnabled(), ok);
+            QCOMPARE(f.w<QPushButton>("btnTerminal")->isEnabled(), cardButton);
+            d.hide();
+        });
+        QCOMPARE(f.payments(), QStringList());
+    }
+
+    // Split over payment forms; only what is entered is posted, the change as cash.
+    void split_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("otherAmount");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("card and cash with change")
+            << QStringLiteral("300") << QStringLiteral("200") << QString() << QStringLiteral("0")
+            << QStringList{T("Vil du utbetale kr. 48,75 i kontanter til kunde?")}
+            << QStringList{QStringLiteral("2 300.00 -1"), QStringLiteral("1 200.00 -1"),
+                           QStringLiteral("1 -49.00 -1")};
+        QTest::newRow("card, cash and another form, exact")
+            << QStringLiteral("200") << QStringLiteral("100") << QStringLiteral("Visa")
+            << QStringLiteral("151,25") << QStringList()
+            << QStringList{QStringLiteral("2 200.00 -1"), QStringLiteral("1 100.00 -1"),
+                           QStringLiteral("3 151.25 -1")};
+        QTest::newRow("another form without an amount is not posted")
+            << QStringLiteral("451,25") << QStringLiteral("0") << QStringLiteral("Visa")
+            << QStringLiteral("0") << QStringList()
+            << QStringList{QStringLiteral("2 451.25 -1")};
+    }
+    void split()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, cash);
+        QFETCH(QString, other);
+        QFETCH(QString, otherAmount);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, stored);
+        Fixture f;
+        QVERIFY(f.locate());
+        const int r = f.run([&](TfrmOrdrebetaling &) {
+            f.type("Bet1Belop", card);
+            f.type("Bet2Belop", cash);
+            if (!other.isEmpty())
+                f.chooseOther(other);
+            f.type("Bet3Belop", otherAmount);
+            QTest::mouseClick(f.w<QPushButton>("btnOk"), Qt::LeftButton);
+        });
+        QCOMPARE(r, int(QDialog::Accepted));
+        QCOMPARE(f.prompt.texts(), texts);
+        QCOMPARE(f.payments(), stored);
+    }
+
+    // Avbryt posts nothing, takes away what an earlier showing left and moves an order
+    // marked paid back to 2.
+    void cancel_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("status 2 stays") << 2 << 2 << false;
+        QTest::newRow("status 3 goes back to 2") << 3 << 2 << false;
+        QTest::newRow("Escape is Avbryt") << 3 << 2 << true;
+    }
+    void cancel()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QFETCH(bool, escape);
+        Fixture f(QStringLiteral(
+                      "update ordre set or_status = %1 where or_id = 10;"
+                      "insert into betaling (be_or_id, be_bf_id, be_belop, be_dato) values "
+                      "(10, 1, 100, localtimestamp);")
+                      .arg(before));
+        QVERIFY(f.locate());
+        const int r = f.run([&](TfrmOrdrebetaling &) {
+            f.type("Bet2Belop", QStringLiteral("500"));
+            if (escape)
+                QTest::keyClick(f.w<QLineEdit>("Bet2Belop"), Qt::Key_Escape);
+            else
+                QTest::mouseClick(f.w<QPushButton>("btnCancel"), Qt::LeftButton);
+        });
+        QCOMPARE(r, int(QDialog::Rejected));
+        QCOMPARE(f.payments(), QStringList());
+        QCOMPARE(f.status(), after);
+        QCOMPARE(f.om->tblOrdre->fieldByName(QStringLiteral("OR_STATUS")).asInteger(), after);
+        QVERIFY(f.prompt.texts().isEmpty());
+    }
+
+    // What was paid for good (with a text) counts; the amount due is what is left.
+    void alreadyPaid()
+    {
+        Fixture f(QStringLiteral(
+            "insert into betaling (be_or_id, be_bf_id, be_belop, be_dato, be_tekst) values "
+            "(10, 7, 451.25, localtimestamp, 'Innbetalt');"));
+        QVERIFY(f.locate());
+        f.run([&](TfrmOrdrebetaling &d) {
+            QCOMPARE(d.dTotAmount, 0.0);
+            QCOMPARE(f.w<QPushButton>("btnBetalAltKontant")->text(),
+                     QStringLiteral("          Betal kr. 0,00 kontant."));
+            QCOMPARE(f.w<QPushButton>("btnBetalAltKort")->text(),
+                     QStringLiteral("       Betal kr. 0,00 med kort."));
+            QVERIFY(f.w<QPushButton>("btnOk")->isEnabled());
+            d.hide();
+        });
+    }
+
+    // Paying all at once: cash in whole kroner; card without a terminal marks the order
+    // paid (3).
+    void payAll_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<int>("status");
+        QTest::newRow("cash") << QStringLiteral("btnBetalAltKontant")
+                              << QStringList{QStringLiteral("1 451.00 -1")} << 2;
+        QTest::newRow("card without a terminal") << QStringLiteral("btnBetalAltKort")
+                                                 << QStringList{QStringLiteral("2 451.25 -1")} << 3;
+    }
+    void payAll()
+    {
+        QFETCH(QString, button);
+        QFETCH(QStringList, stored);
+        QFETCH(int, status);
+        Fixture f;
+        QVERIFY(f.locate());
+        const int r = f.run([&](TfrmOrdrebetaling &) {
+            QTest::mouseClick(f.w<QPushButton>(button.toLatin1().constData()), Qt::LeftButton);
+        });
+        QCOMPARE(r, int(QDialog::Accepted));
+        QCOMPARE(f.payments(), stored);
+        QCOMPARE(f.status(), status);
+        QCOMPARE(f.om->tblOrdre->fieldByName(QStringLiteral("OR_STATUS")).asInteger(), status);
+    }
+
+    // The groups of outside services show only when configured.
+    void groups_data()
+    {
+        QTest::addColumn<bool>("vipps");
+        QTest::addColumn<bool>("terminal");
+        QTest::newRow("nothing configured") << false << false;
+        QTest::newRow("Vipps") << true << false;
+        QTest::newRow("terminal") << false << true;
+    }
+    void groups()
+    {
+        QFETCH(bool, vipps);
+        QFETCH(bool, terminal);
+        Fixture f;
+        f.miljo.vipps = vipps;
+        f.miljo.terminal = terminal;
+        f.miljo.type = terminal ? 2 : 0;
+        QVERIFY(f.locate());
+        f.run([&](TfrmOrdrebetaling &d) {
+            QCOMPARE(f.w<QGroupBox>("gbVipps")->isVisible(), vipps);
+            QCOMPARE(f.w<QLineEdit>("BetVippsBelop")->text(),
+                     vipps ? QStringLiteral("451,25") : QStringLiteral("0"));
+            QCOMPARE(f.w<QPushButton>("btnBetalAltSharbox")->isVisible(), false);
+            QCOMPARE(f.w<QGroupBox>("gbLesBonuskort")->isVisible(), false);
+            QCOMPARE(f.w<QPushButton>("btnTerminal")->isVisible(), terminal);
+            // The entered Vipps amount counts only once it is paid.
+            QCOMPARE(f.w<QLineEdit>("RestSum")->text(), QStringLiteral("451,25"));
+            d.hide();
+        });
+    }
+
+    // A card amount through the terminal: the transaction kind and the amounts in øre,
+    // then the payments and the receipt in the order's invoice text.
+    void terminal_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<bool>("approve");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("status");
+        QTest::newRow("purchase")
+            << QStringLiteral("451,25") << true << QStringLiteral("3 0 45125 0 7")
+            << QStringList{QStringLiteral("2 451.25 4")} << QStringList() << int(QDialog::Accepted)
+            << 3;
+        QTest::newRow("purchase with cash back")
+            << QStringLiteral("600") << true << QStringLiteral("3 1 60000 14875 7")
+            << QStringList{QStringLiteral("2 600.00 4"), QStringLiteral("1 -149.00 -1")}
+            << QStringList() << int(QDialog::Accepted) << 3;
+        QTest::newRow("declined")
+            << QStringLiteral("451,25") << false << QStringLiteral("3 0 45125 0 7")
+            << QStringList() << QStringList{T("Kortbetaling ble avvist!")}
+            << int(QDialog::Rejected) << 2;
+    }
+    void terminal()
+    {
+        QFETCH(QString, card);
+        QFETCH(bool, approve);
+        QFETCH(QString, call);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, texts);
+        QFETCH(int, result);
+        QFETCH(int, status);
+        Fixture f(QStringLiteral("update ordre set or_faktfritekst = 'Takk' where or_id = 10;"
+                                 "insert into kortutsteder (ko_id, ko_navn, ko_bf_id) values "
+                                 "(4, 'Visa', 2) on conflict (ko_id) do update set ko_bf_id = 2;"));
+        f.miljo.terminal = true;
+        f.miljo.type = 3;
+        f.miljo.drv.godkjenn = approve;
+        f.miljo.drv.kvittering = QStringLiteral("KVITTERING");
+        f.miljo.drv.issuer = 4;
+        QVERIFY(f.locate());
+        const int r = f.run([&](TfrmOrdrebetaling &) {
+            f.type("Bet1Belop", card);
+            QVERIFY(!f.w<QPushButton>("btnOk")->isEnabled());
+            QTest::mouseClick(f.w<QPushButton>("btnTerminal"), Qt::LeftButton);
+        });
+        QCOMPARE(r, result);
+        QCOMPARE(f.miljo.drv.kall, QStringList{call});
+        QCOMPARE(f.payments(), stored);
+        QCOMPARE(f.prompt.texts(), texts);
+        QCOMPARE(f.status(), status);
+        QCOMPARE(f.dm.dbMain->scalar(
+                          QStringLiteral("select or_faktfritekst from ordre where or_id = 10"))
+                     .toString(),
+                 QStringLiteral("Takk\r\nKVITTERING"));
+        QCOMPARE(f.dlg->iIssuerId, -1);
+    }
+};
+
+QTEST_MAIN(tst_Ordrebetaling)
+#include "tst_frmordrebetaling.moc"
