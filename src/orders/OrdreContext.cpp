@@ -1,5 +1,6 @@
 #include "OrdreContext.h"
 
+#include "frmEndreOrdre.h"
 #include "mainwindow/frmMain.h"
 
 #include <QAction>
@@ -101,4 +102,8 @@ int TOrdreContext::MaksDagerKreditt() const
 QString TOrdreContext::LoginAnNavn() const
 {
     return frmMain ? frmMain->LoginAnNavn : QString();
+}
+bool TOrdreContext::EndreOrdreEtterFaktura()
+{
+    return frmMain && TfrmEndreOrdre::Execute(frmMain);
 }

@@ -56,7 +56,7 @@ public:
     virtual void ShowOrderWindow();
     // The dialog for changing an invoiced order; true when the user confirmed it.
     // Without the dialog nothing is changed.
-    virtual bool EndreOrdreEtterFaktura() { return false; }
+    virtual bool EndreOrdreEtterFaktura();
     // The picker "Velg Vare": the chosen Varenr, empty when the user did not choose.
     virtual QString VelgVare(const QVector<TVareKandidat> &kandidater)
     {
