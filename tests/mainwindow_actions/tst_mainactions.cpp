@@ -264,7 +264,7 @@ private Q_SLOTS:
                               "Online Support fra Trevask"}));
         QCOMPARE(w->ui->dxNavBar1->currentWidget(), w->ui->dxNavBar1Meny);
         // A navigation item follows its action: pending means disabled.
-        QVERIFY(!w->findChild<QToolButton *>(QStringLiteral("dxnbOrdre"))->isEnabled());
+        QVERIFY(!w->findChild<QToolButton *>(QStringLiteral("dxnbAvtalebok"))->isEnabled());
         QVERIFY(w->findChild<QToolButton *>(QStringLiteral("dxnbSupport"))->isEnabled());
     }
 
