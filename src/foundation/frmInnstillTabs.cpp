@@ -557,6 +557,12 @@ void TfrmInnstill::buildAnsattTab()
 
 void TfrmInnstill::buildSpecialControls()
 {
+    // Accounts of the settings row that the window carries but does not show.
+    for (const char *column :
+         {"In_StdFraktFritt", "In_StdFrakt", "In_StdRabatt", "In_StdRabattFritt"})
+        InnstillUi::setRowShown(
+            findChild<QWidget *>(QStringLiteral("ed") + QString::fromLatin1(column)), false);
+
     // The pickers beside the fields that name an article, a customer, a folder or a file.
     for (const char *column : {"IN_FAST_VA_ID", "IN_DIVERSE_VA_ID", "IN_FAKTURAGEBYR_VA_ID",
                                "IN_KONTANT_KU_ID", "IN_SENTRALFAKTURA_KU_ID", "IN_BILDESTI",
@@ -632,7 +638,7 @@ void TfrmInnstill::buildSpecialControls()
     // The cash drawer of this workstation, kept in the registry.
     if (QWidget *page = ui->tsDiverse) {
         QWidget *host = page->findChild<QGroupBox *>(QStringLiteral("gbHandterminal"));
-        auto *column = host ? qobject_cast<QVBoxLayout *>(host->parentWidget()->layout()) : nullptr;
+        QVBoxLayout *column = nullptr;
         auto *g = new QGroupBox(QStringLiteral("Oppsett for kasseskuff"));
         g->setObjectName(QStringLiteral("gbKasseskuff"));
         auto *f = new QFormLayout(g);
@@ -652,18 +658,16 @@ void TfrmInnstill::buildSpecialControls()
         row->addWidget(pick);
         row->addStretch(1);
         f->addRow(QStringLiteral("Katalog for kasseskuff:"), row);
-        if (auto *outer = host ? host->parentWidget() : nullptr) {
-            // Inside the same column as the hand-terminal group, above the stretch.
-            for (QObject *o : outer->children())
-                if (auto *vl = qobject_cast<QVBoxLayout *>(o)) {
-                    const int at = vl->indexOf(host);
-                    if (at >= 0) {
-                        vl->insertWidget(at + 1, g);
-                        column = vl;
-                        break;
-                    }
+        // In the same column as the hand-terminal group, just below it.
+        column = nullptr;
+        if (auto *row =
+                host ? qobject_cast<QHBoxLayout *>(host->parentWidget()->layout()) : nullptr)
+            for (int i = 0; i < row->count() && !column; ++i)
+                if (auto *vl = qobject_cast<QVBoxLayout *>(row->itemAt(i)->layout());
+                    vl && vl->indexOf(host) >= 0) {
+                    vl->insertWidget(vl->indexOf(host) + 1, g);
+                    column = vl;
                 }
-        }
         if (!column)
             pageLayout(page)->addWidget(g);
         connect(port, &QLineEdit::textEdited, this, [this](const QString &t) {
@@ -719,9 +723,13 @@ void TfrmInnstill::buildSpecialControls()
 
     // The background colour of the appointment book.
     if (auto *g = findChild<QGroupBox *>(QStringLiteral("gbHovedtid"))) {
+        auto *form = InnstillUi::formOf(g);
+        form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+        ui->cbPrimeTimeStart->setFixedWidth(100);
+        ui->cbPrimeTimeEnd->setFixedWidth(100);
         auto *color = new QPushButton(g);
         color->setObjectName(QStringLiteral("cbBakgrunnsfarge"));
-        color->setFixedWidth(120);
+        color->setFixedWidth(200);
         InnstillUi::formOf(g)->addRow(QStringLiteral("Bakgrunnsfarge"), color);
         connect(color, &QPushButton::clicked, this,
                 [this] { guarded([&] { cbBakgrunnsfargeClick(); }); });

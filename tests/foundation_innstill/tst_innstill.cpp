@@ -1126,6 +1126,23 @@ private Q_SLOTS:
                     .isNull());
     }
 
+    void backgroundColour()
+    {
+        Fixture f;
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsAvtalefarger");
+        auto *b = w.findChild<QPushButton *>(QStringLiteral("cbBakgrunnsfarge"));
+        QCOMPARE(b->text(), QStringLiteral("Standard bakgrunnsfarge"));
+        w.SettBakgrunnsfarge(255); // red, in the colour value's low byte
+        QCOMPARE(
+            f.scalar(QStringLiteral("select in_avtalebok_bakgrunnsfarge from innstill")).toInt(),
+            255);
+        QCOMPARE(b->text(), QStringLiteral("#ff0000"));
+        QCOMPARE(f.dm.tblInnstill->fieldByName(QStringLiteral("IN_AVTALEBOK_BAKGRUNNSFARGE"))
+                     .asInteger(),
+                 255);
+    }
+
     void centralView()
     {
         Fixture f;
