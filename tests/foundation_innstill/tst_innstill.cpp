@@ -1143,6 +1143,89 @@ private Q_SLOTS:
                  255);
     }
 
+    void dependentControls_data()
+    {
+        QTest::addColumn<int>("terminal");
+        QTest::addColumn<bool>("flexTicked");
+        QTest::addColumn<bool>("flexShown");
+        QTest::addColumn<bool>("addressShown");
+        QTest::newRow("Point Flex over IP") << 1 << true << true << true;
+        QTest::newRow("Point Flex, no IP") << 1 << false << true << false;
+        QTest::newRow("another terminal") << 3 << true << false << false;
+        QTest::newRow("none") << 0 << false << false << false;
+    }
+
+    void dependentControls()
+    {
+        QFETCH(int, terminal);
+        QFETCH(bool, flexTicked);
+        QFETCH(bool, flexShown);
+        QFETCH(bool, addressShown);
+        Fixture f;
+        f.exec(QStringLiteral("update innstill set in_bankterminal = %1, in_flexip = %2")
+                   .arg(terminal)
+                   .arg(flexTicked ? 1 : 0));
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsBankterminal");
+        QWidget *page = w.findChild<QWidget *>(QStringLiteral("tsBankterminal"));
+        QCOMPARE(w.findChild<QWidget *>(QStringLiteral("edIN_FLEXIP"))->isVisibleTo(page),
+                 flexShown);
+        QCOMPARE(w.findChild<QWidget *>(QStringLiteral("gbFlexIP"))->isVisibleTo(page),
+                 addressShown);
+    }
+
+    void mamutCodesFollowTheFormat()
+    {
+        Fixture f;
+        TfrmInnstill &w = f.open();
+        auto *old = w.findChild<QCheckBox *>(QStringLiteral("edIN_MAMUT_FORMAT"));
+        auto *code = w.findChild<QWidget *>(QStringLiteral("edIN_MAMUT_MVAKODE"));
+        QVERIFY(!old->isChecked());
+        QVERIFY(code->isEnabled());
+        old->click();
+        QVERIFY(!code->isEnabled());
+        QVERIFY(!w.findChild<QWidget *>(QStringLiteral("edIN_MAMUT_MVAKODE_FRI"))->isEnabled());
+    }
+
+    void duellGroupFollowsTheTill_data()
+    {
+        QTest::addColumn<int>("till");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("Duell") << 1 << true;
+        QTest::newRow("none") << 0 << false;
+        QTest::newRow("Ulmaro.Pay") << 2 << false;
+    }
+
+    void duellGroupFollowsTheTill()
+    {
+        QFETCH(int, till);
+        QFETCH(bool, shown);
+        Fixture f;
+        f.exec(QStringLiteral("update innstill set in_kassasystem = %1").arg(till));
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsEksternKasse");
+        QCOMPARE(w.findChild<QComboBox *>(QStringLiteral("rgKassasystem"))->currentIndex(), till);
+        QCOMPARE(!w.findChild<QWidget *>(QStringLiteral("gbDuell"))->isHidden(), shown);
+    }
+
+    void servicePointGridStartsARow()
+    {
+        Fixture f;
+        f.exec(
+            QStringLiteral("insert into servicer (se_id, se_navn) values (9300, 'EU-kontroll')"));
+        TfrmInnstill &w = f.open();
+        TfrmInnstill::Modus mode;
+        w.SettModus(mode);
+        showPage(w, "tsServicePunkter");
+        auto *servicer = grid(w, "dbgServicer");
+        QVERIFY(servicer->dataset()->locate(QStringLiteral("SE_ID"), 9300));
+        auto *punkter = grid(w, "dbgServicePunkter");
+        QVERIFY(punkter->dataset()->isEmpty());
+        w.findChild<QTableView *>(QStringLiteral("dbgServicePunkter"))->setFocus();
+        QCoreApplication::processEvents();
+        QVERIFY(punkter->dataset()->state() == platform::DatasetState::Insert);
+    }
+
     void centralView()
     {
         Fixture f;
