@@ -227,10 +227,14 @@ void TfrmInnstill::pcMainChange()
     for (auto [p, ds] :
          {std::pair<QWidget *, platform::Dataset *>{ui->tsMonteringsvare, m->qryMonteringsvare},
           {ui->tsBetalingsform, m->tblBetalingsform}}) {
-        if (page == p)
+        if (page == p) {
             openIfClosed(ds);
-        else if (ds->isActive())
+        } else if (ds->isActive()) {
+            // What was typed on the page is kept: posted before the dataset closes.
+            if (ds->isEditing())
+                ds->post();
             ds->close();
+        }
     }
     if (page == ui->tsBetalingsform)
         openIfClosed(m->qryKortutstder);
@@ -416,8 +420,10 @@ void TfrmInnstill::rgIntegrertBankterminalClick(int index)
     if (index > 0 && Maindatamodule) {
         // A site with an integrated terminal always shows the payment window for cash sales.
         platform::Table *t = Maindatamodule->tblInnstill;
-        if (!t->isEditing())
-            t->edit();
-        t->fieldByName(QStringLiteral("IN_VIS_ORDREBETALING")).setValue(1);
+        if (t->fieldByName(QStringLiteral("IN_VIS_ORDREBETALING")).asInteger() != 1) {
+            if (!t->isEditing())
+                t->edit();
+            t->fieldByName(QStringLiteral("IN_VIS_ORDREBETALING")).setValue(1);
+        }
     }
 }

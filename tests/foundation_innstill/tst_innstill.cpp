@@ -1226,6 +1226,25 @@ private Q_SLOTS:
         QVERIFY(punkter->dataset()->state() == platform::DatasetState::Insert);
     }
 
+    void mountingEditKeptWhenThePageIsLeft()
+    {
+        Fixture f;
+        f.exec(QStringLiteral("insert into vare (va_id, va_navn) values ('MONT1', 'Montering')"));
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsMonteringsvare");
+        auto *m = grid(w, "dbgMonteringsvare");
+        QVERIFY(m->dataset()->isActive());
+        m->dataset()->append();
+        QVERIFY(setCell(m, "MO_VA_ID", QStringLiteral("MONT1")));
+        QVERIFY(setCell(m, "MO_NAVN", QStringLiteral("Hjulskift")));
+        showPage(w, "tsGenerelt");
+        QVERIFY(!f.dm.qryMonteringsvare->isActive());
+        QCOMPARE(
+            f.scalar(QStringLiteral("select mo_navn from monteringsvare where mo_va_id = 'MONT1'"))
+                .toString(),
+            QStringLiteral("Hjulskift"));
+    }
+
     void centralView()
     {
         Fixture f;
