@@ -123,6 +123,8 @@ struct TfrmOrdrekunde::Private
 TfrmOrdrekunde::TfrmOrdrekunde(QWidget *parent) : TfrmGenericEmpty(parent), d(new Private)
 {
     setObjectName(QStringLiteral("frmOrdrekunde"));
+    if (!frmOrdrekunde)
+        frmOrdrekunde = this;
     m_velg = std::make_unique<TfrmVelgOrdrekunde>();
     build();
     applySettings();

@@ -1,5 +1,6 @@
 #include "fixture.h"
 #include "mainwindow/Conversions.h"
+#include "orders/frmNyKunde.h"
 #include "orders/frmOrdrekunde.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
@@ -70,6 +71,14 @@ struct Panel
     }
     bool shown(const char *name) { return !w(name)->isHidden(); }
 };
+
+void klikk(QDialog &d, const char *knapp)
+{
+    auto *b = d.findChild<QPushButton *>(QString::fromLatin1(knapp));
+    if (!b)
+        qFatal("no button %s", knapp);
+    b->click();
+}
 
 int accept(QDialog &)
 {
@@ -573,6 +582,61 @@ private Q_SLOTS:
         fx.om->View = nullptr;
     }
 
+    void newCustomerWindow_data()
+    {
+        QTest::addColumn<QString>("navn");
+        QTest::addColumn<bool>("bisnode");
+        QTest::addColumn<bool>("lagret");
+        QTest::newRow("navn skrevet") << "Nina Ny" << false << true;
+        QTest::newRow("uten navn") << "" << false << false;
+        QTest::newRow("fra kredittopplysningen") << "" << true << true;
+    }
+    void newCustomerWindow()
+    {
+        QFETCH(QString, navn);
+        QFETCH(bool, bisnode);
+        QFETCH(bool, lagret);
+        ShopFixture fx(
+            QStringLiteral("insert into poststed (po_id, po_navn) values ('0000', 'UKJENT');"));
+        Panel p;
+        QVERIFY(frmOrdrekunde == p.panel);
+        TfrmNyKunde dlg;
+        dlg.bFromBisnode = bisnode;
+        dlg.BisnodeKunde.KU_MOLVEXNAVN = QStringLiteral("Bisnode Bilen");
+        dlg.BisnodeKunde.KU_ADDRESSE1 = QStringLiteral("Gate 3");
+        dlg.BisnodeKunde.KU_ORGANISASJONSNUMBER = QStringLiteral("912345678");
+        QString etikett;
+        fx.prompt.onDialog(QStringLiteral("frmNyKunde"), [&](QDialog &d) {
+            etikett = p.w<QLabel>("lFakturaKunde")->text();
+            if (!navn.isEmpty())
+                QTest::keyClicks(p.w<QLineEdit>("dbedKundeNavn"), navn);
+            klikk(d, "btnOk");
+            return d.result();
+        });
+        QVERIFY(dlg.Execute());
+        QCOMPARE(etikett, QStringLiteral("Navn:"));
+        QCOMPARE(p.w<QLabel>("lFakturaKunde")->text(), QStringLiteral("Faktura til:"));
+        QCOMPARE(p.panel->parentWidget(), &p.host);
+        QVERIFY2(dlg.selCustId == (lagret ? 9000 : -1),
+                 qPrintable(fx.prompt.texts().join(QLatin1Char('|'))));
+        QCOMPARE(dlg.selCustInvId, lagret ? 9000 : -1);
+        QCOMPARE(fx.sql(QStringLiteral("select count(*) from kunde where ku_id = 9000")).toInt(),
+                 lagret ? 1 : 0);
+        if (bisnode) {
+            QCOMPARE(dlg.selCustName, QStringLiteral("Bisnode Bilen"));
+            QCOMPARE(
+                fx.sql(QStringLiteral("select ku_orgnr from kunde where ku_id = 9000")).toString(),
+                QStringLiteral("912345678"));
+            QCOMPARE(fx.sql(QStringLiteral("select ku_po_id from kunde where ku_id = 9000"))
+                         .toString()
+                         .trimmed(),
+                     QStringLiteral("0000"));
+        } else if (lagret) {
+            QCOMPARE(dlg.selCustName, navn);
+        }
+        QCOMPARE(fx.om->qryOrdreKunde->state(), DatasetState::Browse);
+    }
+
     void consentNeedsAnSmsAccount()
     {
         ShopFixture fx;
@@ -618,6 +682,7 @@ private Q_SLOTS:
             p.host.grab().save(QDir(bilde).filePath(QStringLiteral("frmOrdrekunde.png")));
             fx.prompt.onDialog(QStringLiteral("frmConfirmDialog"), accept);
             QTest::mouseClick(p.w<QPushButton>("sbtnEditCustomer"), Qt::LeftButton);
+            QCoreApplication::sendPostedEvents();
             p.host.grab().save(QDir(bilde).filePath(QStringLiteral("frmOrdrekunde-rediger.png")));
             auto *felt = p.w<QLineEdit>("dblcOrdreKunde");
             QTest::mouseClick(p.w<QPushButton>("bbtnCancelCustomer"), Qt::LeftButton);

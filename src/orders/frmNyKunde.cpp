@@ -1,0 +1,183 @@
+#include "frmNyKunde.h"
+
+#include "OrdreDataModule.h"
+#include "foundation/Maindatamodule.h"
+#include "mainwindow/frmMain.h"
+#include "platform/data/query.h"
+#include "platform/data/table.h"
+#include "platform/errors.h"
+#include "platform/prompt.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace platform;
+
+namespace {
+
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+bool autoEniro()
+{
+    if (Maindatamodule && Maindatamodule->tblInnstill && Maindatamodule->tblInnstill->isActive() &&
+        !Maindatamodule->tblInnstill->isEmpty())
+        if (Field *f = Maindatamodule->tblInnstill->findField(QStringLiteral("IN_AUTO_ENIRO")))
+            return f->asBoolean();
+    return Maindatamodule->dbMain
+               ->scalar(QStringLiteral("select coalesce(in_auto_eniro, 0) from innstill limit 1"))
+               .toInt() == 1;
+}
+
+} // namespace
+
+TfrmNyKunde::TfrmNyKunde(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmNyKunde"));
+    setWindowTitle(S("Ny kunde"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(4, 4, 4, 4);
+    m_area = new QWidget(this);
+    m_area->setObjectName(QStringLiteral("pnlKundeOmraade"));
+    auto *a = new QVBoxLayout(m_area);
+    a->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(m_area, 1);
+    auto *ok = new QPushButton(S("Ok / Lukk"), this);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    ok->setAutoDefault(false);
+    auto *rad = new QHBoxLayout;
+    rad->addStretch(1);
+    rad->addWidget(ok);
+    v->addLayout(rad);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    if (!frmOrdrekunde)
+        new TfrmOrdrekunde; // the global panel, kept for the program's life
+    m_forrigeForelder = frmOrdrekunde->parentWidget();
+    frmOrdrekunde->Show(m_area);
+    resize(640, 360);
+}
+
+TfrmNyKunde::~TfrmNyKunde()
+{
+    // The panel goes back even when the window was never closed properly.
+    if (!m_lukket && frmOrdrekunde && frmOrdrekunde->parentWidget() == m_area) {
+        frmOrdrekunde->hide();
+        frmOrdrekunde->setParent(m_forrigeForelder, Qt::Widget);
+    }
+}
+
+bool TfrmNyKunde::Execute()
+{
+    FormShow();
+    return prompts().execDialog(*this) == QDialog::Accepted;
+}
+
+void TfrmNyKunde::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (auto *e = frmOrdrekunde->findChild<QLineEdit *>(QStringLiteral("dbedKundeNavn")))
+        if (!e->isHidden())
+            e->setFocus();
+}
+
+void TfrmNyKunde::FormShow()
+{
+    TfrmOrdrekunde &p = *frmOrdrekunde;
+    p.findChild<QLabel *>(QStringLiteral("lFakturaKunde"))->setText(S("Navn:"));
+    p.bBisnodeKunde = bFromBisnode;
+    selCustInvId = selCustId = -1;
+    selCustName.clear();
+    p.sbtnNewCustomerClick();
+    p.findChild<QScrollArea *>(QStringLiteral("ScrollBox1"))
+        ->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Query &kunde = *OrdreDataModule->qryOrdreKunde;
+    auto *navn = p.findChild<QLineEdit *>(QStringLiteral("dbedKundeNavn"));
+    if (bFromBisnode) {
+        auto sett = [&kunde](const char *felt, const QString &verdi) {
+            kunde.fieldByName(QString::fromLatin1(felt)).setValue(verdi);
+        };
+        sett("KU_NAVN", BisnodeKunde.KU_MOLVEXNAVN);
+        sett("KU_ADRESSE1", BisnodeKunde.KU_ADDRESSE1);
+        sett("KU_ADRESSE2", QString());
+        sett("KU_PO_ID", BisnodeKunde.KU_PO_ID.trimmed().isEmpty() ? QStringLiteral("0000")
+                                                                   : BisnodeKunde.KU_PO_ID);
+        sett("KU_TELEFON", BisnodeKunde.KU_TELEFON);
+        sett("KU_MOBIL", BisnodeKunde.KU_MOBIL);
+        sett("KU_ORGNR", BisnodeKunde.KU_ORGANISASJONSNUMBER);
+        navn->setText(BisnodeKunde.KU_MOLVEXNAVN);
+    } else if (!autoEniro()) {
+        const QString forslag = frmMain ? frmMain->sNyOrdreKunde : QString();
+        if (!forslag.isEmpty()) {
+            kunde.fieldByName(QStringLiteral("KU_NAVN")).setValue(forslag);
+            navn->setText(forslag);
+            navn->setCursorPosition(int(forslag.size()));
+        }
+    }
+}
+
+void TfrmNyKunde::done(int r)
+{
+    if (!m_lukket) {
+        m_lukket = true;
+        guarded([this] { FormClose(); });
+    }
+    QDialog::done(r);
+}
+
+void TfrmNyKunde::FormClose()
+{
+    TfrmOrdrekunde &p = *frmOrdrekunde;
+    Query &kunde = *OrdreDataModule->qryOrdreKunde;
+    auto *lagre = p.findChild<QPushButton *>(QStringLiteral("bbtnSaveCustomer"));
+    // Storing the customer here gives the order no new terms.
+    struct Flagg
+    {
+        ~Flagg()
+        {
+            if (frmMain)
+                frmMain->bNyKundeFraOrdre = true;
+        }
+    } flagg;
+    if (frmMain)
+        frmMain->bNyKundeFraOrdre = false;
+    // What is typed but not yet left belongs to the customer.
+    Q_EMIT OrdreDataModule->dsOrdreKunde->updateRecord();
+    const bool harNavn =
+        !kunde.fieldByName(QStringLiteral("KU_NAVN")).asString().trimmed().isEmpty();
+    try {
+        if (harNavn && lagre->isEnabled() && !lagre->isHidden())
+            p.bbtnSaveCustomerClick();
+        if (harNavn && kunde.isEditing()) {
+            OrdreDataModule->OppdaterBrukerIOrdre = false;
+            kunde.post();
+        }
+    } catch (const SilentAbort &) {
+    } catch (const std::exception &e) {
+        showException(e);
+    }
+    if (kunde.state() == DatasetState::Insert) {
+        // Never stored: no customer comes back.
+        kunde.cancel();
+    } else if (kunde.isActive() && !kunde.isEmpty() && harNavn) {
+        selCustInvId = kunde.fieldByName(QStringLiteral("KU_FAKT_EIER_ID")).asInteger();
+        selCustId = kunde.fieldByName(QStringLiteral("KU_ID")).asInteger();
+        selCustName = kunde.fieldByName(QStringLiteral("KU_NAVN")).asString();
+    }
+    p.findChild<QLabel *>(QStringLiteral("lFakturaKunde"))->setText(S("Faktura til:"));
+    p.findChild<QScrollArea *>(QStringLiteral("ScrollBox1"))
+        ->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    p.bBisnodeKunde = false;
+    p.hide();
+    if (m_forrigeForelder)
+        p.Show(m_forrigeForelder);
+    else
+        p.setParent(nullptr, Qt::Widget);
+    p.hide();
+}
