@@ -200,6 +200,20 @@ public:
     // The tyre-hotel reservation named in an order's free text; 0 when none.
     static int ReservasjonsnrFraFritekst(const QString &fritekst);
 
+    // ---- further datasets (OrdreLagringDatasett.cpp)
+    // The price sources of an article for a customer (va_id, ku_id, vg_id): KundePris,
+    // KundeGruppePris, GruppeKundeRabatt, VarePris, RabattProsent.
+    platform::Query *qryDiscount = nullptr;
+    // The tyre label of the current line's article.
+    platform::Query *qryDekkmerking = nullptr;
+    void qryFalckNewRecord(platform::Dataset &ds);
+    void qryFalckCalcFields(platform::Dataset &ds);
+    void qryDekkmerkingCalcFields(platform::Dataset &ds);
+    // A customer's name as the roadside-assistance registration splits it; the first
+    // part keeps its blank.
+    static void DelFalckNavn(const QString &navn, bool etternavnForst, QString &fornavn,
+                             QString &etternavn);
+
     // ---- the order's customer and vehicle owner (OrdreKunde.cpp)
     platform::Query *qryOrdreKunde = nullptr;
     platform::DataSource *dsOrdreKunde = nullptr;
@@ -270,6 +284,7 @@ private:
     QVector<int> m_slettetMekaniker;
 
     void initLagring();
+    void initLagringDatasett();
     void lagreHodeOgLinjer();
     void sjekkLokalKredittgrense(int kuId);
     void lesHodeIgjen(int orId);

@@ -265,6 +265,7 @@ void TOrdreDataModule::initLagring()
     tblOrdre->afterCancel = [this](Dataset &ds) { tblOrdreAfterCancel(ds); };
     tblOrdre->afterRefresh = [this](Dataset &ds) { tblOrdreAfterRefresh(ds); };
     tblOrdre->beforeScroll = [this](Dataset &ds) { tblOrdreBeforeScroll(ds); };
+    initLagringDatasett();
 }
 
 void TOrdreDataModule::tblOrdreBeforeInsert(Dataset &)

@@ -967,6 +967,136 @@ private Q_SLOTS:
                                         "dhr_id = 77")),
                  1041);
     }
+
+    // ---- datasets that other windows bind to
+
+    void roadsideNameSplit_data()
+    {
+        QTest::addColumn<QString>("navn");
+        QTest::addColumn<bool>("etternavnForst");
+        QTest::addColumn<QString>("fornavn");
+        QTest::addColumn<QString>("etternavn");
+        QTest::newRow("two words") << "Ola Nordmann" << false << "Ola "
+                                   << "Nordmann";
+        QTest::newRow("two words, surname first") << "Nordmann Ola" << true << "Ola"
+                                                  << "Nordmann ";
+        QTest::newRow("three words") << "Ola Per Nordmann" << false << "Ola Per "
+                                     << "Nordmann";
+        QTest::newRow("three words, surname first") << "Nordmann Ola Per" << true << "Ola Per"
+                                                    << "Nordmann ";
+        QTest::newRow("one word") << "Ola" << false << ""
+                                  << "Ola";
+        QTest::newRow("one word, surname first") << "Nordmann" << true << "Nordmann"
+                                                 << "";
+        QTest::newRow("blanks around") << "  Ola Nordmann  " << false << "Ola "
+                                       << "Nordmann";
+    }
+    void roadsideNameSplit()
+    {
+        QFETCH(QString, navn);
+        QFETCH(bool, etternavnForst);
+        QFETCH(QString, fornavn);
+        QFETCH(QString, etternavn);
+        QString f, e;
+        TOrdreDataModule::DelFalckNavn(navn, etternavnForst, f, e);
+        QCOMPARE(f, fornavn);
+        QCOMPARE(e, etternavn);
+    }
+
+    void roadsideNewRegistration()
+    {
+        Fixture f;
+        f.ordre(41, 2);
+        f.dm.dbMain->execScript(QStringLiteral(
+            "update innstill set in_navn = 'Verksted AS', in_orgnr = '987 654 321', "
+            "in_eniro_etternavn = 0;"
+            "update kunde set ku_adresse1 = null, ku_adresse2 = 'Postboks 7', ku_mobil = "
+            "'99887766' where ku_id = 500;"
+            "update ordre set or_bilregnr = 'AB12345' where or_id = 41;"));
+        QVERIFY(f.om->LocateOrder(QStringLiteral("OR_ID"), 41));
+        Query &q = *f.om->qryFalck;
+        q.close();
+        q.open();
+        q.append();
+        auto v = [&q](const char *n) { return q.fieldByName(QString::fromLatin1(n)).asString(); };
+        QCOMPARE(v("FALCK_OR_ID"), QStringLiteral("41"));
+        QCOMPARE(v("FALCK_STATUS"), QStringLiteral("0"));
+        QCOMPARE(v("Falck_Partner"), QStringLiteral("SjekkPunkt"));
+        QCOMPARE(v("Falck_RegistrationNumber"), QStringLiteral("AB12345"));
+        QCOMPARE(v("Falck_HomeDealerName"), QStringLiteral("Verksted AS"));
+        QCOMPARE(v("Falck_HomeDealerOrgId"), QStringLiteral("987654321"));
+        QCOMPARE(v("Falck_OrgId"), QStringLiteral("987654321"));
+        QCOMPARE(v("Falck_AddressInsured"), QStringLiteral("Postboks 7"));
+        QCOMPARE(v("Falck_PhoneInsured"), QStringLiteral("99887766"));
+        QCOMPARE(v("Falck_Firstname"), QStringLiteral("Ola "));
+        QCOMPARE(v("Falck_LastName"), QStringLiteral("Nordmann"));
+        QCOMPARE(v("Falck_WarrantyPeriod"), QStringLiteral("1"));
+        QCOMPARE(v("StatusTekst"), QStringLiteral("Ny registrering."));
+        q.post();
+        QCOMPARE(f.count(QStringLiteral("select count(*) from falck where falck_or_id = 41")), 1);
+    }
+
+    void roadsideStatusText_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("tekst");
+        QTest::newRow("new") << 0 << "Ny registrering.";
+        QTest::newRow("registered") << 1 << "Registrert / ikke sendt inn.";
+        QTest::newRow("sent") << 2 << T("Sendt inn, og låst for redigering her.");
+        QTest::newRow("other") << 5 << "";
+    }
+    void roadsideStatusText()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, tekst);
+        Fixture f;
+        f.ordre(41, 2);
+        f.dm.dbMain->exec(
+            QStringLiteral("insert into falck (falck_or_id, falck_dato_opprettet, falck_status, "
+                           "falck_partner, falck_orgid, falck_firstname) values (41, "
+                           "localtimestamp, :s, 'SjekkPunkt', 1, 'Ola')"),
+            {{QStringLiteral("s"), status}});
+        QVERIFY(f.om->LocateOrder(QStringLiteral("OR_ID"), 41));
+        Query &q = *f.om->qryFalck;
+        q.close();
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("StatusTekst")).asString(), tekst);
+    }
+
+    void discountSources_data()
+    {
+        QTest::addColumn<QString>("rader");
+        QTest::addColumn<QString>(
+            "verdier"); // KundePris;KundeGruppePris;GruppeKundeRabatt;VarePris;RabattProsent
+        QTest::newRow("none but the article's price") << QString() << ";;;100;";
+        QTest::newRow("every source") << "insert into varepris_kunde values ('B2', 500, 80);"
+                                         "insert into varepris_kundegruppe values ('B2', 4, 90);"
+                                         "insert into kunderabatt_varegruppe values (500, 5, 12);"
+                                         "insert into rabattmatrise values (4, 5, 7);"
+                                      << "80;;12;100;7";
+        QTest::newRow("the group's price")
+            << "insert into varepris_kundegruppe values ('B2', 4, 90);"
+            << ";90;;100;";
+    }
+    void discountSources()
+    {
+        QFETCH(QString, rader);
+        QFETCH(QString, verdier);
+        Fixture f;
+        if (!rader.isEmpty())
+            f.dm.dbMain->execScript(rader);
+        f.om->LocateOrder(QStringLiteral("OR_ID"), -1); // connects the datasets
+        Query &q = *f.om->qryDiscount;
+        q.setParam(QStringLiteral("va_id"), QStringLiteral("b2"));
+        q.setParam(QStringLiteral("ku_id"), 500);
+        q.setParam(QStringLiteral("vg_id"), 5);
+        q.open();
+        QStringList got;
+        for (const char *n :
+             {"KundePris", "KundeGruppePris", "GruppeKundeRabatt", "VarePris", "RabattProsent"})
+            got << q.fieldByName(QString::fromLatin1(n)).asString();
+        QCOMPARE(got.join(QLatin1Char(';')), verdier);
+    }
 };
 
 QTEST_MAIN(tst_OrdreLagring)
