@@ -114,7 +114,7 @@ TfrmOrdrebetaling::TfrmOrdrebetaling(QWidget *parent)
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmOrdrebetaling"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setFixedWidth(480);
+    setFixedWidth(600);
 
     // Digits with an optional sign and two decimals; both separators are taken.
     auto *validator = new QRegularExpressionValidator(
@@ -328,10 +328,9 @@ void TfrmOrdrebetaling::FormShow()
     adjustSize();
     if (QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
-    // The clerk types what the customer hands over, and Enter confirms.
-    QLineEdit *first = terminal ? ui->Bet1Belop : ui->Bet2Belop;
-    first->setFocus();
-    first->selectAll();
+    // The clerk types the cash the customer hands over, and Enter confirms.
+    ui->Bet2Belop->setFocus();
+    ui->Bet2Belop->selectAll();
     d->forberedt = true;
 }
 

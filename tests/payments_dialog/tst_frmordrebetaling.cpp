@@ -10,10 +10,12 @@
 #include "testenv.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <ctime>
 #include <functional>
@@ -60,7 +62,8 @@ public:
     bool MakeSameOrder() const override { return false; }
     int LastOrKuId() const override { return -1; }
     int LastOrBileierId() const override { return -1; }
-    QString DokPath() const override { return QString(); }
+    QString dok;
+    QString DokPath() const override { return dok; }
     bool KidEgenDef() const override { return false; }
     void SetAskQuestion(bool) override {}
     void ShowOrderWindow() override {}
@@ -90,10 +93,50 @@ public:
     int IssuerID() const override { return issuer; }
 };
 
+// A Vipps client that records the call and answers as told.
+struct VippsSvar
+{
+    bool ok = true;
+    QString feil; // raised when set
+    QStringList kall;
+};
+class FakeVipps : public TVippsKlient
+{
+public:
+    explicit FakeVipps(VippsSvar &s) : svar(s) {}
+    VippsSvar &svar;
+    bool Capture(const QString &phone, const QString &orderId, const QString &text,
+                 double amount) override
+    {
+        svar.kall << QStringLiteral("capture %1 %2 %3 %4")
+                         .arg(phone, orderId.left(5), text)
+                         .arg(amount, 0, 'f', 2);
+        if (!svar.feil.isEmpty())
+            throw Error(svar.feil);
+        return svar.ok;
+    }
+    bool Refund(const QString &phone, const QString &orderId, const QString &text,
+                double amount) override
+    {
+        svar.kall << QStringLiteral("refund %1 %2 %3 %4")
+                         .arg(phone, orderId, text)
+                         .arg(amount, 0, 'f', 2);
+        return svar.ok;
+    }
+    QString PhoneNumber() const override { return QStringLiteral("41234567"); }
+    QString ReceiptText() const override { return QStringLiteral("VR-77"); }
+};
+
 class TestMiljo : public TOrdrebetalingMiljo
 {
 public:
     bool terminal = false, vipps = false;
+    VippsSvar vippsSvar;
+    std::unique_ptr<TVippsKlient> LagVippsKlient(const QString &, const QString &,
+                                                 const QString &) override
+    {
+        return std::make_unique<FakeVipps>(vippsSvar);
+    }
     int type = 0;
     FakeTerminal drv;
     bool BankterminalActive() const override { return terminal; }
@@ -101,12 +144,16 @@ public:
     bool VippsActive() const override { return vipps; }
     bool UlmaroStyrt() const override { return false; }
     QString DokPath() const override { return QString(); }
-    QString Innstilling(const QString &) const override { return QString(); }
+    QString Innstilling(const QString &column) const override
+    {
+        return column == QLatin1String("In_Navn") ? QStringLiteral(" Dekksenteret ") : QString();
+    }
     TBankterminal *Bankterminal() override { return terminal ? &drv : nullptr; }
 };
 
 struct Fixture
 {
+    QTemporaryDir dok;
     testsupport::TestDatabase db;
     TMaindatamodule dm;
     TestContext ctx;
@@ -122,6 +169,7 @@ struct Fixture
         dm.dbMain->execScript(T(shopRows) + extra);
         Maindatamodule = &dm;
         om = std::make_unique<TOrdreDataModule>();
+        ctx.dok = dok.path();
         om->SetContext(&ctx);
         OrdreDataModule = om.get();
         dlg = std::make_unique<TfrmOrdrebetaling>();
@@ -482,59 +530,192 @@ private Q_SLOTS:
     // then the payments and the receipt in the order's invoice text.
     void terminal_data()
     {
+        QTest::addColumn<QString>("button"); // empty: the card amount, then "Betal med kort"
+        QTest::addColumn<int>("before");
+        QTest::addColumn<bool>("ready");
         QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("cash");
         QTest::addColumn<bool>("approve");
-        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("call"); // empty: the terminal was not called
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<int>("result");
         QTest::addColumn<int>("status");
+        const QString split;
         QTest::newRow("purchase")
-            << QStringLiteral("451,25") << true << QStringLiteral("3 0 45125 0 7")
+            << split << 2 << true << QStringLiteral("451,25") << QStringLiteral("0") << true << QStringLiteral("3 0 45125 0 7")
             << QStringList{QStringLiteral("2 451.25 4")} << QStringList() << int(QDialog::Accepted)
             << 3;
         QTest::newRow("purchase with cash back")
-            << QStringLiteral("600") << true << QStringLiteral("3 1 60000 14875 7")
+            << split << 2 << true << QStringLiteral("600") << QStringLiteral("0") << true << QStringLiteral("3 1 60000 14875 7")
             << QStringList{QStringLiteral("2 600.00 4"), QStringLiteral("1 -149.00 -1")}
             << QStringList() << int(QDialog::Accepted) << 3;
+        QTest::newRow("return")
+            << split << 2 << true << QStringLiteral("-100") << QStringLiteral("600") << true
+            << QStringLiteral("3 2 10000 0 7")
+            << QStringList{QStringLiteral("2 -100.00 4"), QStringLiteral("1 600.00 -1"),
+                           QStringLiteral("1 -49.00 -1")}
+            << QStringList() << int(QDialog::Accepted) << 3;
         QTest::newRow("declined")
-            << QStringLiteral("451,25") << false << QStringLiteral("3 0 45125 0 7")
-            << QStringList() << QStringList{T("Kortbetaling ble avvist!")}
+            << split << 2 << true << QStringLiteral("451,25") << QStringLiteral("0") << false
+            << QStringLiteral("3 0 45125 0 7") << QStringList()
+            << QStringList{T("Kortbetaling ble avvist!")} << int(QDialog::Rejected) << 2;
+        QTest::newRow("pay all by card")
+            << QStringLiteral("btnBetalAltKort") << 2 << true << QString() << QString() << true
+            << QStringLiteral("3 0 45125 0 7") << QStringList{QStringLiteral("2 451.25 4")}
+            << QStringList() << int(QDialog::Accepted) << 3;
+        QTest::newRow("pay all by card, declined")
+            << QStringLiteral("btnBetalAltKort") << 3 << true << QString() << QString() << false
+            << QStringLiteral("3 0 45125 0 7") << QStringList()
+            << QStringList{T("Kortbetaling feilet!")} << int(QDialog::Rejected) << 2;
+        QTest::newRow("terminal not ready")
+            << QStringLiteral("btnBetalAltKort") << 3 << false << QString() << QString() << true
+            << QString() << QStringList() << QStringList{T("Kortbetaling feilet!")}
             << int(QDialog::Rejected) << 2;
     }
     void terminal()
     {
+        QFETCH(QString, button);
+        QFETCH(int, before);
+        QFETCH(bool, ready);
         QFETCH(QString, card);
+        QFETCH(QString, cash);
         QFETCH(bool, approve);
         QFETCH(QString, call);
         QFETCH(QStringList, stored);
         QFETCH(QStringList, texts);
         QFETCH(int, result);
         QFETCH(int, status);
-        Fixture f(QStringLiteral("update ordre set or_faktfritekst = 'Takk' where or_id = 10;"
+        Fixture f(QStringLiteral("update ordre set or_faktfritekst = 'Takk', or_status = %1 "
+                                 "where or_id = 10;"
                                  "insert into kortutsteder (ko_id, ko_navn, ko_bf_id) values "
-                                 "(4, 'Visa', 2) on conflict (ko_id) do update set ko_bf_id = 2;"));
+                                 "(4, 'Visa', 2) on conflict (ko_id) do update set ko_bf_id = 2;")
+                      .arg(before));
         f.miljo.terminal = true;
         f.miljo.type = 3;
         f.miljo.drv.godkjenn = approve;
+        f.miljo.drv.klar = ready;
         f.miljo.drv.kvittering = QStringLiteral("KVITTERING");
         f.miljo.drv.issuer = 4;
         QVERIFY(f.locate());
         const int r = f.run([&](TfrmOrdrebetaling &) {
+            if (!button.isEmpty()) {
+                QTest::mouseClick(f.w<QPushButton>(button.toLatin1().constData()),
+                                  Qt::LeftButton);
+                return;
+            }
             f.type("Bet1Belop", card);
+            f.type("Bet2Belop", cash);
             QVERIFY(!f.w<QPushButton>("btnOk")->isEnabled());
             QTest::mouseClick(f.w<QPushButton>("btnTerminal"), Qt::LeftButton);
         });
         QCOMPARE(r, result);
-        QCOMPARE(f.miljo.drv.kall, QStringList{call});
+        QCOMPARE(f.miljo.drv.kall, call.isEmpty() ? QStringList() : QStringList{call});
         QCOMPARE(f.payments(), stored);
         QCOMPARE(f.prompt.texts(), texts);
         QCOMPARE(f.status(), status);
         QCOMPARE(f.dm.dbMain->scalar(
                           QStringLiteral("select or_faktfritekst from ordre where or_id = 10"))
                      .toString(),
-                 QStringLiteral("Takk\r\nKVITTERING"));
+                 call.isEmpty() ? QStringLiteral("Takk") : QStringLiteral("Takk\r\nKVITTERING"));
         QCOMPARE(f.dlg->iIssuerId, -1);
+    }
+
+    // A Vipps payment that covers the amount closes the dialog at once; its phone and
+    // references go into the order's texts.
+    void vippsCoversAll()
+    {
+        Fixture f(QStringLiteral("update ordre set or_sms = '412 34 567' where or_id = 10;"));
+        f.miljo.vipps = true;
+        QVERIFY(f.locate());
+        const int r = f.run([&](TfrmOrdrebetaling &) {
+            QTest::mouseClick(f.w<QPushButton>("btnVipps"), Qt::LeftButton);
+        });
+        QCOMPARE(r, int(QDialog::Accepted));
+        QCOMPARE(f.miljo.vippsSvar.kall,
+                 QStringList{T("capture 41234567 1010T Kjøp ved Dekksenteret 451.25")});
+        QCOMPARE(f.payments(), QStringList{QStringLiteral("100 451.25 -1")});
+        const QString rekvnr =
+            f.dm.dbMain->scalar(QStringLiteral("select or_rekvnr from ordre where or_id = 10"))
+                .toString();
+        QVERIFY2(rekvnr.startsWith(QLatin1String("1010T")) && rekvnr.size() == 11,
+                 qPrintable(rekvnr));
+        QCOMPARE(f.dm.dbMain
+                     ->scalar(QStringLiteral("select or_faktfritekst from ordre where or_id = 10"))
+                     .toString(),
+                 QStringLiteral("Vippset til telefonnummer: 41234567\r\nVipps "
+                                "betalingsreferanse: VR-77\r\nIntern referanse: ") +
+                     rekvnr);
+    }
+
+    // A Vipps payment captured before Avbryt is not lost when the dialog is shown again:
+    // it counts as paid and stays with the order.
+    void vippsSurvivesCancel()
+    {
+        Fixture f;
+        f.miljo.vipps = true;
+        QVERIFY(f.locate());
+        int r = f.run([&](TfrmOrdrebetaling &d) {
+            f.type("BetVippsBelop", QStringLiteral("200"));
+            QTest::mouseClick(f.w<QPushButton>("btnVipps"), Qt::LeftButton);
+            QVERIFY(d.isVisible());
+            QCOMPARE(f.w<QLineEdit>("RestSum")->text(), QStringLiteral("251,25"));
+            QVERIFY(!f.w<QPushButton>("btnVipps")->isEnabled());
+            QTest::mouseClick(f.w<QPushButton>("btnCancel"), Qt::LeftButton);
+        });
+        QCOMPARE(r, int(QDialog::Rejected));
+        QCOMPARE(f.payments(), QStringList{QStringLiteral("100 200.00 -1")});
+        r = f.run([&](TfrmOrdrebetaling &d) {
+            QCOMPARE(d.dTotAmount, 251.25);
+            QVERIFY(f.w<QPushButton>("btnVipps")->isEnabled());
+            f.type("Bet2Belop", QStringLiteral("251,25"));
+            QTest::keyClick(f.w<QLineEdit>("Bet2Belop"), Qt::Key_Return);
+        });
+        QCOMPARE(r, int(QDialog::Accepted));
+        QCOMPARE(f.payments(),
+                 (QStringList{QStringLiteral("100 200.00 -1"), QStringLiteral("1 251.00 -1")}));
+    }
+
+    // A Vipps failure is shown and the dialog stays open as it was.
+    void vippsFails()
+    {
+        Fixture f;
+        f.miljo.vipps = true;
+        f.miljo.vippsSvar.feil = QStringLiteral("Vipps svarte ikke");
+        QVERIFY(f.locate());
+        f.run([&](TfrmOrdrebetaling &d) {
+            QTest::mouseClick(f.w<QPushButton>("btnVipps"), Qt::LeftButton);
+            QVERIFY(d.isVisible());
+            QVERIFY(d.isEnabled());
+            QVERIFY(f.w<QPushButton>("btnVipps")->isEnabled());
+            QVERIFY(!d.bOkToEndVipps);
+            d.hide();
+        });
+        QCOMPARE(f.prompt.texts(), QStringList{QStringLiteral("Vipps svarte ikke")});
+        QCOMPARE(f.payments(), QStringList());
+    }
+
+    // A payment the database refuses leaves the dialog open with nothing posted, rather
+    // than letting the sale be invoiced unpaid.
+    void refusedPaymentKeepsDialogOpen()
+    {
+        Fixture f(QStringLiteral("alter table betaling add constraint t_lite check (be_belop < 250);"));
+        QVERIFY(f.locate());
+        f.run([&](TfrmOrdrebetaling &d) {
+            f.type("Bet1Belop", QStringLiteral("300"));
+            f.type("Bet2Belop", QStringLiteral("200"));
+            QTest::mouseClick(f.w<QPushButton>("btnOk"), Qt::LeftButton);
+            QVERIFY(d.isVisible());
+            QTest::mouseClick(f.w<QPushButton>("btnBetalAltKontant"), Qt::LeftButton);
+            QVERIFY(d.isVisible());
+            d.hide();
+        });
+        QCOMPARE(f.payments(), QStringList());
+        const QStringList texts = f.prompt.texts();
+        QCOMPARE(texts.size(), 3); // the change, then the two refusals
+        QVERIFY(texts.at(1).startsWith(QLatin1String("Betalingen ble ikke lagret")));
+        QVERIFY(texts.at(2).startsWith(QLatin1String("Betalingen ble ikke lagret")));
+        QCOMPARE(QDir(f.dok.path()).entryList({QStringLiteral("Betaling_kl_*")}).size() > 0, true);
     }
 };
 
