@@ -9,6 +9,7 @@
 #include "mainwindow/frmKundeSok.h"
 #include "mainwindow/frmMain.h"
 #include "orders/OrdreDataModule.h"
+#include "orders/frmOrdrekunde.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
@@ -16,7 +17,6 @@
 #include "platform/launcher.h"
 #include "platform/prompt.h"
 #include "platform/widgets/databinders.h"
-#include "ui_frmKundeSok.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +32,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -218,8 +219,12 @@ struct TfrmKunde::Private
     TfrmKunde *q;
     // Owner boxes 1 and 2: the customer number each shows.
     int tag[3] = {0, 0, 0};
-    // The name each picker was last searched for.
-    QString pickerText[3];
+    // The customer pickers of the owner box (1) and the invoice-recipient box (2).
+    std::unique_ptr<TfrmVelgOrdrekunde> AVelgOrdrekunde1, AVelgOrdrekunde2;
+    TfrmVelgOrdrekunde *velger(int i) const
+    {
+        return i == 1 ? AVelgOrdrekunde1.get() : AVelgOrdrekunde2.get();
+    }
     QTreeWidget *Statistikk = nullptr;
     QMenu *pmKundeOrdre = nullptr;
     QMenu *pmKundeDokument = nullptr;
@@ -509,8 +514,17 @@ TfrmKunde::TfrmKunde(QWidget *parent)
     connect(ui->btnSlettmeg, &QPushButton::clicked, this,
             [this] { platform::guarded([this] { btnSlettmegClick(); }); });
 
-    // 3. The owner boxes and their pickers.
+    // 3. The owner boxes and their pickers, which open as the boxes' drop-downs; a new
+    // customer is not made from here.
+    d->AVelgOrdrekunde1 = std::make_unique<TfrmVelgOrdrekunde>();
+    d->AVelgOrdrekunde2 = std::make_unique<TfrmVelgOrdrekunde>();
     for (int box : {1, 2}) {
+        TfrmVelgOrdrekunde *v = d->velger(box);
+        v->sbtnNy->hide();
+        v->actiNewCustomer->setEnabled(false);
+        connect(v, &TfrmVelgOrdrekunde::closed, this, [this, box] {
+            platform::guarded([this, box] { edEierKundePropertiesCloseUp(box); });
+        });
         QLineEdit *e = d->box(box);
         connect(e, &QLineEdit::textEdited, this,
                 [this, box] { platform::guarded([this, box] { edEierKundeKeyPress(box); }); });
@@ -518,8 +532,8 @@ TfrmKunde::TfrmKunde(QWidget *parent)
         b->setFixedWidth(b->sizeHint().height() + 4);
         connect(b, &QPushButton::clicked, this, [this, box] {
             platform::guarded([this, box] {
-                edEierKundePropertiesPopup(box);
-                edEierKundePropertiesCloseUp(box);
+                if (!d->velger(box)->isOpen())
+                    edEierKundePropertiesPopup(box);
             });
         });
     }
@@ -991,52 +1005,35 @@ void TfrmKunde::edEierKundeKeyPress(int box)
         d->tag[box] = -1;
         return;
     }
-    if (text.size() > 1) {
+    if (text.size() > 1 && !d->velger(box)->isOpen())
         edEierKundePropertiesPopup(box);
-        edEierKundePropertiesCloseUp(box);
-    }
 }
-
-namespace {
-// The picker's answer between opening and closing the drop-down.
-struct PickResult
-{
-    bool selected = false;
-    int id = 0;
-    QString name;
-};
-PickResult g_pick;
-} // namespace
 
 void TfrmKunde::edEierKundePropertiesPopup(int box)
 {
-    // Preset to cancelled; the invoice recipient's picker searches for the box's text.
-    g_pick = PickResult{};
-    g_pick.id = d->tag[box];
+    TfrmVelgOrdrekunde &v = *d->velger(box);
+    // Prepared without the search timer; the result starts as cancelled, positioned on
+    // the customer the box holds.
+    v.OverrideTimer = true;
     if (box == 2)
-        d->pickerText[box] = d->box(box)->text().trimmed();
-    else if (d->pickerText[box].isEmpty())
-        d->pickerText[box] = d->box(box)->text().trimmed();
-    TfrmKundeSok picker(this);
-    picker.crit->edNavn->setText(d->pickerText[box]);
-    picker.crit->edNavn->setSelection(0, 1000);
-    const QVariant id = picker.Execute(QStringLiteral("KU_ID"));
-    d->pickerText[box] = picker.crit->edNavn->text().trimmed();
-    if (id.isValid() && id.toInt() != -1 && picker.qryFind->isActive() &&
-        !picker.qryFind->isEmpty()) {
-        g_pick.selected = true;
-        g_pick.id = id.toInt();
-        g_pick.name = picker.qryFind->fieldByName(QStringLiteral("KU_NAVN")).asString().trimmed();
-    }
+        v.edNavn->setText(d->box(box)->text());
+    v.edNavn->setSelection(0, 1000);
+    v.DisplayResult = drCancel;
+    v.SelectedCustomerID = d->tag[box];
+    v.SelectedCustomerName.clear();
+    v.OverrideTimer = false;
+    v.Popup(d->box(box));
 }
 
 void TfrmKunde::edEierKundePropertiesCloseUp(int box)
 {
-    if (g_pick.selected) {
-        d->tag[box] = g_pick.id;
-        d->box(box)->setText(g_pick.name);
+    TfrmVelgOrdrekunde &v = *d->velger(box);
+    if (v.DisplayResult == drSelected) {
+        d->tag[box] = v.SelectedCustomerID;
+        // The box names the customer whose number it holds.
+        const QVariant navn = KundeDataModule->KundeNavn(v.SelectedCustomerID);
+        d->box(box)->setText(navn.isValid() ? navn.toString().trimmed() : v.SelectedCustomerName);
     }
-    g_pick = PickResult{};
     Dataset &k = *KundeDataModule->tblKunde;
     if (!k.isActive() || k.isEmpty())
         return;
@@ -1046,6 +1043,11 @@ void TfrmKunde::edEierKundePropertiesCloseUp(int box)
             k.edit();
         f.setValue(d->tag[box]);
     }
+}
+
+TfrmVelgOrdrekunde *TfrmKunde::Velger(int box) const
+{
+    return d->velger(box);
 }
 
 void TfrmKunde::dblcKundegrPropertiesInitPopup()

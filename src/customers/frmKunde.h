@@ -15,6 +15,7 @@ namespace platform {
 class Dataset;
 }
 class QTabWidget;
+class TfrmVelgOrdrekunde;
 
 // The docked window of the customer register: edits the current customer of
 // KundeDataModule->tblKunde and shows what hangs on it (orders, statistics, documents,
@@ -86,6 +87,8 @@ public:
 
     // The customer number an owner box holds (0 none, -1 cleared by the user).
     int OwnerTag(int box) const;
+    // The customer picker of an owner box.
+    TfrmVelgOrdrekunde *Velger(int box) const;
     // The web-directory address of the name and place shown.
     QString NettkatalogUrl() const;
 

@@ -2,6 +2,7 @@
 #include "customers/frmKunde.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/frmKundeSok.h"
+#include "orders/frmOrdrekunde.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "recordinglauncher.h"
@@ -22,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using platform::Button;
@@ -135,6 +137,19 @@ class tst_KundeVindu : public QObject
                 qFatal("no item %s", qPrintable(text));
             c->setCurrentIndex(i);
             Q_EMIT c->activated(i);
+        }
+        // Opens an owner box's picker with its button and picks the first customer whose
+        // name begins with `navn`.
+        void pickOwner(int box, const QString &navn)
+        {
+            QPushButton *b = w<QPushButton>(box == 1 ? "btnEierKunde" : "btnFaktEierKunde");
+            b->click();
+            TfrmVelgOrdrekunde *v = form->Velger(box);
+            if (!v->isOpen())
+                qFatal("picker not open");
+            v->OverrideTimer = true; // search as typed, without the timer
+            v->edNavn->setText(navn);
+            v->actiPickCustomer->trigger();
         }
         // Picks the customer named `navn` in the customer search when it opens.
         void pickInSearch(const QString &navn)
@@ -457,13 +472,15 @@ private Q_SLOTS:
         QVERIFY(!fx.w<QRadioButton>("rbEhfRef0")->isChecked());
     }
 
-    void ownerPickedInSearch()
+    void ownerPickedInPicker()
     {
         Fixture fx;
         TfrmKunde &w = fx.open();
         fx.kunde.LocateKunde(QStringLiteral("101"));
-        fx.pickInSearch(QStringLiteral("Bjørn"));
-        fx.w<QPushButton>("btnEierKunde")->click();
+        // The picker offers no new customer here.
+        QVERIFY(w.Velger(1)->sbtnNy->isHidden());
+        fx.pickOwner(1, QStringLiteral("Bjørn"));
+        QVERIFY(!w.Velger(1)->isOpen());
         QCOMPARE(fx.w<QLineEdit>("edEierKunde")->text(), QStringLiteral("Bjørn Bilfører"));
         QCOMPARE(w.OwnerTag(1), 102);
         QCOMPARE(fx.f("KU_EIER_ID").asInteger(), 102);
@@ -472,14 +489,37 @@ private Q_SLOTS:
         QCOMPARE(
             fx.scalar(QStringLiteral("select ku_eier_id from kunde where ku_id = 101")).toInt(),
             102);
-        // The invoice recipient's box searches for what it holds.
-        QString searched;
-        fx.prompt.onDialog(QStringLiteral("frmKundeSok"), [&searched](QDialog &d) {
-            searched = static_cast<TfrmKundeSok &>(d).crit->edNavn->text();
-            return int(QDialog::Rejected);
-        });
-        fx.type("edFaktEierKunde", QStringLiteral("Kari"));
-        QCOMPARE(searched, QStringLiteral("Kari"));
+    }
+
+    void typingOpensPicker_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("searched");
+        // Only the invoice recipient's picker takes the box's text as its search.
+        QTest::newRow("owner") << "edEierKunde" << 1 << "";
+        QTest::newRow("invoice recipient") << "edFaktEierKunde" << 2 << "Ka";
+    }
+    void typingOpensPicker()
+    {
+        QFETCH(QString, box);
+        QFETCH(int, index);
+        QFETCH(QString, searched);
+        Fixture fx;
+        TfrmKunde &w = fx.open();
+        fx.kunde.LocateKunde(QStringLiteral("101"));
+        auto *e = fx.w<QLineEdit>(qPrintable(box));
+        e->clear();
+        QTest::keyClicks(e, QStringLiteral("K"));
+        QVERIFY(!w.Velger(index)->isOpen());
+        QTest::keyClicks(e, QStringLiteral("a"));
+        QVERIFY(w.Velger(index)->isOpen());
+        QCOMPARE(w.Velger(index)->edNavn->text(), searched);
+        QCOMPARE(w.Velger(index)->edNavn->selectedText(), searched);
+        // Closing without a pick leaves the customer as stored.
+        w.Velger(index)->sbtnCancel->click();
+        QVERIFY(!w.Velger(index)->isOpen());
+        QCOMPARE(fx.kunde.tblKunde->state(), platform::DatasetState::Browse);
     }
 
     void ownerClearedStoresMinusOne()
@@ -487,11 +527,10 @@ private Q_SLOTS:
         Fixture fx;
         TfrmKunde &w = fx.open();
         fx.kunde.LocateKunde(QStringLiteral("103"));
-        fx.prompt.onDialog(QStringLiteral("frmKundeSok"),
-                           [](QDialog &) { return int(QDialog::Rejected); });
         fx.type("edEierKunde", QString());
         QCOMPARE(w.OwnerTag(1), -1);
         fx.w<QPushButton>("btnEierKunde")->click();
+        w.Velger(1)->sbtnCancel->click();
         QCOMPARE(fx.f("KU_EIER_ID").asInteger(), -1);
         fx.kunde.tblKunde->post();
         QCOMPARE(
@@ -499,7 +538,9 @@ private Q_SLOTS:
             -1);
         // A cancelled pick with the box as it was changes nothing.
         fx.w<QPushButton>("btnFaktEierKunde")->click();
+        w.Velger(2)->sbtnCancel->click();
         QCOMPARE(fx.kunde.tblKunde->state(), platform::DatasetState::Browse);
+        QCOMPARE(w.OwnerTag(2), 102);
     }
 
     void newCustomerOwnsItself()
@@ -507,8 +548,7 @@ private Q_SLOTS:
         Fixture fx;
         TfrmKunde &w = fx.open();
         fx.kunde.tblKunde->append();
-        fx.pickInSearch(QStringLiteral("Bjørn"));
-        fx.w<QPushButton>("btnEierKunde")->click();
+        fx.pickOwner(1, QStringLiteral("Bjørn"));
         QCOMPARE(w.OwnerTag(1), 102);
         fx.type("dbeNavn", QStringLiteral("Ny Kunde"));
         fx.type("dbePostnr", QStringLiteral("0150"));
