@@ -3,6 +3,7 @@
 #include "mainwindow/Generic.h"
 
 #include <QList>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -67,6 +68,12 @@ public:
     void DoSaveAllTables();
     // The picture folder as typed in the window.
     QString BildestiFraSkjema() const;
+
+    // Windows this one opens that are built elsewhere; unset, their buttons do nothing.
+    // The tyre-hotel window on its page "Oppsett / innstillinger".
+    static std::function<void()> VisDekkhotellOppsett;
+    // The SMS account window (SmsShow with 0 and -1).
+    static std::function<void(int, int)> SmsShow;
 
     // Post codes: sorts by the field last typed in and goes to the first match.
     void btnSokPoststedClick();

@@ -555,8 +555,21 @@ void TfrmInnstill::buildAnsattTab()
     });
 }
 
+std::function<void()> TfrmInnstill::VisDekkhotellOppsett;
+std::function<void(int, int)> TfrmInnstill::SmsShow;
+
 void TfrmInnstill::buildSpecialControls()
 {
+    if (auto *g = findChild<QGroupBox *>(QStringLiteral("gbtilleggsinfo2"))) {
+        auto *flere = button(g, "btnFlereInnstillinger", QStringLiteral("Flere innstillinger..."));
+        InnstillUi::formOf(g)->addRow(flere);
+        connect(flere, &QPushButton::clicked, this, [] {
+            guarded([] {
+                if (VisDekkhotellOppsett)
+                    VisDekkhotellOppsett();
+            });
+        });
+    }
     // Accounts of the settings row that the window carries but does not show.
     for (const char *column :
          {"In_StdFraktFritt", "In_StdFrakt", "In_StdRabatt", "In_StdRabattFritt"})
@@ -633,6 +646,12 @@ void TfrmInnstill::buildSpecialControls()
                 [this] { guarded([&] { edAutoSmsStartExit(); }); });
         auto *sms = button(g, "btnVisSMSKonto", QStringLiteral("Vis SMS konto"));
         InnstillUi::formOf(g)->addRow(sms);
+        connect(sms, &QPushButton::clicked, this, [] {
+            guarded([] {
+                if (SmsShow)
+                    SmsShow(0, -1);
+            });
+        });
     }
 
     // The cash drawer of this workstation, kept in the registry.

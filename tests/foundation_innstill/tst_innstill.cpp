@@ -1245,6 +1245,22 @@ private Q_SLOTS:
             QStringLiteral("Hjulskift"));
     }
 
+    void buttonsOfOtherWindows()
+    {
+        Fixture f;
+        TfrmInnstill &w = f.open();
+        int hotel = 0;
+        QList<int> sms;
+        TfrmInnstill::VisDekkhotellOppsett = [&] { ++hotel; };
+        TfrmInnstill::SmsShow = [&](int a, int b) { sms = {a, b}; };
+        w.findChild<QPushButton *>(QStringLiteral("btnFlereInnstillinger"))->click();
+        w.findChild<QPushButton *>(QStringLiteral("btnVisSMSKonto"))->click();
+        TfrmInnstill::VisDekkhotellOppsett = nullptr;
+        TfrmInnstill::SmsShow = nullptr;
+        QCOMPARE(hotel, 1);
+        QCOMPARE(sms, (QList<int>{0, -1}));
+    }
+
     void centralView()
     {
         Fixture f;
