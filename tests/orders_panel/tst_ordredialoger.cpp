@@ -4,10 +4,12 @@
 #include "orders/frmFastPris.h"
 #include "orders/frmNyttPoststed.h"
 #include "orders/frmOrdrelinjeArbeid.h"
+#include "orders/frmVareIOrdreOversikt.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/memorytable.h"
 #include "testenv.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -230,6 +232,133 @@ private Q_SLOTS:
         QCOMPARE(dlg.Execute(kalkulert, 0, 25), resultat);
         QCOMPARE(vist, QLocale().toString(kalkulert, 'f', 2));
         QCOMPARE(prompt.shown().size(), meldinger);
+    }
+
+    // ---- where an article is booked
+
+    static QString bookingRows()
+    {
+        return QStringLiteral(
+            "insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bileier_id, or_bt_id, "
+            "or_fra_av_ku_id, "
+            "  or_dato, or_status, or_mvasats, or_mvaberegnes, or_autoarbeid, or_arbeid, "
+            "or_ku_kg_id, "
+            "  or_internfaktura, or_ra_id, or_lb_id, or_an_id) values "
+            "  (11, 1011, 803, 803, 3, 100, '2026-03-01', 1, 25, 1, 0, 0, 3, 0, 1, 1, 7);"
+            "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_bestilt, ol_pris, "
+            "ol_rabattprosent, "
+            "  ol_linjenr, ol_mvakode) values (31, 11, 'A1', 3, 3, 100, 0, 5000, 1), (22, 20, "
+            "'A1', 1, 1, 100, 0, 10000, 1);"
+            "insert into avtalebok (ab_id, ab_an_id, ab_or_id, ab_fra, ab_til) values "
+            "  (1, 8, 10, '2026-02-01 08:00', '2026-02-01 10:00');"
+            "insert into dekkhotellokasjon (dhl_id, dhl_navn) values ('L1', 'Lager');"
+            "insert into dekkhotellavtale (dha_id, dha_ku_id, dha_regnr, dha_dato, dha_status) "
+            "values "
+            "  (5, 500, 'AB12345', '2025-10-01', 1), (6, 500, 'AB12345', '2025-10-01', 3);"
+            "insert into dekkhotellreservasjon (dhr_id, dhr_dha_id, dhr_dato_inn, dhr_status, "
+            "dhr_dhl_id, dhr_av_ku_id) values "
+            "  (50, 5, '2026-04-01', 1, 'L1', 100), (60, 6, '2026-04-02', 1, 'L1', 100);"
+            "insert into dekkhotellordrelinje (dho_id, dho_dhr_id, dho_va_id, dho_antall) values "
+            "  (1, 50, 'A1', 4), (2, 60, 'A1', 4);");
+    }
+
+    void vareIOrdre_data()
+    {
+        QTest::addColumn<bool>("kunMedAvtale");
+        QTest::addColumn<QStringList>("rader");
+        QTest::newRow("kun med avtale") << true << QStringList{"Ordre: 1010", "Dekkhotell: 5"};
+        QTest::newRow("alle") << false
+                              << QStringList{"Ordre: 1010", "Ordre: 1011", "Dekkhotell: 5"};
+    }
+    void vareIOrdre()
+    {
+        QFETCH(bool, kunMedAvtale);
+        QFETCH(QStringList, rader);
+        ShopFixture fx(bookingRows());
+        TfrmVareIOrdreOversikt dlg;
+        dlg.Apne(QStringLiteral("a1"));
+        if (!kunMedAvtale)
+            dlg.cbKunMedAvtale->click();
+        QStringList vist;
+        QAbstractItemModel *m = dlg.dbgVareIOrdre->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            vist << m->index(r, 2).data().toString();
+        QCOMPARE(vist, rader);
+        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Monteringsdato"));
+        QVERIFY(dlg.btnVisOrdre->isEnabled());
+    }
+
+    void vareIOrdreVisOrdre_data()
+    {
+        QTest::addColumn<int>("rad");
+        QTest::addColumn<int>("ordre");      // the current order afterwards
+        QTest::addColumn<int>("dekkhotell"); // the agreement shown, -1 none
+        QTest::newRow("ordre") << 1 << 11 << -1;
+        QTest::newRow("dekkhotell") << 2 << 10 << 5;
+    }
+    void vareIOrdreVisOrdre()
+    {
+        QFETCH(int, rad);
+        QFETCH(int, ordre);
+        QFETCH(int, dekkhotell);
+        ShopFixture fx(bookingRows());
+        TfrmVareIOrdreOversikt dlg;
+        int vist = -1;
+        dlg.VisDekkhotell = [&](int id) { vist = id; };
+        bool ordrevindu = false;
+        dlg.VisOrdrevindu = [&] { ordrevindu = true; };
+        dlg.Apne(QStringLiteral("A1"));
+        dlg.cbKunMedAvtale->click();
+        dlg.dbgVareIOrdre->setCurrentIndex(dlg.dbgVareIOrdre->model()->index(rad, 0));
+        dlg.btnVisOrdre->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(fx.h("OR_ID").asInteger(), ordre);
+        QCOMPARE(vist, dekkhotell);
+        QCOMPARE(ordrevindu, dekkhotell == -1);
+    }
+
+    void vareIOrdreUnderRedigering_data()
+    {
+        QTest::addColumn<int>("svar");
+        QTest::addColumn<int>("ordre");
+        QTest::addColumn<QString>("ref"); // the stored reference of order 10
+        QTest::newRow("ja lagrer") << int(Button::Yes) << 11 << "NY REF";
+        QTest::newRow("nei forkaster") << int(Button::No) << 11 << "";
+        QTest::newRow("avbryt blir") << int(Button::Abort) << 10 << "";
+    }
+    void vareIOrdreUnderRedigering()
+    {
+        QFETCH(int, svar);
+        QFETCH(int, ordre);
+        QFETCH(QString, ref);
+        ShopFixture fx(bookingRows());
+        fx.om->tblOrdre->edit();
+        fx.h("OR_KUNDEREF").setValue(QStringLiteral("NY REF"));
+        fx.prompt.answer(Button(svar));
+        TfrmVareIOrdreOversikt dlg;
+        dlg.VisOrdrevindu = [] {};
+        dlg.Apne(QStringLiteral("A1"));
+        dlg.cbKunMedAvtale->click();
+        dlg.dbgVareIOrdre->setCurrentIndex(dlg.dbgVareIOrdre->model()->index(1, 0));
+        dlg.btnVisOrdre->click();
+        QCOMPARE(
+            fx.prompt.texts(),
+            QStringList{T("Ordren på skjermen er under redigering, vil du lagre denne først ?")});
+        QCOMPARE(fx.h("OR_ID").asInteger(), ordre);
+        QCOMPARE(
+            fx.sql(QStringLiteral("select coalesce(or_kunderef, '') from ordre where or_id = 10"))
+                .toString(),
+            ref);
+    }
+
+    void vareIOrdreUtenTreff()
+    {
+        ShopFixture fx;
+        TfrmVareIOrdreOversikt dlg;
+        dlg.Apne(QStringLiteral("INGEN"));
+        QVERIFY(!dlg.btnVisOrdre->isEnabled());
+        QVERIFY(!guarded([&] { dlg.btnVisOrdreClick(); }));
+        QCOMPARE(fx.prompt.texts(), QStringList{T("Det er ingen ordre å vise")});
     }
 
     // ---- labour split
