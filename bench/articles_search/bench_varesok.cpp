@@ -122,6 +122,11 @@ void searchOwnSql(benchmark::State &state,
         rows = 0;
         while (rows < kScreen && r.next())
             ++rows;
+        // The rows after the first screen are drained when the result goes (the window
+        // ends its reader's session instead): not part of the first screen.
+        state.PauseTiming();
+        r = QSqlQuery();
+        state.ResumeTiming();
     }
     state.counters["rows"] = rows;
 }
