@@ -1261,6 +1261,27 @@ private Q_SLOTS:
         QCOMPARE(sms, (QList<int>{0, -1}));
     }
 
+    void adminPasswordStoredAsHash()
+    {
+        Fixture f;
+        TfrmInnstill &w = f.open();
+        auto *ed = w.findChild<QLineEdit *>(QStringLiteral("edIN_ADM_PASSORD"));
+        QCOMPARE(ed->echoMode(), QLineEdit::Password);
+        ed->setFocus();
+        QTest::keyClicks(ed, QStringLiteral("sjef123"));
+        Q_EMIT ed->editingFinished();
+        QCOMPARE(post(f.dm.tblInnstill), QString());
+        const QString stored =
+            f.scalar(QStringLiteral("select in_adm_passord from innstill")).toString();
+        QVERIFY(Credentials::IsAdminPasswordHash(stored));
+        QVERIFY(Credentials::AdminPasswordMatches(QStringLiteral("sjef123"), stored));
+        // The hash is never put in the editor.
+        f.form.reset();
+        TfrmInnstill &again = f.open();
+        QCOMPARE(again.findChild<QLineEdit *>(QStringLiteral("edIN_ADM_PASSORD"))->text(),
+                 QString());
+    }
+
     void centralView()
     {
         Fixture f;
