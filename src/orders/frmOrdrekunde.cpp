@@ -3,8 +3,11 @@
 #include "frmOrdrekunde.h"
 
 #include "OrdreDataModule.h"
+#include "customers/KundeDataModule.h"
+#include "customers/frmKunde.h"
 #include "foundation/Maindatamodule.h"
 #include "frmNyttPoststed.h"
+#include "mainwindow/frmKundeSok.h"
 #include "mainwindow/frmMain.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
@@ -13,6 +16,7 @@
 #include "platform/prompt.h"
 #include "platform/widgets/databinders.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -135,6 +139,16 @@ TfrmOrdrekunde::TfrmOrdrekunde(QWidget *parent) : TfrmGenericEmpty(parent), d(ne
     for (const char *n : {"bbtnSaveCustomer", "bbnEniro", "btnBisnodeKunde", "bbtnCancelCustomer",
                           "dbedKundeNavn", "pnlFakturamottaker", "dblcKundeBt", "dblcKundeLb"})
         SetControlVisible(QString::fromLatin1(n), false);
+    FindCustomer = [this](const QString &idField) -> QVariant {
+        TfrmKundeSok sok(this);
+        const QVariant v = sok.Execute(idField);
+        return v.toInt() == -1 ? QVariant() : v;
+    };
+    // Leaving the panel shows its top again, where the customer's name is.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *fra, QWidget *til) {
+        if (fra && d->ScrollBox1->isAncestorOf(fra) && !(til && d->ScrollBox1->isAncestorOf(til)))
+            scrollTop();
+    });
     connect(m_velg.get(), &TfrmVelgOrdrekunde::closed, this,
             [this] { guarded([this] { dblcOrdreKundePropertiesCloseUp(); }); });
 }
@@ -682,8 +696,8 @@ bool TfrmOrdrekunde::eventFilter(QObject *watched, QEvent *event)
     if (watched == d->dblcOrdreKunde && event->type() == QEvent::MouseButtonRelease) {
         if (!d->dblcOrdreKunde->hasSelectedText())
             d->dblcOrdreKunde->selectAll();
-    } else if (watched == d->ScrollBox1 && event->type() == QEvent::FocusOut) {
-        scrollTop();
+    } else if (watched == d->dbtKunde && event->type() == QEvent::MouseButtonRelease) {
+        guarded([this] { dbtKundeClick(); });
     } else if (watched == d->dblcOrdreKunde && event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)) {
@@ -946,6 +960,26 @@ void TfrmOrdrekunde::sbtnFindCustomerClick()
 }
 
 // ---- small actions
+
+void TfrmOrdrekunde::dbtKundeClick()
+{
+    if (!OrdreDataModule || !KundeDataModule)
+        return;
+    const QString eier =
+        OrdreDataModule->tblOrdre->fieldByName(QStringLiteral("OR_BILEIER_ID")).asString();
+    if (eier.isEmpty() || KundeDataModule->LocateKunde(eier) <= 0)
+        return;
+    if (VisKunde) {
+        VisKunde();
+    } else if (frmMain) {
+        actiKundeExecute();
+        if (frmKunde)
+            frmKunde->pcClientChange();
+    }
+    Query &kunde = *OrdreDataModule->qryOrdreKunde;
+    if (kunde.state() == DatasetState::Browse && !kunde.isEmpty() && !kunde.updatesPending())
+        kunde.refreshRecord();
+}
 
 void TfrmOrdrekunde::btnSendEpostClick(bool owner)
 {

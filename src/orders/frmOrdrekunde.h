@@ -137,7 +137,11 @@ public:
     std::function<bool(int kuId, const QString &mobil, const QString &navn)> BeOmKundeSamtykke;
     std::function<void(int kind, int id)> SmsShow;
     // The customer search: the chosen KU_ID, or an invalid value.
+    // Unset: the customer search dialog.
     std::function<QVariant(const QString &idField)> FindCustomer;
+    // The customer window on the customer register's current customer; unset: the main
+    // window's customer action.
+    std::function<void()> VisKunde;
 
     // Handlers.
     void dblcOrdreKundePropertiesInitPopup();
@@ -154,6 +158,7 @@ public:
     void sbSMSClick();
     void btnSendEpostClick(bool owner);
     void dblcPoststedChange();
+    void dbtKundeClick();
 
     // TOrdrekundeView
     void SetControlVisible(const QString &objectName, bool visible) override;

@@ -637,6 +637,45 @@ private Q_SLOTS:
         QCOMPARE(fx.om->qryOrdreKunde->state(), DatasetState::Browse);
     }
 
+    void findSetsOwnerAndInvoiceRecipient_data()
+    {
+        QTest::addColumn<QVariant>("valgt");
+        QTest::addColumn<int>("eier");
+        QTest::addColumn<int>("faktura");
+        QTest::newRow("med fakturamottaker") << QVariant(803) << 803 << 600;
+        QTest::newRow("egen") << QVariant(600) << 600 << 600;
+        QTest::newRow("avbrutt") << QVariant() << 500 << 500;
+    }
+    void findSetsOwnerAndInvoiceRecipient()
+    {
+        QFETCH(QVariant, valgt);
+        QFETCH(int, eier);
+        QFETCH(int, faktura);
+        ShopFixture fx;
+        Panel p;
+        QString felt;
+        p.panel->FindCustomer = [&](const QString &f) {
+            felt = f;
+            return valgt;
+        };
+        fx.prompt.answer(Button::Yes);
+        QTest::mouseClick(p.w<QPushButton>("sbtnFindCustomer"), Qt::LeftButton);
+        QCOMPARE(felt, QStringLiteral("OR_BILEIER_ID"));
+        QCOMPARE(fx.h("OR_BILEIER_ID").asInteger(), eier);
+        QCOMPARE(fx.h("OR_KU_ID").asInteger(), faktura);
+    }
+
+    void clickOnTheOwnerShowsTheCustomer()
+    {
+        ShopFixture fx;
+        Panel p;
+        int vist = 0;
+        p.panel->VisKunde = [&] { ++vist; };
+        QTest::mouseClick(p.w<QLineEdit>("dbtKunde"), Qt::LeftButton);
+        QCOMPARE(vist, 1);
+        QCOMPARE(fx.km->tblKunde->fieldByName(QStringLiteral("KU_ID")).asInteger(), 500);
+    }
+
     void consentNeedsAnSmsAccount()
     {
         ShopFixture fx;
