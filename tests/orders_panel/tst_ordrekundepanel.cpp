@@ -1,9 +1,11 @@
 #include "fixture.h"
 #include "mainwindow/Conversions.h"
 #include "orders/frmNyKunde.h"
+#include "orders/frmNyttPoststed.h"
 #include "orders/frmOrdrekunde.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
+#include "recordinglauncher.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -674,6 +676,106 @@ private Q_SLOTS:
         QTest::mouseClick(p.w<QLineEdit>("dbtKunde"), Qt::LeftButton);
         QCOMPARE(vist, 1);
         QCOMPARE(fx.km->tblKunde->fieldByName(QStringLiteral("KU_ID")).asInteger(), 500);
+    }
+
+    void pickerSearchesTwoTicksAfterTheLastChange()
+    {
+        ShopFixture fx;
+        TfrmVelgOrdrekunde v;
+        v.edNavn->setText(QStringLiteral("Ola"));
+        QVERIFY(!v.qryKunde->isActive());
+        v.timSearchTimer();
+        QVERIFY(!v.qryKunde->isActive());
+        v.edNavn->setText(QStringLiteral("Ola N")); // a change starts the count again
+        v.timSearchTimer();
+        QVERIFY(!v.qryKunde->isActive());
+        v.timSearchTimer();
+        QCOMPARE(ids(*v.qryKunde), QList<int>{500});
+    }
+
+    void pickerKeysMoveAndPick()
+    {
+        ShopFixture fx;
+        TfrmVelgOrdrekunde v;
+        v.OverrideTimer = true;
+        v.edNavn->setText(QStringLiteral("ola"));
+        QCOMPARE(v.qryKunde->recNo(), 0);
+        QTest::keyClick(v.edNavn, Qt::Key_Down);
+        QCOMPARE(v.qryKunde->recNo(), 1);
+        QCOMPARE(v.dbgKunde->currentIndex().row(), 1);
+        QTest::keyClick(v.edRegNr, Qt::Key_Up);
+        QCOMPARE(v.qryKunde->recNo(), 0);
+        QTest::keyClick(v.edNavn, Qt::Key_Return);
+        QCOMPARE(v.DisplayResult, drSelected);
+        QCOMPARE(v.SelectedCustomerID, 803);
+        QCOMPARE(v.SelectedCustomerInvoiceID, 600);
+        QCOMPARE(v.SelectedCustomerName, QStringLiteral("Fritak AS"));
+    }
+
+    void unknownPostalCodeIsRegisteredOnTheSpot()
+    {
+        ShopFixture fx;
+        Panel p;
+        fx.prompt.onDialog(QStringLiteral("frmConfirmDialog"), accept);
+        QString kode;
+        fx.prompt.onDialog(QStringLiteral("frmNyttPoststed"), [&](QDialog &d) {
+            auto &n = static_cast<TfrmNyttPoststed &>(d);
+            kode = n.edPo_Id->text();
+            n.edPo_Navn->setText(QStringLiteral("NYBY"));
+            klikk(d, "btnOk");
+            return d.result();
+        });
+        QTest::mouseClick(p.w<QPushButton>("sbtnEditCustomer"), Qt::LeftButton);
+        auto *po = p.w<QLineEdit>("dblcPoststed");
+        po->setFocus();
+        po->selectAll();
+        QTest::keyClicks(po, QStringLiteral("7777"));
+        fx.prompt.answer(Button::Yes);
+        QTest::mouseClick(p.w<QPushButton>("bbtnSaveCustomer"), Qt::LeftButton);
+        QCOMPARE(kode, QStringLiteral("7777"));
+        QCOMPARE(fx.prompt.texts().value(0), T("Postnummer 7777 eksisterer ikke i postnummer "
+                                               "tabellen.\r\nVil du registrere dette nå ?"));
+        QCOMPARE(
+            fx.sql(QStringLiteral("select po_navn from poststed where po_id = '7777'")).toString(),
+            QStringLiteral("NYBY"));
+        QCOMPARE(fx.sql(QStringLiteral("select ku_po_id from kunde where ku_id = 500"))
+                     .toString()
+                     .trimmed(),
+                 QStringLiteral("7777"));
+    }
+
+    void sendMailOpensTheMailProgram_data()
+    {
+        QTest::addColumn<QString>("ordreEpost");
+        QTest::addColumn<bool>("eier");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("eier") << "" << true << "mailto:ola@example.no?subject=Skriv%20emne%20her";
+        QTest::newRow("ordrens egen") << "verksted@example.no" << true
+                                      << "mailto:verksted@example.no?subject=Skriv%20emne%20her";
+        QTest::newRow("fakturamottaker")
+            << "verksted@example.no" << false << "mailto:ola@example.no?subject=Skriv%20emne%20her";
+    }
+    void sendMailOpensTheMailProgram()
+    {
+        QFETCH(QString, ordreEpost);
+        QFETCH(bool, eier);
+        QFETCH(QString, url);
+        ShopFixture fx(
+            QStringLiteral("update ordre set or_epost = '%1' where or_id = 10;").arg(ordreEpost));
+        testsupport::RecordingLauncher launcher;
+        Panel p;
+        p.panel->btnSendEpostClick(eier);
+        QCOMPARE(launcher.urls.size(), 1);
+        QCOMPARE(launcher.urls.first().toString(QUrl::FullyEncoded), url);
+    }
+
+    void cashOnlyTermsStandOut()
+    {
+        ShopFixture fx(QStringLiteral(
+            "insert into betalingsbetingelse (bt_id, bt_navn, bt_dagerkreditt) values "
+            "(7, 'Kun kontant', 0); update ordre set or_bt_id = 7 where or_id = 10;"));
+        Panel p;
+        QVERIFY(p.w<QComboBox>("dblcOrdreBt")->styleSheet().contains(QStringLiteral("red")));
     }
 
     void consentNeedsAnSmsAccount()
