@@ -11,6 +11,7 @@
 #include "mainwindow/Conversions.h"
 #include "mainwindow/ErrorLog.h"
 #include "orders/OrdreDataModule.h"
+#include "payments/frmOrdrebetaling.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
@@ -257,8 +258,9 @@ void TfrmMain::FormShow()
                    !InnstillText(QStringLiteral("IN_VIPPS_USER")).isEmpty();
     bFlexIP = Innstill(QStringLiteral("IN_FLEXIP")).toInt() != 0;
 
-    // The payment dialog and its terminal drivers come with the payments window.
-    Ordrebetaling = nullptr;
+    // The one payment dialog of the program, kept hidden until a cash sale needs it.
+    if (!Ordrebetaling)
+        Ordrebetaling = new TfrmOrdrebetaling(this);
 
     try {
         ui->dxbbFjernsupport->setVisible(
