@@ -8,15 +8,12 @@
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "ui_frmEndreOrdre.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QVBoxLayout>
 
 using namespace platform;
 
@@ -41,19 +38,11 @@ const char *kEndreSql = "update ordre set or_bilregnr = :or_bilregnr, or_bt_id =
 
 } // namespace
 
-TfrmEndreOrdre::TfrmEndreOrdre(QWidget *parent) : QDialog(parent)
+TfrmEndreOrdre::TfrmEndreOrdre(QWidget *parent) : QDialog(parent), ui(new Ui::frmEndreOrdre)
 {
-    setObjectName(QStringLiteral("frmEndreOrdre"));
-    setWindowTitle(S("Endring av ordre etter fakturert"));
-    auto *v = new QVBoxLayout(this);
-    auto *info = new QLabel(S("En ordre (faktura) kan normalt sett ikke endres etter at den\n"
-                              "er skrevet ut. Feltene i dette skjermbildet kan likevel endres."),
-                            this);
-    v->addWidget(info);
-    auto *f = new QFormLayout;
-    edBilregnr = new QLineEdit(this);
-    edBilregnr->setObjectName(QStringLiteral("edBilregnr"));
-    edBilregnr->setMaxLength(10);
+    ui->setupUi(this);
+    edBilregnr = ui->edBilregnr;
+    cbBetaling = ui->cbBetaling;
     connect(edBilregnr, &QLineEdit::textEdited, this, [this](const QString &t) {
         if (t != t.toUpper()) {
             const int pos = edBilregnr->cursorPosition();
@@ -61,20 +50,8 @@ TfrmEndreOrdre::TfrmEndreOrdre(QWidget *parent) : QDialog(parent)
             edBilregnr->setCursorPosition(pos);
         }
     });
-    cbBetaling = new QComboBox(this);
-    cbBetaling->setObjectName(QStringLiteral("cbBetaling"));
-    f->addRow(S("Bilens reg.nr.:"), edBilregnr);
-    f->addRow(S("Betaling"), cbBetaling);
-    v->addLayout(f);
-    auto *knapper = new QDialogButtonBox(this);
-    auto *ok = knapper->addButton(S("&OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    auto *avbryt = knapper->addButton(S("Avbryt"), QDialogButtonBox::RejectRole);
-    avbryt->setObjectName(QStringLiteral("btnAvbryt"));
-    connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { btnOkClick(); }); });
-    connect(avbryt, &QPushButton::clicked, this, &QDialog::reject);
-    v->addWidget(knapper);
+    connect(ui->btnOk, &QPushButton::clicked, this, [this] { guarded([this] { btnOkClick(); }); });
+    connect(ui->btnAvbryt, &QPushButton::clicked, this, &QDialog::reject);
 
     Connection &c = *Maindatamodule->dbMain;
     QSqlQuery q =
@@ -99,7 +76,10 @@ TfrmEndreOrdre::TfrmEndreOrdre(QWidget *parent) : QDialog(parent)
     }
 }
 
-TfrmEndreOrdre::~TfrmEndreOrdre() = default;
+TfrmEndreOrdre::~TfrmEndreOrdre()
+{
+    delete ui;
+}
 
 bool TfrmEndreOrdre::Execute(QWidget *parent)
 {

@@ -4,6 +4,9 @@
 
 class QComboBox;
 class QLineEdit;
+namespace Ui {
+class frmEndreOrdre;
+}
 
 // "Endring av ordre etter fakturert": the registration number and payment terms of an
 // invoiced order, with the due date following the terms. Guarded by the administrator
@@ -24,6 +27,7 @@ public:
     void btnOkClick();
 
 private:
+    Ui::frmEndreOrdre *ui;
     bool m_kreditt = false;
     int m_orId = -1;
 };

@@ -2,14 +2,11 @@
 
 #include "mainwindow/frmMain.h"
 #include "platform/prompt.h"
+#include "ui_frmFastPris.h"
 
-#include <QDialogButtonBox>
-#include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace platform;
 
@@ -43,46 +40,20 @@ bool lesTall(const QString &text, double &verdi)
 
 } // namespace
 
-TfrmFastPris::TfrmFastPris(QWidget *parent) : QDialog(parent)
+TfrmFastPris::TfrmFastPris(QWidget *parent) : QDialog(parent), ui(new Ui::frmFastPris)
 {
-    setObjectName(QStringLiteral("frmFastPris"));
-    setWindowTitle(S("Fast pris"));
-    auto *v = new QVBoxLayout(this);
-    auto *g = new QGridLayout;
-    edVariabelPris = new QLineEdit(this);
-    edVariabelPris->setObjectName(QStringLiteral("edVariabelPris"));
-    edVariabelPris->setReadOnly(true);
-    edVariabelPris->setFocusPolicy(Qt::NoFocus);
-    edFastPris = new QLineEdit(this);
-    edFastPris->setObjectName(QStringLiteral("edFastPris"));
-    edFastPrisEks = new QLineEdit(QStringLiteral("0"), this);
-    edFastPrisEks->setObjectName(QStringLiteral("edFastPrisEks"));
-    for (QLineEdit *e : {edVariabelPris, edFastPris, edFastPrisEks})
-        e->setAlignment(Qt::AlignRight);
-    g->addWidget(new QLabel(S("Denne ordren er kalkulert til kr."), this), 0, 0);
-    g->addWidget(edVariabelPris, 0, 1);
-    g->addWidget(new QLabel(S("Oppgi fastprisen inkl. mva.:"), this), 1, 0);
-    g->addWidget(edFastPris, 1, 1);
-    g->addWidget(new QLabel(S("eller"), this), 2, 0);
-    g->addWidget(new QLabel(S("Oppgi fastprisen eks. mva.:"), this), 3, 0);
-    g->addWidget(edFastPrisEks, 3, 1);
-    v->addLayout(g);
-    v->addWidget(new QLabel(S("Fastprisen som oppgis er fastpris på de varene som\n"
-                              "ligger i ordren nå. Varer som legges inn senere,\n"
-                              "omfattes ikke av fastprisen."),
-                            this));
-    auto *knapper = new QDialogButtonBox(this);
-    auto *ok = knapper->addButton(S("&OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    auto *avbryt = knapper->addButton(S("&Avbryt"), QDialogButtonBox::RejectRole);
-    avbryt->setObjectName(QStringLiteral("btnAvbryt"));
-    connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { btnOkClick(); }); });
-    connect(avbryt, &QPushButton::clicked, this, &QDialog::reject);
-    v->addWidget(knapper);
+    ui->setupUi(this);
+    edVariabelPris = ui->edVariabelPris;
+    edFastPris = ui->edFastPris;
+    edFastPrisEks = ui->edFastPrisEks;
+    connect(ui->btnOk, &QPushButton::clicked, this, [this] { guarded([this] { btnOkClick(); }); });
+    connect(ui->btnAvbryt, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TfrmFastPris::~TfrmFastPris() = default;
+TfrmFastPris::~TfrmFastPris()
+{
+    delete ui;
+}
 
 double TfrmFastPris::Execute(double VariabelPris, double VariabelPrisEks, double mvasats)
 {

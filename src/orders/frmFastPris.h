@@ -3,6 +3,9 @@
 #include <QDialog>
 
 class QLineEdit;
+namespace Ui {
+class frmFastPris;
+}
 
 // "Fast pris": a fixed price for the lines the order holds now, typed incl. or excl. VAT.
 class TfrmFastPris : public QDialog
@@ -23,6 +26,7 @@ public:
     void btnOkClick();
 
 private:
+    Ui::frmFastPris *ui;
     double m_mvasats = 0;
     double m_resultat = IngenPris;
 };

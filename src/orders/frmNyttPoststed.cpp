@@ -4,26 +4,18 @@
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "ui_frmNyttPoststed.h"
 
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
 using namespace platform;
 
-TfrmNyttPoststed::TfrmNyttPoststed(QWidget *parent) : QDialog(parent)
+TfrmNyttPoststed::TfrmNyttPoststed(QWidget *parent) : QDialog(parent), ui(new Ui::frmNyttPoststed)
 {
-    setObjectName(QStringLiteral("frmNyttPoststed"));
-    setWindowTitle(QStringLiteral("Nytt poststed"));
-    auto *f = new QFormLayout(this);
-    edPo_Id = new QLineEdit(this);
-    edPo_Id->setObjectName(QStringLiteral("edPo_Id"));
-    edPo_Id->setReadOnly(true);
-    edPo_Id->setMaximumWidth(80);
-    edPo_Navn = new QLineEdit(QString::fromUtf8("TAST INN NAVNET PÅ POSTSTEDET"), this);
-    edPo_Navn->setObjectName(QStringLiteral("edPo_Navn"));
-    edPo_Navn->setMaxLength(50);
+    ui->setupUi(this);
+    edPo_Id = ui->edPo_Id;
+    edPo_Navn = ui->edPo_Navn;
     edPo_Navn->selectAll();
     connect(edPo_Navn, &QLineEdit::textEdited, this, [this](const QString &t) {
         if (t != t.toUpper()) {
@@ -32,21 +24,15 @@ TfrmNyttPoststed::TfrmNyttPoststed(QWidget *parent) : QDialog(parent)
             edPo_Navn->setCursorPosition(pos);
         }
     });
-    f->addRow(QStringLiteral("Post&nummer:"), edPo_Id);
-    f->addRow(QStringLiteral("&Poststed:"), edPo_Navn);
-    auto *knapper = new QDialogButtonBox(this);
-    auto *ok = knapper->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    auto *avbryt = knapper->addButton(QStringLiteral("&Avbryt"), QDialogButtonBox::RejectRole);
-    avbryt->setObjectName(QStringLiteral("btnAvbryt"));
-    connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { btnOkClick(); }); });
-    connect(avbryt, &QPushButton::clicked, this, &QDialog::reject);
-    f->addRow(knapper);
+    connect(ui->btnOk, &QPushButton::clicked, this, [this] { guarded([this] { btnOkClick(); }); });
+    connect(ui->btnAvbryt, &QPushButton::clicked, this, &QDialog::reject);
     edPo_Navn->setFocus();
 }
 
-TfrmNyttPoststed::~TfrmNyttPoststed() = default;
+TfrmNyttPoststed::~TfrmNyttPoststed()
+{
+    delete ui;
+}
 
 void TfrmNyttPoststed::btnOkClick()
 {

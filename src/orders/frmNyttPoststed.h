@@ -3,6 +3,9 @@
 #include <QDialog>
 
 class QLineEdit;
+namespace Ui {
+class frmNyttPoststed;
+}
 
 // "Nytt poststed": registers a postal code the caller found missing.
 class TfrmNyttPoststed : public QDialog
@@ -17,4 +20,7 @@ public:
 
     // Inserts the code and closes with OK; a refusal keeps the window open.
     void btnOkClick();
+
+private:
+    Ui::frmNyttPoststed *ui;
 };
