@@ -2,11 +2,13 @@
 
 #include "OrdreDataModule.h"
 #include "OrdreKunde.h"
+#include "frmOrdrekunde.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/SharedDialogs.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmOrdreSok.h"
+#include "articles/frmVareSok.h"
 #include "platform/connection.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/memorytable.h"
@@ -24,11 +26,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -41,6 +46,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -116,6 +122,11 @@ const Kolonne kKolonner[] = {
 };
 // clang-format on
 constexpr int kKolonneAntall = int(sizeof(kKolonner) / sizeof(kKolonner[0]));
+// Amount columns, shown with two decimals.
+const QStringList kBelop = {QStringLiteral("OL_PRIS1"),     QStringLiteral("LINJESUM1"),
+                            QStringLiteral("OL_KOSTPRIS1"), QStringLiteral("Margin1"),
+                            QStringLiteral("LINJESUM_INKL_MVA1"), QStringLiteral("VeilEks"),
+                            QStringLiteral("VeilInkl")};
 
 int kolonneNr(const char *name)
 {
@@ -178,17 +189,105 @@ public:
         const QModelIndex s = sourceIndex(i);
         if (!s.isValid())
             return {};
-        if (role == Qt::BackgroundRole) {
-            const int c = i.column();
-            if (c == kolonneNr("LINJESUM1") || c == kolonneNr("LINJESUM_INKL_MVA1"))
-                return QColor(Qt::white);
+        const int c = i.column();
+        const QString name = QString::fromLatin1(kKolonner[c].name);
+        if (c == kolonneNr("OL_MVAKODE1")) {
+            if (role == Qt::CheckStateRole)
+                return verdi(i.row(), "OL_MVAKODE").toInt() == 1 ? Qt::Checked : Qt::Unchecked;
+            if (role == Qt::DisplayRole)
+                return QVariant();
         }
+        if (role == Qt::DisplayRole && kBelop.contains(name)) {
+            const QVariant v = verdi(i.row(), kKolonner[c].field);
+            return v.isNull() ? QVariant() : QVariant(platform::formatValue(v.toDouble(), kMoney));
+        }
+        if (role == Qt::DisplayRole && name == QLatin1String("MarginProsent1")) {
+            const QVariant v = verdi(i.row(), "MarginProsent");
+            return v.isNull() ? QVariant()
+                              : QVariant(platform::formatValue(v.toDouble(), QStringLiteral("0.0")));
+        }
+        if (role == Qt::FontRole || role == Qt::ForegroundRole || role == Qt::BackgroundRole) {
+            const QVariant v = farge(i.row(), c, role);
+            if (v.isValid())
+                return v;
+        }
+        if (role == Qt::BackgroundRole &&
+            (c == kolonneNr("LINJESUM1") || c == kolonneNr("LINJESUM_INKL_MVA1")))
+            return QColor(Qt::white);
         return m_src->data(s, role);
+    }
+    // The cell rules, in the order they are applied; the focused line keeps the
+    // grid's own colours except where a rule says every line.
+    QVariant farge(int row, int c, int role) const
+    {
+        const QString name = QString::fromLatin1(kKolonner[c].name);
+        const bool fokus = row == m_src->currentRow();
+        QVariant font, fg, bg;
+        if (name == QLatin1String("OL_VA_ID1") || name == QLatin1String("OL_NAVN1")) {
+            QFont f;
+            f.setBold(verdi(row, "OL_ENHET").toString().toUpper().contains(QLatin1String("TIM")));
+            font = f;
+        }
+        auto tall = [this, row](const char *field, double &out) {
+            bool ok = false;
+            out = verdi(row, field).toString().trimmed().toDouble(&ok);
+            const QVariant v = verdi(row, field);
+            if (!ok && !v.isNull())
+                out = v.toDouble(&ok);
+            return ok && !v.isNull();
+        };
+        double n = 0;
+        if (name == QLatin1String("Disponibelt1") && !fokus && tall("Disponibelt", n) && n <= 0) {
+            QFont f;
+            f.setBold(true);
+            font = f;
+            fg = QColor(255, 0, 0);
+        }
+        if (!fokus && verdi(row, "OL_FASTPRISID").toString().trimmed() == QLatin1String("1"))
+            bg = QColor(0xff, 0xff, 0xe1);
+        if (!fokus) {
+            const QVariant kode = verdi(row, "FargeKode");
+            if (!kode.isNull() && !kode.toString().trimmed().isEmpty()) {
+                const int k = kode.toInt();
+                const QColor farge(k & 0xff, (k >> 8) & 0xff, (k >> 16) & 0xff);
+                fg = farge;
+            }
+            // An article whose state is not recorded counts as active.
+            const QVariant va = verdi(row, "VareAktiv");
+            const QString aktiv = va.isNull() ? QString() : va.toString().trimmed();
+            if (aktiv == QLatin1String("0") ||
+                aktiv.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+                fg = QColor(0x43, 0x4e, 0x54);
+        }
+        // Stock figures of an article that is not stock-controlled do not show.
+        if ((name == QLatin1String("Disponibelt1") || name == QLatin1String("Ibestilling1") ||
+             name == QLatin1String("bh_lokasjon1") || name == QLatin1String("bh_antall1")) &&
+            verdi(row, "va_lagerstyres").toString().trimmed() == QLatin1String("0"))
+            fg = QColor(Qt::transparent);
+        if (name == QLatin1String("OL_PRIS1") && tall("Margin", n) && n < 0)
+            fg = QColor(255, 0, 0);
+        return role == Qt::FontRole ? font : role == Qt::ForegroundRole ? fg : bg;
+    }
+    QVariant verdi(int row, const char *field) const
+    {
+        Dataset *ds = m_src->dataset();
+        if (!ds)
+            return {};
+        Field *f = ds->findField(QString::fromLatin1(field));
+        return f ? ds->valueAt(row, *f) : QVariant();
     }
     bool setData(const QModelIndex &i, const QVariant &v, int role) override
     {
         const QModelIndex s = sourceIndex(i);
+        if (s.isValid() && role == Qt::CheckStateRole && i.column() == kolonneNr("OL_MVAKODE1"))
+            return m_src->setData(s, v.toInt() == Qt::Checked ? 1 : 0, Qt::EditRole);
         return s.isValid() && m_src->setData(s, v, role);
+    }
+    // Every line's colours follow the focused line.
+    void allChanged()
+    {
+        if (rowCount() > 0)
+            Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kKolonneAntall - 1));
     }
     Qt::ItemFlags flags(const QModelIndex &i) const override
     {
@@ -198,6 +297,8 @@ public:
         Qt::ItemFlags f = m_src->flags(s);
         if (!kKolonner[i.column()].focusable || m_laast.contains(i.column()))
             f &= ~Qt::ItemIsEditable;
+        if (i.column() == kolonneNr("OL_MVAKODE1") && (f & Qt::ItemIsEditable))
+            f = (f & ~Qt::ItemIsEditable) | Qt::ItemIsUserCheckable;
         return f;
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
@@ -215,6 +316,40 @@ public:
 private:
     platform::DatasetModel *m_src;
     QVector<int> m_map;
+};
+
+// Enter in a cell editor stores the value and moves on, as the clerk types a line from
+// left to right: to the next cell, or to the next line from the quantity and discount
+// columns (and from the article number when the shop asks so).
+class LinjeDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    std::function<void(bool nextLine)> onEnter;
+    std::function<void()> onF2;
+
+protected:
+    bool eventFilter(QObject *editor, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto *k = static_cast<QKeyEvent *>(event);
+            auto *w = qobject_cast<QWidget *>(editor);
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+                k->modifiers() == Qt::NoModifier && w && onEnter) {
+                Q_EMIT commitData(w);
+                Q_EMIT closeEditor(w, QAbstractItemDelegate::NoHint);
+                onEnter(false);
+                return true;
+            }
+            if (k->key() == Qt::Key_F2 && k->modifiers() == Qt::NoModifier && w && onF2) {
+                Q_EMIT commitData(w);
+                Q_EMIT closeEditor(w, QAbstractItemDelegate::NoHint);
+                onF2();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
 };
 
 QVariant innstill(const char *column)
@@ -334,6 +469,10 @@ struct TfrmOrdre::Private
     bool locateByNumber(const QString &number);
     void settNyKnapp(bool dropDown);
     void linjeHandling(bool settInn);
+    // Enter in the grid: the next cell of the line, or the next line.
+    void nesteCelle(bool nesteLinje);
+    // The article search into the current line's article number (the cell's button or F2).
+    void vareSok();
     // Entering the grid of an order without lines starts its first line; queued, since
     // the focus may come while the header itself is being appended.
     void forsteLinje()
@@ -390,8 +529,35 @@ TfrmOrdre::TfrmOrdre(QWidget *parent)
     ui->pnlBottom->setMinimumHeight(38);
     // The remembered header height holds even where its fields need more.
     ui->pcOrdrehode->setMinimumHeight(60);
+    // The totals are read at a glance: never squeezed by the mounting buttons.
+    ui->pnlBottomRight->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    ui->pscrlBottom->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    ui->pscrlBottom->setMinimumWidth(60);
+    ui->layBottomRight->setVerticalSpacing(0);
+    // Room for the longest texts these labels take, so that the panel keeps its width.
+    {
+        QFont fet = ui->lSumInklMva->font();
+        fet.setBold(true);
+        ui->lSumInklMva->setMinimumWidth(QFontMetrics(fet).horizontalAdvance(S("Sum inkl mva")) + 6);
+        ui->lArbeid->setMinimumWidth(
+            ui->lArbeid->fontMetrics().horizontalAdvance(S("Arbeid (000,00):")) + 6);
+        QFont sum = ui->dbtSumInklMva->font();
+        sum.setBold(true);
+        sum.setPixelSize(13);
+        ui->dbtSumInklMva->setMinimumWidth(QFontMetrics(sum).horizontalAdvance(S("000 000,00")) + 6);
+    }
+    ui->layBottom->setStretch(0, 1);
+    ui->layBottom->setStretch(1, 0);
+    ui->layFakturering->setColumnStretch(1, 3);
+    ui->layFakturering->setColumnStretch(3, 2);
+    ui->pnlOrdreKunde->setMinimumWidth(360);
+    ui->pnlOrdreKunde->setMaximumWidth(440);
     ui->pgcTekster->setMinimumHeight(40);
 
+    FindItem = [this](const QString &idField) {
+        TfrmVareSok sok(this);
+        return sok.Execute(idField).toString();
+    };
     d->lagHandlinger();
     d->bind();
     d->lagGrid();
@@ -441,6 +607,9 @@ TfrmOrdre::TfrmOrdre(QWidget *parent)
 TfrmOrdre::~TfrmOrdre()
 {
     platform::guarded([this] { FormDestroy(); });
+    // The order-customer panel belongs to the application, not to the dock it sits in.
+    if (frmOrdrekunde && isAncestorOf(frmOrdrekunde))
+        frmOrdrekunde->setParent(nullptr);
     if (OrdreDataModule && OrdreDataModule->View == this)
         OrdreDataModule->View = nullptr;
     if (frmOrdre == this)
@@ -597,6 +766,17 @@ void TfrmOrdre::Private::lagGrid()
     linjeModell = new platform::DatasetModel(om()->dsOrdrelinje, q);
     kolonner = new OrdrelinjeKolonner(linjeModell, view);
     view->setModel(kolonner);
+    auto *delegate = new LinjeDelegate(view);
+    delegate->onEnter = [this](bool neste) {
+        QMetaObject::invokeMethod(
+            q, [this, neste] { platform::guarded([this, neste] { nesteCelle(neste); }); },
+            Qt::QueuedConnection);
+    };
+    delegate->onF2 = [this] {
+        QMetaObject::invokeMethod(
+            q, [this] { platform::guarded([this] { vareSok(); }); }, Qt::QueuedConnection);
+    };
+    view->setItemDelegate(delegate);
     view->verticalHeader()->setDefaultSectionSize(20);
     view->verticalHeader()->setFixedWidth(15);
     view->horizontalHeader()->setDefaultSectionSize(70);
@@ -635,6 +815,8 @@ void TfrmOrdre::Private::lagGrid()
                                                         QItemSelectionModel::Rows);
     };
     connect(linjeModell, &platform::DatasetModel::currentRowChanged, view, follow);
+    connect(linjeModell, &platform::DatasetModel::currentRowChanged, kolonner,
+            [this] { kolonner->allChanged(); });
     connect(kolonner, &QAbstractItemModel::modelReset, view, follow);
     connect(kolonner, &QAbstractItemModel::rowsInserted, view, follow);
 
@@ -924,8 +1106,17 @@ void TfrmOrdre::NewOrderStarted()
         m.OrdrekundeView->FocusControl(QStringLiteral("dblcOrdreKunde"));
     } else if (d->dekk() && !harKunde && m.OrdrekundeView) {
         m.OrdrekundeView->FocusControl(QStringLiteral("dblcOrdreKunde"));
-        if (auto *c = findChild<QComboBox *>(QStringLiteral("dblcOrdreKunde")); c && c->isVisible())
-            c->showPopup();
+        // The picker drops down once the new header is in place.
+        if (frmOrdrekunde && m.OrdrekundeView == frmOrdrekunde)
+            QMetaObject::invokeMethod(
+                frmOrdrekunde,
+                [] {
+                    platform::guarded([] {
+                        if (frmOrdrekunde && frmOrdrekunde->isVisible())
+                            frmOrdrekunde->dblcOrdreKundePropertiesInitPopup();
+                    });
+                },
+                Qt::QueuedConnection);
     } else {
         FocusArticleColumn();
     }
@@ -1066,6 +1257,60 @@ void TfrmOrdre::AddToLastUsedVare(const QString &vaId)
     }
 }
 
+void TfrmOrdre::Private::nesteCelle(bool nesteLinje)
+{
+    QTableView *view = q->dbgOrdrelinjeNy();
+    const QModelIndex cur = view->currentIndex();
+    if (!cur.isValid())
+        return;
+    const QString kolonne = QString::fromLatin1(kKolonner[cur.column()].name);
+    if (kolonne == QLatin1String("OL_RABATTPROSENT1") || kolonne == QLatin1String("OL_LEVERT1") ||
+        (kolonne == QLatin1String("OL_VA_ID1") && paa("In_EnterNyOrdreLinje")))
+        nesteLinje = true;
+    if (nesteLinje) {
+        if (cur.row() + 1 < kolonner->rowCount())
+            view->setCurrentIndex(kolonner->index(cur.row() + 1, cur.column()));
+        return;
+    }
+    // The next visible cell that can be edited, in the order the columns stand.
+    QHeaderView *h = view->horizontalHeader();
+    for (int v = h->visualIndex(cur.column()) + 1; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (view->isColumnHidden(c))
+            continue;
+        const QModelIndex i = kolonner->index(cur.row(), c);
+        if (kolonner->flags(i) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)) {
+            view->setCurrentIndex(i);
+            return;
+        }
+    }
+    if (cur.row() + 1 < kolonner->rowCount())
+        view->setCurrentIndex(kolonner->index(cur.row() + 1, kolonneNr("OL_VA_ID1")));
+}
+
+void TfrmOrdre::Private::vareSok()
+{
+    Dataset &l = *om()->qryOrdrelinje;
+    if (!l.isActive() || !q->FindItem)
+        return;
+    // The text typed into an empty line's number cell starts the search.
+    q->DoDirectSearch.clear();
+    if (!l.isEmpty()) {
+        Field *navn = l.findField(QStringLiteral("OL_NAVN"));
+        if (!navn || navn->asString().trimmed().isEmpty())
+            q->DoDirectSearch = l.fieldByName(QStringLiteral("OL_VA_ID")).asString().trimmed();
+    }
+    const QString vaId = q->FindItem(QStringLiteral("va_id")).trimmed();
+    if (!vaId.isEmpty() && vaId != QLatin1String("-1")) {
+        if (l.isEmpty())
+            l.append();
+        else if (!l.isEditing())
+            l.edit();
+        l.fieldByName(QStringLiteral("OL_VA_ID")).setValue(vaId);
+    }
+    q->FocusArticleColumn();
+}
+
 void TfrmOrdre::SetMountingBtns()
 {
     Ui::frmOrdre &u = *ui;
@@ -1145,17 +1390,8 @@ void TfrmOrdre::Find()
         return;
     }
     QTableView *view = dbgOrdrelinjeNy();
-    if (SharedDialogs::IscxGridFocused() && view->hasFocus()) {
-        DoDirectSearch.clear();
-        // The article search is the articles' own window; the text typed into an empty
-        // line's number cell starts it.
-        const QModelIndex cur = view->currentIndex();
-        if (cur.isValid() && cur.column() == kolonneNr("OL_VA_ID1")) {
-            Dataset &l = *OrdreDataModule->qryOrdrelinje;
-            Field *navn = l.findField(QStringLiteral("OL_NAVN"));
-            if (navn && navn->asString().trimmed().isEmpty())
-                DoDirectSearch = l.fieldByName(QStringLiteral("OL_VA_ID")).asString().trimmed();
-        }
+    if (SharedDialogs::IscxGridFocused() && (view->hasFocus() || view->isAncestorOf(focusWidget()))) {
+        d->vareSok();
         return;
     }
     d->sokOrdre();
@@ -1225,7 +1461,12 @@ void TfrmOrdre::FormActivate()
     TOrdreDataModule &m = *OrdreDataModule;
     d->fyllOppslagene();
     d->visHode();
-    // The order-customer panel is docked here once it exists.
+    // 3. The order-customer panel, owned by the application, docked into its place.
+    if (!frmOrdrekunde)
+        frmOrdrekunde = new TfrmOrdrekunde(nullptr);
+    if (frmOrdrekunde->parentWidget() != ui->pnlOrdreKunde)
+        frmOrdrekunde->Show(ui->pnlOrdreKunde);
+    // 4. The New button as it was, until step 7 gives it the order's menu.
     d->settNyKnapp(false);
     platform::guarded([&m] {
         if (m.tblOrdre->isActive() && !m.tblOrdre->isEmpty() && !m.tblOrdre->isEditing())
@@ -1315,7 +1556,15 @@ bool TfrmOrdre::eventFilter(QObject *watched, QEvent *event)
             u.edordrenr->selectAll();
         } else if (event->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(event);
-            if (k->key() == Qt::Key_Delete && k->modifiers() == Qt::NoModifier) {
+            if (watched == u.dbgOrdrelinjeNy && k->modifiers() == Qt::NoModifier &&
+                k->key() == Qt::Key_F2) {
+                d->vareSok();
+                handled = true;
+            } else if (watched == u.dbgOrdrelinjeNy && k->modifiers() == Qt::NoModifier &&
+                       (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+                d->nesteCelle(false);
+                handled = true;
+            } else if (k->key() == Qt::Key_Delete && k->modifiers() == Qt::NoModifier) {
                 if (auto *c = qobject_cast<QComboBox *>(watched)) {
                     c->setCurrentIndex(0);
                     Q_EMIT c->activated(0);

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -30,6 +31,9 @@ public:
     QString DoDirectSearch;
     // The purchase order made from this order.
     QString MolvexBestNr;
+    // The main window's article search: the chosen article number, empty or "-1" when
+    // none was chosen. Tests replace it.
+    std::function<QString(const QString &idField)> FindItem;
 
     void Find() override;
     void BeforeActivate(TfrmGeneric *WindowLosingFocus) override;

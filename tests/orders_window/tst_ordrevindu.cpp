@@ -4,6 +4,7 @@
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreKunde.h"
 #include "orders/frmOrdre.h"
+#include "orders/frmOrdrekunde.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/installation.h"
@@ -17,6 +18,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
+#include <QFont>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -40,20 +43,6 @@ public:
     }
 };
 
-// The order-customer panel as the order module sees it: which control it was asked to
-// focus.
-class FakeKundepanel : public TOrdrekundeView
-{
-public:
-    QStringList focused;
-    void SetControlVisible(const QString &, bool) override {}
-    void FocusControl(const QString &objectName) override { focused << objectName; }
-    void ShowCustomerName(const QString &) override {}
-    bool BisnodeKunde() const override { return false; }
-    void bbnEniroClick() override {}
-    bool NyttPoststed(const QString &) override { return false; }
-};
-
 const char *kShop = R"(
 insert into innstill (in_dbversion) select 408 where not exists (select * from innstill);
 update innstill set in_landkode = 'NO', in_sentral_database = null, in_sentral_server = null,
@@ -71,7 +60,9 @@ insert into vare (va_id, va_navn, va_vg_id, va_lagerstyres, va_enhet) values
   ('LUFTFILTER', 'LUFTFILTER C27', 5, 1, 'STK'), ('BREMSEKLOSS', 'BREMSEKLOSSER FORAN', 5, 1, 'SETT'),
   ('BREMSESKIVE', 'BREMSESKIVE FORAN 280MM', 5, 1, 'STK'), ('VISKER', 'VINDUSVISKER 600MM', 5, 1, 'STK'),
   ('SPYLER', 'SPYLERVÆSKE -25', 5, 0, 'STK'), ('ARB', 'ARBEID SERVICE', 6, 0, 'TIM'),
-  ('MILJO', 'MILJØGEBYR', 6, 0, 'STK'), ('PARTIKKEL', 'PARTIKKELFILTER KUPÉ', 5, 1, 'STK');
+  ('MILJO', 'MILJØGEBYR', 6, 0, 'STK'), ('PARTIKKEL', 'PARTIKKELFILTER KUPÉ', 5, 1, 'STK'),
+  ('UTGATT', 'UTGÅTT FILTER', 5, 0, 'STK');
+update vare set va_aktiv = case when va_id = 'UTGATT' then 0 when va_id = 'ARB' then null else 1 end;
 insert into ledigid (li_navn, li_nesteid) values ('OR_ID', 100)
   on conflict (li_navn) do update set li_nesteid = 100;
 delete from ansatt;
@@ -105,7 +96,6 @@ class tst_OrdreVindu : public QObject
         testsupport::ScriptedPrompt prompt;
         testsupport::RecordingLauncher launcher;
         std::unique_ptr<TfrmMain> main;
-        FakeKundepanel panel;
         explicit Fixture(const QString &extraSql = QString())
         {
             dm = std::make_unique<TMaindatamodule>();
@@ -132,6 +122,7 @@ class tst_OrdreVindu : public QObject
         ~Fixture()
         {
             delete frmOrdre;
+            delete frmOrdrekunde;
             om->OrdrekundeView = nullptr;
             main.reset();
             frmMain = nullptr;
@@ -259,27 +250,36 @@ private Q_SLOTS:
                                 : QString());
         fx.mode(mode);
         TfrmOrdre &w = fx.vindu();
-        fx.om->OrdrekundeView = &fx.panel;
+        // The order-customer panel is docked on activation.
+        QVERIFY(frmOrdrekunde);
+        QCOMPARE(frmOrdrekunde->parentWidget(), w.ui->pnlOrdreKunde);
+        QCOMPARE(fx.om->OrdrekundeView, static_cast<TOrdrekundeView *>(frmOrdrekunde));
         // From a stored order, New in the main window appends a header.
         fx.sok(w, QStringLiteral("1001"));
         QCOMPARE(fx.h("OR_ID").toInt(), 1);
         QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Browse);
-        const int before = fx.db.connection().scalar(QStringLiteral("select count(*) from ordre")).toInt();
-        fx.panel.focused.clear();
+        const int before =
+            fx.db.connection().scalar(QStringLiteral("select count(*) from ordre")).toInt();
         fx.act("actiNewOrder")->trigger();
         QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Insert);
-        QVERIFY(fx.h("OR_ID").toInt() > 3);
+        QVERIFY(fx.h("OR_ID").toInt() >= 100);
         QCOMPARE(w.ui->dbtTilbudsnr->text(), fx.h("OR_ID").toString());
         QCOMPARE(w.ui->dbtOrdrenr->text(), QString());
         QCOMPARE(w.ui->pgcTekster->currentWidget(), w.ui->tsOrdre);
         // Nothing is stored until the order is.
         QCOMPARE(fx.db.connection().scalar(QStringLiteral("select count(*) from ordre")).toInt(),
                  before);
+        QWidget *f = fx.main->focusWidget();
+        QVERIFY(f);
         if (focus == QLatin1String("kunde")) {
-            QCOMPARE(fx.panel.focused, QStringList{QStringLiteral("dblcOrdreKunde")});
+            QCOMPARE(f->objectName(), QStringLiteral("dblcOrdreKunde"));
+            QVERIFY(frmOrdrekunde->isAncestorOf(f));
+            QApplication::processEvents();
+            // In a tyre shop the picker drops down at once.
+            QCOMPARE(frmOrdrekunde->AVelgOrdrekunde()->isOpen(), mode == QLatin1String("Dekk"));
+            QCOMPARE(fx.om->qryOrdrelinje->state(), DatasetState::Browse);
         } else {
-            QCOMPARE(fx.panel.focused, QStringList());
-            QCOMPARE(fx.main->focusWidget(), static_cast<QWidget *>(w.dbgOrdrelinjeNy()));
+            QCOMPARE(f, static_cast<QWidget *>(w.dbgOrdrelinjeNy()));
             // Entering the grid of an order without lines starts its first line.
             QApplication::processEvents();
             QCOMPARE(fx.om->qryOrdrelinje->state(), DatasetState::Insert);
@@ -568,6 +568,147 @@ private Q_SLOTS:
         w.BeforeDeactivate(nullptr);
         QCOMPARE(l.state(), DatasetState::Browse);
         QCOMPARE(l.rowCount(), 0);
+    }
+
+    void cellRules_data()
+    {
+        // A line of order 2 (stock-controlled "OLJE5W30" with no stock, unless said):
+        // quantity, price, cost, unit, article; then the column, whether the line is the
+        // focused one, and what the cell shows.
+        QTest::addColumn<QString>("article");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("cost");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<QString>("foreground"); // colour name, empty: the grid's own
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("no stock left, other line") << "OLJE5W30" << 100.0 << 50.0 << "STK"
+                                                   << "Disponibelt1" << false << "#ff0000" << true;
+        QTest::newRow("no stock left, focused line") << "OLJE5W30" << 100.0 << 50.0 << "STK"
+                                                     << "Disponibelt1" << true << "" << false;
+        QTest::newRow("not stock-controlled: figures hidden")
+            << "SPYLER" << 100.0 << 50.0 << "STK" << "bh_antall1" << false << "transparent"
+            << false;
+        QTest::newRow("not stock-controlled, focused too")
+            << "SPYLER" << 100.0 << 50.0 << "STK" << "Disponibelt1" << true << "transparent"
+            << false;
+        QTest::newRow("sold below cost: red price") << "OLJE5W30" << 100.0 << 150.0 << "STK"
+                                                    << "OL_PRIS1" << true << "#ff0000" << false;
+        QTest::newRow("margin kept") << "OLJE5W30" << 100.0 << 50.0 << "STK" << "OL_PRIS1"
+                                     << false << "" << false;
+        QTest::newRow("hours: bold name") << "ARB" << 900.0 << 0.0 << "TIM" << "OL_NAVN1"
+                                          << true << "" << true;
+        QTest::newRow("hours: bold number") << "ARB" << 900.0 << 0.0 << "timer" << "OL_VA_ID1"
+                                            << false << "" << true;
+        QTest::newRow("inactive article, other line") << "UTGATT" << 100.0 << 50.0 << "STK"
+                                                      << "OL_NAVN1" << false << "#434e54" << false;
+        QTest::newRow("inactive article, focused line") << "UTGATT" << 100.0 << 50.0 << "STK"
+                                                        << "OL_NAVN1" << true << "" << false;
+        QTest::newRow("pieces: regular name") << "OLJE5W30" << 100.0 << 50.0 << "STK"
+                                              << "OL_NAVN1" << false << "" << false;
+    }
+    void cellRules()
+    {
+        QFETCH(QString, article);
+        QFETCH(double, price);
+        QFETCH(double, cost);
+        QFETCH(QString, unit);
+        QFETCH(QString, column);
+        QFETCH(bool, focused);
+        QFETCH(QString, foreground);
+        QFETCH(bool, bold);
+        Fixture fx;
+        // The line under test first, then a second line to focus when it must not be.
+        fx.dm->dbMain->exec(
+            QStringLiteral("insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_levert, "
+                           "ol_pris, ol_kostpris, ol_mvakode, ol_enhet, ol_linjenr) values "
+                           "(601, 2, :va, 'LINJE', 1, :pris, :kost, 1, :enh, 1000), "
+                           "(602, 2, 'ARB', 'ANDRE', 1, 10, 0, 1, 'STK', 2000)"),
+            {{QStringLiteral("va"), article},
+             {QStringLiteral("pris"), price},
+             {QStringLiteral("kost"), cost},
+             {QStringLiteral("enh"), unit}});
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        platform::Query &l = *fx.om->qryOrdrelinje;
+        QCOMPARE(l.rowCount(), 2);
+        l.setRecNo(focused ? 0 : 1);
+        QAbstractItemModel *m = w.dbgOrdrelinjeNy()->model();
+        const int c = TfrmOrdre::ColumnNames().indexOf(column);
+        QVERIFY(c >= 0);
+        const QModelIndex i = m->index(0, c);
+        const QVariant fg = m->data(i, Qt::ForegroundRole);
+        if (foreground.isEmpty())
+            QVERIFY2(!fg.isValid(), qPrintable(fg.value<QColor>().name()));
+        else if (foreground == QLatin1String("transparent"))
+            QCOMPARE(fg.value<QColor>().alpha(), 0);
+        else
+            QCOMPARE(fg.value<QColor>().name(), foreground);
+        QCOMPARE(m->data(i, Qt::FontRole).value<QFont>().bold(), bold);
+    }
+
+    void enterMovesOn_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("row");
+        QTest::newRow("number to name") << "OL_VA_ID1" << "OL_NAVN1" << 0;
+        QTest::newRow("name to quantity") << "OL_NAVN1" << "OL_LEVERT1" << 0;
+        QTest::newRow("quantity to the next line") << "OL_LEVERT1" << "OL_LEVERT1" << 1;
+        QTest::newRow("price skips the stock figures") << "OL_PRIS1" << "OL_RABATTPROSENT1" << 0;
+        QTest::newRow("discount to the next line")
+            << "OL_RABATTPROSENT1" << "OL_RABATTPROSENT1" << 1;
+        QTest::newRow("last column to the next line's number") << "VgNavn" << "OL_VA_ID1" << 1;
+    }
+    void enterMovesOn()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(int, row);
+        Fixture fx;
+        fx.tiLinjer(2);
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        QTableView *g = w.dbgOrdrelinjeNy();
+        const QStringList cols = TfrmOrdre::ColumnNames();
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(0, cols.indexOf(from)));
+        QTest::keyClick(g, Qt::Key_Return);
+        QApplication::processEvents();
+        QCOMPARE(cols.value(g->currentIndex().column()), to);
+        QCOMPARE(g->currentIndex().row(), row);
+        QCOMPARE(fx.om->qryOrdrelinje->recNo(), row);
+    }
+
+    void f2FindsTheArticle()
+    {
+        Fixture fx;
+        fx.tiLinjer(2);
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        QStringList asked;
+        w.FindItem = [&asked](const QString &idField) {
+            asked << idField;
+            return QStringLiteral("LUFTFILTER");
+        };
+        QTableView *g = w.dbgOrdrelinjeNy();
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(1, 2));
+        QTest::keyClick(g, Qt::Key_F2);
+        QCOMPARE(asked, QStringList{QStringLiteral("va_id")});
+        platform::Query &l = *fx.om->qryOrdrelinje;
+        QCOMPARE(l.recNo(), 1);
+        QCOMPARE(l.fieldByName(QStringLiteral("OL_VA_ID")).asString(), QStringLiteral("LUFTFILTER"));
+        QCOMPARE(l.fieldByName(QStringLiteral("OL_NAVN")).asString(), QStringLiteral("LUFTFILTER C27"));
+        QCOMPARE(g->currentIndex().column(), 0);
+        // Nothing chosen: the line stays as it is.
+        w.FindItem = [](const QString &) { return QStringLiteral("-1"); };
+        g->setCurrentIndex(g->model()->index(3, 2));
+        QTest::keyClick(g, Qt::Key_F2);
+        QCOMPARE(l.recNo(), 3);
+        QCOMPARE(l.fieldByName(QStringLiteral("OL_VA_ID")).asString(), QStringLiteral("PARTIKKEL"));
+        QCOMPARE(fx.prompt.texts(), QStringList());
     }
 
     void tenLineOrderPicture()
