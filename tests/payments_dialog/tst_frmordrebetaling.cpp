@@ -127,10 +127,38 @@ public:
     QString ReceiptText() const override { return QStringLiteral("VR-77"); }
 };
 
+// The key-locker service: the free places it offers and the reservations asked for.
+class FakeSharebox : public TSharebox
+{
+public:
+    QStringList ledig{QStringLiteral("R1"), QStringLiteral("S9"), QStringLiteral("Hovedskap"),
+                      QStringLiteral("4")};
+    bool reserver = true;
+    QStringList kall;
+    QStringList GetShareboxAvailableReservation(const QString &sessionId) override
+    {
+        kall << QStringLiteral("ledig ") + sessionId;
+        return ledig;
+    }
+    bool ReserveShareboxAvailableReservationWithPayment(
+        const QString &sessionId, const QString &subscriptionId, const QString &reservationId,
+        const QString &name, const QString &exchangeMethod, const QString &mobile,
+        int paymentProvider, double amount) override
+    {
+        kall << QStringList{sessionId, subscriptionId, reservationId, name, exchangeMethod,
+                            mobile, QString::number(paymentProvider),
+                            QString::number(amount, 'f', 2)}
+                    .join(QLatin1Char('|'));
+        return reserver;
+    }
+};
+
 class TestMiljo : public TOrdrebetalingMiljo
 {
 public:
-    bool terminal = false, vipps = false;
+    bool terminal = false, vipps = false, sharebox = false;
+    FakeSharebox skap;
+    TSharebox *Sharebox() override { return sharebox ? &skap : nullptr; }
     VippsSvar vippsSvar;
     std::unique_ptr<TVippsKlient> LagVippsKlient(const QString &, const QString &,
                                                  const QString &) override
@@ -146,7 +174,13 @@ public:
     QString DokPath() const override { return QString(); }
     QString Innstilling(const QString &column) const override
     {
-        return column == QLatin1String("In_Navn") ? QStringLiteral(" Dekksenteret ") : QString();
+        if (column == QLatin1String("In_Navn"))
+            return QStringLiteral(" Dekksenteret ");
+        if (sharebox && column.startsWith(QLatin1String("IN_SHAREBOX_")))
+            return column == QLatin1String("IN_SHAREBOX_PAYMENTTYPE") ? QStringLiteral("2")
+                                                                     : QStringLiteral("sb-") +
+                                                                           column.mid(12).toLower();
+        return QString();
     }
     TBankterminal *Bankterminal() override { return terminal ? &drv : nullptr; }
 };
@@ -716,6 +750,83 @@ private Q_SLOTS:
         QVERIFY(texts.at(1).startsWith(QLatin1String("Betalingen ble ikke lagret")));
         QVERIFY(texts.at(2).startsWith(QLatin1String("Betalingen ble ikke lagret")));
         QCOMPARE(QDir(f.dok.path()).entryList({QStringLiteral("Betaling_kl_*")}).size() > 0, true);
+    }
+
+    // The key locker: refusals post nothing; a reservation is noted in the internal text
+    // and the whole amount is posted as "Betales via Sharebox".
+    void sharebox_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QStringList>("places");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("reserved");
+        const QString full = QStringLiteral(
+            "update ordre set or_sms = '412 34 567', or_bilregnr = 'AB12345' where or_id = 10;");
+        const QStringList places{QStringLiteral("R1"), QStringLiteral("S9"),
+                                 QStringLiteral("Hovedskap"), QStringLiteral("4")};
+        const QString ask =
+            T("Vil du reservere plass for UTLEVERING av nøkkel til kunde i skapet \"Hovedskap\" i "
+              "skuff nr. 4, og sende betalingsoppfordring via Sharebox og reservasjonen til: "
+              "+4741234567?\n\nNB! husk at mobilnummeret må ha landskode!");
+        QTest::newRow("no registration number")
+            << QStringLiteral("update ordre set or_sms = '41234567' where or_id = 10;") << places
+            << int(Button::Yes)
+            << QStringList{T("Det må være fylt ut et mobilnummer på enten kunden eller ordren, "
+                             "samt regnummer på ordren før du kan reservere plass i skapet")}
+            << false;
+        QTest::newRow("the service's error")
+            << full << QStringList{QStringLiteral("Sharebox errorcode 17")} << int(Button::Yes)
+            << QStringList{QStringLiteral("Sharebox errorcode 17")} << false;
+        QTest::newRow("full") << full << QStringList{QString()} << int(Button::Yes)
+                              << QStringList{QStringLiteral("Skapet er fullt!")} << false;
+        QTest::newRow("declined by the clerk")
+            << full << places << int(Button::No) << QStringList{ask} << false;
+        QTest::newRow("reserved") << full << places << int(Button::Yes) << QStringList{ask} << true;
+    }
+    void sharebox()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QStringList, places);
+        QFETCH(int, answer);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, reserved);
+        Fixture f(setup + QStringLiteral("update ordre set or_internfritekst = 'Gammel' where or_id = 10;"));
+        f.miljo.sharebox = true;
+        f.miljo.skap.ledig = places;
+        QVERIFY(f.locate());
+        f.prompt.answer(Button(answer));
+        const int r = f.run([&](TfrmOrdrebetaling &d) {
+            auto *b = f.w<QPushButton>("btnBetalAltSharbox");
+            QVERIFY(b->isVisible());
+            QCOMPARE(b->text(), QStringLiteral("      Betal kr. 451,25"));
+            QTest::mouseClick(b, Qt::LeftButton);
+            if (!reserved) {
+                QVERIFY(d.isVisible());
+                d.hide();
+            }
+        });
+        QCOMPARE(f.prompt.texts(), texts);
+        const QString intern =
+            f.dm.dbMain
+                ->scalar(QStringLiteral("select or_internfritekst from ordre where or_id = 10"))
+                .toString();
+        if (!reserved) {
+            QCOMPARE(f.payments(), QStringList());
+            QCOMPARE(intern, QStringLiteral("Gammel"));
+            return;
+        }
+        QCOMPARE(r, int(QDialog::Accepted));
+        QCOMPARE(f.payments(), QStringList{QStringLiteral("200 451.25 -1")});
+        QCOMPARE(f.miljo.skap.kall.last(),
+                 QStringLiteral("sb-session_id|S9|R1|AB12345 -  - Ola Nordmann|out|+4741234567|2|451.00"));
+        QVERIFY2(intern.endsWith(T(" - reservasjon utlevering: R1 i skap \"Hovedskap\" og skuff nr. "
+                                   "4, og sendt betalingsoppfordring via Sharebox og reservasjonen "
+                                   "til: +4741234567.\r\nGammel")),
+                 qPrintable(intern));
+        QCOMPARE(f.dm.dbMain->scalar(QStringLiteral("select bf_navn from betalingsform where bf_id = 200"))
+                     .toString(),
+                 QStringLiteral("Betales via Sharebox"));
     }
 };
 
