@@ -100,7 +100,7 @@ struct TfrmOrdrebetaling::Private
 {
     TOrdrebetalingMiljo defaultMiljo;
     TOrdrebetalingMiljo *miljo = &defaultMiljo;
-    int annenBfId = 0;     // the payment form chosen under "Annet:", 0 when none
+    int annenBfId = 0;      // the payment form chosen under "Annet:", 0 when none
     bool forberedt = false; // FormShow has run for this showing
     bool oppdaterer = false;
     // Vipps payments captured per order and not yet closed with OK: a new showing
@@ -137,7 +137,8 @@ TfrmOrdrebetaling::TfrmOrdrebetaling(QWidget *parent)
             guarded([this] { cxAnnenBetLookupChange(); });
     });
     auto click = [this](QPushButton *b, void (TfrmOrdrebetaling::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+        connect(b, &QPushButton::clicked, this,
+                [this, handler] { guarded([&] { (this->*handler)(); }); });
     };
     click(ui->btnBetalAltKontant, &TfrmOrdrebetaling::btnBetalAltKontantClick);
     click(ui->btnBetalAltKort, &TfrmOrdrebetaling::btnBetalAltKortClick);
@@ -212,20 +213,20 @@ struct Opptatt
     TfrmOrdrebetaling &dlg;
     explicit Opptatt(TfrmOrdrebetaling &d) : dlg(d)
     {
-        for (QWidget *w : {static_cast<QWidget *>(dlg.ui->btnCancel),
-                           static_cast<QWidget *>(dlg.ui->gbAlt),
-                           static_cast<QWidget *>(dlg.ui->gbFordelt),
-                           static_cast<QWidget *>(dlg.ui->gbLesBonuskort)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(dlg.ui->btnCancel), static_cast<QWidget *>(dlg.ui->gbAlt),
+              static_cast<QWidget *>(dlg.ui->gbFordelt),
+              static_cast<QWidget *>(dlg.ui->gbLesBonuskort)})
             w->setEnabled(false);
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ~Opptatt()
     {
         dlg.iIssuerId = -1;
-        for (QWidget *w : {static_cast<QWidget *>(dlg.ui->btnCancel),
-                           static_cast<QWidget *>(dlg.ui->gbAlt),
-                           static_cast<QWidget *>(dlg.ui->gbFordelt),
-                           static_cast<QWidget *>(dlg.ui->gbLesBonuskort)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(dlg.ui->btnCancel), static_cast<QWidget *>(dlg.ui->gbAlt),
+              static_cast<QWidget *>(dlg.ui->gbFordelt),
+              static_cast<QWidget *>(dlg.ui->gbLesBonuskort)})
             w->setEnabled(true);
         QApplication::restoreOverrideCursor();
     }
@@ -264,11 +265,11 @@ void TfrmOrdrebetaling::FormShow()
     TOrdrebetalingMiljo &m = *d->miljo;
 
     const bool vipps = m.VippsActive();
-    const bool sharebox =
-        m.Sharebox() && !m.Innstilling(QStringLiteral("IN_SHAREBOX_USER")).isEmpty() &&
-        !m.Innstilling(QStringLiteral("IN_SHAREBOX_PASSWORD")).isEmpty() &&
-        !m.Innstilling(QStringLiteral("IN_SHAREBOX_SESSION_ID")).isEmpty() &&
-        !m.Innstilling(QStringLiteral("IN_SHAREBOX_PAYMENTTYPE")).isEmpty();
+    const bool sharebox = m.Sharebox() &&
+                          !m.Innstilling(QStringLiteral("IN_SHAREBOX_USER")).isEmpty() &&
+                          !m.Innstilling(QStringLiteral("IN_SHAREBOX_PASSWORD")).isEmpty() &&
+                          !m.Innstilling(QStringLiteral("IN_SHAREBOX_SESSION_ID")).isEmpty() &&
+                          !m.Innstilling(QStringLiteral("IN_SHAREBOX_PAYMENTTYPE")).isEmpty();
     const bool terminal = m.BankterminalActive();
     ui->gbVipps->setVisible(vipps);
     ui->btnBetalAltSharbox->setVisible(sharebox);
@@ -567,8 +568,7 @@ bool TfrmOrdrebetaling::GetBankPayment(double CollectedAmount, double RemainingC
         Pause::wait(2000);
         drv->TomKvittering();
     }
-    const bool godkjent =
-        drv->Betal(type, kind, belopOre, kontantOre, o.h("OR_AN_ID").asString());
+    const bool godkjent = drv->Betal(type, kind, belopOre, kontantOre, o.h("OR_AN_ID").asString());
     const QString kvittering = drv->Kvittering();
     if (!kvittering.isEmpty()) {
         iIssuerId = drv->IssuerID();
@@ -641,10 +641,10 @@ bool TfrmOrdrebetaling::BetalMedVipps()
         return false;
 
     const bool refusjon = vipps < 0;
-    const QString referanse =
-        refusjon ? o.h("OR_REKVNR").asString()
-                 : o.h("OR_ORDRENUMMER").asString() + QStringLiteral("T") +
-                       QTime::currentTime().toString(QStringLiteral("hhmmss"));
+    const QString referanse = refusjon
+                                  ? o.h("OR_REKVNR").asString()
+                                  : o.h("OR_ORDRENUMMER").asString() + QStringLiteral("T") +
+                                        QTime::currentTime().toString(QStringLiteral("hhmmss"));
     QString telefon;
     if (const QString sms = o.h("OR_SMS").asString(); !sms.isEmpty())
         telefon = utenBlanke(sms);
@@ -656,10 +656,10 @@ bool TfrmOrdrebetaling::BetalMedVipps()
     QString feil;
     setEnabled(false);
     try {
-        ok = refusjon ? klient->Refund(telefon, QString(),
-                                       QStringLiteral("Refundering ved ") + butikk, -vipps)
-                      : klient->Capture(telefon, referanse,
-                                        QStringLiteral("Kjøp ved ") + butikk, vipps);
+        ok = refusjon
+                 ? klient->Refund(telefon, QString(), QStringLiteral("Refundering ved ") + butikk,
+                                  -vipps)
+                 : klient->Capture(telefon, referanse, QStringLiteral("Kjøp ved ") + butikk, vipps);
         if (ok) {
             VippsData.Telefonnummer = klient->PhoneNumber();
             VippsData.Referanse = klient->ReceiptText();
@@ -748,21 +748,22 @@ bool TfrmOrdrebetaling::ReserverNokkelskap()
         return false;
     }
     const QString abonnement = linjer.value(1), sted = linjer.value(2), skuff = linjer.value(3);
-    const QString nummer = Conversions::MakeValidPhoneNoWithCountryCode(sms.isEmpty() ? mobil : sms);
+    const QString nummer =
+        Conversions::MakeValidPhoneNoWithCountryCode(sms.isEmpty() ? mobil : sms);
     const QString merke =
         dbMain()
             .scalar(QStringLiteral("select bm.bm_navn from bilmodell bd join bilmerke bm on "
                                    "bm.bm_id = bd.bd_bm_id where bd.bd_id = :id"),
                     {{QStringLiteral("id"), o.h("OR_BD_ID").asInteger()}})
             .toString();
-    const QString navn = regnr + QStringLiteral(" - ") + merke + QStringLiteral(" - ") +
-                         o.kunde("KU_NAVN");
+    const QString navn =
+        regnr + QStringLiteral(" - ") + merke + QStringLiteral(" - ") + o.kunde("KU_NAVN");
     const double beloep = std::round(dTotAmount);
     const QString q = QStringLiteral("\"");
     const Button svar = prompts().message(
         MessageKind::Confirmation,
-        QStringLiteral("Vil du reservere plass for UTLEVERING av nøkkel til kunde i skapet ") +
-            q + sted + q + QStringLiteral(" i skuff nr. ") + skuff +
+        QStringLiteral("Vil du reservere plass for UTLEVERING av nøkkel til kunde i skapet ") + q +
+            sted + q + QStringLiteral(" i skuff nr. ") + skuff +
             QStringLiteral(", og sende betalingsoppfordring via ") +
             QStringLiteral("Sharebox og reservasjonen til: ") + nummer + QStringLiteral("?") +
             QStringLiteral("\n\n") + QStringLiteral("NB! husk at mobilnummeret må ha landskode!"),
@@ -774,8 +775,7 @@ bool TfrmOrdrebetaling::ReserverNokkelskap()
         m.Innstilling(QStringLiteral("IN_SHAREBOX_PAYMENTTYPE")).toInt(&betalingstype);
     if (!sb->ReserveShareboxAvailableReservationWithPayment(sesjon, abonnement, reservasjon, navn,
                                                             QStringLiteral("out"), nummer,
-                                                            betalingstype ? leverandor : 0,
-                                                            beloep))
+                                                            betalingstype ? leverandor : 0, beloep))
         return false;
 
     const QString linje =

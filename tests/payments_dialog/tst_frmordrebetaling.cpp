@@ -89,6 +89,12 @@ public:
                     .arg(op);
         return godkjenn;
     }
+    bool bonus = false;
+    bool Bonusregistrering(qint64 belop, const QString &op) override
+    {
+        kall << QStringLiteral("bonus %1 %2").arg(belop).arg(op);
+        return bonus;
+    }
     QString Kvittering() const override { return kvittering; }
     int IssuerID() const override { return issuer; }
 };
@@ -145,8 +151,13 @@ public:
         const QString &name, const QString &exchangeMethod, const QString &mobile,
         int paymentProvider, double amount) override
     {
-        kall << QStringList{sessionId, subscriptionId, reservationId, name, exchangeMethod,
-                            mobile, QString::number(paymentProvider),
+        kall << QStringList{sessionId,
+                            subscriptionId,
+                            reservationId,
+                            name,
+                            exchangeMethod,
+                            mobile,
+                            QString::number(paymentProvider),
                             QString::number(amount, 'f', 2)}
                     .join(QLatin1Char('|'));
         return reserver;
@@ -170,16 +181,17 @@ public:
     bool BankterminalActive() const override { return terminal; }
     int Bankterminaltype() const override { return type; }
     bool VippsActive() const override { return vipps; }
-    bool UlmaroStyrt() const override { return false; }
+    bool ulmaro = false;
+    bool UlmaroStyrt() const override { return ulmaro; }
     QString DokPath() const override { return QString(); }
     QString Innstilling(const QString &column) const override
     {
         if (column == QLatin1String("In_Navn"))
             return QStringLiteral(" Dekksenteret ");
         if (sharebox && column.startsWith(QLatin1String("IN_SHAREBOX_")))
-            return column == QLatin1String("IN_SHAREBOX_PAYMENTTYPE") ? QStringLiteral("2")
-                                                                     : QStringLiteral("sb-") +
-                                                                           column.mid(12).toLower();
+            return column == QLatin1String("IN_SHAREBOX_PAYMENTTYPE")
+                       ? QStringLiteral("2")
+                       : QStringLiteral("sb-") + column.mid(12).toLower();
         return QString();
     }
     TBankterminal *Bankterminal() override { return terminal ? &drv : nullptr; }
@@ -251,9 +263,9 @@ struct Fixture
     QStringList payments()
     {
         QStringList out;
-        QSqlQuery q = dm.dbMain->exec(QStringLiteral(
-            "select be_bf_id, be_belop, coalesce(be_ko_id, -1) from betaling "
-            "where be_or_id = 10 order by be_id"));
+        QSqlQuery q = dm.dbMain->exec(
+            QStringLiteral("select be_bf_id, be_belop, coalesce(be_ko_id, -1) from betaling "
+                           "where be_or_id = 10 order by be_id"));
         while (q.next())
             out << QStringLiteral("%1 %2 %3")
                        .arg(q.value(0).toInt())
@@ -421,8 +433,7 @@ private Q_SLOTS:
                            QStringLiteral("3 151.25 -1")};
         QTest::newRow("another form without an amount is not posted")
             << QStringLiteral("451,25") << QStringLiteral("0") << QStringLiteral("Visa")
-            << QStringLiteral("0") << QStringList()
-            << QStringList{QStringLiteral("2 451.25 -1")};
+            << QStringLiteral("0") << QStringList() << QStringList{QStringLiteral("2 451.25 -1")};
     }
     void split()
     {
@@ -463,11 +474,11 @@ private Q_SLOTS:
         QFETCH(int, before);
         QFETCH(int, after);
         QFETCH(bool, escape);
-        Fixture f(QStringLiteral(
-                      "update ordre set or_status = %1 where or_id = 10;"
-                      "insert into betaling (be_or_id, be_bf_id, be_belop, be_dato) values "
-                      "(10, 1, 100, localtimestamp);")
-                      .arg(before));
+        Fixture f(
+            QStringLiteral("update ordre set or_status = %1 where or_id = 10;"
+                           "insert into betaling (be_or_id, be_bf_id, be_belop, be_dato) values "
+                           "(10, 1, 100, localtimestamp);")
+                .arg(before));
         QVERIFY(f.locate());
         const int r = f.run([&](TfrmOrdrebetaling &) {
             f.type("Bet2Belop", QStringLiteral("500"));
@@ -510,8 +521,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::newRow("cash") << QStringLiteral("btnBetalAltKontant")
                               << QStringList{QStringLiteral("1 451.00 -1")} << 2;
-        QTest::newRow("card without a terminal") << QStringLiteral("btnBetalAltKort")
-                                                 << QStringList{QStringLiteral("2 451.25 -1")} << 3;
+        QTest::newRow("card without a terminal")
+            << QStringLiteral("btnBetalAltKort") << QStringList{QStringLiteral("2 451.25 -1")} << 3;
     }
     void payAll()
     {
@@ -576,24 +587,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("result");
         QTest::addColumn<int>("status");
         const QString split;
-        QTest::newRow("purchase")
-            << split << 2 << true << QStringLiteral("451,25") << QStringLiteral("0") << true << QStringLiteral("3 0 45125 0 7")
-            << QStringList{QStringLiteral("2 451.25 4")} << QStringList() << int(QDialog::Accepted)
-            << 3;
+        QTest::newRow("purchase") << split << 2 << true << QStringLiteral("451,25")
+                                  << QStringLiteral("0") << true << QStringLiteral("3 0 45125 0 7")
+                                  << QStringList{QStringLiteral("2 451.25 4")} << QStringList()
+                                  << int(QDialog::Accepted) << 3;
         QTest::newRow("purchase with cash back")
-            << split << 2 << true << QStringLiteral("600") << QStringLiteral("0") << true << QStringLiteral("3 1 60000 14875 7")
+            << split << 2 << true << QStringLiteral("600") << QStringLiteral("0") << true
+            << QStringLiteral("3 1 60000 14875 7")
             << QStringList{QStringLiteral("2 600.00 4"), QStringLiteral("1 -149.00 -1")}
             << QStringList() << int(QDialog::Accepted) << 3;
-        QTest::newRow("return")
-            << split << 2 << true << QStringLiteral("-100") << QStringLiteral("600") << true
-            << QStringLiteral("3 2 10000 0 7")
-            << QStringList{QStringLiteral("2 -100.00 4"), QStringLiteral("1 600.00 -1"),
-                           QStringLiteral("1 -49.00 -1")}
-            << QStringList() << int(QDialog::Accepted) << 3;
-        QTest::newRow("declined")
-            << split << 2 << true << QStringLiteral("451,25") << QStringLiteral("0") << false
-            << QStringLiteral("3 0 45125 0 7") << QStringList()
-            << QStringList{T("Kortbetaling ble avvist!")} << int(QDialog::Rejected) << 2;
+        QTest::newRow("return") << split << 2 << true << QStringLiteral("-100")
+                                << QStringLiteral("600") << true << QStringLiteral("3 2 10000 0 7")
+                                << QStringList{QStringLiteral("2 -100.00 4"),
+                                               QStringLiteral("1 600.00 -1"),
+                                               QStringLiteral("1 -49.00 -1")}
+                                << QStringList() << int(QDialog::Accepted) << 3;
+        QTest::newRow("declined") << split << 2 << true << QStringLiteral("451,25")
+                                  << QStringLiteral("0") << false << QStringLiteral("3 0 45125 0 7")
+                                  << QStringList() << QStringList{T("Kortbetaling ble avvist!")}
+                                  << int(QDialog::Rejected) << 2;
         QTest::newRow("pay all by card")
             << QStringLiteral("btnBetalAltKort") << 2 << true << QString() << QString() << true
             << QStringLiteral("3 0 45125 0 7") << QStringList{QStringLiteral("2 451.25 4")}
@@ -634,8 +646,7 @@ private Q_SLOTS:
         QVERIFY(f.locate());
         const int r = f.run([&](TfrmOrdrebetaling &) {
             if (!button.isEmpty()) {
-                QTest::mouseClick(f.w<QPushButton>(button.toLatin1().constData()),
-                                  Qt::LeftButton);
+                QTest::mouseClick(f.w<QPushButton>(button.toLatin1().constData()), Qt::LeftButton);
                 return;
             }
             f.type("Bet1Belop", card);
@@ -648,8 +659,8 @@ private Q_SLOTS:
         QCOMPARE(f.payments(), stored);
         QCOMPARE(f.prompt.texts(), texts);
         QCOMPARE(f.status(), status);
-        QCOMPARE(f.dm.dbMain->scalar(
-                          QStringLiteral("select or_faktfritekst from ordre where or_id = 10"))
+        QCOMPARE(f.dm.dbMain
+                     ->scalar(QStringLiteral("select or_faktfritekst from ordre where or_id = 10"))
                      .toString(),
                  call.isEmpty() ? QStringLiteral("Takk") : QStringLiteral("Takk\r\nKVITTERING"));
         QCOMPARE(f.dlg->iIssuerId, -1);
@@ -733,7 +744,8 @@ private Q_SLOTS:
     // than letting the sale be invoiced unpaid.
     void refusedPaymentKeepsDialogOpen()
     {
-        Fixture f(QStringLiteral("alter table betaling add constraint t_lite check (be_belop < 250);"));
+        Fixture f(
+            QStringLiteral("alter table betaling add constraint t_lite check (be_belop < 250);"));
         QVERIFY(f.locate());
         f.run([&](TfrmOrdrebetaling &d) {
             f.type("Bet1Belop", QStringLiteral("300"));
@@ -791,7 +803,8 @@ private Q_SLOTS:
         QFETCH(int, answer);
         QFETCH(QStringList, texts);
         QFETCH(bool, reserved);
-        Fixture f(setup + QStringLiteral("update ordre set or_internfritekst = 'Gammel' where or_id = 10;"));
+        Fixture f(setup + QStringLiteral(
+                              "update ordre set or_internfritekst = 'Gammel' where or_id = 10;"));
         f.miljo.sharebox = true;
         f.miljo.skap.ledig = places;
         QVERIFY(f.locate());
@@ -819,14 +832,63 @@ private Q_SLOTS:
         QCOMPARE(r, int(QDialog::Accepted));
         QCOMPARE(f.payments(), QStringList{QStringLiteral("200 451.25 -1")});
         QCOMPARE(f.miljo.skap.kall.last(),
-                 QStringLiteral("sb-session_id|S9|R1|AB12345 -  - Ola Nordmann|out|+4741234567|2|451.00"));
-        QVERIFY2(intern.endsWith(T(" - reservasjon utlevering: R1 i skap \"Hovedskap\" og skuff nr. "
-                                   "4, og sendt betalingsoppfordring via Sharebox og reservasjonen "
-                                   "til: +4741234567.\r\nGammel")),
-                 qPrintable(intern));
-        QCOMPARE(f.dm.dbMain->scalar(QStringLiteral("select bf_navn from betalingsform where bf_id = 200"))
+                 QStringLiteral(
+                     "sb-session_id|S9|R1|AB12345 -  - Ola Nordmann|out|+4741234567|2|451.00"));
+        QVERIFY2(
+            intern.endsWith(T(" - reservasjon utlevering: R1 i skap \"Hovedskap\" og skuff nr. "
+                              "4, og sendt betalingsoppfordring via Sharebox og reservasjonen "
+                              "til: +4741234567.\r\nGammel")),
+            qPrintable(intern));
+        QCOMPARE(f.dm.dbMain
+                     ->scalar(QStringLiteral("select bf_navn from betalingsform where bf_id = 200"))
                      .toString(),
                  QStringLiteral("Betales via Sharebox"));
+    }
+
+    // The bonus card, offered in a centrally managed shop with the SteriaPAY terminal: a
+    // bank card drawn instead is told to the clerk; nothing is posted either way.
+    void bonusCard_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("bankCard");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QStringList>("texts");
+        const QString ask = T("Trykk Ja for å lese av kundens bonuskort. Pass på at kunde trekker "
+                              "bonuskortet, og ikke bankkortet!");
+        QTest::newRow("no") << int(Button::No) << false << QStringList() << QStringList{ask};
+        QTest::newRow("bonus card read")
+            << int(Button::Yes) << false << QStringList{QStringLiteral("bonus 45125 7")}
+            << QStringList{ask};
+        QTest::newRow("bank card drawn")
+            << int(Button::Yes) << true << QStringList{QStringLiteral("bonus 45125 7")}
+            << QStringList{ask, T("Kunde har trekt bankkort i stedet for bonuskort! \r\rBetalingen "
+                                  "er gått gjennom! For å fullføre salget, må du bruker betaling "
+                                  "\"Annet\" nederst, og der velge bankkort og skrive inn "
+                                  "korrekt totalbeløp!")};
+    }
+    void bonusCard()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, bankCard);
+        QFETCH(QStringList, calls);
+        QFETCH(QStringList, texts);
+        Fixture f;
+        f.miljo.ulmaro = true;
+        f.miljo.terminal = true;
+        f.miljo.type = 2;
+        f.miljo.drv.bonus = bankCard;
+        QVERIFY(f.locate());
+        f.prompt.answer(Button(answer));
+        f.run([&](TfrmOrdrebetaling &d) {
+            QVERIFY(f.w<QGroupBox>("gbLesBonuskort")->isVisible());
+            QTest::mouseClick(f.w<QPushButton>("btnLesBonuskort"), Qt::LeftButton);
+            QVERIFY(d.isVisible());
+            QVERIFY(f.w<QGroupBox>("gbFordelt")->isEnabled());
+            d.hide();
+        });
+        QCOMPARE(f.miljo.drv.kall, calls);
+        QCOMPARE(f.prompt.texts(), texts);
+        QCOMPARE(f.payments(), QStringList());
     }
 };
 
