@@ -88,7 +88,8 @@ TfrmStatistikk::TfrmStatistikk(QWidget *parent) : QWidget(parent), ui(new Ui::fr
     auto add = [this](const char *name, const QString &caption, void (TfrmStatistikk::*fn)()) {
         QAction *a = pmStatistikk->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, fn] { platform::guarded([this, fn] { (this->*fn)(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, fn] { platform::guarded([this, fn] { (this->*fn)(); }); });
     };
     add("mnuVisPrAar", QStringLiteral("Vis pr år"), &TfrmStatistikk::VisPrAar);
     add("mnuVisPrMaaned", QStringLiteral("Vis pr. måned"), &TfrmStatistikk::VisPrMaaned);

@@ -21,8 +21,8 @@ QString dump(QTreeWidget *t)
 {
     QStringList out;
     std::function<void(QTreeWidgetItem *, int)> walk = [&](QTreeWidgetItem *it, int level) {
-        out << QString(level * 2, QLatin1Char(' ')) + it->text(0) + QLatin1Char('|') +
-                   it->text(1) + QLatin1Char('|') + it->text(2) + QLatin1Char('|') + it->text(3);
+        out << QString(level * 2, QLatin1Char(' ')) + it->text(0) + QLatin1Char('|') + it->text(1) +
+                   QLatin1Char('|') + it->text(2) + QLatin1Char('|') + it->text(3);
         for (int i = 0; i < it->childCount(); ++i)
             walk(it->child(i), level + 1);
     };
@@ -94,20 +94,19 @@ private Q_SLOTS:
                               "  Des|2|2|6,00\n"
                               "    Uke 50|0|2|2,00\n"
                               "    Uke 51|2|0|4,00");
-        QTest::newRow("weeks and months summed")
-            << QList<Row>{{2025, 1, 1, 100, 10, 1},
-                          {2025, 1, 2, 100, 10, 1},
-                          {2025, 5, 19, -50, -70, -1},
-                          {2026, 1, 1, 7, 7, 7}}
-            << QStringLiteral("2025|150|-50|1,00\n"
-                              "  Jan|200|20|2,00\n"
-                              "    Uke 1|100|10|1,00\n"
-                              "    Uke 2|100|10|1,00\n"
-                              "  Mai|-50|-70|-1,00\n"
-                              "    Uke 19|-50|-70|-1,00\n"
-                              "2026|7|7|7,00\n"
-                              "  Jan|7|7|7,00\n"
-                              "    Uke 1|7|7|7,00");
+        QTest::newRow("weeks and months summed") << QList<Row>{{2025, 1, 1, 100, 10, 1},
+                                                               {2025, 1, 2, 100, 10, 1},
+                                                               {2025, 5, 19, -50, -70, -1},
+                                                               {2026, 1, 1, 7, 7, 7}}
+                                                 << QStringLiteral("2025|150|-50|1,00\n"
+                                                                   "  Jan|200|20|2,00\n"
+                                                                   "    Uke 1|100|10|1,00\n"
+                                                                   "    Uke 2|100|10|1,00\n"
+                                                                   "  Mai|-50|-70|-1,00\n"
+                                                                   "    Uke 19|-50|-70|-1,00\n"
+                                                                   "2026|7|7|7,00\n"
+                                                                   "  Jan|7|7|7,00\n"
+                                                                   "    Uke 1|7|7|7,00");
     }
     void tree()
     {
