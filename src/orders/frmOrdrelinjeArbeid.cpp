@@ -8,10 +8,9 @@
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "ui_frmOrdrelinjeArbeid.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,7 +19,6 @@
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QVBoxLayout>
 #include <cmath>
 
 using namespace platform;
@@ -53,23 +51,11 @@ private:
 
 } // namespace
 
-TfrmOrdrelinjeArbeid::TfrmOrdrelinjeArbeid(QWidget *parent) : QDialog(parent)
+TfrmOrdrelinjeArbeid::TfrmOrdrelinjeArbeid(QWidget *parent)
+    : QDialog(parent), ui(new Ui::frmOrdrelinjeArbeid)
 {
-    setObjectName(QStringLiteral("frmOrdrelinjeArbeid"));
-    setWindowTitle(S("Spesifisering av arbeid"));
-    auto *v = new QVBoxLayout(this);
-    auto *topp = new QHBoxLayout;
-    topp->addWidget(new QLabel(S("Arbeidstid på merket ordrelinje:"), this));
-    stAntall = new QLabel(this);
-    stAntall->setObjectName(QStringLiteral("stAntall"));
-    QFont fet = stAntall->font();
-    fet.setBold(true);
-    stAntall->setFont(fet);
-    topp->addWidget(stAntall);
-    topp->addStretch(1);
-    v->addLayout(topp);
-    v->addWidget(new QLabel(S("Spesifiser arbeidstid på den enkelte mekaniker nedenfor"), this));
-
+    ui->setupUi(this);
+    stAntall = ui->stAntall;
     memCurrentOrdrelinjeMekaniker = new MemoryTable(this);
     memCurrentOrdrelinjeMekaniker->setObjectName(QStringLiteral("memCurrentOrdrelinjeMekaniker"));
     memCurrentOrdrelinjeMekaniker->addField(QStringLiteral("An_Id"), QMetaType::fromType<int>())
@@ -96,8 +82,7 @@ TfrmOrdrelinjeArbeid::TfrmOrdrelinjeArbeid(QWidget *parent) : QDialog(parent)
     m_model = new DatasetModel(m_ds, this);
     m_model->setColumns({QStringLiteral("An_Navn"), QStringLiteral("Olm_Antall"),
                          QStringLiteral("Olm_Antall_Faktisk")});
-    dbgAnsattArbeid = new QTableView(this);
-    dbgAnsattArbeid->setObjectName(QStringLiteral("dbgAnsattArbeid"));
+    dbgAnsattArbeid = ui->dbgAnsattArbeid;
     dbgAnsattArbeid->setModel(m_model);
     dbgAnsattArbeid->setItemDelegate(new GronnTimerDelegate(dbgAnsattArbeid));
     dbgAnsattArbeid->verticalHeader()->hide();
@@ -113,27 +98,20 @@ TfrmOrdrelinjeArbeid::TfrmOrdrelinjeArbeid(QWidget *parent) : QDialog(parent)
                     guarded([this, cur] { m_model->setCurrentRow(cur.row()); });
                 dbgAnsattArbeid->viewport()->update();
             });
-    v->addWidget(dbgAnsattArbeid, 1);
 
-    auto *knapper = new QDialogButtonBox(this);
-    auto *null = knapper->addButton(S("Null på alle"), QDialogButtonBox::ResetRole);
-    null->setObjectName(QStringLiteral("btnNullPaaAlle"));
-    null->setAutoDefault(false);
-    auto *ok = knapper->addButton(S("&OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    auto *avbryt = knapper->addButton(S("&Avbryt"), QDialogButtonBox::RejectRole);
-    avbryt->setObjectName(QStringLiteral("btnAvbryt"));
-    avbryt->setAutoDefault(false);
+    QPushButton *null = ui->btnNullPaaAlle;
+    QPushButton *ok = ui->btnOk;
+    QPushButton *avbryt = ui->btnAvbryt;
     connect(null, &QPushButton::clicked, this,
             [this] { guarded([this] { btnNullPaaAlleClick(); }); });
     connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { btnOkClick(); }); });
     connect(avbryt, &QPushButton::clicked, this, &QDialog::reject);
-    v->addWidget(knapper);
-    resize(420, 320);
 }
 
-TfrmOrdrelinjeArbeid::~TfrmOrdrelinjeArbeid() = default;
+TfrmOrdrelinjeArbeid::~TfrmOrdrelinjeArbeid()
+{
+    delete ui;
+}
 
 void TfrmOrdrelinjeArbeid::setAntall(double antall)
 {

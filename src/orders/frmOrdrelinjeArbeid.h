@@ -4,6 +4,9 @@
 
 class QLabel;
 class QTableView;
+namespace Ui {
+class frmOrdrelinjeArbeid;
+}
 namespace platform {
 class DataSource;
 class DatasetModel;
@@ -40,6 +43,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    Ui::frmOrdrelinjeArbeid *ui;
     int m_olId = -1;
     double m_antall = 0;
     bool m_editable = false;
