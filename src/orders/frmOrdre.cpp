@@ -327,6 +327,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     std::function<void(bool nextLine)> onEnter;
     std::function<void()> onF2;
+    std::function<void()> onF10;
 
 protected:
     bool eventFilter(QObject *editor, QEvent *event) override
@@ -339,6 +340,12 @@ protected:
                 Q_EMIT commitData(w);
                 Q_EMIT closeEditor(w, QAbstractItemDelegate::NoHint);
                 onEnter(false);
+                return true;
+            }
+            if (k->key() == Qt::Key_F10 && k->modifiers() == Qt::NoModifier && w && onF10) {
+                Q_EMIT commitData(w);
+                Q_EMIT closeEditor(w, QAbstractItemDelegate::NoHint);
+                onF10();
                 return true;
             }
             if (k->key() == Qt::Key_F2 && k->modifiers() == Qt::NoModifier && w && onF2) {
@@ -775,6 +782,14 @@ void TfrmOrdre::Private::lagGrid()
     delegate->onF2 = [this] {
         QMetaObject::invokeMethod(
             q, [this] { platform::guarded([this] { vareSok(); }); }, Qt::QueuedConnection);
+    };
+    delegate->onF10 = [this] {
+        QMetaObject::invokeMethod(
+            q,
+            [this] {
+                platform::guarded([this] { q->EndreLinje(TfrmOrdre::LinjeDialog::PrisInklMva); });
+            },
+            Qt::QueuedConnection);
     };
     view->setItemDelegate(delegate);
     view->verticalHeader()->setDefaultSectionSize(20);
@@ -1311,6 +1326,72 @@ void TfrmOrdre::Private::vareSok()
     q->FocusArticleColumn();
 }
 
+void TfrmOrdre::EndreLinje(LinjeDialog hva)
+{
+    TOrdreDataModule &m = *OrdreDataModule;
+    Dataset &l = *m.qryOrdrelinje;
+    if (!l.isActive() || l.isEmpty())
+        return;
+    Field &pris = l.fieldByName(QStringLiteral("OL_PRIS"));
+    Field &rabatt = l.fieldByName(QStringLiteral("OL_RABATTPROSENT"));
+    Field *sats = hode("OR_MVASATS");
+    const double faktor = 1 + (sats ? sats->asFloat() : 0) / 100;
+    const bool medMva = l.fieldByName(QStringLiteral("OL_MVAKODE")).asInteger() == 1;
+    QString caption, prompt, feil;
+    double naa = 0;
+    switch (hva) {
+    case LinjeDialog::PrisInklMva:
+        caption = S("Pris inkl. mva.");
+        prompt = S("Angi ny pris pr. stk. inkl. mva.: ");
+        naa = medMva ? pris.asFloat() * faktor : pris.asFloat();
+        feil = S("Prisen må være et tall.");
+        break;
+    case LinjeDialog::PrisEksMva:
+        caption = S("Pris eks. mva.");
+        prompt = S("Angi ny pris pr. stk. eks. mva.: ");
+        naa = pris.asFloat();
+        feil = S("Prisen må være et tall.");
+        break;
+    case LinjeDialog::Rabatt:
+        caption = S("Rabattprosent");
+        prompt = S("Oppgi rabattprosent du vil gi på denne ordrelinjen: ");
+        naa = rabatt.asFloat();
+        feil = S("Rabattprosenten må være et tall.");
+        break;
+    }
+    QString svar = platform::formatValue(naa, QStringLiteral("0.00"));
+    // Cancelling keeps the line as it was: the prefilled text is rounded to two decimals
+    // and would otherwise replace the stored price, and the discount would be lost.
+    if (!platform::prompts().inputText(caption, prompt, svar, false))
+        return;
+    bool ok = false;
+    const QString t = svar.trimmed().remove(QLatin1Char(' ')).remove(QChar(0xa0));
+    double v = QLocale().toDouble(t, &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(t, &ok);
+    if (!ok) {
+        // A text that is no number is refused: taking it as 0 would give the line away.
+        platform::showError(feil);
+        return;
+    }
+    if (!l.isEditing())
+        l.edit();
+    switch (hva) {
+    case LinjeDialog::PrisInklMva:
+        pris.setValue(medMva ? v / faktor : v);
+        rabatt.setValue(0.0);
+        break;
+    case LinjeDialog::PrisEksMva:
+        pris.setValue(v);
+        rabatt.setValue(0.0);
+        break;
+    case LinjeDialog::Rabatt:
+        rabatt.setValue(v);
+        break;
+    }
+    l.post();
+}
+
 void TfrmOrdre::SetMountingBtns()
 {
     Ui::frmOrdre &u = *ui;
@@ -1557,6 +1638,10 @@ bool TfrmOrdre::eventFilter(QObject *watched, QEvent *event)
         } else if (event->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(event);
             if (watched == u.dbgOrdrelinjeNy && k->modifiers() == Qt::NoModifier &&
+                k->key() == Qt::Key_F10) {
+                EndreLinje(LinjeDialog::PrisInklMva);
+                handled = true;
+            } else if (watched == u.dbgOrdrelinjeNy && k->modifiers() == Qt::NoModifier &&
                 k->key() == Qt::Key_F2) {
                 d->vareSok();
                 handled = true;

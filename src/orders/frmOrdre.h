@@ -48,6 +48,12 @@ public:
     void SetMountingBtns();
     void AddToLastUsedVare(const QString &vaId) override;
 
+    // The price and discount dialogs of the current line: the price with VAT (F10), the
+    // price without VAT, the discount. Cancel changes nothing; a text that is no number
+    // is refused with a message and changes nothing.
+    enum class LinjeDialog { PrisInklMva, PrisEksMva, Rabatt };
+    void EndreLinje(LinjeDialog hva);
+
     // The quick order search: Enter in edordrenr.
     void edordrenrEnter();
     // "Åpne kasseskuff".

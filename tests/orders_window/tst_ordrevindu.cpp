@@ -43,6 +43,19 @@ public:
     }
 };
 
+// The scripted prompt that also keeps the text each input box was opened with.
+class InputPrompt : public testsupport::ScriptedPrompt
+{
+public:
+    QStringList prefilled;
+    bool inputText(const QString &caption, const QString &label, QString &value,
+                   bool password) override
+    {
+        prefilled << value;
+        return ScriptedPrompt::inputText(caption, label, value, password);
+    }
+};
+
 const char *kShop = R"(
 insert into innstill (in_dbversion) select 408 where not exists (select * from innstill);
 update innstill set in_landkode = 'NO', in_sentral_database = null, in_sentral_server = null,
@@ -709,6 +722,85 @@ private Q_SLOTS:
         QCOMPARE(l.recNo(), 3);
         QCOMPARE(l.fieldByName(QStringLiteral("OL_VA_ID")).asString(), QStringLiteral("PARTIKKEL"));
         QCOMPARE(fx.prompt.texts(), QStringList());
+    }
+
+    void priceDialogs_data()
+    {
+        QTest::addColumn<int>("dialog"); // 0 price with VAT (F10), 1 price, 2 discount
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<int>("vatCode");
+        QTest::addColumn<QString>("answer"); // "<cancel>": the box is cancelled
+        QTest::addColumn<QString>("prefilled");
+        QTest::addColumn<double>("newPrice");
+        QTest::addColumn<double>("newDiscount");
+        QTest::addColumn<QStringList>("messages");
+        const QString pris = QStringLiteral("Angi ny pris pr. stk. inkl. mva.: ");
+        QTest::newRow("with VAT: 250 stores 200")
+            << 0 << 100.0 << 10.0 << 1 << "250" << "125,00" << 200.0 << 0.0 << QStringList{pris};
+        QTest::newRow("with VAT in the user's format")
+            << 0 << 100.0 << 0.0 << 1 << "312,50" << "125,00" << 250.0 << 0.0
+            << QStringList{pris};
+        QTest::newRow("line without VAT") << 0 << 100.0 << 5.0 << 0 << "250" << "100,00" << 250.0
+                                          << 0.0 << QStringList{pris};
+        QTest::newRow("cancel keeps the line")
+            << 0 << 99.996 << 10.0 << 1 << "<cancel>" << "124,99" << 99.996 << 10.0
+            << QStringList{pris};
+        QTest::newRow("no number is refused")
+            << 0 << 100.0 << 10.0 << 1 << "abc" << "125,00" << 100.0 << 10.0
+            << QStringList{pris, QStringLiteral("Prisen må være et tall.")};
+        QTest::newRow("price without VAT")
+            << 1 << 100.0 << 10.0 << 1 << "80" << "100,00" << 80.0 << 0.0
+            << QStringList{QStringLiteral("Angi ny pris pr. stk. eks. mva.: ")};
+        QTest::newRow("discount")
+            << 2 << 100.0 << 10.0 << 1 << "12,5" << "10,00" << 100.0 << 12.5
+            << QStringList{QStringLiteral("Oppgi rabattprosent du vil gi på denne ordrelinjen: ")};
+        QTest::newRow("discount that is no number")
+            << 2 << 100.0 << 10.0 << 1 << "ti" << "10,00" << 100.0 << 10.0
+            << QStringList{QStringLiteral("Oppgi rabattprosent du vil gi på denne ordrelinjen: "),
+                           QStringLiteral("Rabattprosenten må være et tall.")};
+    }
+    void priceDialogs()
+    {
+        QFETCH(int, dialog);
+        QFETCH(double, price);
+        QFETCH(double, discount);
+        QFETCH(int, vatCode);
+        QFETCH(QString, answer);
+        QFETCH(QString, prefilled);
+        QFETCH(double, newPrice);
+        QFETCH(double, newDiscount);
+        QFETCH(QStringList, messages);
+        Fixture fx;
+        fx.dm->dbMain->exec(
+            QStringLiteral("insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_levert, "
+                           "ol_pris, ol_rabattprosent, ol_mvakode, ol_enhet, ol_linjenr) values "
+                           "(701, 2, 'OLJE5W30', 'MOTOROLJE', 1, :pris, :rab, :mva, 'STK', 1000)"),
+            {{QStringLiteral("pris"), price},
+             {QStringLiteral("rab"), discount},
+             {QStringLiteral("mva"), vatCode}});
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        InputPrompt prompt;
+        if (answer == QLatin1String("<cancel>"))
+            prompt.answerInput(QString(), false);
+        else
+            prompt.answerInput(answer);
+        QTableView *g = w.dbgOrdrelinjeNy();
+        if (dialog == 0) {
+            g->setFocus();
+            g->setCurrentIndex(g->model()->index(0, 1));
+            QTest::keyClick(g, Qt::Key_F10);
+        } else {
+            w.EndreLinje(dialog == 1 ? TfrmOrdre::LinjeDialog::PrisEksMva
+                                     : TfrmOrdre::LinjeDialog::Rabatt);
+        }
+        QCOMPARE(prompt.prefilled, QStringList{prefilled});
+        QCOMPARE(prompt.texts(), messages);
+        platform::Query &l = *fx.om->qryOrdrelinje;
+        QCOMPARE(l.state(), DatasetState::Browse);
+        QCOMPARE(l.fieldByName(QStringLiteral("OL_PRIS")).asFloat(), newPrice);
+        QCOMPARE(l.fieldByName(QStringLiteral("OL_RABATTPROSENT")).asFloat(), newDiscount);
     }
 
     void tenLineOrderPicture()
