@@ -83,10 +83,13 @@ QString join(const QVector<int> &ids)
     return l.join(QLatin1Char(','));
 }
 
-// Identity insert off and the current header row read again, on every way out.
+// Identity insert off and the current header row read again, on every way out. Writing
+// the copy's totals locates it for a moment: after a failure the source is made current
+// again, since the copy is gone with the rollback.
 struct EtterKopi
 {
     TOrdreDataModule &om;
+    int fraId;
     ~EtterKopi()
     {
         try {
@@ -96,8 +99,12 @@ struct EtterKopi
             // The sequence is only advisory here: every id comes from the counters.
         }
         try {
-            if (om.tblOrdre->isActive() && !om.tblOrdre->isEmpty() && !om.tblOrdre->isEditing())
-                om.tblOrdre->refreshRecord();
+            Query &h = *om.tblOrdre;
+            if (!h.isActive() || h.isEmpty() ||
+                h.fieldByName(QStringLiteral("OR_ID")).asInteger() != fraId)
+                om.LocateOrder(QStringLiteral("OR_ID"), fraId);
+            else if (!h.isEditing())
+                h.refreshRecord();
         } catch (const std::exception &) {
         }
     }
@@ -197,7 +204,7 @@ int TOrdreKopi::Kopier(TOrdreKopiType type, int *nyttOrdrenummer)
     const bool bankterminal = m_miljo->BankterminalAktiv();
     const int anId = m_om.Context()->LoginAnId();
 
-    EtterKopi etter{m_om};
+    EtterKopi etter{m_om, fraId};
     if (Maindatamodule)
         Maindatamodule->SetIdentityInsert(QStringLiteral("ordrelinje"), true);
 
@@ -344,6 +351,8 @@ struct FlyttVakt
         h->afterCancel = [v](Dataset &ds) {
             auto hold = v; // the closure goes with the hooks
             hold->fjern();
+            // A new order given up takes no lines: the next one stored must not either.
+            hold->om->LagringContext()->TomValgteOrdrelinjer();
             if (hold->forrigeCancel)
                 hold->forrigeCancel(ds);
         };
@@ -467,7 +476,7 @@ int TOrdreKopi::KopierTilServiceOrdre(const QDateTime &ServiceDato, const QDateT
         h.post();
     const int fraId = h.fieldByName(QStringLiteral("OR_ID")).asInteger();
 
-    EtterKopi etter{m_om};
+    EtterKopi etter{m_om, fraId};
     if (Maindatamodule)
         Maindatamodule->SetIdentityInsert(QStringLiteral("ordrelinje"), true);
 

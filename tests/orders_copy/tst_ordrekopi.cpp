@@ -292,6 +292,9 @@ private Q_SLOTS:
         QTest::newRow("appointment") << "true" << "avtalebok";
         QTest::newRow("the copy's number, after the source points at it")
             << "new.or_ordrenummer is distinct from old.or_ordrenummer" << "ordre";
+        QTest::newRow("the copy's stored totals")
+            << "new.or_id <> 50 and new.or_sum_inkl_mva is distinct from old.or_sum_inkl_mva"
+            << "ordre";
     }
     void failureMidCopyLeavesNothing()
     {
@@ -448,6 +451,32 @@ private Q_SLOTS:
         f.h("OR_KUNDEREF").setValue(QStringLiteral("Ny"));
         f.om->tblOrdre->post();
         QCOMPARE(f.h("OR_ID").asInteger(), ny);
+    }
+
+    // A new order given up takes no lines, nor does the next one stored.
+    void moveCancelledMovesNothing()
+    {
+        Fixture f;
+        kilde(f, 2);
+        TestMiljo miljo;
+        miljo.valgte = &f.lc.valgte;
+        QVERIFY(f.locate(50));
+        TOrdreKopi k(*f.om, f.c(), &miljo);
+        f.prompt.onDialog(QStringLiteral("frmConfirmDialog"),
+                          [&](QDialog &) { return int(QDialog::Accepted); });
+        QVERIFY(k.Flyttmarkerteordrelinjertilnyordre1Click({{901, QStringLiteral("Olje")}}));
+        QCOMPARE(f.lc.valgte, QStringList{QStringLiteral("901")});
+        f.om->tblOrdre->cancel();
+        QVERIFY(f.lc.valgte.isEmpty());
+        f.om->NyOrdre();
+        const int ny = f.h("OR_ID").asInteger();
+        f.h("OR_STATUS").setValue(2);
+        f.h("OR_KU_ID").setValue(500);
+        f.h("OR_LB_ID").setValue(2);
+        f.h("OR_BT_ID").setValue(3);
+        f.om->tblOrdre->post();
+        QCOMPARE(f.count(QStringLiteral("select count(*) from ordrelinje where ol_or_id = %1").arg(ny)), 0);
+        QCOMPARE(f.count(QStringLiteral("select count(*) from ordrelinje where ol_or_id = 50")), 3);
     }
 
     // The service order: status 0 on the booked date, the lines as they are without the
