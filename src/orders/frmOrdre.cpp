@@ -49,6 +49,8 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
+#include <QUrl>
+#include <QSqlQuery>
 #include <QToolButton>
 #include <cmath>
 #include <functional>
@@ -429,6 +431,10 @@ void fyllOppslag(QComboBox *combo, Dataset *list, const char *key, const char *t
     });
 }
 
+// Set except while activation refreshes the text pages, so that only a page the user
+// chooses offers to copy a text.
+bool g_tekstVakt = false;
+
 // The order window is the docked window shown last.
 bool erAktiv(const TfrmGeneric *w)
 {
@@ -596,6 +602,9 @@ TfrmOrdre::TfrmOrdre(QWidget *parent)
             m.NyOrdre();
     });
 
+    // 9. The text-page guard.
+    g_tekstVakt = true;
+
     // 11. The cash drawer's batch file.
     platform::guarded([this] { SkrivKasseBat(); });
 
@@ -703,6 +712,20 @@ void TfrmOrdre::Private::lagHandlinger()
             [this] { platform::guarded([this] { q->edordrenrEnter(); }); });
     connect(u.btnOpneKasseskuff, &QPushButton::clicked, q,
             [this] { platform::guarded([this] { q->btnOpneKasseskuffClick(); }); });
+    connect(u.pgcTekster, &QTabWidget::currentChanged, q,
+            [this](int i) { platform::guarded([this, i] { q->pgcTeksterChange(i); }); });
+    q->pmSiste20 = new QMenu(q);
+    q->pmSiste20->setObjectName(QStringLiteral("pmSiste20"));
+    q->pmLinks = new QMenu(q);
+    q->pmLinks->setObjectName(QStringLiteral("pmLinks"));
+    u.btnLinks->setMenu(q->pmLinks);
+    u.btnLinks->setPopupMode(QToolButton::InstantPopup);
+    connect(q->pmLinks, &QMenu::aboutToShow, q,
+            [this] { platform::guarded([this] { q->pmLinksPopup(); }); });
+    u.btnSiste20->setMenu(q->pmSiste20);
+    u.btnSiste20->setPopupMode(QToolButton::InstantPopup);
+    connect(q->pmSiste20, &QMenu::aboutToShow, q,
+            [this] { platform::guarded([this] { q->pmSiste20Popup(); }); });
     connect(u.Splitter1, &QSplitter::splitterMoved, q,
             [this] { platform::guarded([this] { q->SetMountingBtns(); }); });
 }
@@ -1392,6 +1415,109 @@ void TfrmOrdre::EndreLinje(LinjeDialog hva)
     l.post();
 }
 
+void TfrmOrdre::pgcTeksterChange(int index)
+{
+    if (!g_tekstVakt || !d->standard() || !OrdreDataModule)
+        return;
+    Field *status = hode("OR_STATUS");
+    if (!status || status->asInteger() >= 3)
+        return;
+    auto utvalg = [](QPlainTextEdit *memo) {
+        const QString valgt = memo->textCursor().selectedText();
+        return valgt.isEmpty() ? memo->toPlainText() : QString(valgt).replace(QChar(0x2029), QLatin1Char('\n'));
+    };
+    struct Kopi
+    {
+        QWidget *side;
+        const char *til, *fra;
+        QPlainTextEdit *memo;
+        const char *sporsmal;
+    };
+    const Kopi kopier[] = {
+        {ui->tsFaktura, "OR_FAKTFRITEKST", "OR_FRITEKST", ui->dbmTekstOrdre,
+         "Vil du kopiere med deg ordre friteksten til faktura friteksten?"},
+        {ui->tsOrdre, "OR_FRITEKST", "or_tilbudfritekst", ui->dbmTekstTilbud,
+         "Vil du kopiere med deg tilbud friteksten til ordre friteksten?"}};
+    for (const Kopi &k : kopier) {
+        if (ui->pgcTekster->widget(index) != k.side)
+            continue;
+        if (!hodeTekst(k.til).isEmpty() || hodeTekst(k.fra).isEmpty())
+            return;
+        if (!platform::askYesNo(S(k.sporsmal)))
+            return;
+        // The memo's pending typing first, so that the selection is of what is shown.
+        const QString tekst = utvalg(k.memo);
+        Dataset &h = *OrdreDataModule->tblOrdre;
+        if (!h.isEditing())
+            h.edit();
+        h.fieldByName(QString::fromLatin1(k.til)).setValue(tekst);
+        return;
+    }
+}
+
+void TfrmOrdre::pmSiste20Popup()
+{
+    pmSiste20->clear();
+    if (!frmMain || !Maindatamodule || !Maindatamodule->dbMain)
+        return;
+    const QStringList liste = frmMain->sRecentOrderList;
+    for (auto it = liste.crbegin(); it != liste.crend(); ++it) {
+        bool ok = false;
+        const int orId = it->trimmed().toInt(&ok);
+        if (!ok)
+            continue;
+        QSqlQuery q = Maindatamodule->dbMain->exec(
+            S("select or_bilregnr, k1.ku_navn bruker, k2.ku_navn fakturamottaker "
+              "from ordre, kunde k1, kunde k2 "
+              "where or_ku_id = k2.ku_id and or_bileier_id = k1.ku_id and or_id = :or_id"),
+            {{QStringLiteral("or_id"), orId}});
+        if (!q.next())
+            continue;
+        const QString regnr = q.value(0).toString().trimmed();
+        const QString bruker = q.value(1).toString().trimmed();
+        const QString mottaker = q.value(2).toString().trimmed();
+        const QString tekst = bruker == mottaker
+                                  ? regnr + S(" - ") + bruker
+                                  : regnr + S(" - ") + mottaker + S(" / ") + bruker;
+        QAction *a = pmSiste20->addAction(QString(tekst).replace(QLatin1Char('&'), S("&&")));
+        a->setData(orId);
+        connect(a, &QAction::triggered, this, [orId] {
+            platform::guarded([orId] {
+                TOrdreDataModule *m = OrdreDataModule;
+                if (!m || m->SjekkOmOrdreSkalKanselleres())
+                    return;
+                m->LocateOrder(QStringLiteral("OR_ID"), orId);
+            });
+        });
+    }
+}
+
+void TfrmOrdre::pmLinksPopup()
+{
+    pmLinks->clear();
+    if (!Maindatamodule || !Maindatamodule->dbMain)
+        return;
+    // The registration number goes into the address encoded, so that it cannot add
+    // parts of its own to it.
+    const QString regnr =
+        QString::fromLatin1(QUrl::toPercentEncoding(hodeTekst("OR_BILREGNR")));
+    QSqlQuery q = Maindatamodule->dbMain->exec(
+        S("select li_id, li_url, li_friendlyname from link order by li_sortorder"));
+    while (q.next()) {
+        QString url = q.value(1).toString().trimmed();
+        for (const char *plass : {"<regnr>", "<AA00000>"})
+            url.replace(QString::fromLatin1(plass), regnr, Qt::CaseInsensitive);
+        QAction *a =
+            pmLinks->addAction(q.value(2).toString().replace(QLatin1Char('&'), S("&&")));
+        a->setToolTip(url);
+        a->setStatusTip(url);
+        connect(a, &QAction::triggered, this, [url] {
+            if (!url.isEmpty())
+                platform::launcher().openUrl(QUrl(url));
+        });
+    }
+}
+
 void TfrmOrdre::SetMountingBtns()
 {
     Ui::frmOrdre &u = *ui;
@@ -1553,6 +1679,10 @@ void TfrmOrdre::FormActivate()
         if (m.tblOrdre->isActive() && !m.tblOrdre->isEmpty() && !m.tblOrdre->isEditing())
             m.tblOrdre->refreshRecord();
     });
+    // 5. The text pages as if the page had changed, asking nothing.
+    g_tekstVakt = false;
+    platform::guarded([this] { pgcTeksterChange(ui->pgcTekster->currentIndex()); });
+    g_tekstVakt = true;
     d->settNyKnapp(true);
     platform::guarded([&m] {
         if (m.qryAvtale && m.qryAvtale->isActive())

@@ -54,6 +54,15 @@ public:
     enum class LinjeDialog { PrisInklMva, PrisEksMva, Rabatt };
     void EndreLinje(LinjeDialog hva);
 
+    // Changing the text page: in a Standard installation the offer to copy the order
+    // text into an empty invoice text, or the quote text into an empty order text.
+    void pgcTeksterChange(int index);
+    // The recent orders (btnSiste20) and the web links (btnLinks), built at each opening.
+    void pmSiste20Popup();
+    void pmLinksPopup();
+    QMenu *pmSiste20 = nullptr;
+    QMenu *pmLinks = nullptr;
+
     // The quick order search: Enter in edordrenr.
     void edordrenrEnter();
     // "Åpne kasseskuff".

@@ -29,6 +29,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QMenu>
+#include <QUrl>
 
 using platform::DatasetState;
 
@@ -801,6 +804,123 @@ private Q_SLOTS:
         QCOMPARE(l.state(), DatasetState::Browse);
         QCOMPARE(l.fieldByName(QStringLiteral("OL_PRIS")).asFloat(), newPrice);
         QCOMPARE(l.fieldByName(QStringLiteral("OL_RABATTPROSENT")).asFloat(), newDiscount);
+    }
+
+    void textPageCopy_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("quote");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("invoice");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("selectFrom"); // -1: nothing selected in the memo copied from
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("asked");
+        const QString tilFaktura =
+            QStringLiteral("Vil du kopiere med deg ordre friteksten til faktura friteksten?");
+        const QString tilOrdre =
+            QStringLiteral("Vil du kopiere med deg tilbud friteksten til ordre friteksten?");
+        QTest::newRow("order text to the invoice")
+            << "Standard" << 1 << "" << "Skift olje" << "" << "tsFaktura" << -1 << true
+            << "OR_FAKTFRITEKST" << "Skift olje" << QStringList{tilFaktura};
+        QTest::newRow("only the selected part")
+            << "Standard" << 2 << "" << "Skift olje" << "" << "tsFaktura" << 6 << true
+            << "OR_FAKTFRITEKST" << "olje" << QStringList{tilFaktura};
+        QTest::newRow("No copies nothing")
+            << "Standard" << 1 << "" << "Skift olje" << "" << "tsFaktura" << -1 << false
+            << "OR_FAKTFRITEKST" << "" << QStringList{tilFaktura};
+        QTest::newRow("quote text to the order")
+            << "Standard" << 1 << "Tilbud på dekk" << "" << "" << "tsOrdre" << -1 << true
+            << "OR_FRITEKST" << "Tilbud på dekk" << QStringList{tilOrdre};
+        QTest::newRow("effectuated order asks nothing")
+            << "Standard" << 3 << "" << "Skift olje" << "" << "tsFaktura" << -1 << true
+            << "OR_FAKTFRITEKST" << "" << QStringList{};
+        QTest::newRow("an invoice text is kept")
+            << "Standard" << 1 << "" << "Skift olje" << "Egen" << "tsFaktura" << -1 << true
+            << "OR_FAKTFRITEKST" << "Egen" << QStringList{};
+        QTest::newRow("tyre shop asks nothing")
+            << "Dekk" << 1 << "" << "Skift olje" << "" << "tsFaktura" << -1 << true
+            << "OR_FAKTFRITEKST" << "" << QStringList{};
+    }
+    void textPageCopy()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, status);
+        QFETCH(QString, quote);
+        QFETCH(QString, order);
+        QFETCH(QString, invoice);
+        QFETCH(QString, page);
+        QFETCH(int, selectFrom);
+        QFETCH(bool, yes);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, asked);
+        Fixture fx;
+        fx.dm->dbMain->exec(
+            QStringLiteral("update ordre set or_status = :st, or_tilbudfritekst = :q, "
+                           "or_fritekst = :o, or_faktfritekst = :f where or_id = 2"),
+            {{QStringLiteral("st"), status},
+             {QStringLiteral("q"), quote.isEmpty() ? QVariant() : QVariant(quote)},
+             {QStringLiteral("o"), order.isEmpty() ? QVariant() : QVariant(order)},
+             {QStringLiteral("f"), invoice.isEmpty() ? QVariant() : QVariant(invoice)}});
+        fx.mode(mode);
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        w.ui->pgcTekster->setCurrentWidget(w.ui->tsTilbud);
+        if (selectFrom >= 0) {
+            QTextCursor c = w.ui->dbmTekstOrdre->textCursor();
+            c.setPosition(selectFrom);
+            c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            w.ui->dbmTekstOrdre->setTextCursor(c);
+        }
+        fx.prompt.answer(yes ? platform::Button::Yes : platform::Button::No);
+        w.ui->pgcTekster->setCurrentWidget(w.findChild<QWidget *>(page));
+        QCOMPARE(fx.prompt.texts(), asked);
+        QCOMPARE(fx.h(qPrintable(field)).toString(), expected);
+    }
+
+    void recentOrders()
+    {
+        Fixture fx(QStringLiteral("update ordre set or_ku_id = 900 where or_id = 1;"));
+        fx.main->sRecentOrderList = QStringList{QStringLiteral("1"), QStringLiteral("x"),
+                                                QStringLiteral("2"), QStringLiteral("99")};
+        TfrmOrdre &w = fx.vindu();
+        QVERIFY(w.ui->btnSiste20->isVisibleTo(&w));
+        w.pmSiste20Popup();
+        QStringList texts;
+        for (QAction *a : w.pmSiste20->actions())
+            texts << a->text();
+        // Newest first; a text that is no number and an order that is gone are left out.
+        QCOMPARE(texts, (QStringList{QStringLiteral("AB98765 - Ola Nordmann"),
+                                     QStringLiteral("EK12345 - Kontantkunde / Ola Nordmann")}));
+        w.pmSiste20->actions().at(1)->trigger();
+        QCOMPARE(fx.h("OR_ID").toInt(), 1);
+        QCOMPARE(fx.prompt.texts(), QStringList());
+    }
+
+    void webLinks()
+    {
+        Fixture fx(QStringLiteral(
+            "delete from link; insert into link (li_url, li_friendlyname, li_sortorder) values "
+            "('https://regnr.example/sok?nr=<REGNR>', 'Oppslag', 2), "
+            "('https://info.example/<aa00000>/<regnr>', 'Info', 1), "
+            "('https://butikk.example/', 'Butikk', 3);"
+            "update ordre set or_bilregnr = 'EK 1&2' where or_id = 2;"));
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        w.pmLinksPopup();
+        QStringList shown;
+        for (QAction *a : w.pmLinks->actions())
+            shown << a->text() + QLatin1Char('=') + a->toolTip();
+        QCOMPARE(shown, (QStringList{
+                            QStringLiteral("Info=https://info.example/EK%201%262/EK%201%262"),
+                            QStringLiteral("Oppslag=https://regnr.example/sok?nr=EK%201%262"),
+                            QStringLiteral("Butikk=https://butikk.example/")}));
+        w.pmLinks->actions().at(2)->trigger();
+        QCOMPARE(fx.launcher.urls, QList<QUrl>{QUrl(QStringLiteral("https://butikk.example/"))});
     }
 
     void tenLineOrderPicture()
