@@ -7,6 +7,7 @@
 #include "customers/frmKunde.h"
 #include "foundation/Maindatamodule.h"
 #include "frmNyttPoststed.h"
+#include "frmOrdrekundeListe.h"
 #include "mainwindow/frmKundeSok.h"
 #include "mainwindow/frmMain.h"
 #include "platform/data/query.h"
@@ -15,6 +16,7 @@
 #include "platform/launcher.h"
 #include "platform/prompt.h"
 #include "platform/widgets/databinders.h"
+#include "ui_frmOrdrekunde.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,27 +46,6 @@ QString S(const char *s)
 {
     return QString::fromUtf8(s);
 }
-
-// A list whose entries are limited just before it opens (the payment terms).
-class LookupCombo : public QComboBox
-{
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> beforePopup;
-    std::function<void()> afterPopup;
-    void showPopup() override
-    {
-        if (beforePopup && !guarded(beforePopup))
-            return;
-        QComboBox::showPopup();
-    }
-    void hidePopup() override
-    {
-        QComboBox::hidePopup();
-        if (afterPopup)
-            guarded(afterPopup);
-    }
-};
 
 QVariant setting(const char *column)
 {
@@ -111,11 +92,11 @@ struct TfrmOrdrekunde::Private
     QLineEdit *dbtKunde = nullptr;
     QLabel *lPoststed = nullptr;
     QLabel *lPoststedEier = nullptr;
-    LookupCombo *dblcOrdreBt = nullptr;
-    LookupCombo *dblcKundeBt = nullptr;
+    TOppslagsliste *dblcOrdreBt = nullptr;
+    TOppslagsliste *dblcKundeBt = nullptr;
     QComboBox *dblcOrdreLb = nullptr;
     QComboBox *dblcKundeLb = nullptr;
-    LookupCombo *dblcRabattAvtaleDenneOrdre = nullptr;
+    TOppslagsliste *dblcRabattAvtaleDenneOrdre = nullptr;
     QComboBox *dblcRabattAvtale = nullptr;
     QComboBox *dblcKundetype = nullptr;
     QLineEdit *dblcPoststed = nullptr;
@@ -124,7 +105,8 @@ struct TfrmOrdrekunde::Private
     bool inCloseUp = false;
 };
 
-TfrmOrdrekunde::TfrmOrdrekunde(QWidget *parent) : TfrmGenericEmpty(parent), d(new Private)
+TfrmOrdrekunde::TfrmOrdrekunde(QWidget *parent)
+    : TfrmGenericEmpty(parent), ui(new Ui::frmOrdrekunde), d(new Private)
 {
     setObjectName(QStringLiteral("frmOrdrekunde"));
     if (!frmOrdrekunde)
@@ -163,361 +145,123 @@ TfrmOrdrekunde::~TfrmOrdrekunde()
         OrdreDataModule->OrdrekundeView = nullptr;
     if (frmOrdrekunde == this)
         frmOrdrekunde = nullptr;
+    delete ui;
 }
 
 void TfrmOrdrekunde::build()
 {
+    ui->setupUi(this);
     DataSource *dsOrdre = OrdreDataModule ? OrdreDataModule->dsOrdre : nullptr;
     DataSource *dsKunde = OrdreDataModule ? OrdreDataModule->dsOrdreKunde : nullptr;
     DataSource *dsEier = OrdreDataModule ? OrdreDataModule->dsOrdreBileier : nullptr;
 
-    auto *root = new QHBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(2);
-
-    // The button column.
-    d->pnlButtonsNy = new QWidget(this);
-    d->pnlButtonsNy->setObjectName(QStringLiteral("pnlButtonsNy"));
-    auto *bv = new QVBoxLayout(d->pnlButtonsNy);
-    bv->setContentsMargins(2, 2, 2, 2);
-    bv->setSpacing(2);
-    auto knapp = [this, bv](const char *name, const QString &caption, auto handler) {
-        auto *b = new QPushButton(caption, d->pnlButtonsNy);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        b->setMinimumWidth(64);
-        bv->addWidget(b);
-        connect(b, &QPushButton::clicked, this,
-                [this, handler] { guarded([=, this] { (this->*handler)(); }); });
-        return b;
-    };
-    knapp("sbtnNewCustomer", S("&Ny"), &TfrmOrdrekunde::sbtnNewCustomerClick);
-    knapp("sbtnFindCustomer", S("&Søk"), &TfrmOrdrekunde::sbtnFindCustomerClick);
-    knapp("sbtnEditCustomer", S("&Rediger"), &TfrmOrdrekunde::sbtnEditCustomerClick);
-    knapp("bbtnSaveCustomer", S("Lagre"), &TfrmOrdrekunde::bbtnSaveCustomerClick);
-    knapp("bbtnCancelCustomer", S("Forkast"), &TfrmOrdrekunde::bbtnCancelCustomerClick);
-    knapp("bbnEniro", S("Eniro"), &TfrmOrdrekunde::bbnEniroClick);
-    knapp("btnBisnodeKunde", S("Opprett kunde via regnummer"),
-          &TfrmOrdrekunde::btnBisnodeKundeClick)
-        ->setToolTip(S("Opprett kunde via regnummer"));
-    findChild<QPushButton *>(QStringLiteral("btnBisnodeKunde"))->setText(S("Regnr"));
-    bv->addStretch(1);
-    root->addWidget(d->pnlButtonsNy);
-
-    d->ScrollBox1 = new QScrollArea(this);
-    d->ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    d->ScrollBox1->setWidgetResizable(true);
-    d->ScrollBox1->setFrameShape(QFrame::NoFrame);
-    auto *inner = new QWidget(d->ScrollBox1);
-    auto *iv = new QVBoxLayout(inner);
-    iv->setContentsMargins(2, 2, 2, 2);
-    iv->setSpacing(2);
-    d->ScrollBox1->setWidget(inner);
-    d->ScrollBox1->installEventFilter(this);
-    root->addWidget(d->ScrollBox1, 1);
-
-    // Top line: who pays.
-    d->Panel1 = new QWidget(inner);
-    d->Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *tl = new QHBoxLayout(d->Panel1);
-    tl->setContentsMargins(0, 0, 0, 0);
-    tl->setSpacing(4);
-    d->lFakturaKunde = new QLabel(S("Faktura til:"), d->Panel1);
-    d->lFakturaKunde->setObjectName(QStringLiteral("lFakturaKunde"));
-    d->dblcOrdreKunde = new QLineEdit(d->Panel1);
-    d->dblcOrdreKunde->setObjectName(QStringLiteral("dblcOrdreKunde"));
-    d->dblcOrdreKunde->setToolTip(S("Søk på kundens navn"));
-    d->dblcOrdreKunde->setPlaceholderText(S("Søk på kundens navn"));
+    d->ScrollBox1 = ui->ScrollBox1;
+    d->Panel1 = ui->Panel1;
+    d->lFakturaKunde = ui->lFakturaKunde;
+    d->dblcOrdreKunde = ui->dblcOrdreKunde;
+    d->dbedKundeNavn = ui->dbedKundeNavn;
+    d->pnlKunde = ui->pnlKunde;
+    d->pnlFakturamottaker = ui->pnlFakturamottaker;
+    d->pnlButtonsNy = ui->pnlButtonsNy;
+    d->dbtKunde = ui->dbtKunde;
+    d->lPoststed = ui->lPoststed;
+    d->lPoststedEier = ui->lPoststedEier;
+    d->dblcOrdreBt = ui->dblcOrdreBt;
+    d->dblcKundeBt = ui->dblcKundeBt;
+    d->dblcOrdreLb = ui->dblcOrdreLb;
+    d->dblcKundeLb = ui->dblcKundeLb;
+    d->dblcRabattAvtaleDenneOrdre = ui->dblcRabattAvtaleDenneOrdre;
+    d->dblcRabattAvtale = ui->dblcRabattAvtale;
+    d->dblcKundetype = ui->dblcKundetype;
+    d->dblcPoststed = ui->dblcPoststed;
     d->dblcOrdreKunde->installEventFilter(this);
-    QFont fet = d->dblcOrdreKunde->font();
-    fet.setBold(true);
-    d->dblcOrdreKunde->setFont(fet);
-    d->dbedKundeNavn = new QLineEdit(d->Panel1);
-    d->dbedKundeNavn->setObjectName(QStringLiteral("dbedKundeNavn"));
-    d->dbedKundeNavn->setFont(fet);
-    tl->addWidget(d->lFakturaKunde);
-    tl->addWidget(d->dblcOrdreKunde, 1);
-    tl->addWidget(d->dbedKundeNavn, 1);
-    iv->addWidget(d->Panel1);
+
+    using Handler = void (TfrmOrdrekunde::*)();
+    const std::pair<QPushButton *, Handler> knapper[] = {
+        {ui->sbtnNewCustomer, &TfrmOrdrekunde::sbtnNewCustomerClick},
+        {ui->sbtnFindCustomer, &TfrmOrdrekunde::sbtnFindCustomerClick},
+        {ui->sbtnEditCustomer, &TfrmOrdrekunde::sbtnEditCustomerClick},
+        {ui->bbtnSaveCustomer, &TfrmOrdrekunde::bbtnSaveCustomerClick},
+        {ui->bbtnCancelCustomer, &TfrmOrdrekunde::bbtnCancelCustomerClick},
+        {ui->bbnEniro, &TfrmOrdrekunde::bbnEniroClick},
+        {ui->btnBisnodeKunde, &TfrmOrdrekunde::btnBisnodeKundeClick},
+        {ui->sbSMS, &TfrmOrdrekunde::sbSMSClick},
+        {ui->btnKredittsjekk, &TfrmOrdrekunde::btnKredittsjekkClick}};
+    for (const auto &[b, h] : knapper)
+        connect(b, &QPushButton::clicked, this,
+                [this, h = h] { guarded([this, h] { (this->*h)(); }); });
+    connect(ui->btnSamtykke, &QPushButton::clicked, this,
+            [this] { guarded([this] { btnSamtykkeClick(true); }); });
+    connect(ui->btnSamtykke2, &QPushButton::clicked, this,
+            [this] { guarded([this] { btnSamtykkeClick(false); }); });
+    connect(ui->btnSendEpostEier, &QToolButton::clicked, this,
+            [this] { guarded([this] { btnSendEpostClick(true); }); });
+    connect(ui->btnSendEpost, &QToolButton::clicked, this,
+            [this] { guarded([this] { btnSendEpostClick(false); }); });
     connect(d->dblcOrdreKunde, &QLineEdit::textEdited, this,
             [this](const QString &t) { guarded([this, t] { dblcOrdreKundeTextEdited(t); }); });
-    if (dsKunde)
-        d->binders << bindLineEdit(d->dbedKundeNavn, dsKunde, QStringLiteral("KU_NAVN"));
+    connect(d->dblcPoststed, &QLineEdit::editingFinished, this,
+            [this] { guarded([this] { dblcPoststedChange(); }); });
 
-    auto edit = [](QWidget *parent, const QString &name, bool readOnly) {
-        auto *e = new QLineEdit(parent);
-        e->setObjectName(name);
-        e->setReadOnly(readOnly);
-        if (readOnly)
-            e->setFocusPolicy(Qt::ClickFocus);
-        return e;
+    // The controls and their fields.
+    struct Binding
+    {
+        const char *control;
+        DataSource *source;
+        const char *field;
     };
-    auto label = [](QWidget *parent, const QString &text) {
-        auto *l = new QLabel(text, parent);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
-    auto bind = [this](QLineEdit *e, DataSource *src, const char *field) {
-        if (src)
-            d->binders << bindLineEdit(e, src, QString::fromLatin1(field));
-    };
-    auto box = [this](QWidget *parent, const char *name, const QString &caption, DataSource *src,
-                      const char *field) {
-        auto *c = new QCheckBox(caption, parent);
-        c->setObjectName(QString::fromLatin1(name));
-        if (src)
-            d->binders << bindCheckBox(c, src, QString::fromLatin1(field));
-        return c;
-    };
-    auto sendKnapp = [this](QWidget *parent, const char *name, bool owner) {
-        auto *b = new QToolButton(parent);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(S("Send..."));
-        connect(b, &QToolButton::clicked, this,
-                [this, owner] { guarded([this, owner] { btnSendEpostClick(owner); }); });
-        return b;
-    };
+    const Binding felt[] = {{"dbedKundeNavn", dsKunde, "KU_NAVN"},
+                            {"dbtKunde", dsOrdre, "BilEierNavn"},
+                            {"dbedEier_ku_adresse1", dsEier, "ku_adresse1"},
+                            {"dbedEier_ku_adresse2", dsEier, "ku_adresse2"},
+                            {"dbedEier_ku_po_id", dsEier, "ku_po_id"},
+                            {"dbedEier_ku_telefon", dsEier, "ku_telefon"},
+                            {"dbedEier_ku_mobil", dsEier, "ku_mobil"},
+                            {"dbedEier_ku_epost", dsEier, "ku_epost"},
+                            {"dbedEier_ku_id", dsEier, "ku_id"},
+                            {"dbedEier_ku_orgnr", dsEier, "ku_orgnr"},
+                            {"dbedOR_SMS", dsOrdre, "OR_SMS"},
+                            {"dbedOR_EPOST", dsOrdre, "OR_EPOST"},
+                            {"dbedKU_ADRESSE1", dsKunde, "KU_ADRESSE1"},
+                            {"dbedKU_ADRESSE2", dsKunde, "KU_ADRESSE2"},
+                            {"dblcPoststed", dsKunde, "KU_PO_ID"},
+                            {"dbedKU_TELEFON", dsKunde, "KU_TELEFON"},
+                            {"dbedKU_MOBIL", dsKunde, "KU_MOBIL"},
+                            {"dbedKU_EPOST", dsKunde, "KU_EPOST"},
+                            {"dbedKU_FAKTURA_EPOST", dsKunde, "KU_FAKTURA_EPOST"},
+                            {"dbedKU_ID", dsKunde, "KU_ID"},
+                            {"dbedKU_ORGNR", dsKunde, "KU_ORGNR"},
+                            {"dbedKU_EFAKTURA_ADR", dsKunde, "KU_EFAKTURA_ADR"}};
+    for (const Binding &b : felt)
+        if (b.source)
+            d->binders << bindLineEdit(findChild<QLineEdit *>(QString::fromLatin1(b.control)),
+                                       b.source, QString::fromLatin1(b.field));
+    const Binding bokser[] = {{"cbEier_ku_stop_pkk", dsEier, "ku_stop_pkk"},
+                              {"cbEier_ku_stop_dm", dsEier, "ku_stop_dm"},
+                              {"cbKU_SAMLEFAKTURA", dsKunde, "KU_SAMLEFAKTURA"},
+                              {"cbKU_STOP_PKK", dsKunde, "KU_STOP_PKK"},
+                              {"cbKU_STOP_DM", dsKunde, "KU_STOP_DM"},
+                              {"cbKU_SAMLEFAKTURA2", dsKunde, "KU_SAMLEFAKTURA"}};
+    for (const Binding &b : bokser)
+        if (b.source)
+            d->binders << bindCheckBox(findChild<QCheckBox *>(QString::fromLatin1(b.control)),
+                                       b.source, QString::fromLatin1(b.field));
+    if (dsEier)
+        d->binders << bindMemo(ui->dbmEier_ku_fritekst, dsEier, QStringLiteral("ku_fritekst"));
+    if (dsKunde)
+        d->binders << bindMemo(ui->dbmKU_FRITEKST, dsKunde, QStringLiteral("KU_FRITEKST"));
+
     // Changes of what the vehicle's user sees are copied to the user fields on store.
-    auto oppdaterBruker = [this](QLineEdit *e) {
+    for (QLineEdit *e : {ui->dbedOR_SMS, ui->dbedOR_EPOST, ui->dbedKU_ADRESSE1, ui->dbedKU_ADRESSE2,
+                         ui->dbedKU_TELEFON, ui->dbedKU_MOBIL, ui->dbedKU_EPOST, ui->dbedKU_ORGNR})
         connect(e, &QLineEdit::textEdited, this, [] {
             if (OrdreDataModule)
                 OrdreDataModule->OppdaterBrukerIOrdre = true;
         });
-    };
-
-    // ---- the vehicle owner and the order's own terms
-    d->pnlKunde = new QWidget(inner);
-    d->pnlKunde->setObjectName(QStringLiteral("pnlKunde"));
-    auto *g = new QGridLayout(d->pnlKunde);
-    g->setContentsMargins(0, 0, 0, 0);
-    g->setHorizontalSpacing(4);
-    g->setVerticalSpacing(2);
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(3, 1);
-    QWidget *k = d->pnlKunde;
-    d->dbtKunde = edit(k, QStringLiteral("dbtKunde"), true);
-    d->dbtKunde->setFont(fet);
-    d->dbtKunde->setCursor(Qt::PointingHandCursor);
-    bind(d->dbtKunde, dsOrdre, "BilEierNavn");
-    g->addWidget(label(k, S("Kunde:")), 0, 0);
-    g->addWidget(d->dbtKunde, 0, 1, 1, 3);
-    struct Rad
-    {
-        const char *caption, *field;
-        int row, col;
-    };
-    const Rad eier[] = {{"Besøksadr.", "ku_adresse1", 1, 0}, {"Telefon", "ku_telefon", 1, 2},
-                        {"Postadr.", "ku_adresse2", 2, 0},   {"Mobil", "ku_mobil", 2, 2},
-                        {"Kundenr.", "ku_id", 4, 0},         {"Orgnr.", "ku_orgnr", 4, 2}};
-    for (const Rad &r : eier) {
-        auto *e = edit(k, QStringLiteral("dbedEier_") + QString::fromLatin1(r.field), true);
-        bind(e, dsEier, r.field);
-        g->addWidget(label(k, S(r.caption)), r.row, r.col);
-        g->addWidget(e, r.row, r.col + 1);
-    }
-    {
-        auto *w = new QWidget(k);
-        auto *h = new QHBoxLayout(w);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(4);
-        auto *po = edit(w, QStringLiteral("dbedEier_ku_po_id"), true);
-        po->setMaximumWidth(60);
-        bind(po, dsEier, "ku_po_id");
-        d->lPoststedEier = new QLabel(w);
-        d->lPoststedEier->setObjectName(QStringLiteral("lPoststedEier"));
-        h->addWidget(po);
-        h->addWidget(d->lPoststedEier, 1);
-        g->addWidget(label(k, S("Nr.og sted")), 3, 0);
-        g->addWidget(w, 3, 1);
-        auto *w2 = new QWidget(k);
-        auto *h2 = new QHBoxLayout(w2);
-        h2->setContentsMargins(0, 0, 0, 0);
-        h2->setSpacing(2);
-        auto *ep = edit(w2, QStringLiteral("dbedEier_ku_epost"), true);
-        bind(ep, dsEier, "ku_epost");
-        h2->addWidget(ep, 1);
-        h2->addWidget(sendKnapp(w2, "btnSendEpostEier", true));
-        g->addWidget(label(k, S("E-post")), 3, 2);
-        g->addWidget(w2, 3, 3);
-    }
-    d->dblcRabattAvtaleDenneOrdre = new LookupCombo(k);
-    d->dblcRabattAvtaleDenneOrdre->setObjectName(QStringLiteral("dblcRabattAvtaleDenneOrdre"));
-    d->dblcOrdreBt = new LookupCombo(k);
-    d->dblcOrdreBt->setObjectName(QStringLiteral("dblcOrdreBt"));
-    d->dblcOrdreBt->setToolTip(S("Betalingsbetingelse kun denne ordre"));
-    d->dblcOrdreLb = new QComboBox(k);
-    d->dblcOrdreLb->setObjectName(QStringLiteral("dblcOrdreLb"));
-    g->addWidget(label(k, S("Rabatt avt.")), 5, 0);
-    g->addWidget(d->dblcRabattAvtaleDenneOrdre, 5, 1);
-    g->addWidget(label(k, S("Betaling")), 5, 2);
-    g->addWidget(d->dblcOrdreBt, 5, 3);
-    g->addWidget(label(k, S("Levering")), 6, 0);
-    g->addWidget(d->dblcOrdreLb, 6, 1);
-    {
-        auto *w = new QWidget(k);
-        auto *h = new QHBoxLayout(w);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(box(w, "cbEier_ku_stop_pkk", S("Stopp PKK"), dsEier, "ku_stop_pkk"));
-        h->addWidget(box(w, "cbEier_ku_stop_dm", S("Stopp DM"), dsEier, "ku_stop_dm"));
-        h->addWidget(box(w, "cbKU_SAMLEFAKTURA", S("Samlefaktura"), dsKunde, "KU_SAMLEFAKTURA"));
-        h->addStretch(1);
-        for (QCheckBox *c : w->findChildren<QCheckBox *>())
-            if (c->objectName().startsWith(QLatin1String("cbEier_")))
-                c->setEnabled(false);
-        g->addWidget(w, 6, 2, 1, 2);
-    }
-    auto *fritekst = new QPlainTextEdit(k);
-    fritekst->setObjectName(QStringLiteral("dbmEier_ku_fritekst"));
-    fritekst->setReadOnly(true);
-    fritekst->setMaximumHeight(fontMetrics().height() * 3);
-    if (dsEier)
-        d->binders << bindMemo(fritekst, dsEier, QStringLiteral("ku_fritekst"));
-    g->addWidget(label(k, S("Fritekst")), 7, 0, Qt::AlignTop | Qt::AlignRight);
-    g->addWidget(fritekst, 7, 1, 1, 3);
-    auto *lAlt = new QLabel(S("Alternativ varsling SMS og/eller e-post denne ordren:"), k);
-    g->addWidget(lAlt, 8, 0, 1, 4);
-    auto *orSms = edit(k, QStringLiteral("dbedOR_SMS"), false);
-    auto *orEpost = edit(k, QStringLiteral("dbedOR_EPOST"), false);
-    bind(orSms, dsOrdre, "OR_SMS");
-    bind(orEpost, dsOrdre, "OR_EPOST");
-    oppdaterBruker(orSms);
-    oppdaterBruker(orEpost);
-    g->addWidget(label(k, S("SMS")), 9, 0);
-    g->addWidget(orSms, 9, 1);
-    g->addWidget(label(k, S("E-post")), 9, 2);
-    g->addWidget(orEpost, 9, 3);
-    {
-        auto *w = new QWidget(k);
-        auto *h = new QHBoxLayout(w);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(4);
-        auto *sms = new QPushButton(S("Send en SMS"), w);
-        sms->setObjectName(QStringLiteral("sbSMS"));
-        auto *samtykke = new QPushButton(S("Be om samtykke"), w);
-        samtykke->setObjectName(QStringLiteral("btnSamtykke"));
-        auto *kreditt = new QPushButton(S("Kreditt"), w);
-        kreditt->setObjectName(QStringLiteral("btnKredittsjekk"));
-        kreditt->hide();
-        for (QPushButton *b : {sms, samtykke, kreditt}) {
-            b->setAutoDefault(false);
-            h->addWidget(b);
-        }
-        h->addStretch(1);
-        connect(sms, &QPushButton::clicked, this, [this] { guarded([this] { sbSMSClick(); }); });
-        connect(samtykke, &QPushButton::clicked, this,
-                [this] { guarded([this] { btnSamtykkeClick(true); }); });
-        connect(kreditt, &QPushButton::clicked, this,
-                [this] { guarded([this] { btnKredittsjekkClick(); }); });
-        g->addWidget(w, 10, 0, 1, 4);
-    }
-    iv->addWidget(d->pnlKunde);
-
-    // ---- the invoice customer, edited in place
-    d->pnlFakturamottaker = new QWidget(inner);
-    d->pnlFakturamottaker->setObjectName(QStringLiteral("pnlFakturamottaker"));
-    auto *f = new QGridLayout(d->pnlFakturamottaker);
-    f->setContentsMargins(0, 0, 0, 0);
-    f->setHorizontalSpacing(4);
-    f->setVerticalSpacing(2);
-    f->setColumnStretch(1, 1);
-    f->setColumnStretch(3, 1);
-    QWidget *fm = d->pnlFakturamottaker;
-    const Rad faktura[] = {{"Besøksadr.", "KU_ADRESSE1", 0, 0},
-                           {"Telefon", "KU_TELEFON", 0, 2},
-                           {"Postadr.", "KU_ADRESSE2", 1, 0},
-                           {"Mobil", "KU_MOBIL", 1, 2},
-                           {"Fak. e-post", "KU_FAKTURA_EPOST", 3, 2},
-                           {"Kundenr.", "KU_ID", 4, 2},
-                           {"Orgnr.", "KU_ORGNR", 5, 2}};
-    for (const Rad &r : faktura) {
-        const bool kunLes = QByteArray(r.field) == "KU_ID";
-        auto *e = edit(fm, QStringLiteral("dbed") + QString::fromLatin1(r.field), kunLes);
-        bind(e, dsKunde, r.field);
-        f->addWidget(label(fm, S(r.caption)), r.row, r.col);
-        f->addWidget(e, r.row, r.col + 1);
-        if (QByteArray(r.field) != "KU_FAKTURA_EPOST" && !kunLes)
-            oppdaterBruker(e);
-    }
-    if (auto *mob = fm->findChild<QLineEdit *>(QStringLiteral("dbedKU_MOBIL")))
-        connect(mob, &QLineEdit::textEdited, this, [] {
-            if (OrdreDataModule)
-                OrdreDataModule->bMobilChanged = true;
-        });
-    {
-        auto *w = new QWidget(fm);
-        auto *h = new QHBoxLayout(w);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(4);
-        d->dblcPoststed = edit(w, QStringLiteral("dblcPoststed"), false);
-        d->dblcPoststed->setMaximumWidth(60);
-        bind(d->dblcPoststed, dsKunde, "KU_PO_ID");
-        d->lPoststed = new QLabel(w);
-        d->lPoststed->setObjectName(QStringLiteral("lPoststed"));
-        h->addWidget(d->dblcPoststed);
-        h->addWidget(d->lPoststed, 1);
-        f->addWidget(label(fm, S("Poststed")), 2, 0);
-        f->addWidget(w, 2, 1);
-        auto *w2 = new QWidget(fm);
-        auto *h2 = new QHBoxLayout(w2);
-        h2->setContentsMargins(0, 0, 0, 0);
-        h2->setSpacing(2);
-        auto *ep = edit(w2, QStringLiteral("dbedKU_EPOST"), false);
-        bind(ep, dsKunde, "KU_EPOST");
-        oppdaterBruker(ep);
-        h2->addWidget(ep, 1);
-        h2->addWidget(sendKnapp(w2, "btnSendEpost", false));
-        f->addWidget(label(fm, S("E-post")), 2, 2);
-        f->addWidget(w2, 2, 3);
-        connect(d->dblcPoststed, &QLineEdit::editingFinished, this,
-                [this] { guarded([this] { dblcPoststedChange(); }); });
-    }
-    d->dblcRabattAvtale = new LookupCombo(fm);
-    d->dblcRabattAvtale->setObjectName(QStringLiteral("dblcRabattAvtale"));
-    d->dblcKundeBt = new LookupCombo(fm);
-    d->dblcKundeBt->setObjectName(QStringLiteral("dblcKundeBt"));
-    d->dblcKundeLb = new QComboBox(fm);
-    d->dblcKundeLb->setObjectName(QStringLiteral("dblcKundeLb"));
-    d->dblcKundetype = new QComboBox(fm);
-    d->dblcKundetype->setObjectName(QStringLiteral("dblcKundetype"));
-    f->addWidget(label(fm, S("Rabatt avt.")), 3, 0);
-    f->addWidget(d->dblcRabattAvtale, 3, 1);
-    f->addWidget(label(fm, S("Betaling")), 4, 0);
-    f->addWidget(d->dblcKundeBt, 4, 1);
-    f->addWidget(label(fm, S("Levering")), 5, 0);
-    f->addWidget(d->dblcKundeLb, 5, 1);
-    f->addWidget(label(fm, S("Kundetype")), 6, 0);
-    f->addWidget(d->dblcKundetype, 6, 1);
-    auto *lEfakt = label(fm, S("E-fakt. adr."));
-    lEfakt->setObjectName(QStringLiteral("lEfakturaAdr"));
-    auto *efakt = edit(fm, QStringLiteral("dbedKU_EFAKTURA_ADR"), false);
-    bind(efakt, dsKunde, "KU_EFAKTURA_ADR");
-    f->addWidget(lEfakt, 6, 2);
-    f->addWidget(efakt, 6, 3);
-    auto *ffritekst = new QPlainTextEdit(fm);
-    ffritekst->setObjectName(QStringLiteral("dbmKU_FRITEKST"));
-    ffritekst->setMaximumHeight(fontMetrics().height() * 3);
-    if (dsKunde)
-        d->binders << bindMemo(ffritekst, dsKunde, QStringLiteral("KU_FRITEKST"));
-    f->addWidget(label(fm, S("Fritekst")), 7, 0, Qt::AlignTop | Qt::AlignRight);
-    f->addWidget(ffritekst, 7, 1, 1, 3);
-    {
-        auto *w = new QWidget(fm);
-        auto *h = new QHBoxLayout(w);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(box(w, "cbKU_STOP_PKK", S("Stopp PKK"), dsKunde, "KU_STOP_PKK"));
-        h->addWidget(box(w, "cbKU_STOP_DM", S("Stopp DM"), dsKunde, "KU_STOP_DM"));
-        h->addWidget(box(w, "cbKU_SAMLEFAKTURA2", S("Samlefaktura"), dsKunde, "KU_SAMLEFAKTURA"));
-        h->addStretch(1);
-        auto *samtykke2 = new QPushButton(S("Be om samtykke"), w);
-        samtykke2->setObjectName(QStringLiteral("btnSamtykke2"));
-        samtykke2->setAutoDefault(false);
-        connect(samtykke2, &QPushButton::clicked, this,
-                [this] { guarded([this] { btnSamtykkeClick(false); }); });
-        h->addWidget(samtykke2);
-        f->addWidget(w, 8, 0, 1, 4);
-    }
-    iv->addWidget(d->pnlFakturamottaker);
-    iv->addStretch(1);
+    connect(ui->dbedKU_MOBIL, &QLineEdit::textEdited, this, [] {
+        if (OrdreDataModule)
+            OrdreDataModule->bMobilChanged = true;
+    });
 
     // The lists' bindings.
     d->btCombos = {d->dblcOrdreBt, d->dblcKundeBt};
@@ -536,7 +280,7 @@ void TfrmOrdrekunde::build()
     bindCombo(d->dblcKundetype, dsKunde, "KU_KT_ID");
 
     // Payment terms are limited to the customer's credit days just before they open.
-    for (LookupCombo *c : {d->dblcOrdreBt, d->dblcKundeBt}) {
+    for (TOppslagsliste *c : {d->dblcOrdreBt, d->dblcKundeBt}) {
         c->beforePopup = [this, c] {
             c->setStyleSheet(QString());
             if (Maindatamodule)

@@ -17,6 +17,9 @@ class QLineEdit;
 class QTableView;
 class QTimer;
 class QToolButton;
+namespace Ui {
+class frmOrdrekunde;
+}
 namespace platform {
 class DataSource;
 class DatasetModel;
@@ -173,6 +176,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    Ui::frmOrdrekunde *ui;
     struct Private;
     std::unique_ptr<Private> d;
     std::unique_ptr<TfrmVelgOrdrekunde> m_velg;

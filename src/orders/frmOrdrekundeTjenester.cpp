@@ -4,6 +4,7 @@
 #include "frmOrdrekunde.h"
 
 #include "OrdreDataModule.h"
+#include "customers/frmKunde.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/frmMain.h"
@@ -394,7 +395,11 @@ void TfrmOrdrekunde::btnSamtykkeClick(bool owner)
                 S(" på mobil ") + mobil;
     if (!askYesNo(sporsmal))
         return;
-    if (BeOmKundeSamtykke && BeOmKundeSamtykke(id, mobil, navn))
+    // The consent service as the customer window reaches it, unless given here.
+    auto be = BeOmKundeSamtykke;
+    if (!be && frmKunde)
+        be = frmKunde->BeOmKundeSamtykke;
+    if (be && be(id, mobil, navn))
         showMessage(S("Forespørsel ble sendt!"));
     else
         showMessage(S("Sending av forespørsel feilet! Sjekk at telefonnummer er korrekt og at du "
