@@ -125,8 +125,7 @@ void TOrdreKopiMiljo::SetValgteOrdrelinjer(const QStringList &olIds)
 
 TOrdreKopi::TOrdreKopi(TOrdreDataModule &om, Connection &c, TOrdreKopiMiljo *miljo)
     : m_om(om), m_c(c), m_miljo(miljo ? miljo : &m_defaultMiljo)
-{
-}
+{}
 
 TOrdreKopiType TOrdreKopi::KopiTypeForAction(const QString &actionName)
 {
@@ -149,8 +148,9 @@ int TOrdreKopi::actiKopierOrdreExecute(TOrdreKopiType type)
 
     if (kreditnota) {
         // The stored reference: another workstation may have credited it meanwhile.
-        const QVariant ref = m_c.scalar(QStringLiteral("select or_fakt_ref from ordre where or_id = :id"),
-                                        {{QStringLiteral("id"), fraId}});
+        const QVariant ref =
+            m_c.scalar(QStringLiteral("select or_fakt_ref from ordre where or_id = :id"),
+                       {{QStringLiteral("id"), fraId}});
         if (m_om.Totals().SUM_INKL_MVA > 0 && ref.toInt() != 0 &&
             !askYesNo(S("Denne fakturaen er allerede kreditert på ordrenummer: ") + ref.toString() +
                           S(" Vil du kreditere den en gang til?"),
@@ -176,7 +176,8 @@ int TOrdreKopi::actiKopierOrdreExecute(TOrdreKopiType type)
         tekst = S("Kreditnota er laget, og har ordrenummer %1\nVil du se den på skjermen nå ?")
                     .arg(nr != 0 ? nr : nyId);
     else if (nr != 0)
-        tekst = S("Ordren er kopiert, og har ordrenummer %1\nVil du se den på skjermen nå ?").arg(nr);
+        tekst =
+            S("Ordren er kopiert, og har ordrenummer %1\nVil du se den på skjermen nå ?").arg(nr);
     else
         tekst = S("Kopiert til tilbud %1\nVil du se det på skjermen nå ?").arg(nyId);
     if (messageDlg(tekst, MessageKind::Information, Button::Yes | Button::No, Button::Yes) ==
@@ -210,9 +211,9 @@ int TOrdreKopi::Kopier(TOrdreKopiType type, int *nyttOrdrenummer)
 
     Transaction tx(m_c);
     // The stored status decides, as the rows copied are the stored ones.
-    const QVariant fraStatus = m_c.scalar(
-        QStringLiteral("select or_status from ordre where or_id = :id for update"),
-        {{QStringLiteral("id"), fraId}});
+    const QVariant fraStatus =
+        m_c.scalar(QStringLiteral("select or_status from ordre where or_id = :id for update"),
+                   {{QStringLiteral("id"), fraId}});
     if (!fraStatus.isValid())
         throw Error(S("Ordren finnes ikke lenger, og kan ikke kopieres."));
     const int status = fraStatus.toInt();
@@ -365,9 +366,10 @@ struct FlyttVakt
     }
     bool flyttet() const
     {
-        return c->scalar(QStringLiteral("select count(*) from ordrelinje where ol_id = "
-                                        "any(string_to_array(:ids, ',')::int[]) and ol_or_id <> :fra"),
-                         {{QStringLiteral("ids"), join(linjer)}, {QStringLiteral("fra"), fraId}})
+        return c->scalar(
+                    QStringLiteral("select count(*) from ordrelinje where ol_id = "
+                                   "any(string_to_array(:ids, ',')::int[]) and ol_or_id <> :fra"),
+                    {{QStringLiteral("ids"), join(linjer)}, {QStringLiteral("fra"), fraId}})
                    .toInt() > 0;
     }
     void rettKilde(int nyId)

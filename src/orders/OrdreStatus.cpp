@@ -25,8 +25,7 @@ const char *kOppdatertAvAnnen =
 
 TOrdreStatus::TOrdreStatus(TOrdreDataModule &om, Connection &c, TOrdreStatusView *view)
     : m_om(om), m_c(c), m_view(view)
-{
-}
+{}
 
 bool TOrdreStatus::pmEditStatusPopup(TStatusMenyValg &items)
 {
@@ -64,7 +63,9 @@ bool TOrdreStatus::miDeEffektuerClick()
         return false;
     Query &h = *m_om.tblOrdre;
     if (m_view && m_view->BestiltKolonneVises() &&
-        h.fieldByName(QStringLiteral("OR_FRITEKST")).asString().contains(QLatin1String("Restordre")))
+        h.fieldByName(QStringLiteral("OR_FRITEKST"))
+            .asString()
+            .contains(QLatin1String("Restordre")))
         showMessage(S("Det finnes en restordre knyttet til denne ordren! Se ordrefriteksten for "
                       "detaljer."));
     const bool endret = endreStatus(3, false);

@@ -31,9 +31,10 @@ void kilde(Fixture &f, int status)
         "or_faktfritekst = 'Takk', or_fritekst = 'Notat', or_tilbudfritekst = 'Tilbud', "
         "or_bilregnr = 'AB12345', or_kmstand = 12000 where or_id = 50"));
     if (status >= 4)
-        f.sql(QStringLiteral("update ordre set or_fakturanr = 777, or_fakturadato = localtimestamp, "
-                             "or_forfallsdato = localtimestamp + interval '14 days' "
-                             "where or_id = 50"));
+        f.sql(
+            QStringLiteral("update ordre set or_fakturanr = 777, or_fakturadato = localtimestamp, "
+                           "or_forfallsdato = localtimestamp + interval '14 days' "
+                           "where or_id = 50"));
     f.linje(905, 50, QStringLiteral("A1"), QStringLiteral("Dekk"), 2, 100, 1);
     f.linje(903, 50, QStringLiteral("C3"), QStringLiteral("Ventil"), 4, 10, 2, 905);
     f.linje(901, 50, QStringLiteral("B2"), QStringLiteral("Olje"), 1, 50, 3);
@@ -136,8 +137,8 @@ private Q_SLOTS:
         QCOMPARE(f.prompt.texts(),
                  (QStringList{sporsmal(kredit), melding.arg(nummer ? nr.toInt() : ny)}));
         // The invoice data and the delivery date are the copy's own.
-        for (const char *col : {"or_fakturanr", "or_fakturadato", "or_forfallsdato",
-                                "or_levdato", "or_motreferanse"})
+        for (const char *col :
+             {"or_fakturanr", "or_fakturadato", "or_forfallsdato", "or_levdato", "or_motreferanse"})
             QVERIFY2(v(col, ny).isNull(), col);
         QCOMPARE(v("or_dato", ny).toDateTime().date(), QDate::currentDate());
         QCOMPARE(v("or_an_id", ny).toInt(), 7); // the employee signed in
@@ -153,7 +154,8 @@ private Q_SLOTS:
 
         // New line ids, the lines in the source's order with their numbers and quantities.
         const QStringList ids = f.column(
-            QStringLiteral("select ol_id from ordrelinje where ol_or_id = %1 order by ol_id").arg(ny));
+            QStringLiteral("select ol_id from ordrelinje where ol_or_id = %1 order by ol_id")
+                .arg(ny));
         QCOMPARE(ids.size(), 3);
         for (const QString &id : ids)
             QVERIFY(!QStringList({"901", "903", "905"}).contains(id));
@@ -202,18 +204,22 @@ private Q_SLOTS:
         f.prompt.answer(Button::No); // stay on the invoice
         const int ny = k.actiKopierOrdreExecute(TOrdreKopiType::Kreditnota);
         QVERIFY(ny > 0);
-        const int nr = f.count(QStringLiteral("select or_ordrenummer from ordre where or_id = %1").arg(ny));
+        const int nr =
+            f.count(QStringLiteral("select or_ordrenummer from ordre where or_id = %1").arg(ny));
         QVERIFY(nr > 0 && nr != 1050);
-        QCOMPARE(f.count(QStringLiteral("select or_status from ordre where or_id = %1").arg(ny)), 2);
-        QCOMPARE(f.count(QStringLiteral("select or_fakt_ref from ordre where or_id = %1").arg(ny)), 777);
+        QCOMPARE(f.count(QStringLiteral("select or_status from ordre where or_id = %1").arg(ny)),
+                 2);
+        QCOMPARE(f.count(QStringLiteral("select or_fakt_ref from ordre where or_id = %1").arg(ny)),
+                 777);
         QCOMPARE(f.count(QStringLiteral("select or_fakt_ref from ordre where or_id = 50")), nr);
         QCOMPARE(f.count(QStringLiteral("select count(*) from ordrelinje where ol_or_id = %1 and "
                                         "ol_levert < 0 and ol_bestilt < 0")
                              .arg(ny)),
                  3);
-        QCOMPARE(f.scalar(QStringLiteral("select or_oreavrunding from ordre where or_id = %1").arg(ny))
-                     .toDouble(),
-                 -0.4);
+        QCOMPARE(
+            f.scalar(QStringLiteral("select or_oreavrunding from ordre where or_id = %1").arg(ny))
+                .toDouble(),
+            -0.4);
         QCOMPARE(f.column(QStringLiteral("select ab_an_id || ' ' || to_char(ab_fra, 'HH24:MI') || "
                                          "'-' || to_char(ab_til, 'HH24:MI') || ' ' || ab_alarm || "
                                          "' ' || ab_farge from avtalebok where ab_or_id = %1")
@@ -246,7 +252,8 @@ private Q_SLOTS:
         QVERIFY(ny2 > ny);
         QCOMPARE(f.prompt.texts().at(1), sporsmal(true));
         QCOMPARE(f.count(QStringLiteral("select or_fakt_ref from ordre where or_id = 50")), nr);
-        QCOMPARE(f.count(QStringLiteral("select or_fakt_ref from ordre where or_id = %1").arg(ny2)), 777);
+        QCOMPARE(f.count(QStringLiteral("select or_fakt_ref from ordre where or_id = %1").arg(ny2)),
+                 777);
     }
 
     void creditNoteRefusedOrDeclined_data()
@@ -267,7 +274,8 @@ private Q_SLOTS:
         Fixture f;
         f.ctx.ulmaro = ulmaro;
         kilde(f, 4);
-        f.sql(QStringLiteral("update ordre set or_internfaktura = %1 where or_id = 50").arg(intern));
+        f.sql(
+            QStringLiteral("update ordre set or_internfaktura = %1 where or_id = 50").arg(intern));
         TestMiljo miljo;
         miljo.valgte = &f.lc.valgte;
         QVERIFY(f.locate(50));
@@ -287,11 +295,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("trigger"); // the body's condition on NEW
         QTest::addColumn<QString>("table");
-        QTest::newRow("second line") << "new.ol_navn = 'Ventil'" << "ordrelinje";
-        QTest::newRow("mechanics") << "new.olm_an_id = 8" << "ordrelinjemekaniker";
-        QTest::newRow("appointment") << "true" << "avtalebok";
+        QTest::newRow("second line") << "new.ol_navn = 'Ventil'"
+                                     << "ordrelinje";
+        QTest::newRow("mechanics") << "new.olm_an_id = 8"
+                                   << "ordrelinjemekaniker";
+        QTest::newRow("appointment") << "true"
+                                     << "avtalebok";
         QTest::newRow("the copy's number, after the source points at it")
-            << "new.or_ordrenummer is distinct from old.or_ordrenummer" << "ordre";
+            << "new.or_ordrenummer is distinct from old.or_ordrenummer"
+            << "ordre";
         QTest::newRow("the copy's stored totals")
             << "new.or_id <> 50 and new.or_sum_inkl_mva is distinct from old.or_sum_inkl_mva"
             << "ordre";
@@ -304,12 +316,14 @@ private Q_SLOTS:
         kilde(f, 4);
         f.sql(QStringLiteral("insert into ledigid (li_navn, li_nesteid) values ('OR_ID', 100), "
                              "('OL_ID', 200), ('Ab_ID', 300), ('OR_ORDRENUMMER', 400)"));
-        f.sql(QStringLiteral("create function feil() returns trigger language plpgsql as $$ "
-                             "begin if %1 then raise exception 'injisert feil'; end if; "
-                             "return new; end $$; "
-                             "create trigger feil before %2 on %3 for each row execute function feil();")
-                  .arg(trigger, table == QLatin1String("ordre") ? QStringLiteral("update")
-                                                                  : QStringLiteral("insert"),
+        f.sql(QStringLiteral(
+                  "create function feil() returns trigger language plpgsql as $$ "
+                  "begin if %1 then raise exception 'injisert feil'; end if; "
+                  "return new; end $$; "
+                  "create trigger feil before %2 on %3 for each row execute function feil();")
+                  .arg(trigger,
+                       table == QLatin1String("ordre") ? QStringLiteral("update")
+                                                       : QStringLiteral("insert"),
                        table));
         TestMiljo miljo;
         miljo.valgte = &f.lc.valgte;
@@ -332,7 +346,8 @@ private Q_SLOTS:
                                          "li_navn in ('OR_ID', 'OL_ID', 'Ab_ID', 'OR_ORDRENUMMER') "
                                          "order by li_nesteid")),
                  QStringList({"OR_ID=100", "OL_ID=200", "Ab_ID=300", "OR_ORDRENUMMER=400"}));
-        QVERIFY(f.scalar(QStringLiteral("select or_fakt_ref from ordre where or_id = 50")).isNull());
+        QVERIFY(
+            f.scalar(QStringLiteral("select or_fakt_ref from ordre where or_id = 50")).isNull());
         // The invoice is still current and readable.
         QCOMPARE(f.h("OR_ID").asInteger(), 50);
         QCOMPARE(f.h("OR_STATUS").asInteger(), 4);
@@ -354,7 +369,8 @@ private Q_SLOTS:
                                  << T("Ordren må være i status \"Ordre\" for å kunne overføre "
                                       "ordrelinjer til ny ordre!");
         QTest::newRow("no line selected")
-            << 2 << false << false << T("Du må minst velge en ordrelinje for overføring til ny ordre!");
+            << 2 << false << false
+            << T("Du må minst velge en ordrelinje for overføring til ny ordre!");
     }
     void moveRefused()
     {
@@ -433,7 +449,9 @@ private Q_SLOTS:
         QCOMPARE(f.column(QStringLiteral("select ol_id from ordrelinje where ol_or_id = 50")),
                  QStringList{QStringLiteral("901")});
         // The mechanics' split belongs to the line, wherever it went.
-        QCOMPARE(f.count(QStringLiteral("select count(*) from ordrelinjemekaniker where olm_ol_id = 905")), 2);
+        QCOMPARE(f.count(QStringLiteral(
+                     "select count(*) from ordrelinjemekaniker where olm_ol_id = 905")),
+                 2);
         // The source's stored totals are its remaining line's with freight and discount:
         // 1.25 * (50 + 20 - 5).
         QCOMPARE(f.scalar(QStringLiteral("select round(or_sum_inkl_mva::numeric + "
@@ -475,7 +493,9 @@ private Q_SLOTS:
         f.h("OR_LB_ID").setValue(2);
         f.h("OR_BT_ID").setValue(3);
         f.om->tblOrdre->post();
-        QCOMPARE(f.count(QStringLiteral("select count(*) from ordrelinje where ol_or_id = %1").arg(ny)), 0);
+        QCOMPARE(
+            f.count(QStringLiteral("select count(*) from ordrelinje where ol_or_id = %1").arg(ny)),
+            0);
         QCOMPARE(f.count(QStringLiteral("select count(*) from ordrelinje where ol_or_id = 50")), 3);
     }
 
@@ -503,27 +523,30 @@ private Q_SLOTS:
         QVERIFY(ny > 0);
         QVERIFY(f.prompt.texts().isEmpty());
         QCOMPARE(f.h("OR_ID").asInteger(), 50); // not shown
-        QCOMPARE(f.column(QStringLiteral("select or_status || ' ' || coalesce(or_ordrenummer::text, "
-                                         "'-') || ' ' || to_char(or_dato, 'YYYY-MM-DD HH24:MI') || "
-                                         "' ' || or_an_id || ' ' || coalesce(or_fritekst, '-') || "
-                                         "' ' || coalesce(or_tilbudfritekst, '-') || ' ' || "
-                                         "coalesce(or_fakt_ref::text, '-') from ordre where or_id = %1")
-                              .arg(ny)),
-                 QStringList{QStringLiteral("0 - 2027-03-01 10:00 8 - - -")});
+        QCOMPARE(
+            f.column(QStringLiteral("select or_status || ' ' || coalesce(or_ordrenummer::text, "
+                                    "'-') || ' ' || to_char(or_dato, 'YYYY-MM-DD HH24:MI') || "
+                                    "' ' || or_an_id || ' ' || coalesce(or_fritekst, '-') || "
+                                    "' ' || coalesce(or_tilbudfritekst, '-') || ' ' || "
+                                    "coalesce(or_fakt_ref::text, '-') from ordre where or_id = %1")
+                         .arg(ny)),
+            QStringList{QStringLiteral("0 - 2027-03-01 10:00 8 - - -")});
         QCOMPARE(f.column(QStringLiteral("select ol_navn || ':' || ol_levert from ordrelinje "
                                          "where ol_or_id = %1 order by ol_id")
                               .arg(ny)),
                  QStringList({"Dekk:2", "Ventil:4", "Olje:1"}));
-        QCOMPARE(f.count(QStringLiteral("select count(*) from ordrelinjemekaniker m join "
-                                        "ordrelinje l on l.ol_id = m.olm_ol_id where l.ol_or_id = %1")
-                             .arg(ny)),
-                 0);
-        QCOMPARE(f.column(QStringLiteral("select ab_an_id || ' ' || to_char(ab_fra, 'YYYY-MM-DD "
-                                         "HH24:MI') || ' ' || to_char(ab_til, 'HH24:MI') || ' ' || "
-                                         "ab_alarm || ' ' || ab_sms || ' ' || ab_farge from avtalebok "
-                                         "where ab_or_id = %1")
-                              .arg(ny)),
-                 QStringList{QStringLiteral("8 2027-03-01 10:00 11:30 %1 %1 12615935").arg(sms)});
+        QCOMPARE(
+            f.count(QStringLiteral("select count(*) from ordrelinjemekaniker m join "
+                                   "ordrelinje l on l.ol_id = m.olm_ol_id where l.ol_or_id = %1")
+                        .arg(ny)),
+            0);
+        QCOMPARE(
+            f.column(QStringLiteral("select ab_an_id || ' ' || to_char(ab_fra, 'YYYY-MM-DD "
+                                    "HH24:MI') || ' ' || to_char(ab_til, 'HH24:MI') || ' ' || "
+                                    "ab_alarm || ' ' || ab_sms || ' ' || ab_farge from avtalebok "
+                                    "where ab_or_id = %1")
+                         .arg(ny)),
+            QStringList{QStringLiteral("8 2027-03-01 10:00 11:30 %1 %1 12615935").arg(sms)});
     }
 };
 

@@ -100,8 +100,9 @@ private Q_SLOTS:
         QVERIFY(st.pmEditStatusPopup(m));
         QVERIFY(!f.om->tblOrdre->isEditing());
         QVERIFY(m.miEffektuer);
-        QCOMPARE(f.scalar(QStringLiteral("select or_kunderef from ordre where or_id = 60")).toString(),
-                 QStringLiteral("Endret"));
+        QCOMPARE(
+            f.scalar(QStringLiteral("select or_kunderef from ordre where or_id = 60")).toString(),
+            QStringLiteral("Endret"));
     }
 
     void menuRefusedForUnsavedOrder()
@@ -132,21 +133,26 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("texts");
 
         QTest::newRow("deleted order comes back as an order")
-            << true << 6 << "1060" << "" << true << true << 2 << QStringList{kDeslette};
+            << true << 6 << "1060"
+            << "" << true << true << 2 << QStringList{kDeslette};
         QTest::newRow("deleted quote comes back as a quote")
-            << true << 6 << "" << "" << true << true << 1 << QStringList{kDeslette};
-        QTest::newRow("restore declined")
-            << true << 6 << "1060" << "" << false << false << 6 << QStringList{kDeslette};
+            << true << 6 << ""
+            << "" << true << true << 1 << QStringList{kDeslette};
+        QTest::newRow("restore declined") << true << 6 << "1060"
+                                          << "" << false << false << 6 << QStringList{kDeslette};
         QTest::newRow("restored meanwhile by another workstation")
-            << true << 6 << "1060" << "update ordre set or_status = 2 where or_id = 60" << true
-            << false << 2 << QStringList{kDeslette, kOppdatert};
-        QTest::newRow("de-effectuated")
-            << false << 3 << "1060" << "" << true << true << 2 << QStringList{kDeeffektuer};
+            << true << 6 << "1060"
+            << "update ordre set or_status = 2 where or_id = 60" << true << false << 2
+            << QStringList{kDeslette, kOppdatert};
+        QTest::newRow("de-effectuated") << false << 3 << "1060"
+                                        << "" << true << true << 2 << QStringList{kDeeffektuer};
         QTest::newRow("de-effectuation declined")
-            << false << 3 << "1060" << "" << false << false << 3 << QStringList{kDeeffektuer};
+            << false << 3 << "1060"
+            << "" << false << false << 3 << QStringList{kDeeffektuer};
         QTest::newRow("de-effectuated meanwhile")
-            << false << 3 << "1060" << "update ordre set or_status = 2 where or_id = 60" << true
-            << false << 2 << QStringList{kDeeffektuer, kOppdatert};
+            << false << 3 << "1060"
+            << "update ordre set or_status = 2 where or_id = 60" << true << false << 2
+            << QStringList{kDeeffektuer, kOppdatert};
     }
     void changes()
     {
@@ -188,7 +194,8 @@ private Q_SLOTS:
         QVERIFY(!st.miDeEffektuerClick());
         QCOMPARE(f.prompt.texts(), (QStringList{kDeeffektuer, kOppdatert}));
         QCOMPARE(f.count(QStringLiteral("select or_status from ordre where or_id = 60")), 4);
-        QCOMPARE(f.count(QStringLiteral("select or_fakturanr from ordre where or_id = 60")), faktura);
+        QCOMPARE(f.count(QStringLiteral("select or_fakturanr from ordre where or_id = 60")),
+                 faktura);
         QCOMPARE(f.h("OR_STATUS").asInteger(), 4);
         QCOMPARE(f.h("OR_FAKTURANR").asInteger(), faktura);
     }
