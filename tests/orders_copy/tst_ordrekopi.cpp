@@ -256,6 +256,36 @@ private Q_SLOTS:
                  777);
     }
 
+    // Crediting a credit note gives an invoice-to-be with positive quantities: no
+    // question about an earlier credit, no reference to an invoice, and the credit
+    // note keeps pointing at the invoice it credits.
+    void creditNoteOfACreditNote()
+    {
+        Fixture f;
+        kilde(f, 4);
+        TestMiljo miljo;
+        miljo.valgte = &f.lc.valgte;
+        QVERIFY(f.locate(50));
+        TOrdreKopi k(*f.om, f.c(), &miljo);
+        const int kredit = k.Kopier(TOrdreKopiType::Kreditnota);
+        QVERIFY(f.locate(kredit));
+        QVERIFY(f.om->Totals().SUM_INKL_MVA < 0);
+        f.prompt.answer(Button::Yes);
+        f.prompt.answer(Button::No);
+        const int ny = k.actiKopierOrdreExecute(TOrdreKopiType::Kreditnota);
+        QVERIFY(ny > kredit);
+        QCOMPARE(f.prompt.texts().first(), sporsmal(true));
+        QCOMPARE(f.count(QStringLiteral("select count(*) from ordrelinje where ol_or_id = %1 and "
+                                        "ol_levert > 0")
+                             .arg(ny)),
+                 3);
+        QVERIFY(f.scalar(QStringLiteral("select or_fakt_ref from ordre where or_id = %1").arg(ny))
+                    .isNull());
+        QCOMPARE(
+            f.count(QStringLiteral("select or_fakt_ref from ordre where or_id = %1").arg(kredit)),
+            777);
+    }
+
     void creditNoteRefusedOrDeclined_data()
     {
         QTest::addColumn<bool>("ulmaro");
