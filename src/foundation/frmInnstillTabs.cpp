@@ -1,6 +1,7 @@
 // The grid tabs of the settings window, their special controls and the visibility of
 // tabs and controls by the working mode of the installation.
 
+#include "SecretFieldBinder.h"
 #include "articles/VareDatamodule.h"
 #include "articles/frmVareSok.h"
 #include "customers/KundeDataModule.h"
@@ -429,7 +430,10 @@ void TfrmInnstill::buildAnsattTab()
         e->setFixedWidth(width);
         if (masked)
             e->setEchoMode(QLineEdit::Password);
-        if (ds)
+        // The suppliers' passwords are kept encrypted in the employee's row.
+        if (ds && masked)
+            bindSecretLineEdit(e, ds, QString::fromLatin1(field));
+        else if (ds)
             platform::bindLineEdit(e, ds, QString::fromLatin1(field));
         f->addRow(QString::fromUtf8(caption), e);
         return e;

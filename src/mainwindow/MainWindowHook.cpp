@@ -1,6 +1,7 @@
 // The program start hands over to the main window through its hook.
 #include "foundation/Program.h"
 #include "foundation/frmLogin.h"
+#include "MainDatamoduleView.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ bool createMainWindow(TfrmLogin &login, const TWorkingMode &mode)
     w->IsTerminalServer = login.IsTerminalServer;
     w->AskForDownload = login.AskForDownload;
     w->ServerType = login.ServerType;
+    RegisterMaindatamoduleView(*w);
     // The window saves its state when it goes, also when the program ends without
     // closing it (the application quits).
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { delete frmMain; });

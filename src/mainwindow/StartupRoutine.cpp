@@ -5,6 +5,7 @@
 #include "articles/VareDatamodule.h"
 #include "customers/KundeDataModule.h"
 #include "foundation/Maindatamodule.h"
+#include "foundation/SecretFieldBinder.h"
 #include "foundation/Misc.h"
 #include "foundation/frmLogin.h"
 #include "frmMain.h"
@@ -431,6 +432,12 @@ void TfrmMain::InitierOppstart()
                              &sAutoShopPasword};
             for (int i = 0; i < 10; ++i)
                 *to[i] = q.value(i).isNull() ? QString() : q.value(i).toString();
+            // The suppliers' passwords are stored encrypted (older rows in clear).
+            const QStringList &cols = Credentials::EmployeeSecretColumns();
+            QString *secrets[] = {&LoginNBKPassord, &LoginRomnesPassord, &sMecaPassword,
+                                  &sAutoShopPasword};
+            for (int i = 0; i < 4; ++i)
+                *secrets[i] = Credentials::EmployeeSecret(cols.at(i), *secrets[i]);
             for (const QString *secret :
                  {&LoginNBKPassord, &LoginRomnesPassord, &sMecaPassword, &sAutoShopPasword})
                 if (!secret->isEmpty())

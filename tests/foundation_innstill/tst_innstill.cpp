@@ -1,6 +1,7 @@
 #include "articles/VareDatamodule.h"
 #include "articles/frmVareSok.h"
 #include "foundation/Credentials.h"
+#include "foundation/SecretFieldBinder.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstill.h"
 #include "foundation/frmInnstillFields.h"
@@ -322,6 +323,41 @@ private Q_SLOTS:
         QCOMPARE(hours->rowCount(), 7);
         QCOMPARE(hours->data(hours->index(0, 0)).toString(), QStringLiteral("søndag"));
         QCOMPARE(hours->data(hours->index(1, 1)).toString(), QStringLiteral("08:00"));
+    }
+
+    // The passwords an employee keeps for the suppliers' shops are stored encrypted and
+    // shown (masked) in clear; a value an older installation stored in clear still reads.
+    void employeeSupplierPasswordStoredEncrypted()
+    {
+        Fixture f;
+        f.exec(QStringLiteral("insert into ansatt (an_id, an_navn, an_meca_passord) "
+                              "values (701, 'Kari Lager', 'gammelt-i-klartekst')"));
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsAnsatt");
+        auto *m = grid(w, "dbgAnsatt");
+        QVERIFY(m && m->dataset()->isActive());
+        QVERIFY(m->dataset()->locate(QStringLiteral("AN_ID"), 701));
+        auto *nbk = w.findChild<QLineEdit *>(QStringLiteral("edAN_NBK_PASSORD"));
+        auto *meca = w.findChild<QLineEdit *>(QStringLiteral("edAN_MECA_PASSORD"));
+        QVERIFY(nbk && meca);
+        QCOMPARE(nbk->echoMode(), QLineEdit::Password);
+        QCOMPARE(meca->text(), QStringLiteral("gammelt-i-klartekst"));
+
+        nbk->setFocus();
+        QTest::keyClicks(nbk, QStringLiteral("hemmelig'1"));
+        meca->setFocus();
+        QCOMPARE(post(m->dataset()), QString());
+        const QString stored =
+            f.scalar(QStringLiteral("select an_nbk_passord from ansatt where an_id = 701"))
+                .toString();
+        QVERIFY(Credentials::IsEncrypted(stored));
+        QVERIFY(!stored.contains(QStringLiteral("hemmelig")));
+        QCOMPARE(Credentials::EmployeeSecret(QStringLiteral("AN_NBK_PASSORD"), stored),
+                 QStringLiteral("hemmelig'1"));
+        // Read again from the database, the editor shows the clear value.
+        m->dataset()->refresh();
+        QVERIFY(m->dataset()->locate(QStringLiteral("AN_ID"), 701));
+        QCOMPARE(nbk->text(), QStringLiteral("hemmelig'1"));
     }
 
     // A stock location (department) tied to a customer, and an article to stock.
