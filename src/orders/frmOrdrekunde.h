@@ -19,7 +19,8 @@ class QTimer;
 class QToolButton;
 namespace Ui {
 class frmOrdrekunde;
-}
+class frmVelgOrdrekunde;
+} // namespace Ui
 namespace platform {
 class DataSource;
 class DatasetModel;
@@ -82,6 +83,7 @@ protected:
 private:
     void searchChanged();
     void syncGridRow();
+    Ui::frmVelgOrdrekunde *ui;
     int TimeSinceKeypress = -1;
     bool m_open = false;
     platform::DatasetModel *m_model = nullptr;

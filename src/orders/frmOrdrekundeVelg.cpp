@@ -8,6 +8,7 @@
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "ui_frmVelgOrdrekunde.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,42 +50,25 @@ const char *kKundeSql =
 const char *kRegnrLinje = "and exists (select 1 from ordre where or_bilregnr = :regnr::citext "
                           "and or_ku_id = ku_fakt_eier_id)";
 
-QToolButton *knapp(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setAutoRaise(false);
-    return b;
-}
-
 } // namespace
 
-TfrmVelgOrdrekunde::TfrmVelgOrdrekunde(QWidget *parent) : QFrame(parent, Qt::Popup)
+TfrmVelgOrdrekunde::TfrmVelgOrdrekunde(QWidget *parent)
+    : QFrame(parent, Qt::Popup), ui(new Ui::frmVelgOrdrekunde)
 {
-    setObjectName(QStringLiteral("pnlVelgKunde"));
-    setFrameShape(QFrame::StyledPanel);
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(4, 4, 4, 2);
-    v->setSpacing(3);
-
-    auto *top = new QHBoxLayout;
-    top->setSpacing(4);
-    auto *lNavn = new QLabel(S("&Navn"), this);
-    edNavn = new QLineEdit(this);
-    edNavn->setObjectName(QStringLiteral("edNavn"));
-    lNavn->setBuddy(edNavn);
-    auto *lRegNr = new QLabel(S("&Reg.nr."), this);
-    edRegNr = new QLineEdit(this);
-    edRegNr->setObjectName(QStringLiteral("edRegNr"));
-    edRegNr->setMaximumWidth(90);
-    lRegNr->setBuddy(edRegNr);
-    top->addWidget(lNavn);
-    top->addWidget(edNavn, 1);
-    top->addWidget(lRegNr);
-    top->addWidget(edRegNr);
-    v->addLayout(top);
+    ui->setupUi(this);
+    edNavn = ui->edNavn;
+    edRegNr = ui->edRegNr;
+    dbgKunde = ui->dbgKunde;
+    sbBottom = ui->sbBottom;
+    sbtnCancel = ui->sbtnCancel;
+    sBtnVelgKontantKunde = ui->sBtnVelgKontantKunde;
+    sbtnVelg = ui->sbtnVelg;
+    sbtnNy = ui->sbtnNy;
+    actiPickCustomer = ui->actiPickCustomer;
+    actiNewCustomer = ui->actiNewCustomer;
+    addAction(actiNewCustomer);
+    sbtnVelg->setDefaultAction(actiPickCustomer);
+    sbtnNy->setDefaultAction(actiNewCustomer);
 
     qryKunde = new Query(Maindatamodule ? Maindatamodule->dbMain.get() : nullptr, this);
     qryKunde->setObjectName(QStringLiteral("qryKunde"));
@@ -100,46 +84,11 @@ TfrmVelgOrdrekunde::TfrmVelgOrdrekunde(QWidget *parent) : QFrame(parent, Qt::Pop
     m_model = new DatasetModel(dsKunde, this);
     m_model->setColumns({QStringLiteral("KU_ID"), QStringLiteral("KU_NAVN"),
                          QStringLiteral("KU_ADRESSE1"), QStringLiteral("PostnrOgSted")});
-    dbgKunde = new QTableView(this);
-    dbgKunde->setObjectName(QStringLiteral("dbgKunde"));
     dbgKunde->setModel(m_model);
-    dbgKunde->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgKunde->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbgKunde->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgKunde->verticalHeader()->hide();
     dbgKunde->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    dbgKunde->horizontalHeader()->setStretchLastSection(true);
     dbgKunde->setColumnWidth(0, 60);
     dbgKunde->setColumnWidth(1, 200);
     dbgKunde->setColumnWidth(2, 160);
-    dbgKunde->setFocusPolicy(Qt::NoFocus);
-    v->addWidget(dbgKunde, 1);
-
-    auto *bunn = new QHBoxLayout;
-    bunn->setSpacing(4);
-    actiPickCustomer = new QAction(S("&Velg kunde"), this);
-    actiPickCustomer->setObjectName(QStringLiteral("actiPickCustomer"));
-    actiNewCustomer = new QAction(S("&Ny kunde"), this);
-    actiNewCustomer->setObjectName(QStringLiteral("actiNewCustomer"));
-    actiNewCustomer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    actiNewCustomer->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(actiNewCustomer);
-    sbtnVelg = knapp(this, "sbtnVelg", QString());
-    sbtnVelg->setDefaultAction(actiPickCustomer);
-    sbtnNy = knapp(this, "sbtnNy", QString());
-    sbtnNy->setDefaultAction(actiNewCustomer);
-    sBtnVelgKontantKunde = knapp(this, "sBtnVelgKontantKunde", S("Velg &kontantkunde"));
-    sbtnCancel = knapp(this, "sbtnCancel", S("&Avbryt"));
-    bunn->addWidget(sbtnVelg);
-    bunn->addWidget(sbtnNy);
-    bunn->addWidget(sBtnVelgKontantKunde);
-    bunn->addStretch(1);
-    bunn->addWidget(sbtnCancel);
-    v->addLayout(bunn);
-    sbBottom = new QLabel(this);
-    sbBottom->setObjectName(QStringLiteral("sbBottom"));
-    sbBottom->setFrameShape(QFrame::StyledPanel);
-    v->addWidget(sbBottom);
     sBtnVelgKontantKunde->setVisible(frmMain && frmMain->EksternKasseType > 0);
     actiPickCustomer->setEnabled(false);
 
@@ -177,10 +126,12 @@ TfrmVelgOrdrekunde::TfrmVelgOrdrekunde(QWidget *parent) : QFrame(parent, Qt::Pop
             });
     for (QLineEdit *e : {edNavn, edRegNr})
         e->installEventFilter(this);
-    resize(560, 300);
 }
 
-TfrmVelgOrdrekunde::~TfrmVelgOrdrekunde() = default;
+TfrmVelgOrdrekunde::~TfrmVelgOrdrekunde()
+{
+    delete ui;
+}
 
 void TfrmVelgOrdrekunde::Popup(QWidget *anchor)
 {

@@ -164,6 +164,36 @@ private Q_SLOTS:
         QCOMPARE(v.DisplayResult, drCancel);
     }
 
+    void pickerCashCustomer_data()
+    {
+        QTest::addColumn<QString>("kontant");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("faktura");
+        QTest::addColumn<QStringList>("meldinger");
+        QTest::newRow("kontantkunde uten fakturamottaker") << "700" << 700 << 700 << QStringList{};
+        QTest::newRow("kontantkunde") << "600" << 600 << 600 << QStringList{};
+        QTest::newRow("ikke valgt")
+            << "null" << -1 << -1
+            << QStringList{
+                   T("Du må velge hvilken kunde som skal være kontantkunde. Dette gjøres under "
+                     "Innstillinger på Fil->Administrator->Innstillinger menyen")};
+        QTest::newRow("finnes ikke") << "4711" << -1 << -1 << QStringList{};
+    }
+    void pickerCashCustomer()
+    {
+        QFETCH(QString, kontant);
+        QFETCH(int, id);
+        QFETCH(int, faktura);
+        QFETCH(QStringList, meldinger);
+        ShopFixture fx(QStringLiteral("update innstill set in_kontant_ku_id = %1;").arg(kontant));
+        TfrmVelgOrdrekunde v;
+        v.sBtnVelgKontantKundeClick();
+        QCOMPARE(fx.prompt.texts(), meldinger);
+        QCOMPARE(v.SelectedCustomerID, id);
+        QCOMPARE(v.SelectedCustomerInvoiceID, faktura);
+        QCOMPARE(v.DisplayResult, id > 0 ? drSelected : drCancel);
+    }
+
     void choosingSetsTheOrdersCustomer_data()
     {
         QTest::addColumn<QString>("skriv");
