@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMap>
@@ -26,8 +27,10 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QStandardItemModel>
 #include <QTextStream>
 #include <QTimer>
+#include <QTreeView>
 #include <cmath>
 
 using namespace platform;
@@ -103,6 +106,7 @@ struct TfrmOrdrebetaling::Private
     int annenBfId = 0;      // the payment form chosen under "Annet:", 0 when none
     bool forberedt = false; // FormShow has run for this showing
     bool oppdaterer = false;
+    QStandardItemModel *betalingsformer = nullptr; // "Annet:": name and id
     // Vipps payments captured per order and not yet closed with OK: a new showing
     // deletes the provisional payments, and these must survive it.
     QMap<int, QList<double>> vipps;
@@ -132,6 +136,18 @@ TfrmOrdrebetaling::TfrmOrdrebetaling(QWidget *parent)
                 e->setText(QStringLiteral("0"));
         });
     }
+    // The payment forms drop down with their names and ids.
+    d->betalingsformer = new QStandardItemModel(0, 2, this);
+    d->betalingsformer->setHorizontalHeaderLabels(
+        {QStringLiteral("Betalingsform"), QStringLiteral("Id")});
+    auto *liste = new QTreeView(ui->cxAnnenBetLookup);
+    liste->setRootIsDecorated(false);
+    liste->setAllColumnsShowFocus(true);
+    ui->cxAnnenBetLookup->setModel(d->betalingsformer);
+    ui->cxAnnenBetLookup->setView(liste);
+    liste->header()->setStretchLastSection(false);
+    liste->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    liste->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     connect(ui->cxAnnenBetLookup, &QComboBox::currentIndexChanged, this, [this] {
         if (!d->oppdaterer)
             guarded([this] { cxAnnenBetLookupChange(); });
@@ -264,7 +280,7 @@ void TfrmOrdrebetaling::FormShow()
     Ordre o{om};
     TOrdrebetalingMiljo &m = *d->miljo;
 
-    const bool vipps = m.VippsActive();
+    const bool vipps = m.VippsActive() && m.KanVipps();
     const bool sharebox = m.Sharebox() &&
                           !m.Innstilling(QStringLiteral("IN_SHAREBOX_USER")).isEmpty() &&
                           !m.Innstilling(QStringLiteral("IN_SHAREBOX_PASSWORD")).isEmpty() &&
@@ -284,12 +300,16 @@ void TfrmOrdrebetaling::FormShow()
         explicit Oppdaterer(bool &x) : b(x) { b = true; }
         ~Oppdaterer() { b = false; }
     } vakt(d->oppdaterer);
-    ui->cxAnnenBetLookup->clear();
-    ui->cxAnnenBetLookup->addItem(QString(), 0);
+    d->betalingsformer->removeRows(0, d->betalingsformer->rowCount());
+    d->betalingsformer->appendRow({new QStandardItem(), new QStandardItem()});
     QSqlQuery q = dbMain().exec(QStringLiteral(
         "select bf_id, bf_navn from betalingsform where (bf_id < 7 or bf_id > 99) order by bf_id"));
-    while (q.next())
-        ui->cxAnnenBetLookup->addItem(q.value(1).toString(), q.value(0).toInt());
+    while (q.next()) {
+        auto *navn = new QStandardItem(q.value(1).toString());
+        navn->setData(q.value(0).toInt(), Qt::UserRole);
+        d->betalingsformer->appendRow({navn, new QStandardItem(q.value(0).toString())});
+    }
+    ui->cxAnnenBetLookup->setCurrentIndex(0);
     d->annenBfId = 0;
 
     // Provisional payments of an earlier showing go; captured Vipps payments stay.
@@ -359,7 +379,7 @@ void TfrmOrdrebetaling::cxAnnenBetLookupChange()
 {
     d->annenBfId = ui->cxAnnenBetLookup->currentText().isEmpty()
                        ? 0
-                       : ui->cxAnnenBetLookup->currentData().toInt();
+                       : ui->cxAnnenBetLookup->currentData(Qt::UserRole).toInt();
     BelopChange();
 }
 

@@ -91,7 +91,9 @@ public:
     virtual QString Innstilling(const QString &column) const;
     // The card terminal; null when no driver is available.
     virtual TBankterminal *Bankterminal() { return nullptr; }
-    // A Vipps client for one payment; null when none is available (the group stays hidden).
+    // A Vipps client can be made; without one the Vipps group stays hidden.
+    virtual bool KanVipps() const { return false; }
+    // A Vipps client for one payment; null when none is available.
     virtual std::unique_ptr<TVippsKlient> LagVippsKlient(const QString &url, const QString &user,
                                                          const QString &password)
     {

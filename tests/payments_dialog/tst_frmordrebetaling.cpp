@@ -170,6 +170,8 @@ public:
     bool terminal = false, vipps = false, sharebox = false;
     FakeSharebox skap;
     TSharebox *Sharebox() override { return sharebox ? &skap : nullptr; }
+    bool kanVipps = true;
+    bool KanVipps() const override { return kanVipps; }
     VippsSvar vippsSvar;
     std::unique_ptr<TVippsKlient> LagVippsKlient(const QString &, const QString &,
                                                  const QString &) override
@@ -544,29 +546,41 @@ private Q_SLOTS:
     void groups_data()
     {
         QTest::addColumn<bool>("vipps");
+        QTest::addColumn<bool>("client");
         QTest::addColumn<bool>("terminal");
-        QTest::newRow("nothing configured") << false << false;
-        QTest::newRow("Vipps") << true << false;
-        QTest::newRow("terminal") << false << true;
+        QTest::addColumn<bool>("vippsShown");
+        QTest::newRow("nothing configured") << false << true << false << false;
+        QTest::newRow("Vipps") << true << true << false << true;
+        QTest::newRow("Vipps configured, no client") << true << false << false << false;
+        QTest::newRow("terminal") << false << true << true << false;
     }
     void groups()
     {
         QFETCH(bool, vipps);
+        QFETCH(bool, client);
         QFETCH(bool, terminal);
+        QFETCH(bool, vippsShown);
         Fixture f;
         f.miljo.vipps = vipps;
+        f.miljo.kanVipps = client;
         f.miljo.terminal = terminal;
         f.miljo.type = terminal ? 2 : 0;
         QVERIFY(f.locate());
         f.run([&](TfrmOrdrebetaling &d) {
-            QCOMPARE(f.w<QGroupBox>("gbVipps")->isVisible(), vipps);
+            QCOMPARE(f.w<QGroupBox>("gbVipps")->isVisible(), vippsShown);
             QCOMPARE(f.w<QLineEdit>("BetVippsBelop")->text(),
-                     vipps ? QStringLiteral("451,25") : QStringLiteral("0"));
+                     vippsShown ? QStringLiteral("451,25") : QStringLiteral("0"));
             QCOMPARE(f.w<QPushButton>("btnBetalAltSharbox")->isVisible(), false);
             QCOMPARE(f.w<QGroupBox>("gbLesBonuskort")->isVisible(), false);
             QCOMPARE(f.w<QPushButton>("btnTerminal")->isVisible(), terminal);
             // The entered Vipps amount counts only once it is paid.
             QCOMPARE(f.w<QLineEdit>("RestSum")->text(), QStringLiteral("451,25"));
+            // "Annet:" offers the till payment forms.
+            auto *annet = f.w<QComboBox>("cxAnnenBetLookup");
+            QCOMPARE(annet->itemText(0), QString());
+            QVERIFY(annet->findText(QStringLiteral("Kontant")) > 0);
+            QVERIFY(annet->findText(QStringLiteral("Vipps")) > 0);
+            QCOMPARE(annet->findText(T("OCR/Kid")), -1);
             d.hide();
         });
     }
