@@ -7,12 +7,12 @@
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "ui_frmNyKunde.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QVBoxLayout>
 
 using namespace platform;
 
@@ -36,32 +36,17 @@ bool autoEniro()
 
 } // namespace
 
-TfrmNyKunde::TfrmNyKunde(QWidget *parent) : QDialog(parent)
+TfrmNyKunde::TfrmNyKunde(QWidget *parent) : QDialog(parent), ui(new Ui::frmNyKunde)
 {
-    setObjectName(QStringLiteral("frmNyKunde"));
-    setWindowTitle(S("Ny kunde"));
+    ui->setupUi(this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(4, 4, 4, 4);
-    m_area = new QWidget(this);
-    m_area->setObjectName(QStringLiteral("pnlKundeOmraade"));
-    auto *a = new QVBoxLayout(m_area);
-    a->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(m_area, 1);
-    auto *ok = new QPushButton(S("Ok / Lukk"), this);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setAutoDefault(false);
-    auto *rad = new QHBoxLayout;
-    rad->addStretch(1);
-    rad->addWidget(ok);
-    v->addLayout(rad);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    m_area = ui->pnlKundeOmraade;
+    connect(ui->btnOk, &QPushButton::clicked, this, &QDialog::accept);
 
     if (!frmOrdrekunde)
         new TfrmOrdrekunde; // the global panel, kept for the program's life
     m_forrigeForelder = frmOrdrekunde->parentWidget();
     frmOrdrekunde->Show(m_area);
-    resize(640, 360);
 }
 
 TfrmNyKunde::~TfrmNyKunde()
@@ -71,6 +56,7 @@ TfrmNyKunde::~TfrmNyKunde()
         frmOrdrekunde->hide();
         frmOrdrekunde->setParent(m_forrigeForelder, Qt::Widget);
     }
+    delete ui;
 }
 
 bool TfrmNyKunde::Execute()

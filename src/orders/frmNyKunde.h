@@ -5,6 +5,10 @@
 #include <QDialog>
 #include <QPointer>
 
+namespace Ui {
+class frmNyKunde;
+}
+
 // "Ny kunde": a customer created through the order's customer panel, borrowed for the
 // time the window is open, for the vehicle and customer selections.
 class TfrmNyKunde : public QDialog
@@ -31,6 +35,7 @@ protected:
     void done(int r) override;
 
 private:
+    Ui::frmNyKunde *ui;
     void FormShow();
     void FormClose();
     QWidget *m_area = nullptr;

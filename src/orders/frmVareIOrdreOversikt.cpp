@@ -7,14 +7,11 @@
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "ui_frmVareIOrdreOversikt.h"
 
-#include <QAction>
 #include <QCheckBox>
-#include <QDialogButtonBox>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 using namespace platform;
 
@@ -48,11 +45,10 @@ const char *kVareIOrdreSql =
 
 } // namespace
 
-TfrmVareIOrdreOversikt::TfrmVareIOrdreOversikt(QWidget *parent) : QDialog(parent)
+TfrmVareIOrdreOversikt::TfrmVareIOrdreOversikt(QWidget *parent)
+    : QDialog(parent), ui(new Ui::frmVareIOrdreOversikt)
 {
-    setObjectName(QStringLiteral("frmVareIOrdreOversikt"));
-    setWindowTitle(S("Oversikt over når varen skal leveres/monteres"));
-    auto *v = new QVBoxLayout(this);
+    ui->setupUi(this);
     qryVareIOrdre = new Query(Maindatamodule ? Maindatamodule->dbMain.get() : nullptr, this);
     qryVareIOrdre->setObjectName(QStringLiteral("qryVareIOrdre"));
     qryVareIOrdre->setSql(S(kVareIOrdreSql));
@@ -74,15 +70,8 @@ TfrmVareIOrdreOversikt::TfrmVareIOrdreOversikt(QWidget *parent) : QDialog(parent
     m_ds = new DataSource(qryVareIOrdre, this);
     m_model = new DatasetModel(m_ds, this);
     m_model->setColumns(felt);
-    dbgVareIOrdre = new QTableView(this);
-    dbgVareIOrdre->setObjectName(QStringLiteral("dbgVareIOrdre"));
+    dbgVareIOrdre = ui->dbgVareIOrdre;
     dbgVareIOrdre->setModel(m_model);
-    dbgVareIOrdre->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgVareIOrdre->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbgVareIOrdre->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgVareIOrdre->verticalHeader()->hide();
-    dbgVareIOrdre->horizontalHeader()->setStretchLastSection(true);
-    v->addWidget(dbgVareIOrdre, 1);
     connect(dbgVareIOrdre->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &cur) {
                 if (cur.isValid())
@@ -91,27 +80,20 @@ TfrmVareIOrdreOversikt::TfrmVareIOrdreOversikt(QWidget *parent) : QDialog(parent
     connect(dbgVareIOrdre, &QTableView::doubleClicked, this,
             [this] { guarded([this] { btnVisOrdreClick(); }); });
 
-    auto *knapper = new QDialogButtonBox(this);
-    cbKunMedAvtale = new QCheckBox(S("Vis kun de med avtale"), this);
-    cbKunMedAvtale->setObjectName(QStringLiteral("cbKunMedAvtale"));
-    cbKunMedAvtale->setChecked(true);
-    btnVisOrdre = knapper->addButton(S("&Vis ordre"), QDialogButtonBox::ActionRole);
-    btnVisOrdre->setObjectName(QStringLiteral("btnVisOrdre"));
-    auto *lukk = knapper->addButton(S("Lukk"), QDialogButtonBox::RejectRole);
-    lukk->setObjectName(QStringLiteral("btnLukk"));
-    auto *rad = new QHBoxLayout;
-    rad->addWidget(cbKunMedAvtale);
-    rad->addWidget(knapper, 1);
-    v->addLayout(rad);
+    cbKunMedAvtale = ui->cbKunMedAvtale;
+    btnVisOrdre = ui->btnVisOrdre;
+    QPushButton *lukk = ui->btnLukk;
     connect(cbKunMedAvtale, &QCheckBox::clicked, this,
             [this] { guarded([this] { cbKunMedAvtaleClick(); }); });
     connect(btnVisOrdre, &QPushButton::clicked, this,
             [this] { guarded([this] { btnVisOrdreClick(); }); });
     connect(lukk, &QPushButton::clicked, this, &QDialog::reject);
-    resize(620, 320);
 }
 
-TfrmVareIOrdreOversikt::~TfrmVareIOrdreOversikt() = default;
+TfrmVareIOrdreOversikt::~TfrmVareIOrdreOversikt()
+{
+    delete ui;
+}
 
 void TfrmVareIOrdreOversikt::Apne(const QString &va_id)
 {

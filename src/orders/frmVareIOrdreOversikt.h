@@ -6,6 +6,9 @@
 class QCheckBox;
 class QPushButton;
 class QTableView;
+namespace Ui {
+class frmVareIOrdreOversikt;
+}
 namespace platform {
 class DataSource;
 class DatasetModel;
@@ -39,6 +42,7 @@ public:
     void btnVisOrdreClick();
 
 private:
+    Ui::frmVareIOrdreOversikt *ui;
     QString m_vaId;
     platform::DataSource *m_ds = nullptr;
     platform::DatasetModel *m_model = nullptr;
