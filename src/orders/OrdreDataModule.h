@@ -206,13 +206,8 @@ public:
     platform::Query *qryDiscount = nullptr;
     // The tyre label of the current line's article.
     platform::Query *qryDekkmerking = nullptr;
-    void qryFalckNewRecord(platform::Dataset &ds);
     void qryFalckCalcFields(platform::Dataset &ds);
     void qryDekkmerkingCalcFields(platform::Dataset &ds);
-    // A customer's name as the roadside-assistance registration splits it; the first
-    // part keeps its blank.
-    static void DelFalckNavn(const QString &navn, bool etternavnForst, QString &fornavn,
-                             QString &etternavn);
 
     // ---- the order's customer and vehicle owner (OrdreKunde.cpp)
     platform::Query *qryOrdreKunde = nullptr;

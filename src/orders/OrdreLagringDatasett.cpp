@@ -1,15 +1,13 @@
 #include "OrdreDataModule.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/Conversions.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
-
-#include <QDateTime>
 
 using namespace platform;
 
 // Datasets of the order module that other windows bind to: the discount lookup, the
-// roadside-assistance registration, the tyre label and the payments' cache.
+// roadside-assistance registration's status, the tyre label and the payments' cache. A new
+// registration is filled where it is made (the invoicing's roadside-assistance step).
 
 namespace {
 
@@ -49,7 +47,6 @@ void TOrdreDataModule::initLagringDatasett()
     qryFalck->setUpdateTable(QStringLiteral("falck"));
     qryFalck->setKeyFields(QStringLiteral("FALCK_ID"));
     qryFalck->declareField(QStringLiteral("StatusTekst"), FieldKind::Calculated, str).setSize(50);
-    qryFalck->onNewRecord = [this](Dataset &ds) { qryFalckNewRecord(ds); };
     qryFalck->onCalcFields = [this](Dataset &ds) { qryFalckCalcFields(ds); };
 
     qryDekkmerking = new Query(nullptr, this);
@@ -65,67 +62,6 @@ void TOrdreDataModule::initLagringDatasett()
 
     // The payments are written where they are made; what is posted here is stored already.
     qryOrdreBetaling->afterPost = [](Dataset &ds) { ds.commitUpdates(); };
-}
-
-void TOrdreDataModule::DelFalckNavn(const QString &navn, bool etternavnForst, QString &fornavn,
-                                    QString &etternavn)
-{
-    const QString n = navn.trimmed();
-    if (etternavnForst) {
-        const int blank = n.indexOf(QLatin1Char(' '));
-        etternavn = n.left(blank + 1);
-        fornavn = n.mid(blank + 1).trimmed().left(99);
-    } else {
-        const int blank = n.lastIndexOf(QLatin1Char(' '));
-        fornavn = n.left(blank + 1);
-        etternavn = n.mid(blank + 1).trimmed().left(99);
-    }
-}
-
-void TOrdreDataModule::qryFalckNewRecord(Dataset &ds)
-{
-    auto f = [&ds](const char *name) -> Field & {
-        return ds.fieldByName(QString::fromLatin1(name));
-    };
-    auto hode = [this](const char *name) {
-        return tblOrdre->isActive() && !tblOrdre->isEmpty()
-                   ? tblOrdre->fieldByName(QString::fromLatin1(name)).value()
-                   : QVariant();
-    };
-    f("FALCK_OR_ID").setValue(hode("OR_ID"));
-    f("FALCK_DATO_OPPRETTET").setValue(QDateTime::currentDateTime());
-    f("FALCK_STATUS").setValue(0);
-    f("Falck_Partner").setValue(QStringLiteral("SjekkPunkt"));
-    f("Falck_RegistrationNumber").setValue(hode("OR_BILREGNR"));
-    if (qryBilInfo && qryBilInfo->isActive() && !qryBilInfo->isEmpty()) {
-        if (Field *merke = qryBilInfo->findField(QStringLiteral("bm_navn")))
-            f("Falck_CarBrand").setValue(merke->value());
-        Field *modell = qryBilInfo->findField(QStringLiteral("TG_MODELLNAVN"));
-        if (!modell)
-            modell = qryBilInfo->findField(QStringLiteral("bd_navn"));
-        if (modell)
-            f("Falck_CarModel").setValue(modell->value());
-    }
-    f("Falck_HomeDealerName").setValue(innstilling("IN_NAVN"));
-    const QString orgnr = Conversions::MakeOrgNr(innstilling("IN_ORGNR").toString());
-    f("Falck_HomeDealerOrgId").setValue(orgnr);
-    f("Falck_OrgId").setValue(orgnr.isEmpty() ? QVariant() : QVariant(orgnr));
-    f("Falck_WarrantyPeriod").setValue(1);
-
-    Dataset *k = qryOrdreKunde;
-    if (!k || !k->isActive() || k->isEmpty())
-        return;
-    auto ku = [k](const char *name) { return k->fieldByName(QString::fromLatin1(name)).value(); };
-    const QString adresse1 = ku("KU_ADRESSE1").toString();
-    f("Falck_AddressInsured").setValue(adresse1.isEmpty() ? ku("KU_ADRESSE2") : adresse1);
-    f("Falck_ZipInsured").setValue(ku("KU_PO_ID"));
-    f("Falck_PlaceInsured").setValue(ku("PostSted"));
-    f("Falck_PhoneInsured").setValue(ku("KU_MOBIL"));
-    QString fornavn, etternavn;
-    DelFalckNavn(ku("KU_NAVN").toString(), innstilling("IN_ENIRO_ETTERNAVN").toInt() == 1, fornavn,
-                 etternavn);
-    f("Falck_Firstname").setValue(fornavn);
-    f("Falck_LastName").setValue(etternavn);
 }
 
 void TOrdreDataModule::qryFalckCalcFields(Dataset &ds)
