@@ -55,7 +55,7 @@ const char *kOrdreKolonner =
 // without it, as the inner joins of the make, model and place searches did.
 const char *kFra = "from ordre o join kunde k on k.ku_id = o.or_bileier_id "
                    "left join motorvogn mv on mv.mv_regnr = o.or_bilregnr "
-                   "left join typegodkjenning tg on tg.tg_id = mv.mv_tg_id "
+                   "left join motorvogndb.typegodkjenning tg on tg.tg_id = mv.mv_tg_id "
                    "left join bilmerke bm on bm.bm_typegodmerkeid = tg.tg_merkekode "
                    "left join poststed po on po.po_id = k.ku_po_id";
 
