@@ -589,6 +589,16 @@ bool TfrmOrdrebetaling::GetBankPayment(double CollectedAmount, double RemainingC
         drv->TomKvittering();
     }
     const bool godkjent = drv->Betal(type, kind, belopOre, kontantOre, o.h("OR_AN_ID").asString());
+    if (type == 1 && drv->UseBackupSolution() && CollectedAmount > drv->AuthorizeThreshold()) {
+        const Button b = prompts().message(
+            MessageKind::Confirmation,
+            QStringLiteral("Beløp over %1- krever autorisasjon (tlf. %2). Er autorisasjon OK ?")
+                .arg(drv->AuthorizeThreshold())
+                .arg(drv->AuthorizePhoneNumber()),
+            Button::Yes | Button::No, Button::Yes, QString());
+        if (b != Button::Yes)
+            throw Error(QStringLiteral("Reserveløsning avbrutt pga. manglende autorisasjon"));
+    }
     const QString kvittering = drv->Kvittering();
     if (!kvittering.isEmpty()) {
         iIssuerId = drv->IssuerID();

@@ -45,6 +45,12 @@ public:
         return false;
     }
     virtual void TomKvittering() {}
+    // Point: the last purchase went through the terminal's manual backup solution, and
+    // the amount above which it needs authorisation by phone (section "BankTerminal" of
+    // the driver's configuration file).
+    virtual bool UseBackupSolution() const { return false; }
+    virtual int AuthorizeThreshold() const { return 2500; }
+    virtual QString AuthorizePhoneNumber() const { return QStringLiteral("08989"); }
     virtual QString Kvittering() const = 0; // the driver's receipt text
     virtual int IssuerID() const = 0;
 };

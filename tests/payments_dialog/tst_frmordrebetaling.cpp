@@ -95,6 +95,8 @@ public:
         kall << QStringLiteral("bonus %1 %2").arg(belop).arg(op);
         return bonus;
     }
+    bool reserve = false;
+    bool UseBackupSolution() const override { return reserve; }
     QString Kvittering() const override { return kvittering; }
     int IssuerID() const override { return issuer; }
 };
@@ -903,6 +905,52 @@ private Q_SLOTS:
         QCOMPARE(f.miljo.drv.kall, calls);
         QCOMPARE(f.prompt.texts(), texts);
         QCOMPARE(f.payments(), QStringList());
+    }
+
+    // Point's manual backup solution above its threshold needs the clerk's word that the
+    // amount was authorised by phone; without it the click ends and the dialog stays open.
+    void pointBackup_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("stored");
+        const QString ask =
+            T("Beløp over 2500- krever autorisasjon (tlf. 08989). Er autorisasjon OK ?");
+        QTest::newRow("under the threshold")
+            << QStringLiteral("451,25") << int(Button::No) << QStringList()
+            << QStringList{QStringLiteral("2 451.25 -1")};
+        QTest::newRow("authorised")
+            << QStringLiteral("3000") << int(Button::Yes) << QStringList{ask}
+            << QStringList{QStringLiteral("2 3000.00 -1"), QStringLiteral("1 -2549.00 -1")};
+        QTest::newRow("not authorised")
+            << QStringLiteral("3000") << int(Button::No)
+            << QStringList{ask, T("Reserveløsning avbrutt pga. manglende autorisasjon")}
+            << QStringList();
+    }
+    void pointBackup()
+    {
+        QFETCH(QString, card);
+        QFETCH(int, answer);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, stored);
+        Fixture f;
+        f.miljo.terminal = true;
+        f.miljo.type = 1;
+        f.miljo.drv.reserve = true;
+        QVERIFY(f.locate());
+        f.prompt.answer(Button(answer));
+        const int r = f.run([&](TfrmOrdrebetaling &d) {
+            f.type("Bet1Belop", card);
+            QTest::mouseClick(f.w<QPushButton>("btnTerminal"), Qt::LeftButton);
+            QCOMPARE(d.isVisible(), stored.isEmpty());
+            QVERIFY(f.w<QPushButton>("btnCancel")->isEnabled());
+            QCOMPARE(d.iIssuerId, -1);
+            d.hide();
+        });
+        QCOMPARE(r, stored.isEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted));
+        QCOMPARE(f.prompt.texts(), texts);
+        QCOMPARE(f.payments(), stored);
     }
 };
 
