@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QTabWidget>
 #include <QWidget>
+#include <functional>
 
 using namespace platform;
 
@@ -73,8 +74,6 @@ bool kanFokuseres(const QWidget *w)
     return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
 }
 
-// Runs an after-post statement as the shared SQL service does: a failure is shown and
-// the routine goes on, since the order itself is stored by then.
 // Sets a flag for the scope.
 struct Flagg
 {
@@ -85,10 +84,13 @@ struct Flagg
     Flagg &operator=(const Flagg &) = delete;
 };
 
-template <class F> void visFeilOgFortsett(F &&f)
+// Runs an after-post statement as the shared SQL service does: a failure is shown and
+// the routine goes on, since the order itself is stored by then. Inside a caller's
+// transaction it runs in a savepoint, so that a failure does not end that transaction.
+void visFeilOgFortsett(Connection &c, const std::function<void()> &f)
 {
     try {
-        f();
+        withSavepoint(c, f);
     } catch (const SilentAbort &) {
     } catch (const Error &e) {
         showError(e.message());
@@ -555,12 +557,14 @@ void TOrdreDataModule::tblOrdreAfterPost(Dataset &ds)
             } catch (const Error &) {
                 showMessage(S("Overføring av ordrelinjer feilet! Prøv igjen, og pass på at "
                               "linjer er markert, og at ny ordre er valgt mned kunde og lagret."));
-                return;
+                ids.clear();
             }
+        }
+        if (!ids.isEmpty()) {
             auto verkstedmateriell = [&] {
                 const double arbeid = CalcMountingParts();
                 if (arbeid != h("OR_ARBEID").asFloat())
-                    visFeilOgFortsett([&] {
+                    visFeilOgFortsett(c, [&] {
                         c.exec(QStringLiteral("update ordre set or_arbeid = :a where or_id = :or"),
                                {{QStringLiteral("a"), QString::number(arbeid, 'f', 6).toDouble()},
                                 {QStringLiteral("or"), orId}});
@@ -587,19 +591,19 @@ void TOrdreDataModule::tblOrdreAfterPost(Dataset &ds)
 
     // 4. to 6.
     if (status < 4)
-        visFeilOgFortsett([&] { DeletePayment(); });
+        visFeilOgFortsett(c, [&] { DeletePayment(); });
     lc.SetStatusOrdrenr(QStringLiteral("Ordre nr.: ") + f("OR_ORDRENUMMER").asString());
-    visFeilOgFortsett([&] { FiksReskontro(); });
+    visFeilOgFortsett(c, [&] { FiksReskontro(); });
 
     // 7. The shop's own credit limit.
     if (!m_context->UlmaroStyrt() && status == 2 && f("ANTDAGER_KREDITT").asInteger() > 0 &&
         innstilling("IN_SJEKK_KREDITT").toInt() != 0)
-        visFeilOgFortsett([&] { sjekkLokalKredittgrense(f("OR_KU_ID").asInteger()); });
+        visFeilOgFortsett(c, [&] { sjekkLokalKredittgrense(f("OR_KU_ID").asInteger()); });
 
     // 8. The registration number on the list left out of the inspection reminders.
     const QString regnr = f("OR_BILREGNR").asString().trimmed().toUpper();
     if (m_context->StandardInstalled() && status == 2 && !regnr.isEmpty())
-        visFeilOgFortsett([&] {
+        visFeilOgFortsett(c, [&] {
             const QVariant sys =
                 c.scalar(QStringLiteral("select or_tovriksystemid from ordre where or_id = :or"),
                          {{QStringLiteral("or"), orId}});
@@ -640,7 +644,7 @@ void TOrdreDataModule::tblOrdreAfterPost(Dataset &ds)
         status == 2 && f("OR_TOVRIKSYSTEMID").asString() == QLatin1String("ONLINE")) {
         const int res = ReservasjonsnrFraFritekst(fritekst);
         if (res != 0)
-            visFeilOgFortsett([&] {
+            visFeilOgFortsett(c, [&] {
                 c.exec(QStringLiteral("update dekkhotellreservasjon set dhr_or_ordrenr = :nr "
                                       "where coalesce(dhr_or_ordrenr, 0) = 0 and dhr_id = :res"),
                        {{QStringLiteral("nr"), f("OR_ORDRENUMMER").asInteger()},

@@ -929,6 +929,34 @@ private Q_SLOTS:
         QCOMPARE(f.l().rowCount(), 2);
     }
 
+    // A move that fails is told and forgotten; the order itself stays stored.
+    void chosenLinesMoveFailure()
+    {
+        Fixture f;
+        f.ordre(41, 2);
+        f.dm.dbMain->execScript(QStringLiteral(
+            "create function test_stopp() returns trigger language plpgsql as $$ begin "
+            "raise exception 'Flytting stoppet'; end $$;"
+            "create trigger test_stopp before update on ordrelinje "
+            "for each row execute function test_stopp();"));
+        f.lc.valgte = QStringList{QStringLiteral("411")};
+        f.nyOrdre(2);
+        f.nyLinje(QStringLiteral("B2"));
+        const int id = f.h("OR_ID").asInteger();
+        f.prompt.clear();
+        QVERIFY(f.lagre().isNull());
+        QCOMPARE(f.prompt.texts(),
+                 QStringList{T("Overføring av ordrelinjer feilet! Prøv igjen, og pass på at "
+                               "linjer er markert, og at ny ordre er valgt mned kunde og "
+                               "lagret.")});
+        QVERIFY(f.lc.valgte.isEmpty());
+        QCOMPARE(f.count(QStringLiteral("select ol_or_id from ordrelinje where ol_id = 411")), 41);
+        QCOMPARE(
+            f.count(QStringLiteral("select count(*) from ordrelinje where ol_or_id = %1").arg(id)),
+            1);
+        QCOMPARE(f.lc.siste, QStringList{QString::number(id)});
+    }
+
     void reservationFromFreeText_data()
     {
         QTest::addColumn<QString>("tekst");
