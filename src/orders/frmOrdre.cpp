@@ -1,6 +1,7 @@
 #include "frmOrdre.h"
 
 #include "OrdreDataModule.h"
+#include "Formular.h"
 #include "OrdreKunde.h"
 #include "frmOrdrekunde.h"
 #include "foundation/Maindatamodule.h"
@@ -687,6 +688,17 @@ void TfrmOrdre::Private::lagHandlinger()
     for (const auto &[name, caption] : previews) {
         QAction *a = action(name, S(caption), QString(), {});
         a->setCheckable(true);
+        const QString job = S(caption);
+        TFormularListe *jobs = frmMain ? frmMain->FormularListe : nullptr;
+        if (jobs && jobs->GetFormular(job))
+            a->setChecked(jobs->GetPreview(job));
+        // The switch is the print job's own preview flag.
+        connect(a, &QAction::toggled, q, [job](bool on) {
+            platform::guarded([&] {
+                if (frmMain && frmMain->FormularListe && frmMain->FormularListe->GetFormular(job))
+                    frmMain->FormularListe->SetPreview(job, on);
+            });
+        });
         preview << a;
     }
 
@@ -913,11 +925,6 @@ void TfrmOrdre::Private::synlighet()
     u.btnSiste20->setVisible(frmMain && !frmMain->sRecentOrderList.isEmpty());
     // Pages that are never shown.
     u.pgcTekster->setTabVisible(u.pgcTekster->indexOf(u.tsStemplinger), false);
-    // The supplier and catalogue commands that need a program or an account come with
-    // them; until then only the line buttons, the links and the order list act.
-    for (QToolButton *b : u.tbarOrdrelinje->findChildren<QToolButton *>())
-        if (b != u.sbSettInn && b != u.sbNyOrdrelinje && b != u.sbtnSlettLinje)
-            b->setProperty("pending", true);
 }
 
 void TfrmOrdre::Private::laasSentralt()

@@ -1,6 +1,7 @@
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/StartupRoutine.h"
 #include "mainwindow/frmMain.h"
+#include "orders/Formular.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreKunde.h"
 #include "orders/frmOrdre.h"
@@ -921,6 +922,26 @@ private Q_SLOTS:
                             QStringLiteral("Butikk=https://butikk.example/")}));
         w.pmLinks->actions().at(2)->trigger();
         QCOMPARE(fx.launcher.urls, QList<QUrl>{QUrl(QStringLiteral("https://butikk.example/"))});
+    }
+
+    void previewSwitchesAreThePrintJobs()
+    {
+        Fixture fx;
+        TFormularListe *jobs = fx.main->FormularListe;
+        QVERIFY(jobs && jobs->GetFormular(QStringLiteral("Faktura")) &&
+                jobs->GetFormular(QStringLiteral("Tilbud")));
+        jobs->SetPreview(QStringLiteral("Faktura"), false);
+        jobs->SetPreview(QStringLiteral("Tilbud"), true);
+        TfrmOrdre &w = fx.vindu();
+        QAction *faktura = w.findChild<QAction *>(QStringLiteral("actiPreviewFaktura"));
+        QAction *tilbud = w.findChild<QAction *>(QStringLiteral("actiPreviewTilbud"));
+        QVERIFY(faktura && tilbud);
+        QVERIFY(!faktura->isChecked());
+        QVERIFY(tilbud->isChecked());
+        faktura->trigger();
+        tilbud->trigger();
+        QVERIFY(jobs->GetPreview(QStringLiteral("Faktura")));
+        QVERIFY(!jobs->GetPreview(QStringLiteral("Tilbud")));
     }
 
     void tenLineOrderPicture()
