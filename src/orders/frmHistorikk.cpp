@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/launcher.h"
 #include "platform/prompt.h"
+#include "platform/registry.h"
 #include "ui_frmHistorikk.h"
 
 #include <QApplication>
@@ -77,7 +78,15 @@ class ColourModel : public QIdentityProxyModel
 {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
-    DatasetModel *src = nullptr;
+    DatasetModel *src = nullptr; // null: no colours
+    QStringList captions;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < captions.size())
+            return captions[section];
+        return QIdentityProxyModel::headerData(section, o, role);
+    }
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (role != Qt::ForegroundRole || !src)
@@ -232,13 +241,24 @@ TfrmHistorikk::TfrmHistorikk(QWidget *parent)
          QStringLiteral("OrdreSumInklMva"), QStringLiteral("Avdeling"), QStringLiteral("Lager"),
          QStringLiteral("PreviewField")});
     d->ordreFarger = new ColourModel(this);
+    d->ordreFarger->captions = {QStringLiteral("Tilbudnr."),   QStringLiteral("Ordrenr."),
+                                QStringLiteral("Fakturanr."),  QStringLiteral("Dato"),
+                                QStringLiteral("Fakturadato"), QStringLiteral("Regnr."),
+                                QStringLiteral("Bilmodell"),   QString::fromUtf8("Årsmodell"),
+                                QStringLiteral("Km"),          QStringLiteral("Navn"),
+                                QStringLiteral("Kunderef."),   QStringLiteral("Sum inkl. mva"),
+                                QStringLiteral("Avdeling"),    QStringLiteral("Lager"),
+                                QStringLiteral("Fritekst")};
     d->ordreFarger->src = d->ordreModel;
     d->ordreFarger->setSourceModel(d->ordreModel);
     ui->dbgOrdreNyDBTableView1->setModel(d->ordreFarger);
     ui->dbgOrdreNyDBTableView1->verticalHeader()->hide();
     d->linjeModel = new DatasetModel(d->dsOrdrelinje, this);
     d->linjeModel->setColumns(kLinjeKolonner);
-    ui->dbgHistorikkOrdrelinjer->setModel(d->linjeModel);
+    auto *linjeTitler = new ColourModel(this);
+    linjeTitler->captions = kLinjeTitler;
+    linjeTitler->setSourceModel(d->linjeModel);
+    ui->dbgHistorikkOrdrelinjer->setModel(linjeTitler);
     ui->dbgHistorikkOrdrelinjer->verticalHeader()->hide();
     ui->dbgOrdreArbeid->setColumnCount(int(kLinjeTitler.size()));
     ui->dbgOrdreArbeid->setHeaderLabels(kLinjeTitler);
@@ -313,13 +333,18 @@ TfrmHistorikk::TfrmHistorikk(QWidget *parent)
                 pmOrdreArbeid->popup(ui->dbgOrdreArbeid->viewport()->mapToGlobal(p));
             });
 
-    // Registry memory of the line panel's height.
-    ui->pnlHistorikkOrdrelinjer->setProperty("tag", 1);
+    setObjectName(QStringLiteral("frmHistorikk"));
     FormCreate();
+    loadLayout();
 }
 
 TfrmHistorikk::~TfrmHistorikk()
 {
+    try {
+        saveLayout();
+    } catch (...) {
+        // A registry that cannot be written costs the layout only.
+    }
     if (frmHistorikk == this)
         frmHistorikk = nullptr;
     delete ui;
@@ -389,6 +414,41 @@ QTableView *TfrmHistorikk::dbgHistorikkOrdrelinjer() const
 QTreeWidget *TfrmHistorikk::dbgOrdreArbeid() const
 {
     return ui->dbgOrdreArbeid;
+}
+
+namespace {
+const QString kRegKey = QStringLiteral("Windows\\frmHistorikk");
+} // namespace
+
+// Column layouts of the two grids in sub-keys named after them, and the line panel's
+// height.
+void TfrmHistorikk::loadLayout()
+{
+    Registry reg;
+    for (QTableView *v : {ui->dbgOrdreNyDBTableView1, ui->dbgHistorikkOrdrelinjer})
+        if (const auto state = reg.readString(kRegKey + QLatin1Char('\\') + v->objectName(),
+                                              QStringLiteral("Layout")))
+            v->horizontalHeader()->restoreState(QByteArray::fromBase64(state->toLatin1()));
+    if (const auto h = reg.readInteger(kRegKey, QStringLiteral("pnlHistorikkOrdrelinjer"));
+        h && *h > 0) {
+        QList<int> sizes = ui->spltOrdreHistorikk->sizes();
+        int total = 0;
+        for (int s : sizes)
+            total += s;
+        if (total <= 0)
+            total = std::max(ui->spltOrdreHistorikk->height(), *h * 2);
+        ui->spltOrdreHistorikk->setSizes({std::max(0, total - *h), *h});
+    }
+}
+
+void TfrmHistorikk::saveLayout()
+{
+    Registry reg;
+    for (QTableView *v : {ui->dbgOrdreNyDBTableView1, ui->dbgHistorikkOrdrelinjer})
+        reg.writeString(kRegKey + QLatin1Char('\\') + v->objectName(), QStringLiteral("Layout"),
+                        QString::fromLatin1(v->horizontalHeader()->saveState().toBase64()));
+    reg.writeInteger(kRegKey, QStringLiteral("pnlHistorikkOrdrelinjer"),
+                     ui->pnlHistorikkOrdrelinjer->height());
 }
 
 QColor TfrmHistorikk::RowColor(int status, double total)
@@ -701,7 +761,7 @@ QString TfrmHistorikk::ExportOrdreliste()
         if (ui->dbgOrdreNyDBTableView1->isColumnHidden(col))
             continue;
         fields << d->ordreModel->fieldAt(col)->name();
-        headers << d->ordreModel->headerData(col, Qt::Horizontal).toString();
+        headers << d->ordreFarger->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
     }
     return writeXlsx(QStringLiteral("Historikk.xlsx"), headers, rowsOf(*qryHistorikk, fields));
 }

@@ -76,6 +76,8 @@ private:
     void cbVisOrdrelinjeClick();
     void cbVisOrdreFritekstClick();
     void fillOrdreArbeid();
+    void loadLayout();
+    void saveLayout();
     void showOrdreMenu(const QPoint &pos);
     struct Private;
     Private *d;

@@ -78,6 +78,7 @@ TfrmStatistikk::TfrmStatistikk(QWidget *parent) : QWidget(parent), ui(new Ui::fr
     grid->header()->setSectionsMovable(false);
     grid->header()->setSectionResizeMode(colPeriode, QHeaderView::Stretch);
     grid->header()->setStretchLastSection(false);
+    grid->header()->setMinimumSectionSize(70);
     for (int c = colOms; c <= colAntall; ++c) {
         grid->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         grid->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);

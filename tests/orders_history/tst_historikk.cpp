@@ -384,8 +384,8 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QVERIFY(strings.contains(QStringLiteral("Ola Nordmann")));
         QVERIFY(strings.contains(QStringLiteral("Volvo V70")));
-        QVERIFY(strings.contains(QStringLiteral("or_bilregnr")) ||
-                strings.contains(QStringLiteral("OR_BILREGNR")));
+        QVERIFY(strings.contains(QStringLiteral("Regnr.")));
+        QVERIFY(strings.contains(QStringLiteral("AB12345")));
     }
 };
 
