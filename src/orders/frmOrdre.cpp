@@ -1,15 +1,15 @@
 #include "frmOrdre.h"
 
-#include "OrdreDataModule.h"
 #include "Formular.h"
+#include "OrdreDataModule.h"
 #include "OrdreKunde.h"
-#include "frmOrdrekunde.h"
+#include "articles/frmVareSok.h"
 #include "foundation/Maindatamodule.h"
+#include "frmOrdrekunde.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/SharedDialogs.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmOrdreSok.h"
-#include "articles/frmVareSok.h"
 #include "platform/connection.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/memorytable.h"
@@ -45,14 +45,14 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
-#include <QUrl>
-#include <QSqlQuery>
 #include <QToolButton>
+#include <QUrl>
 #include <cmath>
 #include <functional>
 
@@ -126,9 +126,12 @@ const Kolonne kKolonner[] = {
 // clang-format on
 constexpr int kKolonneAntall = int(sizeof(kKolonner) / sizeof(kKolonner[0]));
 // Amount columns, shown with two decimals.
-const QStringList kBelop = {QStringLiteral("OL_PRIS1"),     QStringLiteral("LINJESUM1"),
-                            QStringLiteral("OL_KOSTPRIS1"), QStringLiteral("Margin1"),
-                            QStringLiteral("LINJESUM_INKL_MVA1"), QStringLiteral("VeilEks"),
+const QStringList kBelop = {QStringLiteral("OL_PRIS1"),
+                            QStringLiteral("LINJESUM1"),
+                            QStringLiteral("OL_KOSTPRIS1"),
+                            QStringLiteral("Margin1"),
+                            QStringLiteral("LINJESUM_INKL_MVA1"),
+                            QStringLiteral("VeilEks"),
                             QStringLiteral("VeilInkl")};
 
 int kolonneNr(const char *name)
@@ -206,8 +209,9 @@ public:
         }
         if (role == Qt::DisplayRole && name == QLatin1String("MarginProsent1")) {
             const QVariant v = verdi(i.row(), "MarginProsent");
-            return v.isNull() ? QVariant()
-                              : QVariant(platform::formatValue(v.toDouble(), QStringLiteral("0.0")));
+            return v.isNull()
+                       ? QVariant()
+                       : QVariant(platform::formatValue(v.toDouble(), QStringLiteral("0.0")));
         }
         if (role == Qt::FontRole || role == Qt::ForegroundRole || role == Qt::BackgroundRole) {
             const QVariant v = farge(i.row(), c, role);
@@ -426,8 +430,8 @@ void fyllOppslag(QComboBox *combo, Dataset *list, const char *key, const char *t
         Field &t = list->fieldByName(QString::fromLatin1(text));
         for (int r = 0; r < list->rowCount(); ++r)
             combo->addItem(list->displayTextAt(r, t).trimmed(), list->valueAt(r, k));
-        if (auto *b = combo->findChild<platform::FieldBinder *>(QString(),
-                                                               Qt::FindDirectChildrenOnly))
+        if (auto *b =
+                combo->findChild<platform::FieldBinder *>(QString(), Qt::FindDirectChildrenOnly))
             b->refresh();
     });
 }
@@ -552,13 +556,15 @@ TfrmOrdre::TfrmOrdre(QWidget *parent)
     {
         QFont fet = ui->lSumInklMva->font();
         fet.setBold(true);
-        ui->lSumInklMva->setMinimumWidth(QFontMetrics(fet).horizontalAdvance(S("Sum inkl mva")) + 6);
+        ui->lSumInklMva->setMinimumWidth(QFontMetrics(fet).horizontalAdvance(S("Sum inkl mva")) +
+                                         6);
         ui->lArbeid->setMinimumWidth(
             ui->lArbeid->fontMetrics().horizontalAdvance(S("Arbeid (000,00):")) + 6);
         QFont sum = ui->dbtSumInklMva->font();
         sum.setBold(true);
         sum.setPixelSize(13);
-        ui->dbtSumInklMva->setMinimumWidth(QFontMetrics(sum).horizontalAdvance(S("000 000,00")) + 6);
+        ui->dbtSumInklMva->setMinimumWidth(QFontMetrics(sum).horizontalAdvance(S("000 000,00")) +
+                                           6);
     }
     ui->layBottom->setStretch(0, 1);
     ui->layBottom->setStretch(1, 0);
@@ -755,7 +761,7 @@ void TfrmOrdre::Private::bind()
     for (const auto &[e, f] : edits)
         platform::bindLineEdit(e, src, QString::fromLatin1(f));
     const std::pair<QCheckBox *, const char *> checks[] = {
-        {u.dbcbMvaPliktig, "OR_MVABEREGNES"},   {u.cbInternfaktura, "OR_INTERNFAKTURA"},
+        {u.dbcbMvaPliktig, "OR_MVABEREGNES"},          {u.cbInternfaktura, "OR_INTERNFAKTURA"},
         {u.dbcbSettInnAutoVare, "OR_VARE_ALLTID_MED"}, {u.dbcbAutoArbeid, "OR_AUTOARBEID"},
         {u.cbFastprisArbeid, "OR_FASTPRIS_ARBEID"},
     };
@@ -784,7 +790,8 @@ void TfrmOrdre::Private::bind()
                     u.dbedKundensRef->lineEdit()->setCursorPosition(pos);
                 }
             });
-    for (QComboBox *c : {u.dblcOR_AN_ID, u.dblcAvdeling, u.dblcLager, u.dblcProsjekt, u.dblcObjekt}) {
+    for (QComboBox *c :
+         {u.dblcOR_AN_ID, u.dblcAvdeling, u.dblcLager, u.dblcProsjekt, u.dblcObjekt}) {
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         c->setMaxVisibleItems(12);
     }
@@ -836,11 +843,11 @@ void TfrmOrdre::Private::lagGrid()
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
     const std::pair<const char *, int> widths[] = {
-        {"OL_VA_ID1", 110},   {"OL_NAVN1", 260},        {"OL_LEVERT1", 60},
-        {"OL_PRIS1", 80},     {"bh_antall1", 58},       {"Disponibelt1", 48},
-        {"Ibestilling1", 48}, {"bh_lokasjon1", 70},     {"OL_RABATTPROSENT1", 58},
-        {"LINJESUM1", 86},    {"OL_MVAKODE1", 34},      {"OL_KOSTPRIS1", 70},
-        {"Margin1", 70},      {"MarginProsent1", 48},   {"LINJESUM_INKL_MVA1", 90},
+        {"OL_VA_ID1", 110},   {"OL_NAVN1", 260},      {"OL_LEVERT1", 60},
+        {"OL_PRIS1", 80},     {"bh_antall1", 58},     {"Disponibelt1", 48},
+        {"Ibestilling1", 48}, {"bh_lokasjon1", 70},   {"OL_RABATTPROSENT1", 58},
+        {"LINJESUM1", 86},    {"OL_MVAKODE1", 34},    {"OL_KOSTPRIS1", 70},
+        {"Margin1", 70},      {"MarginProsent1", 48}, {"LINJESUM_INKL_MVA1", 90},
         {"VgNavn", 110}};
     for (const auto &[name, w] : widths)
         view->setColumnWidth(kolonneNr(name), w);
@@ -869,7 +876,6 @@ void TfrmOrdre::Private::lagGrid()
             [this] { kolonner->allChanged(); });
     connect(kolonner, &QAbstractItemModel::modelReset, view, follow);
     connect(kolonner, &QAbstractItemModel::rowsInserted, view, follow);
-
 }
 
 // What the installation offers; "set" means a setting that is not empty.
@@ -882,8 +888,8 @@ void TfrmOrdre::Private::synlighet()
     };
     u.dbcbSettInnAutoVare->setVisible(st);
     for (QWidget *w : std::initializer_list<QWidget *>{u.btnDH, u.edordrenr, u.lOrdrenummer,
-                                                      u.lLager, u.dblcLager, u.dblcProsjekt,
-                                                      u.dblcObjekt, u.lObjekt, u.lProsjekt})
+                                                       u.lLager, u.dblcLager, u.dblcProsjekt,
+                                                       u.dblcObjekt, u.lObjekt, u.lProsjekt})
         w->setVisible(dk || st);
     u.btnRomnesKatalog->setVisible(st && !mainText(&TfrmMain::LoginRomnesIdent).isEmpty() &&
                                    !mainText(&TfrmMain::LoginRomnesPassord).isEmpty());
@@ -932,9 +938,9 @@ void TfrmOrdre::Private::laasSentralt()
     Ui::frmOrdre &u = ui();
     u.dbeFakturadato->setReadOnly(true);
     u.cbInternfaktura->setEnabled(false);
-    for (QWidget *w : std::initializer_list<QWidget *>{u.btnExide, u.btnAutofrontal, u.btnMelding,
-                                                      u.btnLinks, u.lProsjekt, u.lObjekt,
-                                                      u.dblcProsjekt, u.dblcObjekt})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{u.btnExide, u.btnAutofrontal, u.btnMelding, u.btnLinks,
+                                          u.lProsjekt, u.lObjekt, u.dblcProsjekt, u.dblcObjekt})
         w->setVisible(false);
     for (QWidget *w : {u.dblcOR_AN_ID, u.dblcAvdeling, u.dblcLager})
         w->setEnabled(false);
@@ -964,8 +970,8 @@ bool TfrmOrdre::SkrivKasseBat()
         return false;
     QFile f(platform::installationPath(QStringLiteral("KASSE.BAT")));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw platform::Error(S("Kunne ikke skrive filen ") + QDir::toNativeSeparators(f.fileName()) +
-                              S(" for kasseskuffen."));
+        throw platform::Error(S("Kunne ikke skrive filen ") +
+                              QDir::toNativeSeparators(f.fileName()) + S(" for kasseskuffen."));
     f.write(QByteArray("copy Kasse.txt ") + port.toLatin1() + "\r\n");
     return true;
 }
@@ -1067,8 +1073,8 @@ void TfrmOrdre::SetVisibleProp()
     const bool tag =
         frmMain && (QFileInfo::exists(QDir(frmMain->RapportPath).filePath(S("NokkelTag.QR2"))) ||
                     QFileInfo::exists(QDir(frmMain->FormularPath).filePath(S("NokkelTag.NT2"))));
-    u.sbNokkelTag->setVisible(
-        tag && OrdreDataModule && OrdreDataModule->tblOrdre->state() != DatasetState::Insert);
+    u.sbNokkelTag->setVisible(tag && OrdreDataModule &&
+                              OrdreDataModule->tblOrdre->state() != DatasetState::Insert);
     if (TGenericHost *h = genericHost()) {
         const int ordrenr = hode("OR_ORDRENUMMER") ? hode("OR_ORDRENUMMER")->asInteger() : 0;
         QString c = S("Molvex - ") + (ordrenr > 0 ? S("Ordre: ") + QString::number(ordrenr)
@@ -1127,7 +1133,8 @@ void TfrmOrdre::TotalsChanged(double hours)
         farge = S("color: #008000;");
     Dataset *stempling = OrdreDataModule->qryTotStemplingOrdre;
     if (stempling && stempling->isActive() && !stempling->isEmpty())
-        if (Field *tot = stempling->findField(QStringLiteral("TotTid")); tot && tot->asFloat() != 0) {
+        if (Field *tot = stempling->findField(QStringLiteral("TotTid"));
+            tot && tot->asFloat() != 0) {
             const double ratio = std::fabs(hours) / std::fabs(tot->asFloat());
             farge = ratio >= 1      ? S("color: #008000;")
                     : ratio <= 0.69 ? S("color: #ff0000;")
@@ -1174,8 +1181,8 @@ void TfrmOrdre::CurrentOrderChanged()
     d->visHode();
     Field *status = hode("OR_STATUS");
     const int st = status ? status->asInteger() : -1;
-    const bool linjer = OrdreDataModule->qryOrdrelinje->isActive() &&
-                        !OrdreDataModule->qryOrdrelinje->isEmpty();
+    const bool linjer =
+        OrdreDataModule->qryOrdrelinje->isActive() && !OrdreDataModule->qryOrdrelinje->isEmpty();
     ui->sbStempling->setVisible(st == 2 && d->standard() && linjer);
     ui->dbtTotStempling->setVisible(st >= 2 && d->standard() && linjer);
     ui->btnSiste20->setVisible(frmMain && !frmMain->sRecentOrderList.isEmpty());
@@ -1198,8 +1205,8 @@ void TfrmOrdre::SetAvtalePanel(bool headerSkin, int color)
         return;
     }
     const QColor c(color & 0xff, (color >> 8) & 0xff, (color >> 16) & 0xff);
-    p->setStyleSheet(S("#pnlAvtaleFarge { background-color: %1; border: 1px solid #808080; }")
-                         .arg(c.name()));
+    p->setStyleSheet(
+        S("#pnlAvtaleFarge { background-color: %1; border: 1px solid #808080; }").arg(c.name()));
 }
 
 bool TfrmOrdre::BestiltColumnHidden() const
@@ -1431,7 +1438,8 @@ void TfrmOrdre::pgcTeksterChange(int index)
         return;
     auto utvalg = [](QPlainTextEdit *memo) {
         const QString valgt = memo->textCursor().selectedText();
-        return valgt.isEmpty() ? memo->toPlainText() : QString(valgt).replace(QChar(0x2029), QLatin1Char('\n'));
+        return valgt.isEmpty() ? memo->toPlainText()
+                               : QString(valgt).replace(QChar(0x2029), QLatin1Char('\n'));
     };
     struct Kopi
     {
@@ -1440,11 +1448,10 @@ void TfrmOrdre::pgcTeksterChange(int index)
         QPlainTextEdit *memo;
         const char *sporsmal;
     };
-    const Kopi kopier[] = {
-        {ui->tsFaktura, "OR_FAKTFRITEKST", "OR_FRITEKST", ui->dbmTekstOrdre,
-         "Vil du kopiere med deg ordre friteksten til faktura friteksten?"},
-        {ui->tsOrdre, "OR_FRITEKST", "or_tilbudfritekst", ui->dbmTekstTilbud,
-         "Vil du kopiere med deg tilbud friteksten til ordre friteksten?"}};
+    const Kopi kopier[] = {{ui->tsFaktura, "OR_FAKTFRITEKST", "OR_FRITEKST", ui->dbmTekstOrdre,
+                            "Vil du kopiere med deg ordre friteksten til faktura friteksten?"},
+                           {ui->tsOrdre, "OR_FRITEKST", "or_tilbudfritekst", ui->dbmTekstTilbud,
+                            "Vil du kopiere med deg tilbud friteksten til ordre friteksten?"}};
     for (const Kopi &k : kopier) {
         if (ui->pgcTekster->widget(index) != k.side)
             continue;
@@ -1483,9 +1490,8 @@ void TfrmOrdre::pmSiste20Popup()
         const QString regnr = q.value(0).toString().trimmed();
         const QString bruker = q.value(1).toString().trimmed();
         const QString mottaker = q.value(2).toString().trimmed();
-        const QString tekst = bruker == mottaker
-                                  ? regnr + S(" - ") + bruker
-                                  : regnr + S(" - ") + mottaker + S(" / ") + bruker;
+        const QString tekst = bruker == mottaker ? regnr + S(" - ") + bruker
+                                                 : regnr + S(" - ") + mottaker + S(" / ") + bruker;
         QAction *a = pmSiste20->addAction(QString(tekst).replace(QLatin1Char('&'), S("&&")));
         a->setData(orId);
         connect(a, &QAction::triggered, this, [orId] {
@@ -1506,16 +1512,14 @@ void TfrmOrdre::pmLinksPopup()
         return;
     // The registration number goes into the address encoded, so that it cannot add
     // parts of its own to it.
-    const QString regnr =
-        QString::fromLatin1(QUrl::toPercentEncoding(hodeTekst("OR_BILREGNR")));
+    const QString regnr = QString::fromLatin1(QUrl::toPercentEncoding(hodeTekst("OR_BILREGNR")));
     QSqlQuery q = Maindatamodule->dbMain->exec(
         S("select li_id, li_url, li_friendlyname from link order by li_sortorder"));
     while (q.next()) {
         QString url = q.value(1).toString().trimmed();
         for (const char *plass : {"<regnr>", "<AA00000>"})
             url.replace(QString::fromLatin1(plass), regnr, Qt::CaseInsensitive);
-        QAction *a =
-            pmLinks->addAction(q.value(2).toString().replace(QLatin1Char('&'), S("&&")));
+        QAction *a = pmLinks->addAction(q.value(2).toString().replace(QLatin1Char('&'), S("&&")));
         a->setToolTip(url);
         a->setStatusTip(url);
         connect(a, &QAction::triggered, this, [url] {
@@ -1533,10 +1537,10 @@ void TfrmOrdre::SetMountingBtns()
     d->MountingList.clear();
     if (!Maindatamodule || !Maindatamodule->dbMain || !Maindatamodule->dbMain->isOpen())
         return;
-    QSqlQuery q = Maindatamodule->dbMain->exec(S(
-        "select mo_va_id, mo_navn, mo_farge, va_prisut, va_navn, va_id from monteringsvare, vare "
-        "where (upper(va_enhet) <> 'INTERN') and (upper(va_enhet) <> 'INT') and mo_va_id = va_id "
-        "order by mo_nr, va_prisut"));
+    QSqlQuery q = Maindatamodule->dbMain->exec(
+        S("select mo_va_id, mo_navn, mo_farge, va_prisut, va_navn, va_id from monteringsvare, vare "
+          "where (upper(va_enhet) <> 'INTERN') and (upper(va_enhet) <> 'INT') and mo_va_id = va_id "
+          "order by mo_nr, va_prisut"));
     auto *lay = static_cast<QHBoxLayout *>(u.layMontering);
     const bool medPris = innstill("IN_VIS_PRIS_HURTIGKNAPP").toInt() == 1;
     int pos = 0;
@@ -1604,7 +1608,8 @@ void TfrmOrdre::Find()
         return;
     }
     QTableView *view = dbgOrdrelinjeNy();
-    if (SharedDialogs::IscxGridFocused() && (view->hasFocus() || view->isAncestorOf(focusWidget()))) {
+    if (SharedDialogs::IscxGridFocused() &&
+        (view->hasFocus() || view->isAncestorOf(focusWidget()))) {
         d->vareSok();
         return;
     }
@@ -1623,7 +1628,8 @@ void TfrmOrdre::Private::lesHoyder()
         bunn = 38;
     } else {
         // The grid keeps at least 75 pixels.
-        const int rest = q->height() - q->pnlBaseTop()->height() - topp - u.tbarOrdrelinje->height();
+        const int rest =
+            q->height() - q->pnlBaseTop()->height() - topp - u.tbarOrdrelinje->height();
         if (rest - bunn < 75)
             bunn = std::max(38, rest - 75);
     }
@@ -1779,7 +1785,7 @@ bool TfrmOrdre::eventFilter(QObject *watched, QEvent *event)
                 EndreLinje(LinjeDialog::PrisInklMva);
                 handled = true;
             } else if (watched == u.dbgOrdrelinjeNy && k->modifiers() == Qt::NoModifier &&
-                k->key() == Qt::Key_F2) {
+                       k->key() == Qt::Key_F2) {
                 d->vareSok();
                 handled = true;
             } else if (watched == u.dbgOrdrelinjeNy && k->modifiers() == Qt::NoModifier &&

@@ -20,18 +20,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QColor>
-#include <QFont>
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
-#include <QMenu>
 #include <QUrl>
 
 using platform::DatasetState;
@@ -390,30 +390,41 @@ private Q_SLOTS:
         QTest::addColumn<QString>("settings");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("hidden");
-        const QStringList standardOnly{"dbcbSettInnAutoVare", "sbRapporter", "sbOrilink",
-                                       "sbNBK",  "btnBus",    "btnServiceMolvex",
-                                       "lNestePKK", "dbtDeler", "dbtArbeid", "dbtVerk",
-                                       "lDeler", "lArbeid", "lVerk", "sbNBKwb"};
-        const QStringList dekkOrStandard{"btnDH",       "edordrenr", "lOrdrenummer",
-                                         "lLager",      "dblcLager", "dblcProsjekt",
-                                         "dblcObjekt",  "lObjekt",   "lProsjekt"};
+        const QStringList standardOnly{"dbcbSettInnAutoVare",
+                                       "sbRapporter",
+                                       "sbOrilink",
+                                       "sbNBK",
+                                       "btnBus",
+                                       "btnServiceMolvex",
+                                       "lNestePKK",
+                                       "dbtDeler",
+                                       "dbtArbeid",
+                                       "dbtVerk",
+                                       "lDeler",
+                                       "lArbeid",
+                                       "lVerk",
+                                       "sbNBKwb"};
+        const QStringList dekkOrStandard{"btnDH",      "edordrenr", "lOrdrenummer",
+                                         "lLager",     "dblcLager", "dblcProsjekt",
+                                         "dblcObjekt", "lObjekt",   "lProsjekt"};
         const QStringList tovrikOnly{"sbSvendsen", "btnServiceSvendsen", "btnMorrisOil"};
-        const QStringList never{"btnRiis", "btnOpneKasseskuff", "btnValvoline", "btnTotal",
-                                "btnGulf", "btnEni", "btnShell", "sbTolerancedata",
-                                "btnSjekkpunkt", "btnAutofrontal", "sbMeca", "sbMekonomen",
-                                "btnHella", "sbGSBildeler", "btnRomnesKatalog", "btnRessursbank",
+        const QStringList never{"btnRiis",          "btnOpneKasseskuff",
+                                "btnValvoline",     "btnTotal",
+                                "btnGulf",          "btnEni",
+                                "btnShell",         "sbTolerancedata",
+                                "btnSjekkpunkt",    "btnAutofrontal",
+                                "sbMeca",           "sbMekonomen",
+                                "btnHella",         "sbGSBildeler",
+                                "btnRomnesKatalog", "btnRessursbank",
                                 "btnSiste20"};
         QTest::newRow("Standard") << "Standard" << QString()
                                   << standardOnly + dekkOrStandard +
                                          QStringList{"btnExide", "sbADBestill"}
                                   << tovrikOnly + never;
-        QTest::newRow("Tovrik") << "Tovrik" << QString()
-                                << tovrikOnly + QStringList{"sbADBestill"}
-                                << standardOnly + dekkOrStandard + never +
-                                       QStringList{"btnExide"};
+        QTest::newRow("Tovrik") << "Tovrik" << QString() << tovrikOnly + QStringList{"sbADBestill"}
+                                << standardOnly + dekkOrStandard + never + QStringList{"btnExide"};
         QTest::newRow("Dekk") << "Dekk" << QString() << dekkOrStandard + QStringList{"btnExide"}
-                              << standardOnly + tovrikOnly + never +
-                                     QStringList{"sbADBestill"};
+                              << standardOnly + tovrikOnly + never + QStringList{"sbADBestill"};
         const QString katalog = QStringLiteral(
             "update innstill set in_vis_smorekatalog_valvoline = 1, in_shell_olje = 1, "
             "in_tolerancedata_bruker = 'verksted', in_mekonomen_web_user = 'u', "
@@ -491,9 +502,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("batch"); // empty: no file
         QTest::addColumn<bool>("starts");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("COM port") << "COM1" << "copy Kasse.txt COM1\r\n" << true << QStringList{};
-        QTest::newRow("device path") << "\\\\.\\COM10" << "copy Kasse.txt \\\\.\\COM10\r\n" << true
-                                     << QStringList{};
+        QTest::newRow("COM port") << "COM1"
+                                  << "copy Kasse.txt COM1\r\n"
+                                  << true << QStringList{};
+        QTest::newRow("device path") << "\\\\.\\COM10"
+                                     << "copy Kasse.txt \\\\.\\COM10\r\n"
+                                     << true << QStringList{};
         QTest::newRow("none") << "INGEN" << QString() << false << QStringList{};
         QTest::newRow("a command is no port")
             << "COM1 & del *.*" << QString() << false
@@ -544,8 +558,8 @@ private Q_SLOTS:
         QTest::newRow("nothing stored") << QVariant() << QVariant() << 38 << 275;
         QTest::newRow("too low a bottom") << QVariant(10) << QVariant(200) << 38 << 200;
         QTest::newRow("stored heights") << QVariant(120) << QVariant(300) << 120 << 300;
-        QTest::newRow("unreadable") << QVariant(QStringLiteral("høy")) << QVariant(QStringLiteral("x"))
-                                    << 38 << 275;
+        QTest::newRow("unreadable")
+            << QVariant(QStringLiteral("høy")) << QVariant(QStringLiteral("x")) << 38 << 275;
     }
     void rememberedHeights()
     {
@@ -605,19 +619,19 @@ private Q_SLOTS:
         QTest::newRow("no stock left, focused line") << "OLJE5W30" << 100.0 << 50.0 << "STK"
                                                      << "Disponibelt1" << true << "" << false;
         QTest::newRow("not stock-controlled: figures hidden")
-            << "SPYLER" << 100.0 << 50.0 << "STK" << "bh_antall1" << false << "transparent"
-            << false;
+            << "SPYLER" << 100.0 << 50.0 << "STK"
+            << "bh_antall1" << false << "transparent" << false;
         QTest::newRow("not stock-controlled, focused too")
-            << "SPYLER" << 100.0 << 50.0 << "STK" << "Disponibelt1" << true << "transparent"
-            << false;
+            << "SPYLER" << 100.0 << 50.0 << "STK"
+            << "Disponibelt1" << true << "transparent" << false;
         QTest::newRow("sold below cost: red price") << "OLJE5W30" << 100.0 << 150.0 << "STK"
                                                     << "OL_PRIS1" << true << "#ff0000" << false;
-        QTest::newRow("margin kept") << "OLJE5W30" << 100.0 << 50.0 << "STK" << "OL_PRIS1"
-                                     << false << "" << false;
-        QTest::newRow("hours: bold name") << "ARB" << 900.0 << 0.0 << "TIM" << "OL_NAVN1"
-                                          << true << "" << true;
-        QTest::newRow("hours: bold number") << "ARB" << 900.0 << 0.0 << "timer" << "OL_VA_ID1"
-                                            << false << "" << true;
+        QTest::newRow("margin kept") << "OLJE5W30" << 100.0 << 50.0 << "STK"
+                                     << "OL_PRIS1" << false << "" << false;
+        QTest::newRow("hours: bold name") << "ARB" << 900.0 << 0.0 << "TIM"
+                                          << "OL_NAVN1" << true << "" << true;
+        QTest::newRow("hours: bold number") << "ARB" << 900.0 << 0.0 << "timer"
+                                            << "OL_VA_ID1" << false << "" << true;
         QTest::newRow("inactive article, other line") << "UTGATT" << 100.0 << 50.0 << "STK"
                                                       << "OL_NAVN1" << false << "#434e54" << false;
         QTest::newRow("inactive article, focused line") << "UTGATT" << 100.0 << 50.0 << "STK"
@@ -670,13 +684,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<int>("row");
-        QTest::newRow("number to name") << "OL_VA_ID1" << "OL_NAVN1" << 0;
-        QTest::newRow("name to quantity") << "OL_NAVN1" << "OL_LEVERT1" << 0;
-        QTest::newRow("quantity to the next line") << "OL_LEVERT1" << "OL_LEVERT1" << 1;
-        QTest::newRow("price skips the stock figures") << "OL_PRIS1" << "OL_RABATTPROSENT1" << 0;
-        QTest::newRow("discount to the next line")
-            << "OL_RABATTPROSENT1" << "OL_RABATTPROSENT1" << 1;
-        QTest::newRow("last column to the next line's number") << "VgNavn" << "OL_VA_ID1" << 1;
+        QTest::newRow("number to name") << "OL_VA_ID1"
+                                        << "OL_NAVN1" << 0;
+        QTest::newRow("name to quantity") << "OL_NAVN1"
+                                          << "OL_LEVERT1" << 0;
+        QTest::newRow("quantity to the next line") << "OL_LEVERT1"
+                                                   << "OL_LEVERT1" << 1;
+        QTest::newRow("price skips the stock figures") << "OL_PRIS1"
+                                                       << "OL_RABATTPROSENT1" << 0;
+        QTest::newRow("discount to the next line") << "OL_RABATTPROSENT1"
+                                                   << "OL_RABATTPROSENT1" << 1;
+        QTest::newRow("last column to the next line's number") << "VgNavn"
+                                                               << "OL_VA_ID1" << 1;
     }
     void enterMovesOn()
     {
@@ -716,8 +735,10 @@ private Q_SLOTS:
         QCOMPARE(asked, QStringList{QStringLiteral("va_id")});
         platform::Query &l = *fx.om->qryOrdrelinje;
         QCOMPARE(l.recNo(), 1);
-        QCOMPARE(l.fieldByName(QStringLiteral("OL_VA_ID")).asString(), QStringLiteral("LUFTFILTER"));
-        QCOMPARE(l.fieldByName(QStringLiteral("OL_NAVN")).asString(), QStringLiteral("LUFTFILTER C27"));
+        QCOMPARE(l.fieldByName(QStringLiteral("OL_VA_ID")).asString(),
+                 QStringLiteral("LUFTFILTER"));
+        QCOMPARE(l.fieldByName(QStringLiteral("OL_NAVN")).asString(),
+                 QStringLiteral("LUFTFILTER C27"));
         QCOMPARE(g->currentIndex().column(), 0);
         // Nothing chosen: the line stays as it is.
         w.FindItem = [](const QString &) { return QStringLiteral("-1"); };
@@ -740,27 +761,30 @@ private Q_SLOTS:
         QTest::addColumn<double>("newDiscount");
         QTest::addColumn<QStringList>("messages");
         const QString pris = QStringLiteral("Angi ny pris pr. stk. inkl. mva.: ");
-        QTest::newRow("with VAT: 250 stores 200")
-            << 0 << 100.0 << 10.0 << 1 << "250" << "125,00" << 200.0 << 0.0 << QStringList{pris};
+        QTest::newRow("with VAT: 250 stores 200") << 0 << 100.0 << 10.0 << 1 << "250"
+                                                  << "125,00" << 200.0 << 0.0 << QStringList{pris};
         QTest::newRow("with VAT in the user's format")
-            << 0 << 100.0 << 0.0 << 1 << "312,50" << "125,00" << 250.0 << 0.0
-            << QStringList{pris};
-        QTest::newRow("line without VAT") << 0 << 100.0 << 5.0 << 0 << "250" << "100,00" << 250.0
-                                          << 0.0 << QStringList{pris};
-        QTest::newRow("cancel keeps the line")
-            << 0 << 99.996 << 10.0 << 1 << "<cancel>" << "124,99" << 99.996 << 10.0
-            << QStringList{pris};
+            << 0 << 100.0 << 0.0 << 1 << "312,50"
+            << "125,00" << 250.0 << 0.0 << QStringList{pris};
+        QTest::newRow("line without VAT") << 0 << 100.0 << 5.0 << 0 << "250"
+                                          << "100,00" << 250.0 << 0.0 << QStringList{pris};
+        QTest::newRow("cancel keeps the line") << 0 << 99.996 << 10.0 << 1 << "<cancel>"
+                                               << "124,99" << 99.996 << 10.0 << QStringList{pris};
         QTest::newRow("no number is refused")
-            << 0 << 100.0 << 10.0 << 1 << "abc" << "125,00" << 100.0 << 10.0
+            << 0 << 100.0 << 10.0 << 1 << "abc"
+            << "125,00" << 100.0 << 10.0
             << QStringList{pris, QStringLiteral("Prisen må være et tall.")};
         QTest::newRow("price without VAT")
-            << 1 << 100.0 << 10.0 << 1 << "80" << "100,00" << 80.0 << 0.0
+            << 1 << 100.0 << 10.0 << 1 << "80"
+            << "100,00" << 80.0 << 0.0
             << QStringList{QStringLiteral("Angi ny pris pr. stk. eks. mva.: ")};
-        QTest::newRow("discount")
-            << 2 << 100.0 << 10.0 << 1 << "12,5" << "10,00" << 100.0 << 12.5
-            << QStringList{QStringLiteral("Oppgi rabattprosent du vil gi på denne ordrelinjen: ")};
+        QTest::newRow("discount") << 2 << 100.0 << 10.0 << 1 << "12,5"
+                                  << "10,00" << 100.0 << 12.5
+                                  << QStringList{QStringLiteral(
+                                         "Oppgi rabattprosent du vil gi på denne ordrelinjen: ")};
         QTest::newRow("discount that is no number")
-            << 2 << 100.0 << 10.0 << 1 << "ti" << "10,00" << 100.0 << 10.0
+            << 2 << 100.0 << 10.0 << 1 << "ti"
+            << "10,00" << 100.0 << 10.0
             << QStringList{QStringLiteral("Oppgi rabattprosent du vil gi på denne ordrelinjen: "),
                            QStringLiteral("Rabattprosenten må være et tall.")};
     }
@@ -824,27 +848,42 @@ private Q_SLOTS:
             QStringLiteral("Vil du kopiere med deg ordre friteksten til faktura friteksten?");
         const QString tilOrdre =
             QStringLiteral("Vil du kopiere med deg tilbud friteksten til ordre friteksten?");
-        QTest::newRow("order text to the invoice")
-            << "Standard" << 1 << "" << "Skift olje" << "" << "tsFaktura" << -1 << true
-            << "OR_FAKTFRITEKST" << "Skift olje" << QStringList{tilFaktura};
-        QTest::newRow("only the selected part")
-            << "Standard" << 2 << "" << "Skift olje" << "" << "tsFaktura" << 6 << true
-            << "OR_FAKTFRITEKST" << "olje" << QStringList{tilFaktura};
-        QTest::newRow("No copies nothing")
-            << "Standard" << 1 << "" << "Skift olje" << "" << "tsFaktura" << -1 << false
-            << "OR_FAKTFRITEKST" << "" << QStringList{tilFaktura};
-        QTest::newRow("quote text to the order")
-            << "Standard" << 1 << "Tilbud på dekk" << "" << "" << "tsOrdre" << -1 << true
-            << "OR_FRITEKST" << "Tilbud på dekk" << QStringList{tilOrdre};
+        QTest::newRow("order text to the invoice") << "Standard" << 1 << ""
+                                                   << "Skift olje"
+                                                   << ""
+                                                   << "tsFaktura" << -1 << true << "OR_FAKTFRITEKST"
+                                                   << "Skift olje" << QStringList{tilFaktura};
+        QTest::newRow("only the selected part") << "Standard" << 2 << ""
+                                                << "Skift olje"
+                                                << ""
+                                                << "tsFaktura" << 6 << true << "OR_FAKTFRITEKST"
+                                                << "olje" << QStringList{tilFaktura};
+        QTest::newRow("No copies nothing") << "Standard" << 1 << ""
+                                           << "Skift olje"
+                                           << ""
+                                           << "tsFaktura" << -1 << false << "OR_FAKTFRITEKST"
+                                           << "" << QStringList{tilFaktura};
+        QTest::newRow("quote text to the order") << "Standard" << 1 << "Tilbud på dekk"
+                                                 << ""
+                                                 << ""
+                                                 << "tsOrdre" << -1 << true << "OR_FRITEKST"
+                                                 << "Tilbud på dekk" << QStringList{tilOrdre};
         QTest::newRow("effectuated order asks nothing")
-            << "Standard" << 3 << "" << "Skift olje" << "" << "tsFaktura" << -1 << true
-            << "OR_FAKTFRITEKST" << "" << QStringList{};
-        QTest::newRow("an invoice text is kept")
-            << "Standard" << 1 << "" << "Skift olje" << "Egen" << "tsFaktura" << -1 << true
-            << "OR_FAKTFRITEKST" << "Egen" << QStringList{};
-        QTest::newRow("tyre shop asks nothing")
-            << "Dekk" << 1 << "" << "Skift olje" << "" << "tsFaktura" << -1 << true
-            << "OR_FAKTFRITEKST" << "" << QStringList{};
+            << "Standard" << 3 << ""
+            << "Skift olje"
+            << ""
+            << "tsFaktura" << -1 << true << "OR_FAKTFRITEKST"
+            << "" << QStringList{};
+        QTest::newRow("an invoice text is kept") << "Standard" << 1 << ""
+                                                 << "Skift olje"
+                                                 << "Egen"
+                                                 << "tsFaktura" << -1 << true << "OR_FAKTFRITEKST"
+                                                 << "Egen" << QStringList{};
+        QTest::newRow("tyre shop asks nothing") << "Dekk" << 1 << ""
+                                                << "Skift olje"
+                                                << ""
+                                                << "tsFaktura" << -1 << true << "OR_FAKTFRITEKST"
+                                                << "" << QStringList{};
     }
     void textPageCopy()
     {
@@ -916,10 +955,10 @@ private Q_SLOTS:
         QStringList shown;
         for (QAction *a : w.pmLinks->actions())
             shown << a->text() + QLatin1Char('=') + a->toolTip();
-        QCOMPARE(shown, (QStringList{
-                            QStringLiteral("Info=https://info.example/EK%201%262/EK%201%262"),
-                            QStringLiteral("Oppslag=https://regnr.example/sok?nr=EK%201%262"),
-                            QStringLiteral("Butikk=https://butikk.example/")}));
+        QCOMPARE(shown,
+                 (QStringList{QStringLiteral("Info=https://info.example/EK%201%262/EK%201%262"),
+                              QStringLiteral("Oppslag=https://regnr.example/sok?nr=EK%201%262"),
+                              QStringLiteral("Butikk=https://butikk.example/")}));
         w.pmLinks->actions().at(2)->trigger();
         QCOMPARE(fx.launcher.urls, QList<QUrl>{QUrl(QStringLiteral("https://butikk.example/"))});
     }
@@ -948,9 +987,9 @@ private Q_SLOTS:
     {
         Fixture fx;
         fx.tiLinjer(1);
-        fx.dm->dbMain->execScript(T(
-            "insert into monteringsvare (mo_nr, mo_va_id, mo_navn) values (1, 'ARB', 'Service'), "
-            "(2, 'VISKER', null);"));
+        fx.dm->dbMain->execScript(
+            T("insert into monteringsvare (mo_nr, mo_va_id, mo_navn) values (1, 'ARB', 'Service'), "
+              "(2, 'VISKER', null);"));
         TfrmOrdre &w = fx.vindu();
         fx.sok(w, QStringLiteral("1001"));
         QCOMPARE(fx.om->qryOrdrelinje->rowCount(), 10);
