@@ -66,6 +66,13 @@ class Context : public TOrdreContext
 {
 public:
     int shown = 0;
+    bool password = false;
+    QStringList passwordTexts;
+    bool SystemPasswordOk(const QString &extra) override
+    {
+        passwordTexts << extra;
+        return password;
+    }
     bool StandardInstalled() const override { return true; }
     void ShowOrderWindow() override { ++shown; }
     void SetAskQuestion(bool) override {}
@@ -158,6 +165,9 @@ private Q_SLOTS:
                                              << "cd6" << false << "2";
         QTest::newRow("chassis number prefix") << "edRegnr"
                                                << "yv1sw" << false << "1,5";
+        // A value of the registration number's length is read as one, not as a chassis number.
+        QTest::newRow("chassis prefix of full length") << "edRegnr"
+                                                       << "YV1SW58" << false << "";
         QTest::newRow("deleted shown when asked") << "edRegnr"
                                                   << "AB12345" << true << "1,4,5";
         QTest::newRow("order number") << "edOrdrenummer"
@@ -328,6 +338,29 @@ private Q_SLOTS:
         }
         // The search ran again: a deleted order is no longer listed.
         QCOMPARE(f.ids().contains(QString::number(id)), statusAfter == 2);
+    }
+
+    // With deleting guarded, an order goes only after the administrator password.
+    void deletingNeedsPassword_data()
+    {
+        QTest::addColumn<bool>("password");
+        QTest::addColumn<int>("statusAfter");
+        QTest::newRow("refused") << false << 2;
+        QTest::newRow("given") << true << 6;
+    }
+    void deletingNeedsPassword()
+    {
+        QFETCH(bool, password);
+        QFETCH(int, statusAfter);
+        Fixture f;
+        f.dm.dbMain->execScript(QStringLiteral("update innstill set in_slette_ordrer = 1"));
+        f.ctx.password = password;
+        f.search(QStringLiteral("edOrdrenummer"), QStringLiteral("1002"));
+        f.prompt.answer(Button::Yes);
+        f.w->DeleteRecord();
+        QCOMPARE(f.ctx.passwordTexts, QStringList{T(" for å slette ordre")});
+        QCOMPARE(f.status(2), statusAfter);
+        QCOMPARE(f.prompt.texts().size(), password ? 1 : 0);
     }
 
     // Another workstation invoiced the order after it was listed: nothing is changed.
