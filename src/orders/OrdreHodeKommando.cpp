@@ -151,7 +151,7 @@ TRegnrTilstand TOrdreHodeKommando::dbedKundensRefChange(const QString &nr)
             if (q.next()) {
                 const int eier = q.value(0).toInt();
                 const QString navn = q.value(1).toString();
-                if (askYesNo(L("Vil du benytte ") + navn + L(" som kunde på denne ordren?"))) {
+                if (askYesNo(L("Vil du benytte ") + navn + S(" som kunde på denne ordren?"))) {
                     m_om.EnsureOrdreEdit(h);
                     h.fieldByName(L("OR_KU_ID")).setValue(eier);
                     h.fieldByName(L("OR_BILEIER_ID")).setValue(eier);
@@ -382,8 +382,8 @@ bool TOrdreHodeKommando::visHistorikk(bool kunde)
     QString verdi;
     if (h.isActive() && !h.isEmpty())
         verdi = h.fieldByName(kunde ? L("OR_BILEIER_ID") : L("OR_BILREGNR")).asString();
-    for (QLineEdit *e : {w->edPoststed(), w->edMerke(), w->edModell(), w->edRegnr(),
-                         w->edKundenr(), w->edOrdrenummer(), w->edFakturanr(), w->edKundeNavn()})
+    for (QLineEdit *e : {w->edPoststed(), w->edMerke(), w->edModell(), w->edRegnr(), w->edKundenr(),
+                         w->edOrdrenummer(), w->edFakturanr(), w->edKundeNavn()})
         if (e)
             e->clear();
     if (QLineEdit *e = kunde ? w->edKundenr() : w->edRegnr())
