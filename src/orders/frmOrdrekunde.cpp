@@ -8,6 +8,7 @@
 #include "foundation/Maindatamodule.h"
 #include "frmNyttPoststed.h"
 #include "frmOrdrekundeListe.h"
+#include "mainwindow/Conversions.h"
 #include "mainwindow/frmKundeSok.h"
 #include "mainwindow/frmMain.h"
 #include "platform/data/query.h"
@@ -190,6 +191,8 @@ void TfrmOrdrekunde::build()
     for (const auto &[b, h] : knapper)
         connect(b, &QPushButton::clicked, this,
                 [this, h = h] { guarded([this, h] { (this->*h)(); }); });
+    connect(ui->iEniro, &QToolButton::clicked, this,
+            [this] { guarded([this] { iEniroClick(); }); });
     connect(ui->btnSamtykke, &QPushButton::clicked, this,
             [this] { guarded([this] { btnSamtykkeClick(true); }); });
     connect(ui->btnSamtykke2, &QPushButton::clicked, this,
@@ -329,6 +332,8 @@ void TfrmOrdrekunde::build()
 
 void TfrmOrdrekunde::applySettings()
 {
+    // The web directory is offered where the installation names one.
+    ui->iEniro->setVisible(filled("IN_NETTKATALOG_URL"));
     if (setting("IN_STORE_BOKSTAVER").toBool()) {
         for (const char *n : {"dblcOrdreKunde", "dbedKU_ADRESSE1", "dbedKU_ADRESSE2",
                               "dbedKU_TELEFON", "dbedKU_MOBIL", "dbedKundeNavn"})
@@ -704,6 +709,32 @@ void TfrmOrdrekunde::sbtnFindCustomerClick()
 }
 
 // ---- small actions
+
+QString TfrmOrdrekunde::NettkatalogUrl() const
+{
+    QString site = setting("IN_NETTKATALOG_URL").toString().trimmed();
+    if (site.isEmpty() || !OrdreDataModule)
+        return QString();
+    Query *eier = OrdreDataModule->qryOrdreBileier;
+    QString navn;
+    if (eier->isActive() && !eier->isEmpty())
+        navn = eier->fieldByName(QStringLiteral("ku_navn")).asString();
+    // Each word is encoded on its own and the words joined by "+", the query's blank; an
+    // encoded "+" would be searched for as a plus sign.
+    QStringList ord;
+    for (const QString &w : (navn + QLatin1Char(' ') + d->lPoststedEier->text())
+                                .split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        ord << Conversions::MakeUrl(w);
+    return site + (site.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) +
+           QStringLiteral("query=") + ord.join(QLatin1Char('+'));
+}
+
+void TfrmOrdrekunde::iEniroClick()
+{
+    const QString url = NettkatalogUrl();
+    if (!url.isEmpty())
+        launcher().openUrl(QUrl(url));
+}
 
 void TfrmOrdrekunde::dbtKundeClick()
 {

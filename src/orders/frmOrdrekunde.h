@@ -164,6 +164,9 @@ public:
     void btnSendEpostClick(bool owner);
     void dblcPoststedChange();
     void dbtKundeClick();
+    // The owner's name and place in the web directory's search.
+    QString NettkatalogUrl() const;
+    void iEniroClick();
 
     // TOrdrekundeView
     void SetControlVisible(const QString &objectName, bool visible) override;

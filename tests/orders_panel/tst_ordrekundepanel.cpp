@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <ctime>
 
@@ -797,6 +798,27 @@ private Q_SLOTS:
         p.panel->btnSendEpostClick(eier);
         QCOMPARE(launcher.urls.size(), 1);
         QCOMPARE(launcher.urls.first().toString(QUrl::FullyEncoded), url);
+    }
+
+    void webDirectorySearchesOwnerAndPlace()
+    {
+        ShopFixture fx(QStringLiteral(
+            "update innstill set in_nettkatalog_url = 'https://katalog.example/sok'; "
+            "update kunde set ku_navn = 'Ola & Sønn' where ku_id = 500;"));
+        testsupport::RecordingLauncher launcher;
+        Panel p;
+        QVERIFY(p.shown("iEniro"));
+        QTest::mouseClick(p.w<QToolButton>("iEniro"), Qt::LeftButton);
+        QCOMPARE(launcher.urls.size(), 1);
+        QCOMPARE(launcher.urls.first().toString(QUrl::FullyEncoded),
+                 QStringLiteral("https://katalog.example/sok?query=Ola+%26+S%C3%B8nn+Oslo"));
+    }
+
+    void webDirectoryHiddenWithoutAddress()
+    {
+        ShopFixture fx;
+        Panel p;
+        QVERIFY(!p.shown("iEniro"));
     }
 
     void cashOnlyTermsStandOut()
