@@ -5,6 +5,7 @@
 #include "OrdreKunde.h"
 #include "articles/frmVareSok.h"
 #include "foundation/Maindatamodule.h"
+#include "frmFastPris.h"
 #include "frmOrdrekunde.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/SharedDialogs.h"
@@ -684,6 +685,12 @@ void TfrmOrdre::Private::lagHandlinger()
     connect(u.sbSettInn, &QToolButton::clicked, actiSettInnLinje, &QAction::trigger);
     connect(u.sbNyOrdrelinje, &QToolButton::clicked, actiNewOrderlinje, &QAction::trigger);
     connect(u.sbtnSlettLinje, &QToolButton::clicked, actiDeleteOrderLine, &QAction::trigger);
+    connect(u.sbtnFastpris, &QToolButton::clicked, q,
+            [this] { platform::guarded([this] { q->FastPris(); }); });
+    u.dbtSumInklMva->installEventFilter(q);
+    u.lSumInklMva->installEventFilter(q);
+    u.dbtSumInklMva->setCursor(Qt::PointingHandCursor);
+    u.dbtSumInklMva->setToolTip(S("Gi ordren en fast totalsum"));
 
     // 2. The preview switches follow the print jobs of their names.
     const std::pair<const char *, const char *> previews[] = {
@@ -1411,6 +1418,11 @@ void TfrmOrdre::EndreLinje(LinjeDialog hva)
         platform::showError(feil);
         return;
     }
+    // The head office wants a reason for every price the shop sets itself.
+    if (d->ulmaro() && v != naa &&
+        SharedDialogs::OppgiOrdrelinjeGrunn(
+            gtNewPrice, l.fieldByName(QStringLiteral("OL_ID")).asInteger()) == -1)
+        return;
     if (!l.isEditing())
         l.edit();
     switch (hva) {
@@ -1427,6 +1439,43 @@ void TfrmOrdre::EndreLinje(LinjeDialog hva)
         break;
     }
     l.post();
+}
+
+void TfrmOrdre::FastPris()
+{
+    TOrdreDataModule &m = *OrdreDataModule;
+    Dataset &h = *m.tblOrdre;
+    if (!h.isActive() || h.isEmpty())
+        return;
+    if (h.state() == DatasetState::Insert) {
+        platform::showError(S("Tilbudet/Ordren må lagres før du kan gi en fastpris!"));
+        return;
+    }
+    if (h.isEditing())
+        h.post();
+    else
+        h.refreshRecord();
+    if (h.fieldByName(QStringLiteral("OR_STATUS")).asInteger() >= 3)
+        return;
+    const TOrdreTotal t = m.Totals();
+    TfrmFastPris dlg(this);
+    const double ny = dlg.Execute(t.SUM_INKL_MVA, t.SUM_EKS_MVA,
+                                  h.fieldByName(QStringLiteral("OR_MVASATS")).asFloat());
+    if (ny == TfrmFastPris::IngenPris)
+        return;
+    if (d->ulmaro() &&
+        SharedDialogs::OppgiOrdreGrunn(gtAmountDiscount,
+                                       h.fieldByName(QStringLiteral("OR_ID")).asInteger()) == -1)
+        return;
+    m.SetFixedPrice(ny);
+}
+
+void TfrmOrdre::lSumInklMvaDblClick()
+{
+    TOrdreDataModule &m = *OrdreDataModule;
+    m.FiksReskontro();
+    if (m.tblOrdre->isActive() && !m.tblOrdre->isEmpty() && !m.tblOrdre->isEditing())
+        m.tblOrdre->refreshRecord();
 }
 
 void TfrmOrdre::pgcTeksterChange(int index)
@@ -1775,6 +1824,10 @@ bool TfrmOrdre::eventFilter(QObject *watched, QEvent *event)
             d->forsteLinje();
         } else if (event->type() == QEvent::FocusIn && watched == u.edordrenr) {
             QMetaObject::invokeMethod(u.edordrenr, &QLineEdit::selectAll, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::MouseButtonRelease && watched == u.dbtSumInklMva) {
+            FastPris();
+        } else if (event->type() == QEvent::MouseButtonDblClick && watched == u.lSumInklMva) {
+            lSumInklMvaDblClick();
         } else if (event->type() == QEvent::MouseButtonPress && watched == u.lOrdrenummer) {
             u.edordrenr->setFocus(Qt::MouseFocusReason);
             u.edordrenr->selectAll();

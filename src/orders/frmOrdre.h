@@ -63,6 +63,11 @@ public:
     QMenu *pmSiste20 = nullptr;
     QMenu *pmLinks = nullptr;
 
+    // A fixed total for the order ("Fastpris", a click on the total incl. VAT).
+    void FastPris();
+    // A double click on the caption "Sum inkl mva": the stored totals are written again.
+    void lSumInklMvaDblClick();
+
     // The quick order search: Enter in edordrenr.
     void edordrenrEnter();
     // "Åpne kasseskuff".

@@ -4,6 +4,7 @@
 #include "orders/Formular.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreKunde.h"
+#include "orders/frmFastPris.h"
 #include "orders/frmOrdre.h"
 #include "orders/frmOrdrekunde.h"
 #include "platform/data/query.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QColor>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -961,6 +963,55 @@ private Q_SLOTS:
                               QStringLiteral("Butikk=https://butikk.example/")}));
         w.pmLinks->actions().at(2)->trigger();
         QCOMPARE(fx.launcher.urls, QList<QUrl>{QUrl(QStringLiteral("https://butikk.example/"))});
+    }
+
+    void fixedPrice_data()
+    {
+        QTest::addColumn<int>("order"); // 0: the window's new order
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("typed"); // empty: the dialog is cancelled
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("a fixed total") << 2 << 2 << "500" << true << "500,00" << QStringList{};
+        QTest::newRow("cancelled") << 2 << 2 << "" << true << "625,00" << QStringList{};
+        QTest::newRow("effectuated: no dialog")
+            << 2 << 3 << "500" << false << "625,00" << QStringList{};
+        QTest::newRow("not stored yet")
+            << 0 << 1 << "500" << false << "0,00"
+            << QStringList{T("Tilbudet/Ordren må lagres før du kan gi en fastpris!")};
+    }
+    void fixedPrice()
+    {
+        QFETCH(int, order);
+        QFETCH(int, status);
+        QFETCH(QString, typed);
+        QFETCH(bool, dialog);
+        QFETCH(QString, total);
+        QFETCH(QStringList, messages);
+        Fixture fx(QStringLiteral("update ordre set or_status = %1 where or_id = 2;"
+                                  "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, "
+                                  "ol_levert, ol_pris, ol_mvakode, ol_enhet, ol_linjenr) values "
+                                  "(801, 2, 'OLJE5W30', 'OLJE', 2, 100, 1, 'STK', 1000), "
+                                  "(802, 2, 'LUFTFILTER', 'FILTER', 1, 300, 1, 'STK', 2000);")
+                       .arg(status));
+        TfrmOrdre &w = fx.vindu();
+        if (order)
+            fx.sok(w, QString::number(1000 + order));
+        int shown = 0;
+        fx.prompt.onDialog(QStringLiteral("frmFastPris"), [&](QDialog &dlg) {
+            ++shown;
+            auto &fp = static_cast<TfrmFastPris &>(dlg);
+            if (typed.isEmpty())
+                return int(QDialog::Rejected);
+            fp.edFastPris->setText(typed);
+            fp.btnOkClick();
+            return fp.result();
+        });
+        w.ui->sbtnFastpris->click();
+        QCOMPARE(shown, dialog ? 1 : 0);
+        QCOMPARE(w.ui->dbtSumInklMva->text(), total);
+        QCOMPARE(fx.prompt.texts(), messages);
     }
 
     void previewSwitchesAreThePrintJobs()
