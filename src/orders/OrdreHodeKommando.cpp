@@ -442,3 +442,63 @@ void TOrdreHodeKommando::sbStemplingClick()
     } igjen{m_om, id};
     m_tj->VisStempling();
 }
+
+void TOrdreHodeKommando::dblcOR_AN_IDDropDown()
+{
+    if (!Maindatamodule || !Maindatamodule->tblAnsatt)
+        return;
+    Maindatamodule->tblAnsatt->setFilter(L("AN_SLUTTET=0"));
+    Maindatamodule->tblAnsatt->setFiltered(true);
+}
+
+void TOrdreHodeKommando::dblcOR_AN_IDCloseUp()
+{
+    if (!Maindatamodule || !Maindatamodule->tblAnsatt)
+        return;
+    Maindatamodule->tblAnsatt->setFiltered(false);
+    Maindatamodule->tblAnsatt->setFilter(QString());
+}
+
+void TOrdreHodeKommando::dbeArbeidExit()
+{
+    m_om.CalcTotals();
+}
+
+void TOrdreHodeKommando::sbForKundeClick()
+{
+    Query &h = *m_om.tblOrdre;
+    if (!h.isActive() || h.isEmpty())
+        return;
+    const QVariant ku = m_tj->FinnKunde();
+    if (ku.isNull() || !ku.isValid())
+        return;
+    m_om.EnsureOrdreEdit(h);
+    h.fieldByName(L("OR_FOR_KUNDE_ID")).setValue(ku);
+}
+
+// ---------------------------------------------------------------- tyre hotel
+
+int TOrdreHodeKommando::AapenDekkhotellavtale(const QString &nr)
+{
+    return m_c
+        .scalar(L("select dha_id from dekkhotellavtale where dha_status < 3 and dha_regnr = "
+                  ":regnr order by dha_id desc limit 1"),
+                regnrParam(nr))
+        .toInt();
+}
+
+void TOrdreHodeKommando::btnDHClick()
+{
+    Query &h = *m_om.tblOrdre;
+    const QString nr = regnr();
+    const int aktiv = AapenDekkhotellavtale(nr);
+    int eier = 0;
+    if (h.isActive() && !h.isEmpty()) {
+        eier = h.fieldByName(L("OR_BILEIER_ID")).asInteger();
+        const int ordrenr = h.fieldByName(L("OR_ORDRENUMMER")).asInteger();
+        // The reservation made from here belongs to this order.
+        if (!nr.isEmpty() && ordrenr > 0 && Maindatamodule)
+            Maindatamodule->iDHOrdrenr = ordrenr;
+    }
+    m_tj->VisDekkhotell(aktiv, nr, eier > 0 ? eier : 0);
+}

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 namespace platform {
@@ -69,6 +70,16 @@ public:
     virtual TfrmHistorikk *VisHistorikk() { return nullptr; }
     // The time clock "TfrmStemplingNy" from the order, modal.
     virtual void VisStempling() {}
+    // The customer search; the chosen KU_ID, null when none was chosen.
+    virtual QVariant FinnKunde() { return QVariant(); }
+    // The tyre-hotel window, docked, on its agreement list with aktivAvtale current (0:
+    // none open); it finds the agreement of regnr or appends one for the owner.
+    virtual void VisDekkhotell(int aktivAvtale, const QString &regnr, int bileierId)
+    {
+        (void)aktivAvtale;
+        (void)regnr;
+        (void)bileierId;
+    }
 };
 
 // The state the registration-number handler leaves for the window's controls.
@@ -120,7 +131,9 @@ struct TAvtaleFarge
 //   tbtnAvtaleClick(), tbtnAvtaleHint() when the pointer enters tbtnAvtale;
 //   AlleAvtaler() when pmAlleAvtaler opens and AvtaleValgt(caption) from its items;
 //   AvtaleFarger() when pmAvtaleFarger opens and AvtaleFargeValgt(code) from its items;
-//   tbtnKundeClick(), tbtnRegNrClick(); cbInternfakturaClick(ticked); sbStemplingClick().
+//   tbtnKundeClick(), tbtnRegNrClick(); cbInternfakturaClick(ticked); sbStemplingClick();
+//   dblcOR_AN_IDDropDown() and dblcOR_AN_IDCloseUp() (also on activation); dbeArbeidExit();
+//   sbForKundeClick(); btnDHClick().
 class TOrdreHodeKommando
 {
 public:
@@ -159,6 +172,14 @@ public:
 
     void cbInternfakturaClick(bool ticked);
     void sbStemplingClick();
+    // While the employee list is open only those who have not left are offered.
+    void dblcOR_AN_IDDropDown();
+    void dblcOR_AN_IDCloseUp();
+    void dbeArbeidExit();
+    void sbForKundeClick();
+    // The vehicle's open tyre-hotel agreement; 0 when none.
+    int AapenDekkhotellavtale(const QString &regnr);
+    void btnDHClick();
 
     // The vehicle's note text (motorvogn_tillegg); empty when none.
     QString BilMerknad(const QString &regnr);

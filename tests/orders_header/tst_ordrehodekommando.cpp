@@ -4,6 +4,7 @@
 #include "orders/frmHistorikk.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/data/table.h"
 #include "platform/errors.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
@@ -43,7 +44,7 @@ insert into motorvogndb.motorvogn (mv_regnr, mv_understellsnr, mv_tg_id) values
   ('AB12345', 'YV1SW58D00W123456', 'TG1'), ('CD''6789', 'JTD', 'TG2'),
   ('EF11111', 'XYZ98765', 'TG2');
 delete from ansatt;
-insert into ansatt (an_id, an_navn) values (7, 'Kari');
+insert into ansatt (an_id, an_navn, an_sluttet) values (7, 'Kari', 0), (8, 'Per', 1);
 insert into dekkhotellokasjon (dhl_id) values ('R1'), ('R2'), ('R3') on conflict do nothing;
 update innstill set in_mvasats = 25, in_av_ku_id = 100, in_kontant_ku_id = 900,
   in_velgkontaktkunde = 0, in_sjekk_kreditt = 0, in_landkode = 'NO';
@@ -119,6 +120,12 @@ public:
     }
     TfrmHistorikk *VisHistorikk() override { return historikk; }
     void VisStempling() override { kall << QStringLiteral("Stempling"); }
+    QVariant valgtKunde;
+    QVariant FinnKunde() override { return valgtKunde; }
+    void VisDekkhotell(int aktiv, const QString &r, int eier) override
+    {
+        kall << QStringLiteral("Dekkhotell %1 %2 %3").arg(aktiv).arg(r).arg(eier);
+    }
 };
 
 struct Fixture
@@ -676,6 +683,70 @@ private Q_SLOTS:
         QCOMPARE(
             f.scalar(QStringLiteral("select or_kunderef from ordre where or_id = 60")).toString(),
             QStringLiteral("Stemplet"));
+    }
+    void employeesWhoLeftHiddenWhileOpen()
+    {
+        Fixture f;
+        Table &a = *f.dm.tblAnsatt;
+        if (!a.isActive())
+            a.open();
+        QCOMPARE(a.recordCount(), 2);
+        f.k->dblcOR_AN_IDDropDown();
+        QCOMPARE(a.recordCount(), 1);
+        QCOMPARE(a.fieldByName(QStringLiteral("AN_NAVN")).asString(), QStringLiteral("Kari"));
+        f.k->dblcOR_AN_IDCloseUp();
+        QCOMPARE(a.recordCount(), 2);
+    }
+
+    void forCustomer_data()
+    {
+        QTest::addColumn<QVariant>("valgt");
+        QTest::addColumn<QVariant>("lagret");
+        QTest::newRow("chosen") << QVariant(501) << QVariant(501);
+        QTest::newRow("cancelled") << QVariant() << QVariant();
+    }
+    void forCustomer()
+    {
+        QFETCH(QVariant, valgt);
+        QFETCH(QVariant, lagret);
+        Fixture f;
+        f.ordre(60, 500, QString());
+        QVERIFY(f.locate(60));
+        f.tj.valgtKunde = valgt;
+        f.k->sbForKundeClick();
+        QCOMPARE(f.h("OR_FOR_KUNDE_ID").isNull(), !lagret.isValid());
+        if (lagret.isValid())
+            QCOMPARE(f.h("OR_FOR_KUNDE_ID").asInteger(), lagret.toInt());
+    }
+
+    // The tyre-hotel window opens on the vehicle's open agreement; a reservation made
+    // from there belongs to this order.
+    void tyreHotelButton_data()
+    {
+        QTest::addColumn<QString>("regnr");
+        QTest::addColumn<QString>("kall");
+        QTest::addColumn<int>("ordrenr");
+        QTest::newRow("open agreement") << T("CD'6789") << T("Dekkhotell 2 CD'6789 501") << 1060;
+        QTest::newRow("closed only") << "AB12345"
+                                     << "Dekkhotell 0 AB12345 501" << 1060;
+        QTest::newRow("no number") << ""
+                                   << "Dekkhotell 0  501" << 0;
+    }
+    void tyreHotelButton()
+    {
+        QFETCH(QString, regnr);
+        QFETCH(QString, kall);
+        QFETCH(int, ordrenr);
+        Fixture f;
+        f.sql(T("insert into dekkhotellavtale (dha_id, dha_ku_id, dha_regnr, dha_dato, dha_status) "
+                "values (1, 501, 'AB12345', localtimestamp, 3), "
+                "(2, 501, 'CD''6789', localtimestamp, 1), (3, 501, 'CD6789', localtimestamp, 1)"));
+        f.ordre(60, 501, regnr);
+        QVERIFY(f.locate(60));
+        f.dm.iDHOrdrenr = 0;
+        f.k->btnDHClick();
+        QCOMPARE(f.tj.kall, QStringList{kall});
+        QCOMPARE(f.dm.iDHOrdrenr, ordrenr);
     }
 };
 
