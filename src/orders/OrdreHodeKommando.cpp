@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -74,6 +75,15 @@ QVariant innstilling(Connection &c, const char *kolonne)
 int TOrdreHodeTjenester::RegnrLengde() const
 {
     return frmMain ? frmMain->RegnrLengde : 7;
+}
+
+TfrmHistorikk *TOrdreHodeTjenester::VisHistorikk()
+{
+    if (!frmMain)
+        return nullptr;
+    if (QAction *a = frmMain->action(L("actiHistorikk")))
+        a->trigger();
+    return frmHistorikk;
 }
 
 TOrdreHodeKommando::TOrdreHodeKommando(TOrdreDataModule &om, Connection &c,

@@ -66,8 +66,8 @@ public:
         (void)dato;
         (void)orId;
     }
-    // The history window shown by actiHistorikk; null when there is none.
-    virtual TfrmHistorikk *VisHistorikk() { return nullptr; }
+    // The history window shown by the main window's actiHistorikk; null when there is none.
+    virtual TfrmHistorikk *VisHistorikk();
     // The time clock "TfrmStemplingNy" from the order, modal.
     virtual void VisStempling() {}
     // The customer search; the chosen KU_ID, null when none was chosen.
