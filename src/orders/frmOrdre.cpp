@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
@@ -36,6 +37,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -688,6 +690,33 @@ void TfrmOrdre::Private::lagHandlinger()
     connect(u.sbtnFastpris, &QToolButton::clicked, q,
             [this] { platform::guarded([this] { q->FastPris(); }); });
     u.dbtSumInklMva->installEventFilter(q);
+    // Numbers and dates the clerk passes on: a click copies them (the invoice number by a
+    // double click).
+    for (QLabel *l :
+         {u.dbtOrdredato, u.dbtOrdrenr, u.dbtForfallsdato, u.dbtTilbudsnr, u.dbtFakturanr})
+        l->installEventFilter(q);
+    // The due date's menu.
+    auto *pm = new QMenu(q);
+    pm->setObjectName(QStringLiteral("pmEndreForfallsdato"));
+    QAction *endre = pm->addAction(S("Endre betalingsbetingelse"));
+    endre->setObjectName(QStringLiteral("miEndrebetalingsbetingelse"));
+    u.dbtForfallsdato->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(u.dbtForfallsdato, &QWidget::customContextMenuRequested, q,
+            [this, pm, endre](const QPoint &p) {
+                platform::guarded([&] {
+                    Field *st = hode("OR_STATUS");
+                    endre->setEnabled(st && st->asInteger() > 3 && !om()->tblOrdre->isEditing());
+                    pm->popup(ui().dbtForfallsdato->mapToGlobal(p));
+                });
+            });
+    connect(endre, &QAction::triggered, q, [this] {
+        platform::guarded([this] {
+            TOrdreDataModule &m = *om();
+            m.EditOrdreAfterInvoice();
+            if (m.tblOrdre->isActive() && !m.tblOrdre->isEmpty() && !m.tblOrdre->isEditing())
+                m.tblOrdre->refreshRecord();
+        });
+    });
     u.lSumInklMva->installEventFilter(q);
     u.dbtSumInklMva->setCursor(Qt::PointingHandCursor);
     u.dbtSumInklMva->setToolTip(S("Gi ordren en fast totalsum"));
@@ -1824,6 +1853,18 @@ bool TfrmOrdre::eventFilter(QObject *watched, QEvent *event)
             d->forsteLinje();
         } else if (event->type() == QEvent::FocusIn && watched == u.edordrenr) {
             QMetaObject::invokeMethod(u.edordrenr, &QLineEdit::selectAll, Qt::QueuedConnection);
+        } else if ((event->type() == QEvent::MouseButtonRelease &&
+                    (watched == u.dbtOrdredato || watched == u.dbtOrdrenr ||
+                     watched == u.dbtForfallsdato || watched == u.dbtTilbudsnr)) ||
+                   (event->type() == QEvent::MouseButtonDblClick && watched == u.dbtFakturanr)) {
+            const QString tekst = static_cast<QLabel *>(watched)->text();
+            if (frmMain && frmMain->edCopyTekst) {
+                frmMain->edCopyTekst->setText(tekst);
+                frmMain->edCopyTekst->selectAll();
+                frmMain->edCopyTekst->copy();
+            } else {
+                QGuiApplication::clipboard()->setText(tekst);
+            }
         } else if (event->type() == QEvent::MouseButtonRelease && watched == u.dbtSumInklMva) {
             FastPris();
         } else if (event->type() == QEvent::MouseButtonDblClick && watched == u.lSumInklMva) {

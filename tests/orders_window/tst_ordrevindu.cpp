@@ -20,11 +20,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QColor>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -1012,6 +1014,35 @@ private Q_SLOTS:
         QCOMPARE(shown, dialog ? 1 : 0);
         QCOMPARE(w.ui->dbtSumInklMva->text(), total);
         QCOMPARE(fx.prompt.texts(), messages);
+    }
+
+    void labelsCopy_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("doubleClick");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("order number") << "dbtOrdrenr" << false << "1002";
+        QTest::newRow("quote number") << "dbtTilbudsnr" << false << "2";
+        QTest::newRow("order date") << "dbtOrdredato" << false << "15.12.2026";
+        QTest::newRow("invoice number by a double click") << "dbtFakturanr" << true << "77";
+        QTest::newRow("invoice number not by one click") << "dbtFakturanr" << false << "";
+    }
+    void labelsCopy()
+    {
+        QFETCH(QString, label);
+        QFETCH(bool, doubleClick);
+        QFETCH(QString, copied);
+        Fixture fx(QStringLiteral("update ordre set or_fakturanr = 77 where or_id = 2;"));
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        QGuiApplication::clipboard()->clear();
+        auto *l = w.findChild<QLabel *>(label);
+        QVERIFY(l);
+        if (doubleClick)
+            QTest::mouseDClick(l, Qt::LeftButton);
+        else
+            QTest::mouseClick(l, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied);
     }
 
     void previewSwitchesAreThePrintJobs()
