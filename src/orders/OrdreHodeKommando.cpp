@@ -254,7 +254,7 @@ TRegnrTilstand TOrdreHodeKommando::sbBilInfoClick()
         if (!merknad.trimmed().isEmpty())
             m_c.exec(L("insert into motorvogn_tillegg (mot_regnr, mot_info) values (:regnr, "
                        ":info) on conflict (mot_regnr) do update set mot_info = excluded.mot_info"),
-                     {{L("regnr"), nr}, {L("info"), merknad.trimmed()}});
+                     {{L("regnr"), nr}, {L("info"), merknad}});
         else
             m_c.exec(L("delete from motorvogn_tillegg where mot_regnr = :regnr"), regnrParam(nr));
     }

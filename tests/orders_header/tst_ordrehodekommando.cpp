@@ -55,10 +55,11 @@ class Context : public TOrdreContext
 {
 public:
     bool dekk = false;
+    bool ulmaro = false;
     bool StandardInstalled() const override { return !dekk; }
     bool DekkInstalled() const override { return dekk; }
     bool TovrikInstalled() const override { return false; }
-    bool UlmaroStyrt() const override { return false; }
+    bool UlmaroStyrt() const override { return ulmaro; }
     int LoginAnId() const override { return 7; }
     int LoginAvKuId() const override { return 100; }
     bool MakeSameOrder() const override { return false; }
@@ -428,7 +429,7 @@ private Q_SLOTS:
                                       << "Detaljer AB12345 [Rust]" << QVariant();
         QTest::newRow("note changed")
             << false << false << false << " Ny lakk "
-            << "Detaljer AB12345 [Rust]" << QVariant(QStringLiteral("Ny lakk"));
+            << "Detaljer AB12345 [Rust]" << QVariant(QStringLiteral(" Ny lakk "));
         QTest::newRow("dialog fails, note removed") << false << false << true << ""
                                                     << "Detaljer AB12345 [Rust]" << QVariant();
         QTest::newRow("vehicle card") << true << true << false << "Kort"
@@ -533,6 +534,9 @@ private Q_SLOTS:
         QVERIFY(m.AutoDataPkkAktiv);
         QVERIFY(!m.EuroMekAktiv); // its password is missing
         QVERIFY(!m.EndreRegnrAktiv);
+        QVERIFY(m.EndreRegnrSynlig);
+        f.ctx.ulmaro = true; // centrally managed: changing the number is not offered
+        QVERIFY(!f.k->pmEndreOrdreMeny(false, true).EndreRegnrSynlig);
     }
 
     void appointments()
