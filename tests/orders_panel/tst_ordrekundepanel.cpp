@@ -821,6 +821,24 @@ private Q_SLOTS:
         QVERIFY(!p.shown("iEniro"));
     }
 
+    void newCustomerIsTypedInFieldOrder()
+    {
+        ShopFixture fx;
+        Panel p;
+        QTest::mouseClick(p.w<QPushButton>("sbtnNewCustomer"), Qt::LeftButton);
+        QStringList rekkefolge;
+        QWidget *w = p.w("dbedKundeNavn");
+        w->setFocus();
+        for (int i = 0; i < 5; ++i) {
+            rekkefolge << w->objectName();
+            w = w->nextInFocusChain();
+            while (!w->isVisibleTo(p.panel) || !(w->focusPolicy() & Qt::TabFocus))
+                w = w->nextInFocusChain();
+        }
+        QCOMPARE(rekkefolge, (QStringList{"dbedKundeNavn", "dbedKU_ADRESSE1", "dbedKU_ADRESSE2",
+                                          "dblcPoststed", "dbedKU_TELEFON"}));
+    }
+
     void cashOnlyTermsStandOut()
     {
         ShopFixture fx(QStringLiteral(
