@@ -8,6 +8,7 @@
 #include "frmMain.h"
 #include "frmVelgSkin.h"
 #include "orders/OrdreDataModule.h"
+#include "orders/HistorikkAction.h"
 #include "orders/frmOrdre.h"
 #include "platform/connection.h"
 #include "platform/data/dataset.h"
@@ -76,8 +77,8 @@ const std::vector<Entry> kTable = {
     {"actiVaretelling", "Varetelling (telleliste)", "", "", P},
     {"actiInnstill", "Innstillinger", "F12", "", P},
     {"actiVisKonto", "Vis kontoinformasjon", "", "", P},
-    {"actiHistorikk", "Historikk", "Ctrl+H", "", P},
-    {"actiBilHistorikk", "Bil historikk", "Ctrl+H", "", P},
+    {"actiHistorikk", "Historikk", "Ctrl+H", "", R},
+    {"actiBilHistorikk", "Bil historikk", "Ctrl+H", "", R},
     {"actiKundeHistorikk", "Kunde historikk", "", "", N},
     {"actiFind", "Finn", "Ctrl+F", "", R},
     {"actiFindOrder", "Finn ordre", "Ctrl+F3", "", P},
@@ -388,6 +389,11 @@ void Install(TfrmMain &w)
     // The customer window lives with the customers.
     QObject::connect(w.action(QStringLiteral("actiKunde")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiKundeExecute(); }); });
+    // The order history lives with the orders.
+    QObject::connect(w.action(QStringLiteral("actiHistorikk")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiHistorikkExecute(); }); });
+    QObject::connect(w.action(QStringLiteral("actiBilHistorikk")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiBilHistorikkExecute(); }); });
     // Ctrl+H belongs to the history; the vehicle history shows the key but leaves it to
     // that action, as the first action of the list with a key takes it.
     w.action(QStringLiteral("actiBilHistorikk"))->setShortcutContext(Qt::WidgetShortcut);

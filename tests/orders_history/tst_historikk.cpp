@@ -1,5 +1,6 @@
 #include "foundation/Maindatamodule.h"
 #include "orders/OrdreDataModule.h"
+#include "orders/HistorikkAction.h"
 #include "orders/frmHistorikk.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -390,6 +391,30 @@ private Q_SLOTS:
         f.w->Find();
         QVERIFY(f.w->bFoundLastRec);
         QCOMPARE(f.w->qryHistorikk->fieldByName(QStringLiteral("or_id")).asInteger(), 1);
+    }
+
+    // "Bil historikk" searches the current order's vehicle with the other criteria cleared.
+    void vehicleHistoryOfCurrentOrder_data()
+    {
+        QTest::addColumn<int>("orId");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("AB12345, deleted left out") << 1 << QStringList{"1", "5"};
+        QTest::newRow("CD6789") << 2 << QStringList{"2"};
+    }
+    void vehicleHistoryOfCurrentOrder()
+    {
+        QFETCH(int, orId);
+        QFETCH(QStringList, found);
+        Fixture f;
+        frmHistorikk = f.w.get();
+        f.ed(QStringLiteral("edKundeNavn"))->setText(QStringLiteral("Hansen"));
+        QVERIFY(f.om->LocateOrder(QStringLiteral("OR_ID"), orId));
+        actiBilHistorikkExecute();
+        QVERIFY(f.ed(QStringLiteral("edKundeNavn"))->text().isEmpty());
+        QStringList ids = f.ids();
+        ids.sort();
+        QCOMPARE(ids, found);
+        frmHistorikk = nullptr;
     }
 
     void exportWritesWorkbook()

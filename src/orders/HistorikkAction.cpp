@@ -1,0 +1,87 @@
+#include "HistorikkAction.h"
+
+#include "OrdreDataModule.h"
+#include "frmHistorikk.h"
+#include "mainwindow/frmMain.h"
+#include "platform/data/field.h"
+#include "platform/data/table.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+QString textOf(QWidget *w)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text().trimmed();
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        return c->currentText().trimmed();
+    return QString();
+}
+
+// The registration number the active window shows: the tyre or parts selection's
+// cbRegnr, the tyre hotel's dbeRegnr2, the order window's dbedKundensRef.
+QString regnrFraAktivtVindu()
+{
+    TfrmGeneric *w = frmMain ? frmMain->ActiveGenericWindow() : nullptr;
+    if (!w)
+        return QString();
+    for (const char *name : {"cbRegnr", "dbeRegnr2", "dbedKundensRef"}) {
+        const QString t = textOf(w->findChild<QWidget *>(QString::fromLatin1(name)));
+        if (!t.isEmpty())
+            return t;
+    }
+    return QString();
+}
+
+TfrmHistorikk &visHistorikk()
+{
+    // Created without a parent: docking reparents it into the dock.
+    if (!frmHistorikk)
+        frmHistorikk = new TfrmHistorikk(nullptr);
+    frmHistorikk->Show(frmMain ? frmMain->pnlMainDock : nullptr);
+    frmHistorikk->FormActivate();
+    return *frmHistorikk;
+}
+
+void tomKriterier(TfrmHistorikk &h)
+{
+    for (QLineEdit *e : {h.edPoststed(), h.edMerke(), h.edModell(), h.edRegnr(),
+                         h.edOrdrenummer(), h.edFakturanr(), h.edKundenr(), h.edKundeNavn()})
+        e->clear();
+    h.cbVisTilbudOrdrer()->setChecked(false);
+}
+
+} // namespace
+
+void actiHistorikkExecute()
+{
+    const QString regnr = regnrFraAktivtVindu();
+    TfrmHistorikk &h = visHistorikk();
+    if (!regnr.isEmpty()) {
+        tomKriterier(h);
+        h.edRegnr()->setText(regnr);
+        h.Find();
+    }
+    if (h.edRegnr()->isVisible() && h.edRegnr()->isEnabled()) {
+        h.edRegnr()->setFocus();
+        h.edRegnr()->selectAll();
+    }
+}
+
+void actiBilHistorikkExecute()
+{
+    actiHistorikkExecute();
+    if (!frmHistorikk || !OrdreDataModule || !OrdreDataModule->tblOrdre->isActive() ||
+        OrdreDataModule->tblOrdre->isEmpty())
+        return;
+    const QString regnr =
+        OrdreDataModule->tblOrdre->fieldByName(QStringLiteral("OR_BILREGNR")).asString().trimmed();
+    if (regnr.isEmpty())
+        return;
+    tomKriterier(*frmHistorikk);
+    frmHistorikk->edRegnr()->setText(regnr);
+    frmHistorikk->Display(QStringLiteral("OR_BILREGNR"), regnr);
+}
