@@ -1,4 +1,5 @@
 #include "frmKunde.h"
+#include "orders/frmStatistikk.h"
 #include "ui_frmKunde.h"
 
 #include "KundeDataModule.h"
@@ -225,7 +226,7 @@ struct TfrmKunde::Private
     {
         return i == 1 ? AVelgOrdrekunde1.get() : AVelgOrdrekunde2.get();
     }
-    QTreeWidget *Statistikk = nullptr;
+    TfrmStatistikk *Statistikk = nullptr;
     QMenu *pmKundeOrdre = nullptr;
     QMenu *pmKundeDokument = nullptr;
     QAction *actiOpenKundeOrdre = nullptr;
@@ -743,56 +744,14 @@ void TfrmKunde::pcClientChange()
     // 1. The statistics are read only while their page is shown.
     if (ui->pcClient->currentWidget() == ui->tsStatistikk) {
         if (!d->Statistikk) {
-            d->Statistikk = new QTreeWidget(ui->tsStatistikk);
+            d->Statistikk = new TfrmStatistikk(ui->tsStatistikk);
             d->Statistikk->setObjectName(QStringLiteral("Statistikk"));
-            d->Statistikk->setHeaderLabels({QStringLiteral("Periode"), QStringLiteral("Antall"),
-                                            QStringLiteral("Omsetning eks. mva"),
-                                            QStringLiteral("Dekningsbidrag")});
             ui->tsStatistikk->layout()->addWidget(d->Statistikk);
         }
         m.qryStatistikk->close();
         m.qryStatistikk->open();
         // One node per year, months below it and weeks below them, each with its sums.
-        d->Statistikk->clear();
-        Dataset &q = *m.qryStatistikk;
-        Field &aar = q.fieldByName(s("Vs_Aar")), &mnd = q.fieldByName(s("Vs_Mnd")),
-              &uke = q.fieldByName(s("Vs_Uke")), &ant = q.fieldByName(s("Vs_Antall")),
-              &oms = q.fieldByName(s("Vs_OmsEksMva")), &db = q.fieldByName(s("Vs_Dekningsbidrag"));
-        static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "Mai", "Jun",
-                                             "Jul", "Aug", "Sep", "Okt", "Nov", "Des"};
-        QTreeWidgetItem *year = nullptr, *month = nullptr;
-        int curYear = -1, curMonth = -1;
-        auto add = [](QTreeWidgetItem *item, double a, double o, double dbv) {
-            const double pa = item->data(1, Qt::UserRole).toDouble() + a;
-            const double po = item->data(2, Qt::UserRole).toDouble() + o;
-            const double pd = item->data(3, Qt::UserRole).toDouble() + dbv;
-            item->setData(1, Qt::UserRole, pa);
-            item->setData(2, Qt::UserRole, po);
-            item->setData(3, Qt::UserRole, pd);
-            item->setText(1, QLocale().toString(pa, 'f', 2));
-            item->setText(2, QLocale().toString(po, 'f', 2));
-            item->setText(3, QLocale().toString(pd, 'f', 2));
-        };
-        for (int r = 0; r < q.rowCount(); ++r) {
-            const int y = q.valueAt(r, aar).toInt(), mo = q.valueAt(r, mnd).toInt();
-            const double a = q.valueAt(r, ant).toDouble(), o = q.valueAt(r, oms).toDouble(),
-                         dbv = q.valueAt(r, db).toDouble();
-            if (!year || y != curYear) {
-                year = new QTreeWidgetItem(d->Statistikk, {QString::number(y)});
-                curYear = y;
-                month = nullptr;
-            }
-            if (!month || mo != curMonth) {
-                month = new QTreeWidgetItem(
-                    year, {mo >= 1 && mo <= 12 ? s(months[mo - 1]) : QString::number(mo)});
-                curMonth = mo;
-            }
-            auto *week = new QTreeWidgetItem(
-                month, {QStringLiteral("Uke ") + QString::number(q.valueAt(r, uke).toInt())});
-            add(week, a, o, dbv);
-            add(month, a, o, dbv);
-            add(year, a, o, dbv);
-        }
+        d->Statistikk->Execute(*m.qryStatistikk);
     } else if (m.qryStatistikk->isActive()) {
         m.qryStatistikk->close();
     }

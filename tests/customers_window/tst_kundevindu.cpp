@@ -774,14 +774,16 @@ private Q_SLOTS:
         TfrmKunde &w = fx.open();
         fx.kunde.LocateKunde(QStringLiteral("101"));
         w.pcClient()->setCurrentWidget(fx.w("tsStatistikk"));
-        auto *tree = w.findChild<QTreeWidget *>(QStringLiteral("Statistikk"));
+        auto *tree = w.findChild<QTreeWidget *>(QStringLiteral("StatGrid"));
         QVERIFY(tree);
         QVERIFY(fx.kunde.qryStatistikk->isActive());
         QCOMPARE(tree->topLevelItemCount(), 1);
         QTreeWidgetItem *year = tree->topLevelItem(0);
         QCOMPARE(year->text(0), QStringLiteral("2026"));
-        QCOMPARE(year->data(2, Qt::UserRole).toDouble(), 250.0); // the quote is no sale
-        QCOMPARE(year->data(3, Qt::UserRole).toDouble(), 110.0);
+        // Sales, contribution and quantity; the quote is no sale.
+        QCOMPARE(year->text(1), QStringLiteral("250"));
+        QCOMPARE(year->text(2), QStringLiteral("110"));
+        QCOMPARE(year->text(3), QStringLiteral("3,00"));
         QCOMPARE(year->child(0)->text(0), QStringLiteral("Mar"));
         QCOMPARE(year->child(0)->childCount(), 2);
         w.pcClient()->setCurrentWidget(fx.w("tsOrdre"));
