@@ -138,6 +138,18 @@ TfrmOrdrekunde::TfrmOrdrekunde(QWidget *parent)
 
 TfrmOrdrekunde::~TfrmOrdrekunde()
 {
+    // The controls go after this panel's own data: what they report while they go
+    // (a list closing, a hide) must reach nothing of it.
+    for (TOppslagsliste *c : {d->dblcOrdreBt, d->dblcKundeBt, d->dblcRabattAvtaleDenneOrdre}) {
+        if (c) {
+            c->beforePopup = nullptr;
+            c->afterPopup = nullptr;
+        }
+    }
+    for (QObject *child : findChildren<QObject *>()) {
+        disconnect(child, nullptr, this, nullptr);
+        child->removeEventFilter(this);
+    }
     // The drop-down goes first, so that its closing reaches no half-destroyed panel.
     if (m_velg)
         disconnect(m_velg.get(), nullptr, this, nullptr);

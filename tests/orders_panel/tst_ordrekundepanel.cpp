@@ -280,6 +280,20 @@ private Q_SLOTS:
         QCOMPARE(felt->text(), QStringLiteral("Ola Nordmann"));
     }
 
+    // The panel can go while it is docked and shown, its payment-terms list open, and
+    // the order module no longer reaches it.
+    void deletedWhileShownAndListOpen()
+    {
+        ShopFixture fx;
+        Panel p;
+        auto *bt = p.w<QComboBox>("dblcOrdreBt");
+        bt->showPopup();
+        delete p.panel;
+        p.panel = nullptr;
+        QVERIFY(!fx.om->OrdrekundeView);
+        QVERIFY(!frmOrdrekunde);
+    }
+
     void invoicedOrderDoesNotOpenThePicker()
     {
         ShopFixture fx(QString(), 20);
