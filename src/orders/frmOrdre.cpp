@@ -2,6 +2,7 @@
 
 #include "Formular.h"
 #include "OrdreDataModule.h"
+#include "OrdreKopi.h"
 #include "OrdreKunde.h"
 #include "articles/frmVareSok.h"
 #include "foundation/Maindatamodule.h"
@@ -755,8 +756,14 @@ void TfrmOrdre::Private::lagHandlinger()
           std::pair{"actiLagKreditnota", "Lag kreditnota (evt faktura hvis kreditnota)..."},
           std::pair{"actiKopierTilNyttTilbud", "Kopier til nytt tilbud"}}) {
         QAction *a = action(name, S(caption), QString(), {});
-        // Copies and credit notes come with their own commands.
-        a->setEnabled(false);
+        const TOrdreKopiType type = TOrdreKopi::KopiTypeForAction(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, q, [type] {
+            platform::guarded([type] {
+                if (!OrdreDataModule || !Maindatamodule)
+                    return;
+                TOrdreKopi(*OrdreDataModule, *Maindatamodule->dbMain).actiKopierOrdreExecute(type);
+            });
+        });
         q->pmNew->addAction(a);
     }
     q->miSistbruktevarer = new QMenu(S("Sist brukte varer"), q);

@@ -340,6 +340,29 @@ private Q_SLOTS:
         QCOMPARE(fx.prompt.texts(), QStringList());
     }
 
+    // "Kopier ordre..." of the New button's menu copies the order on the screen.
+    void copyFromTheNewMenu()
+    {
+        Fixture fx;
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1001"));
+        QCOMPARE(fx.h("OR_ID").toInt(), 1);
+        QAction *kopier = nullptr;
+        for (QAction *a : w.pmNew->actions())
+            if (a->objectName() == QLatin1String("actiKopierOrdre"))
+                kopier = a;
+        QVERIFY(kopier && kopier->isEnabled());
+        fx.prompt.answer(platform::Button::Yes); // copy it
+        fx.prompt.answer(platform::Button::No);  // and stay on this one
+        kopier->trigger();
+        QCOMPARE(fx.prompt.texts().value(0), T("Vil du kopiere ordren du har på skjermen?"));
+        QCOMPARE(fx.dm->dbMain
+                     ->scalar(T("select count(*) from ordre where or_ku_id = 500 and or_id > 3 "
+                                "and or_bilregnr = 'EK12345'"))
+                     .toInt(),
+                 1);
+    }
+
     void totals_data()
     {
         // Lines: quantity, price, discount %, cost, VAT code.
