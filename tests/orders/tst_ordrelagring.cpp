@@ -1,3 +1,4 @@
+#include "ordretestcontext.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/OrdreDataModule.h"
 #include "platform/data/query.h"
@@ -36,29 +37,14 @@ update innstill set in_mvasats = 25, in_av_ku_id = 100, in_slette_ordrer = 0,
 const QString kIkkeEndres =
     QStringLiteral("Ordren er effektuert, fakturert eller slettet og kan ikke endres");
 
-class TestContext : public TOrdreContext
+class TestContext : public testsupport::OrdreTestContext
 {
 public:
-    bool ulmaro = false;
     bool passordOk = false;
     int grunn = -1;
     QStringList passordTekster;
     QVector<int> grunnOrdrer;
     int dirty = 0;
-    bool StandardInstalled() const override { return true; }
-    bool DekkInstalled() const override { return false; }
-    bool TovrikInstalled() const override { return false; }
-    bool UlmaroStyrt() const override { return ulmaro; }
-    int LoginAnId() const override { return 7; }
-    int LoginRaId() const override { return 0; }
-    int LoginAvKuId() const override { return 100; }
-    bool MakeSameOrder() const override { return false; }
-    int LastOrKuId() const override { return -1; }
-    int LastOrBileierId() const override { return -1; }
-    QString DokPath() const override { return QString(); }
-    bool KidEgenDef() const override { return false; }
-    void SetAskQuestion(bool) override {}
-    void ShowOrderWindow() override {}
     bool SystemPasswordOk(const QString &extra) override
     {
         passordTekster << extra;

@@ -1,3 +1,4 @@
+#include "ordretestcontext.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/OrdreDataModule.h"
 #include "platform/data/memorytable.h"
@@ -39,10 +40,9 @@ QString T(const char *s)
     return QString::fromUtf8(s);
 }
 
-class TestContext : public TOrdreContext
+class TestContext : public testsupport::OrdreTestContext
 {
 public:
-    bool ulmaro = false;
     bool sentralpris = false;
     bool SentralPrisTilgjengelig() const override { return sentralpris; }
     TSentralPris FinnKundePris(int, int, const QVariant &, const QString &vaId, double) override
@@ -60,20 +60,6 @@ public:
             tilbudt << v.Varenr;
         return valg;
     }
-    bool StandardInstalled() const override { return true; }
-    bool DekkInstalled() const override { return false; }
-    bool TovrikInstalled() const override { return false; }
-    bool UlmaroStyrt() const override { return ulmaro; }
-    int LoginAnId() const override { return 7; }
-    int LoginRaId() const override { return 0; }
-    int LoginAvKuId() const override { return 100; }
-    bool MakeSameOrder() const override { return false; }
-    int LastOrKuId() const override { return -1; }
-    int LastOrBileierId() const override { return -1; }
-    QString DokPath() const override { return QString(); }
-    bool KidEgenDef() const override { return false; }
-    void SetAskQuestion(bool) override {}
-    void ShowOrderWindow() override {}
 };
 
 class TestView : public TOrdreView

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ordretestcontext.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/OrdreDataModule.h"
 #include "platform/data/query.h"
@@ -40,24 +41,9 @@ update innstill set in_mvasats = 25, in_av_ku_id = 100, in_slette_ordrer = 0,
   in_velgkontaktkunde = 0, in_fast_va_id = null, in_sjekk_kreditt = 0, in_oreavrunding = 0;
 )";
 
-class TestContext : public TOrdreContext
+class TestContext : public testsupport::OrdreTestContext
 {
 public:
-    bool ulmaro = false;
-    bool StandardInstalled() const override { return true; }
-    bool DekkInstalled() const override { return false; }
-    bool TovrikInstalled() const override { return false; }
-    bool UlmaroStyrt() const override { return ulmaro; }
-    int LoginAnId() const override { return 7; }
-    int LoginRaId() const override { return 0; }
-    int LoginAvKuId() const override { return 100; }
-    bool MakeSameOrder() const override { return false; }
-    int LastOrKuId() const override { return -1; }
-    int LastOrBileierId() const override { return -1; }
-    QString DokPath() const override { return QString(); }
-    bool KidEgenDef() const override { return false; }
-    void SetAskQuestion(bool) override {}
-    void ShowOrderWindow() override {}
 };
 
 // Storing as the main window sees it, headless; the chosen-line list is shared with

@@ -1,3 +1,4 @@
+#include "ordretestcontext.h"
 #include "customers/KundeDataModule.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/OrdreDataModule.h"
@@ -64,10 +65,9 @@ QString T(const char *s)
     return QString::fromUtf8(s);
 }
 
-class TestContext : public TOrdreContext
+class TestContext : public testsupport::OrdreTestContext
 {
 public:
-    bool ulmaro = false;
     bool fraVelgBil = false;
     QString sentralDb;
     int maksDager = 100000;
@@ -79,20 +79,6 @@ public:
     int avtalebokDirty = 0;
     QList<QVariantList> avtaleprodukter;
 
-    bool StandardInstalled() const override { return true; }
-    bool DekkInstalled() const override { return false; }
-    bool TovrikInstalled() const override { return false; }
-    bool UlmaroStyrt() const override { return ulmaro; }
-    int LoginAnId() const override { return 7; }
-    int LoginRaId() const override { return 0; }
-    int LoginAvKuId() const override { return 100; }
-    bool MakeSameOrder() const override { return false; }
-    int LastOrKuId() const override { return -1; }
-    int LastOrBileierId() const override { return -1; }
-    QString DokPath() const override { return QString(); }
-    bool KidEgenDef() const override { return false; }
-    void SetAskQuestion(bool) override {}
-    void ShowOrderWindow() override {}
     bool FraVelgBil() const override { return fraVelgBil; }
     QString SentralDatabase() const override { return sentralDb; }
     int MaksDagerKreditt() const override { return maksDager; }

@@ -1,3 +1,4 @@
+#include "ordretestcontext.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreHodeKommando.h"
@@ -51,22 +52,12 @@ update innstill set in_mvasats = 25, in_av_ku_id = 100, in_kontant_ku_id = 900,
 alter table dekkhotellreservasjon alter column dhr_av_ku_id set default 100;
 )";
 
-class Context : public TOrdreContext
+class Context : public testsupport::OrdreTestContext
 {
 public:
     bool dekk = false;
-    bool ulmaro = false;
     bool StandardInstalled() const override { return !dekk; }
     bool DekkInstalled() const override { return dekk; }
-    bool TovrikInstalled() const override { return false; }
-    bool UlmaroStyrt() const override { return ulmaro; }
-    int LoginAnId() const override { return 7; }
-    int LoginAvKuId() const override { return 100; }
-    bool MakeSameOrder() const override { return false; }
-    int LastOrKuId() const override { return -1; }
-    int LastOrBileierId() const override { return -1; }
-    void SetAskQuestion(bool) override {}
-    void ShowOrderWindow() override {}
 };
 
 // Records what the commands asked of the registers, dialogs and windows.

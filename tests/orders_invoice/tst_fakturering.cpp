@@ -1,3 +1,4 @@
+#include "ordretestcontext.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/Fakturering.h"
 #include "orders/OrdreDataModule.h"
@@ -42,26 +43,14 @@ update innstill set in_mvasats = 25, in_oreavrunding = 0, in_av_ku_id = 100, in_
   in_miljo_va_id = null, in_miljo_avgift = 0, in_fakturagebyr = 0;
 )";
 
-class TestContext : public TOrdreContext
+class TestContext : public testsupport::OrdreTestContext
 {
 public:
-    bool standard = true, ulmaro = false, passordOk = false;
+    bool standard = true, passordOk = false;
     int anId = 7;
     QStringList passordTekster;
     bool StandardInstalled() const override { return standard; }
-    bool DekkInstalled() const override { return false; }
-    bool TovrikInstalled() const override { return false; }
-    bool UlmaroStyrt() const override { return ulmaro; }
     int LoginAnId() const override { return anId; }
-    int LoginRaId() const override { return 0; }
-    int LoginAvKuId() const override { return 100; }
-    bool MakeSameOrder() const override { return false; }
-    int LastOrKuId() const override { return -1; }
-    int LastOrBileierId() const override { return -1; }
-    QString DokPath() const override { return QString(); }
-    bool KidEgenDef() const override { return false; }
-    void SetAskQuestion(bool) override {}
-    void ShowOrderWindow() override {}
     bool SystemPasswordOk(const QString &extra) override
     {
         passordTekster << extra;

@@ -1,3 +1,4 @@
+#include "ordretestcontext.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/Fakturering.h"
 #include "orders/OrdreDataModule.h"
@@ -46,23 +47,11 @@ insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bt_id, or_fra_av_ku_id, o
 const QString kAdresse = QStringLiteral("https://partner.example.no/sjekkpunkt/");
 const QString kPassfrase = QStringLiteral("Q7pRt2ZxW9mLk4BvN8c");
 
-class TestContext : public TOrdreContext
+class TestContext : public testsupport::OrdreTestContext
 {
 public:
-    bool StandardInstalled() const override { return true; }
-    bool DekkInstalled() const override { return false; }
-    bool TovrikInstalled() const override { return false; }
     bool UlmaroStyrt() const override { return false; }
     int LoginAnId() const override { return 0; }
-    int LoginRaId() const override { return 0; }
-    int LoginAvKuId() const override { return 100; }
-    bool MakeSameOrder() const override { return false; }
-    int LastOrKuId() const override { return -1; }
-    int LastOrBileierId() const override { return -1; }
-    QString DokPath() const override { return QString(); }
-    bool KidEgenDef() const override { return false; }
-    void SetAskQuestion(bool) override {}
-    void ShowOrderWindow() override {}
 };
 
 // The main window's side: the dialog itself.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ordretestcontext.h"
 #include "customers/KundeDataModule.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/OrdreDataModule.h"
@@ -66,25 +67,13 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_bestilt, ol_pri
 insert into ordrelinjemekaniker (olm_ol_id, olm_an_id, olm_antall, olm_antall_faktisk) values (21, 9, 2, 2.5);
 )";
 
-class PanelContext : public TOrdreContext
+class PanelContext : public testsupport::OrdreTestContext
 {
 public:
-    bool ulmaro = false, tovrik = false, standard = true;
+    bool tovrik = false, standard = true;
     double tilgjengelig = 0, saldo = 0;
     bool StandardInstalled() const override { return standard; }
-    bool DekkInstalled() const override { return false; }
     bool TovrikInstalled() const override { return tovrik; }
-    bool UlmaroStyrt() const override { return ulmaro; }
-    int LoginAnId() const override { return 7; }
-    int LoginRaId() const override { return 0; }
-    int LoginAvKuId() const override { return 100; }
-    bool MakeSameOrder() const override { return false; }
-    int LastOrKuId() const override { return -1; }
-    int LastOrBileierId() const override { return -1; }
-    QString DokPath() const override { return QString(); }
-    bool KidEgenDef() const override { return false; }
-    void SetAskQuestion(bool) override {}
-    void ShowOrderWindow() override {}
     bool FraVelgBil() const override { return false; }
     QString SentralDatabase() const override { return QString(); }
     int MaksDagerKreditt() const override { return 100000; }

@@ -1,3 +1,4 @@
+#include "ordretestcontext.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/OrdreDataModule.h"
 #include "payments/frmOrdrebetaling.h"
@@ -49,24 +50,12 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_bestilt, ol_levert, ol_pri
   values (90001, 10, 'B1', 1, 1, 361, 0, 1, 'STK', 1);
 )";
 
-class TestContext : public TOrdreContext
+class TestContext : public testsupport::OrdreTestContext
 {
 public:
-    bool StandardInstalled() const override { return true; }
-    bool DekkInstalled() const override { return false; }
-    bool TovrikInstalled() const override { return false; }
     bool UlmaroStyrt() const override { return false; }
-    int LoginAnId() const override { return 7; }
-    int LoginRaId() const override { return 0; }
-    int LoginAvKuId() const override { return 100; }
-    bool MakeSameOrder() const override { return false; }
-    int LastOrKuId() const override { return -1; }
-    int LastOrBileierId() const override { return -1; }
     QString dok;
     QString DokPath() const override { return dok; }
-    bool KidEgenDef() const override { return false; }
-    void SetAskQuestion(bool) override {}
-    void ShowOrderWindow() override {}
 };
 
 // A card terminal that records what it was asked and answers as told.
