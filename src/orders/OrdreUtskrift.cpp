@@ -1,0 +1,401 @@
+#include "OrdreUtskrift.h"
+
+#include "Fakturering.h"
+#include "Formular.h"
+#include "OrdreDataModule.h"
+#include "documents/CustomPreview.h"
+#include "documents/PrintDialog.h"
+#include "foundation/Maindatamodule.h"
+#include "mainwindow/frmMain.h"
+#include "payments/frmOrdrebetaling.h"
+#include "platform/connection.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/data/table.h"
+#include "platform/errors.h"
+#include "platform/report/report.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <memory>
+
+using namespace platform;
+
+namespace {
+
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+// Restores the window state on every way out of printing, a failure included.
+struct Gjenoppretting
+{
+    TOrdreUtskriftMiljo &miljo;
+    TOrdreDataModule &om;
+    ~Gjenoppretting()
+    {
+        om.bCheckQty = true;
+        miljo.Gjenopprett();
+    }
+};
+
+// A Boolean setting of the shop; the open settings row when there is one.
+bool innstilling(const char *kolonne)
+{
+    const QString navn = QString::fromLatin1(kolonne);
+    Table *t = Maindatamodule->tblInnstill;
+    if (t && t->isActive() && !t->isEmpty())
+        if (Field *f = t->findField(navn))
+            return f->asBoolean();
+    // The column is one of ours, never input.
+    return Maindatamodule->dbMain
+               ->scalar(QStringLiteral("select coalesce(%1, 0) from innstill limit 1")
+                            .arg(navn.toLower()))
+               .toInt() != 0;
+}
+
+} // namespace
+
+// ---- the default environment: the main window
+
+bool TOrdreUtskriftMiljo::UlmaroStyrt() const
+{
+    return frmMain && frmMain->UlmaroStyrt;
+}
+
+bool TOrdreUtskriftMiljo::EInvoiceSettingsOk() const
+{
+    return frmMain && frmMain->bEInvoceSettingsOk;
+}
+
+bool TOrdreUtskriftMiljo::FinansiertSalg() const
+{
+    return frmMain && frmMain->bConectoSalg;
+}
+
+QString TOrdreUtskriftMiljo::FormularPath() const
+{
+    return frmMain ? frmMain->FormularPath : QString();
+}
+
+TFormularListe *TOrdreUtskriftMiljo::FormularListe() const
+{
+    return frmMain ? frmMain->FormularListe : nullptr;
+}
+
+QVector<int> TOrdreUtskriftMiljo::BinNumbers() const
+{
+    return frmMain ? frmMain->BinNumbers : QVector<int>();
+}
+
+int TOrdreUtskriftMiljo::VisOrdrebetaling(TOrdreDataModule &om)
+{
+    if (frmMain && frmMain->Ordrebetaling) {
+        frmMain->Ordrebetaling->SetOrdreDataModule(&om);
+        return frmMain->Ordrebetaling->Execute();
+    }
+    TfrmOrdrebetaling dlg(frmMain);
+    dlg.SetOrdreDataModule(&om);
+    return dlg.Execute();
+}
+
+void TOrdreUtskriftMiljo::Suspender(bool handlinger)
+{
+    (void)handlinger; // the disabled window takes its actions' shortcuts with it
+    if (!frmMain || m_suspendert)
+        return;
+    m_suspendert = true;
+    frmMain->setEnabled(false);
+    auto stopp = [](QTimer *t, bool &aktiv) {
+        aktiv = t && t->isActive();
+        if (aktiv)
+            t->stop();
+    };
+    stopp(frmMain->tClock, m_klokke);
+    stopp(frmMain->tAppOnIdle, m_idle);
+    stopp(frmMain->tSjekkOmProgAktivt, m_aktiv);
+}
+
+void TOrdreUtskriftMiljo::Gjenopprett()
+{
+    if (!frmMain)
+        return;
+    frmMain->bSendByEmail = false;
+    frmMain->MailFileName.clear();
+    if (!m_suspendert)
+        return;
+    m_suspendert = false;
+    frmMain->setEnabled(true);
+    frmMain->raise();
+    frmMain->activateWindow();
+    if (m_klokke && frmMain->tClock)
+        frmMain->tClock->start();
+    if (m_idle && frmMain->tAppOnIdle)
+        frmMain->tAppOnIdle->start();
+    if (m_aktiv && frmMain->tSjekkOmProgAktivt)
+        frmMain->tSjekkOmProgAktivt->start();
+}
+
+void TOrdreUtskriftMiljo::Skriv(const report::PageModel &sider, const QString &skriver, int skuff)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!skriver.isEmpty())
+        printer.setPrinterName(skriver);
+    if (!printer.isValid())
+        throw Error(S("Skriveren «%1» finnes ikke.").arg(skriver));
+    // Tray code 0: the printer's default tray.
+    if (skuff > 0)
+        printer.setPaperSource(QPrinter::PaperSource(skuff));
+    sider.print(printer, 0, 0, 1);
+}
+
+void TOrdreUtskriftMiljo::Forhandsvis(const report::PageModel &sider, const QString &jobb)
+{
+    auto *preview = new TfrmCustomPreview(sider, frmMain);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->sJobName = jobb;
+    preview->show();
+}
+
+// ---- printing
+
+TOrdreUtskrift::TOrdreUtskrift(TOrdreDataModule &om, TOrdreUtskriftMiljo *miljo,
+                               TFaktureringMiljo *faktureringMiljo)
+    : m_om(om), m_miljo(miljo ? miljo : &m_standard), m_faktureringMiljo(faktureringMiljo)
+{
+}
+
+TOrdreUtskrift::~TOrdreUtskrift() = default;
+
+TOrdreUtskrift::Tilbud TOrdreUtskrift::Tilbudt(const QString &JobName) const
+{
+    TFormularListe *liste = m_miljo->FormularListe();
+    const QString ext = liste ? liste->GetExtention(JobName) : QString();
+    const int status = m_om.tblOrdre->fieldByName(S("OR_STATUS")).asInteger();
+    const bool samle =
+        m_om.qryOrdreKunde && m_om.qryOrdreKunde->isActive() && !m_om.qryOrdreKunde->isEmpty() &&
+        m_om.qryOrdreKunde->fieldByName(S("KU_SAMLEFAKTURA")).asBoolean();
+    const bool fakturajobb = ext == QLatin1String("FAK") || ext == QLatin1String("KAS");
+    Tilbud t;
+    t.range = ext == QLatin1String("ORD") || (status > 3 && fakturajobb);
+    t.bulk = !m_miljo->UlmaroStyrt() && status == 3 && fakturajobb;
+    t.samleEn = t.bulk && samle;
+    return t;
+}
+
+void TOrdreUtskrift::tomKladdetabell()
+{
+    // The work copy of order lines belongs to this session: a temporary table that
+    // hides the shared one, so a print on another workstation never empties ours.
+    Connection &c = *Maindatamodule->dbMain;
+    c.exec(S("create temporary table if not exists ordrelinje_tmp "
+             "(like ordrelinje_tmp including defaults)"));
+    c.exec(S("truncate table pg_temp.ordrelinje_tmp"));
+}
+
+void TOrdreUtskrift::skrivUt(const QString &fil, const QString &skriver, int skuff, bool kopi,
+                             bool vis)
+{
+    std::unique_ptr<report::Report> r = report::Report::loadFile(fil);
+    r->setDataset(S("ORDRE"), m_om.tblOrdre);
+    r->setDataset(S("ORDRELINJE"), m_om.qryOrdrelinje);
+    if (m_om.qryOrdreKunde)
+        r->setDataset(S("KUNDE"), m_om.qryOrdreKunde);
+    if (Maindatamodule->tblInnstill)
+        r->setDataset(S("INNSTILL"), Maindatamodule->tblInnstill);
+    r->setConnection(Maindatamodule->dbMain.get());
+    r->setParameter(S("OR_ID"), m_om.tblOrdre->fieldByName(S("OR_ID")).value());
+    if (frmMain) {
+        r->floatFormat = frmMain->sFloatFormat;
+        r->dateFormat = frmMain->sDateFormat;
+    }
+    if (report::ReportElement *merke = r->element(S("lblKopi")))
+        merke->visible = kopi;
+    bAssignCopyText = kopi;
+    if (frmMain)
+        frmMain->bAssignCopyText = kopi;
+    const report::PageModel sider = r->render();
+    if (vis)
+        m_miljo->Forhandsvis(sider, QFileInfo(fil).completeBaseName());
+    else
+        m_miljo->Skriv(sider, skriver, skuff);
+}
+
+bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview, bool ShowDialog,
+                                     const QString &JobName, QString FileName)
+{
+    (void)nPrinterNo;
+    tomKladdetabell();
+    Query &hode = *m_om.tblOrdre;
+    auto h = [&hode](const char *n) -> Field & { return hode.fieldByName(QString::fromLatin1(n)); };
+    TFormularListe *liste = m_miljo->FormularListe();
+    if (!liste)
+        throw Error(S("Utskriftsjobbene er ikke lastet."));
+    const QString ext = liste->GetExtention(JobName);
+    const int status = h("OR_STATUS").asInteger();
+    const bool faktura = JobName == QLatin1String("Faktura");
+    const bool kasse = JobName == QLatin1String("Kassekvittering");
+    const bool samleKunde =
+        m_om.qryOrdreKunde && m_om.qryOrdreKunde->isActive() && !m_om.qryOrdreKunde->isEmpty() &&
+        m_om.qryOrdreKunde->fieldByName(S("KU_SAMLEFAKTURA")).asBoolean();
+
+    if (status == 8 && (faktura || kasse))
+        throw Error(S("Denne ordren er overført til en samlefaktura. Du må gå til ordren som er "
+                      "referert til i faktura fritekstfeltet for å kjøre ut utskrifter!"));
+    if (samleKunde && status < 3 && ext == QLatin1String("FAK"))
+        throw Error(S("Denne kunden er satt opp med samlefakturering. Samlefakturering gjelder "
+                      "kun for effektuerte ordrer. Effektuer ordren før du forsøker å "
+                      "fakturere!"));
+
+    auto dlg = std::make_unique<TfrmPrintDialog>(frmMain);
+    dlg->FormularListe = liste;
+    dlg->FormularPath = m_miljo->FormularPath();
+    dlg->sJobName = JobName;
+
+    const Tilbud t = Tilbudt(JobName);
+    dlg->cbGivenStatus->setText(S("Alle effektuerte"));
+    for (QWidget *w : {static_cast<QWidget *>(dlg->cbGivenStatus),
+                       static_cast<QWidget *>(dlg->cbSorterAnsatt),
+                       static_cast<QWidget *>(dlg->cbSamleFakturaAlle)}) {
+        w->setVisible(t.bulk);
+        w->setEnabled(t.bulk);
+    }
+    dlg->cbSamleFakturaEn->setVisible(t.samleEn);
+    dlg->cbSamleFakturaEn->setEnabled(t.samleEn);
+    dlg->cbCurrent->setVisible(!t.samleEn);
+    for (QWidget *w : {static_cast<QWidget *>(dlg->cbRange), static_cast<QWidget *>(dlg->edFra),
+                       static_cast<QWidget *>(dlg->lblRange), static_cast<QWidget *>(dlg->edTil),
+                       static_cast<QWidget *>(dlg->lFraTil)})
+        w->setVisible(t.range);
+    dlg->cbCurrentClick(t.bulk ? dlg->cbGivenStatus : dlg->cbCurrent);
+    const bool eFakturaAdr =
+        m_om.qryOrdreKunde && m_om.qryOrdreKunde->isActive() && !m_om.qryOrdreKunde->isEmpty() &&
+        !m_om.qryOrdreKunde->fieldByName(S("KU_EFAKTURA_ADR")).asString().trimmed().isEmpty();
+    dlg->imgEfaktura->setVisible(faktura && !m_miljo->EInvoiceSettingsOk() && eFakturaAdr);
+
+    if (!dlg->Execute(JobName, ShowDialog))
+        return false;
+
+    const bool forhandsvisValgt = dlg->cbPreview->isVisible() && dlg->cbPreview->isChecked();
+    Gjenoppretting gjenopprett{*m_miljo, m_om};
+    m_miljo->Suspender(!forhandsvisValgt);
+    const bool epost = dlg->iSendTo == 99;
+    if (frmMain)
+        frmMain->bSendByEmail = epost;
+
+    const bool rangeValgt = t.range && dlg->cbRange->isChecked() &&
+                            !dlg->edFra->text().trimmed().isEmpty() &&
+                            !dlg->edTil->text().trimmed().isEmpty();
+    const bool alleEffektuerte = t.bulk && dlg->cbGivenStatus->isChecked();
+    const bool samle =
+        t.bulk && (dlg->cbSamleFakturaEn->isChecked() || dlg->cbSamleFakturaAlle->isChecked());
+    if (alleEffektuerte || samle)
+        throw Error(S("Samlefakturering og fakturering av alle effektuerte ordrer er ikke "
+                      "tilgjengelig herfra ennå."));
+
+    // Invoicing before printing.
+    bool fakturertNaa = false;
+    if (!rangeValgt && (kasse || faktura)) {
+        TFakturering fakt(m_om, m_faktureringMiljo);
+        if (kasse && status < 4) {
+            const bool visBetaling = innstilling("IN_VIS_ORDREBETALING");
+            const bool finansiert = m_miljo->FinansiertSalg();
+            if (!fakt.IsReadyForInvoicing())
+                return false;
+            if (visBetaling && !finansiert) {
+                if (m_miljo->VisOrdrebetaling(m_om) != QDialog::Accepted)
+                    return false;
+            } else {
+                const bool avrunding = innstilling("IN_OREAVRUNDING");
+                m_om.PostPaymentGeneral(
+                    QDateTime::currentDateTime().toString(S("yyyy-MM-dd hh:mm:ss")),
+                    h("OR_ID").asInteger(), finansiert ? 120 : 1, avrunding);
+            }
+            fakt.UpdateInvoiceData(JobName);
+            fakturertNaa = true;
+        } else if (faktura) {
+            // A refused check prints nothing and is no success.
+            if (!fakt.IsReadyForInvoicing())
+                return false;
+            fakturertNaa = status < 4;
+            fakt.UpdateInvoiceData(JobName);
+        }
+    }
+
+    // Form, printer, trays and copies.
+    FileName = dlg->chosenFile();
+    const QString skriver = dlg->cbPrinter->currentText();
+    if (dlg->cbPrinter->currentIndex() >= 0)
+        liste->SetPrinterName(JobName, skriver);
+    bPreview = dlg->cbPreview->isChecked();
+    liste->SetPreview(JobName, bPreview);
+    liste->SetUserPreferredFileName(JobName, QFileInfo(FileName).fileName());
+    if (faktura && !h("OR_KU_ID").isNull()) {
+        const QString egen =
+            Maindatamodule->dbMain
+                ->scalar(S("select ku_fakturaformular from kunde where ku_id = :id"),
+                         {{S("id"), h("OR_KU_ID").asInteger()}})
+                .toString()
+                .trimmed();
+        // Only a plain file name of the forms folder counts.
+        if (!egen.isEmpty() && QFileInfo(egen).fileName() == egen) {
+            const QString fil = QDir(m_miljo->FormularPath()).filePath(egen);
+            if (QFileInfo::exists(fil))
+                FileName = fil;
+        }
+    }
+    const QVector<int> bins = m_miljo->BinNumbers();
+    auto skuff = [&bins](int i) { return i >= 0 && i < bins.size() ? bins.at(i) : 0; };
+    const int skuff1 = skuff(dlg->cbOutputBin->currentIndex());
+    const int skuff2 = skuff(dlg->cbOutputBin2->currentIndex());
+    if (dlg->medCopies->value() != liste->GetCopies(JobName))
+        liste->SetCopies(JobName, dlg->medCopies->value());
+    const int kopier = ShowDialog ? liste->GetCopies(JobName) : nCopies;
+    liste->SetPrinterNo(JobName, dlg->cbPrinter->currentIndex());
+    const int fra = dlg->edFra->text().trimmed().toInt();
+    const int til = dlg->edTil->text().trimmed().toInt();
+    dlg.reset();
+
+    // Printing: one copy per print call.
+    bAssignCopyText = false;
+    int gjenstaar = kopier - 1;
+    m_om.bCheckQty = false;
+    if (rangeValgt) {
+        for (int n = fra; n <= til; ++n) {
+            const bool bekreftelse = JobName == QLatin1String("Ordrebekreftelse");
+            if (!m_om.LocateOrder(bekreftelse ? S("OR_ORDRENUMMER") : S("OR_FAKTURANR"), n))
+                continue;
+            hode.refreshRecord();
+            QString jobb = JobName;
+            if (!bekreftelse)
+                jobb = h("OR_BT_ID").asInteger() == 1 ? S("Kassekvittering") : S("Faktura");
+            QString fil = liste->GetFileToUse(jobb);
+            if (!QFileInfo(fil).fileName().contains(QLatin1Char('.')))
+                fil += jobb == QLatin1String("Kassekvittering") ? S(".KAS") : S(".FAK");
+            skrivUt(fil, skriver, skuff1, false, false);
+        }
+        return true;
+    }
+    ControlsDisabled frakoblet(hode);
+    if (gjenstaar >= 0) {
+        const bool kopi = kasse && !fakturertNaa;
+        const bool vis = bPreview || epost;
+        skrivUt(FileName, skriver, skuff1, kopi, vis);
+        if (!vis)
+            for (; gjenstaar > 0; --gjenstaar)
+                skrivUt(FileName, skriver, skuff2, kasse, false);
+    }
+    return true;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+namespace platform::report {
+class PageModel;
+}
+class TFakturering;
+class TFaktureringMiljo;
+class TFormularListe;
+class TOrdreDataModule;
+
+// What printing an order form needs of the main window. The default reads the main
+// window when there is one; without it nothing is suspended and nothing is shown.
+class TOrdreUtskriftMiljo
+{
+public:
+    virtual ~TOrdreUtskriftMiljo() = default;
+    virtual bool UlmaroStyrt() const;
+    virtual bool EInvoiceSettingsOk() const;
+    virtual bool FinansiertSalg() const; // a financed sale is being completed
+    virtual QString FormularPath() const;
+    virtual TFormularListe *FormularListe() const;
+    // The trays of the print dialog's list as the printer's bin codes, by position.
+    virtual QVector<int> BinNumbers() const;
+    // The payment dialog of the main window on the current order; its result.
+    virtual int VisOrdrebetaling(TOrdreDataModule &om);
+    // From the dialog's confirmation to the end of printing: the main window is
+    // disabled and its timers stopped (and, unless previewing, its actions suspended);
+    // Gjenopprett undoes all of it.
+    virtual void Suspender(bool handlinger);
+    virtual void Gjenopprett();
+    // One copy of the rendered form on the printer and tray given.
+    virtual void Skriv(const platform::report::PageModel &sider, const QString &skriver,
+                       int skuff);
+    // The preview window of the rendered form.
+    virtual void Forhandsvis(const platform::report::PageModel &sider, const QString &jobb);
+
+private:
+    bool m_suspendert = false;
+    bool m_klokke = false, m_idle = false, m_aktiv = false;
+};
+
+// Prints one document of a print job for the current order of the module: refuses what
+// may not print, shows the job's print dialog, invoices an invoice or cash receipt
+// first (taking the payment of a cash sale) and prints one copy per print call.
+class TOrdreUtskrift
+{
+public:
+    TOrdreUtskrift(TOrdreDataModule &om, TOrdreUtskriftMiljo *miljo = nullptr,
+                   TFaktureringMiljo *faktureringMiljo = nullptr);
+    ~TOrdreUtskrift();
+
+    // True when the dialog was confirmed and, for a cash receipt, the payment was not
+    // cancelled nor the invoicing check refused. Raises platform::Error for the two
+    // refusals and for a fault while printing (an invoice made before stays invoiced).
+    bool PrintFormularet(int nPrinterNo, int nCopies, bool bPreview, bool ShowDialog,
+                         const QString &JobName, QString FileName);
+
+    // The offer flags of the dialog for the current order and a job.
+    struct Tilbud
+    {
+        bool range = false, bulk = false, samleEn = false;
+    };
+    Tilbud Tilbudt(const QString &JobName) const;
+
+    // Set by the last print call: the copy mark was printed.
+    bool bAssignCopyText = false;
+
+private:
+    void tomKladdetabell();
+    void skrivUt(const QString &fil, const QString &skriver, int skuff, bool kopi, bool vis);
+
+    TOrdreDataModule &m_om;
+    TOrdreUtskriftMiljo m_standard;
+    TOrdreUtskriftMiljo *m_miljo;
+    TFaktureringMiljo *m_faktureringMiljo;
+};
