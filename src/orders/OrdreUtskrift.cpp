@@ -200,9 +200,9 @@ void TOrdreUtskrift::tomKladdetabell()
     // The work copy of order lines belongs to this session: a temporary table that
     // hides the shared one, so a print on another workstation never empties ours.
     Connection &c = *Maindatamodule->dbMain;
-    c.exec(S("create temporary table if not exists ordrelinje_tmp "
-             "(like ordrelinje_tmp including defaults)"));
-    c.exec(S("truncate table pg_temp.ordrelinje_tmp"));
+    c.execScript(S("create temporary table if not exists ordrelinje_tmp "
+                   "(like ordrelinje_tmp including defaults);"
+                   "truncate table pg_temp.ordrelinje_tmp;"));
 }
 
 void TOrdreUtskrift::skrivUt(const QString &fil, const QString &skriver, int skuff, bool kopi,

@@ -1,0 +1,501 @@
+#include "documents/Printers.h"
+#include "documents/StandardForms.h"
+#include "foundation/Maindatamodule.h"
+#include "orders/Fakturering.h"
+#include "orders/Formular.h"
+#include "orders/OrdreDataModule.h"
+#include "orders/OrdreUtskrift.h"
+#include "platform/data/query.h"
+#include "platform/data/table.h"
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "platform/report/pages.h"
+#include "scriptedprompt.h"
+#include "testdatabase.h"
+#include "testenv.h"
+
+#include <QDialog>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <ctime>
+
+using namespace platform;
+
+namespace {
+
+QString T(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+// A1 is stock-managed with 2 in stock; customer 500 buys on 14 days' credit, 510 is a
+// collective-invoice customer.
+const char *shopRows = R"(
+insert into kunde (ku_id, ku_navn) values (100, 'Avdeling Sentrum');
+insert into avdeling (av_ku_id, av_id, av_aktiv) values (100, 1, 1);
+insert into betalingsbetingelse (bt_id, bt_navn, bt_dagerkreditt) values (1, 'Kontant', 0), (3, '14 dager', 14);
+insert into leveringsbetingelse (lb_id, lb_navn) values (1, 'Hentes') on conflict do nothing;
+insert into kunde (ku_id, ku_navn, ku_bt_id) values (500, 'Ola Nordmann', 3);
+insert into kunde (ku_id, ku_navn, ku_bt_id, ku_samlefaktura) values (510, 'Samle AS', 3, 1);
+insert into varegruppe (vg_id, vg_navn) values (5, 'Deler');
+insert into vare (va_id, va_navn, va_vg_id, va_lagerstyres, va_mvakode) values
+  ('A1', 'Vinterdekk Nokian', 5, 1, 1), ('B1', 'Ventil', 5, 0, 1);
+update beholdning set bh_antall = 2 where bh_av_ku_id = 100;
+delete from ansatt;
+insert into ansatt (an_id, an_navn, an_av_ku_id, an_ra_id) values (7, 'Kari', 100, null);
+update innstill set in_navn = 'Berg Bil og Dekk AS', in_mvasats = 25, in_oreavrunding = 0,
+  in_av_ku_id = 100, in_kontant_ku_id = 500, in_velgkontaktkunde = 0, in_fast_va_id = null,
+  in_leveringskontroll = 0, in_lager_avd_advarsel_faktura = 0, in_ku_fakt_advarsel = 0,
+  in_slette_ordrer = 0, in_miljo_va_id = null, in_miljo_avgift = 0, in_fakturagebyr = 0,
+  in_vis_ordrebetaling = 0;
+delete from ledigid where li_navn in ('OR_FAKTURANR', 'OR_KONTANTNR');
+insert into ledigid (li_navn, li_nesteid) values ('OR_FAKTURANR', 700);
+)";
+
+class TestContext : public TOrdreContext
+{
+public:
+    bool StandardInstalled() const override { return true; }
+    bool DekkInstalled() const override { return false; }
+    bool TovrikInstalled() const override { return false; }
+    bool UlmaroStyrt() const override { return false; }
+    int LoginAnId() const override { return 7; }
+    int LoginRaId() const override { return 0; }
+    int LoginAvKuId() const override { return 100; }
+    bool MakeSameOrder() const override { return false; }
+    int LastOrKuId() const override { return -1; }
+    int LastOrBileierId() const override { return -1; }
+    QString DokPath() const override { return QString(); }
+    bool KidEgenDef() const override { return false; }
+    void SetAskQuestion(bool) override {}
+    void ShowOrderWindow() override {}
+    bool SystemPasswordOk(const QString &) override { return false; }
+};
+
+QString pdfToText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(-1);
+    return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0x00A0), QLatin1Char(' '));
+}
+
+// Every print call renders to a PDF of its own; the text, printer and tray are kept.
+class TestMiljo : public TOrdreUtskriftMiljo
+{
+public:
+    struct Utskrift
+    {
+        QString tekst, skriver;
+        int skuff = 0;
+        bool forhandsvist = false;
+    };
+    QString mappe, formularer;
+    TFormularListe *liste = nullptr;
+    bool ulmaro = false;
+    int betaling = QDialog::Rejected, betalingVist = 0, suspendert = 0, gjenopprettet = 0;
+    QVector<int> bins{15, 4, 7};
+    QList<Utskrift> utskrifter;
+
+    bool UlmaroStyrt() const override { return ulmaro; }
+    QString FormularPath() const override { return formularer; }
+    TFormularListe *FormularListe() const override { return liste; }
+    QVector<int> BinNumbers() const override { return bins; }
+    int VisOrdrebetaling(TOrdreDataModule &) override
+    {
+        ++betalingVist;
+        return betaling;
+    }
+    void Suspender(bool) override { ++suspendert; }
+    void Gjenopprett() override { ++gjenopprettet; }
+    void lagre(const report::PageModel &sider, const QString &skriver, int skuff, bool vis)
+    {
+        const QString fil = mappe + QStringLiteral("/u%1.pdf").arg(utskrifter.size());
+        sider.exportPdf(fil);
+        utskrifter.append({pdfToText(fil), skriver, skuff, vis});
+    }
+    void Skriv(const report::PageModel &sider, const QString &skriver, int skuff) override
+    {
+        lagre(sider, skriver, skuff, false);
+    }
+    void Forhandsvis(const report::PageModel &sider, const QString &) override
+    {
+        lagre(sider, QString(), 0, true);
+    }
+};
+
+struct Fixture
+{
+    testsupport::TestDatabase db;
+    TMaindatamodule dm;
+    TestContext ctx;
+    TestMiljo miljo;
+    TFormularListe liste;
+    QTemporaryDir dir;
+    std::unique_ptr<TOrdreDataModule> om;
+    std::unique_ptr<TOrdreUtskrift> u;
+    testsupport::ScriptedPrompt prompt;
+
+    Fixture()
+    {
+        dm.sServer = testsupport::TestDatabase::socketDir();
+        dm.sDatabase = db.name();
+        dm.dbMain->open();
+        dm.dbMain->execScript(T(shopRows));
+        Maindatamodule = &dm;
+        dm.tblInnstill->open();
+        om = std::make_unique<TOrdreDataModule>();
+        om->SetContext(&ctx);
+        OrdreDataModule = om.get();
+        miljo.mappe = dir.path();
+        miljo.formularer = dir.filePath(QStringLiteral("Formular")) + QLatin1Char('/');
+        StandardForms::install(miljo.formularer);
+        const QString folder = miljo.formularer;
+        liste.formularPath = [folder] { return folder; };
+        struct Jobb
+        {
+            const char *navn, *ext, *fil;
+        };
+        for (const Jobb &j : {Jobb{"Faktura", "FAK", "Faktura.FAK"},
+                              Jobb{"Kassekvittering", "KAS", "Kassekvittering.KAS"},
+                              Jobb{"Tilbud", "TIL", "Tilbud.TIL"},
+                              Jobb{"Arbeidsseddel", "ARB", "Arbeidsordre.ARB"},
+                              Jobb{"Ordrebekreftelse", "ORD", "Ordrebekreftelse.ORD"}}) {
+            TFormular *f = liste.Add();
+            f->JobName = T(j.navn);
+            f->Extention = T(j.ext);
+            f->UserPreferredFileName = T(j.fil);
+            f->Preview = false;
+            Registry reg;
+            const QString key = QStringLiteral("Printjob\\") + f->JobName;
+            reg.writeBool(key, QStringLiteral("Preview"), false);
+            reg.writeInteger(key, QStringLiteral("OutputBin"), 1);
+            reg.writeInteger(key, QStringLiteral("OutputBin2"), 2);
+        }
+        miljo.liste = &liste;
+        u = std::make_unique<TOrdreUtskrift>(*om, &miljo);
+    }
+    ~Fixture()
+    {
+        u.reset();
+        om.reset();
+        Maindatamodule = nullptr;
+    }
+    void sql(const QString &s)
+    {
+        if (!s.isEmpty())
+            dm.dbMain->execScript(s);
+    }
+    QVariant scalar(const QString &s) { return dm.dbMain->scalar(s); }
+    // Order id 10 (number 1010) with one tyre at 361.00 (451.25 with VAT).
+    void ordre(int status, int kunde = 500, int btId = 3)
+    {
+        sql(QStringLiteral(
+                "insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bt_id, or_lb_id, "
+                "or_fra_av_ku_id, or_dato, or_status, or_mvasats, or_mvaberegnes, or_an_id, "
+                "or_internfaktura, or_vare_alltid_med) values "
+                "(10, 1010, %1, %2, 1, 100, localtimestamp, %3, 25, 1, 7, 0, 1);"
+                "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_bestilt, "
+                "ol_levert, ol_pris, ol_rabattprosent, ol_mvakode, ol_enhet, ol_linjenr) values "
+                "(90001, 10, 'A1', 'Vinterdekk Nokian', 1, 1, 361, 0, 1, 'STK', 1);")
+                .arg(kunde)
+                .arg(btId)
+                .arg(status));
+        QVERIFY(om->LocateOrder(QStringLiteral("OR_ID"), 10));
+    }
+    int status() { return scalar(QStringLiteral("select or_status from ordre where or_id = 10")).toInt(); }
+    bool skriv(const QString &jobb, int kopier = 1)
+    {
+        return u->PrintFormularet(-1, kopier, false, false, jobb, QString());
+    }
+};
+
+} // namespace
+
+class tst_Utskrift : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestEnvironment> env;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("TZ", "Europe/Oslo");
+        tzset();
+        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        env = std::make_unique<testsupport::TestEnvironment>();
+        Printers::setInstalledForTesting({QStringLiteral("Skranke"), QStringLiteral("Verksted")},
+                                         QStringLiteral("Skranke"));
+    }
+    void init() { env->clearSettings(); }
+
+    // What may not print is refused before the dialog; other jobs of the order print.
+    void refusals_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("kunde");
+        QTest::addColumn<QString>("jobb");
+        QTest::addColumn<QString>("feil"); // empty: it prints
+
+        const QString samlet = T("Denne ordren er overført til en samlefaktura. Du må gå til "
+                                 "ordren som er referert til i faktura fritekstfeltet for å "
+                                 "kjøre ut utskrifter!");
+        const QString samleKunde =
+            T("Denne kunden er satt opp med samlefakturering. Samlefakturering gjelder kun for "
+              "effektuerte ordrer. Effektuer ordren før du forsøker å fakturere!");
+        QTest::newRow("collected, invoice") << 8 << 500 << T("Faktura") << samlet;
+        QTest::newRow("collected, cash receipt") << 8 << 500 << T("Kassekvittering") << samlet;
+        QTest::newRow("collected, work order") << 8 << 500 << T("Arbeidsseddel") << QString();
+        QTest::newRow("collective customer, order") << 2 << 510 << T("Faktura") << samleKunde;
+        QTest::newRow("collective customer, quote") << 0 << 510 << T("Tilbud") << QString();
+    }
+    void refusals()
+    {
+        QFETCH(int, status);
+        QFETCH(int, kunde);
+        QFETCH(QString, jobb);
+        QFETCH(QString, feil);
+        Fixture fx;
+        fx.ordre(status, kunde);
+        QString gitt;
+        try {
+            QVERIFY(fx.skriv(jobb));
+        } catch (const Error &e) {
+            gitt = e.message();
+        }
+        QCOMPARE(gitt, feil);
+        QCOMPARE(fx.miljo.utskrifter.size(), feil.isEmpty() ? 1 : 0);
+        QCOMPARE(fx.status(), status);
+        QCOMPARE(fx.miljo.suspendert, feil.isEmpty() ? 1 : 0);
+        QCOMPARE(fx.miljo.gjenopprettet, fx.miljo.suspendert);
+    }
+
+    void offers_data()
+    {
+        QTest::addColumn<QString>("jobb");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("kunde");
+        QTest::addColumn<bool>("ulmaro");
+        QTest::addColumn<bool>("range");
+        QTest::addColumn<bool>("bulk");
+        QTest::addColumn<bool>("samleEn");
+        QTest::newRow("confirmation") << T("Ordrebekreftelse") << 1 << 500 << false << true
+                                      << false << false;
+        QTest::newRow("invoice of an order") << T("Faktura") << 2 << 500 << false << false
+                                             << false << false;
+        QTest::newRow("effectuated") << T("Faktura") << 3 << 500 << false << false << true
+                                     << false;
+        QTest::newRow("effectuated, collective") << T("Kassekvittering") << 3 << 510 << false
+                                                 << false << true << true;
+        QTest::newRow("effectuated, central") << T("Faktura") << 3 << 510 << true << false
+                                              << false << false;
+        QTest::newRow("invoiced") << T("Kassekvittering") << 4 << 500 << false << true << false
+                                  << false;
+        QTest::newRow("quote of an invoiced order") << T("Tilbud") << 4 << 500 << false << false
+                                                    << false << false;
+    }
+    void offers()
+    {
+        QFETCH(QString, jobb);
+        QFETCH(int, status);
+        QFETCH(int, kunde);
+        QFETCH(bool, ulmaro);
+        Fixture fx;
+        fx.miljo.ulmaro = ulmaro;
+        fx.ordre(status, kunde);
+        const TOrdreUtskrift::Tilbud t = fx.u->Tilbudt(jobb);
+        QTEST(t.range, "range");
+        QTEST(t.bulk, "bulk");
+        QTEST(t.samleEn, "samleEn");
+    }
+
+    // The main road: an order becomes an invoice with the next number, a due date and
+    // KID, the stock goes down, and the printed form shows it.
+    void invoicePrintsAfterInvoicing()
+    {
+        Fixture fx;
+        fx.ordre(2);
+        QVERIFY(fx.skriv(T("Faktura")));
+        QCOMPARE(fx.status(), 4);
+        QCOMPARE(fx.scalar(QStringLiteral("select or_fakturanr from ordre where or_id = 10")).toInt(),
+                 700);
+        QCOMPARE(fx.scalar(QStringLiteral("select or_forfallsdato::date - or_fakturadato::date "
+                                          "from ordre where or_id = 10"))
+                     .toInt(),
+                 14);
+        QCOMPARE(fx.scalar(QStringLiteral("select bh_antall from beholdning where bh_va_id = 'A1' "
+                                          "and bh_av_ku_id = 100"))
+                     .toDouble(),
+                 1.0);
+        QCOMPARE(fx.miljo.utskrifter.size(), 1);
+        const QString tekst = fx.miljo.utskrifter.at(0).tekst;
+        QVERIFY2(tekst.contains(QStringLiteral("FAKTURA")), qPrintable(tekst));
+        QVERIFY2(tekst.contains(QStringLiteral("700")), qPrintable(tekst));
+        QVERIFY2(tekst.contains(QStringLiteral("451,25")), qPrintable(tekst));
+        const QString kid = fx.om->tblOrdre->fieldByName(QStringLiteral("KID")).asString();
+        QVERIFY(!kid.isEmpty());
+        QVERIFY2(tekst.contains(kid), qPrintable(tekst));
+        QCOMPARE(fx.miljo.utskrifter.at(0).skriver, QStringLiteral("Skranke"));
+        QCOMPARE(fx.miljo.utskrifter.at(0).skuff, 4);
+        QCOMPARE(fx.miljo.gjenopprettet, 1);
+        QVERIFY(fx.om->bCheckQty);
+        // Printed again: no new number.
+        QVERIFY(fx.skriv(T("Faktura")));
+        QCOMPARE(fx.scalar(QStringLiteral("select or_fakturanr from ordre where or_id = 10")).toInt(),
+                 700);
+    }
+
+    // An order that fails the invoicing check keeps its status and nothing prints: the
+    // call fails.
+    void refusedCheckPrintsNothing()
+    {
+        Fixture fx;
+        fx.sql(QStringLiteral("update innstill set in_leveringskontroll = 1;"));
+        fx.dm.tblInnstill->refresh();
+        fx.ordre(2);
+        fx.sql(QStringLiteral("update ordrelinje set ol_levert = 3, ol_bestilt = 3 where ol_id = 90001;"));
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 10));
+        fx.om->tblOrdre->refreshRecord();
+        QVERIFY(!fx.skriv(T("Faktura")));
+        QVERIFY(fx.status() < 3);
+        QVERIFY(fx.scalar(QStringLiteral("select or_fakturanr from ordre where or_id = 10")).isNull());
+        QCOMPARE(fx.miljo.utskrifter.size(), 0);
+        QCOMPARE(fx.miljo.gjenopprettet, 1);
+        QVERIFY(fx.prompt.texts().contains(
+            T("Ordren kan ikke faktureres, fordi alle varene kan ikke leveres")));
+    }
+
+    // A cash sale without the payment dialog is paid in full, invoiced and printed; a
+    // reprint takes no payment and carries "KOPI".
+    void cashReceiptAndReprint()
+    {
+        Fixture fx;
+        fx.ordre(2, 500, 1);
+        QVERIFY(fx.skriv(T("Kassekvittering")));
+        QCOMPARE(fx.status(), 4);
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from betaling where be_or_id = 10 "
+                                          "and be_bf_id = 1"))
+                     .toInt(),
+                 1);
+        QCOMPARE(fx.miljo.utskrifter.size(), 1);
+        QVERIFY2(fx.miljo.utskrifter.at(0).tekst.contains(QStringLiteral("KVITTERING")),
+                 qPrintable(fx.miljo.utskrifter.at(0).tekst));
+        QVERIFY(!fx.miljo.utskrifter.at(0).tekst.contains(QStringLiteral("KOPI")));
+        QVERIFY(!fx.u->bAssignCopyText);
+
+        QVERIFY(fx.skriv(T("Kassekvittering")));
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from betaling where be_or_id = 10"))
+                     .toInt(),
+                 1);
+        QCOMPARE(fx.miljo.utskrifter.size(), 2);
+        QVERIFY2(fx.miljo.utskrifter.at(1).tekst.contains(QStringLiteral("KOPI")),
+                 qPrintable(fx.miljo.utskrifter.at(1).tekst));
+        QCOMPARE(fx.miljo.betalingVist, 0);
+    }
+
+    // With the payment dialog: cancelling it leaves the order unpaid and unprinted.
+    void cashReceiptThroughThePaymentDialog_data()
+    {
+        QTest::addColumn<int>("svar");
+        QTest::addColumn<bool>("resultat");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("utskrifter");
+        QTest::newRow("ok") << int(QDialog::Accepted) << true << 4 << 1;
+        QTest::newRow("cancelled") << int(QDialog::Rejected) << false << 3 << 0;
+    }
+    void cashReceiptThroughThePaymentDialog()
+    {
+        QFETCH(int, svar);
+        Fixture fx;
+        fx.sql(QStringLiteral("update innstill set in_vis_ordrebetaling = 1;"));
+        fx.dm.tblInnstill->refresh();
+        fx.miljo.betaling = svar;
+        fx.ordre(2, 500, 1);
+        QTEST(fx.skriv(T("Kassekvittering")), "resultat");
+        QCOMPARE(fx.miljo.betalingVist, 1);
+        QTEST(fx.status(), "status");
+        QTEST(int(fx.miljo.utskrifter.size()), "utskrifter");
+        QCOMPARE(fx.miljo.gjenopprettet, 1);
+    }
+
+    // A quote prints without touching the order.
+    void quotePrintsWithoutChangingStatus()
+    {
+        Fixture fx;
+        fx.ordre(0);
+        QVERIFY(fx.skriv(T("Tilbud")));
+        QCOMPARE(fx.status(), 0);
+        QCOMPARE(fx.miljo.utskrifter.size(), 1);
+        QVERIFY(fx.scalar(QStringLiteral("select or_fakturanr from ordre where or_id = 10")).isNull());
+    }
+
+    // One copy per print call: the first on tray 1, the rest on tray 2; every further
+    // copy of a cash receipt carries the copy mark.
+    void copiesPrintOneByOne_data()
+    {
+        QTest::addColumn<QString>("jobb");
+        QTest::addColumn<int>("bt");
+        QTest::newRow("invoice") << T("Faktura") << 3;
+        QTest::newRow("cash receipt") << T("Kassekvittering") << 1;
+    }
+    void copiesPrintOneByOne()
+    {
+        QFETCH(QString, jobb);
+        QFETCH(int, bt);
+        Fixture fx;
+        fx.ordre(2, 500, bt);
+        QVERIFY(fx.skriv(jobb, 3));
+        QCOMPARE(fx.miljo.utskrifter.size(), 3);
+        QCOMPARE(fx.miljo.utskrifter.at(0).skuff, 4);
+        QCOMPARE(fx.miljo.utskrifter.at(1).skuff, 7);
+        QCOMPARE(fx.miljo.utskrifter.at(2).skuff, 7);
+        const bool kasse = jobb == QLatin1String("Kassekvittering");
+        QVERIFY(!fx.miljo.utskrifter.at(0).tekst.contains(QStringLiteral("KOPI")));
+        QCOMPARE(fx.miljo.utskrifter.at(1).tekst.contains(QStringLiteral("KOPI")), kasse);
+        QCOMPARE(fx.miljo.utskrifter.at(2).tekst.contains(QStringLiteral("KOPI")), kasse);
+    }
+
+    // The customer's own invoice form wins over the dialog's; one naming a missing file
+    // is ignored.
+    void customersOwnInvoiceForm_data()
+    {
+        QTest::addColumn<QString>("formular");
+        QTest::addColumn<bool>("giro");
+        QTest::newRow("own form") << T("Faktura_med_giro.FAK") << true;
+        QTest::newRow("missing form") << T("Borte.FAK") << false;
+        QTest::newRow("none") << QString() << false;
+    }
+    void customersOwnInvoiceForm()
+    {
+        QFETCH(QString, formular);
+        QFETCH(bool, giro);
+        Fixture fx;
+        fx.dm.dbMain->exec(QStringLiteral("update kunde set ku_fakturaformular = :f where ku_id = 500"),
+                           {{QStringLiteral("f"), formular}});
+        fx.ordre(2);
+        QVERIFY(fx.skriv(T("Faktura")));
+        QCOMPARE(fx.miljo.utskrifter.size(), 1);
+        const QString tekst = fx.miljo.utskrifter.at(0).tekst.toLower();
+        QVERIFY2(tekst.contains(QStringLiteral("giro")) == giro, qPrintable(tekst));
+    }
+
+    // The work copy of order lines is this session's own: printing empties it and leaves
+    // the table other workstations see alone.
+    void scratchTableIsOurOwn()
+    {
+        Fixture fx;
+        fx.ordre(0);
+        fx.sql(QStringLiteral("insert into ordrelinje_tmp (ol_id, ol_or_id) values (1, 99);"));
+        QVERIFY(fx.skriv(T("Tilbud")));
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from public.ordrelinje_tmp")).toInt(), 1);
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from ordrelinje_tmp")).toInt(), 0);
+        fx.sql(QStringLiteral("insert into ordrelinje_tmp (ol_id, ol_or_id) values (2, 10);"));
+        QVERIFY(fx.skriv(T("Tilbud")));
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from ordrelinje_tmp")).toInt(), 0);
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from public.ordrelinje_tmp")).toInt(), 1);
+    }
+};
+
+QTEST_MAIN(tst_Utskrift)
+#include "tst_utskrift.moc"
