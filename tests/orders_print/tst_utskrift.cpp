@@ -14,8 +14,12 @@
 #include "testdatabase.h"
 #include "testenv.h"
 
+#include <QCheckBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <ctime>
@@ -102,10 +106,11 @@ public:
     QString FormularPath() const override { return formularer; }
     TFormularListe *FormularListe() const override { return liste; }
     QVector<int> BinNumbers() const override { return bins; }
-    int VisOrdrebetaling(TOrdreDataModule &) override
+    bool ekteBetaling = false; // the real payment dialog
+    int VisOrdrebetaling(TOrdreDataModule &om) override
     {
         ++betalingVist;
-        return betaling;
+        return ekteBetaling ? TOrdreUtskriftMiljo::VisOrdrebetaling(om) : betaling;
     }
     void Suspender(bool) override { ++suspendert; }
     void Gjenopprett() override { ++gjenopprettet; }
@@ -416,6 +421,84 @@ private Q_SLOTS:
         QCOMPARE(fx.miljo.betalingVist, 1);
         QTEST(fx.status(), "status");
         QTEST(int(fx.miljo.utskrifter.size()), "utskrifter");
+        QCOMPARE(fx.miljo.gjenopprettet, 1);
+    }
+
+    // The payment dialog itself: 451.25 paid with 500 asks about the change, posts the
+    // 500 and the change as cash is stored (whole kroner), and the receipt prints.
+    void cashPaidWithChangeThroughTheDialog()
+    {
+        Fixture fx;
+        fx.sql(QStringLiteral("update innstill set in_vis_ordrebetaling = 1;"));
+        fx.dm.tblInnstill->refresh();
+        fx.miljo.ekteBetaling = true;
+        fx.ordre(2, 500, 1);
+        fx.prompt.answer(Button::Yes);
+        fx.prompt.onDialog(QStringLiteral("frmOrdrebetaling"), [](QDialog &d) {
+            d.show();
+            auto *kontant = d.findChild<QLineEdit *>(QStringLiteral("Bet2Belop"));
+            if (!kontant)
+                return -1;
+            kontant->setFocus();
+            kontant->selectAll();
+            QTest::keyClicks(kontant, QStringLiteral("500"));
+            QTest::keyClick(kontant, Qt::Key_Return);
+            const int r = d.isVisible() ? -1 : d.result();
+            d.hide();
+            return r;
+        });
+        QVERIFY(fx.skriv(T("Kassekvittering")));
+        QVERIFY(fx.prompt.texts().contains(T("Vil du utbetale kr. 48,75 i kontanter til kunde?")));
+        QStringList betalt;
+        QSqlQuery q = fx.dm.dbMain->exec(QStringLiteral(
+            "select be_bf_id, be_belop from betaling where be_or_id = 10 order by be_id"));
+        while (q.next())
+            betalt << QStringLiteral("%1 %2").arg(q.value(0).toInt()).arg(q.value(1).toDouble(), 0, 'f', 2);
+        QCOMPARE(betalt, (QStringList{QStringLiteral("1 500.00"), QStringLiteral("1 -49.00")}));
+        QCOMPARE(fx.status(), 4);
+        QCOMPARE(fx.miljo.utskrifter.size(), 1);
+        QVERIFY(!fx.miljo.utskrifter.at(0).tekst.contains(QStringLiteral("KOPI")));
+    }
+
+    // A range of invoice numbers prints each invoice found on its own job's form,
+    // skipping the numbers that do not exist; a range upside down prints nothing.
+    void invoiceRange_data()
+    {
+        QTest::addColumn<QString>("fra");
+        QTest::addColumn<QString>("til");
+        QTest::addColumn<QStringList>("titler");
+        QTest::newRow("both and a gap") << T("699") << T("702")
+                                        << QStringList{T("FAKTURA"), T("KVITTERING")};
+        QTest::newRow("one") << T("701") << T("701") << QStringList{T("KVITTERING")};
+        QTest::newRow("upside down") << T("702") << T("699") << QStringList();
+    }
+    void invoiceRange()
+    {
+        QFETCH(QString, fra);
+        QFETCH(QString, til);
+        QFETCH(QStringList, titler);
+        Fixture fx;
+        fx.sql(QStringLiteral(
+            "insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bt_id, or_lb_id, "
+            "or_fra_av_ku_id, or_dato, or_status, or_mvasats, or_an_id, or_internfaktura, "
+            "or_fakturanr, or_fakturadato) values "
+            "(11, 1011, 500, 3, 1, 100, localtimestamp, 4, 25, 7, 0, 700, localtimestamp),"
+            "(12, 1012, 500, 1, 1, 100, localtimestamp, 4, 25, 7, 0, 701, localtimestamp);"));
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 11));
+        fx.prompt.onDialog(QStringLiteral("frmPrintDialog"), [&](QDialog &d) {
+            d.show();
+            d.findChild<QRadioButton *>(QStringLiteral("cbRange"))->click();
+            d.findChild<QLineEdit *>(QStringLiteral("edFra"))->setText(fra);
+            d.findChild<QLineEdit *>(QStringLiteral("edTil"))->setText(til);
+            d.hide();
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(fx.u->PrintFormularet(-1, 1, false, true, T("Faktura"), QString()));
+        QStringList gitt;
+        for (const auto &u : fx.miljo.utskrifter)
+            gitt << (u.tekst.contains(QStringLiteral("FAKTURA")) ? T("FAKTURA") : T("KVITTERING"));
+        QCOMPARE(gitt, titler);
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from betaling")).toInt(), 0);
         QCOMPARE(fx.miljo.gjenopprettet, 1);
     }
 
