@@ -193,6 +193,34 @@ TVareDatamodule::TVareDatamodule(QObject *parent) : QObject(parent)
                              "null then 0 else vg_mor_vg_id end,-1), vg_navn"));
     dsVaregruppeSok = source("dsVaregruppeSok", qryVaregruppeSok);
 
+    // Invoiced, exported and internally invoiced lines, by the invoice date's year, month
+    // and ISO week.
+    auto statistikk = [](const char *where) {
+        return QStringLiteral(
+                   "select extract(year from o.or_fakturadato)::int as Vs_Aar,\n"
+                   "       extract(month from o.or_fakturadato)::int as Vs_Mnd,\n"
+                   "       extract(week from o.or_fakturadato)::int as Vs_Uke,\n"
+                   "       sum(coalesce(l.ol_levert, 0) * coalesce(l.ol_pris, 0)\n"
+                   "           * (100 - coalesce(l.ol_rabattprosent, 0)) / 100) as Vs_OmsEksMva,\n"
+                   "       sum(coalesce(l.ol_levert, 0) * coalesce(l.ol_pris, 0)\n"
+                   "           * (100 - coalesce(l.ol_rabattprosent, 0)) / 100\n"
+                   "           - coalesce(l.ol_levert, 0) * coalesce(l.ol_kostpris, 0)) as "
+                   "Vs_Dekningsbidrag,\n"
+                   "       sum(coalesce(l.ol_levert, 0)) as Vs_Antall\n"
+                   "from ordrelinje l join ordre o on o.or_id = l.ol_or_id\n") +
+               QString::fromLatin1(where) +
+               QStringLiteral("\n  and o.or_status in (4, 5, 7) and o.or_fakturadato is not null\n"
+                              "group by 1, 2, 3\norder by 1, 2, 3");
+    };
+    qryStatistikk = query("qryStatistikk", statistikk("where l.ol_va_id = :va_id"));
+    qryStatistikk->setReadOnly(true);
+    qryStatistikk->setMasterSource(dsVare);
+    qryVaregruppeStatistikk =
+        query("qryVaregruppeStatistikk",
+              statistikk("join vare va on va.va_id = l.ol_va_id\n"
+                         "where va.va_vg_id in (select item from fnexpand(:vg_id))"));
+    qryVaregruppeStatistikk->setReadOnly(true);
+
     // Stock.
     qryBeholdning = query("qryBeholdning", S(kBeholdningSql));
     qryBeholdning->setUpdateTable(QStringLiteral("beholdning"));

@@ -63,6 +63,10 @@ public:
     platform::Table *tblVaregruppe = nullptr;
     platform::DataSource *dsVaregruppe = nullptr;
     platform::Query *qryVaregruppeSok = nullptr;
+    // Sales per invoice year, month and week of the current article, and of every
+    // article of a group and its subgroups (parameter vg_id).
+    platform::Query *qryStatistikk = nullptr;
+    platform::Query *qryVaregruppeStatistikk = nullptr;
     platform::DataSource *dsVaregruppeSok = nullptr;
     platform::Query *qryBeholdning = nullptr;
     platform::DataSource *dsBeholdning = nullptr;

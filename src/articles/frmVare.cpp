@@ -1,4 +1,5 @@
 #include "frmVare.h"
+#include "orders/frmStatistikk.h"
 #include "ui_frmVare.h"
 
 #include "articles/frmVareRegler.h"
@@ -387,6 +388,7 @@ struct TfrmVare::Private
     GridKolonner *prisGruppe = nullptr;
     GridKolonner *prisKunde = nullptr;
     QWidget *forrigeSide = nullptr;
+    TfrmStatistikk *statistikk = nullptr;
 };
 
 TfrmVare::TfrmVare(QWidget *parent, const TVareVinduOppsett *oppsett)
@@ -1032,6 +1034,29 @@ void TfrmVare::pcBottomChange()
         }
     }
     d->forrigeSide = side;
+
+    if (side == ui->tsStatistikk1) {
+        // Made inside the page on first use and kept.
+        if (!d->statistikk) {
+            auto *heading = new QLabel(
+                QStringLiteral("Tabellen nedenfor viser omsetning og dekningsbidrag for denne varen."),
+                ui->tsStatistikk1);
+            heading->setObjectName(QStringLiteral("lblStatistikk1"));
+            ui->tsStatistikk1->layout()->addWidget(heading);
+            d->statistikk = new TfrmStatistikk(ui->tsStatistikk1);
+            d->statistikk->setObjectName(QStringLiteral("Statistikk"));
+            ui->tsStatistikk1->layout()->addWidget(d->statistikk);
+            heading->show();
+            d->statistikk->show();
+        }
+        if (m.tblVare->isActive()) {
+            m.qryStatistikk->close();
+            m.qryStatistikk->open();
+            d->statistikk->Execute(*m.qryStatistikk);
+        }
+    } else if (m.qryStatistikk->isActive()) {
+        m.qryStatistikk->close();
+    }
 
     if (side == ui->tsBeholdning) {
         if (!m.qryBeholdning->isActive() && m.tblVare->isActive())

@@ -89,6 +89,8 @@ public:
     void ByggVaregruppeTre();
     // "Vis varene i denne varegruppen": the article search restricted to the group.
     void VisVarerIVaregruppe();
+    // The item-group statistics of the current group and its subgroups.
+    void LagVaregruppeStatistikk();
 
     // The KID layout: ">>" and "<<", each followed by writing "KID.txt".
     void btnKIDLeggTilClick();

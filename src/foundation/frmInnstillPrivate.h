@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+class TfrmStatistikk;
 class QComboBox;
 class QChartView;
 class QListWidget;
@@ -51,6 +52,7 @@ struct TfrmInnstill::Private
     Modus modus;
     // The item-group tree over the article module's groups.
     TVaregruppeTre *varegruppeTre = nullptr;
+    TfrmStatistikk *varegruppeStatistikk = nullptr;
     platform::DataSource *dsVaregruppe = nullptr;
     bool byggerTre = false;
     bool byggerBeskjeder = false;

@@ -4,6 +4,8 @@
 #include "articles/frmVareSok.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstillPrivate.h"
+#include "orders/frmStatistikk.h"
+#include "platform/data/query.h"
 #include "platform/connection.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
@@ -197,6 +199,10 @@ void TfrmInnstill::buildVaregruppeTab()
     tree->addAction(lag);
     tree->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(lag, &QAction::triggered, this, [pc, stat] { pc->setCurrentWidget(stat); });
+    connect(pc, &QTabWidget::currentChanged, this, [this, pc, stat] {
+        if (pc->currentWidget() == stat)
+            guarded([&] { LagVaregruppeStatistikk(); });
+    });
     connect(vis, &QAction::triggered, this, [this] { guarded([&] { VisVarerIVaregruppe(); }); });
 
     auto *gb = new QGroupBox(split);
@@ -381,4 +387,26 @@ void TfrmInnstill::VisVarerIVaregruppe()
                          t->fieldByName(QStringLiteral("VG_NAVN")).asString());
     d->vareSok->Search();
     d->vareSok->show();
+}
+
+void TfrmInnstill::LagVaregruppeStatistikk()
+{
+    QWidget *stat = findChild<QWidget *>(QStringLiteral("tsVaregruppeStatistikk"));
+    if (!stat || !VareDatamodule)
+        return;
+    if (!d->varegruppeStatistikk) {
+        auto *l = stat->layout() ? stat->layout() : new QVBoxLayout(stat);
+        d->varegruppeStatistikk = new TfrmStatistikk(stat);
+        d->varegruppeStatistikk->setObjectName(QStringLiteral("frmVaregruppeStatistikk"));
+        l->addWidget(d->varegruppeStatistikk);
+        d->varegruppeStatistikk->show();
+    }
+    platform::Table *t = VareDatamodule->tblVaregruppe;
+    if (!t->isActive() || t->isEmpty())
+        return;
+    platform::Query *q = VareDatamodule->qryVaregruppeStatistikk;
+    q->close();
+    q->setParam(QStringLiteral("vg_id"), t->fieldByName(QStringLiteral("VG_ID")).value());
+    q->open();
+    d->varegruppeStatistikk->Execute(*q);
 }

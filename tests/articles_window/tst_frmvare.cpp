@@ -176,6 +176,40 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
     }
 
+    // The figures page: invoiced, exported and internally invoiced lines of the article,
+    // by invoice year, month and week; quotes, open orders and other articles stay out.
+    void statisticsPageShowsTheArticlesSales()
+    {
+        Fixture fx;
+        fx.dm.dbMain->execScript(T(R"(
+insert into ordre (or_id, or_fra_av_ku_id, or_ku_id, or_status, or_dato, or_fakturadato) values
+  (1, 100, 500, 4, '2026-03-02', '2026-03-02'), (2, 100, 500, 7, '2026-03-04', '2026-03-04'),
+  (3, 100, 500, 5, '2025-11-10', '2025-11-10'), (4, 100, 500, 2, '2026-03-02', null);
+insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_rabattprosent, ol_kostpris)
+  values (1, 1, 'OLJE-1', 4, 80, 25, 50), (2, 2, 'OLJE-1', 1, 80, 0, 50),
+         (3, 3, 'OLJE-1', 2, 80, 0, 50), (4, 4, 'OLJE-1', 9, 80, 0, 50), (5, 1, 'DEKK-1', 1, 1000, 0, 800);
+)"));
+        fx.apne("OLJE-1");
+        fx.side(fx.ui().tsStatistikk1);
+        auto *tree = child<QTreeWidget>(*fx.w, "StatGrid");
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QTreeWidgetItem *y2025 = tree->topLevelItem(0), *y2026 = tree->topLevelItem(1);
+        QCOMPARE(y2025->text(0), QStringLiteral("2025"));
+        QCOMPARE(y2025->text(1), QStringLiteral("160"));
+        // 4 × 80 less 25 % and 1 × 80: 320; contribution 320 − 5 × 50.
+        QCOMPARE(y2026->text(0), QStringLiteral("2026"));
+        QCOMPARE(y2026->text(1), QStringLiteral("320"));
+        QCOMPARE(y2026->text(2), QStringLiteral("70"));
+        QCOMPARE(y2026->text(3), QStringLiteral("5,00"));
+        QCOMPARE(y2026->child(0)->text(0), QStringLiteral("Mar"));
+        // Another article shows its own figures when the page is shown again.
+        fx.side(fx.ui().tsBeholdning);
+        fx.apne("DEKK-1");
+        fx.side(fx.ui().tsStatistikk1);
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QCOMPARE(tree->topLevelItem(0)->text(1), QStringLiteral("1000"));
+    }
+
     void numberTypedInLowerCaseShowsUpperCase_data()
     {
         QTest::addColumn<QString>("editor");

@@ -820,6 +820,42 @@ private Q_SLOTS:
         QVERIFY(w.grab().save(QStringLiteral("shots/frmInnstill-varegrupper.png")));
     }
 
+    // "Lag statistikk" shows the sales of the current group's articles and its subgroups'.
+    void groupStatisticsIncludeSubgroups()
+    {
+        Fixture f;
+        f.db.connection().execScript(QStringLiteral(
+            "insert into varegruppe (vg_id, vg_navn, vg_mor_vg_id) values (40, 'Deler', null), "
+            "(41, 'Bremser', 40), (42, 'Dekk', null);"
+            "insert into vare (va_id, va_navn, va_vg_id) values ('B1', 'Bremsekloss', 41), "
+            "('D1', 'Dekk', 42);"
+            "insert into kunde (ku_id, ku_navn) values (100, 'Avdeling') on conflict do nothing;"
+            "insert into avdeling (av_ku_id, av_id, av_aktiv) values (100, 1, 1) "
+            "on conflict do nothing;"
+            "insert into ordre (or_id, or_fra_av_ku_id, or_status, or_dato, or_fakturadato) "
+            "values (1, 100, 4, '2026-05-04', '2026-05-04');"
+            "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_kostpris) "
+            "values (1, 1, 'B1', 2, 300, 100), (2, 1, 'D1', 4, 1000, 500)"));
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsVaregruppe");
+        auto *tree = w.findChild<QTreeWidget *>(QStringLiteral("tvVaregruppe"));
+        tree->setCurrentItem(groupItem(tree, 40));
+        QCOMPARE(f.vm->tblVaregruppe->fieldByName(QStringLiteral("VG_ID")).asInteger(), 40);
+        QAction *lag = nullptr;
+        for (QAction *a : tree->actions())
+            if (a->objectName() == QLatin1String("pmLagStatistikk"))
+                lag = a;
+        QVERIFY(lag);
+        lag->trigger();
+        auto *frame = w.findChild<QWidget *>(QStringLiteral("frmVaregruppeStatistikk"));
+        QVERIFY(frame && frame->isVisible());
+        auto *grid = frame->findChild<QTreeWidget *>(QStringLiteral("StatGrid"));
+        QCOMPARE(grid->topLevelItemCount(), 1);
+        QCOMPARE(grid->topLevelItem(0)->text(0), QStringLiteral("2026"));
+        QCOMPARE(grid->topLevelItem(0)->text(1), QStringLiteral("600"));
+        QCOMPARE(grid->topLevelItem(0)->text(2), QStringLiteral("400"));
+    }
+
     static QStringList kidLines()
     {
         QFile file(TfrmInnstill::KidFil());
