@@ -502,6 +502,38 @@ private Q_SLOTS:
         QCOMPARE(fx.miljo.gjenopprettet, 1);
     }
 
+    // The preview shows the form once, whatever the copies.
+    void previewShowsOnce()
+    {
+        Fixture fx;
+        Registry().writeBool(QStringLiteral("Printjob\\Tilbud"), QStringLiteral("Preview"), true);
+        fx.ordre(0);
+        QVERIFY(fx.skriv(T("Tilbud"), 3));
+        QCOMPARE(fx.miljo.utskrifter.size(), 1);
+        QVERIFY(fx.miljo.utskrifter.at(0).forhandsvist);
+    }
+
+    // A fault while printing passes to the caller after the state is restored; the
+    // invoice made before it stays invoiced.
+    void faultWhilePrintingKeepsTheInvoice()
+    {
+        Fixture fx;
+        for (const QString &f : QDir(fx.miljo.formularer).entryList({QStringLiteral("*.FAK")}))
+            QVERIFY(QFile::remove(fx.miljo.formularer + f));
+        fx.ordre(2);
+        bool feilet = false;
+        try {
+            fx.skriv(T("Faktura"));
+        } catch (const Error &) {
+            feilet = true;
+        }
+        QVERIFY(feilet);
+        QCOMPARE(fx.status(), 4);
+        QCOMPARE(fx.miljo.utskrifter.size(), 0);
+        QCOMPARE(fx.miljo.gjenopprettet, 1);
+        QVERIFY(fx.om->bCheckQty);
+    }
+
     // A quote prints without touching the order.
     void quotePrintsWithoutChangingStatus()
     {
