@@ -1415,28 +1415,34 @@ void TfrmVare::SlettUndervareForHeleVaregruppen()
     ds->refresh();
 }
 
-void TfrmVare::btnDelteDekkRecordClick()
+namespace {
+
+// The tyre or rim row of the article goes after the question; a row not yet stored is
+// simply dropped.
+void slettDetaljrad(Dataset *ds, const QString &sporsmal)
 {
-    if (!askYesNo(QStringLiteral("Vil du slette dekk informasjonen på denne varen ?\n"
-                                 "(Varen blir da ikke tilgjengelig i Dekk søkemotoren)")))
+    if (!askYesNo(sporsmal))
         abortSilently();
-    Dataset *ds = vm().tblDekk;
     if (ds->state() == DatasetState::Insert)
         ds->cancel();
     else if (ds->isActive() && !ds->isEmpty())
         ds->deleteRecord();
 }
 
+} // namespace
+
+void TfrmVare::btnDelteDekkRecordClick()
+{
+    slettDetaljrad(vm().tblDekk,
+                   QStringLiteral("Vil du slette dekk informasjonen på denne varen ?\n"
+                                  "(Varen blir da ikke tilgjengelig i Dekk søkemotoren)"));
+}
+
 void TfrmVare::btnDeleteFelgRecordClick()
 {
-    if (!askYesNo(QStringLiteral("Vil du slette felg informasjonen på denne varen ?\n"
-                                 "(Varen blir da ikke tilgjengelig i Fekk søkemotoren)")))
-        abortSilently();
-    Dataset *ds = vm().tblFelg;
-    if (ds->state() == DatasetState::Insert)
-        ds->cancel();
-    else if (ds->isActive() && !ds->isEmpty())
-        ds->deleteRecord();
+    slettDetaljrad(vm().tblFelg,
+                   QStringLiteral("Vil du slette felg informasjonen på denne varen ?\n"
+                                  "(Varen blir da ikke tilgjengelig i Fekk søkemotoren)"));
 }
 
 void TfrmVare::FinnKundeForPris()
