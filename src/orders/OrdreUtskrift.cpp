@@ -301,9 +301,10 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
     const bool alleEffektuerte = t.bulk && dlg->cbGivenStatus->isChecked();
     const bool samle =
         t.bulk && (dlg->cbSamleFakturaEn->isChecked() || dlg->cbSamleFakturaAlle->isChecked());
+    // The bulk runs are not part of this print call: stop before anything changes.
     if (alleEffektuerte || samle)
-        throw Error(S("Samlefakturering og fakturering av alle effektuerte ordrer er ikke "
-                      "tilgjengelig herfra ennå."));
+        throw Error(S("Samlefakturering og fakturering av alle effektuerte ordrer kan ikke "
+                      "kjøres fra denne utskriften. Ingenting er fakturert eller skrevet ut."));
 
     // Invoicing before printing.
     bool fakturertNaa = false;

@@ -534,6 +534,26 @@ private Q_SLOTS:
         QVERIFY(fx.om->bCheckQty);
     }
 
+    // An effectuated order preselects the bulk run, which this call does not run: it
+    // stops with a message and changes nothing.
+    void bulkRunStopsBeforeAnyChange()
+    {
+        Fixture fx;
+        fx.ordre(3);
+        QString feil;
+        try {
+            fx.skriv(T("Faktura"));
+        } catch (const Error &e) {
+            feil = e.message();
+        }
+        QCOMPARE(feil, T("Samlefakturering og fakturering av alle effektuerte ordrer kan ikke "
+                         "kjøres fra denne utskriften. Ingenting er fakturert eller skrevet ut."));
+        QCOMPARE(fx.status(), 3);
+        QVERIFY(fx.scalar(QStringLiteral("select or_fakturanr from ordre where or_id = 10")).isNull());
+        QCOMPARE(fx.miljo.utskrifter.size(), 0);
+        QCOMPARE(fx.miljo.gjenopprettet, 1);
+    }
+
     // A quote prints without touching the order.
     void quotePrintsWithoutChangingStatus()
     {
