@@ -233,6 +233,24 @@ void TOrdreUtskrift::skrivUt(const QString &fil, const QString &skriver, int sku
         m_miljo->Skriv(sider, skriver, skuff);
 }
 
+QString TOrdreUtskrift::kundensFormular(const QString &fil) const
+{
+    const Field &kunde = m_om.tblOrdre->fieldByName(S("OR_KU_ID"));
+    if (kunde.isNull())
+        return fil;
+    const QString egen =
+        Maindatamodule->dbMain
+            ->scalar(S("select ku_fakturaformular from kunde where ku_id = :id"),
+                     {{S("id"), kunde.asInteger()}})
+            .toString()
+            .trimmed();
+    // Only a plain file name of the forms folder counts; a missing file is ignored.
+    if (egen.isEmpty() || QFileInfo(egen).fileName() != egen)
+        return fil;
+    const QString egenFil = QDir(m_miljo->FormularPath()).filePath(egen);
+    return QFileInfo::exists(egenFil) ? egenFil : fil;
+}
+
 bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview, bool ShowDialog,
                                      const QString &JobName, QString FileName)
 {
@@ -343,20 +361,8 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
     bPreview = dlg->cbPreview->isChecked();
     liste->SetPreview(JobName, bPreview);
     liste->SetUserPreferredFileName(JobName, QFileInfo(FileName).fileName());
-    if (faktura && !h("OR_KU_ID").isNull()) {
-        const QString egen =
-            Maindatamodule->dbMain
-                ->scalar(S("select ku_fakturaformular from kunde where ku_id = :id"),
-                         {{S("id"), h("OR_KU_ID").asInteger()}})
-                .toString()
-                .trimmed();
-        // Only a plain file name of the forms folder counts.
-        if (!egen.isEmpty() && QFileInfo(egen).fileName() == egen) {
-            const QString fil = QDir(m_miljo->FormularPath()).filePath(egen);
-            if (QFileInfo::exists(fil))
-                FileName = fil;
-        }
-    }
+    if (faktura)
+        FileName = kundensFormular(FileName);
     const QVector<int> bins = m_miljo->BinNumbers();
     auto skuff = [&bins](int i) { return i >= 0 && i < bins.size() ? bins.at(i) : 0; };
     const int skuff1 = skuff(dlg->cbOutputBin->currentIndex());
@@ -385,6 +391,8 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
             QString fil = liste->GetFileToUse(jobb);
             if (!QFileInfo(fil).fileName().contains(QLatin1Char('.')))
                 fil += jobb == QLatin1String("Kassekvittering") ? S(".KAS") : S(".FAK");
+            if (jobb == QLatin1String("Faktura"))
+                fil = kundensFormular(fil);
             skrivUt(fil, skriver, skuff1, false, false);
         }
         return true;

@@ -70,6 +70,8 @@ public:
 
 private:
     void tomKladdetabell();
+    // The customer's own invoice form when it names a file of the forms folder.
+    QString kundensFormular(const QString &fil) const;
     void skrivUt(const QString &fil, const QString &skriver, int skuff, bool kopi, bool vis);
 
     TOrdreDataModule &m_om;

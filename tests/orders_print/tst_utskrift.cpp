@@ -467,17 +467,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fra");
         QTest::addColumn<QString>("til");
         QTest::addColumn<QStringList>("titler");
+        QTest::addColumn<QString>("egenForm"); // the customer's own invoice form
         QTest::newRow("both and a gap") << T("699") << T("702")
-                                        << QStringList{T("FAKTURA"), T("KVITTERING")};
-        QTest::newRow("one") << T("701") << T("701") << QStringList{T("KVITTERING")};
-        QTest::newRow("upside down") << T("702") << T("699") << QStringList();
+                                        << QStringList{T("FAKTURA"), T("KVITTERING")} << QString();
+        QTest::newRow("one") << T("701") << T("701") << QStringList{T("KVITTERING")} << QString();
+        QTest::newRow("upside down") << T("702") << T("699") << QStringList() << QString();
+        QTest::newRow("customer's own form") << T("700") << T("700")
+                                             << QStringList{T("FAKTURA giro")}
+                                             << T("Faktura_med_giro.FAK");
     }
     void invoiceRange()
     {
         QFETCH(QString, fra);
         QFETCH(QString, til);
         QFETCH(QStringList, titler);
+        QFETCH(QString, egenForm);
         Fixture fx;
+        fx.dm.dbMain->exec(QStringLiteral("update kunde set ku_fakturaformular = :f where ku_id = 500"),
+                           {{QStringLiteral("f"), egenForm}});
         fx.sql(QStringLiteral(
             "insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bt_id, or_lb_id, "
             "or_fra_av_ku_id, or_dato, or_status, or_mvasats, or_an_id, or_internfaktura, "
@@ -496,7 +503,10 @@ private Q_SLOTS:
         QVERIFY(fx.u->PrintFormularet(-1, 1, false, true, T("Faktura"), QString()));
         QStringList gitt;
         for (const auto &u : fx.miljo.utskrifter)
-            gitt << (u.tekst.contains(QStringLiteral("FAKTURA")) ? T("FAKTURA") : T("KVITTERING"));
+            gitt << (u.tekst.contains(QStringLiteral("FAKTURA"))
+                         ? (u.tekst.toLower().contains(QStringLiteral("giro")) ? T("FAKTURA giro")
+                                                                               : T("FAKTURA"))
+                         : T("KVITTERING"));
         QCOMPARE(gitt, titler);
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from betaling")).toInt(), 0);
         QCOMPARE(fx.miljo.gjenopprettet, 1);
