@@ -174,8 +174,7 @@ void TOrdreUtskriftMiljo::Forhandsvis(const report::PageModel &sider, const QStr
 TOrdreUtskrift::TOrdreUtskrift(TOrdreDataModule &om, TOrdreUtskriftMiljo *miljo,
                                TFaktureringMiljo *faktureringMiljo)
     : m_om(om), m_miljo(miljo ? miljo : &m_standard), m_faktureringMiljo(faktureringMiljo)
-{
-}
+{}
 
 TOrdreUtskrift::~TOrdreUtskrift() = default;
 
@@ -184,9 +183,9 @@ TOrdreUtskrift::Tilbud TOrdreUtskrift::Tilbudt(const QString &JobName) const
     TFormularListe *liste = m_miljo->FormularListe();
     const QString ext = liste ? liste->GetExtention(JobName) : QString();
     const int status = m_om.tblOrdre->fieldByName(S("OR_STATUS")).asInteger();
-    const bool samle =
-        m_om.qryOrdreKunde && m_om.qryOrdreKunde->isActive() && !m_om.qryOrdreKunde->isEmpty() &&
-        m_om.qryOrdreKunde->fieldByName(S("KU_SAMLEFAKTURA")).asBoolean();
+    const bool samle = m_om.qryOrdreKunde && m_om.qryOrdreKunde->isActive() &&
+                       !m_om.qryOrdreKunde->isEmpty() &&
+                       m_om.qryOrdreKunde->fieldByName(S("KU_SAMLEFAKTURA")).asBoolean();
     const bool fakturajobb = ext == QLatin1String("FAK") || ext == QLatin1String("KAS");
     Tilbud t;
     t.range = ext == QLatin1String("ORD") || (status > 3 && fakturajobb);
@@ -238,12 +237,11 @@ QString TOrdreUtskrift::kundensFormular(const QString &fil) const
     const Field &kunde = m_om.tblOrdre->fieldByName(S("OR_KU_ID"));
     if (kunde.isNull())
         return fil;
-    const QString egen =
-        Maindatamodule->dbMain
-            ->scalar(S("select ku_fakturaformular from kunde where ku_id = :id"),
-                     {{S("id"), kunde.asInteger()}})
-            .toString()
-            .trimmed();
+    const QString egen = Maindatamodule->dbMain
+                             ->scalar(S("select ku_fakturaformular from kunde where ku_id = :id"),
+                                      {{S("id"), kunde.asInteger()}})
+                             .toString()
+                             .trimmed();
     // Only a plain file name of the forms folder counts; a missing file is ignored.
     if (egen.isEmpty() || QFileInfo(egen).fileName() != egen)
         return fil;
@@ -265,9 +263,9 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
     const int status = h("OR_STATUS").asInteger();
     const bool faktura = JobName == QLatin1String("Faktura");
     const bool kasse = JobName == QLatin1String("Kassekvittering");
-    const bool samleKunde =
-        m_om.qryOrdreKunde && m_om.qryOrdreKunde->isActive() && !m_om.qryOrdreKunde->isEmpty() &&
-        m_om.qryOrdreKunde->fieldByName(S("KU_SAMLEFAKTURA")).asBoolean();
+    const bool samleKunde = m_om.qryOrdreKunde && m_om.qryOrdreKunde->isActive() &&
+                            !m_om.qryOrdreKunde->isEmpty() &&
+                            m_om.qryOrdreKunde->fieldByName(S("KU_SAMLEFAKTURA")).asBoolean();
 
     if (status == 8 && (faktura || kasse))
         throw Error(S("Denne ordren er overført til en samlefaktura. Du må gå til ordren som er "
@@ -284,9 +282,9 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
 
     const Tilbud t = Tilbudt(JobName);
     dlg->cbGivenStatus->setText(S("Alle effektuerte"));
-    for (QWidget *w : {static_cast<QWidget *>(dlg->cbGivenStatus),
-                       static_cast<QWidget *>(dlg->cbSorterAnsatt),
-                       static_cast<QWidget *>(dlg->cbSamleFakturaAlle)}) {
+    for (QWidget *w :
+         {static_cast<QWidget *>(dlg->cbGivenStatus), static_cast<QWidget *>(dlg->cbSorterAnsatt),
+          static_cast<QWidget *>(dlg->cbSamleFakturaAlle)}) {
         w->setVisible(t.bulk);
         w->setEnabled(t.bulk);
     }

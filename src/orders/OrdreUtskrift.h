@@ -32,8 +32,7 @@ public:
     virtual void Suspender(bool handlinger);
     virtual void Gjenopprett();
     // One copy of the rendered form on the printer and tray given.
-    virtual void Skriv(const platform::report::PageModel &sider, const QString &skriver,
-                       int skuff);
+    virtual void Skriv(const platform::report::PageModel &sider, const QString &skriver, int skuff);
     // The preview window of the rendered form.
     virtual void Forhandsvis(const platform::report::PageModel &sider, const QString &jobb);
 

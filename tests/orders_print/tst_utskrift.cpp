@@ -17,8 +17,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QProcess>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -162,11 +162,11 @@ struct Fixture
         {
             const char *navn, *ext, *fil;
         };
-        for (const Jobb &j : {Jobb{"Faktura", "FAK", "Faktura.FAK"},
-                              Jobb{"Kassekvittering", "KAS", "Kassekvittering.KAS"},
-                              Jobb{"Tilbud", "TIL", "Tilbud.TIL"},
-                              Jobb{"Arbeidsseddel", "ARB", "Arbeidsordre.ARB"},
-                              Jobb{"Ordrebekreftelse", "ORD", "Ordrebekreftelse.ORD"}}) {
+        for (const Jobb &j :
+             {Jobb{"Faktura", "FAK", "Faktura.FAK"},
+              Jobb{"Kassekvittering", "KAS", "Kassekvittering.KAS"},
+              Jobb{"Tilbud", "TIL", "Tilbud.TIL"}, Jobb{"Arbeidsseddel", "ARB", "Arbeidsordre.ARB"},
+              Jobb{"Ordrebekreftelse", "ORD", "Ordrebekreftelse.ORD"}}) {
             TFormular *f = liste.Add();
             f->JobName = T(j.navn);
             f->Extention = T(j.ext);
@@ -209,7 +209,10 @@ struct Fixture
                 .arg(status));
         QVERIFY(om->LocateOrder(QStringLiteral("OR_ID"), 10));
     }
-    int status() { return scalar(QStringLiteral("select or_status from ordre where or_id = 10")).toInt(); }
+    int status()
+    {
+        return scalar(QStringLiteral("select or_status from ordre where or_id = 10")).toInt();
+    }
     bool skriv(const QString &jobb, int kopier = 1)
     {
         return u->PrintFormularet(-1, kopier, false, false, jobb, QString());
@@ -285,20 +288,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("range");
         QTest::addColumn<bool>("bulk");
         QTest::addColumn<bool>("samleEn");
-        QTest::newRow("confirmation") << T("Ordrebekreftelse") << 1 << 500 << false << true
-                                      << false << false;
-        QTest::newRow("invoice of an order") << T("Faktura") << 2 << 500 << false << false
-                                             << false << false;
-        QTest::newRow("effectuated") << T("Faktura") << 3 << 500 << false << false << true
-                                     << false;
-        QTest::newRow("effectuated, collective") << T("Kassekvittering") << 3 << 510 << false
-                                                 << false << true << true;
-        QTest::newRow("effectuated, central") << T("Faktura") << 3 << 510 << true << false
-                                              << false << false;
+        QTest::newRow("confirmation")
+            << T("Ordrebekreftelse") << 1 << 500 << false << true << false << false;
+        QTest::newRow("invoice of an order")
+            << T("Faktura") << 2 << 500 << false << false << false << false;
+        QTest::newRow("effectuated") << T("Faktura") << 3 << 500 << false << false << true << false;
+        QTest::newRow("effectuated, collective")
+            << T("Kassekvittering") << 3 << 510 << false << false << true << true;
+        QTest::newRow("effectuated, central")
+            << T("Faktura") << 3 << 510 << true << false << false << false;
         QTest::newRow("invoiced") << T("Kassekvittering") << 4 << 500 << false << true << false
                                   << false;
-        QTest::newRow("quote of an invoiced order") << T("Tilbud") << 4 << 500 << false << false
-                                                    << false << false;
+        QTest::newRow("quote of an invoiced order")
+            << T("Tilbud") << 4 << 500 << false << false << false << false;
     }
     void offers()
     {
@@ -323,8 +325,9 @@ private Q_SLOTS:
         fx.ordre(2);
         QVERIFY(fx.skriv(T("Faktura")));
         QCOMPARE(fx.status(), 4);
-        QCOMPARE(fx.scalar(QStringLiteral("select or_fakturanr from ordre where or_id = 10")).toInt(),
-                 700);
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select or_fakturanr from ordre where or_id = 10")).toInt(),
+            700);
         QCOMPARE(fx.scalar(QStringLiteral("select or_forfallsdato::date - or_fakturadato::date "
                                           "from ordre where or_id = 10"))
                      .toInt(),
@@ -347,8 +350,9 @@ private Q_SLOTS:
         QVERIFY(fx.om->bCheckQty);
         // Printed again: no new number.
         QVERIFY(fx.skriv(T("Faktura")));
-        QCOMPARE(fx.scalar(QStringLiteral("select or_fakturanr from ordre where or_id = 10")).toInt(),
-                 700);
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select or_fakturanr from ordre where or_id = 10")).toInt(),
+            700);
     }
 
     // An order that fails the invoicing check keeps its status and nothing prints: the
@@ -359,12 +363,14 @@ private Q_SLOTS:
         fx.sql(QStringLiteral("update innstill set in_leveringskontroll = 1;"));
         fx.dm.tblInnstill->refresh();
         fx.ordre(2);
-        fx.sql(QStringLiteral("update ordrelinje set ol_levert = 3, ol_bestilt = 3 where ol_id = 90001;"));
+        fx.sql(QStringLiteral(
+            "update ordrelinje set ol_levert = 3, ol_bestilt = 3 where ol_id = 90001;"));
         QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 10));
         fx.om->tblOrdre->refreshRecord();
         QVERIFY(!fx.skriv(T("Faktura")));
         QVERIFY(fx.status() < 3);
-        QVERIFY(fx.scalar(QStringLiteral("select or_fakturanr from ordre where or_id = 10")).isNull());
+        QVERIFY(
+            fx.scalar(QStringLiteral("select or_fakturanr from ordre where or_id = 10")).isNull());
         QCOMPARE(fx.miljo.utskrifter.size(), 0);
         QCOMPARE(fx.miljo.gjenopprettet, 1);
         QVERIFY(fx.prompt.texts().contains(
@@ -390,9 +396,9 @@ private Q_SLOTS:
         QVERIFY(!fx.u->bAssignCopyText);
 
         QVERIFY(fx.skriv(T("Kassekvittering")));
-        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from betaling where be_or_id = 10"))
-                     .toInt(),
-                 1);
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select count(*) from betaling where be_or_id = 10")).toInt(),
+            1);
         QCOMPARE(fx.miljo.utskrifter.size(), 2);
         QVERIFY2(fx.miljo.utskrifter.at(1).tekst.contains(QStringLiteral("KOPI")),
                  qPrintable(fx.miljo.utskrifter.at(1).tekst));
@@ -453,7 +459,9 @@ private Q_SLOTS:
         QSqlQuery q = fx.dm.dbMain->exec(QStringLiteral(
             "select be_bf_id, be_belop from betaling where be_or_id = 10 order by be_id"));
         while (q.next())
-            betalt << QStringLiteral("%1 %2").arg(q.value(0).toInt()).arg(q.value(1).toDouble(), 0, 'f', 2);
+            betalt << QStringLiteral("%1 %2")
+                          .arg(q.value(0).toInt())
+                          .arg(q.value(1).toDouble(), 0, 'f', 2);
         QCOMPARE(betalt, (QStringList{QStringLiteral("1 500.00"), QStringLiteral("1 -49.00")}));
         QCOMPARE(fx.status(), 4);
         QCOMPARE(fx.miljo.utskrifter.size(), 1);
@@ -468,13 +476,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("til");
         QTest::addColumn<QStringList>("titler");
         QTest::addColumn<QString>("egenForm"); // the customer's own invoice form
-        QTest::newRow("both and a gap") << T("699") << T("702")
-                                        << QStringList{T("FAKTURA"), T("KVITTERING")} << QString();
+        QTest::newRow("both and a gap")
+            << T("699") << T("702") << QStringList{T("FAKTURA"), T("KVITTERING")} << QString();
         QTest::newRow("one") << T("701") << T("701") << QStringList{T("KVITTERING")} << QString();
         QTest::newRow("upside down") << T("702") << T("699") << QStringList() << QString();
-        QTest::newRow("customer's own form") << T("700") << T("700")
-                                             << QStringList{T("FAKTURA giro")}
-                                             << T("Faktura_med_giro.FAK");
+        QTest::newRow("customer's own form")
+            << T("700") << T("700") << QStringList{T("FAKTURA giro")} << T("Faktura_med_giro.FAK");
     }
     void invoiceRange()
     {
@@ -483,8 +490,9 @@ private Q_SLOTS:
         QFETCH(QStringList, titler);
         QFETCH(QString, egenForm);
         Fixture fx;
-        fx.dm.dbMain->exec(QStringLiteral("update kunde set ku_fakturaformular = :f where ku_id = 500"),
-                           {{QStringLiteral("f"), egenForm}});
+        fx.dm.dbMain->exec(
+            QStringLiteral("update kunde set ku_fakturaformular = :f where ku_id = 500"),
+            {{QStringLiteral("f"), egenForm}});
         fx.sql(QStringLiteral(
             "insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bt_id, or_lb_id, "
             "or_fra_av_ku_id, or_dato, or_status, or_mvasats, or_an_id, or_internfaktura, "
@@ -559,7 +567,8 @@ private Q_SLOTS:
         QCOMPARE(feil, T("Samlefakturering og fakturering av alle effektuerte ordrer kan ikke "
                          "kjøres fra denne utskriften. Ingenting er fakturert eller skrevet ut."));
         QCOMPARE(fx.status(), 3);
-        QVERIFY(fx.scalar(QStringLiteral("select or_fakturanr from ordre where or_id = 10")).isNull());
+        QVERIFY(
+            fx.scalar(QStringLiteral("select or_fakturanr from ordre where or_id = 10")).isNull());
         QCOMPARE(fx.miljo.utskrifter.size(), 0);
         QCOMPARE(fx.miljo.gjenopprettet, 1);
     }
@@ -572,7 +581,8 @@ private Q_SLOTS:
         QVERIFY(fx.skriv(T("Tilbud")));
         QCOMPARE(fx.status(), 0);
         QCOMPARE(fx.miljo.utskrifter.size(), 1);
-        QVERIFY(fx.scalar(QStringLiteral("select or_fakturanr from ordre where or_id = 10")).isNull());
+        QVERIFY(
+            fx.scalar(QStringLiteral("select or_fakturanr from ordre where or_id = 10")).isNull());
     }
 
     // One copy per print call: the first on tray 1, the rest on tray 2; every further
@@ -616,8 +626,9 @@ private Q_SLOTS:
         QFETCH(QString, formular);
         QFETCH(bool, giro);
         Fixture fx;
-        fx.dm.dbMain->exec(QStringLiteral("update kunde set ku_fakturaformular = :f where ku_id = 500"),
-                           {{QStringLiteral("f"), formular}});
+        fx.dm.dbMain->exec(
+            QStringLiteral("update kunde set ku_fakturaformular = :f where ku_id = 500"),
+            {{QStringLiteral("f"), formular}});
         fx.ordre(2);
         QVERIFY(fx.skriv(T("Faktura")));
         QCOMPARE(fx.miljo.utskrifter.size(), 1);
@@ -633,12 +644,14 @@ private Q_SLOTS:
         fx.ordre(0);
         fx.sql(QStringLiteral("insert into ordrelinje_tmp (ol_id, ol_or_id) values (1, 99);"));
         QVERIFY(fx.skriv(T("Tilbud")));
-        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from public.ordrelinje_tmp")).toInt(), 1);
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from public.ordrelinje_tmp")).toInt(),
+                 1);
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from ordrelinje_tmp")).toInt(), 0);
         fx.sql(QStringLiteral("insert into ordrelinje_tmp (ol_id, ol_or_id) values (2, 10);"));
         QVERIFY(fx.skriv(T("Tilbud")));
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from ordrelinje_tmp")).toInt(), 0);
-        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from public.ordrelinje_tmp")).toInt(), 1);
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from public.ordrelinje_tmp")).toInt(),
+                 1);
     }
 };
 
