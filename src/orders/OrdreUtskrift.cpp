@@ -304,7 +304,8 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
     if (!dlg->Execute(JobName, ShowDialog))
         return false;
 
-    const bool forhandsvisValgt = dlg->cbPreview->isVisible() && dlg->cbPreview->isChecked();
+    const bool forhandsvisValgt =
+        dlg->cbPreview->isVisibleTo(dlg.get()) && dlg->cbPreview->isChecked();
     Gjenoppretting gjenopprett{*m_miljo, m_om};
     m_miljo->Suspender(!forhandsvisValgt);
     const bool epost = dlg->iSendTo == 99;
