@@ -45,6 +45,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -76,6 +77,8 @@ QString S(const char *s)
 const QString kWindowsKey = QStringLiteral("Windows\\frmOrdre");
 const QString kGridKey = QStringLiteral("Windows\\frmOrdre\\dbgOrdrelinjeNy");
 const QString kMoney = QStringLiteral("#,##0.00");
+// What a dragged order line carries: its OL_ID.
+const char kLinjeMime[] = "application/x-molvex-ordrelinje";
 
 // The grid's columns in display order: component name, field, caption, shown by default,
 // can take the focus.
@@ -310,7 +313,37 @@ public:
             f &= ~Qt::ItemIsEditable;
         if (i.column() == kolonneNr("OL_MVAKODE1") && (f & Qt::ItemIsEditable))
             f = (f & ~Qt::ItemIsEditable) | Qt::ItemIsUserCheckable;
-        return f;
+        return f | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    }
+    // A line dragged onto another line of the same grid: the window renumbers it.
+    std::function<int()> onDragStart;       // the dragged line's OL_ID, -1 when none
+    std::function<bool(int row)> canDropOn; // a drop on this row is taken
+    std::function<bool(int row)> onDrop;
+    QStringList mimeTypes() const override { return {QString::fromLatin1(kLinjeMime)}; }
+    QMimeData *mimeData(const QModelIndexList &) const override
+    {
+        const int id = onDragStart ? onDragStart() : -1;
+        if (id < 0)
+            return nullptr;
+        auto *data = new QMimeData;
+        data->setData(QString::fromLatin1(kLinjeMime), QByteArray::number(id));
+        return data;
+    }
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction, int row, int,
+                         const QModelIndex &parent) const override
+    {
+        const int target = parent.isValid() ? parent.row() : row;
+        return data && data->hasFormat(QString::fromLatin1(kLinjeMime)) && target >= 0 &&
+               canDropOn && canDropOn(target);
+    }
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override
+    {
+        if (!canDropMimeData(data, action, row, column, parent) || !onDrop)
+            return false;
+        return onDrop(parent.isValid() ? parent.row() : row);
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
@@ -513,6 +546,21 @@ struct TfrmOrdre::Private
                 Qt::QueuedConnection);
     }
     void slettLinje();
+    // Dragging a line onto another puts it just above that line.
+    bool flyttLinje(int targetRow);
+    bool kanSlippePaa(int targetRow) const;
+    // Makes the line of this OL_ID current; false when it is not among the lines.
+    bool finnLinje(int olId);
+    // A mounting quick button's article as a new line.
+    void monteringKlikk(int pos);
+    // The delivered-quantity button of the current line.
+    void levertKlikk();
+    // The labour split between the mechanics of the current line.
+    void mekanikerDialog();
+    void lagLinjeMeny();
+    void pmOrdrelinjePopup();
+    QMenu *pmOrdrelinje = nullptr;
+    QAction *pmiOrdrelinjeArbeid = nullptr;
     void lesHoyder();
     void skrivHoyder();
     void lesGridLayout();
@@ -877,6 +925,30 @@ void TfrmOrdre::Private::lagGrid()
             Qt::QueuedConnection);
     };
     view->setItemDelegate(delegate);
+    // Lines are reordered by dragging one onto another.
+    kolonner->onDragStart = [this] {
+        int id = -1;
+        platform::guarded([this, &id] {
+            Dataset &l = *om()->qryOrdrelinje;
+            if (!ulmaro() && l.isActive() && !l.isEmpty() &&
+                !l.fieldByName(QStringLiteral("OL_ID")).isNull())
+                id = l.fieldByName(QStringLiteral("OL_ID")).asInteger();
+        });
+        iFraOrId = id;
+        return id;
+    };
+    kolonner->canDropOn = [this](int row) { return kanSlippePaa(row); };
+    kolonner->onDrop = [this](int row) {
+        bool ok = false;
+        platform::guarded([this, row, &ok] { ok = flyttLinje(row); });
+        iFraOrId = -1;
+        return ok;
+    };
+    view->setDragEnabled(true);
+    view->setAcceptDrops(true);
+    view->setDragDropMode(QAbstractItemView::DragDrop);
+    view->setDragDropOverwriteMode(true);
+    view->setDefaultDropAction(Qt::CopyAction);
     view->verticalHeader()->setDefaultSectionSize(20);
     view->verticalHeader()->setFixedWidth(15);
     view->horizontalHeader()->setDefaultSectionSize(70);
@@ -1314,6 +1386,77 @@ void TfrmOrdre::Private::slettLinje()
     l.deleteRecord();
     if (l.isEditing())
         l.cancel();
+}
+
+bool TfrmOrdre::Private::kanSlippePaa(int targetRow) const
+{
+    Dataset &l = *om()->qryOrdrelinje;
+    return iFraOrId >= 0 && !ulmaro() && l.isActive() && targetRow >= 0 &&
+           targetRow < l.rowCount() && targetRow != l.recNo() && om()->IsOrdreEditable(true);
+}
+
+bool TfrmOrdre::Private::finnLinje(int olId)
+{
+    Dataset &l = *om()->qryOrdrelinje;
+    if (!l.isActive() || olId < 0)
+        return false;
+    const Field &id = l.fieldByName(QStringLiteral("OL_ID"));
+    for (int r = 0;; ++r) {
+        if (r >= l.rowCount() && l.canFetchMore())
+            l.fetchMore(500);
+        if (r >= l.rowCount())
+            break;
+        const QVariant v = l.valueAt(r, id);
+        if (!v.isNull() && v.toInt() == olId) {
+            l.setRecNo(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TfrmOrdre::Private::flyttLinje(int targetRow)
+{
+    const int fra = iFraOrId;
+    iFraOrId = -1;
+    TOrdreDataModule &m = *om();
+    Dataset &l = *m.qryOrdrelinje;
+    if (fra < 0 || ulmaro() || !l.isActive() || targetRow < 0 || targetRow >= l.rowCount())
+        return false;
+    const QVariant til = l.valueAt(targetRow, l.fieldByName(QStringLiteral("OL_ID")));
+    if (til.isNull() || til.toInt() == fra)
+        return false;
+    // The number is written straight to the stored line; lines not stored yet would be
+    // written over by the order's own store, and an invoiced order keeps its lines.
+    if (!m.IsOrdreEditable(true))
+        return false;
+    if (l.isEditing() || l.updatesPending()) {
+        platform::showMessage(S("Lagre ordren før du flytter ordrelinjer."));
+        return false;
+    }
+    Field *orId = hode("OR_ID");
+    if (!orId || orId->isNull())
+        return false;
+    platform::Connection &db = *Maindatamodule->dbMain;
+    const QVariant nr = db.scalar(
+        S("select (o1.ol_linjenr + (select coalesce(max(o2.ol_linjenr), 0) from ordrelinje o2 "
+          "where o2.ol_linjenr < o1.ol_linjenr and o2.ol_or_id = o1.ol_or_id)) / 2 "
+          "from ordrelinje o1 where o1.ol_or_id = :or and o1.ol_id = :id"),
+        {{QStringLiteral("or"), orId->value()}, {QStringLiteral("id"), til}});
+    if (!nr.isValid() || nr.isNull())
+        return false;
+    const QSqlQuery upd =
+        db.exec(S("update ordrelinje set ol_linjenr = :nr where ol_id = :id and ol_or_id = :or"),
+                {{QStringLiteral("nr"), nr},
+                 {QStringLiteral("id"), fra},
+                 {QStringLiteral("or"), orId->value()}});
+    if (upd.numRowsAffected() != 1)
+        return false;
+    // Read again in the new order; the dragged line stays the current one.
+    l.close();
+    l.open();
+    finnLinje(fra);
+    return true;
 }
 
 void TfrmOrdre::AddToLastUsedVare(const QString &vaId)

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
@@ -1086,6 +1087,115 @@ private Q_SLOTS:
         tilbud->trigger();
         QVERIFY(jobs->GetPreview(QStringLiteral("Faktura")));
         QVERIFY(!jobs->GetPreview(QStringLiteral("Tilbud")));
+    }
+
+    void insertBeforeTheFirstLine()
+    {
+        Fixture fx(T("insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_levert, "
+                     "ol_pris, ol_linjenr) values (801, 2, 'OLJE5W30', 'MOTOROLJE', 1, 100, 5000), "
+                     "(802, 2, 'VISKER', 'VISKER', 1, 100, 10000);"));
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        platform::Query &l = *fx.om->qryOrdrelinje;
+        QTableView *g = w.dbgOrdrelinjeNy();
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(0, 0));
+        w.ui->sbSettInn->click();
+        QCOMPARE(l.state(), DatasetState::Insert);
+        QCOMPARE(l.recNo(), 0);
+        QCOMPARE(l.fieldByName(QStringLiteral("OL_LINJENR")).asInteger(), 2500);
+        QCOMPARE(g->currentIndex().row(), 0);
+        QCOMPARE(TfrmOrdre::ColumnNames().value(g->currentIndex().column()),
+                 QStringLiteral("OL_VA_ID1"));
+        QVERIFY(fx.om->AppendLine);
+        QVERIFY(!fx.om->InsertLine);
+    }
+
+    void dragRenumbers_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("onto");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<int>("number"); // the dragged line's number afterwards
+        QTest::addColumn<int>("row");    // and its row in the grid
+        QTest::newRow("third onto the second") << 2 << 1 << 2 << true << 1500 << 1;
+        QTest::newRow("onto the first line") << 4 << 0 << 2 << true << 500 << 0;
+        QTest::newRow("upwards from the end") << 9 << 5 << 2 << true << 5500 << 5;
+        QTest::newRow("downwards") << 1 << 6 << 2 << true << 6500 << 5;
+        QTest::newRow("onto itself") << 2 << 2 << 2 << false << 3000 << 2;
+        QTest::newRow("invoiced order keeps its lines") << 2 << 1 << 4 << false << 3000 << 2;
+    }
+    void dragRenumbers()
+    {
+        QFETCH(int, from);
+        QFETCH(int, onto);
+        QFETCH(int, status);
+        QFETCH(bool, taken);
+        QFETCH(int, number);
+        QFETCH(int, row);
+        Fixture fx;
+        fx.tiLinjer(2);
+        fx.dm->dbMain->exec(QStringLiteral("update ordre set or_status = :st where or_id = 2"),
+                            {{QStringLiteral("st"), status}});
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        platform::Query &l = *fx.om->qryOrdrelinje;
+        QTableView *g = w.dbgOrdrelinjeNy();
+        g->setCurrentIndex(g->model()->index(from, 1));
+        QCOMPARE(l.recNo(), from);
+        const int olId = 100 + from;
+        // What the grid does when a drag starts, then the drop as the pointer brings it.
+        std::unique_ptr<QMimeData> data(g->model()->mimeData({g->model()->index(from, 1)}));
+        QVERIFY(data);
+        const QPoint at = g->visualRect(g->model()->index(onto, 1)).center();
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(g->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(g->viewport(), &move);
+        QCOMPARE(move.isAccepted(), taken);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(g->viewport(), &drop);
+        QApplication::processEvents();
+        QCOMPARE(fx.dm->dbMain
+                     ->scalar(QStringLiteral("select ol_linjenr from ordrelinje where ol_id = :id"),
+                              {{QStringLiteral("id"), olId}})
+                     .toInt(),
+                 number);
+        QCOMPARE(l.rowCount(), 10);
+        QCOMPARE(l.valueAt(row, l.fieldByName(QStringLiteral("OL_ID"))).toInt(), olId);
+        QCOMPARE(l.fieldByName(QStringLiteral("OL_ID")).asInteger(), olId);
+        QCOMPARE(g->currentIndex().row(), row);
+        QCOMPARE(fx.prompt.texts(), QStringList());
+    }
+
+    void dragWaitsForUnstoredLines()
+    {
+        Fixture fx;
+        fx.tiLinjer(2);
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        platform::Query &l = *fx.om->qryOrdrelinje;
+        QTableView *g = w.dbgOrdrelinjeNy();
+        // A changed line that is not stored yet.
+        g->setCurrentIndex(g->model()->index(0, 1));
+        l.edit();
+        l.fieldByName(QStringLiteral("OL_NAVN")).setValue(QStringLiteral("ENDRET"));
+        l.post();
+        QVERIFY(l.updatesPending());
+        g->setCurrentIndex(g->model()->index(2, 1));
+        std::unique_ptr<QMimeData> data(g->model()->mimeData({g->model()->index(2, 1)}));
+        QVERIFY(data);
+        QVERIFY(!g->model()->dropMimeData(data.get(), Qt::CopyAction, -1, -1,
+                                          g->model()->index(1, 1)));
+        QCOMPARE(fx.prompt.texts(),
+                 QStringList{QStringLiteral("Lagre ordren før du flytter ordrelinjer.")});
+        QCOMPARE(fx.dm->dbMain->scalar(QStringLiteral("select ol_linjenr from ordrelinje "
+                                                      "where ol_id = 102"))
+                     .toInt(),
+                 3000);
+        QCOMPARE(l.valueAt(0, l.fieldByName(QStringLiteral("OL_NAVN"))).toString(),
+                 QStringLiteral("ENDRET"));
     }
 
     void tenLineOrderPicture()
