@@ -8,6 +8,7 @@
 #include "foundation/Maindatamodule.h"
 #include "frmFastPris.h"
 #include "frmOrdrekunde.h"
+#include "frmOrdrelinjeArbeid.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/SharedDialogs.h"
 #include "mainwindow/frmMain.h"
@@ -46,6 +47,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -372,6 +376,47 @@ public:
     std::function<void(bool nextLine)> onEnter;
     std::function<void()> onF2;
     std::function<void()> onF10;
+    // The delivered-quantity button, drawn at the right end of every quantity cell.
+    std::function<void()> onLevert;
+    int levertKolonne = -1;
+    static QRect knappRect(const QRect &cell)
+    {
+        return QRect(cell.right() - 15, cell.top() + 1, 15, cell.height() - 2);
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        if (index.column() != levertKolonne) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem cell(option);
+        cell.rect.setRight(option.rect.right() - 16);
+        QStyledItemDelegate::paint(painter, cell, index);
+        QStyleOptionButton b;
+        b.rect = knappRect(option.rect);
+        b.state = QStyle::State_Enabled | QStyle::State_Raised;
+        b.text = QStringLiteral("±");
+        QStyle *st = option.widget ? option.widget->style() : QApplication::style();
+        st->drawControl(QStyle::CE_PushButton, &b, painter, option.widget);
+    }
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        if (index.column() == levertKolonne && onLevert &&
+            (event->type() == QEvent::MouseButtonPress ||
+             event->type() == QEvent::MouseButtonRelease ||
+             event->type() == QEvent::MouseButtonDblClick)) {
+            auto *me = static_cast<QMouseEvent *>(event);
+            if (me->button() == Qt::LeftButton &&
+                knappRect(option.rect).contains(me->position().toPoint())) {
+                if (event->type() == QEvent::MouseButtonRelease)
+                    onLevert();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
 
 protected:
     bool eventFilter(QObject *editor, QEvent *event) override
@@ -924,6 +969,11 @@ void TfrmOrdre::Private::lagGrid()
             },
             Qt::QueuedConnection);
     };
+    delegate->levertKolonne = kolonneNr("OL_LEVERT1");
+    delegate->onLevert = [this] {
+        QMetaObject::invokeMethod(
+            q, [this] { platform::guarded([this] { levertKlikk(); }); }, Qt::QueuedConnection);
+    };
     view->setItemDelegate(delegate);
     // Lines are reordered by dragging one onto another.
     kolonner->onDragStart = [this] {
@@ -1459,6 +1509,76 @@ bool TfrmOrdre::Private::flyttLinje(int targetRow)
     return true;
 }
 
+void TfrmOrdre::Private::monteringKlikk(int pos)
+{
+    if (pos < 0 || pos >= MountingList.size())
+        return;
+    TOrdreDataModule &m = *om();
+    Dataset &l = *m.qryOrdrelinje;
+    if (!l.isActive())
+        return;
+    l.disableControls();
+    // The grid's controls and position come back however storing the line ends.
+    const auto tilbake = qScopeGuard([this, &l] {
+        platform::guarded([this] { finnLinje(OlLineId); });
+        OlLineId = -1;
+        l.enableControls();
+        QTableView *view = q->dbgOrdrelinjeNy();
+        if (view->isVisible() && view->isEnabled())
+            view->setFocus();
+    });
+    m.InsertLine = false;
+    m.AppendLine = true;
+    if (l.state() != DatasetState::Insert)
+        l.append();
+    OlLineId = l.fieldByName(QStringLiteral("OL_ID")).asInteger();
+    l.fieldByName(QStringLiteral("OL_VA_ID")).setValue(MountingList.at(pos));
+    if (l.isEditing() && (tovrik() || dekk())) {
+        l.fieldByName(QStringLiteral("OL_BESTILT")).setValue(1);
+        l.fieldByName(QStringLiteral("OL_LEVERT")).setValue(1);
+        l.post();
+    }
+}
+
+void TfrmOrdre::Private::levertKlikk()
+{
+    TOrdreDataModule &m = *om();
+    Dataset &l = *m.qryOrdrelinje;
+    if (!l.isActive() || l.isEmpty())
+        return;
+    if (!l.isEditing())
+        l.edit();
+    Field &levert = l.fieldByName(QStringLiteral("OL_LEVERT"));
+    levert.setValue(levert.asFloat() == 0 ? 1 : 0);
+    if (m.IsOrdreEditable(true))
+        m.CalcTotals();
+    if (paa("IN_AUTOORDRELINJEMEKANIKER") &&
+        l.fieldByName(QStringLiteral("OL_ENHET")).asString().toUpper().contains(QLatin1String("TIM")))
+        mekanikerDialog();
+}
+
+void TfrmOrdre::Private::mekanikerDialog()
+{
+    TOrdreDataModule &m = *om();
+    Dataset &l = *m.qryOrdrelinje;
+    if (!l.isActive() || l.isEmpty())
+        return;
+    m.LoadOrdrelinjeMekaniker();
+    TfrmOrdrelinjeArbeid dlg(q);
+    dlg.setAntall(l.fieldByName(QStringLiteral("OL_LEVERT")).asFloat());
+    dlg.setOl_Id(l.fieldByName(QStringLiteral("OL_ID")).asInteger());
+    if (!dlg.Execute())
+        return;
+    if (m.IsOrdreEditable(true)) {
+        if (!l.isEditing())
+            l.edit();
+        l.fieldByName(QStringLiteral("OL_LEVERT")).setValue(dlg.Antall());
+    }
+    if (m.tblOrdre->isEditing())
+        m.tblOrdre->post();
+    m.PostOrdrelinjeMekaniker();
+}
+
 void TfrmOrdre::AddToLastUsedVare(const QString &vaId)
 {
     if (vaId.trimmed().isEmpty() || d->destroyed)
@@ -1789,6 +1909,8 @@ void TfrmOrdre::SetMountingBtns()
             b->setStyleSheet(S("background-color: %1; color: %2;").arg(bg.name(), fg.name()));
         }
         b->setProperty("tag", pos);
+        connect(b, &QToolButton::clicked, this,
+                [this, pos] { platform::guarded([this, pos] { d->monteringKlikk(pos); }); });
         lay->insertWidget(lay->count() - 1, b);
         d->MountingList << vaId;
         ++pos;

@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QToolButton>
 #include <QUrl>
 
 using platform::DatasetState;
@@ -1196,6 +1197,77 @@ private Q_SLOTS:
                  3000);
         QCOMPARE(l.valueAt(0, l.fieldByName(QStringLiteral("OL_NAVN"))).toString(),
                  QStringLiteral("ENDRET"));
+    }
+
+    void deliveredButtonToggles()
+    {
+        Fixture fx(T("insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_levert, "
+                     "ol_pris, ol_mvakode, ol_enhet, ol_linjenr) values "
+                     "(901, 2, 'OLJE5W30', 'MOTOROLJE', 3, 100, 1, 'STK', 1000);"));
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        platform::Query &l = *fx.om->qryOrdrelinje;
+        QTableView *g = w.dbgOrdrelinjeNy();
+        QApplication::processEvents();
+        const QRect cell = g->visualRect(
+            g->model()->index(0, TfrmOrdre::ColumnNames().indexOf(QStringLiteral("OL_LEVERT1"))));
+        QVERIFY(cell.width() > 20);
+        const QPoint knapp(cell.right() - 7, cell.center().y());
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, knapp);
+        QApplication::processEvents();
+        QCOMPARE(l.fieldByName(QStringLiteral("OL_LEVERT")).asFloat(), 0.0);
+        QCOMPARE(fx.om->Totals().SUM_EKS_MVA, 0.0);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, knapp);
+        QApplication::processEvents();
+        QCOMPARE(l.fieldByName(QStringLiteral("OL_LEVERT")).asFloat(), 1.0);
+        QCOMPARE(fx.om->Totals().SUM_EKS_MVA, 100.0);
+        // A click on the figure itself is no press of the button.
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(cell.left() + 5, cell.center().y()));
+        QApplication::processEvents();
+        QCOMPARE(l.fieldByName(QStringLiteral("OL_LEVERT")).asFloat(), 1.0);
+        QCOMPARE(fx.prompt.texts(), QStringList());
+    }
+
+    void mountingButtonAddsItsArticle_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("lines"); // lines of the order before
+        QTest::newRow("Dekk, empty order") << "Dekk" << 0;
+        QTest::newRow("Tovrik, after the last line") << "Tovrik" << 2;
+        QTest::newRow("Standard") << "Standard" << 2;
+    }
+    void mountingButtonAddsItsArticle()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, lines);
+        Fixture fx(T("insert into monteringsvare (mo_nr, mo_va_id, mo_navn) values "
+                     "(1, 'ARB', 'Service'), (2, 'VISKER', null);"));
+        if (lines > 0)
+            fx.dm->dbMain->execScript(
+                T("insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_levert, ol_pris, "
+                  "ol_linjenr) values (951, 2, 'OLJE5W30', 'MOTOROLJE', 1, 100, 1000), "
+                  "(952, 2, 'MILJO', 'MILJØGEBYR', 1, 45, 2000);"));
+        fx.mode(mode);
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        platform::Query &l = *fx.om->qryOrdrelinje;
+        QApplication::processEvents();
+        auto *b = w.findChild<QToolButton *>(QStringLiteral("btnMontering1"));
+        QVERIFY(b);
+        b->click();
+        QApplication::processEvents();
+        QCOMPARE(l.rowCount(), lines + 1);
+        QCOMPARE(l.recNo(), lines);
+        QCOMPARE(l.state(), DatasetState::Browse);
+        QCOMPARE(l.fieldByName(QStringLiteral("OL_VA_ID")).asString(), QStringLiteral("VISKER"));
+        QCOMPARE(l.fieldByName(QStringLiteral("OL_NAVN")).asString(),
+                 QStringLiteral("VINDUSVISKER 600MM"));
+        QCOMPARE(l.fieldByName(QStringLiteral("OL_LEVERT")).asFloat(), 1.0);
+        QVERIFY(!l.controlsDisabled());
+        QCOMPARE(w.dbgOrdrelinjeNy()->currentIndex().row(), lines);
+        QVERIFY(w.dbgOrdrelinjeNy()->hasFocus());
+        QCOMPARE(fx.prompt.texts(), QStringList());
     }
 
     void tenLineOrderPicture()
