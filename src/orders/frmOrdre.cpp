@@ -4,6 +4,7 @@
 #include "OrdreDataModule.h"
 #include "OrdreKopi.h"
 #include "OrdreKunde.h"
+#include "articles/frmVarealiasListe.h"
 #include "articles/frmVareSok.h"
 #include "foundation/Maindatamodule.h"
 #include "frmFastPris.h"
@@ -678,6 +679,7 @@ TfrmOrdre::TfrmOrdre(QWidget *parent)
     d->lagHandlinger();
     d->bind();
     d->lagGrid();
+    d->lagLinjeMeny();
 
     // 3. The article-list query returns nothing until a search fills it.
     // 4. What the installation offers.
@@ -1537,6 +1539,69 @@ void TfrmOrdre::Private::monteringKlikk(int pos)
         l.fieldByName(QStringLiteral("OL_BESTILT")).setValue(1);
         l.fieldByName(QStringLiteral("OL_LEVERT")).setValue(1);
         l.post();
+    }
+}
+
+void TfrmOrdre::Private::lagLinjeMeny()
+{
+    pmOrdrelinje = new QMenu(q);
+    pmOrdrelinje->setObjectName(QStringLiteral("pmOrdrelinje"));
+    auto item = [this](const char *name, const char *text, std::function<void()> run) {
+        QAction *a = pmOrdrelinje->addAction(S(text));
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, q,
+                [run = std::move(run)] { platform::guarded([&run] { run(); }); });
+        return a;
+    };
+    pmOrdrelinje->addAction(actiNewOrderlinje);
+    pmOrdrelinje->addAction(actiDeleteOrderLine);
+    item("miVisAlternative", "Vis alternative varenummer", [this] {
+        Dataset &l = *om()->qryOrdrelinje;
+        if (l.isActive() && !l.isEmpty())
+            TfrmVarealiasListe(q).Execute(l.fieldByName(QStringLiteral("OL_VA_ID")).asString());
+    });
+    item("miBilmodeller", "Vis hvilke bilmodeller delen passer til", [this] {
+        Dataset &l = *om()->qryOrdrelinje;
+        if (l.isActive() && !l.isEmpty() && TfrmVareSok::GetAndShowCarModelsByItem)
+            TfrmVareSok::GetAndShowCarModelsByItem(
+                l.fieldByName(QStringLiteral("OL_VA_ID")).asString());
+    });
+    pmiOrdrelinjeArbeid = item("pmiOrdrelinjeArbeid", "Spesifisering av arbeid pr. mekaniker",
+                               [this] { mekanikerDialog(); });
+    item("miTilbakestillVisning", "Tilbakstill visning av ordrelinjer", [] {
+        if (frmMain)
+            frmMain->bResetColumns = true;
+        platform::showMessage(S("Du må logge ut og inn igjen i Molvex for at oppfriskning av "
+                                "tabell skal vise!"));
+    });
+    pmOrdrelinje->addMenu(q->miSistbruktevarer);
+    item("miVisBeholdninger", "Vis beholdninger andre Molvex databaser", [this] {
+        Dataset &l = *om()->qryOrdrelinje;
+        if (l.isActive() && !l.isEmpty() && TfrmVareSok::VisBeholdninger)
+            TfrmVareSok::VisBeholdninger(l.fieldByName(QStringLiteral("OL_VA_ID")).asString(), 0);
+    });
+    QTableView *view = q->dbgOrdrelinjeNy();
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, q, [this, view](const QPoint &p) {
+        platform::guarded([&] {
+            pmOrdrelinjePopup();
+            pmOrdrelinje->popup(view->viewport()->mapToGlobal(p));
+        });
+    });
+}
+
+void TfrmOrdre::Private::pmOrdrelinjePopup()
+{
+    Dataset &l = *om()->qryOrdrelinje;
+    const bool linje = l.isActive() && !l.isEmpty();
+    const QString enhet =
+        linje ? l.fieldByName(QStringLiteral("OL_ENHET")).asString().toUpper() : QString();
+    pmiOrdrelinjeArbeid->setEnabled(enhet.contains(QLatin1String("TIM")));
+    for (QAction *a : pmOrdrelinje->actions()) {
+        if (a->objectName() == QLatin1String("miVisAlternative"))
+            a->setVisible(tovrik());
+        else if (a->objectName() == QLatin1String("miBilmodeller"))
+            a->setVisible(standard());
     }
 }
 

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -1268,6 +1269,92 @@ private Q_SLOTS:
         QCOMPARE(w.dbgOrdrelinjeNy()->currentIndex().row(), lines);
         QVERIFY(w.dbgOrdrelinjeNy()->hasFocus());
         QCOMPARE(fx.prompt.texts(), QStringList());
+    }
+
+    void lineMenu_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("row"); // 8: the hours line, 0: a part
+        QTest::addColumn<bool>("labour");
+        QTest::addColumn<bool>("aliases");
+        QTest::addColumn<bool>("carModels");
+        QTest::newRow("Standard, hours") << "Standard" << 8 << true << false << true;
+        QTest::newRow("Standard, a part") << "Standard" << 0 << false << false << true;
+        QTest::newRow("Tovrik") << "Tovrik" << 0 << false << true << false;
+        QTest::newRow("Dekk") << "Dekk" << 8 << true << false << false;
+    }
+    void lineMenu()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, row);
+        QFETCH(bool, labour);
+        QFETCH(bool, aliases);
+        QFETCH(bool, carModels);
+        Fixture fx;
+        fx.tiLinjer(2);
+        fx.mode(mode);
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        QTableView *g = w.dbgOrdrelinjeNy();
+        g->setCurrentIndex(g->model()->index(row, 1));
+        auto *pm = w.findChild<QMenu *>(QStringLiteral("pmOrdrelinje"));
+        QVERIFY(pm);
+        Q_EMIT g->customContextMenuRequested(g->visualRect(g->currentIndex()).center());
+        QVERIFY(pm->isVisible());
+        auto item = [pm](const char *name) {
+            for (QAction *a : pm->actions())
+                if (a->objectName() == QLatin1String(name))
+                    return a;
+            return static_cast<QAction *>(nullptr);
+        };
+        QVERIFY(item("pmiOrdrelinjeArbeid"));
+        QCOMPARE(item("pmiOrdrelinjeArbeid")->isEnabled(), labour);
+        QCOMPARE(item("miVisAlternative")->isVisible(), aliases);
+        QCOMPARE(item("miBilmodeller")->isVisible(), carModels);
+        QVERIFY(pm->actions().contains(w.miSistbruktevarer->menuAction()));
+        pm->hide();
+        // Dropping the stored layout at the next start.
+        fx.prompt.answer(platform::Button::Ok);
+        item("miTilbakestillVisning")->trigger();
+        QVERIFY(fx.main->bResetColumns);
+        QCOMPARE(fx.prompt.texts(),
+                 QStringList{T("Du må logge ut og inn igjen i Molvex for at oppfriskning av "
+                               "tabell skal vise!")});
+    }
+
+    void gridLayoutRemembered()
+    {
+        const QStringList cols = TfrmOrdre::ColumnNames();
+        const int pris = cols.indexOf(QStringLiteral("OL_PRIS1"));
+        const int enhet = cols.indexOf(QStringLiteral("va_enhet1"));
+        const int lager = cols.indexOf(QStringLiteral("bh_antall1"));
+        {
+            Fixture fx;
+            TfrmOrdre &w = fx.vindu();
+            QHeaderView *h = w.dbgOrdrelinjeNy()->horizontalHeader();
+            QVERIFY(w.dbgOrdrelinjeNy()->isColumnHidden(enhet));
+            w.dbgOrdrelinjeNy()->setColumnHidden(enhet, false);
+            w.dbgOrdrelinjeNy()->setColumnHidden(lager, true);
+            h->resizeSection(pris, 133);
+            h->moveSection(h->visualIndex(pris), 0);
+            delete frmOrdre;
+        }
+        {
+            Fixture fx;
+            TfrmOrdre &w = fx.vindu();
+            QHeaderView *h = w.dbgOrdrelinjeNy()->horizontalHeader();
+            QVERIFY(!w.dbgOrdrelinjeNy()->isColumnHidden(enhet));
+            QVERIFY(w.dbgOrdrelinjeNy()->isColumnHidden(lager));
+            QCOMPARE(h->sectionSize(pris), 133);
+            QCOMPARE(h->visualIndex(pris), 0);
+            // Asked to drop it: the next window starts from the defaults.
+            fx.main->bResetColumns = true;
+            delete frmOrdre;
+            TfrmOrdre &ny = fx.vindu();
+            QVERIFY(ny.dbgOrdrelinjeNy()->isColumnHidden(enhet));
+            QVERIFY(!ny.dbgOrdrelinjeNy()->isColumnHidden(lager));
+            QCOMPARE(ny.dbgOrdrelinjeNy()->horizontalHeader()->visualIndex(pris), pris);
+        }
     }
 
     void tenLineOrderPicture()
