@@ -2,7 +2,9 @@
 
 #include "Formular.h"
 #include "OrdreDataModule.h"
+#include "OrdreHodeKommando.h"
 #include "OrdreKopi.h"
+#include "OrdreStatus.h"
 #include "OrdreKunde.h"
 #include "articles/frmVarealiasListe.h"
 #include "articles/frmVareSok.h"
@@ -866,6 +868,68 @@ void TfrmOrdre::Private::lagHandlinger()
 
     connect(u.edordrenr, &QLineEdit::returnPressed, q,
             [this] { platform::guarded([this] { q->edordrenrEnter(); }); });
+
+    // The status line's menu: restoring a deleted order and de-effectuation are made
+    // here; effectuation and quote to order are the main window's actions.
+    q->pmEditStatus = new QMenu(q);
+    q->pmEditStatus->setObjectName(QStringLiteral("pmEditStatus"));
+    QAction *gjenopprett = q->pmEditStatus->addAction(
+        S("Endre fra slettet tilbud/ordre til vanlig tilbud/ordre"));
+    gjenopprett->setObjectName(QStringLiteral("pmiFromDeletedToActiveOrder"));
+    QAction *effektuer = q->pmEditStatus->addAction(S("Effektuer ordre - klargjør for fakturering"));
+    effektuer->setObjectName(QStringLiteral("miEffektuer"));
+    QAction *deeffektuer =
+        q->pmEditStatus->addAction(S("De-effektuer ordre - Sett tilbake til ordrestatus."));
+    deeffektuer->setObjectName(QStringLiteral("miDeEffektuer"));
+    QAction *tilOrdre = q->pmEditStatus->addAction(S("Gjør om fra tilbud til ordre"));
+    tilOrdre->setObjectName(QStringLiteral("miGjromtilordre"));
+    auto status = [] { return TOrdreStatus(*OrdreDataModule, *Maindatamodule->dbMain); };
+    connect(q->pmEditStatus, &QMenu::aboutToShow, q, [=] {
+        platform::guarded([&] {
+            TStatusMenyValg valg;
+            if (!OrdreDataModule || !Maindatamodule || !status().pmEditStatusPopup(valg))
+                return;
+            gjenopprett->setEnabled(valg.pmiFromDeletedToActiveOrder);
+            effektuer->setEnabled(valg.miEffektuer);
+            deeffektuer->setEnabled(valg.miDeEffektuer);
+            tilOrdre->setEnabled(valg.miGjromtilordre);
+            const bool sentral = OrdreDataModule->Context()->UlmaroStyrt();
+            gjenopprett->setVisible(!sentral);
+            deeffektuer->setVisible(!sentral);
+        });
+    });
+    connect(gjenopprett, &QAction::triggered, q,
+            [=] { platform::guarded([&] { status().pmiFromDeletedToActiveOrderClick(); }); });
+    connect(deeffektuer, &QAction::triggered, q,
+            [=] { platform::guarded([&] { status().miDeEffektuerClick(); }); });
+    for (const auto &[item, name] : {std::pair{effektuer, "actiEffektuer"},
+                                     std::pair{tilOrdre, "actiTilbutTilOrdre"}}) {
+        connect(item, &QAction::triggered, q, [name = name] {
+            if (frmMain)
+                if (QAction *a = frmMain->action(QString::fromLatin1(name)))
+                    a->trigger();
+        });
+    }
+    u.DBText13->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(u.DBText13, &QWidget::customContextMenuRequested, q,
+            [this, label = u.DBText13](const QPoint &pos) {
+                q->pmEditStatus->popup(label->mapToGlobal(pos));
+            });
+
+    // The history of this vehicle or this customer.
+    auto hode = [] { return TOrdreHodeKommando(*OrdreDataModule, *Maindatamodule->dbMain); };
+    connect(u.tbtnKunde, &QToolButton::clicked, q, [=] {
+        platform::guarded([&] {
+            if (OrdreDataModule && Maindatamodule)
+                hode().tbtnKundeClick();
+        });
+    });
+    connect(u.tbtnRegNr, &QToolButton::clicked, q, [=] {
+        platform::guarded([&] {
+            if (OrdreDataModule && Maindatamodule)
+                hode().tbtnRegNrClick();
+        });
+    });
     connect(u.btnOpneKasseskuff, &QPushButton::clicked, q,
             [this] { platform::guarded([this] { q->btnOpneKasseskuffClick(); }); });
     connect(u.pgcTekster, &QTabWidget::currentChanged, q,

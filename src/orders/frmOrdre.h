@@ -61,6 +61,8 @@ public:
     void pmSiste20Popup();
     void pmLinksPopup();
     QMenu *pmSiste20 = nullptr;
+    // The status line's pop-up menu.
+    QMenu *pmEditStatus = nullptr;
     QMenu *pmLinks = nullptr;
 
     // A fixed total for the order ("Fastpris", a click on the total incl. VAT).

@@ -366,6 +366,31 @@ private Q_SLOTS:
                  1);
     }
 
+    // The status line's menu de-effectuates an effectuated order.
+    void statusMenuDeEffectuates()
+    {
+        Fixture fx;
+        fx.dm->dbMain->exec(T("update ordre set or_status = 3 where or_id = 1"));
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1001"));
+        QCOMPARE(fx.h("OR_STATUS").toInt(), 3);
+        QAction *de = nullptr, *gjenopprett = nullptr;
+        for (QAction *a : w.pmEditStatus->actions()) {
+            if (a->objectName() == QLatin1String("miDeEffektuer"))
+                de = a;
+            if (a->objectName() == QLatin1String("pmiFromDeletedToActiveOrder"))
+                gjenopprett = a;
+        }
+        QVERIFY(de && gjenopprett);
+        Q_EMIT w.pmEditStatus->aboutToShow();
+        QVERIFY(de->isEnabled());
+        QVERIFY(!gjenopprett->isEnabled());
+        fx.prompt.answer(platform::Button::Yes);
+        de->trigger();
+        QCOMPARE(fx.dm->dbMain->scalar(T("select or_status from ordre where or_id = 1")).toInt(), 2);
+        QCOMPARE(fx.h("OR_STATUS").toInt(), 2);
+    }
+
     void totals_data()
     {
         // Lines: quantity, price, discount %, cost, VAT code.
