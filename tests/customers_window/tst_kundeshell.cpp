@@ -1,3 +1,4 @@
+#include "quiethost.h"
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
 #include "foundation/Maindatamodule.h"
@@ -24,19 +25,6 @@
 #include <QTest>
 
 using platform::Button;
-
-namespace {
-
-class UnreachableServer : public platform::net::FileClient
-{
-public:
-    void download(const platform::net::FileServer &, const QString &, const QString &) override
-    {
-        throw platform::Error(QStringLiteral("Kunne ikke koble til filserveren."));
-    }
-};
-
-} // namespace
 
 // The customer window docked in the running main window: its action, the main window's
 // New, Find and Print, and what the window reads of the main window's state.
@@ -75,7 +63,7 @@ class tst_KundeShell : public QObject
                 "ku_status, ku_mobil, ku_eier_id, ku_fakt_eier_id) values "
                 "(101, 'Ola Nordmann', '3001', 1, 1, 1, 1, '90011222', 101, 101)");
             StartupRoutine::fileClientFactory = [] {
-                return std::make_unique<UnreachableServer>();
+                return std::make_unique<testsupport::UnreachableServer>();
             };
             platform::Registry().writeInteger(QStringLiteral("Windows\\frmMain"),
                                               QStringLiteral("ModeIndex"), 0);

@@ -1,3 +1,4 @@
+#include "quiethost.h"
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
 #include "foundation/Maindatamodule.h"
@@ -27,29 +28,6 @@
 #include <QTreeWidget>
 
 using platform::Button;
-
-namespace {
-
-// The main window's side, as far as the customer window asks it.
-struct FakeHost : TGenericHost
-{
-    bool central = false;
-    void SetActiveGenericWindow(TfrmGeneric *) override {}
-    void SetFindButtonEnabled(bool) override {}
-    void BindNewAndDelete(bool) override {}
-    void SetPrintMenu(QMenu *) override {}
-    void SetDatasetActionsSource(platform::DataSource *) override {}
-    void SetMainCaption(const QString &) override {}
-    bool IsUlmaroStyrt() const override { return central; }
-    bool IsSentralstyrtDekkInstalled() const override { return false; }
-    QString ShopName() const override { return {}; }
-    QString DatabaseName() const override { return {}; }
-    QString SqlLogin() const override { return {}; }
-    QString EmployeeName() const override { return {}; }
-    void LoggInnMedAnsattkode(const QString &) override {}
-};
-
-} // namespace
 
 // The customer window over a database of its own, with real customers.
 class tst_KundeVindu : public QObject
@@ -907,7 +885,7 @@ private Q_SLOTS:
     void centrallyManaged()
     {
         Fixture fx;
-        FakeHost host;
+        testsupport::QuietHost host;
         host.central = true;
         setGenericHost(&host);
         TfrmKunde &w = fx.open();

@@ -1,3 +1,4 @@
+#include "quiethost.h"
 #include "articles/VareDatamodule.h"
 #include "articles/frmVareSok.h"
 #include "foundation/Credentials.h"
@@ -44,25 +45,6 @@
 #include <QtCharts/QLineSeries>
 
 namespace {
-
-// The main window's side, as far as the settings window asks it.
-struct FakeHost : TGenericHost
-{
-    bool central = false;
-    void SetActiveGenericWindow(TfrmGeneric *) override {}
-    void SetFindButtonEnabled(bool) override {}
-    void BindNewAndDelete(bool) override {}
-    void SetPrintMenu(QMenu *) override {}
-    void SetDatasetActionsSource(platform::DataSource *) override {}
-    void SetMainCaption(const QString &) override {}
-    bool IsUlmaroStyrt() const override { return central; }
-    bool IsSentralstyrtDekkInstalled() const override { return false; }
-    QString ShopName() const override { return {}; }
-    QString DatabaseName() const override { return {}; }
-    QString SqlLogin() const override { return {}; }
-    QString EmployeeName() const override { return {}; }
-    void LoggInnMedAnsattkode(const QString &) override {}
-};
 
 bool tabShown(TfrmInnstill &w, const char *name)
 {
@@ -1357,7 +1339,7 @@ private Q_SLOTS:
     void centralView()
     {
         Fixture f;
-        FakeHost host;
+        testsupport::QuietHost host;
         host.central = true;
         setGenericHost(&host);
         TfrmInnstill &w = f.open();
@@ -1401,7 +1383,7 @@ private Q_SLOTS:
     void notCentralShowsAll()
     {
         Fixture f;
-        FakeHost host;
+        testsupport::QuietHost host;
         setGenericHost(&host);
         TfrmInnstill &w = f.open();
         auto *name = w.findChild<QLineEdit *>(QStringLiteral("edIN_NAVN"));

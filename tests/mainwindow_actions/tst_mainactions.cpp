@@ -1,3 +1,4 @@
+#include "quiethost.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/MainActions.h"
 #include "mainwindow/StartupRoutine.h"
@@ -34,15 +35,6 @@
 using platform::Registry;
 
 namespace {
-
-class UnreachableServer : public platform::net::FileClient
-{
-public:
-    void download(const platform::net::FileServer &, const QString &, const QString &) override
-    {
-        throw platform::Error(QStringLiteral("Kunne ikke koble til filserveren."));
-    }
-};
 
 // The items of a menu or bar: the action's name, "-" for a separator, a sub-menu by its
 // name, an item captioned otherwise by "<action>=<caption>".
@@ -86,7 +78,7 @@ class tst_MainActions : public QObject
                 "update innstill set in_landkode = 'NO', in_sentral_database = null, "
                 "in_sentral_server = null, in_sentral_ik_ku_id = null, in_bildesti = null"));
             StartupRoutine::fileClientFactory = [] {
-                return std::make_unique<UnreachableServer>();
+                return std::make_unique<testsupport::UnreachableServer>();
             };
         }
         ~Fixture()

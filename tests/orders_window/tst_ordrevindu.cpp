@@ -1,3 +1,4 @@
+#include "quiethost.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/StartupRoutine.h"
 #include "mainwindow/frmMain.h"
@@ -44,15 +45,6 @@
 using platform::DatasetState;
 
 namespace {
-
-class UnreachableServer : public platform::net::FileClient
-{
-public:
-    void download(const platform::net::FileServer &, const QString &, const QString &) override
-    {
-        throw platform::Error(QStringLiteral("Kunne ikke koble til filserveren."));
-    }
-};
 
 // The scripted prompt that also keeps the text each input box was opened with.
 class InputPrompt : public testsupport::ScriptedPrompt
@@ -131,7 +123,7 @@ class tst_OrdreVindu : public QObject
             om = std::make_unique<TOrdreDataModule>();
             OrdreDataModule = om.get();
             StartupRoutine::fileClientFactory = [] {
-                return std::make_unique<UnreachableServer>();
+                return std::make_unique<testsupport::UnreachableServer>();
             };
             platform::Registry().writeInteger(QStringLiteral("Windows\\frmMain"),
                                               QStringLiteral("ModeIndex"), 0);
