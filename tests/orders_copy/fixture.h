@@ -46,43 +46,7 @@ class TestContext : public testsupport::OrdreTestContext
 public:
 };
 
-// Storing as the main window sees it, headless; the chosen-line list is shared with
-// the copy commands' environment in the tests that move lines.
-class TestLagring : public TOrdreLagringContext
-{
-public:
-    QStringList valgte, siste;
-    int sisteKu = -1, sisteEier = -1;
-    bool OrdrevinduAktivt() const override { return false; }
-    bool OrdrevinduFinnes() const override { return false; }
-    void VisOrdrehode() override {}
-    bool AnsattfeltKanFokuseres() const override { return false; }
-    void TeksterNormalStorrelse() override {}
-    void SetStemplingSynlig(bool, bool) override {}
-    bool KundepanelFinnes() const override { return false; }
-    QString KundefeltTekst() const override { return QStringLiteral("Ola Nordmann"); }
-    void FokuserKundefelt() override {}
-    int SisteOrdreKunde() const override { return sisteKu; }
-    int SisteOrdreBileier() const override { return sisteEier; }
-    void SetSisteOrdreKunde(int ku, int eier) override
-    {
-        sisteKu = ku;
-        sisteEier = eier;
-    }
-    QStringList ValgteOrdrelinjer() const override { return valgte; }
-    void TomValgteOrdrelinjer() override { valgte.clear(); }
-    QStringList SisteOrdrer() const override { return siste; }
-    void SetSisteOrdrer(const QStringList &ids) override { siste = ids; }
-    void SetStatusOrdrenr(const QString &) override {}
-    bool SjekkKredittgrense(const QString &, const QString &, const QString &, double, int,
-                            QString &) override
-    {
-        return true;
-    }
-    void VisKredittsjekk(const QString &, bool) override {}
-    void VisApnePoster(int) override {}
-    void SjekkInternOrdrerOgAvtaler() override {}
-};
+using TestLagring = testsupport::OrdreLagringTestContext;
 
 struct Fixture
 {
