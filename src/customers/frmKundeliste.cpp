@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/launcher.h"
 #include "platform/prompt.h"
+#include "platform/xlsx.h"
 
 #include <QCalendarWidget>
 #include <QCoreApplication>
@@ -22,7 +23,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <xlsxwriter.h>
 
 using platform::Dataset;
 using platform::Field;
@@ -198,32 +198,14 @@ QString TfrmKundelisteQR::ExportToExcel()
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(QStringLiteral("Kundeliste.xlsx"));
     QFile::remove(path);
-    const QByteArray file = QFile::encodeName(path);
-    lxw_workbook *book = workbook_new(file.constData());
-    if (!book)
-        throw platform::Error(QStringLiteral("Kunne ikke opprette filen %1.").arg(path));
-    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    platform::XlsxSheet sheet(path);
     for (int c = 0; c < q.fieldCount(); ++c)
-        worksheet_write_string(sheet, 0, lxw_col_t(c), q.field(c).name().toUtf8().constData(),
-                               nullptr);
+        sheet.cell(0, c, q.field(c).name());
     if (q.isActive())
         for (int r = 0; r < q.rowCount(); ++r)
-            for (int c = 0; c < q.fieldCount(); ++c) {
-                const QVariant v = q.valueAt(r, q.field(c));
-                if (v.isNull())
-                    continue;
-                const int t = v.metaType().id();
-                if (t == QMetaType::Int || t == QMetaType::Double || t == QMetaType::LongLong ||
-                    t == QMetaType::Short)
-                    worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(),
-                                           nullptr);
-                else
-                    worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c),
-                                           q.displayTextAt(r, q.field(c)).toUtf8().constData(),
-                                           nullptr);
-            }
-    if (workbook_close(book) != LXW_NO_ERROR)
-        throw platform::Error(QStringLiteral("Kunne ikke skrive filen %1.").arg(path));
+            for (int c = 0; c < q.fieldCount(); ++c)
+                sheet.cell(r + 1, c, q.valueAt(r, q.field(c)), q.displayTextAt(r, q.field(c)));
+    sheet.close();
     platform::launcher().openDocument(path);
     return path;
 }

@@ -10,6 +10,7 @@
 #include "platform/launcher.h"
 #include "platform/prompt.h"
 #include "platform/report/report.h"
+#include "platform/xlsx.h"
 #include "ui_frmCustomPreview.h"
 
 #include <QDir>
@@ -27,7 +28,6 @@
 #include <QStandardPaths>
 #include <QTableView>
 
-#include <xlsxwriter.h>
 
 bool TPreviewMasterReport::PrinterSetup(QWidget *parent)
 {
@@ -299,58 +299,6 @@ void TfrmCustomPreview::btnEtikettClick()
     });
 }
 
-namespace {
-
-// Excel keeps at most this many characters in a cell.
-constexpr int kMaxCellText = 32767;
-
-void writeCell(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QVariant &v,
-               const QString &text, lxw_format *dateFormat, lxw_format *dateTimeFormat)
-{
-    auto dateTime = [](const QDate &d, const QTime &t) {
-        return lxw_datetime{d.year(), d.month(),  d.day(),
-                            t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
-    };
-    switch (v.metaType().id()) {
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        worksheet_write_number(sheet, row, col, v.toDouble(), nullptr);
-        return;
-    case QMetaType::Bool:
-        worksheet_write_boolean(sheet, row, col, v.toBool(), nullptr);
-        return;
-    case QMetaType::QDate:
-        // The spreadsheet's dates begin in 1900; older ones stay text.
-        if (v.toDate().year() >= 1900) {
-            lxw_datetime d = dateTime(v.toDate(), QTime(0, 0));
-            worksheet_write_datetime(sheet, row, col, &d, dateFormat);
-            return;
-        }
-        break;
-    case QMetaType::QDateTime:
-        if (v.toDateTime().date().year() >= 1900) {
-            const QDateTime t = v.toDateTime();
-            lxw_datetime d = dateTime(t.date(), t.time());
-            worksheet_write_datetime(sheet, row, col, &d, dateTimeFormat);
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    worksheet_write_string(sheet, row, col, text.left(kMaxCellText).toUtf8().constData(), nullptr);
-}
-
-} // namespace
-
 QString TfrmCustomPreview::ExportGrunnlag()
 {
     platform::Dataset *ds = dsReportScript->dataset();
@@ -366,37 +314,20 @@ QString TfrmCustomPreview::ExportGrunnlag()
 
     const QString folder = PrivPath.isEmpty() ? QDir::homePath() : PrivPath;
     const QString path = QDir(folder).filePath(QStringLiteral("grunnlag.xlsx"));
-    const QString failed =
-        QStringLiteral("Kunne ikke skrive filen %1.").arg(QDir::toNativeSeparators(path));
-    const QByteArray file = QFile::encodeName(path);
-    lxw_workbook *book = workbook_new(file.constData());
-    if (!book)
-        throw platform::Error(failed);
-    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-    lxw_format *dateFormat = workbook_add_format(book);
-    format_set_num_format(dateFormat, "dd.mm.yyyy");
-    lxw_format *dateTimeFormat = workbook_add_format(book);
-    format_set_num_format(dateTimeFormat, "dd.mm.yyyy hh:mm");
+    platform::XlsxSheet sheet(path);
     const int columns = m_grunnlagModel->columnCount();
     for (int c = 0; c < columns; ++c)
-        worksheet_write_string(sheet, 0, lxw_col_t(c),
-                               m_grunnlagModel->fieldAt(c)->displayLabel().toUtf8().constData(),
-                               nullptr);
+        sheet.cell(0, c, m_grunnlagModel->fieldAt(c)->displayLabel());
     if (ds->isActive()) {
         while (ds->canFetchMore())
             ds->fetchMore(1000);
         for (int r = 0; r < ds->rowCount(); ++r)
             for (int c = 0; c < columns; ++c) {
                 const platform::Field &f = *m_grunnlagModel->fieldAt(c);
-                const QVariant v = ds->valueAt(r, f);
-                if (v.isNull())
-                    continue;
-                writeCell(sheet, lxw_row_t(r + 1), lxw_col_t(c), v, ds->displayTextAt(r, f),
-                          dateFormat, dateTimeFormat);
+                sheet.cell(r + 1, c, ds->valueAt(r, f), ds->displayTextAt(r, f));
             }
     }
-    if (workbook_close(book) != LXW_NO_ERROR)
-        throw platform::Error(failed);
+    sheet.close();
     return path;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/launcher.h"
 #include "platform/prompt.h"
+#include "platform/xlsx.h"
 #include "ui_frmSqlScript.h"
 
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QStandardPaths>
-#include <xlsxwriter.h>
 
 namespace {
 
@@ -162,39 +162,13 @@ void TfrmSqlScript::btnKomprimerClick()
 void TfrmSqlScript::ExportTo(const QString &fileName) const
 {
     QFile::remove(fileName);
-    const QByteArray path = QFile::encodeName(fileName);
-    lxw_workbook *book = workbook_new(path.constData());
-    if (!book)
-        throw platform::Error(
-            QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(fileName)));
-    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    platform::XlsxSheet sheet(fileName);
     for (int c = 0; c < qryScript->columnCount(); ++c)
-        worksheet_write_string(
-            sheet, 0, lxw_col_t(c),
-            qryScript->headerData(c, Qt::Horizontal).toString().toUtf8().constData(), nullptr);
-    for (int r = 0; r < qryScript->rowCount(); ++r) {
-        for (int c = 0; c < qryScript->columnCount(); ++c) {
-            const QVariant v = qryScript->item(r, c)->data(Qt::DisplayRole);
-            const auto row = lxw_row_t(r + 1);
-            const auto col = lxw_col_t(c);
-            if (v.isNull())
-                continue;
-            switch (v.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-            case QMetaType::UInt:
-            case QMetaType::ULongLong:
-            case QMetaType::Double:
-                worksheet_write_number(sheet, row, col, v.toDouble(), nullptr);
-                break;
-            default:
-                worksheet_write_string(sheet, row, col, v.toString().toUtf8().constData(), nullptr);
-            }
-        }
-    }
-    if (workbook_close(book) != LXW_NO_ERROR)
-        throw platform::Error(
-            QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(fileName)));
+        sheet.cell(0, c, qryScript->headerData(c, Qt::Horizontal).toString());
+    for (int r = 0; r < qryScript->rowCount(); ++r)
+        for (int c = 0; c < qryScript->columnCount(); ++c)
+            sheet.cell(r + 1, c, qryScript->item(r, c)->data(Qt::DisplayRole));
+    sheet.close();
 }
 
 void TfrmSqlScript::EksporterTilExcelClick()

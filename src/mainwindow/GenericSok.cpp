@@ -11,6 +11,7 @@
 #include "platform/prompt.h"
 #include "platform/registry.h"
 #include "platform/widgets/databinders.h"
+#include "platform/xlsx.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -32,7 +33,6 @@
 #include <QStatusBar>
 #include <QTableView>
 
-#include <xlsxwriter.h>
 
 namespace {
 
@@ -483,39 +483,20 @@ QString TfrmGenericSok::ExportToExcel()
     if (folder.isEmpty())
         folder = QDir::homePath();
     const QString path = QDir(folder).filePath(QStringLiteral("search_result.xlsx"));
-    const QByteArray file = QFile::encodeName(path);
-    lxw_workbook *book = workbook_new(file.constData());
-    if (!book)
-        throw platform::Error(QStringLiteral("Kunne ikke opprette filen %1.").arg(path));
-    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    platform::XlsxSheet sheet(path);
     const int columns = findModel->columnCount();
     for (int c = 0; c < columns; ++c)
-        worksheet_write_string(
-            sheet, 0, lxw_col_t(c),
-            findModel->headerData(c, Qt::Horizontal).toString().toUtf8().constData(), nullptr);
+        sheet.cell(0, c, findModel->headerData(c, Qt::Horizontal).toString());
     if (qryFind->isActive()) {
         while (qryFind->canFetchMore())
             qryFind->fetchMore(1000);
         for (int r = 0; r < qryFind->rowCount(); ++r)
             for (int c = 0; c < columns; ++c) {
                 platform::Field *f = findModel->fieldAt(c);
-                const QVariant v = qryFind->valueAt(r, *f);
-                if (v.isNull())
-                    continue;
-                const auto type = v.metaType().id();
-                if (type == QMetaType::Int || type == QMetaType::Double ||
-                    type == QMetaType::LongLong || type == QMetaType::UInt ||
-                    type == QMetaType::Short)
-                    worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(),
-                                           nullptr);
-                else
-                    worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c),
-                                           qryFind->displayTextAt(r, *f).toUtf8().constData(),
-                                           nullptr);
+                sheet.cell(r + 1, c, qryFind->valueAt(r, *f), qryFind->displayTextAt(r, *f));
             }
     }
-    if (workbook_close(book) != LXW_NO_ERROR)
-        throw platform::Error(QStringLiteral("Kunne ikke skrive filen %1.").arg(path));
+    sheet.close();
     platform::launcher().openDocument(path);
     return path;
 }

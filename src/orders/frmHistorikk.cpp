@@ -12,6 +12,7 @@
 #include "platform/launcher.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
+#include "platform/xlsx.h"
 #include "ui_frmHistorikk.h"
 
 #include <QApplication>
@@ -28,7 +29,6 @@
 #include <QTableView>
 #include <QTreeWidget>
 
-#include <xlsxwriter.h>
 
 TfrmHistorikk *frmHistorikk = nullptr;
 
@@ -119,34 +119,12 @@ QString writeXlsx(const QString &fileName, const QStringList &headers,
                   const QList<QVariantList> &rows)
 {
     const QString path = QDir(privFolder()).filePath(fileName);
-    const QByteArray file = QFile::encodeName(path);
-    lxw_workbook *book = workbook_new(file.constData());
-    if (!book)
-        throw Error(QStringLiteral("Kunne ikke opprette filen %1.").arg(path));
-    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-    for (int c = 0; c < headers.size(); ++c)
-        worksheet_write_string(sheet, 0, lxw_col_t(c), headers[c].toUtf8().constData(), nullptr);
+    platform::XlsxSheet sheet(path);
+    sheet.header(headers);
     for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c) {
-            const QVariant &v = rows[r][c];
-            if (v.isNull())
-                continue;
-            const auto t = v.metaType().id();
-            if (t == QMetaType::Int || t == QMetaType::Double || t == QMetaType::LongLong ||
-                t == QMetaType::UInt || t == QMetaType::Short)
-                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(),
-                                       nullptr);
-            else if (t == QMetaType::QDateTime || t == QMetaType::QDate)
-                worksheet_write_string(
-                    sheet, lxw_row_t(r + 1), lxw_col_t(c),
-                    v.toDateTime().toString(QStringLiteral("dd.MM.yyyy")).toUtf8().constData(),
-                    nullptr);
-            else
-                worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c),
-                                       v.toString().toUtf8().constData(), nullptr);
-        }
-    if (workbook_close(book) != LXW_NO_ERROR)
-        throw Error(QStringLiteral("Kunne ikke skrive filen %1.").arg(path));
+        for (int c = 0; c < rows[r].size(); ++c)
+            sheet.cell(r + 1, c, rows[r][c]);
+    sheet.close();
     launcher().openDocument(path);
     return path;
 }
