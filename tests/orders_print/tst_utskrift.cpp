@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/report/pages.h"
+#include "pdftext.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
@@ -77,13 +78,7 @@ public:
     bool SystemPasswordOk(const QString &) override { return false; }
 };
 
-QString pdfToText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(-1);
-    return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0x00A0), QLatin1Char(' '));
-}
+using testsupport::pdfToText;
 
 // Every print call renders to a PDF of its own; the text, printer and tray are kept.
 class TestMiljo : public TOrdreUtskriftMiljo
