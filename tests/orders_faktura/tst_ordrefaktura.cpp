@@ -389,6 +389,64 @@ private Q_SLOTS:
         QCOMPARE(fx.lager(), 2.0);
     }
 
+    // The order documents print through their actions on the job's form and change
+    // nothing of the order.
+    void documentActions_data()
+    {
+        QTest::addColumn<QString>("handling");
+        QTest::addColumn<QString>("tittel");
+        QTest::newRow("work order") << T("actiArbSeddel") << T("ARBEIDSORDRE");
+        QTest::newRow("packing slip") << T("actiPakkseddel") << T("PAKKSEDDEL");
+        QTest::newRow("confirmation") << T("actiordrebekreftelse") << T("ORDREBEKREFTELSE");
+        QTest::newRow("quote") << T("actiTilbud") << T("TILBUD");
+    }
+    void documentActions()
+    {
+        QFETCH(QString, handling);
+        QFETCH(QString, tittel);
+        Fixture fx;
+        fx.nyOrdre(500, 3);
+        const int status = fx.status();
+        fx.prompt.clear();
+        fx.main->action(handling)->trigger();
+        QCOMPARE(fx.prompt.texts(), QStringList());
+        QCOMPARE(fx.dialoger, QStringList{T("frmPrintDialog")});
+        QCOMPARE(fx.utskrift.tekster.size(), 1);
+        QVERIFY2(fx.utskrift.tekster.at(0).contains(tittel), qPrintable(fx.utskrift.tekster.at(0)));
+        QVERIFY2(fx.utskrift.tekster.at(0).contains(T("Vinterdekk Nokian")),
+                 qPrintable(fx.utskrift.tekster.at(0)));
+        QCOMPARE(fx.status(), status);
+        QVERIFY(fx.ordre("or_fakturanr").isNull());
+        QCOMPARE(fx.lager(), 2.0);
+        QVERIFY(fx.main->isEnabled());
+    }
+
+    // Without a customer or a seller nothing prints.
+    void documentNeedsCustomerAndSeller_data()
+    {
+        QTest::addColumn<QString>("oppsett");
+        QTest::addColumn<QString>("tekst");
+        QTest::newRow("no seller") << T("update ordre set or_an_id = null where or_id = 46;")
+                                   << T("Du må angi en selger og lagre før du kan fortsette!");
+        QTest::newRow("no customer") << T("update ordre set or_ku_id = null where or_id = 46;")
+                                     << T("Du må gi ordren en kunde og lagre før du kan fortsette!");
+    }
+    void documentNeedsCustomerAndSeller()
+    {
+        QFETCH(QString, oppsett);
+        QFETCH(QString, tekst);
+        Fixture fx(T("insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bileier_id, "
+                     "or_bt_id, or_lb_id, or_fra_av_ku_id, or_dato, or_status, or_mvasats, "
+                     "or_mvaberegnes, or_an_id, or_internfaktura, or_kmstand) values (46, 4600, "
+                     "500, 500, 3, 1, 100, localtimestamp, 2, 25, 1, 7, 0, 1000);") +
+                   oppsett);
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 46));
+        fx.act("actiArbSeddel")->trigger();
+        QCOMPARE(fx.prompt.texts(), QStringList{tekst});
+        QVERIFY(fx.dialoger.isEmpty());
+        QVERIFY(fx.utskrift.tekster.isEmpty());
+    }
+
     // An order that fails the invoicing check keeps its status and prints nothing.
     void refusedInvoicingCheckPrintsNothing()
     {
