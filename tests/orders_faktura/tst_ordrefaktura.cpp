@@ -471,31 +471,35 @@ private Q_SLOTS:
         QTest::addColumn<int>("svar");        // the answer to the one question (0: none)
         QTest::addColumn<QString>("tekst");
         QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("vindu"); // the order window shows the order
         QTest::newRow("deleted") << T("update ordre set or_status = 6 where or_id = 41;") << 0
-                                 << T("Ordren er markert som slettet") << 6;
+                                 << T("Ordren er markert som slettet") << 6 << false;
         QTest::newRow("without mileage, no")
             << T("update ordre set or_kmstand = 0 where or_id = 41;") << int(Button::No)
             << T("Du har ikke fylt ut kilometerstand på denne ordren! Vil du likevel fortsette å "
                  "fakturere den?")
-            << 2;
+            << 2 << false;
         QTest::newRow("empty invoice text, no")
             << T("update innstill set in_faktfritekst_advarsel = 1;") << int(Button::No)
             << T("Du har ikke fyllt ut noe tekst i Faktura fritekst feltet, vil du fortsette?")
-            << 2;
+            << 2 << false;
         QTest::newRow("financing reference")
             << T("update ordre set or_fritekst = 'Instabank ordrereferanse 77' where or_id = 41;")
             << 0
             << T("Denne ordren har referanse til Instabank og må fullføres med Instabank "
                  "knappen! Hvis ordren skal fullføres på annen måte, må du først fjerne all "
                  "tekst referanse til Instabank i ordrefriteksten!")
-            << 2;
+            << 2 << false;
         QTest::newRow("anonymous cash customer")
             << T("update ordre set or_ku_id = 502, or_bt_id = 1 where or_id = 41;") << 0
             << T("For å fullføre en \"anonym\" kontantordre må man ha et produkterklært "
                  "kassasystem, ellers må kontantordren identifiseres med en reell person eller "
                  "et firma! Molvex er ikke et kassasystem men et ordre/faktura system, så en "
                  "slik ordre vil ikke kunne fullføres i Molvex etter 01.01.2019!")
-            << 2;
+            << 2 << false;
+        QTest::newRow("internal invoice, no")
+            << T("update ordre set or_internfaktura = 1 where or_id = 41;") << int(Button::No)
+            << T("Det er krysset av for internfaktura! Vil du fortsette?") << 2 << true;
     }
     void invoiceStops()
     {
@@ -503,6 +507,7 @@ private Q_SLOTS:
         QFETCH(int, svar);
         QFETCH(QString, tekst);
         QFETCH(int, status);
+        QFETCH(bool, vindu);
         Fixture fx(
             T("insert into kunde (ku_id, ku_navn, ku_bt_id, ku_po_id) values "
               "(502, 'Kontantsalg', 1, '0150');"
@@ -516,6 +521,12 @@ private Q_SLOTS:
             oppsett);
         fx.dm->tblInnstill->refresh();
         QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 41));
+        if (vindu) {
+            fx.act("actiOrdre")->trigger();
+            QVERIFY(frmOrdre);
+            QVERIFY(frmOrdre->findChild<QCheckBox *>(QStringLiteral("cbInternfaktura"))
+                        ->isChecked());
+        }
         // The warning in the confirmation dialog: closed with OK.
         fx.prompt.onDialog(QStringLiteral("frmConfirmDialog"), [&fx](QDialog &d) {
             if (auto *l = d.findChild<QLabel *>(QStringLiteral("lblMessage")))
