@@ -545,6 +545,67 @@ private Q_SLOTS:
         QVERIFY(fx.ordre("or_fakturanr").isNull());
     }
 
+    // Orders that are not printed here: a cash order goes to the outside cash register
+    // when one is configured (whatever the answer), and a centrally managed shop hands
+    // its invoices to the head office.
+    void handedElsewhere_data()
+    {
+        QTest::addColumn<int>("btId");
+        QTest::addColumn<int>("ekstern");
+        QTest::addColumn<bool>("ulmaro");
+        QTest::addColumn<int>("svar");
+        QTest::addColumn<QStringList>("tekster");
+        QTest::addColumn<int>("status");
+        const QString ekstern = T("Vil du overføre denne kontantordren til ekstern kasse?");
+        const QString hk = T("Ordren vil låses for videre redigering, og legges klar for "
+                             "fakturering fra hovedkontor! Er du sikker på at ordren er helt "
+                             "klar for fakturering?");
+        QTest::newRow("outside cash register, yes")
+            << 1 << 1 << false << int(Button::Yes)
+            << QStringList{ekstern, T("Overføring til ekstern kasse er ikke tilgjengelig i denne "
+                                      "versjonen. Ordren er ikke overført.")}
+            << 2;
+        QTest::newRow("outside cash register, no")
+            << 1 << 1 << false << int(Button::No) << QStringList{ekstern} << 2;
+        QTest::newRow("head office, yes") << 3 << 0 << true << int(Button::Yes)
+                                          << QStringList{hk} << 3;
+        QTest::newRow("head office, no") << 3 << 0 << true << int(Button::No)
+                                         << QStringList{hk} << 2;
+    }
+    void handedElsewhere()
+    {
+        QFETCH(int, btId);
+        QFETCH(int, ekstern);
+        QFETCH(bool, ulmaro);
+        QFETCH(int, svar);
+        Fixture fx(QStringLiteral(
+                       "insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bileier_id, "
+                       "or_bt_id, or_lb_id, or_fra_av_ku_id, or_dato, or_status, or_mvasats, "
+                       "or_mvaberegnes, or_an_id, or_internfaktura, or_kmstand, or_bilregnr) "
+                       "values (47, 4700, 501, 501, %1, 1, 100, localtimestamp, 2, 25, 1, 8, "
+                       "0, 1000, 'EK12345');"
+                       "insert into ansatt (an_id, an_navn) values (8, 'Per');"
+                       "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_bestilt, "
+                       "ol_levert, ol_pris, ol_rabattprosent, ol_mvakode, ol_enhet, ol_linjenr) "
+                       "values (94701, 47, 'A1', 'Vinterdekk Nokian', 1, 1, 361, 0, 1, 'STK', 1);")
+                       .arg(btId));
+        fx.main->EksternKasseType = ekstern;
+        fx.main->UlmaroStyrt = ulmaro;
+        fx.main->LoginAnId = 7;
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 47));
+        fx.prompt.clear();
+        fx.prompt.answer(Button(svar));
+        fx.act("actiFaktura")->trigger();
+        QTEST(fx.prompt.texts(), "tekster");
+        QTEST(fx.status(), "status");
+        // Handed to the head office by the employee signed in.
+        QCOMPARE(fx.ordre("or_an_id").toInt(), fx.status() == 3 ? 7 : 8);
+        QVERIFY(fx.dialoger.isEmpty());
+        QVERIFY(fx.utskrift.tekster.isEmpty());
+        QVERIFY(fx.ordre("or_fakturanr").isNull());
+        QCOMPARE(fx.lager(), 2.0);
+    }
+
     // The anonymous-customer warning closed without OK stops the invoicing as well.
     void anonymousWarningClosedWithoutOk()
     {
