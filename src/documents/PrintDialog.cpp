@@ -109,7 +109,11 @@ bool TfrmPrintDialog::Execute(const QString &JobName, bool Show)
         const int printerNo = FormularListe->GetPrinterNo(JobName);
         if (printerNo != -1 && printerNo < cbPrinter->count())
             cbPrinter->setCurrentIndex(printerNo);
-        cbFormular->setCurrentIndex(cbFormular->findText(QFileInfo(fileToUse).completeBaseName()));
+        // The job's own form may be missing from the folder (a default name no shipped
+        // form has, or a form deleted since): the first form of the job's kind is chosen
+        // then, never a file without a name.
+        const int valgt = cbFormular->findText(QFileInfo(fileToUse).completeBaseName());
+        cbFormular->setCurrentIndex(valgt >= 0 ? valgt : cbFormular->count() > 0 ? 0 : -1);
     }
     if (!Show) {
         // Shown without waiting and counted as confirmed; the caller frees it unclosed.

@@ -7,6 +7,7 @@
 #include "foundation/frmSqlScript.h"
 #include "frmMain.h"
 #include "frmVelgSkin.h"
+#include "orders/Formular.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/HistorikkAction.h"
 #include "orders/frmOrdre.h"
@@ -105,13 +106,13 @@ const std::vector<Entry> kTable = {
     {"actiPrint", "S&kriv ut", "Ctrl+P", "", R},
     {"actiPriorWindow", "Forrige", "Alt+Left", "", N},
     {"actiNextWindow", "Neste", "Alt+Right", "", N},
-    {"actiArbSeddel", "Arbeidsseddel", "Ctrl+Q", "", P},
-    {"actiTilbud", "Tilbud", "Ctrl+K", "", P},
-    {"actiordrebekreftelse", "Ordrebekreftelse", "Ctrl+O", "", P},
-    {"actiPakkseddel", "Pakkseddel", "Ctrl+T", "", P},
-    {"actiFaktura", "Faktura", "Ctrl+Y", "", P},
-    {"actiEffektuer", "Effektuer ordre - klargjør for fakturering", "Ctrl+Alt+E", "", P},
-    {"actiTilbutTilOrdre", "Gjør om fra tilbud til ordre", "Ctrl+Alt+O", "", P},
+    {"actiArbSeddel", "Arbeidsseddel", "Ctrl+Q", "", R},
+    {"actiTilbud", "Tilbud", "Ctrl+K", "", R},
+    {"actiordrebekreftelse", "Ordrebekreftelse", "Ctrl+O", "", R},
+    {"actiPakkseddel", "Pakkseddel", "Ctrl+T", "", R},
+    {"actiFaktura", "Faktura", "Ctrl+Y", "Utskrift av faktura", R},
+    {"actiEffektuer", "Effektuer ordre - klargjør for fakturering", "Ctrl+Alt+E", "", R},
+    {"actiTilbutTilOrdre", "Gjør om fra tilbud til ordre", "Ctrl+Alt+O", "", R},
     {"actiPurringer", "", "", "Utskrift purringer", P},
     {"actiVelgRomes", "Velg bil", "", "", P},
     {"actiVelgTovrik", "Velg bil", "", "", P},
@@ -314,6 +315,8 @@ std::map<QString, void (TfrmMain::*)()> handlers()
         {QStringLiteral("btnOmsPrDag"), &TfrmMain::btnOmsPrDagClick},
         {QStringLiteral("dxbbDekkhotell"), &TfrmMain::dxbbDekkhotellClick},
         {QStringLiteral("dxbbFjernsupport"), &TfrmMain::dxbbFjernsupportClick},
+        {QStringLiteral("actiTilbutTilOrdre"), &TfrmMain::actiTilbutTilOrdreExecute},
+        {QStringLiteral("actiEffektuer"), &TfrmMain::actiEffektuerExecute},
     };
 }
 
@@ -389,6 +392,22 @@ void Install(TfrmMain &w)
     // The customer window lives with the customers.
     QObject::connect(w.action(QStringLiteral("actiKunde")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiKundeExecute(); }); });
+    // The current order's invoice, and its documents through their print jobs.
+    QAction *faktura = w.action(QStringLiteral("actiFaktura"));
+    QObject::connect(faktura, &QAction::triggered, &w,
+                     [&w, faktura] { w.guard([&] { w.actiFakturaExecute(faktura); }); });
+    for (const auto &[name, jobb] : {std::pair{"actiTilbud", "Tilbud"},
+                                     std::pair{"actiArbSeddel", "Arbeidsseddel"},
+                                     std::pair{"actiPakkseddel", "Pakkseddel"},
+                                     std::pair{"actiordrebekreftelse", "Ordrebekreftelse"}}) {
+        QObject::connect(w.action(QString::fromLatin1(name)), &QAction::triggered, &w,
+                         [&w, jobb = QString::fromLatin1(jobb)] {
+                             w.guard([&] {
+                                 if (w.FormularListe)
+                                     w.SkrivOrdreDokument(jobb, w.FormularListe->GetFileToUse(jobb));
+                             });
+                         });
+    }
     // The order history lives with the orders.
     QObject::connect(w.action(QStringLiteral("actiHistorikk")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiHistorikkExecute(); }); });

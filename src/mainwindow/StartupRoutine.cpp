@@ -3,6 +3,7 @@
 #include "StartupRoutine.h"
 
 #include "articles/VareDatamodule.h"
+#include "documents/StandardForms.h"
 #include "customers/KundeDataModule.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/SecretFieldBinder.h"
@@ -487,6 +488,11 @@ void TfrmMain::InitierOppstart()
                             QStringLiteral("qryVaregruppeSok"), QStringLiteral("qryVarealias")});
     module(BestillingDataModule, {});
 
+    // The special items the orders rely on; a failure is shown and the start goes on.
+    for (void (TfrmMain::*opprett)() :
+         {&TfrmMain::OpprettFritekstVare, &TfrmMain::OpprettVerkstedmateriellVare})
+        platform::guarded([&] { (this->*opprett)(); });
+
     // The program folder is the installation folder: the program's own on Windows.
     ProgramPath = withSlash(StartFolderOverride.isEmpty() ? platform::installationFolder()
                                                           : StartFolderOverride);
@@ -496,6 +502,8 @@ void TfrmMain::InitierOppstart()
         makeFolder(*field);
     };
     below(&FormularPath, "Formular/");
+    // The print forms shipped with the program, where the shop has none of its own.
+    platform::guarded([&] { StandardForms::install(FormularPath); });
     below(&RapportPath, "Rapport/");
     below(&SmsMalPath, "SmsMaler/");
     below(&DokMalPath, "Maler/");

@@ -32,6 +32,7 @@ class QWidget;
 class TfrmGeneric;
 class TFormularListe;
 class TfrmOrdrebetaling;
+class TOrdreUtskriftMiljo;
 class TfrmLogin;
 
 // The shell is a QMainWindow (menus, bars, docks); the remembered layout of the dialog
@@ -111,6 +112,21 @@ public:
     void btnOmsPrDagClick();
     void dxbbDekkhotellClick();
     void dxbbFjernsupportClick();
+
+    // ---- the current order's status actions and documents (MainOrdreAksjoner.cpp)
+    void actiTilbutTilOrdreExecute();
+    void actiEffektuerExecute();
+    // Sender: the action that ran it; anything else (the order window completing a
+    // financed sale) skips the financing-reference check.
+    void actiFakturaExecute(QObject *Sender);
+    bool SkrivOrdreDokument(const QString &JobName, const QString &FileName);
+    bool ErUgyldigKunde(int OrId, QString &s);
+    void OpprettFritekstVare();
+    void OpprettVerkstedmateriellVare();
+    void OpneVegvesenData(const QString &RegNr);
+    // Where the order documents print and preview; null: the printers and the preview
+    // window (tests keep the pages).
+    TOrdreUtskriftMiljo *OrdreUtskriftMiljo = nullptr;
 
     // ---- help key and exception handling
     // "<form name>.<control name>" of a control, for the help jump.

@@ -3,6 +3,7 @@
 #include "OrdreDataModule.h"
 #include "foundation/Maindatamodule.h"
 #include "frmFalck.h"
+#include "frmOrdre.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/frmMain.h"
 #include "platform/connection.h"
@@ -12,6 +13,7 @@
 #include "platform/prompt.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QLocale>
 #include <QSqlQuery>
@@ -180,6 +182,14 @@ double BegrensMiljoavgift(double belop, double maks)
 int TFaktureringMiljo::EksternKasseType() const
 {
     return frmMain ? frmMain->EksternKasseType : 0;
+}
+
+bool TFaktureringMiljo::InternfakturaValgt() const
+{
+    if (!frmOrdre)
+        return false;
+    const auto *cb = frmOrdre->findChild<QCheckBox *>(QStringLiteral("cbInternfaktura"));
+    return cb && cb->isChecked();
 }
 
 void TFaktureringMiljo::StemplingTouch()

@@ -51,8 +51,8 @@ public:
     virtual ~TFaktureringMiljo() = default;
     // EksternKasseType: 0 = no outside cash register.
     virtual int EksternKasseType() const;
-    // The order window's check box cbInternfaktura.
-    virtual bool InternfakturaValgt() const { return false; }
+    // The order window's check box cbInternfaktura (no window: not checked).
+    virtual bool InternfakturaValgt() const;
     // A card terminal is active (the back order then leaves the invoice text behind).
     virtual bool KortterminalAktiv() const { return false; }
     // The main window's actions actiStemplingTouch and actiStempling.

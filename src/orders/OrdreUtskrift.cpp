@@ -14,6 +14,7 @@
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
+#include "platform/pause.h"
 #include "platform/report/report.h"
 
 #include <QCheckBox>
@@ -102,13 +103,17 @@ QVector<int> TOrdreUtskriftMiljo::BinNumbers() const
 
 int TOrdreUtskriftMiljo::VisOrdrebetaling(TOrdreDataModule &om)
 {
-    if (frmMain && frmMain->Ordrebetaling) {
-        frmMain->Ordrebetaling->SetOrdreDataModule(&om);
-        return frmMain->Ordrebetaling->Execute();
-    }
+    auto vis = [&om](TfrmOrdrebetaling &dlg) {
+        dlg.SetOrdreDataModule(&om);
+        // The main window is disabled while printing, and with it every window it owns:
+        // the payment is taken in a dialog of its own that stays usable.
+        dlg.setEnabled(true);
+        return dlg.Execute();
+    };
+    if (frmMain && frmMain->Ordrebetaling)
+        return vis(*frmMain->Ordrebetaling);
     TfrmOrdrebetaling dlg(frmMain);
-    dlg.SetOrdreDataModule(&om);
-    return dlg.Execute();
+    return vis(dlg);
 }
 
 void TOrdreUtskriftMiljo::Suspender(bool handlinger)
@@ -392,11 +397,20 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
                 fil += jobb == QLatin1String("Kassekvittering") ? S(".KAS") : S(".FAK");
             if (jobb == QLatin1String("Faktura"))
                 fil = kundensFormular(fil);
+            Pause::wait(1000);
+            if (innstilling("IN_ELEKTRONISK_KOPI"))
+                m_miljo->ElektroniskKopi(JobName);
             skrivUt(fil, skriver, skuff1, false, false);
         }
         return true;
     }
+    if (kasse)
+        m_miljo->Kasseskuff(fakturertNaa);
+    m_miljo->SettMailFilnavn(JobName);
     ControlsDisabled frakoblet(hode);
+    m_miljo->ElektroniskKopi(JobName);
+    m_miljo->Kvitteringsfil(fakturertNaa);
+    gjenstaar -= m_miljo->Leveringstilbud(JobName, fakturertNaa);
     if (gjenstaar >= 0) {
         const bool kopi = kasse && !fakturertNaa;
         const bool vis = bPreview || epost;
@@ -405,5 +419,7 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
             for (; gjenstaar > 0; --gjenstaar)
                 skrivUt(FileName, skriver, skuff2, kasse, false);
     }
+    if (faktura && fakturertNaa)
+        m_miljo->MotregnKreditnota();
     return true;
 }

@@ -36,6 +36,23 @@ public:
     // The preview window of the rendered form.
     virtual void Forhandsvis(const platform::report::PageModel &sider, const QString &jobb);
 
+    // The delivery steps around one printed document, in the order they run. Each
+    // belongs to its own part of the program (cash drawer, mail, electronic copies,
+    // outside cash systems, e-invoices, credit notes); until that part is there the
+    // step does nothing. fakturertNaa: this print call made the invoice or receipt.
+    virtual void Kasseskuff(bool fakturertNaa) { (void)fakturertNaa; }
+    virtual void SettMailFilnavn(const QString &jobb) { (void)jobb; }
+    virtual void ElektroniskKopi(const QString &jobb) { (void)jobb; }
+    virtual void Kvitteringsfil(bool fakturertNaa) { (void)fakturertNaa; }
+    // The e-invoice and e-mail offers; the number of invoices delivered that way.
+    virtual int Leveringstilbud(const QString &jobb, bool fakturertNaa)
+    {
+        (void)jobb;
+        (void)fakturertNaa;
+        return 0;
+    }
+    virtual void MotregnKreditnota() {}
+
 private:
     bool m_suspendert = false;
     bool m_klokke = false, m_idle = false, m_aktiv = false;

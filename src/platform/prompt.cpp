@@ -48,6 +48,14 @@ Button fromStandard(int b)
     }
 }
 
+// A window shown over a disabled owner (the main window while it prints) is disabled
+// with it unless it is enabled itself; one that was disabled on purpose stays so.
+void usableOverDisabledParent(QWidget &w)
+{
+    if (!w.isEnabled() && !w.testAttribute(Qt::WA_ForceDisabled))
+        w.setEnabled(true);
+}
+
 } // namespace
 
 Button WidgetPromptService::message(MessageKind kind, const QString &text, Buttons buttons,
@@ -81,6 +89,7 @@ Button WidgetPromptService::message(MessageKind kind, const QString &text, Butto
     for (const auto &[sb, cap] : captions)
         if (QAbstractButton *btn = box.button(sb))
             btn->setText(QString::fromUtf8(cap));
+    usableOverDisabledParent(box);
     return fromStandard(box.exec());
 }
 
@@ -98,6 +107,7 @@ bool WidgetPromptService::inputText(const QString &caption, const QString &label
 
 int WidgetPromptService::execDialog(QDialog &dialog)
 {
+    usableOverDisabledParent(dialog);
     return dialog.exec();
 }
 

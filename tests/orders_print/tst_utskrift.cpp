@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/report/pages.h"
+#include "pdftext.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
@@ -77,13 +78,7 @@ public:
     bool SystemPasswordOk(const QString &) override { return false; }
 };
 
-QString pdfToText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(-1);
-    return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0x00A0), QLatin1Char(' '));
-}
+using testsupport::pdfToText;
 
 // Every print call renders to a PDF of its own; the text, printer and tray are kept.
 class TestMiljo : public TOrdreUtskriftMiljo
@@ -122,12 +117,26 @@ public:
     }
     void Skriv(const report::PageModel &sider, const QString &skriver, int skuff) override
     {
+        steg << QStringLiteral("print");
         lagre(sider, skriver, skuff, false);
     }
     void Forhandsvis(const report::PageModel &sider, const QString &) override
     {
         lagre(sider, QString(), 0, true);
     }
+    // The delivery steps, in the order they ran ("print" for each printed copy).
+    QStringList steg;
+    int levert = 0; // invoices the delivery offers send
+    void Kasseskuff(bool naa) override { steg << QStringLiteral("skuff %1").arg(naa); }
+    void SettMailFilnavn(const QString &j) override { steg << QStringLiteral("mail ") + j; }
+    void ElektroniskKopi(const QString &j) override { steg << QStringLiteral("kopi ") + j; }
+    void Kvitteringsfil(bool naa) override { steg << QStringLiteral("kvittering %1").arg(naa); }
+    int Leveringstilbud(const QString &j, bool naa) override
+    {
+        steg << QStringLiteral("levering %1 %2").arg(j).arg(naa);
+        return levert;
+    }
+    void MotregnKreditnota() override { steg << QStringLiteral("kreditnota"); }
 };
 
 struct Fixture
@@ -609,6 +618,60 @@ private Q_SLOTS:
         QVERIFY(!fx.miljo.utskrifter.at(0).tekst.contains(QStringLiteral("KOPI")));
         QCOMPARE(fx.miljo.utskrifter.at(1).tekst.contains(QStringLiteral("KOPI")), kasse);
         QCOMPARE(fx.miljo.utskrifter.at(2).tekst.contains(QStringLiteral("KOPI")), kasse);
+    }
+
+    // The delivery steps run in their order around the printing of one document; an
+    // invoice sent by the delivery offers takes one copy off the paper.
+    void deliverySteps_data()
+    {
+        QTest::addColumn<QString>("jobb");
+        QTest::addColumn<int>("bt");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("kopier");
+        QTest::addColumn<int>("levert");
+        QTest::addColumn<QStringList>("steg");
+        QTest::newRow("cash receipt") << T("Kassekvittering") << 1 << 2 << 1 << 0
+                                      << QStringList{T("skuff 1"), T("mail Kassekvittering"),
+                                                     T("kopi Kassekvittering"), T("kvittering 1"),
+                                                     T("levering Kassekvittering 1"), T("print")};
+        QTest::newRow("reprinted cash receipt")
+            << T("Kassekvittering") << 1 << 4 << 1 << 0
+            << QStringList{T("skuff 0"), T("mail Kassekvittering"), T("kopi Kassekvittering"),
+                           T("kvittering 0"), T("levering Kassekvittering 0"), T("print")};
+        QTest::newRow("invoice, two copies")
+            << T("Faktura") << 3 << 2 << 2 << 0
+            << QStringList{T("mail Faktura"), T("kopi Faktura"), T("kvittering 1"),
+                           T("levering Faktura 1"), T("print"), T("print"), T("kreditnota")};
+        QTest::newRow("invoice sent as e-invoice")
+            << T("Faktura") << 3 << 2 << 1 << 1
+            << QStringList{T("mail Faktura"), T("kopi Faktura"), T("kvittering 1"),
+                           T("levering Faktura 1"), T("kreditnota")};
+        QTest::newRow("reprinted invoice")
+            << T("Faktura") << 3 << 4 << 1 << 0
+            << QStringList{T("mail Faktura"), T("kopi Faktura"), T("kvittering 0"),
+                           T("levering Faktura 0"), T("print")};
+        QTest::newRow("work order") << T("Arbeidsseddel") << 3 << 2 << 1 << 0
+                                    << QStringList{T("mail Arbeidsseddel"), T("kopi Arbeidsseddel"),
+                                                   T("kvittering 0"),
+                                                   T("levering Arbeidsseddel 0"), T("print")};
+    }
+    void deliverySteps()
+    {
+        QFETCH(QString, jobb);
+        QFETCH(int, bt);
+        QFETCH(int, status);
+        QFETCH(int, kopier);
+        QFETCH(int, levert);
+        Fixture fx;
+        fx.miljo.levert = levert;
+        fx.ordre(status, 500, bt);
+        if (status == 4)
+            fx.sql(QStringLiteral("update ordre set or_fakturanr = 650, or_fakturadato = "
+                                  "localtimestamp, or_forfallsdato = localtimestamp where or_id = 10;"));
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 10));
+        QVERIFY(fx.skriv(jobb, kopier));
+        QTEST(fx.miljo.steg, "steg");
+        QCOMPARE(int(fx.miljo.utskrifter.size()), kopier - levert);
     }
 
     // The customer's own invoice form wins over the dialog's; one naming a missing file

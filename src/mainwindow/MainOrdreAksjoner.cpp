@@ -1,0 +1,61 @@
+#include "frmMain.h"
+
+#include "orders/Formular.h"
+#include "orders/OrdreDataModule.h"
+#include "orders/OrdreFakturaAksjoner.h"
+#include "platform/errors.h"
+
+#include <QAction>
+
+namespace {
+
+TOrdreDataModule &ordre()
+{
+    if (!OrdreDataModule)
+        throw platform::Error(QStringLiteral("Ordremodulen er ikke startet."));
+    return *OrdreDataModule;
+}
+
+} // namespace
+
+void TfrmMain::actiTilbutTilOrdreExecute()
+{
+    TOrdreFakturaAksjoner(ordre(), nullptr, OrdreUtskriftMiljo).actiTilbutTilOrdreExecute();
+}
+
+void TfrmMain::actiEffektuerExecute()
+{
+    TOrdreFakturaAksjoner(ordre(), nullptr, OrdreUtskriftMiljo).actiEffektuerExecute();
+}
+
+void TfrmMain::actiFakturaExecute(QObject *Sender)
+{
+    TOrdreFakturaAksjoner(ordre(), nullptr, OrdreUtskriftMiljo)
+        .actiFakturaExecute(qobject_cast<QAction *>(Sender) != nullptr);
+}
+
+bool TfrmMain::SkrivOrdreDokument(const QString &JobName, const QString &FileName)
+{
+    return TOrdreFakturaAksjoner(ordre(), nullptr, OrdreUtskriftMiljo)
+        .SkrivOrdreDokument(JobName, FileName);
+}
+
+bool TfrmMain::ErUgyldigKunde(int OrId, QString &s)
+{
+    return TOrdreFakturaAksjoner::ErUgyldigKunde(OrId, s, UlmaroStyrt);
+}
+
+void TfrmMain::OpprettFritekstVare()
+{
+    ::OpprettFritekstVare();
+}
+
+void TfrmMain::OpprettVerkstedmateriellVare()
+{
+    ::OpprettVerkstedmateriellVare();
+}
+
+void TfrmMain::OpneVegvesenData(const QString &RegNr)
+{
+    ::OpneVegvesenData(RegNr);
+}
