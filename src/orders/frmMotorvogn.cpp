@@ -41,7 +41,8 @@ QString L(const char *s)
 // The register's row of the vehicle; the hand-entered vehicle only when the register
 // has no row of the number.
 const char *kRegister = R"(
-select bm_navn, tg_modellnavn, tg_typenavn, tg_tillatttotalvekt, mv_reg1gang, mv_regaar,
+select bm_navn, tg_modellnavn, tg_typenavn, tg_tillatttotalvekt, mv_reg1gang,
+       coalesce(nullif(mv_regaar, 0), mv_reg1gang / 10000) as mv_regaar,
        tg_motoreffekt / 100 as motoreffekt, tg_slagvolum as slagvolum, mv_understellsnr,
        tg_motorkode, tg_gir, tg_id as typegodid, tg_mg_id, mg_navn, tg_drivstoffkode,
        tg_drivendehjul, tg_stddekkforan, tg_stddekkbak, tg_minhastforan, tg_minhastbak,

@@ -678,6 +678,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::newRow("make and model") << "AB12345" << "Merke/mod." << "Volvo V70";
         QTest::newRow("first registration") << "AB12345" << "Reg. 1. gang" << "15.03.2008";
+        QTest::newRow("model year 0: the first registration's year") << "AB12345" << T("Reg. år") << "2008";
+        QTest::newRow("model year given") << "EF11111" << T("Reg. år") << "2012";
         QTest::newRow("power in kW") << "AB12345" << "Motoreffekt" << "110 kW";
         QTest::newRow("displacement") << "AB12345" << "Slagvolum" << "2435 ccm.";
         QTest::newRow("chassis") << "AB12345" << "Understellsnr" << "YV1SW58D00W123456";
@@ -716,6 +718,22 @@ private Q_SLOTS:
         d.show();
         QApplication::processEvents();
         QVERIFY(d.grab().save(QStringLiteral("shots/frmMotorvognDetaljer.png")));
+        fx.db.connection().execScript(QStringLiteral(
+            "create table motorvogndb.motorvogn_komplett (regnr vc7 primary key, farge text, "
+            "personlig_kjennemerke text, understellsnr text, siste_eu date, neste_eu date, "
+            "lengde int, bredde int, egenvekt int, tillatt_totalvekt int, euroklasse text, "
+            "co2_utslipp int, motorkode text, motoreffekt_kw int, slagvolum int, girkasse text, "
+            "drivstoff text, dekk_aksel1 text, felg_aksel1 text, dekk_aksel2 text);"
+            "insert into motorvogndb.motorvogn_komplett values ('AB12345', 'SVART', null, "
+            "'YV1SW58D00W123456', '2025-03-02', '2027-03-31', 4710, 1860, 1580, 2100, 'EURO 4', "
+            "172, 'B5244S', 125, 2435, 'MANUELL', 'BENSIN', '205/55R16 91V', '6.5Jx16', "
+            "'205/55R16 91V');"));
+        TfrmMotorvogn_Komplett k;
+        QVERIFY(k.Open(*Maindatamodule->dbMain, QStringLiteral("AB12345")));
+        k.mMotorvognMerknad->setPlainText(QStringLiteral("Kunden vil ha gamle deler"));
+        k.show();
+        QApplication::processEvents();
+        QVERIFY(k.grab().save(QStringLiteral("shots/frmMotorvogn_Komplett.png")));
     }
 };
 
