@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/launcher.h"
 #include "platform/prompt.h"
+#include "platform/widgets/uppercasevalidator.h"
 #include "ui_frmOrdre.h"
 
 #include <QAbstractItemView>
@@ -36,7 +37,6 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QUrlQuery>
-#include <QValidator>
 #include <functional>
 
 using platform::Field;
@@ -61,19 +61,6 @@ void ikkeTilgjengelig(const QString &hva)
 {
     platform::showInformation(hva + S(" er ikke tilgjengelig i denne versjonen."));
 }
-
-// Registration numbers are upper case; done while typing, so that the number's handler
-// sees each text once.
-class StoreBokstaver : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 
 // One event filter for the header's controls; exceptions stop here.
 class HodeFilter : public QObject
@@ -218,6 +205,22 @@ TOrdreHodeKommando kommando(TfrmOrdre *w)
     return TOrdreHodeKommando(*OrdreDataModule, *Maindatamodule->dbMain, w->HodeTjenester.get());
 }
 
+// An item of a menu built at each opening: a command of the current order.
+QAction *kommandoPunkt(TfrmOrdre *w, QMenu *m, const QString &tekst,
+                       std::function<void(TOrdreHodeKommando &)> fn)
+{
+    QAction *a = m->addAction(tekst);
+    QObject::connect(a, &QAction::triggered, w, [w, fn = std::move(fn)] {
+        platform::guarded([&] {
+            if (!klar())
+                return;
+            TOrdreHodeKommando k = kommando(w);
+            fn(k);
+        });
+    });
+    return a;
+}
+
 void visTilstand(Ui::frmOrdre &u, const TRegnrTilstand &t)
 {
     u.sbBilInfo->setText(t.BilInfoTekst);
@@ -296,7 +299,8 @@ void TfrmOrdre::lagHodeKontroller()
 
     // The registration number.
     QComboBox *regnr = u.dbedKundensRef;
-    regnr->lineEdit()->setValidator(new StoreBokstaver(regnr));
+    // Upper case while typing, so that the number's handler sees each text once.
+    regnr->lineEdit()->setValidator(new platform::UpperCaseValidator(regnr));
     regnr->setInsertPolicy(QComboBox::NoInsert);
     connect(regnr, &QComboBox::editTextChanged, this,
             [this](const QString &t) { platform::guarded([&] { dbedKundensRefChange(t); }); });
@@ -429,13 +433,8 @@ void TfrmOrdre::lagHodeKontroller()
             sokBest->setText(m.SokBestillingerTekst);
             kundeRegnr->clear();
             for (const QString &c : m.RegnrKunde) {
-                QAction *a = kundeRegnr->addAction(c);
-                connect(a, &QAction::triggered, this, [this, c] {
-                    platform::guarded([&] {
-                        if (klar())
-                            kommando(this).RegnrKundeValgt(c);
-                    });
-                });
+                kommandoPunkt(this, kundeRegnr, c,
+                              [c](TOrdreHodeKommando &k) { k.RegnrKundeValgt(c); });
             }
             kundeRegnrPunkt->setVisible(m.RegnrKundeSynlig);
         });
@@ -487,13 +486,8 @@ void TfrmOrdre::lagHodeKontroller()
             if (!klar())
                 return;
             for (const QString &c : kommando(this).AlleAvtaler()) {
-                QAction *a = pmAlleAvtaler->addAction(c);
-                connect(a, &QAction::triggered, this, [this, c] {
-                    platform::guarded([&] {
-                        if (klar())
-                            kommando(this).AvtaleValgt(c);
-                    });
-                });
+                kommandoPunkt(this, pmAlleAvtaler, c,
+                              [c](TOrdreHodeKommando &k) { k.AvtaleValgt(c); });
             }
         });
     });
@@ -511,15 +505,10 @@ void TfrmOrdre::lagHodeKontroller()
             if (!klar())
                 return;
             for (const TAvtaleFarge &f : kommando(this).AvtaleFarger()) {
-                QAction *a = pmAvtaleFarger->addAction(f.Fargetekst);
-                a->setData(f.Fargekode);
                 const int kode = f.Fargekode;
-                connect(a, &QAction::triggered, this, [this, kode] {
-                    platform::guarded([&] {
-                        if (klar())
-                            kommando(this).AvtaleFargeValgt(kode);
-                    });
-                });
+                kommandoPunkt(this, pmAvtaleFarger, f.Fargetekst,
+                              [kode](TOrdreHodeKommando &k) { k.AvtaleFargeValgt(kode); })
+                    ->setData(kode);
             }
         });
     });
