@@ -481,6 +481,59 @@ private Q_SLOTS:
         QVERIFY(fx.tj->kall.contains(QStringLiteral("BUSPek AB12345")));
     }
 
+    // The buttons to windows that are not part of the program yet say so; the time
+    // clock stores the header first, the tyre hotel remembers the order's number.
+    void buttonsToOtherWindows_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("time clock") << "sbStempling" << "Stemplingen er ikke tilgjengelig i denne versjonen.";
+        QTest::newRow("tyre hotel") << "btnDH" << "Dekkhotellet er ikke tilgjengelig i denne versjonen.";
+        QTest::newRow("appointment book") << "tbtnAvtale" << "Avtaleboken er ikke tilgjengelig i denne versjonen.";
+    }
+    void buttonsToOtherWindows()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, message);
+        Fixture fx;
+        TfrmOrdre &w = fx.vindu(1);
+        w.HodeTjenester = std::make_unique<TOrdreVinduTjenester>(&w);
+        fx.om->tblOrdre->edit();
+        fx.om->tblOrdre->fieldByName(QStringLiteral("OR_KUNDEREF")).setValue(QStringLiteral("Per"));
+        auto *b = w.findChild<QToolButton *>(button);
+        QVERIFY(b);
+        b->click();
+        QCOMPARE(fx.prompt.texts(), QStringList{message});
+        if (button == QLatin1String("sbStempling")) {
+            QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Browse);
+            QCOMPARE(fx.scalar(QStringLiteral("select or_kunderef from ordre where or_id = 1")).toString(),
+                     QStringLiteral("Per"));
+            QCOMPARE(fx.h("OR_ID").toInt(), 1);
+        }
+        if (button == QLatin1String("btnDH"))
+            QCOMPARE(Maindatamodule->iDHOrdrenr, 1001);
+    }
+
+    // "Endre regnr" opens the change-after-invoicing dialog on the invoiced order.
+    void changeNumberAfterInvoicing()
+    {
+        Fixture fx;
+        TfrmOrdre &w = fx.vindu(5);
+        QString vist;
+        fx.prompt.onDialog(QStringLiteral("frmEndreOrdre"), [&vist](QDialog &d) {
+            if (auto *e = d.findChild<QLineEdit *>(QStringLiteral("edBilregnr")))
+                vist = e->text();
+            return int(QDialog::Rejected);
+        });
+        QMenu *m = fx.hoyreklikk(w.ui->dbedKundensRef->lineEdit(), w.pmEndreOrdre);
+        QVERIFY(m);
+        QAction *endre = punkt(m, "miEndreRegnr");
+        QVERIFY(endre->isEnabled());
+        endre->trigger();
+        m->hide();
+        QCOMPARE(vist, QStringLiteral("GH22222"));
+    }
+
     // The appointment button: its hint lists the order's appointments; a click shows
     // the book at the first one.
     void appointmentHint()
