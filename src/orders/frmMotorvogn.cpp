@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QMap>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -21,7 +22,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTreeWidget>
-#include <QMap>
 #include <cmath>
 
 using platform::Connection;
@@ -105,7 +105,8 @@ QString tekst(const QVariant &v)
     if (v.isNull() || !v.isValid())
         return QString();
     if (v.typeId() == QMetaType::Double)
-        return QLocale().toString(v.toDouble(), 'f', v.toDouble() == std::floor(v.toDouble()) ? 0 : 1);
+        return QLocale().toString(v.toDouble(), 'f',
+                                  v.toDouble() == std::floor(v.toDouble()) ? 0 : 1);
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().toString(L("dd.MM.yyyy"));
     if (v.typeId() == QMetaType::QDateTime)
@@ -202,9 +203,8 @@ void TfrmMotorvognDetaljer::kopierMeny(QLabel *label, const QPoint &pos)
     QMenu meny(this);
     meny.setObjectName(L("pmKopier"));
     QAction *kopier = meny.addAction(L("Kopier"));
-    connect(kopier, &QAction::triggered, this, [label] {
-        QApplication::clipboard()->setText(label->text());
-    });
+    connect(kopier, &QAction::triggered, this,
+            [label] { QApplication::clipboard()->setText(label->text()); });
     meny.exec(label->mapToGlobal(pos));
 }
 
@@ -266,8 +266,8 @@ QString TfrmMotorvogn_Komplett::Kategori(const QString &kolonne)
         return S("Utslipp / miljø");
     if (har({"motor", "effekt", "slagvolum", "gir", "drivstoff", "aksler", "hybrid", "drivende"}))
         return S("Motor/kraftoverføring");
-    if (har({"lengde", "bredde", "hoyde", "vekt", "akselavst", "akselast", "aksellast",
-             "tilhenger", "luftfjaer", "last"}))
+    if (har({"lengde", "bredde", "hoyde", "vekt", "akselavst", "akselast", "aksellast", "tilhenger",
+             "luftfjaer", "last"}))
         return S("Mål og vekt");
     return L("Registreringsdata");
 }
@@ -287,8 +287,8 @@ bool TfrmMotorvogn_Komplett::Open(Connection &c, const QString &regnr)
     if (nokkel.isEmpty())
         return false;
     QSqlDriver *drv = c.database().driver();
-    const QString tabell = drv->escapeIdentifier(skjema, QSqlDriver::TableName) +
-                           L(".motorvogn_komplett");
+    const QString tabell =
+        drv->escapeIdentifier(skjema, QSqlDriver::TableName) + L(".motorvogn_komplett");
     QSqlQuery q = c.exec(L("select * from %1 where trim(%2::text) = :regnr limit 1")
                              .arg(tabell, drv->escapeIdentifier(nokkel, QSqlDriver::FieldName)),
                          {{L("regnr"), regnr.trimmed()}});

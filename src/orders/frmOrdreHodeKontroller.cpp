@@ -471,9 +471,8 @@ void TfrmOrdre::lagHodeKontroller()
             [this] { platform::guarded([this] { HodeTjenester->PostDigitalServiceBook(true); }); });
     for (QWidget *w : std::initializer_list<QWidget *>{regnr, regnr->lineEdit(), u.dbeKm}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint &p) {
-            pmEndreOrdre->popup(w->mapToGlobal(p));
-        });
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, w](const QPoint &p) { pmEndreOrdre->popup(w->mapToGlobal(p)); });
     }
 
     // Appointments: the book, the list of the order's appointments and their colour.
@@ -493,9 +492,8 @@ void TfrmOrdre::lagHodeKontroller()
     });
     for (QWidget *w : std::initializer_list<QWidget *>{u.tbtnAvtale, u.dbtAvtaledato}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint &p) {
-            pmAlleAvtaler->popup(w->mapToGlobal(p));
-        });
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, w](const QPoint &p) { pmAlleAvtaler->popup(w->mapToGlobal(p)); });
     }
     pmAvtaleFarger = new QMenu(this);
     pmAvtaleFarger->setObjectName(L("pmAvtaleFarger"));
@@ -506,9 +504,9 @@ void TfrmOrdre::lagHodeKontroller()
                 return;
             for (const TAvtaleFarge &f : kommando(this).AvtaleFarger()) {
                 const int kode = f.Fargekode;
-                kommandoPunkt(this, pmAvtaleFarger, f.Fargetekst,
-                              [kode](TOrdreHodeKommando &k) { k.AvtaleFargeValgt(kode); })
-                    ->setData(kode);
+                kommandoPunkt(this, pmAvtaleFarger, f.Fargetekst, [kode](TOrdreHodeKommando &k) {
+                    k.AvtaleFargeValgt(kode);
+                })->setData(kode);
             }
         });
     });

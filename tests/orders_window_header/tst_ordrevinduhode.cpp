@@ -1,4 +1,3 @@
-#include "quiethost.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/StartupRoutine.h"
 #include "mainwindow/frmMain.h"
@@ -11,6 +10,7 @@
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "quiethost.h"
 #include "recordinglauncher.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
@@ -22,13 +22,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QListView>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -121,7 +121,9 @@ public:
     void BusPekNyKontroll(const QString &r) override { kall << QStringLiteral("BUSPek ") + r; }
     void VisAvtalebok(const QDate &d, int orId) override
     {
-        kall << QStringLiteral("Avtalebok %1 %2").arg(d.toString(QStringLiteral("dd.MM.yyyy"))).arg(orId);
+        kall << QStringLiteral("Avtalebok %1 %2")
+                    .arg(d.toString(QStringLiteral("dd.MM.yyyy")))
+                    .arg(orId);
     }
 };
 
@@ -215,7 +217,8 @@ class tst_OrdreVinduHode : public QObject
         // Opens a pop-up menu through a right click on the control; the menu shown.
         QMenu *hoyreklikk(QWidget *w, QMenu *menu)
         {
-            QContextMenuEvent ev(QContextMenuEvent::Mouse, QPoint(4, 4), w->mapToGlobal(QPoint(4, 4)));
+            QContextMenuEvent ev(QContextMenuEvent::Mouse, QPoint(4, 4),
+                                 w->mapToGlobal(QPoint(4, 4)));
             QApplication::sendEvent(w, &ev);
             QApplication::processEvents();
             return menu->isVisible() ? menu : nullptr;
@@ -393,7 +396,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("autoData");
         QTest::addColumn<bool>("busPek");
         QTest::addColumn<bool>("euroMek");
-        QTest::addColumn<QString>("sokTekst"); // empty: hidden
+        QTest::addColumn<QString>("sokTekst");         // empty: hidden
         QTest::addColumn<QStringList>("kundensBiler"); // empty: hidden
         QTest::newRow("stored order with a number")
             << 1 << false << "" << true << false << true << false
@@ -405,8 +408,7 @@ private Q_SLOTS:
             << 1 << false
             << "update innstill set in_autodata_ku_ident = 'x', in_autodata_ku_passord = 'y', "
                "in_euromek_ku_id = '1', in_euromek_ku_bruker = 'u', in_euromek_ku_passord = 'p';"
-            << true << true << true << true << T("Søk i bestillinger på: AB12345")
-            << QStringList{};
+            << true << true << true << true << T("Søk i bestillinger på: AB12345") << QStringList{};
         QTest::newRow("customer without number: the customer's vehicles")
             << 3 << false << "" << true << false << false << false << ""
             << QStringList{"AB12345 - Volvo V70", "GH22222 - Toyota Corolla"};
@@ -487,9 +489,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("message");
-        QTest::newRow("time clock") << "sbStempling" << "Stemplingen er ikke tilgjengelig i denne versjonen.";
-        QTest::newRow("tyre hotel") << "btnDH" << "Dekkhotellet er ikke tilgjengelig i denne versjonen.";
-        QTest::newRow("appointment book") << "tbtnAvtale" << "Avtaleboken er ikke tilgjengelig i denne versjonen.";
+        QTest::newRow("time clock") << "sbStempling"
+                                    << "Stemplingen er ikke tilgjengelig i denne versjonen.";
+        QTest::newRow("tyre hotel") << "btnDH"
+                                    << "Dekkhotellet er ikke tilgjengelig i denne versjonen.";
+        QTest::newRow("appointment book") << "tbtnAvtale"
+                                          << "Avtaleboken er ikke tilgjengelig i denne versjonen.";
     }
     void buttonsToOtherWindows()
     {
@@ -506,7 +511,8 @@ private Q_SLOTS:
         QCOMPARE(fx.prompt.texts(), QStringList{message});
         if (button == QLatin1String("sbStempling")) {
             QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Browse);
-            QCOMPARE(fx.scalar(QStringLiteral("select or_kunderef from ordre where or_id = 1")).toString(),
+            QCOMPARE(fx.scalar(QStringLiteral("select or_kunderef from ordre where or_id = 1"))
+                         .toString(),
                      QStringLiteral("Per"));
             QCOMPARE(fx.h("OR_ID").toInt(), 1);
         }
@@ -542,8 +548,9 @@ private Q_SLOTS:
         TfrmOrdre &w = fx.vindu(1);
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(w.ui->tbtnAvtale, &enter);
-        QCOMPARE(w.ui->tbtnAvtale->toolTip(),
-                 QStringLiteral("Fra: 18.12.2026 09:00 til: 10:30\nFra: 21.12.2026 13:15 til: 14:00"));
+        QCOMPARE(
+            w.ui->tbtnAvtale->toolTip(),
+            QStringLiteral("Fra: 18.12.2026 09:00 til: 10:30\nFra: 21.12.2026 13:15 til: 14:00"));
         QTest::mouseClick(w.ui->tbtnAvtale, Qt::LeftButton);
         QVERIFY(fx.tj->kall.contains(QStringLiteral("Avtalebok 18.12.2026 1")));
         // The list of the order's appointments; an item shows the book at its date.
@@ -552,7 +559,8 @@ private Q_SLOTS:
         QStringList tekster;
         for (QAction *a : m->actions())
             tekster << a->text();
-        QCOMPARE(tekster, (QStringList{"18.12.2026 09:00 til 10:30", "21.12.2026 13:15 til 14:00"}));
+        QCOMPARE(tekster,
+                 (QStringList{"18.12.2026 09:00 til 10:30", "21.12.2026 13:15 til 14:00"}));
         m->actions().at(1)->trigger();
         m->hide();
         QCOMPARE(fx.tj->kall.last(), QStringLiteral("Avtalebok 21.12.2026 1"));
@@ -578,10 +586,11 @@ private Q_SLOTS:
         QCOMPARE(tekster.at(2), T("Bilen er påbegynt i hallen (Rød)"));
         m->actions().at(2)->trigger();
         m->hide();
-        QCOMPARE(fx.scalar(QStringLiteral("select string_agg(ab_id || ':' || coalesce(ab_farge, -1), "
-                                          "',' order by ab_id) from avtalebok"))
-                     .toString(),
-                 QStringLiteral("1:255,2:255,3:-1"));
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select string_agg(ab_id || ':' || coalesce(ab_farge, -1), "
+                                     "',' order by ab_id) from avtalebok"))
+                .toString(),
+            QStringLiteral("1:255,2:255,3:-1"));
     }
 
     // The internal-invoice box: ticked on an open order the lines lose their VAT.
@@ -601,7 +610,8 @@ private Q_SLOTS:
         QFETCH(bool, startTicked);
         QFETCH(int, mvakode);
         QFETCH(int, mvaberegnes);
-        Fixture fx(QStringLiteral("update ordre set or_status = %1, or_internfaktura = %2 where or_id = 1;")
+        Fixture fx(QStringLiteral(
+                       "update ordre set or_status = %1, or_internfaktura = %2 where or_id = 1;")
                        .arg(status)
                        .arg(startTicked ? 1 : 0));
         TfrmOrdre &w = fx.vindu(1);
@@ -663,11 +673,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("merknad");
         QTest::addColumn<QString>("knapp");
         QTest::addColumn<int>("notater");
-        QTest::newRow("details: note removed") << false << "" << "...." << 0;
-        QTest::newRow("details: blanks only remove it") << false << "  \n " << "...." << 0;
-        QTest::newRow("details: note changed") << false << "Ny merknad" << "!!!" << 1;
-        QTest::newRow("vehicle card: note removed") << true << "" << "...." << 0;
-        QTest::newRow("vehicle card: note kept") << true << "Kunden vil ha gamle deler" << "!!!" << 1;
+        QTest::newRow("details: note removed") << false << ""
+                                               << "...." << 0;
+        QTest::newRow("details: blanks only remove it") << false << "  \n "
+                                                        << "...." << 0;
+        QTest::newRow("details: note changed") << false << "Ny merknad"
+                                               << "!!!" << 1;
+        QTest::newRow("vehicle card: note removed") << true << ""
+                                                    << "...." << 0;
+        QTest::newRow("vehicle card: note kept") << true << "Kunden vil ha gamle deler"
+                                                 << "!!!" << 1;
     }
     void vehicleInformation()
     {
@@ -675,19 +690,20 @@ private Q_SLOTS:
         QFETCH(QString, merknad);
         QFETCH(QString, knapp);
         QFETCH(int, notater);
-        Fixture fx(kort ? QStringLiteral(
-                              "create table motorvogndb.motorvogn_komplett (mvk_regnr vc7 primary key, "
-                              "mvk_farge text, mvk_neste_eu date, mvk_lengde int, mvk_co2_utslipp int, "
-                              "mvk_motorkode text, mvk_dekk_aksel1 text);"
-                              "insert into motorvogndb.motorvogn_komplett values ('AB12345', 'SVART', "
-                              "'2027-03-31', 4710, 172, 'B5244S', '205/55R16 91V');")
-                        : QString());
+        Fixture fx(
+            kort ? QStringLiteral(
+                       "create table motorvogndb.motorvogn_komplett (mvk_regnr vc7 primary key, "
+                       "mvk_farge text, mvk_neste_eu date, mvk_lengde int, mvk_co2_utslipp int, "
+                       "mvk_motorkode text, mvk_dekk_aksel1 text);"
+                       "insert into motorvogndb.motorvogn_komplett values ('AB12345', 'SVART', "
+                       "'2027-03-31', 4710, 172, 'B5244S', '205/55R16 91V');")
+                 : QString());
         TfrmOrdre &w = fx.vindu(1);
         QCOMPARE(w.ui->sbBilInfo->text(), QStringLiteral("!!!"));
         QString vist;
         QStringList kategorier;
-        QString dialog = kort ? QStringLiteral("frmMotorvogn_Komplett")
-                              : QStringLiteral("frmMotorvognDetaljer");
+        QString dialog =
+            kort ? QStringLiteral("frmMotorvogn_Komplett") : QStringLiteral("frmMotorvognDetaljer");
         fx.prompt.onDialog(dialog, [&](QDialog &d) {
             if (kort) {
                 auto &k = static_cast<TfrmMotorvogn_Komplett &>(d);
@@ -715,10 +731,11 @@ private Q_SLOTS:
                                   T("Utslipp / miljø=172"), T("Motor/kraftoverføring=B5244S"),
                                   "Dekk og felg=205/55R16 91V"}));
         QCOMPARE(w.ui->sbBilInfo->text(), knapp);
-        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from motorvogn_tillegg where mot_regnr = "
-                                          "'AB12345'"))
-                     .toInt(),
-                 notater);
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select count(*) from motorvogn_tillegg where mot_regnr = "
+                                     "'AB12345'"))
+                .toInt(),
+            notater);
         QVERIFY(fx.tj->kall.contains(QStringLiteral("MV AB12345 tving")));
         QCOMPARE(fx.prompt.texts(), QStringList());
     }
@@ -729,18 +746,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("regnr");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("value");
-        QTest::newRow("make and model") << "AB12345" << "Merke/mod." << "Volvo V70";
-        QTest::newRow("first registration") << "AB12345" << "Reg. 1. gang" << "15.03.2008";
-        QTest::newRow("model year 0: the first registration's year") << "AB12345" << T("Reg. år") << "2008";
+        QTest::newRow("make and model") << "AB12345"
+                                        << "Merke/mod."
+                                        << "Volvo V70";
+        QTest::newRow("first registration") << "AB12345"
+                                            << "Reg. 1. gang"
+                                            << "15.03.2008";
+        QTest::newRow("model year 0: the first registration's year")
+            << "AB12345" << T("Reg. år") << "2008";
         QTest::newRow("model year given") << "EF11111" << T("Reg. år") << "2012";
-        QTest::newRow("power in kW") << "AB12345" << "Motoreffekt" << "110 kW";
-        QTest::newRow("displacement") << "AB12345" << "Slagvolum" << "2435 ccm.";
-        QTest::newRow("chassis") << "AB12345" << "Understellsnr" << "YV1SW58D00W123456";
+        QTest::newRow("power in kW") << "AB12345"
+                                     << "Motoreffekt"
+                                     << "110 kW";
+        QTest::newRow("displacement") << "AB12345"
+                                      << "Slagvolum"
+                                      << "2435 ccm.";
+        QTest::newRow("chassis") << "AB12345"
+                                 << "Understellsnr"
+                                 << "YV1SW58D00W123456";
         QTest::newRow("group") << "AB12345" << T("Kjøretøygruppe") << "101 PERSONBIL";
-        QTest::newRow("tyres front and rear") << "AB12345" << "Dekk dim. f/b" << "205/55R16 205/55R16";
-        QTest::newRow("hand-entered vehicle") << "MN33333" << "Merke/mod." << "Volvo 240 GL";
-        QTest::newRow("hand-entered chassis") << "MN33333" << "Understellsnr" << "VIN240";
-        QTest::newRow("unknown vehicle") << "ZZ99999" << "Merke/mod." << "";
+        QTest::newRow("tyres front and rear") << "AB12345"
+                                              << "Dekk dim. f/b"
+                                              << "205/55R16 205/55R16";
+        QTest::newRow("hand-entered vehicle") << "MN33333"
+                                              << "Merke/mod."
+                                              << "Volvo 240 GL";
+        QTest::newRow("hand-entered chassis") << "MN33333"
+                                              << "Understellsnr"
+                                              << "VIN240";
+        QTest::newRow("unknown vehicle") << "ZZ99999"
+                                         << "Merke/mod."
+                                         << "";
     }
     void vehicleDetails()
     {
