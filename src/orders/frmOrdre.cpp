@@ -2164,6 +2164,9 @@ void TfrmOrdre::FormActivate()
 {
     TfrmGeneric::FormActivate();
     TOrdreDataModule &m = *OrdreDataModule;
+    // The employee list's filter while it is open.
+    if (Maindatamodule)
+        TOrdreHodeKommando(m, *Maindatamodule->dbMain).dblcOR_AN_IDCloseUp();
     d->fyllOppslagene();
     d->visHode();
     // 3. The order-customer panel, owned by the application, docked into its place.

@@ -663,6 +663,12 @@ private Q_SLOTS:
         QApplication::processEvents();
         QCOMPARE(skjult(), QStringList());
         QVERIFY(!Maindatamodule->tblAnsatt->isFiltered());
+        // Activating the window removes a filter left behind.
+        Maindatamodule->tblAnsatt->setFilter(QStringLiteral("AN_SLUTTET=0"));
+        Maindatamodule->tblAnsatt->setFiltered(true);
+        w.FormActivate();
+        QVERIFY(!Maindatamodule->tblAnsatt->isFiltered());
+        QCOMPARE(c->count(), 4);
     }
 
     // The vehicle information: the details dialog (or the vehicle card when the
