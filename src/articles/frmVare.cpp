@@ -17,6 +17,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "platform/widgets/databinders.h"
+#include "platform/widgets/uppercasevalidator.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,17 +72,6 @@ Field &vare(const char *name)
     return vm().tblVare->fieldByName(QString::fromLatin1(name));
 }
 
-// Article numbers are kept in upper case as they are typed.
-class StoreBokstaver : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 
 // The wait cursor of a database search, restored on every way out.
 struct VenteMarkor
@@ -174,7 +164,7 @@ public:
         e->setObjectName(QStringLiteral("edSokCelle"));
         e->setReadOnly(!m_typing);
         if (m_typing)
-            e->setValidator(new StoreBokstaver(e));
+            e->setValidator(new platform::UpperCaseValidator(e));
         QAction *a = e->addAction(e->style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                   QLineEdit::TrailingPosition);
         a->setObjectName(QStringLiteral("actiSokCelle"));
@@ -458,7 +448,7 @@ void TfrmVare::FormCreate()
     DisplayFieldName = QStringLiteral("VA_NAVN");
 
     for (QLineEdit *e : {ui->edVa_Id_Find, ui->dbedVa_Id})
-        e->setValidator(new StoreBokstaver(e));
+        e->setValidator(new platform::UpperCaseValidator(e));
     ui->edVa_Id_Find->setMaxLength(30);
     ui->dbedVa_Id->setMaxLength(30);
     ui->cxDBPopupEdit1->setReadOnly(true);

@@ -80,6 +80,16 @@ public:
         (void)regnr;
         (void)bileierId;
     }
+    // The targets of the registration number's menu that live in other windows: the
+    // catalogues, the inspection services, the purchase-order search and the digital
+    // service book.
+    virtual void AutoFrontal(const QString &regnr) { (void)regnr; }
+    virtual void NorskBildelkatalog(const QString &regnr) { (void)regnr; }
+    virtual void AutoDataPkk(const QString &regnr) { (void)regnr; }
+    virtual void BusPekNyKontroll(const QString &regnr) { (void)regnr; }
+    virtual void EuroMekPkk(const QString &regnr) { (void)regnr; }
+    virtual void SokIBestillinger(const QString &regnr) { (void)regnr; }
+    virtual void PostDigitalServiceBook(bool visFeil) { (void)visFeil; }
 };
 
 // The state the registration-number handler leaves for the window's controls.

@@ -682,6 +682,7 @@ TfrmOrdre::TfrmOrdre(QWidget *parent)
     d->bind();
     d->lagGrid();
     d->lagLinjeMeny();
+    lagHodeKontroller();
 
     // 3. The article-list query returns nothing until a search fills it.
     // 4. What the installation offers.
@@ -730,6 +731,11 @@ TfrmOrdre::TfrmOrdre(QWidget *parent)
 
 TfrmOrdre::~TfrmOrdre()
 {
+    fjernHodeKontroller();
+    // A bound control that has the focus writes what was typed while the window is whole:
+    // losing the focus inside its own destruction would show the value on a half-gone box.
+    if (QWidget *f = QApplication::focusWidget(); f && isAncestorOf(f))
+        f->clearFocus();
     platform::guarded([this] { FormDestroy(); });
     // The order-customer panel belongs to the application, not to the dock it sits in.
     if (frmOrdrekunde && isAncestorOf(frmOrdrekunde))
@@ -2158,6 +2164,9 @@ void TfrmOrdre::FormActivate()
 {
     TfrmGeneric::FormActivate();
     TOrdreDataModule &m = *OrdreDataModule;
+    // The employee list's filter while it is open.
+    if (Maindatamodule)
+        TOrdreHodeKommando(m, *Maindatamodule->dbMain).dblcOR_AN_IDCloseUp();
     d->fyllOppslagene();
     d->visHode();
     // 3. The order-customer panel, owned by the application, docked into its place.

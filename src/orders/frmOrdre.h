@@ -10,6 +10,7 @@
 
 class QMenu;
 class QTableView;
+class TOrdreHodeTjenester;
 namespace Ui {
 class frmOrdre;
 }
@@ -99,6 +100,21 @@ public:
 
     // The grid's column captions in display order (hidden columns included).
     static QStringList ColumnNames();
+
+    // ---- The header's vehicle, appointment and history controls
+    // (frmOrdreHodeKontroller.cpp). The registers, dialogs and windows they call; the
+    // window's own unless a test puts others in.
+    std::unique_ptr<TOrdreHodeTjenester> HodeTjenester;
+    QMenu *pmEndreOrdre = nullptr;
+    QMenu *pmAlleAvtaler = nullptr;
+    QMenu *pmAvtaleFarger = nullptr;
+    // The registration-number handler: the lookups and the controls' state. Also run by
+    // other windows after they have set the number.
+    void dbedKundensRefChange(const QString &regnr);
+    void sbBilInfoClick();
+    void lagHodeKontroller();
+    // Before the controls go: their filter and handlers stop.
+    void fjernHodeKontroller();
 
 protected:
     void showEvent(QShowEvent *event) override;
