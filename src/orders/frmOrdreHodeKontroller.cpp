@@ -5,6 +5,7 @@
 #include "frmOrdreHodeKontroller.h"
 
 #include "OrdreDataModule.h"
+#include "OrdreFakturaAksjoner.h"
 #include "foundation/Maindatamodule.h"
 #include "frmMotorvogn.h"
 #include "frmOrdre.h"
@@ -36,7 +37,6 @@
 #include <QSet>
 #include <QStyle>
 #include <QToolButton>
-#include <QUrlQuery>
 #include <functional>
 
 using platform::Field;
@@ -52,10 +52,6 @@ QString L(const char *s)
 {
     return QString::fromLatin1(s);
 }
-
-// The road authority's public lookup of inspection deadlines.
-const char kVegvesen[] =
-    "https://www.vegvesen.no/kjoretoy/eie-og-vedlikeholde/eu-kontroll/kontrollfrist/";
 
 void ikkeTilgjengelig(const QString &hva)
 {
@@ -100,20 +96,9 @@ bool iRegnrHandler = false;
 
 // ---------------------------------------------------------------- the window's services
 
-QUrl TOrdreVinduTjenester::VegvesenAdresse(const QString &regnr)
-{
-    QUrl url(L(kVegvesen));
-    QUrlQuery q;
-    q.addQueryItem(L("registreringsnummer"), QString::fromLatin1(QUrl::toPercentEncoding(regnr)));
-    url.setQuery(q);
-    return url;
-}
-
 void TOrdreVinduTjenester::OpneVegvesenData(const QString &regnr)
 {
-    if (regnr.trimmed().isEmpty())
-        return;
-    platform::launcher().openUrl(VegvesenAdresse(regnr.trimmed()));
+    ::OpneVegvesenData(regnr.trimmed());
 }
 
 bool TOrdreVinduTjenester::VisVognkort(const QString &regnr, QString &merknad)

@@ -2,7 +2,6 @@
 
 #include "OrdreHodeKommando.h"
 
-#include <QUrl>
 
 class QWidget;
 
@@ -32,7 +31,6 @@ public:
     void PostDigitalServiceBook(bool visFeil) override;
 
     // The road authority's inspection-deadline page of a number.
-    static QUrl VegvesenAdresse(const QString &regnr);
 
 private:
     QWidget *m_vindu;
