@@ -63,6 +63,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <cmath>
@@ -682,6 +683,7 @@ TfrmOrdre::TfrmOrdre(QWidget *parent)
     d->bind();
     d->lagGrid();
     d->lagLinjeMeny();
+    LagSider();
 
     // 3. The article-list query returns nothing until a search fills it.
     // 4. What the installation offers.
@@ -1419,6 +1421,8 @@ void TfrmOrdre::CurrentOrderChanged()
     ui->btnSiste20->setVisible(frmMain && !frmMain->sRecentOrderList.isEmpty());
     d->visAvtale();
     SetVisibleProp();
+    VisDokumenter();
+    LaasNettordre();
 }
 
 int TfrmOrdre::HeaderPanelColor() const
@@ -1644,6 +1648,7 @@ void TfrmOrdre::Private::lagLinjeMeny()
         if (l.isActive() && !l.isEmpty() && TfrmVareSok::VisBeholdninger)
             TfrmVareSok::VisBeholdninger(l.fieldByName(QStringLiteral("OL_VA_ID")).asString(), 0);
     });
+    q->LagFlereLinjevalg(pmOrdrelinje);
     QTableView *view = q->dbgOrdrelinjeNy();
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, q, [this, view](const QPoint &p) {
@@ -1667,6 +1672,7 @@ void TfrmOrdre::Private::pmOrdrelinjePopup()
         else if (a->objectName() == QLatin1String("miBilmodeller"))
             a->setVisible(standard());
     }
+    q->FlereLinjevalgPopup();
 }
 
 void TfrmOrdre::Private::levertKlikk()
@@ -1908,6 +1914,8 @@ void TfrmOrdre::lSumInklMvaDblClick()
 
 void TfrmOrdre::pgcTeksterChange(int index)
 {
+    if (OrdreDataModule)
+        pgcTeksterDokumenter(index);
     if (!g_tekstVakt || !d->standard() || !OrdreDataModule)
         return;
     Field *status = hode("OR_STATUS");
@@ -2225,6 +2233,8 @@ void TfrmOrdre::FormDestroy()
 {
     if (d->destroyed)
         return;
+    if (tOpprettVare)
+        tOpprettVare->stop();
     d->skrivHoyder();
     d->skrivGridLayout();
     d->settNyKnapp(false);
@@ -2266,7 +2276,8 @@ bool TfrmOrdre::eventFilter(QObject *watched, QEvent *event)
             } else {
                 QGuiApplication::clipboard()->setText(tekst);
             }
-        } else if (event->type() == QEvent::MouseButtonRelease && watched == u.dbtSumInklMva) {
+        } else if (event->type() == QEvent::MouseButtonRelease && watched == u.dbtSumInklMva &&
+                   static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             FastPris();
         } else if (event->type() == QEvent::MouseButtonDblClick && watched == u.lSumInklMva) {
             lSumInklMvaDblClick();
