@@ -671,8 +671,8 @@ TfrmOrdre::TfrmOrdre(QWidget *parent)
     ui->layBottom->setStretch(1, 0);
     ui->layFakturering->setColumnStretch(1, 3);
     ui->layFakturering->setColumnStretch(3, 2);
-    ui->pnlOrdreKunde->setMinimumWidth(360);
-    ui->pnlOrdreKunde->setMaximumWidth(440);
+    ui->pnlOrdreKunde->setMinimumWidth(430);
+    ui->pnlOrdreKunde->setMaximumWidth(480);
     ui->pgcTekster->setMinimumHeight(40);
 
     FindItem = [this](const QString &idField) {

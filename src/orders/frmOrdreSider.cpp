@@ -306,28 +306,30 @@ int radId(Dataset *ds, const char *field)
     return f && !f->isNull() ? f->asInteger() : -1;
 }
 
+// The status-bar text of a dataset's current row, written when the row is another.
+void visStatus(const char *label, Dataset *ds, const char *idField, int &prev,
+               const char *textField, const QString &none)
+{
+    const int id = radId(ds, idField);
+    if (id == prev)
+        return;
+    if (QLabel *l = statuslinje(label))
+        l->setText(harRader(ds) ? tekst(ds, textField) : none);
+    prev = id;
+}
+
 } // namespace
 
 void TfrmOrdre::dsAvtaleDataChange()
 {
     TOrdreDataModule &m = *OrdreDataModule;
-    const int id = radId(m.qryAvtale, "ab_id");
-    if (id == m.Prev_Ab_Id)
-        return;
-    if (QLabel *l = statuslinje("barbtnStatusbarAppointment"))
-        l->setText(harRader(m.qryAvtale) ? tekst(m.qryAvtale, "tidsrom")
-                                         : QStringLiteral("<Ingen avtale>"));
-    m.Prev_Ab_Id = id;
+    visStatus("barbtnStatusbarAppointment", m.qryAvtale, "ab_id", m.Prev_Ab_Id, "tidsrom",
+              QStringLiteral("<Ingen avtale>"));
 }
 
 void TfrmOrdre::dsOrdreKundeDataChange()
 {
     TOrdreDataModule &m = *OrdreDataModule;
-    const int id = radId(m.qryOrdreKunde, "ku_id");
-    if (id == m.Prev_Or_Ku_Id)
-        return;
-    if (QLabel *l = statuslinje("barbtnStatusbarCustomer"))
-        l->setText(harRader(m.qryOrdreKunde) ? tekst(m.qryOrdreKunde, "ku_navn")
-                                             : QStringLiteral("<Ingen kunde>"));
-    m.Prev_Or_Ku_Id = id;
+    visStatus("barbtnStatusbarCustomer", m.qryOrdreKunde, "ku_id", m.Prev_Or_Ku_Id, "ku_navn",
+              QStringLiteral("<Ingen kunde>"));
 }

@@ -48,6 +48,8 @@
 #include <QFileInfo>
 #include <QTabWidget>
 #include <QTimer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QItemSelectionModel>
 
 using platform::Dataset;
@@ -1895,6 +1897,15 @@ private Q_SLOTS:
         QApplication::processEvents();
         QDir().mkpath(QStringLiteral("shots"));
         QVERIFY(fx.main->grab().save(QStringLiteral("shots/frmOrdre.png")));
+        // The customer panel fits its column at this width: nothing to scroll sideways to.
+        auto *panel = frmOrdrekunde->findChild<QScrollArea *>(QStringLiteral("ScrollBox1"));
+        QVERIFY(panel);
+        QVERIFY(!panel->horizontalScrollBar()->isVisible());
+        for (const char *name : {"cbEier_ku_stop_pkk", "cbEier_ku_stop_dm", "cbKU_SAMLEFAKTURA"}) {
+            auto *b = frmOrdrekunde->findChild<QWidget *>(QString::fromLatin1(name));
+            const QRect r(b->mapTo(panel->viewport(), QPoint()), b->size());
+            QVERIFY2(panel->viewport()->rect().contains(r), name);
+        }
     }
 };
 
