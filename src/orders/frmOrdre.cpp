@@ -673,6 +673,8 @@ TfrmOrdre::TfrmOrdre(QWidget *parent)
     ui->layFakturering->setColumnStretch(3, 2);
     ui->pnlOrdreKunde->setMinimumWidth(430);
     ui->pnlOrdreKunde->setMaximumWidth(480);
+    // The numbers and dates need no more; the billing panel beside it does.
+    ui->pnlOrdreHodeInfo->setMinimumWidth(205);
     ui->pgcTekster->setMinimumHeight(40);
 
     FindItem = [this](const QString &idField) {
