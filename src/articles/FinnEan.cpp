@@ -20,11 +20,11 @@ QString FinnEan(platform::Connection &c, const QString &sVaId)
 
 TfrmVareSok::EdiWheelSettings LesEdiWheelInnstillinger(platform::Connection &c, int leId)
 {
-    QSqlQuery q = c.exec(
-        QStringLiteral("SELECT le_ediwheel_url, le_ediwheel_inquiry, le_ediwheel_order,"
-                       " le_ediwheel_user, le_ediwheel_password, le_ediwheel_kundenr,"
-                       " le_ediwheel_agencycode, le_navn FROM leverandor WHERE le_id = :le"),
-        {{QStringLiteral("le"), leId}});
+    QSqlQuery q =
+        c.exec(QStringLiteral("SELECT le_ediwheel_url, le_ediwheel_inquiry, le_ediwheel_order,"
+                              " le_ediwheel_user, le_ediwheel_password, le_ediwheel_kundenr,"
+                              " le_ediwheel_agencycode, le_navn FROM leverandor WHERE le_id = :le"),
+               {{QStringLiteral("le"), leId}});
     if (!q.next())
         return {};
     return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),

@@ -58,7 +58,8 @@ QString linjeTekst(const char *field)
 void TfrmOrdre::LagFlereLinjevalg(QMenu *meny)
 {
     auto koble = [this](QAction *a, void (TfrmOrdre::*run)()) {
-        connect(a, &QAction::triggered, this, [this, run] { platform::guarded([&] { (this->*run)(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, run] { platform::guarded([&] { (this->*run)(); }); });
     };
     actiOpenItem = new QAction(QStringLiteral("Åpne vare"), this);
     actiOpenItem->setObjectName(QStringLiteral("actiOpenItem"));
@@ -130,9 +131,9 @@ void TfrmOrdre::SjekkTilgjengelighet()
     const int antall =
         int(std::lround(linjer()->fieldByName(QStringLiteral("OL_LEVERT")).asFloat()));
     const QStringList svar = TfrmVareSok::GetStockEdiWheel(edi, ean, antall);
-    SharedDialogs::MolvexMessageDlgBareOkBtn(QStringLiteral("Tilgjengelighet av vare hos leverandør"),
-                                             svar.join(QLatin1Char('\n')),
-                                             TMsgDlgType::mtInformation, true, QString(), false);
+    SharedDialogs::MolvexMessageDlgBareOkBtn(
+        QStringLiteral("Tilgjengelighet av vare hos leverandør"), svar.join(QLatin1Char('\n')),
+        TMsgDlgType::mtInformation, true, QString(), false);
 }
 
 QVector<TValgtOrdrelinje> TfrmOrdre::MarkerteLinjer() const

@@ -34,8 +34,8 @@
 #include <QUrl>
 
 using platform::Dataset;
-using platform::DataSource;
 using platform::DatasetModel;
+using platform::DataSource;
 using platform::Field;
 
 namespace {
@@ -62,8 +62,7 @@ void igjen(Dataset *ds)
 
 // A read-only grid of a dataset's named columns with their captions.
 void visGrid(QTableView *grid, DataSource *source,
-             std::initializer_list<std::pair<const char *, const char *>> kolonner,
-             QObject *owner)
+             std::initializer_list<std::pair<const char *, const char *>> kolonner, QObject *owner)
 {
     Dataset *ds = source->dataset();
     QStringList navn;
@@ -99,13 +98,15 @@ void TfrmOrdre::LagSider()
 {
     TOrdreDataModule &m = *OrdreDataModule;
     Ui::frmOrdre &u = *ui;
-    for (Dataset *ds : {static_cast<Dataset *>(m.qryOrdreDokument),
-                        static_cast<Dataset *>(m.qryOrdreSms)})
-        ds->declareField(QStringLiteral("DO_DATO")).setDisplayFormat(QStringLiteral("dd.mm.yyyy hh:nn"));
-    visGrid(u.dbgBilder, m.dsOrdreDokument, {{"DO_BESKRIVELSE", "Beskrivelse"}, {"DO_DATO", "Dato"}},
-            this);
+    for (Dataset *ds :
+         {static_cast<Dataset *>(m.qryOrdreDokument), static_cast<Dataset *>(m.qryOrdreSms)})
+        ds->declareField(QStringLiteral("DO_DATO"))
+            .setDisplayFormat(QStringLiteral("dd.mm.yyyy hh:nn"));
+    visGrid(u.dbgBilder, m.dsOrdreDokument,
+            {{"DO_BESKRIVELSE", "Beskrivelse"}, {"DO_DATO", "Dato"}}, this);
     visGrid(u.dbgOrdreSms, m.dsOrdreSms,
-            {{"DO_DATO", "Dato"}, {"DO_BESKRIVELSE", "Sendt til"}, {"DO_FILNAVN", "Melding"}}, this);
+            {{"DO_DATO", "Dato"}, {"DO_BESKRIVELSE", "Sendt til"}, {"DO_FILNAVN", "Melding"}},
+            this);
     u.dbgOrdreSms->setColumnWidth(0, 110);
     u.dbgOrdreSms->setColumnWidth(1, 110);
     u.dbgBilder->setColumnWidth(0, 220);
@@ -147,8 +148,7 @@ void TfrmOrdre::LagSider()
     u.dbtSumInklMva->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(u.dbtSumInklMva, &QWidget::customContextMenuRequested, this,
             [this, pmFastpris](const QPoint &p) {
-                platform::guarded(
-                    [&] { pmFastpris->popup(ui->dbtSumInklMva->mapToGlobal(p)); });
+                platform::guarded([&] { pmFastpris->popup(ui->dbtSumInklMva->mapToGlobal(p)); });
             });
 
     // The part picture fills its page; the thumbnails are the Tovrik mode's.
@@ -178,7 +178,8 @@ void TfrmOrdre::VisDokumenter()
     Dataset &h = *m.tblOrdre;
     const bool ordre = h.isActive() && !h.isEmpty();
     const QIcon merke = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
-    for (auto [ds, side] : {std::pair{m.qryOrdreDokument, u.tsBilder}, std::pair{m.qryOrdreSms, u.tsSms}}) {
+    for (auto [ds, side] :
+         {std::pair{m.qryOrdreDokument, u.tsBilder}, std::pair{m.qryOrdreSms, u.tsSms}}) {
         bool har = false;
         if (ordre) {
             igjen(ds);
@@ -229,8 +230,9 @@ void TfrmOrdre::qryOrdrelinjeAfterScroll()
         kandidater << stamme + QStringLiteral(".bmp") << stamme + QStringLiteral(".jpg");
         if (c && !vaId.isEmpty()) {
             const QString monster =
-                c->scalar(QStringLiteral("select de_monster from dekk where de_va_id = :va::citext"),
-                          {{QStringLiteral("va"), vaId}})
+                c->scalar(
+                     QStringLiteral("select de_monster from dekk where de_va_id = :va::citext"),
+                     {{QStringLiteral("va"), vaId}})
                     .toString()
                     .trimmed();
             if (!monster.isEmpty())
@@ -279,14 +281,17 @@ void TfrmOrdre::LaasNettordre()
     if (!m.Context()->UlmaroStyrt())
         return;
     Ui::frmOrdre &u = *ui;
-    const bool nett = tekst(m.tblOrdre, "OR_TOVRIKSYSTEMID").toUpper() == QLatin1String("NETTORDRE");
+    const bool nett =
+        tekst(m.tblOrdre, "OR_TOVRIKSYSTEMID").toUpper() == QLatin1String("NETTORDRE");
     QTableView *grid = dbgOrdrelinjeNy();
     grid->setEditTriggers(nett ? QAbstractItemView::NoEditTriggers
-                               : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                               : QAbstractItemView::DoubleClicked |
+                                     QAbstractItemView::EditKeyPressed |
                                      QAbstractItemView::AnyKeyPressed);
     grid->setProperty("Laast", nett);
-    for (QWidget *w : std::initializer_list<QWidget *>{u.sbSettInn, u.sbNyOrdrelinje, u.sbtnSlettLinje,
-                                                       u.sbHentbestilling, u.sbtnFastpris, u.pnlBottom})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{u.sbSettInn, u.sbNyOrdrelinje, u.sbtnSlettLinje,
+                                          u.sbHentbestilling, u.sbtnFastpris, u.pnlBottom})
         w->setEnabled(!nett);
 }
 
