@@ -1,4 +1,6 @@
 #include "frmVareSok.h"
+
+#include "FinnEan.h"
 #include "ui_frmVareSok.h"
 
 #include "foundation/Maindatamodule.h"
@@ -864,17 +866,8 @@ void TfrmVareSok::pmSoklistePopup()
         a->setEnabled(true);
     m_edi = EdiWheelSettings();
     const QString leId = fieldText(*qryFind, "le_id");
-    if (!qryFind->isEmpty() && !leId.isEmpty() && qryFind->connection()) {
-        QSqlQuery q = qryFind->connection()->exec(
-            QStringLiteral("SELECT le_ediwheel_url, le_ediwheel_inquiry, le_ediwheel_order,"
-                           " le_ediwheel_user, le_ediwheel_password, le_ediwheel_kundenr,"
-                           " le_ediwheel_agencycode, le_navn FROM leverandor WHERE le_id = :le"),
-            {{QStringLiteral("le"), leId.toInt()}});
-        if (q.next())
-            m_edi = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                     q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
-                     q.value(6).toString(), q.value(7).toString()};
-    }
+    if (!qryFind->isEmpty() && !leId.isEmpty() && qryFind->connection())
+        m_edi = LesEdiWheelInnstillinger(*qryFind->connection(), leId.toInt());
     m_actTilgjengelighet->setVisible(!m_edi.url.trimmed().isEmpty() &&
                                      !m_edi.user.trimmed().isEmpty() &&
                                      !m_edi.password.isEmpty());
@@ -887,16 +880,8 @@ void TfrmVareSok::checkAvailability()
     const QString vaId = fieldText(*qryFind, "va_id");
     // The EAN: an alias named EAN..., else the second number, else the number itself.
     QString ean = vaId;
-    if (platform::Connection *c = qryFind->connection()) {
-        const QVariant v = c->scalar(
-            QStringLiteral("SELECT coalesce((SELECT vr_alias::text FROM varealias"
-                           " WHERE vr_va_id = :va::citext AND lower(vr_navn::text) LIKE 'ean%'"
-                           " ORDER BY vr_alias LIMIT 1),"
-                           " (SELECT nullif(va_id2::text, '') FROM vare WHERE va_id = :va::citext))"),
-            {{QStringLiteral("va"), vaId}});
-        if (!v.isNull() && !v.toString().isEmpty())
-            ean = v.toString();
-    }
+    if (platform::Connection *c = qryFind->connection())
+        ean = FinnEan(*c, vaId);
     QString antall = QStringLiteral("4");
     if (!platform::prompts().inputText(QStringLiteral("Spørring på tilgjengelig beholdning"),
                                        QStringLiteral("Oppgi ønsket antall"), antall, false))

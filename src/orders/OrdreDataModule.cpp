@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTextStream>
 #include <cmath>
+#include <tuple>
 
 using namespace platform;
 
@@ -226,6 +227,18 @@ order by st.st_start)"));
 from stempling where st_or_id = :or_ordrenummer
 group by st_or_id)"));
     qryFalck = detalj("qryFalck", QStringLiteral("select * from falck where falck_or_id = :or_id"));
+    for (auto [q, ds, name, kategori] :
+         {std::tuple{&qryOrdreDokument, &dsOrdreDokument, "qryOrdreDokument", 6},
+          std::tuple{&qryOrdreSms, &dsOrdreSms, "qryOrdreSms", 4}}) {
+        *q = detalj(name, QStringLiteral("select * from dokument where do_dk_id = %1 and "
+                                         "do_or_id = :or_id order by do_dato")
+                              .arg(kategori));
+        (*q)->onNewRecord = [](Dataset &d) {
+            d.fieldByName(QStringLiteral("DO_ID"))
+                .setValue(Maindatamodule->GetID(QStringLiteral("DO_ID"), QStringLiteral("Dokument")));
+        };
+        *ds = new DataSource(*q, this);
+    }
 
     qryFiksReskontro =
         query("qryFiksReskontro",

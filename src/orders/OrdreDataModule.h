@@ -80,6 +80,11 @@ public:
     platform::Query *qryStemplinger = nullptr;
     platform::Query *qryTotStemplingOrdre = nullptr;
     platform::Query *qryFalck = nullptr;
+    // The order's pictures (category 6) and text messages (category 4).
+    platform::Query *qryOrdreDokument = nullptr;
+    platform::DataSource *dsOrdreDokument = nullptr;
+    platform::Query *qryOrdreSms = nullptr;
+    platform::DataSource *dsOrdreSms = nullptr;
     platform::Query *qryFiksReskontro = nullptr;
     platform::Query *qryFiksReskontroGrunnlag = nullptr;
     platform::Query *qryBilInfo = nullptr;

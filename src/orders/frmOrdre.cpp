@@ -63,6 +63,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <cmath>
@@ -670,8 +671,10 @@ TfrmOrdre::TfrmOrdre(QWidget *parent)
     ui->layBottom->setStretch(1, 0);
     ui->layFakturering->setColumnStretch(1, 3);
     ui->layFakturering->setColumnStretch(3, 2);
-    ui->pnlOrdreKunde->setMinimumWidth(360);
-    ui->pnlOrdreKunde->setMaximumWidth(440);
+    ui->pnlOrdreKunde->setMinimumWidth(430);
+    ui->pnlOrdreKunde->setMaximumWidth(480);
+    // The numbers and dates need no more; the billing panel beside it does.
+    ui->pnlOrdreHodeInfo->setMinimumWidth(205);
     ui->pgcTekster->setMinimumHeight(40);
 
     FindItem = [this](const QString &idField) {
@@ -683,6 +686,7 @@ TfrmOrdre::TfrmOrdre(QWidget *parent)
     d->lagGrid();
     d->lagLinjeMeny();
     lagHodeKontroller();
+    LagSider();
 
     // 3. The article-list query returns nothing until a search fills it.
     // 4. What the installation offers.
@@ -1425,6 +1429,8 @@ void TfrmOrdre::CurrentOrderChanged()
     ui->btnSiste20->setVisible(frmMain && !frmMain->sRecentOrderList.isEmpty());
     d->visAvtale();
     SetVisibleProp();
+    VisDokumenter();
+    LaasNettordre();
 }
 
 int TfrmOrdre::HeaderPanelColor() const
@@ -1650,6 +1656,7 @@ void TfrmOrdre::Private::lagLinjeMeny()
         if (l.isActive() && !l.isEmpty() && TfrmVareSok::VisBeholdninger)
             TfrmVareSok::VisBeholdninger(l.fieldByName(QStringLiteral("OL_VA_ID")).asString(), 0);
     });
+    q->LagFlereLinjevalg(pmOrdrelinje);
     QTableView *view = q->dbgOrdrelinjeNy();
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, q, [this, view](const QPoint &p) {
@@ -1673,6 +1680,7 @@ void TfrmOrdre::Private::pmOrdrelinjePopup()
         else if (a->objectName() == QLatin1String("miBilmodeller"))
             a->setVisible(standard());
     }
+    q->FlereLinjevalgPopup();
 }
 
 void TfrmOrdre::Private::levertKlikk()
@@ -1914,6 +1922,8 @@ void TfrmOrdre::lSumInklMvaDblClick()
 
 void TfrmOrdre::pgcTeksterChange(int index)
 {
+    if (OrdreDataModule)
+        pgcTeksterDokumenter(index);
     if (!g_tekstVakt || !d->standard() || !OrdreDataModule)
         return;
     Field *status = hode("OR_STATUS");
@@ -2234,6 +2244,8 @@ void TfrmOrdre::FormDestroy()
 {
     if (d->destroyed)
         return;
+    if (tOpprettVare)
+        tOpprettVare->stop();
     d->skrivHoyder();
     d->skrivGridLayout();
     d->settNyKnapp(false);
@@ -2275,7 +2287,8 @@ bool TfrmOrdre::eventFilter(QObject *watched, QEvent *event)
             } else {
                 QGuiApplication::clipboard()->setText(tekst);
             }
-        } else if (event->type() == QEvent::MouseButtonRelease && watched == u.dbtSumInklMva) {
+        } else if (event->type() == QEvent::MouseButtonRelease && watched == u.dbtSumInklMva &&
+                   static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             FastPris();
         } else if (event->type() == QEvent::MouseButtonDblClick && watched == u.lSumInklMva) {
             lSumInklMvaDblClick();

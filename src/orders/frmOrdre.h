@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrdreContext.h"
+#include "OrdreKopi.h"
 #include "mainwindow/Generic.h"
 
 #include <QString>
@@ -8,8 +9,10 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QMenu;
 class QTableView;
+class QTimer;
 class TOrdreHodeTjenester;
 namespace Ui {
 class frmOrdre;
@@ -81,6 +84,36 @@ public:
     // The order module's display state of the window (credit-note reference, catalogue
     // button, time-clock page, key tag, main caption, text-page marks).
     void SetVisibleProp();
+
+    // ---- The line menu's further items, the new-article timer, and the pages of the
+    // order's pictures and text messages and of the current line's part picture.
+    QAction *actiOpenItem = nullptr;
+    QAction *miSjekkTilgjengelighet = nullptr;
+    QAction *miFlyttLinjer = nullptr;
+    QTimer *tOpprettVare = nullptr;
+    void LagFlereLinjevalg(QMenu *meny);
+    // The supplier's availability item follows the current line's supplier.
+    void FlereLinjevalgPopup();
+    // "Åpne vare": the line's article in the article window.
+    void actiOpenItemExecute();
+    // "Sjekk leverandørens tilgjengelighet".
+    void SjekkTilgjengelighet();
+    // The lines marked in the grid (the current line when none is marked).
+    QVector<TValgtOrdrelinje> MarkerteLinjer() const;
+    void FlyttMarkerteLinjer();
+    // A tick of tOpprettVare: the article the line rules asked for is created.
+    void tOpprettVareTimer();
+    void LagSider();
+    // Pictures and text messages of the order: read again, and their pages' marks.
+    void VisDokumenter();
+    void pgcTeksterDokumenter(int index);
+    // The part picture and the supplier's web link of the current line.
+    void qryOrdrelinjeAfterScroll();
+    // Centrally managed mode: a web order's lines and buttons are locked.
+    void LaasNettordre();
+    // The main window's status-bar texts of the order's appointment and customer.
+    void dsAvtaleDataChange();
+    void dsOrdreKundeDataChange();
 
     // ---- TOrdreView
     void TotalsChanged(double hours) override;

@@ -188,6 +188,18 @@ void TfrmOrdrekunde::build()
     d->dblcKundetype = ui->dblcKundetype;
     d->dblcPoststed = ui->dblcPoststed;
     d->dblcOrdreKunde->installEventFilter(this);
+    // The mail buttons are small beside their addresses; the long caption may wrap.
+    for (QToolButton *b : {ui->btnSendEpostEier, ui->btnSendEpost}) {
+        b->setText(QStringLiteral("..."));
+        b->setToolTip(QStringLiteral("Send e-post"));
+    }
+    ui->lblAlternativVarsling->setWordWrap(true);
+    // The lists size to a few characters, not to their longest entry, so that the
+    // panel keeps to its column of the order window without a sideways scroll.
+    for (QComboBox *c : findChildren<QComboBox *>()) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(6);
+    }
 
     using Handler = void (TfrmOrdrekunde::*)();
     const std::pair<QPushButton *, Handler> knapper[] = {

@@ -8,6 +8,9 @@
 #include "orders/frmFastPris.h"
 #include "orders/frmOrdre.h"
 #include "orders/frmOrdrekunde.h"
+#include "articles/VareDatamodule.h"
+#include "articles/frmVare.h"
+#include "articles/frmVareSok.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/installation.h"
@@ -41,7 +44,15 @@
 #include <QTextCursor>
 #include <QToolButton>
 #include <QUrl>
+#include <QImage>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QTimer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QItemSelectionModel>
 
+using platform::Dataset;
 using platform::DatasetState;
 
 namespace {
@@ -96,6 +107,39 @@ QString T(const char *s)
     return QString::fromUtf8(s);
 }
 
+// The line menu's item by objectName.
+QAction *menyvalg(TfrmOrdre &w, const char *name)
+{
+    auto *pm = w.findChild<QMenu *>(QStringLiteral("pmOrdrelinje"));
+    for (QAction *a : pm->actions())
+        if (a->objectName() == QLatin1String(name))
+            return a;
+    return nullptr;
+}
+void apneLinjemeny(TfrmOrdre &w, int row)
+{
+    QTableView *g = w.dbgOrdrelinjeNy();
+    g->setCurrentIndex(g->model()->index(row, 1));
+    Q_EMIT g->customContextMenuRequested(g->visualRect(g->currentIndex()).center());
+    w.findChild<QMenu *>(QStringLiteral("pmOrdrelinje"))->hide();
+}
+// The text of the message dialog the system showed last, and its caption.
+struct Melding
+{
+    QString caption, text;
+};
+void fangMelding(testsupport::ScriptedPrompt &p, Melding &m)
+{
+    p.onDialog(QStringLiteral("frmConfirmDialog"), [&m](QDialog &d) {
+        m.caption = d.windowTitle();
+        if (auto *l = d.findChild<QLabel *>(QStringLiteral("lblMessage")); l && !l->isHidden())
+            m.text = l->text();
+        else if (auto *e = d.findChild<QWidget *>(QStringLiteral("mMessage")))
+            m.text = e->property("plainText").toString();
+        return int(QDialog::Accepted);
+    });
+}
+
 } // namespace
 
 // The order window docked in the running main window.
@@ -112,6 +156,7 @@ class tst_OrdreVindu : public QObject
         testsupport::ScriptedPrompt prompt;
         testsupport::RecordingLauncher launcher;
         std::unique_ptr<TfrmMain> main;
+        std::unique_ptr<TVareDatamodule> vm;
         explicit Fixture(const QString &extraSql = QString())
         {
             dm = std::make_unique<TMaindatamodule>();
@@ -139,6 +184,9 @@ class tst_OrdreVindu : public QObject
         {
             delete frmOrdre;
             delete frmOrdrekunde;
+            delete frmVare;
+            VareDatamodule = nullptr;
+            vm.reset();
             om->OrdrekundeView = nullptr;
             main.reset();
             frmMain = nullptr;
@@ -155,6 +203,13 @@ class tst_OrdreVindu : public QObject
             main->DekkInstalled = m == QLatin1String("Dekk");
         }
         QAction *act(const char *name) { return main->action(QString::fromLatin1(name)); }
+        // The article register, for the commands that open the article window.
+        void artikler()
+        {
+            vm = std::make_unique<TVareDatamodule>();
+            VareDatamodule = vm.get();
+        }
+        QVariant scalar(const QString &sql) { return dm->dbMain->scalar(sql); }
         TfrmOrdre &vindu()
         {
             act("actiOrdre")->trigger();
@@ -1374,6 +1429,456 @@ private Q_SLOTS:
         }
     }
 
+    void openItemShowsTheLinesArticle()
+    {
+        Fixture fx;
+        fx.artikler();
+        fx.tiLinjer(2);
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        apneLinjemeny(w, 2);
+        QAction *a = menyvalg(w, "actiOpenItem");
+        QVERIFY(a);
+        QCOMPARE(a->text(), T("Åpne vare"));
+        QCOMPARE(a->toolTip(), T("Åpne varen i varevinduet"));
+        QVERIFY(a->isVisible());
+        a->trigger();
+        QVERIFY(frmVare);
+        QVERIFY(frmVare->isVisible());
+        QCOMPARE(fx.main->GetActiveGenericWindow(), static_cast<TfrmGeneric *>(frmVare));
+        QCOMPARE(fx.vm->tblVare->fieldByName(QStringLiteral("VA_ID")).asString(),
+                 QStringLiteral("LUFTFILTER"));
+    }
+
+    void availabilityItem_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("supplier"); // the article has the supplier
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("all set") << "https://127.0.0.1:9/edi" << "shop" << "pw" << true << true;
+        QTest::newRow("no address") << "" << "shop" << "pw" << true << false;
+        QTest::newRow("blank address") << "  " << "shop" << "pw" << true << false;
+        QTest::newRow("no user") << "https://127.0.0.1:9/edi" << "" << "pw" << true << false;
+        QTest::newRow("no password") << "https://127.0.0.1:9/edi" << "shop" << "" << true << false;
+        QTest::newRow("article without supplier")
+            << "https://127.0.0.1:9/edi" << "shop" << "pw" << false << false;
+    }
+    void availabilityItem()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, supplier);
+        QFETCH(bool, shown);
+        Fixture fx;
+        fx.tiLinjer(2);
+        fx.dm->dbMain->exec(
+            QStringLiteral("insert into leverandor (le_id, le_navn, le_ediwheel_url, "
+                           "le_ediwheel_inquiry, le_ediwheel_user, le_ediwheel_password, "
+                           "le_ediwheel_agencycode) values (10, 'Dekkgrossisten', "
+                           ":url, 'inquiry', :user, :pw, '9')"),
+            {{QStringLiteral("url"), url},
+             {QStringLiteral("user"), user},
+             {QStringLiteral("pw"), password}});
+        if (supplier)
+            fx.dm->dbMain->exec(QStringLiteral("update vare set va_le_id = 10 where va_id = 'OLJE5W30'"));
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        apneLinjemeny(w, 0);
+        QAction *a = menyvalg(w, "miSjekkTilgjengelighet");
+        QVERIFY(a);
+        QCOMPARE(a->text(), T("Sjekk leverandørens tilgjengelighet"));
+        QCOMPARE(a->isVisible(), shown);
+    }
+
+    void availabilityInquirySendsTheEanAndQuantity_data()
+    {
+        QTest::addColumn<bool>("alias");
+        QTest::addColumn<QString>("ean");
+        QTest::newRow("an EAN alias") << true << "7311111111111";
+        QTest::newRow("the article number") << false << "OLJE5W30";
+    }
+    void availabilityInquirySendsTheEanAndQuantity()
+    {
+        QFETCH(bool, alias);
+        QFETCH(QString, ean);
+        Fixture fx;
+        fx.tiLinjer(2);
+        fx.dm->dbMain->execScript(T(
+            "insert into leverandor (le_id, le_navn, le_ediwheel_url, le_ediwheel_inquiry, "
+            "le_ediwheel_user, le_ediwheel_password, le_ediwheel_agencycode) values "
+            "(10, 'Dekkgrossisten', 'https://127.0.0.1:9/edi', 'inquiry', 'shop', 'pw', '9');"
+            "update vare set va_le_id = 10 where va_id = 'OLJE5W30';"
+            "insert into varealias (vr_va_id, vr_alias, vr_navn) values "
+            "('OLJE5W30', 'X-123', 'Grossist');"));
+        if (alias)
+            fx.dm->dbMain->exec(QStringLiteral("insert into varealias (vr_va_id, vr_alias, vr_navn) "
+                                               "values ('OLJE5W30', '7311111111111', 'EAN-13')"));
+        TfrmVareSok::EdiWheelSettings sendt;
+        QString sendtEan;
+        int sendtAntall = -1;
+        auto gammel = TfrmVareSok::GetStockEdiWheel;
+        TfrmVareSok::GetStockEdiWheel = [&](const TfrmVareSok::EdiWheelSettings &e,
+                                             const QString &ean, int qty) {
+            sendt = e;
+            sendtEan = ean;
+            sendtAntall = qty;
+            return QStringList{QStringLiteral("Lager Oslo: 12"), QStringLiteral("Levering: 1 dag")};
+        };
+        Melding m;
+        fangMelding(fx.prompt, m);
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        apneLinjemeny(w, 0);
+        menyvalg(w, "miSjekkTilgjengelighet")->trigger();
+        TfrmVareSok::GetStockEdiWheel = gammel;
+        QCOMPARE(sendtEan, ean);
+        QCOMPARE(sendtAntall, 5);
+        QCOMPARE(sendt.url, QStringLiteral("https://127.0.0.1:9/edi"));
+        QCOMPARE(sendt.inquiry, QStringLiteral("inquiry"));
+        QCOMPARE(sendt.user, QStringLiteral("shop"));
+        QCOMPARE(sendt.password, QStringLiteral("pw"));
+        QCOMPARE(sendt.agencyCode, QStringLiteral("9"));
+        QCOMPARE(sendt.supplier, T("leverandør"));
+        QCOMPARE(m.caption, T("Tilgjengelighet av vare hos leverandør"));
+        QVERIFY2(m.text.contains(QStringLiteral("Lager Oslo: 12")), qPrintable(m.text));
+        QVERIFY(m.text.contains(QStringLiteral("Levering: 1 dag")));
+    }
+
+    void availabilityWithoutTheServiceSaysSo()
+    {
+        Fixture fx;
+        fx.tiLinjer(2);
+        fx.dm->dbMain->execScript(T(
+            "insert into leverandor (le_id, le_navn, le_ediwheel_url, le_ediwheel_user, "
+            "le_ediwheel_password) values (10, 'Dekkgrossisten', 'https://127.0.0.1:9/edi', "
+            "'shop', 'pw'); update vare set va_le_id = 10 where va_id = 'OLJE5W30';"));
+        auto gammel = TfrmVareSok::GetStockEdiWheel;
+        TfrmVareSok::GetStockEdiWheel = nullptr;
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        apneLinjemeny(w, 0);
+        menyvalg(w, "miSjekkTilgjengelighet")->trigger();
+        TfrmVareSok::GetStockEdiWheel = gammel;
+        QCOMPARE(fx.prompt.texts(),
+                 QStringList{T("Leverandørens tilgjengelighet kan ikke sjekkes: tjenesten er ikke "
+                               "tilgjengelig.")});
+    }
+
+    void moveMarkedLines_data()
+    {
+        QTest::addColumn<QList<int>>("rows");
+        QTest::addColumn<QStringList>("names"); // listed in the question; empty: refused
+        QTest::newRow("two lines") << QList<int>{3, 0}
+                                   << QStringList{"MOTOROLJE 5W-30 1L", T("PARTIKKELFILTER KUPÉ")};
+        QTest::newRow("one line") << QList<int>{8} << QStringList{"ARBEID SERVICE"};
+        QTest::newRow("none marked") << QList<int>{} << QStringList{};
+    }
+    void moveMarkedLines()
+    {
+        QFETCH(QList<int>, rows);
+        QFETCH(QStringList, names);
+        Fixture fx;
+        fx.tiLinjer(2);
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        QTableView *g = w.dbgOrdrelinjeNy();
+        g->clearSelection();
+        for (int r : rows)
+            g->selectionModel()->select(g->model()->index(r, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        Melding m;
+        fx.prompt.onDialog(QStringLiteral("frmConfirmDialog"), [&m](QDialog &d) {
+            m.caption = d.windowTitle();
+            auto *l = d.findChild<QLabel *>(QStringLiteral("lblMessage"));
+            m.text = l->isHidden() ? d.findChild<QWidget *>(QStringLiteral("mMessage"))
+                                         ->property("plainText")
+                                         .toString()
+                                   : l->text();
+            return int(QDialog::Rejected); // and do not move them
+        });
+        QAction *a = menyvalg(w, "miFlyttLinjer");
+        QVERIFY(a);
+        QCOMPARE(a->text(), T("Flytt markerte ordrelinjer til ny ordre..."));
+        a->trigger();
+        if (names.isEmpty()) {
+            QCOMPARE(fx.prompt.texts(),
+                     QStringList{T("Du må minst velge en ordrelinje for overføring til ny ordre!")});
+            QVERIFY(m.caption.isEmpty());
+        } else {
+            QCOMPARE(m.caption, T("Flytting av ordrelinjer"));
+            for (const QString &n : names)
+                QVERIFY2(m.text.contains(QStringLiteral(" - ") + n), qPrintable(m.text));
+            // In the grid's order, whatever order they were marked in.
+            QVERIFY(m.text.indexOf(names.first()) < m.text.indexOf(names.last()) ||
+                    names.size() == 1);
+        }
+        // Declined or refused: the lines stay where they are.
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from ordrelinje where ol_or_id = 2")).toInt(),
+                 10);
+        QCOMPARE(fx.om->tblOrdre->fieldByName(QStringLiteral("OR_ID")).asInteger(), 2);
+    }
+
+    void unknownArticleBecomesANewArticle()
+    {
+        Fixture fx(T("insert into leverandor (le_id, le_navn) values (10, 'Grossisten');"));
+        fx.artikler();
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        QVERIFY(w.tOpprettVare);
+        QVERIFY(w.tOpprettVare->isActive());
+        QCOMPARE(w.tOpprettVare->interval(), 2000);
+        // The line rules ask and leave the number for the timer.
+        fx.prompt.answer(platform::Button::Ok);
+        fx.prompt.answer(platform::Button::Yes);
+        Dataset &l = *fx.om->qryOrdrelinje;
+        l.append();
+        try {
+            l.fieldByName(QStringLiteral("OL_VA_ID")).setValue(QStringLiteral("NYTT-FILTER"));
+        } catch (const platform::SilentAbort &) {
+        }
+        QCOMPARE(fx.om->OpprettVaId, QStringLiteral("NYTT-FILTER"));
+        w.tOpprettVareTimer();
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from vare where va_id = 'NYTT-FILTER'"))
+                     .toInt(),
+                 1);
+        QVERIFY(frmVare && frmVare->isVisible());
+        QCOMPARE(fx.vm->tblVare->fieldByName(QStringLiteral("VA_ID")).asString(),
+                 QStringLiteral("NYTT-FILTER"));
+        QCOMPARE(frmVare->findChild<QLineEdit *>(QStringLiteral("dbedVa_Id"))->text(),
+                 QStringLiteral("NYTT-FILTER"));
+        QVERIFY(fx.om->OpprettVaId.isEmpty());
+        QVERIFY(w.tOpprettVare->isActive());
+        // Nothing asked for: a tick does nothing.
+        w.tOpprettVareTimer();
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from vare")).toInt(), 12);
+    }
+
+    void newArticleThatCannotBeStoredIsClearedAndReported()
+    {
+        // No supplier at all: the article register refuses the article.
+        Fixture fx;
+        fx.artikler();
+        TfrmOrdre &w = fx.vindu();
+        fx.om->OpprettVaId = QStringLiteral("NYTT-FILTER");
+        platform::guarded([&w] { w.tOpprettVareTimer(); });
+        QCOMPARE(fx.prompt.texts(), QStringList{T("Varen må ha en leverandør")});
+        QVERIFY(fx.om->OpprettVaId.isEmpty());
+        QVERIFY(w.tOpprettVare->isActive());
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from vare where va_id = 'NYTT-FILTER'"))
+                     .toInt(),
+                 0);
+    }
+
+    void documentPagesMarkedAndListed_data()
+    {
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("neither") << 0 << 0;
+        QTest::newRow("pictures") << 2 << 0;
+        QTest::newRow("messages") << 0 << 1;
+        QTest::newRow("both") << 1 << 3;
+    }
+    void documentPagesMarkedAndListed()
+    {
+        QFETCH(int, pictures);
+        QFETCH(int, messages);
+        Fixture fx;
+        for (int i = 0; i < pictures + messages; ++i)
+            fx.dm->dbMain->exec(
+                QStringLiteral("insert into dokument (do_id, do_ku_id, do_dk_id, do_beskrivelse, "
+                               "do_dato, do_filnavn, do_or_id) values (:id, 500, :dk, :b, "
+                               "'2026-12-15 10:30', :f, 2)"),
+                {{QStringLiteral("id"), 10 + i},
+                 {QStringLiteral("dk"), i < pictures ? 6 : 4},
+                 {QStringLiteral("b"), i < pictures ? QStringLiteral("Skade venstre dør %1").arg(i)
+                                                    : QStringLiteral("98765432")},
+                 {QStringLiteral("f"), i < pictures ? QStringLiteral("bilde%1.jpg").arg(i)
+                                                    : QStringLiteral("Bilen er klar")}});
+        // Another order's picture is not this order's.
+        fx.dm->dbMain->exec(QStringLiteral(
+            "insert into dokument (do_id, do_ku_id, do_dk_id, do_beskrivelse, do_dato, "
+            "do_filnavn, do_or_id) values (99, 500, 6, 'Annen', '2026-12-01', 'x.jpg', 1)"));
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        QTabWidget *t = w.ui->pgcTekster;
+        QCOMPARE(t->tabIcon(t->indexOf(w.ui->tsBilder)).isNull(), pictures == 0);
+        QCOMPARE(t->tabIcon(t->indexOf(w.ui->tsSms)).isNull(), messages == 0);
+        t->setCurrentWidget(w.ui->tsBilder);
+        QAbstractItemModel *bilder = w.ui->dbgBilder->model();
+        QCOMPARE(bilder->rowCount(), pictures);
+        QCOMPARE(bilder->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Beskrivelse"));
+        QCOMPARE(bilder->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Dato"));
+        if (pictures)
+            QCOMPARE(bilder->index(0, 1).data().toString(), QStringLiteral("15.12.2026 10:30"));
+        t->setCurrentWidget(w.ui->tsSms);
+        QAbstractItemModel *sms = w.ui->dbgOrdreSms->model();
+        QCOMPARE(sms->rowCount(), messages);
+        QCOMPARE(sms->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Sendt til"));
+        QCOMPARE(sms->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Melding"));
+        if (messages)
+            QCOMPARE(sms->index(0, 2).data().toString(), QStringLiteral("Bilen er klar"));
+        // Leaving the pictures page closes their query.
+        QVERIFY(!fx.om->qryOrdreDokument->isActive());
+        // Another order without documents carries no marks.
+        // The other order has a picture of its own and no messages.
+        fx.sok(w, QStringLiteral("1001"));
+        QVERIFY(!t->tabIcon(t->indexOf(w.ui->tsBilder)).isNull());
+        QVERIFY(t->tabIcon(t->indexOf(w.ui->tsSms)).isNull());
+    }
+
+    void partPictureOfTheLine_data()
+    {
+        QTest::addColumn<QString>("bildefil"); // va_bildefil of OLJEFILTER
+        QTest::addColumn<QString>("monster");  // its tyre pattern
+        QTest::addColumn<QStringList>("files"); // in the picture folder
+        QTest::addColumn<QString>("shown");     // empty: no picture
+        QTest::newRow("own picture") << "filter.png" << ""
+                                     << QStringList{"filter.png", "OLJEFILTER.jpg"} << "filter.png";
+        QTest::newRow("by article number") << "" << "" << QStringList{"OLJEFILTER.jpg"}
+                                           << "OLJEFILTER.jpg";
+        QTest::newRow("own picture as bitmap") << "filter.jpg" << "" << QStringList{"filter.bmp"}
+                                               << "filter.bmp";
+        QTest::newRow("tyre pattern") << "" << "Nordic" << QStringList{"Nordic.jpg"} << "Nordic.jpg";
+        QTest::newRow("tyre pattern as bitmap") << "" << "Nordic" << QStringList{"Nordic.bmp"}
+                                                << "Nordic.bmp";
+        QTest::newRow("none") << "" << "Nordic" << QStringList{"ANNET.jpg"} << "";
+    }
+    void partPictureOfTheLine()
+    {
+        QFETCH(QString, bildefil);
+        QFETCH(QString, monster);
+        QFETCH(QStringList, files);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        for (const QString &f : files) {
+            QImage img(40, 30, QImage::Format_RGB32);
+            img.fill(Qt::darkGreen);
+            QVERIFY(img.save(dir.filePath(f), f.endsWith(QLatin1String(".bmp")) ? "BMP" : nullptr));
+        }
+        Fixture fx;
+        fx.tiLinjer(2);
+        fx.dm->dbMain->exec(QStringLiteral("update vare set va_bildefil = nullif(:f, '') "
+                                           "where va_id = 'OLJEFILTER'"),
+                            {{QStringLiteral("f"), bildefil}});
+        if (!monster.isEmpty())
+            fx.dm->dbMain->exec(QStringLiteral("insert into dekk (de_va_id, de_dimensjon, de_pris, "
+                                               "de_plyrating, de_monster) values "
+                                               "('OLJEFILTER', '205/55R16', 0, 0, :m)"),
+                                {{QStringLiteral("m"), monster}});
+        fx.main->TheRegistry->writeString(QStringLiteral("Images"), QStringLiteral("Path"),
+                                          dir.path() + QLatin1Char('/'));
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        w.ui->pcTop->setCurrentWidget(w.ui->tsImage);
+        QTableView *g = w.dbgOrdrelinjeNy();
+        g->setCurrentIndex(g->model()->index(1, 1));
+        QCOMPARE(fx.om->qryOrdrelinje->fieldByName(QStringLiteral("OL_VA_ID")).asString(),
+                 QStringLiteral("OLJEFILTER"));
+        const QString fil = w.ui->imgBilde->property("Fil").toString();
+        QCOMPARE(fil.isEmpty() ? QString() : QFileInfo(fil).fileName(), shown);
+        QCOMPARE(w.ui->imgBilde->pixmap().isNull(), shown.isEmpty());
+        if (!shown.isEmpty())
+            QVERIFY(w.ui->sboxImages->isHidden());
+        // Another line without a picture clears it.
+        g->setCurrentIndex(g->model()->index(4, 1));
+        QVERIFY(w.ui->imgBilde->pixmap().isNull());
+    }
+
+    void supplierLinkFollowsTheLine()
+    {
+        Fixture fx(T("insert into leverandor (le_id, le_navn, le_web) values "
+                     "(10, 'Filterlageret', 'https://filter.example/katalog'), (11, 'Uten', null);"
+                     "update vare set va_le_id = 10 where va_id = 'OLJEFILTER';"
+                     "update vare set va_le_id = 11 where va_id = 'LUFTFILTER';"));
+        fx.tiLinjer(2);
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        QTableView *g = w.dbgOrdrelinjeNy();
+        g->setCurrentIndex(g->model()->index(1, 1));
+        QVERIFY(!w.ui->sbLevUrl->isHidden());
+        w.ui->sbLevUrl->click();
+        QCOMPARE(fx.launcher.urls, QList<QUrl>{QUrl(QStringLiteral("https://filter.example/katalog"))});
+        g->setCurrentIndex(g->model()->index(2, 1));
+        QVERIFY(w.ui->sbLevUrl->isHidden());
+    }
+
+    void webOrderLockedWhenCentrallyManaged_data()
+    {
+        QTest::addColumn<bool>("central");
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("central web order") << true << " nettordre" << true;
+        QTest::newRow("central shop order") << true << "" << false;
+        QTest::newRow("web order, not central") << false << "NETTORDRE" << false;
+    }
+    void webOrderLockedWhenCentrallyManaged()
+    {
+        QFETCH(bool, central);
+        QFETCH(QString, system);
+        QFETCH(bool, locked);
+        Fixture fx;
+        fx.tiLinjer(2);
+        fx.dm->dbMain->exec(QStringLiteral("update ordre set or_tovriksystemid = :s where or_id = 2"),
+                            {{QStringLiteral("s"), system}});
+        fx.main->UlmaroStyrt = central;
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        Ui::frmOrdre &u = *w.ui;
+        for (QWidget *b : std::initializer_list<QWidget *>{u.sbSettInn, u.sbNyOrdrelinje, u.sbtnSlettLinje,
+                                                           u.sbHentbestilling, u.sbtnFastpris,
+                                                           u.pnlBottom})
+            QCOMPARE(b->isEnabled(), !locked);
+        QCOMPARE(w.dbgOrdrelinjeNy()->editTriggers() == QAbstractItemView::NoEditTriggers, locked);
+        // The next order is the shop's own again.
+        fx.sok(w, QStringLiteral("1001"));
+        QVERIFY(u.sbNyOrdrelinje->isEnabled());
+    }
+
+    void fixedPriceFromTheTotalsMenu()
+    {
+        Fixture fx(QStringLiteral("insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, "
+                                  "ol_levert, ol_pris, ol_mvakode, ol_enhet, ol_linjenr) values "
+                                  "(801, 2, 'OLJE5W30', 'OLJE', 2, 100, 1, 'STK', 1000);"));
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        int shown = 0;
+        fx.prompt.onDialog(QStringLiteral("frmFastPris"), [&](QDialog &) {
+            ++shown;
+            return int(QDialog::Rejected);
+        });
+        // The right button opens the menu, not the dialog.
+        QTest::mouseClick(w.ui->dbtSumInklMva, Qt::RightButton);
+        QCOMPARE(shown, 0);
+        auto *pm = w.findChild<QMenu *>(QStringLiteral("pmFastpris"));
+        QVERIFY(pm);
+        QCOMPARE(pm->actions().value(0)->text(), QStringLiteral("Gi fastpris..."));
+        pm->actions().value(0)->trigger();
+        QCOMPARE(shown, 1);
+        QTest::mouseClick(w.ui->dbtSumInklMva, Qt::LeftButton);
+        QCOMPARE(shown, 2);
+    }
+
+    void statusBarShowsAppointmentAndCustomer()
+    {
+        Fixture fx(T("insert into kunde (ku_id, ku_navn, ku_bt_id) values (501, 'Kari Hansen', 3);"
+                     "update ordre set or_ku_id = 501 where or_id = 2;"
+                     "insert into avtalebok (ab_id, ab_an_id, ab_or_id, ab_fra, ab_til) values "
+                     "(1, 7, 1, '2030-01-10 08:00', '2030-01-10 09:30');"));
+        TfrmOrdre &w = fx.vindu();
+        auto text = [&fx](const char *name) {
+            return fx.main->findChild<QLabel *>(QString::fromLatin1(name))->text();
+        };
+        fx.sok(w, QStringLiteral("1001"));
+        QCOMPARE(text("barbtnStatusbarAppointment"), QStringLiteral("08:00-09:30"));
+        QCOMPARE(text("barbtnStatusbarCustomer"), QStringLiteral("Ola Nordmann"));
+        fx.sok(w, QStringLiteral("1002"));
+        QCOMPARE(text("barbtnStatusbarAppointment"), QStringLiteral("<Ingen avtale>"));
+        QCOMPARE(text("barbtnStatusbarCustomer"), QStringLiteral("Kari Hansen"));
+    }
+
     void tenLineOrderPicture()
     {
         Fixture fx;
@@ -1392,6 +1897,15 @@ private Q_SLOTS:
         QApplication::processEvents();
         QDir().mkpath(QStringLiteral("shots"));
         QVERIFY(fx.main->grab().save(QStringLiteral("shots/frmOrdre.png")));
+        // The customer panel fits its column at this width: nothing to scroll sideways to.
+        auto *panel = frmOrdrekunde->findChild<QScrollArea *>(QStringLiteral("ScrollBox1"));
+        QVERIFY(panel);
+        QVERIFY(!panel->horizontalScrollBar()->isVisible());
+        for (const char *name : {"cbEier_ku_stop_pkk", "cbEier_ku_stop_dm", "cbKU_SAMLEFAKTURA"}) {
+            auto *b = frmOrdrekunde->findChild<QWidget *>(QString::fromLatin1(name));
+            const QRect r(b->mapTo(panel->viewport(), QPoint()), b->size());
+            QVERIFY2(panel->viewport()->rect().contains(r), name);
+        }
     }
 };
 
