@@ -1,3 +1,4 @@
+#include "mainwindowhost.h"
 #include "quiethost.h"
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
@@ -62,25 +63,12 @@ class tst_KundeShell : public QObject
             sql("insert into kunde (ku_id, ku_navn, ku_po_id, ku_kg_id, ku_bt_id, ku_lb_id, "
                 "ku_status, ku_mobil, ku_eier_id, ku_fakt_eier_id) values "
                 "(101, 'Ola Nordmann', '3001', 1, 1, 1, 1, '90011222', 101, 101)");
-            StartupRoutine::fileClientFactory = [] {
-                return std::make_unique<testsupport::UnreachableServer>();
-            };
-            platform::Registry().writeInteger(QStringLiteral("Windows\\frmMain"),
-                                              QStringLiteral("ModeIndex"), 0);
-            main = std::make_unique<TfrmMain>();
-            frmMain = main.get();
-            main->onTerminate = [] {};
-            main->onHelp = nullptr;
-            main->FormCreate();
-            main->resize(1280, 900);
-            main->show();
+            main = testsupport::startMainWindow(1280, 900);
         }
         ~Fixture()
         {
             delete frmKunde;
-            main.reset();
-            frmMain = nullptr;
-            StartupRoutine::fileClientFactory = nullptr;
+            testsupport::stopMainWindow(main);
             KundeDataModule = nullptr;
             kunde.reset();
             dm.reset();

@@ -1,3 +1,4 @@
+#include "mainwindowhost.h"
 #include "quiethost.h"
 #include "documents/Printers.h"
 #include "foundation/Maindatamodule.h"
@@ -139,18 +140,7 @@ struct Fixture
         dm->dbMain->execScript(T(kShop) + extraSql);
         om = std::make_unique<TOrdreDataModule>();
         OrdreDataModule = om.get();
-        StartupRoutine::fileClientFactory = [] {
-            return std::make_unique<testsupport::UnreachableServer>();
-        };
-        platform::Registry().writeInteger(QStringLiteral("Windows\\frmMain"),
-                                          QStringLiteral("ModeIndex"), 0);
-        main = std::make_unique<TfrmMain>();
-        frmMain = main.get();
-        main->onTerminate = [] {};
-        main->onHelp = nullptr;
-        main->FormCreate();
-        main->resize(1400, 900);
-        main->show();
+        main = testsupport::startMainWindow();
         utskrift.mappe = dir.path();
         main->OrdreUtskriftMiljo = &utskrift;
         prompt.onDialog(QStringLiteral("frmPrintDialog"), [this](QDialog &d) {
@@ -161,9 +151,7 @@ struct Fixture
     ~Fixture()
     {
         delete frmOrdre;
-        main.reset();
-        frmMain = nullptr;
-        StartupRoutine::fileClientFactory = nullptr;
+        testsupport::stopMainWindow(main);
         OrdreDataModule = nullptr;
         om.reset();
         dm.reset();

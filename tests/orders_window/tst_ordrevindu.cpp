@@ -1,3 +1,4 @@
+#include "mainwindowhost.h"
 #include "quiethost.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/StartupRoutine.h"
@@ -167,18 +168,7 @@ class tst_OrdreVindu : public QObject
             dm->dbMain->execScript(T(kShop) + extraSql);
             om = std::make_unique<TOrdreDataModule>();
             OrdreDataModule = om.get();
-            StartupRoutine::fileClientFactory = [] {
-                return std::make_unique<testsupport::UnreachableServer>();
-            };
-            platform::Registry().writeInteger(QStringLiteral("Windows\\frmMain"),
-                                              QStringLiteral("ModeIndex"), 0);
-            main = std::make_unique<TfrmMain>();
-            frmMain = main.get();
-            main->onTerminate = [] {};
-            main->onHelp = nullptr;
-            main->FormCreate();
-            main->resize(1400, 900);
-            main->show();
+            main = testsupport::startMainWindow();
         }
         ~Fixture()
         {
@@ -188,9 +178,7 @@ class tst_OrdreVindu : public QObject
             VareDatamodule = nullptr;
             vm.reset();
             om->OrdrekundeView = nullptr;
-            main.reset();
-            frmMain = nullptr;
-            StartupRoutine::fileClientFactory = nullptr;
+            testsupport::stopMainWindow(main);
             OrdreDataModule = nullptr;
             om.reset();
             dm.reset();
@@ -1652,8 +1640,9 @@ private Q_SLOTS:
         QVERIFY(fx.om->OpprettVaId.isEmpty());
         QVERIFY(w.tOpprettVare->isActive());
         // Nothing asked for: a tick does nothing.
+        const int artikler = fx.scalar(QStringLiteral("select count(*) from vare")).toInt();
         w.tOpprettVareTimer();
-        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from vare")).toInt(), 12);
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from vare")).toInt(), artikler);
     }
 
     void newArticleThatCannotBeStoredIsClearedAndReported()

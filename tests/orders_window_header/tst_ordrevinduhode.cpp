@@ -10,6 +10,7 @@
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "mainwindowhost.h"
 #include "quiethost.h"
 #include "recordinglauncher.h"
 #include "scriptedprompt.h"
@@ -153,18 +154,7 @@ class tst_OrdreVinduHode : public QObject
             dm->dbMain->execScript(T(kShop) + extraSql);
             om = std::make_unique<TOrdreDataModule>();
             OrdreDataModule = om.get();
-            StartupRoutine::fileClientFactory = [] {
-                return std::make_unique<testsupport::UnreachableServer>();
-            };
-            platform::Registry().writeInteger(QStringLiteral("Windows\\frmMain"),
-                                              QStringLiteral("ModeIndex"), 0);
-            main = std::make_unique<TfrmMain>();
-            frmMain = main.get();
-            main->onTerminate = [] {};
-            main->onHelp = nullptr;
-            main->FormCreate();
-            main->resize(1400, 900);
-            main->show();
+            main = testsupport::startMainWindow();
             main->StandardInstalled = true;
             main->DekkInstalled = false;
             main->TovrikInstalled = false;
@@ -174,9 +164,7 @@ class tst_OrdreVinduHode : public QObject
             delete frmOrdre;
             delete frmOrdrekunde;
             om->OrdrekundeView = nullptr;
-            main.reset();
-            frmMain = nullptr;
-            StartupRoutine::fileClientFactory = nullptr;
+            testsupport::stopMainWindow(main);
             OrdreDataModule = nullptr;
             om.reset();
             dm.reset();
