@@ -92,6 +92,15 @@ class tst_SchemaB : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
+    // One database for the checks that only read the catalogue: a clone per data row
+    // costs more than the check.
+    std::unique_ptr<testsupport::TestDatabase> m_katalog;
+    testsupport::TestDatabase &katalog()
+    {
+        if (!m_katalog)
+            m_katalog = std::make_unique<testsupport::TestDatabase>();
+        return *m_katalog;
+    }
 
 private Q_SLOTS:
     void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
@@ -193,7 +202,7 @@ private Q_SLOTS:
         QFETCH(QString, table);
         QFETCH(QString, key);
         QFETCH(QStringList, columns);
-        testsupport::TestDatabase tdb;
+        testsupport::TestDatabase &tdb = katalog();
         Connection &c = tdb.connection();
         const QStringList have = columnsOf(c, table);
         QVERIFY2(!have.isEmpty(), qPrintable(QStringLiteral("no table %1").arg(table)));
@@ -236,7 +245,7 @@ private Q_SLOTS:
         QFETCH(QString, table);
         QFETCH(QString, column);
         QFETCH(QString, type);
-        testsupport::TestDatabase tdb;
+        testsupport::TestDatabase &tdb = katalog();
         QCOMPARE(typeOf(tdb.connection(), table, column), type);
     }
 

@@ -122,6 +122,15 @@ class tst_SchemaC : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
+    // One database for the checks that only read the catalogue: a clone per data row
+    // costs more than the check.
+    std::unique_ptr<testsupport::TestDatabase> m_katalog;
+    testsupport::TestDatabase &katalog()
+    {
+        if (!m_katalog)
+            m_katalog = std::make_unique<testsupport::TestDatabase>();
+        return *m_katalog;
+    }
 
 private Q_SLOTS:
     void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
@@ -267,7 +276,7 @@ private Q_SLOTS:
         QFETCH(QString, table);
         QFETCH(QString, column);
         QFETCH(QString, type);
-        testsupport::TestDatabase tdb;
+        testsupport::TestDatabase &tdb = katalog();
         QCOMPARE(typeOf(tdb.connection(), table, column), type);
     }
 
@@ -299,7 +308,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, table);
         QFETCH(QString, key);
-        testsupport::TestDatabase tdb;
+        testsupport::TestDatabase &tdb = katalog();
         Connection &c = tdb.connection();
         QVERIFY2(c.scalar(QStringLiteral("select to_regclass(:t) is not null"), {{QStringLiteral("t"), table}}).toBool(),
                  qPrintable(table));

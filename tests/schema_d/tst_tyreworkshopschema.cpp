@@ -139,6 +139,15 @@ class tst_TyreWorkshopSchema : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
+    // One database for the checks that only read the catalogue: a clone per data row
+    // costs more than the check.
+    std::unique_ptr<testsupport::TestDatabase> m_katalog;
+    testsupport::TestDatabase &katalog()
+    {
+        if (!m_katalog)
+            m_katalog = std::make_unique<testsupport::TestDatabase>();
+        return *m_katalog;
+    }
 
 private Q_SLOTS:
     void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
@@ -288,7 +297,7 @@ private Q_SLOTS:
         QFETCH(QString, column);
         QFETCH(QString, type);
         QFETCH(bool, nullable);
-        testsupport::TestDatabase tdb;
+        testsupport::TestDatabase &tdb = katalog();
         QSqlQuery q = tdb.connection().exec(
             QStringLiteral("select coalesce(domain_name::text, udt_name::text), is_nullable = 'YES' "
                            "from information_schema.columns where table_schema = current_schema() "
@@ -321,7 +330,7 @@ private Q_SLOTS:
         QFETCH(QString, table);
         QFETCH(QString, column);
         QFETCH(QString, value);
-        testsupport::TestDatabase tdb;
+        testsupport::TestDatabase &tdb = katalog();
         QCOMPARE(text(tdb.connection(),
                       QStringLiteral("select column_default from information_schema.columns "
                                      "where table_schema = current_schema() and table_name = :t "
@@ -344,7 +353,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, table);
         QFETCH(QString, columns);
-        testsupport::TestDatabase tdb;
+        testsupport::TestDatabase &tdb = katalog();
         const QVariant found = tdb.connection().scalar(
             QStringLiteral("select 1 from pg_index i join pg_class t on t.oid = i.indrelid "
                            "where t.relname = :t and (select string_agg(a.attname, ',' order by k.n) "
