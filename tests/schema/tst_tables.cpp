@@ -24,6 +24,15 @@ class tst_Tables : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
+    // One database for the checks that only read: a clone per data row costs more than
+    // the check.
+    std::unique_ptr<SchemaFixture> m_lesing;
+    SchemaFixture &lesing()
+    {
+        if (!m_lesing)
+            m_lesing = std::make_unique<SchemaFixture>();
+        return *m_lesing;
+    }
 
 private Q_SLOTS:
     void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
@@ -120,7 +129,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, table);
         QFETCH(QStringList, columns);
-        SchemaFixture f;
+        SchemaFixture &f = lesing();
         QSqlQuery q =
             f.c().exec(QStringLiteral("select column_name::text from information_schema.columns "
                                       "where table_schema = 'public' and table_name = :t"),
@@ -328,7 +337,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, sql);
         QFETCH(QString, expected);
-        SchemaFixture f;
+        SchemaFixture &f = lesing();
         QCOMPARE(f.scalar(sql).toString(), expected);
     }
 
