@@ -1262,7 +1262,10 @@ void TfrmOrdre::Private::visHode()
     u.dbtForfallsdato->setText(dato("OR_FORFALLSDATO"));
     u.dbtBilEierNavn->setText(hodeTekst("BilEierNavn"));
     u.dbtRegnr->setText(hodeTekst("OR_BILREGNR"));
-    const bool arbeid = standard() || (hode("OR_ARBEID") && hode("OR_ARBEID")->asFloat() != 0);
+    // The working mode chosen on this workstation counts, not the installation's.
+    const bool standardModus =
+        frmMain && frmMain->pmiRomnes ? frmMain->pmiRomnes->isChecked() : standard();
+    const bool arbeid = standardModus || (hode("OR_ARBEID") && hode("OR_ARBEID")->asFloat() != 0);
     u.pnlVerkstedMateriell->setVisible(arbeid);
 }
 

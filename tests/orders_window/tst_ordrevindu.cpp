@@ -678,6 +678,39 @@ private Q_SLOTS:
                  90);
     }
 
+    void workshopMaterialFollowsTheChosenMode_data()
+    {
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<QString>("chosen"); // the working-mode button checked
+        QTest::addColumn<double>("material");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("Standard chosen") << "Standard"
+                                         << "pmiRomnes" << 0.0 << true;
+        QTest::newRow("tyre mode chosen on a Standard installation") << "Standard"
+                                                                     << "pmiDekk" << 0.0 << false;
+        QTest::newRow("tyre mode, order with material") << "Standard"
+                                                        << "pmiDekk" << 150.0 << true;
+        QTest::newRow("Standard chosen on a tyre installation") << "Dekk"
+                                                                << "pmiRomnes" << 0.0 << true;
+        QTest::newRow("tyre installation and mode") << "Dekk"
+                                                    << "pmiDekk" << 0.0 << false;
+    }
+    void workshopMaterialFollowsTheChosenMode()
+    {
+        QFETCH(QString, installed);
+        QFETCH(QString, chosen);
+        QFETCH(double, material);
+        QFETCH(bool, shown);
+        Fixture fx(QStringLiteral("update ordre set or_arbeid = %1 where or_id = 2;")
+                       .arg(material, 0, 'f', 2));
+        fx.mode(installed);
+        for (QAction *a : {fx.main->pmiRomnes, fx.main->pmiTovrik, fx.main->pmiDekk})
+            a->setChecked(a->objectName() == chosen);
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        QCOMPARE(w.ui->pnlVerkstedMateriell->isVisibleTo(&w), shown);
+    }
+
     void leavingDropsEmptyNewLine()
     {
         Fixture fx;
