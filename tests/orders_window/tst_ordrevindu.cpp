@@ -711,6 +711,36 @@ private Q_SLOTS:
         QCOMPARE(w.ui->pnlVerkstedMateriell->isVisibleTo(&w), shown);
     }
 
+    void articleNameInCapitals_data()
+    {
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("capitals only") << 1 << T("BYTTET VISKERBLAD Æ");
+        QTest::newRow("as typed") << 0 << T("Byttet viskerblad æ");
+    }
+    void articleNameInCapitals()
+    {
+        QFETCH(int, setting);
+        QFETCH(QString, stored);
+        Fixture fx(QStringLiteral("update innstill set in_bare_versaler = %1;").arg(setting));
+        fx.tiLinjer(2);
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        QTableView *g = w.dbgOrdrelinjeNy();
+        g->setFocus();
+        const QModelIndex navn =
+            g->model()->index(0, TfrmOrdre::ColumnNames().indexOf(QStringLiteral("OL_NAVN1")));
+        g->setCurrentIndex(navn);
+        g->edit(navn);
+        auto *editor = qobject_cast<QLineEdit *>(g->indexWidget(navn));
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, T("Byttet viskerblad æ"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QCOMPARE(fx.om->qryOrdrelinje->fieldByName(QStringLiteral("OL_NAVN")).asString(), stored);
+    }
+
     void leavingDropsEmptyNewLine()
     {
         Fixture fx;
