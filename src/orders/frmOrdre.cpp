@@ -27,6 +27,7 @@
 #include "platform/prompt.h"
 #include "platform/registry.h"
 #include "platform/widgets/databinders.h"
+#include "platform/widgets/uppercasevalidator.h"
 #include "ui_frmOrdre.h"
 
 #include <QAbstractTableModel>
@@ -383,6 +384,17 @@ public:
     // The delivered-quantity button, drawn at the right end of every quantity cell.
     std::function<void()> onLevert;
     int levertKolonne = -1;
+    // The column typed in capitals only, when the shop asks for it; -1 for none.
+    int versalKolonne = -1;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *e = QStyledItemDelegate::createEditor(parent, option, index);
+        if (index.column() == versalKolonne && versalKolonne >= 0)
+            if (auto *le = qobject_cast<QLineEdit *>(e))
+                le->setValidator(new platform::UpperCaseValidator(le));
+        return e;
+    }
     static QRect knappRect(const QRect &cell)
     {
         return QRect(cell.right() - 15, cell.top() + 1, 15, cell.height() - 2);
@@ -1046,6 +1058,8 @@ void TfrmOrdre::Private::lagGrid()
             Qt::QueuedConnection);
     };
     delegate->levertKolonne = kolonneNr("OL_LEVERT1");
+    // 10. Article names in capitals only where the shop's setting says so.
+    delegate->versalKolonne = paa("IN_BARE_VERSALER") ? kolonneNr("OL_NAVN1") : -1;
     delegate->onLevert = [this] {
         QMetaObject::invokeMethod(
             q, [this] { platform::guarded([this] { levertKlikk(); }); }, Qt::QueuedConnection);
@@ -1262,7 +1276,10 @@ void TfrmOrdre::Private::visHode()
     u.dbtForfallsdato->setText(dato("OR_FORFALLSDATO"));
     u.dbtBilEierNavn->setText(hodeTekst("BilEierNavn"));
     u.dbtRegnr->setText(hodeTekst("OR_BILREGNR"));
-    const bool arbeid = standard() || (hode("OR_ARBEID") && hode("OR_ARBEID")->asFloat() != 0);
+    // The working mode chosen on this workstation counts, not the installation's.
+    const bool standardModus =
+        frmMain && frmMain->pmiRomnes ? frmMain->pmiRomnes->isChecked() : standard();
+    const bool arbeid = standardModus || (hode("OR_ARBEID") && hode("OR_ARBEID")->asFloat() != 0);
     u.pnlVerkstedMateriell->setVisible(arbeid);
 }
 

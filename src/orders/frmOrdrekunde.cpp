@@ -8,6 +8,7 @@
 #include "foundation/Maindatamodule.h"
 #include "frmNyttPoststed.h"
 #include "frmOrdrekundeListe.h"
+#include "frmRedigerFritekstKunde.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/frmKundeSok.h"
 #include "mainwindow/frmMain.h"
@@ -36,6 +37,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <exception>
 
 using namespace platform;
 
@@ -352,6 +354,11 @@ void TfrmOrdrekunde::build()
             });
         });
     d->dbtKunde->installEventFilter(this);
+    for (QLabel *l : {ui->lblKU_FRITEKST, ui->lblEier_ku_fritekst}) {
+        l->setCursor(Qt::PointingHandCursor);
+        l->setToolTip(S("Rediger fritekst"));
+        l->installEventFilter(this);
+    }
 }
 
 void TfrmOrdrekunde::applySettings()
@@ -471,6 +478,11 @@ bool TfrmOrdrekunde::eventFilter(QObject *watched, QEvent *event)
             d->dblcOrdreKunde->selectAll();
     } else if (watched == d->dbtKunde && event->type() == QEvent::MouseButtonRelease) {
         guarded([this] { dbtKundeClick(); });
+    } else if ((watched == ui->lblKU_FRITEKST || watched == ui->lblEier_ku_fritekst) &&
+               event->type() == QEvent::MouseButtonRelease) {
+        const bool owner = watched == ui->lblEier_ku_fritekst;
+        guarded([this, owner] { lblFritekstClick(owner); });
+        return true;
     } else if (watched == d->dblcOrdreKunde && event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)) {
@@ -801,6 +813,44 @@ void TfrmOrdrekunde::btnSendEpostClick(bool owner)
     url.setQuery(QStringLiteral("subject=") +
                  QString::fromLatin1(QUrl::toPercentEncoding(S("Skriv emne her"))));
     launcher().openUrl(url);
+}
+
+void TfrmOrdrekunde::lblFritekstClick(bool owner)
+{
+    if (!OrdreDataModule)
+        return;
+    Query &kunde = *OrdreDataModule->qryOrdreKunde;
+    Query &eier = *OrdreDataModule->qryOrdreBileier;
+    Query &ds = owner ? eier : kunde;
+    Query &annen = owner ? kunde : eier;
+    if (!ds.isActive() || ds.isEmpty())
+        return;
+    // What is typed in the panel's own memo comes along.
+    for (FieldBinder *b : d->binders)
+        if (b->widget() == ui->dbmKU_FRITEKST)
+            b->commit();
+    Field &fritekst = ds.fieldByName(QStringLiteral("KU_FRITEKST"));
+    if (owner)
+        OrdreDataModule->EnsureOrdreEdit(ds);
+    // The text is stored and the other row read again however the window ends.
+    std::exception_ptr feil;
+    try {
+        TfrmRedigerFritekstKunde dlg(this);
+        if (const std::optional<QString> tekst = dlg.Execute(fritekst.asString());
+            tekst && *tekst != fritekst.asString()) {
+            OrdreDataModule->EnsureOrdreEdit(ds);
+            fritekst.setValue(*tekst);
+        }
+    } catch (...) {
+        feil = std::current_exception();
+    }
+    if (ds.state() == DatasetState::Edit)
+        ds.post();
+    if (annen.isActive() && !annen.isEmpty() && annen.state() == DatasetState::Browse &&
+        !annen.updatesPending())
+        annen.refreshRecord();
+    if (feil)
+        std::rethrow_exception(feil);
 }
 
 void TfrmOrdrekunde::sbSMSClick()

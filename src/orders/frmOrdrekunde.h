@@ -160,6 +160,8 @@ public:
     void btnBisnodeKundeClick();
     void btnKredittsjekkClick();
     void btnSamtykkeClick(bool owner);
+    // The free text of the invoice customer or of the owner in a window of its own.
+    void lblFritekstClick(bool owner);
     void sbSMSClick();
     void btnSendEpostClick(bool owner);
     void dblcPoststedChange();

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -416,6 +417,57 @@ private Q_SLOTS:
         QVERIFY(p.shown("pnlKunde"));
         QCOMPARE(p.w<QLineEdit>("dbedEier_ku_adresse1")->text(),
                  lagre ? QStringLiteral("Lilleveien 9") : QStringLiteral("Storgata 1"));
+    }
+
+    void freeTextInItsOwnWindow_data()
+    {
+        QTest::addColumn<bool>("owner"); // the owner's "Fritekst" rather than the invoice's
+        QTest::addColumn<int>("eier");   // the order's vehicle owner
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("invoice customer, OK") << false << 700 << true;
+        QTest::newRow("invoice customer, Avbryt") << false << 700 << false;
+        QTest::newRow("owner, OK") << true << 700 << true;
+        QTest::newRow("owner, Avbryt") << true << 700 << false;
+        QTest::newRow("owner who is the invoice customer") << true << 500 << true;
+    }
+    void freeTextInItsOwnWindow()
+    {
+        QFETCH(bool, owner);
+        QFETCH(int, eier);
+        QFETCH(bool, ok);
+        ShopFixture fx(QStringLiteral("update kunde set ku_fritekst = 'Gammel tekst ' || ku_id "
+                                      "where ku_id in (500, 700);"
+                                      "update ordre set or_bileier_id = %1 where or_id = 10;")
+                           .arg(eier));
+        fx.om->LocateOrder(QStringLiteral("OR_ID"), 10);
+        Panel p;
+        const int kuId = owner ? eier : 500;
+        const QString gammel = QStringLiteral("Gammel tekst %1").arg(kuId);
+        QString vist, tittel;
+        fx.prompt.onDialog(QStringLiteral("frmRedigerFritekstKunde"), [&](QDialog &d) {
+            tittel = d.windowTitle();
+            auto *memo = d.findChild<QPlainTextEdit *>(QStringLiteral("dbmFritekst"));
+            vist = memo->toPlainText();
+            memo->setPlainText(QStringLiteral("Ny tekst\nlinje to"));
+            return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        QTest::mouseClick(p.w<QLabel>(owner ? "lblEier_ku_fritekst" : "lblKU_FRITEKST"),
+                          Qt::LeftButton);
+        QCOMPARE(tittel, T("Rediger fritekst på kunde"));
+        QCOMPARE(vist, gammel);
+        const QString ventet = ok ? QStringLiteral("Ny tekst\nlinje to") : gammel;
+        QCOMPARE(fx.sql(QStringLiteral("select ku_fritekst from kunde where ku_id = %1").arg(kuId))
+                     .toString(),
+                 ventet);
+        QCOMPARE(fx.om->qryOrdreKunde->state(), DatasetState::Browse);
+        QCOMPARE(fx.om->qryOrdreBileier->state(), DatasetState::Browse);
+        QCOMPARE(
+            p.w<QPlainTextEdit>(owner ? "dbmEier_ku_fritekst" : "dbmKU_FRITEKST")->toPlainText(),
+            ventet);
+        // The other row is read again: the same customer shows the new text there too.
+        if (eier == 500)
+            QCOMPARE(fx.k("KU_FRITEKST").asString(), ventet);
+        QVERIFY(meldinger(fx.prompt).isEmpty());
     }
 
     void directoryLookupFillsTheNewCustomer_data()

@@ -678,6 +678,69 @@ private Q_SLOTS:
                  90);
     }
 
+    void workshopMaterialFollowsTheChosenMode_data()
+    {
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<QString>("chosen"); // the working-mode button checked
+        QTest::addColumn<double>("material");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("Standard chosen") << "Standard"
+                                         << "pmiRomnes" << 0.0 << true;
+        QTest::newRow("tyre mode chosen on a Standard installation") << "Standard"
+                                                                     << "pmiDekk" << 0.0 << false;
+        QTest::newRow("tyre mode, order with material") << "Standard"
+                                                        << "pmiDekk" << 150.0 << true;
+        QTest::newRow("Standard chosen on a tyre installation") << "Dekk"
+                                                                << "pmiRomnes" << 0.0 << true;
+        QTest::newRow("tyre installation and mode") << "Dekk"
+                                                    << "pmiDekk" << 0.0 << false;
+    }
+    void workshopMaterialFollowsTheChosenMode()
+    {
+        QFETCH(QString, installed);
+        QFETCH(QString, chosen);
+        QFETCH(double, material);
+        QFETCH(bool, shown);
+        Fixture fx(QStringLiteral("update ordre set or_arbeid = %1 where or_id = 2;")
+                       .arg(material, 0, 'f', 2));
+        fx.mode(installed);
+        for (QAction *a : {fx.main->pmiRomnes, fx.main->pmiTovrik, fx.main->pmiDekk})
+            a->setChecked(a->objectName() == chosen);
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        QCOMPARE(w.ui->pnlVerkstedMateriell->isVisibleTo(&w), shown);
+    }
+
+    void articleNameInCapitals_data()
+    {
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("capitals only") << 1 << T("BYTTET VISKERBLAD Æ");
+        QTest::newRow("as typed") << 0 << T("Byttet viskerblad æ");
+    }
+    void articleNameInCapitals()
+    {
+        QFETCH(int, setting);
+        QFETCH(QString, stored);
+        Fixture fx(QStringLiteral("update innstill set in_bare_versaler = %1;").arg(setting));
+        fx.tiLinjer(2);
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        QTableView *g = w.dbgOrdrelinjeNy();
+        g->setFocus();
+        const QModelIndex navn =
+            g->model()->index(0, TfrmOrdre::ColumnNames().indexOf(QStringLiteral("OL_NAVN1")));
+        g->setCurrentIndex(navn);
+        g->edit(navn);
+        auto *editor = qobject_cast<QLineEdit *>(g->indexWidget(navn));
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, T("Byttet viskerblad æ"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QCOMPARE(fx.om->qryOrdrelinje->fieldByName(QStringLiteral("OL_NAVN")).asString(), stored);
+    }
+
     void leavingDropsEmptyNewLine()
     {
         Fixture fx;
