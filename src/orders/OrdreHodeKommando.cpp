@@ -275,6 +275,8 @@ TEndreOrdreMeny TOrdreHodeKommando::pmEndreOrdreMeny(bool autoFrontalFunnet, boo
         return !innstilling(m_c, kol).toString().trimmed().isEmpty();
     };
     m.EndreRegnrSynlig = !m_om.Context()->UlmaroStyrt();
+    m.VerkstedtjenesterSynlig =
+        m_om.Context()->StandardInstalled() && !m_om.Context()->UlmaroStyrt();
     m.EndreRegnrAktiv = h.isActive() && !h.isEmpty() && h.state() != DatasetState::Edit &&
                         h.state() != DatasetState::Insert;
     m.AutoFrontalAktiv = fullLengde && autoFrontalFunnet;

@@ -112,6 +112,9 @@ struct TRegnrTilstand
 struct TEndreOrdreMeny
 {
     bool EndreRegnrSynlig = true, EndreRegnrAktiv = false;
+    // Auto Frontal, the parts catalogue and the three inspection services: a Standard
+    // installation that is not centrally managed.
+    bool VerkstedtjenesterSynlig = true;
     bool AutoFrontalAktiv = false;
     bool NbkAktiv = false;
     bool AutoDataPkkAktiv = false;

@@ -387,11 +387,11 @@ void TfrmOrdre::lagHodeKontroller()
         return a;
     };
     QAction *endreRegnr = punkt("miEndreRegnr", L("Endre regnr"));
-    QAction *autoFrontal = punkt("miAutoFrontal", L("Auto Frontal..."));
-    QAction *nbk = punkt("miNorskBildelkatalog", L("Norsk Bildelkatalog..."));
-    QAction *autoData = punkt("miAutoDataPKK", L("Auto Data PKK"));
-    QAction *busPek = punkt("miBUSPekNyKontroll", L("BUSPek ny kontroll"));
-    QAction *euroMek = punkt("miEuroMekPKK", L("EuroMek PKK"));
+    QAction *autoFrontal = punkt("pmiAutoFrontal", L("Auto Frontal..."));
+    QAction *nbk = punkt("pmiNBK", L("Norsk Bildelkatalog..."));
+    QAction *autoData = punkt("pmiPkk", L("Auto Data PKK"));
+    QAction *busPek = punkt("pmiBUSpek", L("BUSPek ny kontroll"));
+    QAction *euroMek = punkt("EuroMekPKK1", L("EuroMek PKK"));
     QAction *kopier = punkt("miKopierRegnr", L("Kopier regnr"));
     QAction *sokBest = punkt("mSokIBest", S("Søk i bestillinger på:"));
     auto *kundeRegnr = new QMenu(S("Regnr. på denne kunden"), pmEndreOrdre);
@@ -409,6 +409,8 @@ void TfrmOrdre::lagHodeKontroller()
                 !exe.isEmpty() && QFileInfo::exists(exe), frmMain && frmMain->bNBK_Ok);
             endreRegnr->setVisible(m.EndreRegnrSynlig);
             endreRegnr->setEnabled(m.EndreRegnrAktiv);
+            for (QAction *a : {autoFrontal, nbk, autoData, busPek, euroMek})
+                a->setVisible(m.VerkstedtjenesterSynlig);
             autoFrontal->setEnabled(m.AutoFrontalAktiv);
             nbk->setEnabled(m.NbkAktiv);
             autoData->setEnabled(m.AutoDataPkkAktiv);

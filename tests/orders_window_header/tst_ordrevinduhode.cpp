@@ -424,12 +424,12 @@ private Q_SLOTS:
             QVERIFY(m);
             QCOMPARE(punkt(m, "miEndreRegnr")->isVisible(), true);
             QCOMPARE(punkt(m, "miEndreRegnr")->isEnabled(), endreRegnr);
-            QCOMPARE(punkt(m, "miAutoDataPKK")->isEnabled(), autoData);
-            QCOMPARE(punkt(m, "miBUSPekNyKontroll")->isEnabled(), busPek);
-            QCOMPARE(punkt(m, "miEuroMekPKK")->isEnabled(), euroMek);
+            QCOMPARE(punkt(m, "pmiPkk")->isEnabled(), autoData);
+            QCOMPARE(punkt(m, "pmiBUSpek")->isEnabled(), busPek);
+            QCOMPARE(punkt(m, "EuroMekPKK1")->isEnabled(), euroMek);
             // No AutoFrontal program and no parts catalogue here.
-            QVERIFY(!punkt(m, "miAutoFrontal")->isEnabled());
-            QVERIFY(!punkt(m, "miNorskBildelkatalog")->isEnabled());
+            QVERIFY(!punkt(m, "pmiAutoFrontal")->isEnabled());
+            QVERIFY(!punkt(m, "pmiNBK")->isEnabled());
             QVERIFY(punkt(m, "miKopierRegnr")->isEnabled());
             QCOMPARE(punkt(m, "mSokIBest")->isVisible(), !sokTekst.isEmpty());
             if (!sokTekst.isEmpty())
@@ -444,6 +444,37 @@ private Q_SLOTS:
             m->hide();
         }
         QCOMPARE(fx.prompt.texts(), QStringList());
+    }
+
+    // The catalogue and inspection items belong to a Standard installation that is not
+    // centrally managed; "Endre regnr" is hidden only when centrally managed.
+    void numberMenuByInstallation_data()
+    {
+        QTest::addColumn<bool>("standard");
+        QTest::addColumn<bool>("central");
+        QTest::addColumn<bool>("services");
+        QTest::addColumn<bool>("endreRegnr");
+        QTest::newRow("Standard") << true << false << true << true;
+        QTest::newRow("tyre shop") << false << false << false << true;
+        QTest::newRow("Standard, centrally managed") << true << true << false << false;
+    }
+    void numberMenuByInstallation()
+    {
+        QFETCH(bool, standard);
+        QFETCH(bool, central);
+        QFETCH(bool, services);
+        QFETCH(bool, endreRegnr);
+        Fixture fx;
+        fx.main->StandardInstalled = standard;
+        fx.main->DekkInstalled = !standard;
+        fx.main->UlmaroStyrt = central;
+        TfrmOrdre &w = fx.vindu(1);
+        QMenu *m = fx.hoyreklikk(w.ui->dbedKundensRef->lineEdit(), w.pmEndreOrdre);
+        QVERIFY(m);
+        for (const char *n : {"pmiAutoFrontal", "pmiNBK", "pmiPkk", "pmiBUSpek", "EuroMekPKK1"})
+            QVERIFY2(punkt(m, n)->isVisible() == services, n);
+        QCOMPARE(punkt(m, "miEndreRegnr")->isVisible(), endreRegnr);
+        m->hide();
     }
 
     // The items that act: the customer's vehicle, copying the number, the inspection
@@ -466,7 +497,7 @@ private Q_SLOTS:
         QVERIFY(m);
         punkt(m, "miKopierRegnr")->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("AB12345"));
-        punkt(m, "miBUSPekNyKontroll")->trigger();
+        punkt(m, "pmiBUSpek")->trigger();
         m->hide();
         QVERIFY(fx.tj->kall.contains(QStringLiteral("BUSPek AB12345")));
     }
