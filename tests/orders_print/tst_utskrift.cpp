@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/report/pages.h"
+#include "ordretestcontext.h"
 #include "pdftext.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
@@ -58,23 +59,10 @@ delete from ledigid where li_navn in ('OR_FAKTURANR', 'OR_KONTANTNR');
 insert into ledigid (li_navn, li_nesteid) values ('OR_FAKTURANR', 700);
 )";
 
-class TestContext : public TOrdreContext
+// The headless order context, with the administrator password never given.
+class TestContext : public testsupport::OrdreTestContext
 {
 public:
-    bool StandardInstalled() const override { return true; }
-    bool DekkInstalled() const override { return false; }
-    bool TovrikInstalled() const override { return false; }
-    bool UlmaroStyrt() const override { return false; }
-    int LoginAnId() const override { return 7; }
-    int LoginRaId() const override { return 0; }
-    int LoginAvKuId() const override { return 100; }
-    bool MakeSameOrder() const override { return false; }
-    int LastOrKuId() const override { return -1; }
-    int LastOrBileierId() const override { return -1; }
-    QString DokPath() const override { return QString(); }
-    bool KidEgenDef() const override { return false; }
-    void SetAskQuestion(bool) override {}
-    void ShowOrderWindow() override {}
     bool SystemPasswordOk(const QString &) override { return false; }
 };
 
