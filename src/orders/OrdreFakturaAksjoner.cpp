@@ -303,11 +303,10 @@ void TOrdreFakturaAksjoner::actiFakturaExecute(bool fraHandling)
     if (kontant && status() < 4) {
         QString melding;
         if (ErUgyldigKunde(h("OR_ID").asInteger(), melding, ulmaro)) {
-            const bool ok = m_miljo->VisMelding(melding, true);
-            // A warning closed without OK is no leave to go on.
-            if (!ok || ulmaro ||
-                QDate::currentDate().toString(S("yyyyMMdd")) >= QLatin1String("20190101"))
-                return;
+            // Such an order cannot be completed since 1 January 2019, nor when centrally
+            // managed; a warning closed without OK is no leave to go on either.
+            m_miljo->VisMelding(melding, true);
+            return;
         }
     }
     if (status() < 4 && m_miljo->InternfakturaValgt()) {
