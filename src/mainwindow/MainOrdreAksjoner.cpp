@@ -40,22 +40,3 @@ bool TfrmMain::SkrivOrdreDokument(const QString &JobName, const QString &FileNam
         .SkrivOrdreDokument(JobName, FileName);
 }
 
-bool TfrmMain::ErUgyldigKunde(int OrId, QString &s)
-{
-    return TOrdreFakturaAksjoner::ErUgyldigKunde(OrId, s, UlmaroStyrt);
-}
-
-void TfrmMain::OpprettFritekstVare()
-{
-    ::OpprettFritekstVare();
-}
-
-void TfrmMain::OpprettVerkstedmateriellVare()
-{
-    ::OpprettVerkstedmateriellVare();
-}
-
-void TfrmMain::OpneVegvesenData(const QString &RegNr)
-{
-    ::OpneVegvesenData(RegNr);
-}

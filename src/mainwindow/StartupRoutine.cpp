@@ -7,6 +7,7 @@
 #include "customers/KundeDataModule.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/SecretFieldBinder.h"
+#include "orders/OrdreFakturaAksjoner.h"
 #include "foundation/Misc.h"
 #include "foundation/frmLogin.h"
 #include "frmMain.h"
@@ -489,9 +490,10 @@ void TfrmMain::InitierOppstart()
     module(BestillingDataModule, {});
 
     // The special items the orders rely on; a failure is shown and the start goes on.
-    for (void (TfrmMain::*opprett)() :
-         {&TfrmMain::OpprettFritekstVare, &TfrmMain::OpprettVerkstedmateriellVare})
-        platform::guarded([&] { (this->*opprett)(); });
+    platform::guarded([] {
+        OpprettFritekstVare();
+        OpprettVerkstedmateriellVare();
+    });
 
     // The program folder is the installation folder: the program's own on Windows.
     ProgramPath = withSlash(StartFolderOverride.isEmpty() ? platform::installationFolder()

@@ -120,10 +120,6 @@ public:
     // financed sale) skips the financing-reference check.
     void actiFakturaExecute(QObject *Sender);
     bool SkrivOrdreDokument(const QString &JobName, const QString &FileName);
-    bool ErUgyldigKunde(int OrId, QString &s);
-    void OpprettFritekstVare();
-    void OpprettVerkstedmateriellVare();
-    void OpneVegvesenData(const QString &RegNr);
     // Where the order documents print and preview; null: the printers and the preview
     // window (tests keep the pages).
     TOrdreUtskriftMiljo *OrdreUtskriftMiljo = nullptr;
