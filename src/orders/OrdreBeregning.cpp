@@ -28,6 +28,11 @@ bool ErArbeidslinje(const QString &enhet)
     return e == QLatin1String("TIM") || e == QLatin1String("TIMER");
 }
 
+bool EnhetMedTimer(const QString &enhet)
+{
+    return enhet.contains(QLatin1String("TIM"), Qt::CaseInsensitive);
+}
+
 qint64 OreAv(double amount)
 {
     // A millionth of an øre is far below any amount the shop writes and far above the

@@ -52,6 +52,9 @@ double Linjesum(const TOrdrelinjeBelop &l);
 double LinjesumInklMva(const TOrdrelinjeBelop &l, int mvaberegnes, double mvasats);
 // "TIM" and "TIMER" in any case; "Time" or "Timepris" are parts.
 bool ErArbeidslinje(const QString &enhet);
+// The order-line grid's looser rule: a unit that contains "TIM" anywhere, in any case
+// (bold names, the per-mechanic split).
+bool EnhetMedTimer(const QString &enhet);
 // The rounding that brings an amount to whole kroner, half up, symmetric for negative
 // amounts.
 double NearestKrone(double amount);

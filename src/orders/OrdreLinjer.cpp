@@ -25,12 +25,6 @@ QString S(const char *s)
 
 constexpr double kIngenPris = -999999999;
 
-bool erTimeEnhet(const QString &enhet)
-{
-    const QString e = enhet.trimmed().toUpper();
-    return e == QLatin1String("TIM") || e == QLatin1String("TIMER");
-}
-
 struct Flag
 {
     bool &b;
@@ -588,7 +582,7 @@ where bh.bh_va_id = :va::citext and bh.bh_av_ku_id = :av)");
     // Mounting time: hour articles are charged at the mounting article's price when they
     // have none of their own.
     QVariant monteringspris;
-    if (v("va_monteringstid").toDouble() > 0 && erTimeEnhet(v("va_enhet").toString())) {
+    if (v("va_monteringstid").toDouble() > 0 && ErArbeidslinje(v("va_enhet").toString())) {
         monteringspris = c.scalar(
             QStringLiteral("select va_prisut from monteringsvare join vare on va_id = mo_va_id\n"
                            "order by (mo_va_id = :va::citext) desc, mo_nr limit 1"),
@@ -880,10 +874,7 @@ void TOrdreDataModule::SetFixedPrice(double FixedPrice)
     }
     const double materialsats = innstilling("IN_MATERIALSATS").toDouble();
     auto erTime = [&ds] {
-        return ds.fieldByName(QStringLiteral("OL_ENHET"))
-            .asString()
-            .toUpper()
-            .contains(QLatin1String("TIM"));
+        return EnhetMedTimer(ds.fieldByName(QStringLiteral("OL_ENHET")).asString());
     };
     auto deler = [&](bool time) {
         if (ds.fieldByName(QStringLiteral("va_ikke_rabatt")).asInteger() == 1)
@@ -954,7 +945,7 @@ double TOrdreDataModule::CalcMountingParts()
     Field &sumF = ds.fieldByName(QStringLiteral("LINJESUM"));
     double sum = 0;
     for (int r = 0; r < ds.rowCount(); ++r) {
-        if (!erTimeEnhet(ds.valueAt(r, enhet).toString()))
+        if (!ErArbeidslinje(ds.valueAt(r, enhet).toString()))
             continue;
         const QVariant v = db().scalar(QStringLiteral("select coalesce(va_ikke_verkstedmateriell, "
                                                       "0) from vare where va_id = :va::citext"),
@@ -979,7 +970,7 @@ double TOrdreDataModule::CalcParts()
     Field &sumF = ds.fieldByName(QStringLiteral("LINJESUM"));
     double sum = 0;
     for (int r = 0; r < ds.rowCount(); ++r)
-        if (!erTimeEnhet(ds.valueAt(r, enhet).toString()) && ds.valueAt(r, ikke).toInt() == 0)
+        if (!ErArbeidslinje(ds.valueAt(r, enhet).toString()) && ds.valueAt(r, ikke).toInt() == 0)
             sum += ds.valueAt(r, sumF).toDouble();
     return innstilling("IN_MILJO_AVGIFT").toDouble() / 100 * sum;
 }
@@ -994,7 +985,7 @@ double TOrdreDataModule::GetMountingTime()
     Field &lev = ds.fieldByName(QStringLiteral("OL_LEVERT"));
     double timer = 0;
     for (int r = 0; r < ds.rowCount(); ++r)
-        if (erTimeEnhet(ds.valueAt(r, enhet).toString()))
+        if (ErArbeidslinje(ds.valueAt(r, enhet).toString()))
             timer += ds.valueAt(r, lev).toDouble();
     return timer * 60 / 1440;
 }

@@ -248,7 +248,7 @@ public:
         QVariant font, fg, bg;
         if (name == QLatin1String("OL_VA_ID1") || name == QLatin1String("OL_NAVN1")) {
             QFont f;
-            f.setBold(verdi(row, "OL_ENHET").toString().toUpper().contains(QLatin1String("TIM")));
+            f.setBold(EnhetMedTimer(verdi(row, "OL_ENHET").toString()));
             font = f;
         }
         auto tall = [this, row](const char *field, double &out) {
@@ -1688,9 +1688,8 @@ void TfrmOrdre::Private::pmOrdrelinjePopup()
 {
     Dataset &l = *om()->qryOrdrelinje;
     const bool linje = l.isActive() && !l.isEmpty();
-    const QString enhet =
-        linje ? l.fieldByName(QStringLiteral("OL_ENHET")).asString().toUpper() : QString();
-    pmiOrdrelinjeArbeid->setEnabled(enhet.contains(QLatin1String("TIM")));
+    pmiOrdrelinjeArbeid->setEnabled(
+        linje && EnhetMedTimer(l.fieldByName(QStringLiteral("OL_ENHET")).asString()));
     for (QAction *a : pmOrdrelinje->actions()) {
         if (a->objectName() == QLatin1String("miVisAlternative"))
             a->setVisible(tovrik());
@@ -1713,7 +1712,7 @@ void TfrmOrdre::Private::levertKlikk()
     if (m.IsOrdreEditable(true))
         m.CalcTotals();
     if (paa("IN_AUTOORDRELINJEMEKANIKER") &&
-        l.fieldByName(QStringLiteral("OL_ENHET")).asString().toUpper().contains(QLatin1String("TIM")))
+        EnhetMedTimer(l.fieldByName(QStringLiteral("OL_ENHET")).asString()))
         mekanikerDialog();
 }
 
