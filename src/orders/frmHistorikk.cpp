@@ -710,16 +710,22 @@ void TfrmHistorikk::DeleteRecord()
             showMessage(refused);
             return;
         }
-        // Guarded by the status as well: an order effectuated since the check stays.
-        const QSqlQuery q = c.exec(
-            QStringLiteral("update ordre set or_status = 6 where or_id = :id and or_status < 3"),
-            {{QStringLiteral("id"), id}});
-        if (q.numRowsAffected() != 1) {
-            showMessage(refused);
-            Find();
-            return;
+        // The mark and the removal of the appointments are one unit of work, guarded by
+        // the status as well: an order effectuated since the check stays.
+        {
+            platform::Transaction t(c);
+            const QSqlQuery q = c.exec(
+                QStringLiteral("update ordre set or_status = 6 where or_id = :id and or_status < 3"),
+                {{QStringLiteral("id"), id}});
+            if (q.numRowsAffected() != 1) {
+                t.rollback();
+                showMessage(refused);
+                Find();
+                return;
+            }
+            if (om->DoDirectDelete(mtAvtalebok, id))
+                t.commit();
         }
-        om->DoDirectDelete(mtAvtalebok, id);
         Find();
     } else if (status == 1) {
         if (!om->IsOrdreEditable(id, false))
