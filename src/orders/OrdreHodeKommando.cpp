@@ -3,6 +3,7 @@
 #include "OrdreDataModule.h"
 #include "foundation/Maindatamodule.h"
 #include "frmHistorikk.h"
+#include "frmMotorvogn.h"
 #include "mainwindow/frmMain.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
@@ -233,9 +234,7 @@ TRegnrTilstand TOrdreHodeKommando::sbBilInfoClick()
     QString merknad = BilMerknad(nr);
     QString feil;
     try {
-        QString schema = frmMain ? frmMain->sMotorvognDB.trimmed() : QString();
-        if (schema.isEmpty())
-            schema = L("motorvogndb");
+        const QString schema = MotorvognSkjema();
         // The name is bound: the catalog is asked, never a name built into SQL.
         const bool komplett =
             m_c.scalar(L("select exists (select 1 from pg_class c join pg_namespace n on n.oid "
