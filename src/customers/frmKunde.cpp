@@ -408,6 +408,13 @@ TfrmKunde::TfrmKunde(QWidget *parent)
                           {s("OR_KUNDEREF"), s("Referanse"), {}},
                           {s("AB_FRA"), s("Avtale start"), {}}});
     ui->dbgKundeOrdre->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Amounts and dates as the shop reads them, one line per order.
+    if (platform::Dataset *ds = m.dsKundeOrdre ? m.dsKundeOrdre->dataset() : nullptr) {
+        ds->declareField(s("OR_SUM_INKL_MVA")).setDisplayFormat(s(",0.00"));
+        ds->declareField(s("OR_DATO")).setDisplayFormat(s("dd.mm.yyyy"));
+        ds->declareField(s("AB_FRA")).setDisplayFormat(s("dd.mm.yyyy hh:nn"));
+    }
+    ui->dbgKundeOrdre->setWordWrap(false);
     d->dokumentModel = grid(ui->dbgKundeDokument, m.dsDokument,
                             {{s("DK_BESKRIVELSE"), s("Dokumenttype"), {}},
                              {s("DO_BESKRIVELSE"), s("Beskrivelse"), {}},

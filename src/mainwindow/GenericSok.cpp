@@ -32,6 +32,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 
 
 namespace {
@@ -86,7 +87,110 @@ private:
     TfrmGenericSok *m_dialog;
 };
 
+// Keeps a grid's columns at their designed widths, spreading what is left of the view's
+// width over them in proportion. A column the user drags (or a restored layout) ends the
+// spreading: from then on the widths are the user's, kept across searches.
+class ColumnFitter : public QObject
+{
+public:
+    ColumnFitter(QTableView *view, std::vector<int> widths)
+        : QObject(view), m_view(view), m_widths(std::move(widths))
+    {
+        QHeaderView *header = view->horizontalHeader();
+        header->setSectionResizeMode(QHeaderView::Interactive);
+        header->setStretchLastSection(false);
+        header->setMinimumSectionSize(30);
+        view->viewport()->installEventFilter(this);
+        connect(header, &QHeaderView::sectionResized, this, [this](int index, int, int size) {
+            if (m_fitting || index < 0)
+                return;
+            m_auto = false;
+            if (size_t(index) >= m_widths.size())
+                m_widths.resize(size_t(index) + 1, 0);
+            m_widths[size_t(index)] = size;
+        });
+        QAbstractItemModel *model = view->model();
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_fitting = true; });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            m_fitting = false;
+            fit();
+        });
+        connect(model, &QAbstractItemModel::columnsInserted, this, [this] { fit(); });
+        fit();
+    }
+
+    void fit()
+    {
+        QHeaderView *header = m_view->horizontalHeader();
+        const int n = header->count();
+        if (n == 0)
+            return;
+        std::vector<int> wanted(size_t(n), 0);
+        int total = 0;
+        for (int i = 0; i < n; ++i) {
+            const int designed = size_t(i) < m_widths.size() && m_widths[size_t(i)] > 0
+                                     ? m_widths[size_t(i)]
+                                     : header->defaultSectionSize();
+            // The caption always fits, whatever width was designed.
+            wanted[size_t(i)] = m_auto ? std::max(designed, header->sectionSizeHint(i)) : designed;
+            if (!header->isSectionHidden(i))
+                total += wanted[size_t(i)];
+        }
+        const int room = m_view->viewport()->width();
+        m_fitting = true;
+        int given = 0, lastVisible = -1;
+        for (int i = 0; i < n; ++i)
+            if (!header->isSectionHidden(i))
+                lastVisible = i;
+        for (int i = 0; i < n; ++i) {
+            if (header->isSectionHidden(i))
+                continue;
+            int w = wanted[size_t(i)];
+            if (m_auto && total > 0 && total < room)
+                w = i == lastVisible ? room - given : int(qint64(w) * room / total);
+            given += w;
+            header->resizeSection(i, w);
+        }
+        m_fitting = false;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && watched == m_view->viewport())
+            platform::guarded([this] { fit(); });
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTableView *m_view;
+    std::vector<int> m_widths;
+    bool m_auto = true;
+    bool m_fitting = false;
+};
+
 } // namespace
+
+void SettSokKolonner(QTableView *view, platform::DatasetModel *model, platform::Dataset *ds,
+                     const std::vector<SokKolonne> &columns)
+{
+    QStringList names;
+    std::vector<int> widths;
+    for (const SokKolonne &c : columns) {
+        const QString name = QString::fromLatin1(c.field);
+        platform::Field &f = ds->declareField(name);
+        f.setDisplayLabel(QString::fromUtf8(c.caption));
+        if (c.format && *c.format)
+            f.setDisplayFormat(QString::fromLatin1(c.format));
+        f.setDisplayWidth(c.width);
+        names << name;
+        widths.push_back(c.width);
+    }
+    model->setColumns(names);
+    const QString name = QStringLiteral("columnFitter");
+    delete view->findChild<QObject *>(name, Qt::FindDirectChildrenOnly);
+    (new ColumnFitter(view, std::move(widths)))->setObjectName(name);
+}
 
 TfrmGenericSok::TfrmGenericSok(QWidget *parent) : QDialog(parent), ui(new Ui::frmGenericSok)
 {
@@ -108,6 +212,8 @@ TfrmGenericSok::TfrmGenericSok(QWidget *parent) : QDialog(parent), ui(new Ui::fr
     grid->setModel(styled);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grid->verticalHeader()->hide();
+    // One line per row: a long value runs out of its cell rather than doubling the row.
+    grid->setWordWrap(false);
     grid->installEventFilter(this);
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
@@ -153,6 +259,11 @@ TfrmGenericSok::~TfrmGenericSok()
 void TfrmGenericSok::setConnection(platform::Connection *connection)
 {
     qryFind->setConnection(connection);
+}
+
+void TfrmGenericSok::SetResultColumns(const std::vector<SokKolonne> &columns)
+{
+    SettSokKolonner(ui->dbgResultsNyDBTableView1, findModel, qryFind, columns);
 }
 
 QWidget *TfrmGenericSok::pnlBaseTop() const
@@ -369,8 +480,25 @@ void TfrmGenericSok::FormShow()
     const int top = reg.integerOr(key, QStringLiteral("WindowTop"), 0);
     if (left <= desk.width() && top <= desk.height())
         move(left, top);
+    m_normalPos = pos();
+    m_normalSize = size();
     const int state = reg.integerOr(key, QStringLiteral("WindowState"), 2);
-    setWindowState(state == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
+    if (state == 2) {
+        setWindowState(Qt::WindowMaximized);
+        // Without a window manager to honour it (or one that ignores it for dialogs)
+        // the request leaves the small normal box: the dialog then takes the desktop.
+        QTimer::singleShot(0, this, [this] {
+            const QRect area = screen() ? screen()->availableGeometry() : QRect();
+            if (isVisible() && isMaximized() && area.isValid() &&
+                frameGeometry().width() < area.width() * 9 / 10) {
+                m_keepNormal = true;
+                setGeometry(area);
+                m_keepNormal = false;
+            }
+        });
+    } else {
+        setWindowState(Qt::WindowNoState);
+    }
     ui->lblTitle->setText(windowTitle());
 }
 
@@ -378,16 +506,35 @@ void TfrmGenericSok::FormClose()
 {
     platform::Registry &reg = registry();
     const QString key = RegistryKey();
-    const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
     const int state = isMaximized() ? 2 : (isMinimized() ? 1 : 0);
-    const std::pair<const char *, int> values[] = {{"WindowWidth", g.width()},
-                                                   {"WindowHeight", g.height()},
-                                                   {"WindowLeft", g.x()},
-                                                   {"WindowTop", g.y()},
+    // The normal size and place, also while maximised, so that the next normal opening
+    // finds them.
+    if (state == 0) {
+        m_normalPos = pos();
+        m_normalSize = size();
+    }
+    const std::pair<const char *, int> values[] = {{"WindowWidth", m_normalSize.width()},
+                                                   {"WindowHeight", m_normalSize.height()},
+                                                   {"WindowLeft", m_normalPos.x()},
+                                                   {"WindowTop", m_normalPos.y()},
                                                    {"WindowState", state}};
     for (const auto &[name, value] : values)
         platform::guarded([&] { reg.writeInteger(key, QString::fromLatin1(name), value); });
     storeResultLayout();
+}
+
+void TfrmGenericSok::moveEvent(QMoveEvent *event)
+{
+    QDialog::moveEvent(event);
+    if (m_shownOnce && !m_keepNormal && windowState() == Qt::WindowNoState)
+        m_normalPos = pos();
+}
+
+void TfrmGenericSok::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (m_shownOnce && !m_keepNormal && windowState() == Qt::WindowNoState)
+        m_normalSize = size();
 }
 
 void TfrmGenericSok::restoreResultLayout()

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <vector>
 
 class QGroupBox;
 class QLabel;
@@ -35,6 +38,23 @@ inline QString like(const QString &column, const QString &param)
     return QStringLiteral("lower(%1::text) LIKE lower(:%2)").arg(column, param);
 }
 } // namespace SokSql
+
+// One column of a result grid: the statement's column, its header, its designed width
+// in pixels and its display format (empty: the field's own).
+struct SokKolonne
+{
+    const char *field;
+    const char *caption; // UTF-8
+    int width;
+    const char *format = "";
+};
+
+// Shows exactly the listed columns of ds in view, with their captions, formats and
+// widths. The columns keep their designed widths as a minimum and share out the room
+// that is left over in proportion (the grid is "sized to the width"), until the user
+// drags one or a stored layout is restored.
+void SettSokKolonner(QTableView *view, platform::DatasetModel *model, platform::Dataset *ds,
+                     const std::vector<SokKolonne> &columns);
 
 // How the key of the picked row is handed back to the caller.
 enum class TFindMethod { fmEdit, fmField, fmDataset, fmVariant, fmText };
@@ -102,6 +122,9 @@ public:
 
     TFindMethod FindMethod() const { return FFindMethod; }
 
+    // The result grid's columns (see SettSokKolonner); descendants set them once.
+    void SetResultColumns(const std::vector<SokKolonne> &columns);
+
     // The shop connection (Maindatamodule's by default) for qryFind and the
     // descendants' own queries.
     virtual void setConnection(platform::Connection *connection);
@@ -120,6 +143,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void done(int r) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
     TFindMethod FFindMethod = TFindMethod::fmVariant;
     QLineEdit *FDBEdit = nullptr;
@@ -139,4 +164,7 @@ private:
     bool m_shownOnce = false;
     bool m_closed = false;
     bool m_layoutRestored = false;
+    bool m_keepNormal = false;
+    QPoint m_normalPos;
+    QSize m_normalSize;
 };

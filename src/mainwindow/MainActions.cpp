@@ -515,7 +515,7 @@ void Install(TfrmMain &w)
     barpopMru->setObjectName(QStringLiteral("barpopMru"));
 
     // Navigation bar.
-    auto navButton = [&w](QWidget *page, QAction *target, const QString &caption,
+    auto navButton = [](QWidget *page, QAction *target, const QString &caption,
                           const QString &name) {
         auto *b = new QToolButton(page);
         b->setObjectName(name);
@@ -524,8 +524,8 @@ void Install(TfrmMain &w)
         b->setIconSize(QSize(32, 32));
         b->setMinimumSize(80, 56);
         b->setText(caption.isEmpty() ? target->text() : caption);
-        b->setIcon(w.style()->standardIcon(QStyle::SP_FileIcon));
         auto follow = [b, target] {
+            b->setIcon(target->icon());
             b->setEnabled(target->isEnabled());
             b->setVisible(target->isVisible());
         };

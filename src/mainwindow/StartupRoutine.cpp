@@ -251,7 +251,6 @@ void TfrmMain::FormShow()
                        : DekkInstalled   ? action(QStringLiteral("actiVelgDekk"))
                                          : action(QStringLiteral("actiVelgTovrik"));
     ui->dxbVelgBil->setDefaultAction(velgBil);
-    ui->dxbVelgBil->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
 
     // The full-screen start modes (intranet, time clock) open windows of later parts of
     // the system; until they exist the program starts as usual.

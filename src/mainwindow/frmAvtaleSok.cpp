@@ -44,6 +44,12 @@ TfrmAvtaleSok::TfrmAvtaleSok(QWidget *parent) : TfrmGenericSok(parent), crit(new
         }
         return {};
     };
+    SetResultColumns({{"ab_fra", "Fra", 120, "dd.mm.yyyy hh:nn"},
+                      {"ab_til", "Til", 120, "dd.mm.yyyy hh:nn"},
+                      {"ku_navn", "Kunde / tekst", 230},
+                      {"or_bilregnr", "Reg.nr.", 80},
+                      {"or_ordrenummer", "Ordrenr.", 75},
+                      {"ab_tekst", "Tekst", 260}});
     crit->deFraDato->setDate(QDate::currentDate());
     crit->deTilDato->setDate(QDate::currentDate().addDays(30));
 }

@@ -48,26 +48,37 @@ TfrmBestillingSok::TfrmBestillingSok(QWidget *parent)
         "FROM bestillinglinje LEFT JOIN ordre ON or_ordrenummer::text = bl_or_id::text\n"
         "LEFT JOIN kunde ON ku_id = or_bileier_id\n"
         "WHERE bl_be_id = :be_id ORDER BY bl_id"));
-    qryBetillingslinjer->afterOpen = [](platform::Dataset &ds) {
-        if (platform::Field *f = ds.findField(QStringLiteral("Antall")))
-            f->setDisplayLabel(QStringLiteral("Bestilt"));
-        if (platform::Field *f = ds.findField(QStringLiteral("Mottatt")))
-            f->setDisplayLabel(QStringLiteral("Levert"));
-    };
     auto *ds = new platform::DataSource(qryBetillingslinjer, this);
+    auto *linjeModel = new platform::DatasetModel(ds, this);
     grdLinjer = new QTableView(spltResults());
     grdLinjer->setObjectName(QStringLiteral("grdLinjer"));
-    grdLinjer->setModel(new platform::DatasetModel(ds, this));
+    grdLinjer->setModel(linjeModel);
     grdLinjer->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdLinjer->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdLinjer->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grdLinjer->verticalHeader()->hide();
+    SettSokKolonner(grdLinjer, linjeModel, qryBetillingslinjer,
+                    {{"Varenr", "Varenr.", 110},
+                     {"Varenavn", "Varenavn", 220},
+                     {"Antall", "Bestilt", 70, "0.00"},
+                     {"Mottatt", "Levert", 70, "0.00"},
+                     {"Pris", "Pris", 80, ",0.00"},
+                     {"OrdreRef", "Ordreref.", 80},
+                     {"or_ordrenummer", "Ordrenr.", 75},
+                     {"ku_navn", "Kunde", 180}});
     spltResults()->addWidget(grdLinjer);
     connect(qryFind, &platform::Dataset::currentRowChanged, this,
             [this](int) { platform::guarded([this] { showCurrentOrder(); }); });
     qryFind->afterOpen = [this](platform::Dataset &) { showCurrentOrder(); };
     qryFind->afterClose = [this](platform::Dataset &) { qryBetillingslinjer->close(); };
 
+    SetResultColumns({{"be_id", "Best. nr.", 70},
+                      {"be_dato", "Dato", 85, "dd.mm.yyyy"},
+                      {"le_navn", "Leverandør", 200},
+                      {"ku_navn", "Avdeling/Lager", 160},
+                      {"be_forventetinndato", "Leveringsdato", 95, "dd.mm.yyyy"},
+                      {"be_mottattdato", "Mottatt", 85, "dd.mm.yyyy"},
+                      {"Statustekst", "Status", 150},
+                      {"be_fritekst", "Fritekst", 240}});
     crit->deLevering->setDate(QDate::currentDate());
 }
 

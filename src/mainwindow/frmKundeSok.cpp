@@ -37,6 +37,13 @@ TfrmKundeSok::TfrmKundeSok(QWidget *parent) : TfrmGenericSok(parent), crit(new U
         QStringLiteral("ORDER BY ku_navn"),
     });
     OnPrepareSql = [this](TfrmGenericSok &) { PrepareSql(); };
+    // The registration number is always empty here: it has no column.
+    SetResultColumns({{"ku_id", "Kundenr.", 70},
+                      {"ku_navn", "Navn", 230},
+                      {"ku_adresse1", "Adresse", 200},
+                      {"PostnrOgSted", "Postnr./Sted", 170},
+                      {"ku_telefon", "Telefon", 100},
+                      {"ku_mobil", "Mobil", 100}});
 }
 
 TfrmKundeSok::~TfrmKundeSok()

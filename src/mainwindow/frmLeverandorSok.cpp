@@ -18,6 +18,11 @@ TfrmLeverandorSok::TfrmLeverandorSok(QWidget *parent)
         QStringLiteral(" AND 1=1"),
     });
     OnPrepareSql = [this](TfrmGenericSok &) { PrepareSql(); };
+    SetResultColumns({{"le_id", "Lev.nr.", 70},
+                      {"le_navn", "Navn", 230},
+                      {"le_adresse1", "Adresse 1", 180},
+                      {"le_adresse2", "Adresse 2", 180},
+                      {"le_adresse3", "Adresse 3", 180}});
 }
 
 TfrmLeverandorSok::~TfrmLeverandorSok()

@@ -1,4 +1,6 @@
 #include "frmMain.h"
+#include "ActionIcons.h"
+#include "NavigationBar.h"
 
 #include "Generic.h"
 #include "MainActions.h"
@@ -132,22 +134,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     InstallMainTimers(*this);
 
     // Bar "Buttons": the large buttons wired to the active window.
-    QStyle *st = style();
     QToolBar *bar = ui->bmMainButtons;
-    ui->actiInsert->setIcon(st->standardIcon(QStyle::SP_FileIcon));
-    ui->actiPost->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
-    ui->actiCancel->setIcon(st->standardIcon(QStyle::SP_DialogCancelButton));
-    ui->actiRefresh->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
-    ui->actiDelete->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
-    ui->actiPrint->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ui->actiFind->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
-    ui->actiFirst->setIcon(st->standardIcon(QStyle::SP_MediaSkipBackward));
-    ui->actiPrior->setIcon(st->standardIcon(QStyle::SP_MediaSeekBackward));
-    ui->actiNext->setIcon(st->standardIcon(QStyle::SP_MediaSeekForward));
-    ui->actiLast->setIcon(st->standardIcon(QStyle::SP_MediaSkipForward));
-    ui->actiReskontro->setIcon(st->standardIcon(QStyle::SP_FileDialogListView));
-    ui->dxbbDekkhotell->setIcon(st->standardIcon(QStyle::SP_DirIcon));
-    ui->dxbVelgBil->setIcon(st->standardIcon(QStyle::SP_DirHomeIcon));
 
     d->tBtnNew = largeButton(bar, QStringLiteral("tBtnNew"));
     d->tbtnSave = largeButton(bar, QStringLiteral("tbtnSave"));
@@ -239,8 +226,9 @@ TfrmMain::TfrmMain(QWidget *parent)
     });
     // Every action of the list, the menus, the rest of the bars and the navigation bar.
     MainActions::Install(*this);
-    action(QStringLiteral("actiHistorikk"))
-        ->setIcon(st->standardIcon(QStyle::SP_FileDialogInfoView));
+    // The program's own pictures, one per action; the bars follow their actions.
+    ActionIcons::Apply(*this);
+    FitNavigationBar(*ui->dxNavBar1);
     bar->addAction(action(QStringLiteral("actiHistorikk")));
     bar->addAction(ui->actiReskontro);
     for (QAction *a : bar->actions())

@@ -127,34 +127,45 @@ TfrmOrdreSok::TfrmOrdreSok(QWidget *parent) : TfrmGenericSok(parent), crit(new U
         "WHERE l.ol_or_id = :or_id ORDER BY l.ol_linjenr, l.ol_id"));
     auto *dsLinjer = new platform::DataSource(qryOrdrelinjer, this);
     auto *linjeModel = new platform::DatasetModel(dsLinjer, this);
-    linjeModel->setColumns(
-        {QStringLiteral("Varenr"), QStringLiteral("Varenavn"), QStringLiteral("Antall"),
-         QStringLiteral("Pris"), QStringLiteral("Rabattprosent"), QStringLiteral("bh_antall"),
-         QStringLiteral("IOrdre"), QStringLiteral("Ibestilling"), QStringLiteral("Disponibelt")});
     cxGrid1 = new QTableView(spltResults());
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setModel(linjeModel);
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     cxGrid1->verticalHeader()->hide();
+    // Quantities with two decimals.
+    SettSokKolonner(cxGrid1, linjeModel, qryOrdrelinjer,
+                    {{"Varenr", "Varenr.", 110},
+                     {"Varenavn", "Varenavn", 220},
+                     {"Antall", "Antall", 70, "0.00"},
+                     {"Pris", "Pris", 85, ",0.00"},
+                     {"Rabattprosent", "Rab. %", 60, "0.00"},
+                     {"bh_antall", "Beholdning", 80, "0.00"},
+                     {"IOrdre", "I ordre", 70, "0.00"},
+                     {"Ibestilling", "I bestilling", 80, "0.00"},
+                     {"Disponibelt", "Disponibelt", 80, "0.00"}});
     spltResults()->addWidget(cxGrid1);
-    qryOrdrelinjer->afterOpen = [](platform::Dataset &ds) {
-        for (const char *name : {"Antall", "bh_antall", "IOrdre", "Ibestilling", "Disponibelt"})
-            if (platform::Field *f = ds.findField(QString::fromLatin1(name)))
-                f->setDisplayFormat(QStringLiteral("0.00"));
-    };
     connect(qryFind, &platform::Dataset::currentRowChanged, this,
             [this](int) { platform::guarded([this] { showCurrentOrder(); }); });
     qryFind->afterClose = [this](platform::Dataset &) {
         qryOrdrelinjer->close();
         memFritekst->clear();
     };
-    qryFind->afterOpen = [this](platform::Dataset &ds) {
-        if (platform::Field *f = ds.findField(QStringLiteral("Lager")))
-            f->setDisplayLabel(QStringLiteral("Lager"));
-        showCurrentOrder();
-    };
+    qryFind->afterOpen = [this](platform::Dataset &) { showCurrentOrder(); };
+    // The status shows as the row's colour, the text in the memo below.
+    SetResultColumns({{"or_id", "Tilbudnr.", 70},
+                      {"or_ordrenummer", "Ordrenr.", 70},
+                      {"or_fakturanr", "Fakturanr.", 75},
+                      {"or_dato", "Ordredato", 80, "dd.mm.yyyy"},
+                      {"or_fakturadato", "Fakturadato", 85, "dd.mm.yyyy"},
+                      {"or_bilregnr", "Reg.nr.", 75},
+                      {"ku_navn", "Navn", 170},
+                      {"PostnrOgSted", "Postnr./Sted", 130},
+                      {"or_kunderef", "Kundens ref.", 100},
+                      {"or_sum_inkl_mva", "Sum inkl. mva", 100, ",0.00"},
+                      {"Lager", "Lager", 110},
+                      {"ra_navn", "Avdeling", 90},
+                      {"Avtaledato", "Avtale", 160}});
 
     // Criteria that tick or untick "Ikke fakturerte".
     connect(crit->edFaktnr, &QLineEdit::textEdited, this,

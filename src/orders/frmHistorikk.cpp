@@ -181,6 +181,9 @@ TfrmHistorikk::TfrmHistorikk(QWidget *parent)
     qryHistorikk->setSqlLines({QStringLiteral("select ") + QString::fromLatin1(kOrdreKolonner),
                                QString::fromLatin1(kFra), QStringLiteral("where true"),
                                QStringLiteral("{{vilkaar}}"), QStringLiteral("{{rekkefolge}}")});
+    // Amounts as the shop reads them ("1 505,00").
+    qryHistorikk->declareField(QStringLiteral("OrdreSumInklMva"))
+        .setDisplayFormat(QStringLiteral(",0.00"));
     dsHistorikk = new DataSource(qryHistorikk, this);
     dsourceMain = dsHistorikk;
     PKFieldName = QStringLiteral("or_id");

@@ -24,6 +24,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHeaderView>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 
@@ -170,6 +172,10 @@ private Q_SLOTS:
     void pictures();
     void downArrowMovesToGrid();
     void nameContainsIsRemembered();
+    void firstOpeningIsMaximisedThenStoredPlace();
+    void resultColumnsHaveCaptionsAndFormats_data();
+    void resultColumnsHaveCaptionsAndFormats();
+    void columnsFillTheWidthAndKeepTheirCaption();
 
 private:
     std::unique_ptr<testsupport::TestEnvironment> env;
@@ -766,6 +772,131 @@ void tst_Search::nameContainsIsRemembered()
     TfrmKundeSok again;
     again.show();
     QVERIFY(child<QCheckBox>(again, "cbNavnInneholder")->isChecked());
+}
+
+// No stored window memory: maximised. Closed from there, the normal size and place are
+// kept with state 2; a stored normal state opens at the stored size and place.
+void tst_Search::firstOpeningIsMaximisedThenStoredPlace()
+{
+    const QString key = QStringLiteral("Windows\\frmLeverandorSok");
+    const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        TfrmLeverandorSok dlg;
+        dlg.show();
+        QTRY_VERIFY(dlg.isMaximized());
+        QTRY_COMPARE(dlg.frameGeometry().size(), desk.size());
+        dlg.reject();
+    }
+    platform::Registry reg;
+    QCOMPARE(reg.integerOr(key, QStringLiteral("WindowState"), -1), 2);
+    QCOMPARE(reg.integerOr(key, QStringLiteral("WindowWidth"), 0), 610);
+    QCOMPARE(reg.integerOr(key, QStringLiteral("WindowHeight"), 0), 400);
+    reg.writeInteger(key, QStringLiteral("WindowState"), 0);
+    reg.writeInteger(key, QStringLiteral("WindowWidth"), 700);
+    reg.writeInteger(key, QStringLiteral("WindowHeight"), 450);
+    reg.writeInteger(key, QStringLiteral("WindowLeft"), 40);
+    reg.writeInteger(key, QStringLiteral("WindowTop"), 30);
+    reg.sync();
+    {
+        TfrmLeverandorSok dlg;
+        dlg.show();
+        QCoreApplication::processEvents();
+        QVERIFY(!dlg.isMaximized());
+        QCOMPARE(dlg.size(), QSize(700, 450));
+        QCOMPARE(dlg.pos(), QPoint(40, 30));
+        dlg.move(60, 50);
+        dlg.reject();
+    }
+    platform::Registry after;
+    QCOMPARE(after.integerOr(key, QStringLiteral("WindowState"), -1), 0);
+    QCOMPARE(after.integerOr(key, QStringLiteral("WindowLeft"), 0), 60);
+    QCOMPARE(after.integerOr(key, QStringLiteral("WindowTop"), 0), 50);
+    QCOMPARE(after.integerOr(key, QStringLiteral("WindowWidth"), 0), 700);
+}
+
+// The grids show the captions, not the statement's column names, and amounts and
+// dates in the shop's formats.
+void tst_Search::resultColumnsHaveCaptionsAndFormats_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("customer") << "frmKundeSok"
+                              << QStringList{"Kundenr.", "Navn", "Adresse", "Postnr./Sted",
+                                             "Telefon", "Mobil"};
+    QTest::newRow("order") << "frmOrdreSok"
+                           << QStringList{"Tilbudnr.", "Ordrenr.", "Fakturanr.", "Ordredato",
+                                          "Fakturadato", "Reg.nr.", "Navn", "Postnr./Sted",
+                                          "Kundens ref.", "Sum inkl. mva", "Lager", "Avdeling",
+                                          "Avtale"};
+    QTest::newRow("supplier") << "frmLeverandorSok"
+                              << QStringList{"Lev.nr.", "Navn", "Adresse 1", "Adresse 2",
+                                             "Adresse 3"};
+}
+
+void tst_Search::resultColumnsHaveCaptionsAndFormats()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QStringList, captions);
+    QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+    testsupport::TestDatabase db;
+    seedOrders(db.connection());
+    db.connection().exec(QStringLiteral(
+        "UPDATE ordre SET or_sum_inkl_mva = 1505, or_dato = '2026-03-07 10:15' WHERE or_id = 7104"));
+    std::unique_ptr<TfrmGenericSok> dlg;
+    if (dialog == QLatin1String("frmKundeSok"))
+        dlg = std::make_unique<TfrmKundeSok>();
+    else if (dialog == QLatin1String("frmOrdreSok"))
+        dlg = std::make_unique<TfrmOrdreSok>();
+    else
+        dlg = std::make_unique<TfrmLeverandorSok>();
+    dlg->setConnection(&db.connection());
+    dlg->show();
+    if (dialog == QLatin1String("frmKundeSok"))
+        child<QLineEdit>(*dlg, "edKundenr")->setText(QStringLiteral("%"));
+    if (dialog == QLatin1String("frmOrdreSok"))
+        child<QCheckBox>(*dlg, "cbIkkeFakturert")->setChecked(false);
+    if (dlg->bbtnOK()->text() == QStringLiteral("&Søk"))
+        dlg->bbtnOK()->click();
+    QAbstractItemModel *m = dlg->dbgResultsNyDBTableView1()->model();
+    QStringList shown;
+    for (int c = 0; c < m->columnCount(); ++c)
+        shown << m->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(shown, captions);
+    if (dialog != QLatin1String("frmOrdreSok"))
+        return;
+    QVERIFY(dlg->qryFind->locate(QStringLiteral("or_id"), 7104));
+    const int row = dlg->qryFind->recNo();
+    QCOMPARE(m->index(row, captions.indexOf(QStringLiteral("Sum inkl. mva"))).data().toString(),
+             QStringLiteral("1\u00a0505,00"));
+    QCOMPARE(m->index(row, captions.indexOf(QStringLiteral("Ordredato"))).data().toString(),
+             QStringLiteral("07.03.2026"));
+}
+
+// Columns share the grid's width, none narrower than its caption; a column the user
+// drags keeps its width through the next search.
+void tst_Search::columnsFillTheWidthAndKeepTheirCaption()
+{
+    testsupport::TestDatabase db;
+    seedCustomers(db.connection());
+    TfrmKundeSok dlg;
+    dlg.setConnection(&db.connection());
+    showAndSearch(dlg, {{"edKundenr", QStringLiteral("%")}});
+    dlg.setWindowState(Qt::WindowNoState);
+    dlg.resize(1200, 600);
+    QCoreApplication::processEvents();
+    QTableView *grid = dlg.dbgResultsNyDBTableView1();
+    QHeaderView *h = grid->horizontalHeader();
+    int total = 0;
+    for (int i = 0; i < h->count(); ++i) {
+        QVERIFY(h->sectionSize(i) >= h->sectionSizeHint(i));
+        total += h->sectionSize(i);
+    }
+    QCOMPARE(total, grid->viewport()->width());
+    h->resizeSection(1, 333);
+    dlg.btnNyttSok()->click();
+    child<QLineEdit>(dlg, "edKundenr")->setText(QStringLiteral("%"));
+    dlg.bbtnOK()->click();
+    QCOMPARE(h->sectionSize(1), 333);
 }
 
 QTEST_MAIN(tst_Search)

@@ -1,0 +1,441 @@
+// Every window and dialog of the program, opened over a small shop in the running main
+// window, checked for what a clerk would stumble over (see windowcheck.h) and grabbed
+// to a picture in the output folder (MOLVEX_WINDOWCHECK_OUT, else "windowcheck-WxH" in
+// the working folder). The screen is the size MOLVEX_WINDOWCHECK_SIZE names
+// ("1366x768" unless set); ctest runs the program once per size.
+//
+// A new window is one line in windows() below.
+
+#include "mainwindowhost.h"
+#include "recordinglauncher.h"
+#include "scriptedprompt.h"
+#include "testdatabase.h"
+#include "testenv.h"
+#include "windowcheck.h"
+
+#include "articles/VareDatamodule.h"
+#include "articles/frmHuthcard.h"
+#include "articles/frmManuellBeholdning.h"
+#include "articles/frmVare.h"
+#include "articles/frmVareSok.h"
+#include "articles/frmVarealiasListe.h"
+#include "customers/KundeDataModule.h"
+#include "customers/frmKunde.h"
+#include "customers/frmKundeliste.h"
+#include "documents/CustomPreview.h"
+#include "documents/PrintDialog.h"
+#include "documents/SelectPrinter.h"
+#include "foundation/Maindatamodule.h"
+#include "foundation/frmInnstill.h"
+#include "foundation/frmLogin.h"
+#include "foundation/frmSetupWizard.h"
+#include "foundation/frmSqlScript.h"
+#include "mainwindow/frmAnsattkode.h"
+#include "mainwindow/frmAvtaleSok.h"
+#include "mainwindow/frmBestillingSok.h"
+#include "mainwindow/frmConfirmDialog.h"
+#include "mainwindow/frmKundeSok.h"
+#include "mainwindow/frmLeverandorSok.h"
+#include "mainwindow/frmMain.h"
+#include "mainwindow/frmOppgiGrunn.h"
+#include "mainwindow/frmOrdreSok.h"
+#include "mainwindow/frmVelgSkin.h"
+#include "orders/OrdreDataModule.h"
+#include "orders/frmEndreOrdre.h"
+#include "orders/frmFalck.h"
+#include "orders/frmFastPris.h"
+#include "orders/frmHistorikk.h"
+#include "orders/frmMotorvogn.h"
+#include "orders/frmNyKunde.h"
+#include "orders/frmNyttPoststed.h"
+#include "orders/frmOrdre.h"
+#include "orders/frmOrdrekunde.h"
+#include "orders/frmOrdrelinjeArbeid.h"
+#include "orders/frmRedigerFritekstKunde.h"
+#include "orders/frmStatistikk.h"
+#include "orders/frmVareIOrdreOversikt.h"
+#include "payments/frmOrdrebetaling.h"
+#include "platform/data/query.h"
+#include "platform/report/pages.h"
+#include "workshop/frmMeldinger.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QToolBox>
+
+#include <functional>
+
+namespace {
+
+const char *kShop = R"(
+insert into innstill (in_dbversion) select 408 where not exists (select * from innstill);
+update innstill set in_landkode = 'NO', in_sentral_database = null, in_sentral_server = null,
+  in_sentral_ik_ku_id = null, in_bildesti = null, in_navn = 'Testverkstedet AS',
+  in_mvasats = 25, in_oreavrunding = 0, in_av_ku_id = 100, in_kontant_ku_id = 900,
+  in_velgkontaktkunde = 0, in_fast_va_id = null;
+insert into poststed (po_id, po_navn) values ('3001', 'DRAMMEN'), ('0150', 'OSLO')
+  on conflict do nothing;
+insert into kundegruppe (kg_id, kg_navn) values (1, 'Standard') on conflict do nothing;
+insert into kunde (ku_id, ku_navn) values (100, 'Avdeling Sentrum');
+insert into avdeling (av_ku_id, av_id, av_aktiv) values (100, 1, 1);
+insert into betalingsbetingelse (bt_id, bt_navn, bt_dagerkreditt) values (3, '14 dager netto', 14);
+insert into leveringsbetingelse (lb_id, lb_navn) values (2, 'Hentes') on conflict do nothing;
+insert into kunde (ku_id, ku_navn, ku_adresse1, ku_po_id, ku_kg_id, ku_bt_id, ku_lb_id,
+  ku_status, ku_telefon, ku_mobil, ku_eier_id, ku_fakt_eier_id) values
+  (500, 'Ola Nordmann', 'Storgata 12', '3001', 1, 3, 2, 1, '32 80 00 00', '900 11 222', 500, 500),
+  (501, 'Kari Bilsen Transport og Utleie AS', 'Industriveien 144 B', '0150', 1, 3, 2, 1,
+   '22 33 44 55', '412 34 567', 501, 501),
+  (900, 'Kontantkunde', null, null, 1, 3, 2, 1, null, null, 900, 900);
+insert into varegruppe (vg_id, vg_navn) values (5, 'Deler'), (6, 'Arbeid');
+insert into leverandor (le_id, le_navn, le_adresse1, le_telefon) values
+  (10, 'Bildeler Engros AS', 'Postboks 40', '22000000');
+insert into vare (va_id, va_navn, va_vg_id, va_lagerstyres, va_enhet, va_prisut, va_prisinn) values
+  ('OLJE5W30', 'MOTOROLJE 5W-30 1L', 5, 1, 'STK', 129, 62),
+  ('BREMSEKLOSS', 'BREMSEKLOSSER FORAN', 5, 1, 'SETT', 1895, 402),
+  ('ARB', 'ARBEID SERVICE', 6, 0, 'TIM', 1090, 0);
+update vare set va_aktiv = 1;
+insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall) values
+  ('OLJE5W30', 100, 48), ('BREMSEKLOSS', 100, 3) on conflict do nothing;
+insert into ledigid (li_navn, li_nesteid) values ('OR_ID', 100)
+  on conflict (li_navn) do update set li_nesteid = 100;
+delete from ansatt;
+insert into ansatt (an_id, an_navn) values (7, 'Kari');
+insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bileier_id, or_bt_id, or_lb_id,
+  or_fra_av_ku_id, or_dato, or_status, or_mvasats, or_mvaberegnes, or_arbeid, or_bilregnr,
+  or_fritekst, or_kunderef, or_sum_inkl_mva, or_fakturanr, or_fakturadato) values
+  (1, 1001, 500, 500, 3, 2, 100, '2026-12-14 09:00', 2, 25, 1, 0, 'EK12345',
+   'Service 60 000 km', 'Ola', 1505, null, null),
+  (2, 1002, 501, 501, 3, 2, 100, '2026-12-15 10:00', 4, 25, 1, 0, 'AB98765', null,
+   'Innkjøp verksted', 128455.5, 20261, '2026-12-15'),
+  (3, null, 500, 500, 3, 2, 100, '2026-12-16 11:00', 1, 25, 1, 0, null, null, null, -250, null, null);
+insert into ordrelinje (ol_id, ol_or_id, ol_linjenr, ol_va_id, ol_navn, ol_levert, ol_pris,
+  ol_rabattprosent, ol_mvakode, ol_enhet) values
+  (1, 1, 1, 'OLJE5W30', 'MOTOROLJE 5W-30 1L', 5, 129, 0, 1, 'STK'),
+  (2, 1, 2, 'BREMSEKLOSS', 'BREMSEKLOSSER FORAN', 1, 1895, 15, 1, 'SETT'),
+  (3, 2, 1, 'ARB', 'ARBEID SERVICE', 2.5, 1090, 0, 1, 'TIM');
+insert into bestilling (be_id, be_av_ku_id, be_le_id, be_dato, be_status, be_fritekst) values
+  (1, 100, 10, '2026-12-10', 0, 'Bremsedeler til EK12345');
+insert into bestillinglinje (bl_id, bl_be_id, bl_va_id, bl_navn, bl_bestilt, bl_levert, bl_pris)
+  values (1, 1, 'BREMSEKLOSS', 'BREMSEKLOSSER FORAN', 4, 0, 402);
+insert into avtalebok (ab_id, ab_an_id, ab_or_id, ab_fra, ab_til, ab_tekst) values
+  (1, 7, 1, localtimestamp + interval '1 day', localtimestamp + interval '1 day 2 hours',
+   'Service og bremser');
+)";
+
+struct Host
+{
+    std::unique_ptr<testsupport::TestDatabase> db;
+    std::unique_ptr<TMaindatamodule> dm;
+    std::unique_ptr<TOrdreDataModule> om;
+    std::unique_ptr<TKundeDataModule> km;
+    std::unique_ptr<TVareDatamodule> vm;
+    std::unique_ptr<TfrmMain> main;
+    std::unique_ptr<platform::Query> falck;
+    std::unique_ptr<TLookAndFeelController> look;
+    QAction *act(const char *name) { return main->action(QString::fromLatin1(name)); }
+};
+
+// How a window is opened: it returns the window to check (shown), and what closes it.
+struct Opened
+{
+    QWidget *window = nullptr;
+    std::function<void()> close;
+};
+
+struct WindowCase
+{
+    const char *name;
+    std::function<Opened(Host &)> open;
+};
+
+// A dialog made by its default constructor, shown over the main window.
+template <typename T> std::function<Opened(Host &)> dialog()
+{
+    return [](Host &h) {
+        auto *d = new T(h.main.get());
+        d->setWindowFlag(Qt::Dialog);
+        d->show();
+        return Opened{d, [d] { delete d; }};
+    };
+}
+
+// A search dialog after a search that finds rows.
+template <typename T> std::function<Opened(Host &)> search(const char *edit = nullptr,
+                                                           const char *text = nullptr)
+{
+    return [edit, text](Host &h) {
+        auto *d = new T(h.main.get());
+        d->show();
+        if (edit)
+            if (auto *e = d->template findChild<QLineEdit *>(QString::fromLatin1(edit)))
+                e->setText(QString::fromUtf8(text));
+        if (d->bbtnOK()->text() == QStringLiteral("&Søk"))
+            d->bbtnOK()->click();
+        return Opened{d, [d] { delete d; }};
+    };
+}
+
+// Types text into a line edit of w and presses Enter, as a clerk searches.
+void typeAndEnter(QWidget *w, const char *edit, const char *text)
+{
+    auto *e = w->findChild<QLineEdit *>(QString::fromLatin1(edit));
+    if (!e)
+        qFatal("no %s", edit);
+    e->setFocus();
+    e->clear();
+    QTest::keyClicks(e, QString::fromUtf8(text));
+    QTest::keyClick(e, Qt::Key_Return);
+}
+
+// An entity window docked in the main window by its action, then brought to a record
+// (fill); the main window is checked.
+std::function<Opened(Host &)> docked(const char *action, std::function<QWidget *()> window,
+                                     std::function<void(Host &, QWidget *)> fill = {})
+{
+    return [action, window, fill](Host &h) {
+        h.act(action)->trigger();
+        QWidget *w = window();
+        if (!w)
+            qFatal("%s opened no window", action);
+        if (fill)
+            fill(h, w);
+        return Opened{h.main.get(), [w] { delete w; }};
+    };
+}
+
+const std::vector<WindowCase> &windows()
+{
+    static const std::vector<WindowCase> list = {
+        {"frmMain", [](Host &h) { return Opened{h.main.get(), {}}; }},
+        {"frmMain_Rutiner",
+         [](Host &h) {
+             auto *bar = h.main->findChild<QToolBox *>(QStringLiteral("dxNavBar1"));
+             if (!bar)
+                 qFatal("no navigation bar");
+             bar->setCurrentIndex(bar->count() - 1);
+             return Opened{h.main.get(), [bar] { bar->setCurrentIndex(0); }};
+         }},
+        {"frmOrdre", docked("actiOrdre", [] { return static_cast<QWidget *>(frmOrdre); },
+                            [](Host &, QWidget *w) { typeAndEnter(w, "edordrenr", "1001"); })},
+        {"frmKunde",
+         docked("actiKunde", [] { return static_cast<QWidget *>(frmKunde); },
+                [](Host &h, QWidget *) { h.km->LocateKunde(QStringLiteral("501")); })},
+        {"frmVare", docked("actiVare", [] { return static_cast<QWidget *>(frmVare); })},
+        {"frmHistorikk",
+         docked("actiHistorikk", [] { return static_cast<QWidget *>(frmHistorikk); },
+                [](Host &, QWidget *w) { typeAndEnter(w, "edKundenr", "500"); })},
+        {"frmKundeSok", search<TfrmKundeSok>("edKundenr", "%")},
+        {"frmOrdreSok", search<TfrmOrdreSok>()},
+        {"frmAvtaleSok", search<TfrmAvtaleSok>()},
+        {"frmBestillingSok", search<TfrmBestillingSok>()},
+        {"frmLeverandorSok", search<TfrmLeverandorSok>("edNavn", "Bil")},
+        {"frmVareSok", search<TfrmVareSok>("edVarenummer", "%")},
+        {"frmAnsattkode", dialog<TfrmAnsattkode>()},
+        {"frmConfirmDialog", dialog<TfrmConfirmDialog>()},
+        {"frmOppgiGrunn", dialog<TfrmOppgiGrunn>()},
+        {"frmVelgSkin",
+         [](Host &h) {
+             auto *d = new TfrmVelgSkin(h.look.get(), h.main.get());
+             d->show();
+             return Opened{d, [d] { delete d; }};
+         }},
+        {"frmEndreOrdre", dialog<TfrmEndreOrdre>()},
+        {"frmFalck",
+         [](Host &h) {
+             auto *d = new TfrmFalck(*h.falck, h.main.get());
+             d->show();
+             return Opened{d, [d] { delete d; }};
+         }},
+        {"frmFastPris", dialog<TfrmFastPris>()},
+        {"frmMotorvognDetaljer",
+         [](Host &h) {
+             auto *d = new TfrmMotorvognDetaljer(*h.dm->dbMain, QStringLiteral("EK12345"),
+                                                 h.main.get());
+             d->show();
+             return Opened{d, [d] { delete d; }};
+         }},
+        {"frmMotorvogn_Komplett", dialog<TfrmMotorvogn_Komplett>()},
+        {"frmNyKunde", dialog<TfrmNyKunde>()},
+        {"frmNyttPoststed", dialog<TfrmNyttPoststed>()},
+        {"frmOrdrekunde", dialog<TfrmOrdrekunde>()},
+        {"frmVelgOrdrekunde", dialog<TfrmVelgOrdrekunde>()},
+        {"frmOrdrelinjeArbeid", dialog<TfrmOrdrelinjeArbeid>()},
+        {"frmRedigerFritekstKunde", dialog<TfrmRedigerFritekstKunde>()},
+        {"frmStatistikk", dialog<TfrmStatistikk>()},
+        {"frmVareIOrdreOversikt", dialog<TfrmVareIOrdreOversikt>()},
+        {"frmOrdrebetaling", dialog<TfrmOrdrebetaling>()},
+        {"frmHuthcard", dialog<TfrmHuthcard>()},
+        {"frmManuellBeholdning", dialog<TfrmManuellBeholdning>()},
+        {"frmVarealiasListe", dialog<TfrmVarealiasListe>()},
+        {"frmKundeliste", dialog<TfrmKundeliste>()},
+        {"frmCustomPreview",
+         [](Host &h) {
+             platform::report::PageModel pages;
+             pages.pages.append(platform::report::Page());
+             auto *d = new TfrmCustomPreview(pages, h.main.get());
+             d->show();
+             return Opened{d, [d] { delete d; }};
+         }},
+        {"frmPrintDialog", dialog<TfrmPrintDialog>()},
+        {"frmSelectPrinter", dialog<TfrmSelectPrinter>()},
+        {"frmInnstill", dialog<TfrmInnstill>()},
+        {"frmLogin", dialog<TfrmLogin>()},
+        {"frmSetupWizard", dialog<TfrmSetupWizard>()},
+        {"frmSqlScript", dialog<TfrmSqlScript>()},
+        {"frmMeldinger", dialog<TfrmMeldinger>()},
+    };
+    return list;
+}
+
+QSize screenSize()
+{
+    const QString s = qEnvironmentVariable("MOLVEX_WINDOWCHECK_SIZE", QStringLiteral("1366x768"));
+    const QStringList p = s.split(QLatin1Char('x'));
+    return p.size() == 2 ? QSize(p[0].toInt(), p[1].toInt()) : QSize(1366, 768);
+}
+
+} // namespace
+
+class tst_WindowCheck : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestEnvironment> env;
+    std::unique_ptr<testsupport::ScriptedPrompt> prompt;
+    std::unique_ptr<testsupport::RecordingLauncher> launcher;
+    Host host;
+    QDir out;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        env = std::make_unique<testsupport::TestEnvironment>();
+        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        prompt = std::make_unique<testsupport::ScriptedPrompt>();
+        launcher = std::make_unique<testsupport::RecordingLauncher>();
+        const QSize size = screenSize();
+        QCOMPARE(QGuiApplication::primaryScreen()->size(), size);
+        const QString folder = qEnvironmentVariable(
+            "MOLVEX_WINDOWCHECK_OUT",
+            QStringLiteral("windowcheck-%1x%2").arg(size.width()).arg(size.height()));
+        QVERIFY(QDir().mkpath(folder));
+        out = QDir(folder);
+
+        host.db = std::make_unique<testsupport::TestDatabase>();
+        host.dm = std::make_unique<TMaindatamodule>();
+        Maindatamodule = host.dm.get();
+        host.dm->sServer = testsupport::TestDatabase::socketDir();
+        host.dm->sDatabase = host.db->name();
+        host.dm->dbMain->open();
+        host.dm->dbMain->execScript(QString::fromUtf8(kShop));
+        host.om = std::make_unique<TOrdreDataModule>();
+        OrdreDataModule = host.om.get();
+        host.km = std::make_unique<TKundeDataModule>();
+        KundeDataModule = host.km.get();
+        host.vm = std::make_unique<TVareDatamodule>();
+        VareDatamodule = host.vm.get();
+        host.falck = std::make_unique<platform::Query>(host.dm->dbMain.get());
+        host.look = std::make_unique<TLookAndFeelController>();
+        host.main = testsupport::startMainWindow(size.width(), size.height());
+        host.main->setWindowState(Qt::WindowMaximized);
+        QCoreApplication::processEvents();
+    }
+
+    void cleanupTestCase()
+    {
+        delete frmOrdre;
+        delete frmKunde;
+        delete frmVare;
+        delete frmHistorikk;
+        testsupport::stopMainWindow(host.main);
+        VareDatamodule = nullptr;
+        host.vm.reset();
+        KundeDataModule = nullptr;
+        host.km.reset();
+        OrdreDataModule = nullptr;
+        host.om.reset();
+        host.falck.reset();
+        host.dm.reset();
+        Maindatamodule = nullptr;
+    }
+
+    void window_data()
+    {
+        QTest::addColumn<int>("index");
+        for (size_t i = 0; i < windows().size(); ++i)
+            QTest::newRow(windows()[i].name) << int(i);
+    }
+
+    void window()
+    {
+        QFETCH(int, index);
+        const WindowCase &c = windows()[size_t(index)];
+        Opened o = c.open(host);
+        QVERIFY(o.window);
+        QVERIFY(o.window->isVisible());
+        // Let layouts, delayed maximising and fitted columns settle.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QTest::qWait(20);
+        const QStringList faults = windowcheck::Faults(o.window);
+        const QImage picture = o.window->grab().toImage();
+        QVERIFY(picture.save(out.filePath(QString::fromLatin1(c.name) + QStringLiteral(".png"))));
+        if (o.close)
+            o.close();
+        QCoreApplication::processEvents();
+        for (const QString &f : faults)
+            qWarning().noquote() << f;
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults (listed above)")
+                                                  .arg(faults.size())));
+    }
+
+    // The rule that tells a raw column name from a caption.
+    void rawColumnName_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("raw");
+        QTest::newRow("or_id") << "or_id" << true;
+        QTest::newRow("fakt_") << "fakt_" << true;
+        QTest::newRow("_stat") << "_stat" << true;
+        QTest::newRow("postnrogsted") << "postnrogsted" << true;
+        QTest::newRow("OL_VA_ID") << "OL_VA_ID" << true;
+        QTest::newRow("caption") << "Sum inkl. mva" << false;
+        QTest::newRow("capitalised word") << "Disponibelt" << false;
+        QTest::newRow("percent") << "Rab. %" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void rawColumnName()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, raw);
+        QCOMPARE(windowcheck::IsRawColumnName(text), raw);
+    }
+};
+
+// The screen is made before the application: an offscreen screen of the size asked for.
+int main(int argc, char **argv)
+{
+    const QSize size = screenSize();
+    QTemporaryFile config(QDir::tempPath() + QStringLiteral("/windowcheck-XXXXXX.json"));
+    if (!config.open())
+        return 2;
+    config.write(QStringLiteral("{\"screens\":[{\"name\":\"screen\",\"x\":0,\"y\":0,\"width\":%1,"
+                                "\"height\":%2,\"logicalDpi\":96,\"logicalBaseDpi\":96,"
+                                "\"dpr\":1}]}")
+                     .arg(size.width())
+                     .arg(size.height())
+                     .toUtf8());
+    config.flush();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+    QApplication app(argc, argv);
+    tst_WindowCheck test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_windowcheck.moc"
