@@ -26,6 +26,7 @@
 #include "documents/PrintDialog.h"
 #include "documents/SelectPrinter.h"
 #include "foundation/Maindatamodule.h"
+#include "foundation/SelfUpdate.h"
 #include "foundation/frmInnstill.h"
 #include "foundation/frmLogin.h"
 #include "foundation/frmSetupWizard.h"
@@ -67,7 +68,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryFile>
+#include <QCheckBox>
+#include <QLabel>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QToolBox>
 
 #include <functional>
@@ -166,6 +172,17 @@ template <typename T> std::function<Opened(Host &)> dialog()
     };
 }
 
+// An entity window that no action docks yet, shown at the size of the dock panel.
+template <typename T> std::function<Opened(Host &)> entity()
+{
+    return [](Host &h) {
+        auto *w = new T();
+        w->resize(h.main->pnlMainDock->size());
+        w->show();
+        return Opened{w, [w] { delete w; }};
+    };
+}
+
 // A search dialog after a search that finds rows.
 template <typename T> std::function<Opened(Host &)> search(const char *edit = nullptr,
                                                            const char *text = nullptr)
@@ -233,7 +250,7 @@ const std::vector<WindowCase> &windows()
                 [](Host &, QWidget *w) { typeAndEnter(w, "edKundenr", "500"); })},
         {"frmKundeSok", search<TfrmKundeSok>("edKundenr", "%")},
         {"frmOrdreSok", search<TfrmOrdreSok>()},
-        {"frmAvtaleSok", search<TfrmAvtaleSok>()},
+        {"frmAvtaleSok", search<TfrmAvtaleSok>("edNavn", "Ola")},
         {"frmBestillingSok", search<TfrmBestillingSok>()},
         {"frmLeverandorSok", search<TfrmLeverandorSok>("edNavn", "Bil")},
         {"frmVareSok", search<TfrmVareSok>("edVarenummer", "%")},
@@ -271,7 +288,7 @@ const std::vector<WindowCase> &windows()
         {"frmStatistikk", dialog<TfrmStatistikk>()},
         {"frmVareIOrdreOversikt", dialog<TfrmVareIOrdreOversikt>()},
         {"frmOrdrebetaling", dialog<TfrmOrdrebetaling>()},
-        {"frmHuthcard", dialog<TfrmHuthcard>()},
+        {"frmHuthcard", entity<TfrmHuthcard>()},
         {"frmManuellBeholdning", dialog<TfrmManuellBeholdning>()},
         {"frmVarealiasListe", dialog<TfrmVarealiasListe>()},
         {"frmKundeliste", dialog<TfrmKundeliste>()},
@@ -285,7 +302,9 @@ const std::vector<WindowCase> &windows()
          }},
         {"frmPrintDialog", dialog<TfrmPrintDialog>()},
         {"frmSelectPrinter", dialog<TfrmSelectPrinter>()},
-        {"frmInnstill", dialog<TfrmInnstill>()},
+        {"frmInnstill", entity<TfrmInnstill>()},
+        {"frmEndringsListe", dialog<TfrmEndringsListe>()},
+        {"frmHentMolvexFraNett", dialog<TfrmHentMolvexFraNett>()},
         {"frmLogin", dialog<TfrmLogin>()},
         {"frmSetupWizard", dialog<TfrmSetupWizard>()},
         {"frmSqlScript", dialog<TfrmSqlScript>()},
@@ -393,6 +412,53 @@ private Q_SLOTS:
             qWarning().noquote() << f;
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults (listed above)")
                                                   .arg(faults.size())));
+    }
+
+    // The check finds what it is there for: a cut label, a cut check box, two widgets
+    // on top of each other and a grid that shows its statement's column names.
+    void checkerFindsFaults()
+    {
+        QWidget w;
+        w.setObjectName(QStringLiteral("probe"));
+        w.resize(400, 300);
+        auto *label = new QLabel(QStringLiteral("Betalingsbetingelse ved nye kunder"), &w);
+        label->setObjectName(QStringLiteral("lblCut"));
+        label->setGeometry(10, 10, 60, 20);
+        auto *box = new QCheckBox(QStringLiteral("Fastpris på arbeid"), &w);
+        box->setObjectName(QStringLiteral("cbCut"));
+        box->setGeometry(10, 40, 50, 20);
+        auto *a = new QLineEdit(&w);
+        a->setObjectName(QStringLiteral("edA"));
+        a->setGeometry(100, 40, 120, 24);
+        auto *b = new QLineEdit(&w);
+        b->setObjectName(QStringLiteral("edB"));
+        b->setGeometry(150, 50, 120, 24);
+        auto *grid = new QTableView(&w);
+        grid->setObjectName(QStringLiteral("grdRaw"));
+        grid->setGeometry(10, 100, 380, 190);
+        QStandardItemModel model(1, 2);
+        model.setHorizontalHeaderLabels({QStringLiteral("ku_navn"), QStringLiteral("Navn")});
+        grid->setModel(&model);
+        w.show();
+        QCoreApplication::processEvents();
+        const QString faults = windowcheck::Faults(&w).join(QLatin1Char('\n'));
+        QVERIFY2(faults.contains(QStringLiteral("probe/lblCut")), qPrintable(faults));
+        QVERIFY2(faults.contains(QStringLiteral("probe/cbCut")), qPrintable(faults));
+        QVERIFY2(faults.contains(QStringLiteral("probe/edA and probe/edB overlap")),
+                 qPrintable(faults));
+        QVERIFY2(faults.contains(QStringLiteral("raw name \"ku_navn\"")), qPrintable(faults));
+        QVERIFY2(!faults.contains(QStringLiteral("\"Navn\"")), qPrintable(faults));
+
+        // Laid out with room, the same widgets pass.
+        QWidget ok;
+        auto *lay = new QVBoxLayout(&ok);
+        lay->addWidget(new QLabel(QStringLiteral("Betalingsbetingelse ved nye kunder")));
+        lay->addWidget(new QCheckBox(QStringLiteral("Fastpris på arbeid")));
+        lay->addWidget(new QLineEdit);
+        lay->addWidget(new QLineEdit);
+        ok.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(windowcheck::Faults(&ok), QStringList());
     }
 
     // The rule that tells a raw column name from a caption.

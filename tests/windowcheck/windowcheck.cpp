@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSizeGrip>
 #include <QSplitter>
 #include <QStackedLayout>
@@ -190,8 +191,40 @@ private:
                           .arg(room);
     }
 
+    // Text that a too small parent cuts off, where no scroll bar leads to the rest.
+    void checkClipped(QWidget *w, const QString &text)
+    {
+        if (text.trimmed().isEmpty())
+            return;
+        const QRect seen = w->visibleRegion().boundingRect();
+        if (seen.isEmpty())
+            return; // scrolled out of sight as a whole
+        const bool cutAcross = seen.width() + 2 < w->width();
+        const bool cutDown = seen.height() + 2 < w->height();
+        if (!cutAcross && !cutDown)
+            return;
+        for (QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+            auto *area = qobject_cast<QAbstractScrollArea *>(p->parentWidget());
+            if (area && area->viewport() == p) {
+                if (cutAcross && area->horizontalScrollBar()->isVisible())
+                    return;
+                if (cutDown && !cutAcross && area->verticalScrollBar()->isVisible())
+                    return;
+            }
+        }
+        faults << QStringLiteral("%1: \"%2\" is cut off by its parent (%3 of %4x%5 px shown)")
+                      .arg(pathOf(w), text)
+                      .arg(QStringLiteral("%1x%2").arg(seen.width()).arg(seen.height()))
+                      .arg(w->width())
+                      .arg(w->height());
+    }
+
     void checkText(QWidget *w)
     {
+        if (auto *l = qobject_cast<QLabel *>(w))
+            checkClipped(l, l->pixmap().isNull() ? l->text() : QString());
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            checkClipped(b, b->text());
         if (auto *l = qobject_cast<QLabel *>(w))
             checkLabel(l);
         else if (auto *b = qobject_cast<QCheckBox *>(w))
