@@ -244,8 +244,9 @@ private Q_SLOTS:
                               "actiLast", "actiHistorikk", "actiReskontro"}));
         auto navTexts = [](QWidget *page) {
             QStringList t;
+            // A long caption is drawn over several lines: its words are what counts.
             for (QToolButton *b : page->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
-                t << b->text();
+                t << b->text().simplified();
             return t;
         };
         QCOMPARE(navTexts(w->ui->dxNavBar1Meny),
