@@ -34,6 +34,8 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
+
 
 namespace {
 
@@ -537,23 +539,71 @@ void TfrmGenericSok::resizeEvent(QResizeEvent *event)
         m_normalSize = size();
 }
 
+// The result layout as text: the column count, then per column (in column order) its
+// place, width and whether it is hidden: "6|0:0:70:0;1:1:230:0;…".
 void TfrmGenericSok::restoreResultLayout()
 {
     const auto state = registry().readString(RegistryKey() + QStringLiteral("\\dbgResultsNy"),
                                              QStringLiteral("Layout"));
-    if (state)
-        ui->dbgResultsNyDBTableView1->horizontalHeader()->restoreState(
-            QByteArray::fromBase64(state->toLatin1()));
+    if (!state)
+        return;
+    QHeaderView *header = ui->dbgResultsNyDBTableView1->horizontalHeader();
+    const QStringList parts = state->split(QLatin1Char('|'));
+    bool ok = parts.size() == 2;
+    const int count = ok ? parts[0].toInt(&ok) : 0;
+    // A layout stored for other columns than the grid has now is left alone.
+    if (!ok || count != header->count())
+        return;
+    struct Section
+    {
+        int logical, visual, size;
+        bool hidden;
+    };
+    std::vector<Section> sections;
+    for (const QString &item : parts[1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList v = item.split(QLatin1Char(':'));
+        if (v.size() != 4)
+            return;
+        Section sec{};
+        bool a = false, b = false, c = false, d = false;
+        sec.logical = v[0].toInt(&a);
+        sec.visual = v[1].toInt(&b);
+        sec.size = v[2].toInt(&c);
+        sec.hidden = v[3].toInt(&d) != 0;
+        if (!a || !b || !c || !d || sec.logical < 0 || sec.logical >= count || sec.visual < 0 ||
+            sec.visual >= count || sec.size < 0)
+            return;
+        sections.push_back(sec);
+    }
+    if (int(sections.size()) != count)
+        return;
+    std::sort(sections.begin(), sections.end(),
+              [](const Section &x, const Section &y) { return x.visual < y.visual; });
+    for (const Section &sec : sections) {
+        header->moveSection(header->visualIndex(sec.logical), sec.visual);
+        header->setSectionHidden(sec.logical, sec.hidden);
+        if (!sec.hidden && sec.size > 0)
+            header->resizeSection(sec.logical, sec.size);
+    }
 }
 
 void TfrmGenericSok::storeResultLayout()
 {
     if (!m_layoutRestored)
         return; // no columns yet: keep what was stored
-    const QByteArray state = ui->dbgResultsNyDBTableView1->horizontalHeader()->saveState();
+    const QHeaderView *header = ui->dbgResultsNyDBTableView1->horizontalHeader();
+    QStringList items;
+    for (int i = 0; i < header->count(); ++i)
+        items << QStringLiteral("%1:%2:%3:%4")
+                     .arg(i)
+                     .arg(header->visualIndex(i))
+                     .arg(header->sectionSize(i))
+                     .arg(header->isSectionHidden(i) ? 1 : 0);
+    const QString layout = QString::number(header->count()) + QLatin1Char('|') +
+                           items.join(QLatin1Char(';'));
     platform::guarded([&] {
         registry().writeString(RegistryKey() + QStringLiteral("\\dbgResultsNy"),
-                               QStringLiteral("Layout"), QString::fromLatin1(state.toBase64()));
+                               QStringLiteral("Layout"), layout);
     });
 }
 

@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QHeaderView>
 #include <QScreen>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 
@@ -176,6 +177,7 @@ private Q_SLOTS:
     void resultColumnsHaveCaptionsAndFormats_data();
     void resultColumnsHaveCaptionsAndFormats();
     void columnsFillTheWidthAndKeepTheirCaption();
+    void foreignStoredLayoutIsIgnored();
 
 private:
     std::unique_ptr<testsupport::TestEnvironment> env;
@@ -897,6 +899,45 @@ void tst_Search::columnsFillTheWidthAndKeepTheirCaption()
     child<QLineEdit>(dlg, "edKundenr")->setText(QStringLiteral("%"));
     dlg.bbtnOK()->click();
     QCOMPARE(h->sectionSize(1), 333);
+}
+
+// A result layout stored while the grid had other columns does not upset the grid:
+// every column stays there, none of width 0. The grid's own layout is kept.
+void tst_Search::foreignStoredLayoutIsIgnored()
+{
+    {
+        QStandardItemModel wider(0, 9);
+        QHeaderView old(Qt::Horizontal);
+        old.setModel(&wider);
+        for (int i = 0; i < 9; ++i)
+            old.resizeSection(i, i == 2 ? 0 : 40);
+        platform::Registry reg;
+        reg.writeString(QStringLiteral("Windows\\frmKundeSok\\dbgResultsNy"),
+                        QStringLiteral("Layout"), QString::fromLatin1(old.saveState().toBase64()));
+        reg.sync();
+    }
+    testsupport::TestDatabase db;
+    seedCustomers(db.connection());
+    TfrmKundeSok dlg;
+    dlg.setConnection(&db.connection());
+    showAndSearch(dlg, {{"edKundenr", QStringLiteral("%")}});
+    QCoreApplication::processEvents();
+    QHeaderView *h = dlg.dbgResultsNyDBTableView1()->horizontalHeader();
+    QCOMPARE(h->count(), 6);
+    for (int i = 0; i < h->count(); ++i) {
+        QVERIFY(!h->isSectionHidden(i));
+        QVERIFY(h->sectionSize(i) >= h->sectionSizeHint(i));
+    }
+    // The user's layout of this grid comes back at the next opening.
+    h->resizeSection(1, 311);
+    h->moveSection(h->visualIndex(5), 0);
+    dlg.reject();
+    TfrmKundeSok again;
+    again.setConnection(&db.connection());
+    showAndSearch(again, {{"edKundenr", QStringLiteral("%")}});
+    QHeaderView *h2 = again.dbgResultsNyDBTableView1()->horizontalHeader();
+    QCOMPARE(h2->sectionSize(1), 311);
+    QCOMPARE(h2->visualIndex(5), 0);
 }
 
 QTEST_MAIN(tst_Search)
