@@ -31,6 +31,8 @@
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QTableView>
+
+#include <map>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -440,7 +442,25 @@ void TfrmVareSok::applyColumns()
             if (c.shown == Shown::Always || c.shown == Shown::NotCentral)
                 shown << QString::fromLatin1(c.field);
     }
-    findModel->setColumns(shown);
+    // Widths that show the values whole; prices as amounts.
+    static const std::map<QString, int> widths = {
+        {QStringLiteral("va_id"), 110},       {QStringLiteral("va_id2"), 100},
+        {QStringLiteral("va_navn"), 230},     {QStringLiteral("vg_navn"), 110},
+        {QStringLiteral("le_navn"), 150},     {QStringLiteral("le_web"), 130},
+        {QStringLiteral("va_fritekst"), 160}, {QStringLiteral("va_tilleggsinfo"), 130},
+        {QStringLiteral("ku_navn"), 130},     {QStringLiteral("levvaid"), 110}};
+    static const QStringList amounts{QStringLiteral("va_prisut"), QStringLiteral("va_prisinn"),
+                                     QStringLiteral("prisutinklmva"),
+                                     QStringLiteral("va_stdpris_ut")};
+    std::vector<SokKolonne> columns;
+    for (const QString &name : shown)
+        for (const Column &c : kColumns)
+            if (name == QLatin1String(c.field)) {
+                const auto w = widths.find(name);
+                columns.push_back({c.field, c.label, w == widths.end() ? 85 : w->second,
+                                   amounts.contains(name) ? ",0.00" : ""});
+            }
+    SetResultColumns(columns);
 }
 
 void TfrmVareSok::setConnection(platform::Connection *connection)
