@@ -74,7 +74,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QToolBar>
 #include <QToolBox>
+#include <QToolButton>
 
 #include <functional>
 
@@ -412,6 +414,38 @@ private Q_SLOTS:
             qWarning().noquote() << f;
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults (listed above)")
                                                   .arg(faults.size())));
+    }
+
+    // Every button of the navigation bar and the toolbars shows a picture of its own
+    // (one per action), of one size per bar.
+    void barsHaveOwnIcons()
+    {
+        auto *nav = host.main->findChild<QToolBox *>(QStringLiteral("dxNavBar1"));
+        QVERIFY(nav);
+        QMap<QString, QImage> byText;
+        for (QToolButton *b : nav->findChildren<QToolButton *>()) {
+            if (b->toolButtonStyle() != Qt::ToolButtonTextUnderIcon)
+                continue; // the tool box's own page buttons
+            const QString text = b->text().simplified();
+            QVERIFY2(!b->icon().isNull(), qPrintable(text));
+            QCOMPARE(b->iconSize(), QSize(32, 32));
+            const QImage image = b->icon().pixmap(32).toImage();
+            for (auto it = byText.cbegin(); it != byText.cend(); ++it)
+                if (it.key() != text)
+                    QVERIFY2(it.value() != image, qPrintable(it.key() + QLatin1String(" = ") + text));
+            byText.insert(text, image);
+        }
+        QVERIFY(byText.size() >= 10);
+        auto *bar = host.main->findChild<QToolBar *>(QStringLiteral("bmMainButtons"));
+        QVERIFY(bar);
+        for (QAction *a : bar->actions()) {
+            if (a->isSeparator())
+                continue;
+            auto *b = qobject_cast<QToolButton *>(bar->widgetForAction(a));
+            if (!b)
+                continue;
+            QVERIFY2(!b->icon().isNull(), qPrintable(b->text()));
+        }
     }
 
     // The check finds what it is there for: a cut label, a cut check box, two widgets
