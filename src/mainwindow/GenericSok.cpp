@@ -36,7 +36,6 @@
 
 #include <algorithm>
 
-
 namespace {
 
 const QString CaptionSok = QStringLiteral("&Søk");
@@ -112,7 +111,8 @@ public:
             m_widths[size_t(index)] = size;
         });
         QAbstractItemModel *model = view->model();
-        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_fitting = true; });
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+                [this] { m_fitting = true; });
         connect(model, &QAbstractItemModel::modelReset, this, [this] {
             m_fitting = false;
             fit();
@@ -599,8 +599,8 @@ void TfrmGenericSok::storeResultLayout()
                      .arg(header->visualIndex(i))
                      .arg(header->sectionSize(i))
                      .arg(header->isSectionHidden(i) ? 1 : 0);
-    const QString layout = QString::number(header->count()) + QLatin1Char('|') +
-                           items.join(QLatin1Char(';'));
+    const QString layout =
+        QString::number(header->count()) + QLatin1Char('|') + items.join(QLatin1Char(';'));
     platform::guarded([&] {
         registry().writeString(RegistryKey() + QStringLiteral("\\dbgResultsNy"),
                                QStringLiteral("Layout"), layout);

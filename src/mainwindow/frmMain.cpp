@@ -1,10 +1,10 @@
 #include "frmMain.h"
-#include "ActionIcons.h"
-#include "NavigationBar.h"
 
+#include "ActionIcons.h"
 #include "Generic.h"
 #include "MainActions.h"
 #include "MainTimers.h"
+#include "NavigationBar.h"
 #include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/ErrorLog.h"

@@ -19,12 +19,12 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QHeaderView>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -822,13 +822,13 @@ void tst_Search::resultColumnsHaveCaptionsAndFormats_data()
 {
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<QStringList>("captions");
-    QTest::newRow("customer") << "frmKundeSok"
-                              << QStringList{"Kundenr.", "Navn", "Adresse", "Postnr./Sted",
-                                             "Telefon", "Mobil"};
+    QTest::newRow("customer") << "frmKundeSok" << QStringList{"Kundenr.",     "Navn",    "Adresse",
+                                                              "Postnr./Sted", "Telefon", "Mobil"};
     QTest::newRow("order") << "frmOrdreSok"
-                           << QStringList{"Tilbudnr.", "Ordrenr.", "Fakturanr.", "Ordredato",
-                                          "Fakturadato", "Reg.nr.", "Navn", "Postnr./Sted",
-                                          "Kundens ref.", "Sum inkl. mva", "Lager", "Avdeling",
+                           << QStringList{"Tilbudnr.",     "Ordrenr.",     "Fakturanr.",
+                                          "Ordredato",     "Fakturadato",  "Reg.nr.",
+                                          "Navn",          "Postnr./Sted", "Kundens ref.",
+                                          "Sum inkl. mva", "Lager",        "Avdeling",
                                           "Avtale"};
     QTest::newRow("supplier") << "frmLeverandorSok"
                               << QStringList{"Lev.nr.", "Navn", "Adresse 1", "Adresse 2",
@@ -842,8 +842,8 @@ void tst_Search::resultColumnsHaveCaptionsAndFormats()
     QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
     testsupport::TestDatabase db;
     seedOrders(db.connection());
-    db.connection().exec(QStringLiteral(
-        "UPDATE ordre SET or_sum_inkl_mva = 1505, or_dato = '2026-03-07 10:15' WHERE or_id = 7104"));
+    db.connection().exec(QStringLiteral("UPDATE ordre SET or_sum_inkl_mva = 1505, or_dato = "
+                                        "'2026-03-07 10:15' WHERE or_id = 7104"));
     std::unique_ptr<TfrmGenericSok> dlg;
     if (dialog == QLatin1String("frmKundeSok"))
         dlg = std::make_unique<TfrmKundeSok>();

@@ -62,21 +62,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryFile>
-#include <QCheckBox>
-#include <QLabel>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryFile>
 #include <QTest>
-#include <QVBoxLayout>
 #include <QToolBar>
 #include <QToolBox>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <functional>
 
@@ -186,8 +186,8 @@ template <typename T> std::function<Opened(Host &)> entity()
 }
 
 // A search dialog after a search that finds rows.
-template <typename T> std::function<Opened(Host &)> search(const char *edit = nullptr,
-                                                           const char *text = nullptr)
+template <typename T>
+std::function<Opened(Host &)> search(const char *edit = nullptr, const char *text = nullptr)
 {
     return [edit, text](Host &h) {
         auto *d = new T(h.main.get());
@@ -232,7 +232,10 @@ std::function<Opened(Host &)> docked(const char *action, std::function<QWidget *
 const std::vector<WindowCase> &windows()
 {
     static const std::vector<WindowCase> list = {
-        {"frmMain", [](Host &h) { return Opened{h.main.get(), {}}; }},
+        {"frmMain",
+         [](Host &h) {
+             return Opened{h.main.get(), {}};
+         }},
         {"frmMain_Rutiner",
          [](Host &h) {
              auto *bar = h.main->findChild<QToolBox *>(QStringLiteral("dxNavBar1"));
@@ -241,15 +244,16 @@ const std::vector<WindowCase> &windows()
              bar->setCurrentIndex(bar->count() - 1);
              return Opened{h.main.get(), [bar] { bar->setCurrentIndex(0); }};
          }},
-        {"frmOrdre", docked("actiOrdre", [] { return static_cast<QWidget *>(frmOrdre); },
-                            [](Host &, QWidget *w) { typeAndEnter(w, "edordrenr", "1001"); })},
-        {"frmKunde",
-         docked("actiKunde", [] { return static_cast<QWidget *>(frmKunde); },
-                [](Host &h, QWidget *) { h.km->LocateKunde(QStringLiteral("501")); })},
+        {"frmOrdre", docked(
+                         "actiOrdre", [] { return static_cast<QWidget *>(frmOrdre); },
+                         [](Host &, QWidget *w) { typeAndEnter(w, "edordrenr", "1001"); })},
+        {"frmKunde", docked(
+                         "actiKunde", [] { return static_cast<QWidget *>(frmKunde); },
+                         [](Host &h, QWidget *) { h.km->LocateKunde(QStringLiteral("501")); })},
         {"frmVare", docked("actiVare", [] { return static_cast<QWidget *>(frmVare); })},
-        {"frmHistorikk",
-         docked("actiHistorikk", [] { return static_cast<QWidget *>(frmHistorikk); },
-                [](Host &, QWidget *w) { typeAndEnter(w, "edKundenr", "500"); })},
+        {"frmHistorikk", docked(
+                             "actiHistorikk", [] { return static_cast<QWidget *>(frmHistorikk); },
+                             [](Host &, QWidget *w) { typeAndEnter(w, "edKundenr", "500"); })},
         {"frmKundeSok", search<TfrmKundeSok>("edKundenr", "%")},
         {"frmOrdreSok", search<TfrmOrdreSok>()},
         {"frmAvtaleSok", search<TfrmAvtaleSok>("edNavn", "Ola")},
@@ -275,8 +279,8 @@ const std::vector<WindowCase> &windows()
         {"frmFastPris", dialog<TfrmFastPris>()},
         {"frmMotorvognDetaljer",
          [](Host &h) {
-             auto *d = new TfrmMotorvognDetaljer(*h.dm->dbMain, QStringLiteral("EK12345"),
-                                                 h.main.get());
+             auto *d =
+                 new TfrmMotorvognDetaljer(*h.dm->dbMain, QStringLiteral("EK12345"), h.main.get());
              d->show();
              return Opened{d, [d] { delete d; }};
          }},
@@ -412,8 +416,8 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         for (const QString &f : faults)
             qWarning().noquote() << f;
-        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults (listed above)")
-                                                  .arg(faults.size())));
+        QVERIFY2(faults.isEmpty(),
+                 qPrintable(QStringLiteral("%1 faults (listed above)").arg(faults.size())));
     }
 
     // Every button of the navigation bar and the toolbars shows a picture of its own
@@ -432,7 +436,8 @@ private Q_SLOTS:
             const QImage image = b->icon().pixmap(32).toImage();
             for (auto it = byText.cbegin(); it != byText.cend(); ++it)
                 if (it.key() != text)
-                    QVERIFY2(it.value() != image, qPrintable(it.key() + QLatin1String(" = ") + text));
+                    QVERIFY2(it.value() != image,
+                             qPrintable(it.key() + QLatin1String(" = ") + text));
             byText.insert(text, image);
         }
         QVERIFY(byText.size() >= 10);

@@ -106,7 +106,8 @@ QList<QWidget *> contentsOf(QWidget *w)
             out << b->currentWidget();
     } else if (qobject_cast<QAbstractScrollArea *>(w) && !qobject_cast<QAbstractItemView *>(w)) {
         // A plain scroll area (the docking panel, a text box): what lies on its viewport.
-        for (QWidget *c : static_cast<QAbstractScrollArea *>(w)->viewport()->findChildren<QWidget *>(
+        for (QWidget *c :
+             static_cast<QAbstractScrollArea *>(w)->viewport()->findChildren<QWidget *>(
                  QString(), Qt::FindDirectChildrenOnly))
             out << c;
     }
@@ -158,8 +159,8 @@ public:
                         continue;
                     const QRect r = kids[i]->geometry() & kids[j]->geometry();
                     if (r.width() > 2 && r.height() > 2)
-                        faults << QStringLiteral("%1 and %2 overlap").arg(pathOf(kids[i]),
-                                                                           pathOf(kids[j]));
+                        faults << QStringLiteral("%1 and %2 overlap")
+                                      .arg(pathOf(kids[i]), pathOf(kids[j]));
                 }
         }
         for (QWidget *c : kids)
@@ -268,8 +269,8 @@ private:
             room -= l->indent();
         else if (l->frameWidth() > 0)
             room -= fm.horizontalAdvance(QLatin1Char('x')) / 2;
-        const QString shown = l->buddy() ? text : QString(text).replace(QLatin1String("&"),
-                                                                         QLatin1String("&&"));
+        const QString shown =
+            l->buddy() ? text : QString(text).replace(QLatin1String("&"), QLatin1String("&&"));
         cut(l, text, widest(fm, shown), room);
         const int lines = int(shownLines(text).size());
         const int h = lines * fm.height();
@@ -292,7 +293,8 @@ private:
         if (b->text().isEmpty())
             return;
         // The label is drawn inside the button's frame; the margins around it may go.
-        int needed = widest(b->fontMetrics(), b->text()) + 2 * pm(b, QStyle::PM_DefaultFrameWidth) + 4;
+        int needed =
+            widest(b->fontMetrics(), b->text()) + 2 * pm(b, QStyle::PM_DefaultFrameWidth) + 4;
         if (!b->icon().isNull())
             needed += b->iconSize().width() + 4;
         if (b->menu())
@@ -340,7 +342,8 @@ private:
         opt.frame = c->hasFrame();
         opt.currentText = text;
         const QSize content(c->fontMetrics().horizontalAdvance(text), c->fontMetrics().height());
-        const int needed = c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, content, c).width();
+        const int needed =
+            c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, content, c).width();
         cut(c, text, needed, c->width());
     }
 
@@ -384,7 +387,8 @@ private:
                     continue;
                 const int needed = fm.horizontalAdvance(text) + pad;
                 if (needed > table->columnWidth(c) + 1) {
-                    faults << QStringLiteral("%1: value \"%2\" in column \"%3\" needs %4 px, has %5")
+                    faults << QStringLiteral(
+                                  "%1: value \"%2\" in column \"%3\" needs %4 px, has %5")
                                   .arg(pathOf(view), text,
                                        model->headerData(c, Qt::Horizontal).toString())
                                   .arg(needed)
