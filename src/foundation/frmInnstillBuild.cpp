@@ -226,6 +226,8 @@ void TfrmInnstill::buildFields(platform::DataSource *src)
         case Kind::Choice:
         case Kind::Lookup: {
             auto *combo = new QComboBox(group);
+            // Wide enough for its longest choice.
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             const QStringList entries = InnstillFields::Choices(def);
             for (int i = 0; i < entries.size(); ++i)
                 combo->addItem(entries.at(i), i);
@@ -250,8 +252,11 @@ void TfrmInnstill::buildFields(platform::DataSource *src)
         }
         }
         editor->setObjectName(InnstillFields::EditorName(def));
+        // The designed width, or more where a list's choice would not fit in it.
         if (def.width > 0)
-            editor->setFixedWidth(def.width);
+            editor->setFixedWidth(qobject_cast<QComboBox *>(editor)
+                                      ? std::max(def.width, editor->sizeHint().width())
+                                      : def.width);
         if (caption.isEmpty() && lastRow) {
             lastRow->insertWidget(lastRow->count() - 1, editor);
             continue;

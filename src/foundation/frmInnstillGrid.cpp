@@ -206,6 +206,7 @@ QTableView *makeGrid(QWidget *parent, const QString &name, platform::DataSource 
     // Small reference tables: every column as wide as its widest text.
     QObject::connect(model, &QAbstractItemModel::modelReset, view,
                      [view] { view->resizeColumnsToContents(); });
+    view->resizeColumnsToContents();
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, model,
                      [model](const QModelIndex &current) {
                          if (current.isValid())

@@ -144,10 +144,10 @@ void TfrmInnstill::buildTabs()
         auto *split = new QSplitter(Qt::Horizontal, page);
         split->addWidget(makeGrid(split, QStringLiteral("dbgBetalingsform"),
                                   src(m ? m->tblBetalingsform : nullptr),
-                                  {{"BF_ID", "BF_ID"},
-                                   {"BF_NAVN", "BF_NAVN"},
-                                   {"BF_KONTO", "BF_KONTO"},
-                                   {"BF_KONTO_TEKST", "BF_KONTO_TEKST"}}));
+                                  {{"BF_ID", "Nr."},
+                                   {"BF_NAVN", "Betalingsform"},
+                                   {"BF_KONTO", "Konto"},
+                                   {"BF_KONTO_TEKST", "Kontotekst"}}));
         split->addWidget(makeGrid(split, QStringLiteral("dbgKortutstedere"),
                                   src(m ? m->qryKortutstder : nullptr),
                                   {{"KO_ID", "Kortnr."},
@@ -256,7 +256,7 @@ void TfrmInnstill::buildTabs()
         l->insertWidget(1,
                         makeGrid(page, QStringLiteral("dbgAvdeling"), m ? m->dsAvdeling : nullptr,
                                  {{"AV_ID", "Lagernr. "},
-                                  {"AV_KU_ID", "AV_KU_ID"},
+                                  {"AV_KU_ID", "Kundenr."},
                                   {"KUNDENAVN", "Lagernavn (kundenavnet)", false, true},
                                   {"AV_AKTIV", "Aktivt", true}}));
         connect(inaktive, &QCheckBox::toggled, this, [this](bool on) {
@@ -270,9 +270,9 @@ void TfrmInnstill::buildTabs()
         QWidget *page = ui->tsAutodata;
         auto *grid =
             makeGrid(page, QStringLiteral("dbgAutodataLev"), src(m ? m->tblAutodataLev : nullptr),
-                     {{"ADL_LE_ID", "ADL_LE_ID"},
-                      {"ADL_NAVN", "ADL_NAVN"},
-                      {"ADL_AUTODATA_KU_ID", "ADL_AUTODATA_KU_ID"},
+                     {{"ADL_LE_ID", "Lev.nr."},
+                      {"ADL_NAVN", "Navn"},
+                      {"ADL_AUTODATA_KU_ID", "Autodata kundenr."},
                       {.field = "ADL_MOLVEX_LE_ID",
                        .caption = "Leverandør",
                        .lookup = m ? m->tblLeverandor : nullptr,
@@ -321,8 +321,8 @@ void TfrmInnstill::buildTabs()
     {
         auto *grid = makeGrid(ui->tsSalgskontoer, QStringLiteral("dbgSalgskonto"),
                               src(m ? m->tblSalgskonto : nullptr),
-                              {{"SK_KONTO", "SK_KONTO"},
-                               {"SK_NAVN", "SK_NAVN"},
+                              {{"SK_KONTO", "Konto"},
+                               {"SK_NAVN", "Navn"},
                                {"SK_VATCODE", "Momskode"},
                                {"SK_VATPERCENT", "Mva prosentsats"}});
         pageLayout(ui->tsSalgskontoer)->insertWidget(0, grid);
@@ -367,9 +367,9 @@ void TfrmInnstill::buildTabs()
     {
         auto *grid =
             makeGrid(ui->tsLinker, QStringLiteral("dbgLinker"), src(m ? m->qryLinker : nullptr),
-                     {{"LI_URL", "li_url"},
-                      {"LI_FRIENDLYNAME", "li_friendlyname"},
-                      {"LI_SORTORDER", "li_sortorder"}});
+                     {{"LI_URL", "Adresse"},
+                      {"LI_FRIENDLYNAME", "Visningsnavn"},
+                      {"LI_SORTORDER", "Rekkefølge"}});
         pageLayout(ui->tsLinker)->insertWidget(0, grid);
         d->saveAllGrids.push_back(grid);
     }

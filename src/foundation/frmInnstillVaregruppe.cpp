@@ -188,6 +188,8 @@ void TfrmInnstill::buildVaregruppeTab()
     tree->setHeaderLabels(headers);
     tree->setColumnHidden(kIdColumn, true);
     tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Every column as wide as its caption and values; the tree scrolls sideways instead.
+    tree->header()->setStretchLastSection(false);
     split->addWidget(tree);
     d->varegruppeTre = tree;
 

@@ -70,6 +70,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryFile>
 #include <QTest>
@@ -405,12 +406,34 @@ private Q_SLOTS:
         QVERIFY(o.window);
         QVERIFY(o.window->isVisible());
         // Let layouts, delayed maximising and fitted columns settle.
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-        QTest::qWait(20);
-        const QStringList faults = windowcheck::Faults(o.window);
-        const QImage picture = o.window->grab().toImage();
-        QVERIFY(picture.save(out.filePath(QString::fromLatin1(c.name) + QStringLiteral(".png"))));
+        auto settle = [] {
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            QTest::qWait(20);
+        };
+        settle();
+        const QString name = QString::fromLatin1(c.name);
+        QStringList faults = windowcheck::Faults(o.window);
+        QVERIFY(o.window->grab().toImage().save(out.filePath(name + QStringLiteral(".png"))));
+        // Every page of every tab: each one is a window of its own to the clerk.
+        for (QTabWidget *tabs : o.window->findChildren<QTabWidget *>()) {
+            if (!tabs->isVisible())
+                continue;
+            const int shown = tabs->currentIndex();
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (i == shown || !tabs->isTabEnabled(i) || !tabs->isTabVisible(i))
+                    continue;
+                tabs->setCurrentIndex(i);
+                settle();
+                const QString page = tabs->widget(i)->objectName();
+                for (const QString &f : windowcheck::Faults(o.window))
+                    if (!faults.contains(f))
+                        faults << f;
+                QVERIFY(o.window->grab().toImage().save(
+                    out.filePath(name + QLatin1Char('_') + page + QStringLiteral(".png"))));
+            }
+            tabs->setCurrentIndex(shown);
+        }
         if (o.close)
             o.close();
         QCoreApplication::processEvents();
