@@ -159,11 +159,11 @@ TfrmOrdreSok::TfrmOrdreSok(QWidget *parent) : TfrmGenericSok(parent), crit(new U
                       {"or_dato", "Ordredato", 80, "dd.mm.yyyy"},
                       {"or_fakturadato", "Fakturadato", 85, "dd.mm.yyyy"},
                       {"or_bilregnr", "Reg.nr.", 75},
-                      {"ku_navn", "Navn", 170},
-                      {"PostnrOgSted", "Postnr./Sted", 130},
+                      {"ku_navn", "Navn", 160},
+                      {"PostnrOgSted", "Postnr./Sted", 120},
                       {"or_kunderef", "Kundens ref.", 100},
                       {"or_sum_inkl_mva", "Sum inkl. mva", 100, ",0.00"},
-                      {"Lager", "Lager", 110},
+                      {"Lager", "Lager", 135},
                       {"ra_navn", "Avdeling", 90},
                       {"Avtaledato", "Avtale", 160}});
 
