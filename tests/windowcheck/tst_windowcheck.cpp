@@ -500,6 +500,8 @@ private Q_SLOTS:
         grid->setGeometry(10, 100, 380, 190);
         QStandardItemModel model(1, 2);
         model.setHorizontalHeaderLabels({QStringLiteral("ku_navn"), QStringLiteral("Navn")});
+        model.setItem(0, 1, new QStandardItem);
+        model.item(0, 1)->setData(49.685534591194966, Qt::EditRole);
         grid->setModel(&model);
         w.show();
         QCoreApplication::processEvents();
@@ -509,7 +511,10 @@ private Q_SLOTS:
         QVERIFY2(faults.contains(QStringLiteral("probe/edA and probe/edB overlap")),
                  qPrintable(faults));
         QVERIFY2(faults.contains(QStringLiteral("raw name \"ku_navn\"")), qPrintable(faults));
-        QVERIFY2(!faults.contains(QStringLiteral("\"Navn\"")), qPrintable(faults));
+        QVERIFY2(faults.contains(QStringLiteral("\"49.685534591194966\" in column \"Navn\" is not "
+                                                "formatted")),
+                 qPrintable(faults));
+        QVERIFY2(!faults.contains(QStringLiteral("raw name \"Navn\"")), qPrintable(faults));
 
         // Laid out with room, the same widgets pass.
         QWidget ok;

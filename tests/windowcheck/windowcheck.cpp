@@ -374,6 +374,7 @@ private:
         // Numbers and dates must be read whole; free text may run out of its column.
         static const QRegularExpression figure(
             QStringLiteral("^[-+\u2212]?[0-9][0-9 .,:/\u00a0\u202f-]*%?$"));
+        static const QRegularExpression rawDecimals(QStringLiteral("[.,][0-9]{5,}$"));
         auto *table = static_cast<QTableView *>(view);
         const QFontMetrics fm = table->fontMetrics();
         const int pad = 2 * (pm(table, QStyle::PM_FocusFrameHMargin) + 1);
@@ -382,7 +383,18 @@ private:
             if (table->isColumnHidden(c) || table->columnWidth(c) == 0)
                 continue;
             for (int r = 0; r < rows; ++r) {
-                const QString text = model->index(r, c).data().toString();
+                const QModelIndex at = model->index(r, c);
+                const QString text = at.data().toString();
+                // An amount or quantity in the shop's format: a decimal comma, no run of
+                // binary digits ("49.685534591194966").
+                const QVariant value = at.data(Qt::EditRole);
+                if (value.typeId() == QMetaType::Double && !text.isEmpty() &&
+                    (text.contains(QLatin1Char('.')) || rawDecimals.match(text).hasMatch())) {
+                    faults << QStringLiteral("%1: value \"%2\" in column \"%3\" is not formatted")
+                                  .arg(pathOf(view), text,
+                                       model->headerData(c, Qt::Horizontal).toString());
+                    break;
+                }
                 if (!figure.match(text).hasMatch())
                     continue;
                 const int needed = fm.horizontalAdvance(text) + pad;
