@@ -251,7 +251,10 @@ const std::vector<WindowCase> &windows()
         {"frmKunde", docked(
                          "actiKunde", [] { return static_cast<QWidget *>(frmKunde); },
                          [](Host &h, QWidget *) { h.km->LocateKunde(QStringLiteral("501")); })},
-        {"frmVare", docked("actiVare", [] { return static_cast<QWidget *>(frmVare); })},
+        {"frmVare",
+         docked(
+             "actiVare", [] { return static_cast<QWidget *>(frmVare); },
+             [](Host &, QWidget *w) { typeAndEnter(w, "edVa_Id_Find", "BREMSEKLOSS"); })},
         {"frmHistorikk", docked(
                              "actiHistorikk", [] { return static_cast<QWidget *>(frmHistorikk); },
                              [](Host &, QWidget *w) { typeAndEnter(w, "edKundenr", "500"); })},
@@ -495,6 +498,9 @@ private Q_SLOTS:
         auto *b = new QLineEdit(&w);
         b->setObjectName(QStringLiteral("edB"));
         b->setGeometry(150, 50, 120, 24);
+        auto *db = new QLineEdit(QStringLiteral("49.685534591194966"), &w);
+        db->setObjectName(QStringLiteral("edDb"));
+        db->setGeometry(280, 10, 110, 24);
         auto *grid = new QTableView(&w);
         grid->setObjectName(QStringLiteral("grdRaw"));
         grid->setGeometry(10, 100, 380, 190);
@@ -511,6 +517,9 @@ private Q_SLOTS:
         QVERIFY2(faults.contains(QStringLiteral("probe/edA and probe/edB overlap")),
                  qPrintable(faults));
         QVERIFY2(faults.contains(QStringLiteral("raw name \"ku_navn\"")), qPrintable(faults));
+        QVERIFY2(
+            faults.contains(QStringLiteral("probe/edDb: \"49.685534591194966\" is not formatted")),
+            qPrintable(faults));
         QVERIFY2(faults.contains(QStringLiteral("\"49.685534591194966\" in column \"Navn\" is not "
                                                 "formatted")),
                  qPrintable(faults));

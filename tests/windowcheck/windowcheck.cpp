@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
@@ -220,8 +221,20 @@ private:
                       .arg(w->height());
     }
 
+    // A figure shown as the machine computed it ("49.685534591194966").
+    void checkFigure(QWidget *w, const QString &text)
+    {
+        static const QRegularExpression raw(QStringLiteral("^-?[0-9]+[.,][0-9]{5,}$"));
+        if (raw.match(text.trimmed()).hasMatch())
+            faults << QStringLiteral("%1: \"%2\" is not formatted").arg(pathOf(w), text);
+    }
+
     void checkText(QWidget *w)
     {
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            checkFigure(e, e->text());
+        else if (auto *l = qobject_cast<QLabel *>(w))
+            checkFigure(l, l->text());
         if (auto *l = qobject_cast<QLabel *>(w))
             checkClipped(l, l->pixmap().isNull() ? l->text() : QString());
         else if (auto *b = qobject_cast<QAbstractButton *>(w))
