@@ -31,6 +31,7 @@
 #include "foundation/frmLogin.h"
 #include "foundation/frmSetupWizard.h"
 #include "foundation/frmSqlScript.h"
+#include "mainwindow/SharedDialogs.h"
 #include "mainwindow/frmAnsattkode.h"
 #include "mainwindow/frmAvtaleSok.h"
 #include "mainwindow/frmBestillingSok.h"
@@ -80,6 +81,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -140,6 +142,7 @@ insert into avtalebok (ab_id, ab_an_id, ab_or_id, ab_fra, ab_til, ab_tekst) valu
 
 struct Host
 {
+    testsupport::ScriptedPrompt *prompt = nullptr;
     std::unique_ptr<testsupport::TestDatabase> db;
     std::unique_ptr<TMaindatamodule> dm;
     std::unique_ptr<TOrdreDataModule> om;
@@ -154,8 +157,14 @@ struct Host
 // How a window is opened: it returns the window to check (shown), and what closes it.
 struct Opened
 {
+    Opened() = default;
+    Opened(QWidget *w, std::function<void()> c) : window(w), close(std::move(c)) {}
     QWidget *window = nullptr;
     std::function<void()> close;
+    // A modal dialog the program ran itself was checked while it was up (see viaPrompt).
+    bool checked = false;
+    QStringList faults;
+    QImage picture;
 };
 
 struct WindowCase
@@ -183,6 +192,29 @@ template <typename T> std::function<Opened(Host &)> entity()
         w->resize(h.main->pnlMainDock->size());
         w->show();
         return Opened{w, [w] { delete w; }};
+    };
+}
+
+// A modal dialog as the program runs it (trigger): checked and grabbed while it is up,
+// then cancelled.
+std::function<Opened(Host &)> viaPrompt(const char *dialog, std::function<void()> trigger)
+{
+    return [dialog, trigger](Host &h) {
+        auto seen = std::make_shared<Opened>();
+        h.prompt->onDialog(QString::fromLatin1(dialog), [seen](QDialog &d) {
+            d.show();
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            seen->checked = true;
+            seen->faults = windowcheck::Faults(&d);
+            seen->picture = d.grab().toImage();
+            d.hide();
+            return int(QDialog::Rejected);
+        });
+        trigger();
+        if (!seen->checked)
+            qFatal("%s was not shown", dialog);
+        return *seen;
     };
 }
 
@@ -266,6 +298,21 @@ const std::vector<WindowCase> &windows()
         {"frmVareSok", search<TfrmVareSok>("edVarenummer", "%")},
         {"frmAnsattkode", dialog<TfrmAnsattkode>()},
         {"frmConfirmDialog", dialog<TfrmConfirmDialog>()},
+        {"frmConfirmDialog_melding",
+         viaPrompt("frmConfirmDialog",
+                   [] {
+                       SharedDialogs::MolvexMessageDlg(
+                           QStringLiteral("Kredittgrense"),
+                           QStringLiteral("Kunden har overskredet kredittgrensen med kr 12 345,00."
+                                          "\nVil du likevel lagre ordren?"),
+                           TMsgDlgType::mtConfirmation);
+                   })},
+        {"PasswordInputBox", viaPrompt("PasswordInputBox",
+                                       [] {
+                                           SharedDialogs::PasswordInputBox(
+                                               QStringLiteral("Passord"),
+                                               QStringLiteral("Oppgi systempassordet:"), QString());
+                                       })},
         {"frmOppgiGrunn", dialog<TfrmOppgiGrunn>()},
         {"frmVelgSkin",
          [](Host &h) {
@@ -362,6 +409,7 @@ private Q_SLOTS:
         env = std::make_unique<testsupport::TestEnvironment>();
         QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
         prompt = std::make_unique<testsupport::ScriptedPrompt>();
+        host.prompt = prompt.get();
         launcher = std::make_unique<testsupport::RecordingLauncher>();
         const QSize size = screenSize();
         QCOMPARE(QGuiApplication::primaryScreen()->size(), size);
@@ -421,6 +469,15 @@ private Q_SLOTS:
         QFETCH(int, index);
         const WindowCase &c = windows()[size_t(index)];
         Opened o = c.open(host);
+        const QString name = QString::fromLatin1(c.name);
+        if (o.checked) {
+            QVERIFY(o.picture.save(out.filePath(name + QStringLiteral(".png"))));
+            for (const QString &f : std::as_const(o.faults))
+                qWarning().noquote() << f;
+            QVERIFY2(o.faults.isEmpty(),
+                     qPrintable(QStringLiteral("%1 faults (listed above)").arg(o.faults.size())));
+            return;
+        }
         QVERIFY(o.window);
         QVERIFY(o.window->isVisible());
         // Let layouts, delayed maximising and fitted columns settle.
@@ -430,7 +487,6 @@ private Q_SLOTS:
             QTest::qWait(20);
         };
         settle();
-        const QString name = QString::fromLatin1(c.name);
         QStringList faults = windowcheck::Faults(o.window);
         QVERIFY(o.window->grab().toImage().save(out.filePath(name + QStringLiteral(".png"))));
         // Every page of every tab: each one is a window of its own to the clerk.
