@@ -12,6 +12,7 @@
 #include "platform/launcher.h"
 #include "platform/prompt.h"
 #include "platform/xlsx.h"
+#include "platform/clock.h"
 
 #include <QCalendarWidget>
 #include <QCoreApplication>
@@ -303,8 +304,8 @@ bool TfrmKundeliste::eventFilter(QObject *watched, QEvent *event)
         const bool blank = e->date() == e->minimumDate();
         if (event->type() == QEvent::MouseButtonPress && blank && e->calendarWidget())
             // A blank box opens its calendar on this month, not on the earliest date.
-            e->calendarWidget()->setCurrentPage(QDate::currentDate().year(),
-                                                QDate::currentDate().month());
+            e->calendarWidget()->setCurrentPage(platform::ShopClock::today().year(),
+                                                platform::ShopClock::today().month());
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {

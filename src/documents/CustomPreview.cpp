@@ -12,6 +12,7 @@
 #include "platform/report/report.h"
 #include "platform/xlsx.h"
 #include "ui_frmCustomPreview.h"
+#include "platform/shoplocale.h"
 
 #include <QDir>
 #include <QFile>
@@ -245,7 +246,7 @@ void TfrmCustomPreview::btnSaveClick()
 {
     try {
         const QString f =
-            QFileDialog::getSaveFileName(this, QStringLiteral("Lagre rapport"), QString(),
+            QFileDialog::getSaveFileName(this, QStringLiteral("Lagre rapport"), platform::dialogStartFolder(),
                                          QStringLiteral("Molvex rapport (*.mvr);;PDF-fil (*.pdf)"));
         if (!f.isEmpty())
             SaveTo(f);
@@ -258,7 +259,7 @@ void TfrmCustomPreview::btnOpenClick()
 {
     try {
         const QString f =
-            QFileDialog::getOpenFileName(this, QStringLiteral("Åpne rapport"), QString(),
+            QFileDialog::getOpenFileName(this, QStringLiteral("Åpne rapport"), platform::dialogStartFolder(),
                                          QStringLiteral("Molvex rapport (*.mvr)"));
         if (!f.isEmpty())
             OpenFrom(f);
@@ -271,7 +272,8 @@ void TfrmCustomPreview::btnPdfClick()
 {
     try {
         const QString f = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Lagre som PDF"), QString(), QStringLiteral("PDF-fil (*.pdf)"));
+            this, QStringLiteral("Lagre som PDF"), platform::dialogStartFolder(),
+            QStringLiteral("PDF-fil (*.pdf)"));
         if (!f.isEmpty())
             ExportPdf(f);
     } catch (const platform::Error &e) {

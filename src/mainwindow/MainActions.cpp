@@ -19,6 +19,7 @@
 #include "platform/prompt.h"
 #include "platform/registry.h"
 #include "ui_frmMain.h"
+#include "platform/clock.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -740,7 +741,7 @@ void TfrmMain::Dagsoppgjr1Click()
 
 void TfrmMain::btnOmsPrDagClick()
 {
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString today = platform::ShopClock::today().toString(QStringLiteral("yyyy-MM-dd"));
     QString entered = today;
     // Cancelling goes on with the default date.
     if (!platform::prompts().inputText(QStringLiteral("Dato"),

@@ -10,6 +10,7 @@
 #include "platform/pause.h"
 #include "platform/prompt.h"
 #include "workshop/frmMeldinger.h"
+#include "platform/clock.h"
 
 #include <QApplication>
 #include <QColor>
@@ -286,7 +287,7 @@ MainTimersClock::~MainTimersClock() = default;
 
 QDateTime MainTimersClock::now() const
 {
-    return QDateTime::currentDateTime();
+    return platform::ShopClock::now();
 }
 
 qint64 MainTimersClock::tickCount() const

@@ -25,6 +25,7 @@
 #include "purchasing/BestillingDataModule.h"
 #include "purchasing/LeverandorDataModule.h"
 #include "ui_frmMain.h"
+#include "platform/clock.h"
 
 #include <QApplication>
 #include <QDate>
@@ -244,7 +245,7 @@ void TfrmMain::FormShow()
     SetModuleOptions();
 
     if (auto *clock = findChild<QLabel *>(QStringLiteral("dxbbClock")))
-        clock->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
+        clock->setText(platform::ShopClock::time().toString(QStringLiteral("hh:mm")));
     QCoreApplication::processEvents();
 
     QAction *velgBil = StandardInstalled ? action(QStringLiteral("actiVelgRomes"))
@@ -528,7 +529,7 @@ void TfrmMain::InitierOppstart()
         makeFolder(VismaFilePath);
     }
     DokPath = ProgramPath + QStringLiteral("Dokumenter/") +
-              QString::number(QDate::currentDate().year()) + QLatin1Char('/');
+              QString::number(platform::ShopClock::today().year()) + QLatin1Char('/');
     makeFolder(DokPath);
     DokHotellPath = ProgramPath + QStringLiteral("Dekkhotell/");
     makeFolder(DokHotellPath);

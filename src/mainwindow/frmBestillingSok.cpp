@@ -7,6 +7,7 @@
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/clock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,7 +69,7 @@ TfrmBestillingSok::TfrmBestillingSok(QWidget *parent)
     qryFind->afterOpen = [this](platform::Dataset &) { showCurrentOrder(); };
     qryFind->afterClose = [this](platform::Dataset &) { qryBetillingslinjer->close(); };
 
-    crit->deLevering->setDate(QDate::currentDate());
+    crit->deLevering->setDate(platform::ShopClock::today());
 }
 
 TfrmBestillingSok::~TfrmBestillingSok()

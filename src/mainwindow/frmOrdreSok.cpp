@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
+#include "platform/clock.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -169,8 +170,8 @@ TfrmOrdreSok::TfrmOrdreSok(QWidget *parent) : TfrmGenericSok(parent), crit(new U
     connect(crit->cbFakturadato, &QCheckBox::toggled, this,
             [this](bool on) { crit->cbIkkeFakturert->setChecked(!on); });
 
-    crit->deOrdreDato->setDate(QDate::currentDate());
-    crit->deFakturadato->setDate(QDate::currentDate());
+    crit->deOrdreDato->setDate(platform::ShopClock::today());
+    crit->deFakturadato->setDate(platform::ShopClock::today());
     crit->cbHuskSiste->setChecked(
         registry().boolOr(RegistryKey(), QStringLiteral("cbHuskSiste"), false));
     if (crit->cbHuskSiste->isChecked())
@@ -256,7 +257,7 @@ void TfrmOrdreSok::PrepareSql()
     if (!tilbudnr.isEmpty())
         add(QStringLiteral("or_id = :tilbudnr"), QStringLiteral("tilbudnr"),
             number(tilbudnr, QStringLiteral("Tilbudnr.")));
-    const QDate today = QDate::currentDate();
+    const QDate today = platform::ShopClock::today();
     if (crit->cbAvtaleIDag->isChecked()) {
         cond +=
             QStringLiteral(" AND EXISTS (SELECT 1 FROM avtalebok WHERE ab_or_id = or_id"

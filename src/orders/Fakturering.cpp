@@ -11,6 +11,7 @@
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/clock.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -498,7 +499,7 @@ void TFakturering::nyFalckRad(Dataset &ds)
         return ds.fieldByName(QString::fromLatin1(name));
     };
     f("FALCK_OR_ID").setValue(hode.fieldByName(QStringLiteral("OR_ID")).value());
-    f("FALCK_DATO_OPPRETTET").setValue(QDateTime::currentDateTime());
+    f("FALCK_DATO_OPPRETTET").setValue(platform::ShopClock::now());
     f("FALCK_STATUS").setValue(0);
     f("Falck_Partner").setValue(QStringLiteral("SjekkPunkt"));
     f("Falck_RegistrationNumber").setValue(hode.fieldByName(QStringLiteral("OR_BILREGNR")).value());
@@ -709,6 +710,9 @@ void TFakturering::UpdateInvoiceData(const QString &JobName)
     if (!ran)
         return;
     hode.refreshRecord();
+    // Invoicing moved the stock: the lines show what is left now.
+    if (Query &linjer = *m_om.qryOrdrelinje; linjer.isActive() && !linjer.isEditing())
+        linjer.refresh();
     if (!already && !innstilling("IN_DIGITAL_SERVICE_URL").toString().trimmed().isEmpty() &&
         !innstilling("IN_DIGITAL_SERVICE_VAT").toString().trimmed().isEmpty() &&
         !innstilling("IN_DIGITAL_SERVICE_ID").toString().trimmed().isEmpty() &&

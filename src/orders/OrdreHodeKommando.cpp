@@ -10,6 +10,7 @@
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/clock.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -349,7 +350,7 @@ QStringList TOrdreHodeKommando::AlleAvtaler()
 QDate TOrdreHodeKommando::AvtaleDato(const QString &caption)
 {
     const QDate d = QDate::fromString(caption.left(10), L("dd.MM.yyyy"));
-    return d.isValid() ? d : QDate::currentDate();
+    return d.isValid() ? d : platform::ShopClock::today();
 }
 
 QDate TOrdreHodeKommando::AvtaleValgt(const QString &caption)

@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/pause.h"
 #include "platform/report/report.h"
+#include "platform/clock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -343,7 +344,7 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
             } else {
                 const bool avrunding = innstilling("IN_OREAVRUNDING");
                 m_om.PostPaymentGeneral(
-                    QDateTime::currentDateTime().toString(S("yyyy-MM-dd hh:mm:ss")),
+                    platform::ShopClock::now().toString(S("yyyy-MM-dd hh:mm:ss")),
                     h("OR_ID").asInteger(), finansiert ? 120 : 1, avrunding);
             }
             fakt.UpdateInvoiceData(JobName);

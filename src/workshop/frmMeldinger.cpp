@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "ui_frmMeldinger.h"
+#include "platform/clock.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -90,7 +91,7 @@ void TfrmMeldinger::btnSendClick()
         {{QStringLiteral("id"), m_bskId},
          {QStringLiteral("fra"), Avsender()},
          {QStringLiteral("til"), Mottaker()},
-         {QStringLiteral("sendt"), QDateTime::currentDateTime()},
+         {QStringLiteral("sendt"), platform::ShopClock::now()},
          {QStringLiteral("melding"), text}});
     accept();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/data/field.h"
 #include "platform/errors.h"
+#include "platform/clock.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -418,9 +419,9 @@ QVariant call(const Expression::Node &n, const ExpressionContext &ctx)
         return QVariant();
     }
     if (f == "DATE")
-        return QDate::currentDate();
+        return platform::ShopClock::today();
     if (f == "NOW")
-        return QDateTime::currentDateTime();
+        return platform::ShopClock::now();
     return QVariant();
 }
 
