@@ -132,6 +132,7 @@ bool LoggInnOgStartHovedvindu(const QStringList &arguments)
 
 int MolvexMain(int argc, char **argv)
 {
+    platform::pinSystemLocale();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QString::fromLatin1(Registry::Organisation));
     QApplication::setApplicationName(QString::fromLatin1(Registry::Application));

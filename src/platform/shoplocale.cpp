@@ -15,6 +15,19 @@ QLocale shopLocale()
     return QLocale(QLocale::NorwegianBokmal, QLocale::Norway);
 }
 
+void pinSystemLocale()
+{
+    const char *name = "LC_ALL";
+    const bool had = qEnvironmentVariableIsSet(name);
+    const QByteArray machine = qgetenv(name);
+    qputenv(name, QByteArrayLiteral("nb_NO.UTF-8"));
+    (void)QLocale::system();
+    if (had)
+        qputenv(name, machine);
+    else
+        qunsetenv(name);
+}
+
 void installShopLocale()
 {
     QLocale::setDefault(shopLocale());

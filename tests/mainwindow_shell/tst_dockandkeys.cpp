@@ -237,19 +237,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("text"); // what the keyboard layout makes of the keys
         QTest::addColumn<QString>("action");
-        QTest::newRow("Ctrl+Y in the order number") << "edordrenr" << "Ctrl+Y" << "actiFaktura";
+        QTest::newRow("Ctrl+Y in the order number")
+            << "edordrenr" << "Ctrl+Y" << "" << "actiFaktura";
         QTest::newRow("Ctrl+Y in the customer ref.")
-            << "dbedOR_KUNDEREF" << "Ctrl+Y" << "actiFaktura";
-        QTest::newRow("Ctrl+Alt+E in the km field") << "dbeKm" << "Ctrl+Alt+E" << "actiEffektuer";
-        QTest::newRow("Ctrl+Y in the order text") << "dbmTekstOrdre" << "Ctrl+Y" << "actiFaktura";
-        QTest::newRow("Ctrl+Alt+E in the order text")
-            << "dbmTekstOrdre" << "Ctrl+Alt+E" << "actiEffektuer";
+            << "dbedOR_KUNDEREF" << "Ctrl+Y" << "" << "actiFaktura";
+        QTest::newRow("Ctrl+Alt+E in the km field")
+            << "dbeKm" << "Ctrl+Alt+E" << "" << "actiEffektuer";
+        // On a Norwegian keyboard Ctrl+Alt is AltGr, and AltGr+E types the euro sign.
+        QTest::newRow("Ctrl+Alt+E as AltGr+E in the km field")
+            << "dbeKm" << "Ctrl+Alt+E" << "€" << "actiEffektuer";
+        QTest::newRow("Ctrl+Y in the order text")
+            << "dbmTekstOrdre" << "Ctrl+Y" << "" << "actiFaktura";
+        QTest::newRow("Ctrl+Alt+E as AltGr+E in the order text")
+            << "dbmTekstOrdre" << "Ctrl+Alt+E" << "€" << "actiEffektuer";
     }
     void mainKeysFromTextFields()
     {
         QFETCH(QString, field);
         QFETCH(QString, keys);
+        QFETCH(QString, text);
         QFETCH(QString, action);
         Fixture fx;
         TfrmOrdre &w = fx.ordre(1);
@@ -257,9 +265,21 @@ private Q_SLOTS:
         auto *f = w.findChild<QWidget *>(field);
         QVERIFY(f);
         f->setFocus();
+        const auto textOf = [f] {
+            if (auto *e = qobject_cast<QLineEdit *>(f))
+                return e->text();
+            return qobject_cast<QPlainTextEdit *>(f)->toPlainText();
+        };
+        const QString before = textOf();
         const QKeySequence seq(keys, QKeySequence::PortableText);
-        QTest::keySequence(f, seq);
+        if (text.isEmpty()) {
+            QTest::keySequence(f, seq);
+        } else {
+            const QKeyCombination c = seq[0];
+            QTest::sendKeyEvent(QTest::Click, f, c.key(), text, c.keyboardModifiers());
+        }
         QCOMPARE(spy->count(), 1);
+        QCOMPARE(textOf(), before);
     }
 
     void editorsKeepTheirOwnKeys_data()

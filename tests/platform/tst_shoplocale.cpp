@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
@@ -79,6 +80,15 @@ private Q_SLOTS:
                  expected);
     }
 
+    void systemLocaleIsTheShopsAndTheMachineKeepsItsOwn()
+    {
+        QCOMPARE(QLocale::system().name(), QStringLiteral("nb_NO"));
+        QCOMPARE(QLocale::system().toString(QDate(2026, 12, 17), QLocale::ShortFormat),
+                 QStringLiteral("17.12.2026"));
+        // The environment the shop's programs are started with is the machine's.
+        QCOMPARE(qgetenv("LC_ALL"), QByteArrayLiteral("C.UTF-8"));
+    }
+
     void fileDialogSpeaksBokmaal()
     {
         QFileDialog dlg(nullptr, QStringLiteral("Åpne rapport"), platform::dialogStartFolder());
@@ -95,6 +105,17 @@ private Q_SLOTS:
         QVERIFY2(texts.contains(QStringLiteral("Søk i:")), qPrintable(texts.join(u'|')));
         QCOMPARE(QDir(dlg.directory()).canonicalPath(),
                  QDir(platform::installationFolder()).canonicalPath());
+        // A folder's kind and date in the list are Norwegian too.
+        QDir(platform::installationFolder()).mkpath(QStringLiteral("Rapport"));
+        auto *model = dlg.findChild<QFileSystemModel *>();
+        QVERIFY(model);
+        const QModelIndex folder =
+            model->index(platform::installationFolder() + QStringLiteral("/Rapport"));
+        QTRY_COMPARE(model->data(folder.siblingAtColumn(2)).toString(), QStringLiteral("Mappe"));
+        const QString date = model->data(folder.siblingAtColumn(3)).toString();
+        QVERIFY2(date.startsWith(platform::shopLocale().toString(QDate::currentDate(),
+                                                                 QStringLiteral("dd.MM.yyyy"))),
+                 qPrintable(date));
     }
 
     void printPreviewSpeaksBokmaal()
@@ -121,5 +142,12 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_ShopLocale)
+int main(int argc, char **argv)
+{
+    // As the program starts: the system locale is pinned before the application exists.
+    platform::pinSystemLocale();
+    QApplication app(argc, argv);
+    tst_ShopLocale t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_shoplocale.moc"
