@@ -118,6 +118,36 @@ private Q_SLOTS:
         QVERIFY(!model.canFetchMore(QModelIndex()));
     }
 
+    // A grid closed before its reader has read every row: the reader's statement is
+    // freed on its own session (the driver otherwise logs "Unable to free statement:
+    // connection pointer is NULL"), and the reader opens again.
+    void closingAGridPartWayFreesItsStatement()
+    {
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &m) { warnings << m; });
+        {
+            testsupport::TestDatabase db;
+            Query q(&db.connection());
+            q.setSql(QStringLiteral("select g as id from generate_series(1, :n) g"));
+            q.setParam(QStringLiteral("n"), 200000);
+            q.setFetchOnDemand(true, 100);
+            for (int round = 0; round < 3; ++round) {
+                q.open();
+                QCOMPARE(q.recordCount(), 100);
+                q.close();
+            }
+            q.open();
+            q.last();
+            QCOMPARE(q.recordCount(), 200000);
+            q.close();
+        }
+        qInstallMessageHandler(previous);
+        QVERIFY2(warnings.filter(QStringLiteral("Unable to free statement")).isEmpty(),
+                 qPrintable(warnings.join(u'\n')));
+    }
+
     void bindersTieControlsToFields()
     {
         MemoryTable m;
