@@ -3,11 +3,11 @@
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/frmMain.h"
+#include "platform/clock.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
-#include "platform/clock.h"
 
 #include <QSqlQuery>
 

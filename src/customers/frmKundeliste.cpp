@@ -6,13 +6,13 @@
 #include "articles/frmVareSok.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/frmMain.h"
+#include "platform/clock.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/launcher.h"
 #include "platform/prompt.h"
 #include "platform/xlsx.h"
-#include "platform/clock.h"
 
 #include <QCalendarWidget>
 #include <QCoreApplication>

@@ -69,13 +69,13 @@ QStringList binNames(const QString &printer, QList<int> *binNumbers)
     if (out.isEmpty()) {
         // The standard trays in the shop's language, as a Norwegian printer driver names
         // them; the index is the tray, as with the designed list.
-        out = {QStringLiteral("Første"),       QStringLiteral("Øvre"),
-               QStringLiteral("Nedre"),        QStringLiteral("Midtre"),
-               QStringLiteral("Manuell"),      QStringLiteral("Konvolutt"),
+        out = {QStringLiteral("Første"),        QStringLiteral("Øvre"),
+               QStringLiteral("Nedre"),         QStringLiteral("Midtre"),
+               QStringLiteral("Manuell"),       QStringLiteral("Konvolutt"),
                QStringLiteral("Konv. manuell"), QStringLiteral("Automatisk"),
-               QStringLiteral("Traktor"),      QStringLiteral("Lite format"),
-               QStringLiteral("Stort format"), QStringLiteral("Stor kapasitet"),
-               QStringLiteral("Kassett"),      QStringLiteral("Siste")};
+               QStringLiteral("Traktor"),       QStringLiteral("Lite format"),
+               QStringLiteral("Stort format"),  QStringLiteral("Stor kapasitet"),
+               QStringLiteral("Kassett"),       QStringLiteral("Siste")};
         for (int i = 0; i < out.size(); ++i)
             codes << i;
     }

@@ -3,10 +3,10 @@
 #include "Credentials.h"
 #include "Maindatamodule.h"
 
+#include "platform/clock.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
-#include "platform/clock.h"
 
 #include <QDate>
 #include <QLocale>

@@ -162,8 +162,7 @@ void SettVisningsformater(QObject &module, const QString &sFloatFormat, const QS
                 // given, so a computed ratio never shows as a raw double.
                 if (!sFloatFormat.isEmpty() || f.displayFormat().isEmpty())
                     f.setDisplayFormat(sFloatFormat);
-            }
-            else if (type == QMetaType::QDateTime)
+            } else if (type == QMetaType::QDateTime)
                 f.setDisplayFormat(sDateFormat);
         }
     }

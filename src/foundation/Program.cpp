@@ -1,8 +1,8 @@
 #include "Program.h"
 
 #include "CreateDatamodule.h"
-#include "Maindatamodule.h"
 #include "IconHint.h"
+#include "Maindatamodule.h"
 #include "frmLogin.h"
 #include "mainwindow/frmMain.h"
 #include "platform/prompt.h"

@@ -3,12 +3,12 @@
 
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstillPrivate.h"
+#include "platform/clock.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "ui_frmInnstill.h"
-#include "platform/clock.h"
 
 #include <QCheckBox>
 #include <QComboBox>

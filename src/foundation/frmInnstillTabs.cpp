@@ -10,15 +10,15 @@
 #include "foundation/frmInnstillPrivate.h"
 #include "mainwindow/frmKundeSok.h"
 #include "mainwindow/frmMain.h"
+#include "platform/clock.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/installation.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
+#include "platform/shoplocale.h"
 #include "platform/widgets/databinders.h"
 #include "ui_frmInnstill.h"
-#include "platform/clock.h"
-#include "platform/shoplocale.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -703,8 +703,7 @@ void TfrmInnstill::buildSpecialControls()
         });
         connect(pick, &QToolButton::clicked, this, [this, folder] {
             guarded([&] {
-                const QString file =
-                    QFileDialog::getOpenFileName(
+                const QString file = QFileDialog::getOpenFileName(
                     this, QString(), platform::dialogStartFolder(d->kasseskuffMappe));
                 if (file.isEmpty())
                     return;
@@ -1057,8 +1056,8 @@ void TfrmInnstill::VelgForFelt(const QString &column)
     } else if (column == QLatin1String("IN_BILDESTI")) {
         editRow();
         const QString start = frmMain ? frmMain->ImagePath() : BildestiFraSkjema();
-        const QString dir = QFileDialog::getExistingDirectory(
-            this, QString(), platform::dialogStartFolder(start));
+        const QString dir =
+            QFileDialog::getExistingDirectory(this, QString(), platform::dialogStartFolder(start));
         if (dir.isEmpty())
             return;
         if (auto *e = findChild<QLineEdit *>(QStringLiteral("edIN_BILDESTI")))
@@ -1078,10 +1077,10 @@ void TfrmInnstill::VelgForFelt(const QString &column)
         t->post();
     } else {
         // The hand-terminal file: its folder and its name, each in its own column.
-        const QString file = QFileDialog::getOpenFileName(
-            this, QString(),
-            QDir(platform::dialogStartFolder(d->terminalMappe))
-                .filePath(QStringLiteral("datafraterminal.txt")));
+        const QString file =
+            QFileDialog::getOpenFileName(this, QString(),
+                                         QDir(platform::dialogStartFolder(d->terminalMappe))
+                                             .filePath(QStringLiteral("datafraterminal.txt")));
         if (file.isEmpty())
             return;
         const QFileInfo info(file);

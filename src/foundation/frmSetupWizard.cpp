@@ -10,9 +10,9 @@
 #include "platform/localserver.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
+#include "platform/shoplocale.h"
 #include "platform/zip.h"
 #include "ui_frmSetupWizard.h"
-#include "platform/shoplocale.h"
 
 #include <QCloseEvent>
 #include <QDir>

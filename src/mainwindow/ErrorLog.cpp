@@ -2,9 +2,9 @@
 
 #include "foundation/Maindatamodule.h"
 #include "frmMain.h"
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/installation.h"
-#include "platform/clock.h"
 
 #include <QFile>
 #include <QMutex>

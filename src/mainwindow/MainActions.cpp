@@ -8,9 +8,10 @@
 #include "frmMain.h"
 #include "frmVelgSkin.h"
 #include "orders/Formular.h"
-#include "orders/OrdreDataModule.h"
 #include "orders/HistorikkAction.h"
+#include "orders/OrdreDataModule.h"
 #include "orders/frmOrdre.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/dataset.h"
 #include "platform/data/query.h"
@@ -19,7 +20,6 @@
 #include "platform/prompt.h"
 #include "platform/registry.h"
 #include "ui_frmMain.h"
-#include "platform/clock.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>

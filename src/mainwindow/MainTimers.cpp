@@ -5,12 +5,12 @@
 #include "frmAnsattkode.h"
 #include "frmConfirmDialog.h"
 #include "frmMain.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/pause.h"
 #include "platform/prompt.h"
 #include "workshop/frmMeldinger.h"
-#include "platform/clock.h"
 
 #include <QApplication>
 #include <QColor>

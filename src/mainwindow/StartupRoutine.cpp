@@ -3,18 +3,19 @@
 #include "StartupRoutine.h"
 
 #include "articles/VareDatamodule.h"
-#include "documents/StandardForms.h"
 #include "customers/KundeDataModule.h"
+#include "documents/StandardForms.h"
 #include "foundation/Maindatamodule.h"
-#include "foundation/SecretFieldBinder.h"
-#include "orders/OrdreFakturaAksjoner.h"
 #include "foundation/Misc.h"
+#include "foundation/SecretFieldBinder.h"
 #include "foundation/frmLogin.h"
 #include "frmMain.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/ErrorLog.h"
 #include "orders/OrdreDataModule.h"
+#include "orders/OrdreFakturaAksjoner.h"
 #include "payments/frmOrdrebetaling.h"
+#include "platform/clock.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
@@ -25,7 +26,6 @@
 #include "purchasing/BestillingDataModule.h"
 #include "purchasing/LeverandorDataModule.h"
 #include "ui_frmMain.h"
-#include "platform/clock.h"
 
 #include <QApplication>
 #include <QDate>

@@ -1,9 +1,9 @@
 #include "frmAvtaleSok.h"
 #include "ui_frmAvtaleSok.h"
 
+#include "platform/clock.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
-#include "platform/clock.h"
 
 #include <QCheckBox>
 #include <QColor>

@@ -2,12 +2,12 @@
 #include "ui_frmBestillingSok.h"
 
 #include "frmMain.h"
+#include "platform/clock.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
-#include "platform/clock.h"
 
 #include <QCheckBox>
 #include <QComboBox>

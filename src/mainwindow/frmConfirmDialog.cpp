@@ -1,8 +1,8 @@
 #include "frmConfirmDialog.h"
 
+#include "platform/clock.h"
 #include "platform/prompt.h"
 #include "ui_frmConfirmDialog.h"
-#include "platform/clock.h"
 
 #include <QApplication>
 #include <QFontMetrics>

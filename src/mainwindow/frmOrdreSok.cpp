@@ -2,13 +2,13 @@
 #include "ui_frmOrdreSok.h"
 
 #include "frmMain.h"
+#include "platform/clock.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
-#include "platform/clock.h"
 
 #include <QCheckBox>
 #include <QColor>

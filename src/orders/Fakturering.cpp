@@ -6,12 +6,12 @@
 #include "frmOrdre.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/frmMain.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
-#include "platform/clock.h"
 
 #include <QAction>
 #include <QCheckBox>

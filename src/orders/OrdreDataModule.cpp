@@ -3,13 +3,13 @@
 #include "OrdreHode.h"
 
 #include "foundation/Maindatamodule.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/memorytable.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
-#include "platform/clock.h"
 
 #include <QDate>
 #include <QDateTime>

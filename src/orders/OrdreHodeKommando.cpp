@@ -5,12 +5,12 @@
 #include "frmHistorikk.h"
 #include "frmMotorvogn.h"
 #include "mainwindow/frmMain.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
-#include "platform/clock.h"
 
 #include <QAction>
 #include <QCheckBox>

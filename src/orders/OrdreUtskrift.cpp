@@ -8,6 +8,7 @@
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/frmMain.h"
 #include "payments/frmOrdrebetaling.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -16,7 +17,6 @@
 #include "platform/errors.h"
 #include "platform/pause.h"
 #include "platform/report/report.h"
-#include "platform/clock.h"
 
 #include <QCheckBox>
 #include <QComboBox>

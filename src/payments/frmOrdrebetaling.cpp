@@ -4,6 +4,7 @@
 #include "mainwindow/Conversions.h"
 #include "mainwindow/frmMain.h"
 #include "orders/OrdreDataModule.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/memorytable.h"
@@ -12,7 +13,6 @@
 #include "platform/pause.h"
 #include "platform/prompt.h"
 #include "ui_frmOrdrebetaling.h"
-#include "platform/clock.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -672,10 +672,10 @@ bool TfrmOrdrebetaling::BetalMedVipps()
         return false;
 
     const bool refusjon = vipps < 0;
-    const QString referanse = refusjon
-                                  ? o.h("OR_REKVNR").asString()
-                                  : o.h("OR_ORDRENUMMER").asString() + QStringLiteral("T") +
-                                        platform::ShopClock::time().toString(QStringLiteral("hhmmss"));
+    const QString referanse =
+        refusjon ? o.h("OR_REKVNR").asString()
+                 : o.h("OR_ORDRENUMMER").asString() + QStringLiteral("T") +
+                       platform::ShopClock::time().toString(QStringLiteral("hhmmss"));
     QString telefon;
     if (const QString sms = o.h("OR_SMS").asString(); !sms.isEmpty())
         telefon = utenBlanke(sms);

@@ -79,14 +79,14 @@ void Connection::cancelRunning()
         return;
     QSqlDatabase db = database();
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 &&
-                              qstrcmp(handle.typeName(), "pg_conn*") != 0))
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
         return;
     PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
     if (!conn || PQtransactionStatus(conn) != PQTRANS_ACTIVE)
         return;
     const std::unique_ptr<PGcancel, decltype(&PQfreeCancel)> cancel(PQgetCancel(conn),
-                                                                      &PQfreeCancel);
+                                                                    &PQfreeCancel);
     char error[256];
     if (cancel)
         PQcancel(cancel.get(), error, sizeof error);

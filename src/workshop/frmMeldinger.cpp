@@ -2,11 +2,11 @@
 
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/frmMain.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "ui_frmMeldinger.h"
-#include "platform/clock.h"
 
 #include <QComboBox>
 #include <QDateTime>

@@ -1,17 +1,17 @@
-#include "mainwindowhost.h"
-#include "quiethost.h"
 #include "articles/VareDatamodule.h"
 #include "articles/frmVare.h"
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindowhost.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/frmHistorikk.h"
 #include "orders/frmOrdre.h"
 #include "orders/frmOrdrekunde.h"
 #include "platform/data/query.h"
 #include "platform/shoplocale.h"
+#include "quiethost.h"
 #include "recordinglauncher.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
@@ -145,9 +145,9 @@ class tst_DockAndKeys : public QObject
         double seeThrough() const
         {
             TfrmGeneric *w = front();
-            const QImage dock =
-                main->pnlMainDock->grab(w->geometry()).toImage().convertToFormat(
-                    QImage::Format_RGB32);
+            const QImage dock = main->pnlMainDock->grab(w->geometry())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_RGB32);
             const QImage alone = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
             if (dock.size() != alone.size())
                 return 1.0;
@@ -190,8 +190,8 @@ private Q_SLOTS:
     {
         Fixture fx;
         QDir().mkpath(QStringLiteral("shots"));
-        const char *road[] = {"actiKunde", "actiVare", "actiOrdre", "actiHistorikk", "actiKunde",
-                              "actiOrdre"};
+        const char *road[] = {"actiKunde",     "actiVare",  "actiOrdre",
+                              "actiHistorikk", "actiKunde", "actiOrdre"};
         for (const char *a : road) {
             TfrmGeneric *w = fx.open(a);
             QVERIFY2(w, a);
@@ -216,9 +216,9 @@ private Q_SLOTS:
         }
         // The windows behind kept their place and their state.
         QVERIFY(frmKunde && frmVare && frmOrdre && frmHistorikk);
-        for (TfrmGeneric *g : {static_cast<TfrmGeneric *>(frmKunde),
-                               static_cast<TfrmGeneric *>(frmVare),
-                               static_cast<TfrmGeneric *>(frmHistorikk)})
+        for (TfrmGeneric *g :
+             {static_cast<TfrmGeneric *>(frmKunde), static_cast<TfrmGeneric *>(frmVare),
+              static_cast<TfrmGeneric *>(frmHistorikk)})
             QCOMPARE(g->parentWidget(), fx.main->pnlMainDock);
         // Closing the front window brings the one shown before it forward.
         fx.open("actiHistorikk");
@@ -239,19 +239,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("text"); // what the keyboard layout makes of the keys
         QTest::addColumn<QString>("action");
-        QTest::newRow("Ctrl+Y in the order number")
-            << "edordrenr" << "Ctrl+Y" << "" << "actiFaktura";
-        QTest::newRow("Ctrl+Y in the customer ref.")
-            << "dbedOR_KUNDEREF" << "Ctrl+Y" << "" << "actiFaktura";
-        QTest::newRow("Ctrl+Alt+E in the km field")
-            << "dbeKm" << "Ctrl+Alt+E" << "" << "actiEffektuer";
+        QTest::newRow("Ctrl+Y in the order number") << "edordrenr"
+                                                    << "Ctrl+Y"
+                                                    << ""
+                                                    << "actiFaktura";
+        QTest::newRow("Ctrl+Y in the customer ref.") << "dbedOR_KUNDEREF"
+                                                     << "Ctrl+Y"
+                                                     << ""
+                                                     << "actiFaktura";
+        QTest::newRow("Ctrl+Alt+E in the km field") << "dbeKm"
+                                                    << "Ctrl+Alt+E"
+                                                    << ""
+                                                    << "actiEffektuer";
         // On a Norwegian keyboard Ctrl+Alt is AltGr, and AltGr+E types the euro sign.
-        QTest::newRow("Ctrl+Alt+E as AltGr+E in the km field")
-            << "dbeKm" << "Ctrl+Alt+E" << "€" << "actiEffektuer";
-        QTest::newRow("Ctrl+Y in the order text")
-            << "dbmTekstOrdre" << "Ctrl+Y" << "" << "actiFaktura";
-        QTest::newRow("Ctrl+Alt+E as AltGr+E in the order text")
-            << "dbmTekstOrdre" << "Ctrl+Alt+E" << "€" << "actiEffektuer";
+        QTest::newRow("Ctrl+Alt+E as AltGr+E in the km field") << "dbeKm"
+                                                               << "Ctrl+Alt+E"
+                                                               << "€"
+                                                               << "actiEffektuer";
+        QTest::newRow("Ctrl+Y in the order text") << "dbmTekstOrdre"
+                                                  << "Ctrl+Y"
+                                                  << ""
+                                                  << "actiFaktura";
+        QTest::newRow("Ctrl+Alt+E as AltGr+E in the order text") << "dbmTekstOrdre"
+                                                                 << "Ctrl+Alt+E"
+                                                                 << "€"
+                                                                 << "actiEffektuer";
     }
     void mainKeysFromTextFields()
     {
@@ -288,9 +300,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("textAfter");
         QTest::addColumn<QString>("clipboardAfter");
-        QTest::newRow("Ctrl+C copies") << "Ctrl+C" << "actiCopy" << "123" << "123";
-        QTest::newRow("Ctrl+X cuts") << "Ctrl+X" << "actiCut" << "" << "123";
-        QTest::newRow("Ctrl+V pastes") << "Ctrl+V" << "actiPaste" << "77" << "77";
+        QTest::newRow("Ctrl+C copies") << "Ctrl+C"
+                                       << "actiCopy"
+                                       << "123"
+                                       << "123";
+        QTest::newRow("Ctrl+X cuts") << "Ctrl+X"
+                                     << "actiCut"
+                                     << ""
+                                     << "123";
+        QTest::newRow("Ctrl+V pastes") << "Ctrl+V"
+                                       << "actiPaste"
+                                       << "77"
+                                       << "77";
     }
     void editorsKeepTheirOwnKeys()
     {

@@ -1,5 +1,5 @@
-#include "platform/shoplocale.h"
 #include "platform/installation.h"
+#include "platform/shoplocale.h"
 #include "testenv.h"
 
 #include <QAction>
@@ -58,17 +58,39 @@ private Q_SLOTS:
         QTest::addColumn<QString>("context");
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("open") << "QFileDialog" << "&Open" << "&Åpne";
-        QTest::newRow("save") << "QFileDialog" << "&Save" << "&Lagre";
-        QTest::newRow("look in") << "QFileDialog" << "Look in:" << "Søk i:";
-        QTest::newRow("file name") << "QFileDialog" << "File &name:" << "Fil&navn:";
-        QTest::newRow("zoom in") << "QPrintPreviewDialog" << "Zoom in" << "Zoom inn";
-        QTest::newRow("first page") << "QPrintPreviewDialog" << "First page" << "Første side";
-        QTest::newRow("cancel") << "QPlatformTheme" << "Cancel" << "Avbryt";
-        QTest::newRow("yes") << "QPlatformTheme" << "&Yes" << "&Ja";
-        QTest::newRow("copies") << "QPrintSettingsOutput" << "Copies:" << "Kopier:";
-        QTest::newRow("portrait") << "QPageSetupWidget" << "Portrait" << "Stående";
-        QTest::newRow("paste") << "QLineEdit" << "&Paste" << "&Lim inn";
+        QTest::newRow("open") << "QFileDialog"
+                              << "&Open"
+                              << "&Åpne";
+        QTest::newRow("save") << "QFileDialog"
+                              << "&Save"
+                              << "&Lagre";
+        QTest::newRow("look in") << "QFileDialog"
+                                 << "Look in:"
+                                 << "Søk i:";
+        QTest::newRow("file name") << "QFileDialog"
+                                   << "File &name:"
+                                   << "Fil&navn:";
+        QTest::newRow("zoom in") << "QPrintPreviewDialog"
+                                 << "Zoom in"
+                                 << "Zoom inn";
+        QTest::newRow("first page") << "QPrintPreviewDialog"
+                                    << "First page"
+                                    << "Første side";
+        QTest::newRow("cancel") << "QPlatformTheme"
+                                << "Cancel"
+                                << "Avbryt";
+        QTest::newRow("yes") << "QPlatformTheme"
+                             << "&Yes"
+                             << "&Ja";
+        QTest::newRow("copies") << "QPrintSettingsOutput"
+                                << "Copies:"
+                                << "Kopier:";
+        QTest::newRow("portrait") << "QPageSetupWidget"
+                                  << "Portrait"
+                                  << "Stående";
+        QTest::newRow("paste") << "QLineEdit"
+                               << "&Paste"
+                               << "&Lim inn";
     }
     void qtTextsAreBokmaal()
     {

@@ -173,8 +173,8 @@ static QVariant columnValue(const QSqlQuery &q, int i)
         return v;
     const QSqlResult *r = q.result();
     const QVariant h = r ? r->handle() : QVariant();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "PGresult*") != 0 &&
-                         qstrcmp(h.typeName(), "pg_result*") != 0))
+    if (!h.isValid() ||
+        (qstrcmp(h.typeName(), "PGresult*") != 0 && qstrcmp(h.typeName(), "pg_result*") != 0))
         return v;
     const PGresult *res = *static_cast<PGresult *const *>(h.constData());
     const int row = q.isForwardOnly() ? 0 : q.at();

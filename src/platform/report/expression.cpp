@@ -1,8 +1,8 @@
 #include "expression.h"
 
+#include "platform/clock.h"
 #include "platform/data/field.h"
 #include "platform/errors.h"
-#include "platform/clock.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,10 +1,10 @@
 #include "report.h"
 
+#include "platform/clock.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
-#include "platform/clock.h"
 
 #include <QDateTime>
 #include <QDir>

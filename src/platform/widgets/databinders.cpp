@@ -250,8 +250,7 @@ protected:
             return day;
         // A date-only editor leaves the stored time of day as it was.
         QTime time = m_edit->time();
-        if (!(m_edit->displayedSections() & QDateTimeEdit::TimeSections_Mask) && f &&
-            !f->isNull())
+        if (!(m_edit->displayedSections() & QDateTimeEdit::TimeSections_Mask) && f && !f->isNull())
             time = f->asDateTime().time();
         // The wall clock as the driver gives it when reading: local spec, same fields.
         return QDateTime(day, time);
