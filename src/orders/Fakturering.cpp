@@ -710,9 +710,18 @@ void TFakturering::UpdateInvoiceData(const QString &JobName)
     if (!ran)
         return;
     hode.refreshRecord();
-    // Invoicing moved the stock: the lines show what is left now.
-    if (Query &linjer = *m_om.qryOrdrelinje; linjer.isActive() && !linjer.isEditing())
-        linjer.refresh();
+    // Invoicing moved the stock: the lines are read again with what is left now, on the
+    // line the user was on.
+    if (Query &linjer = *m_om.qryOrdrelinje; linjer.isActive() && !linjer.isEditing() &&
+                                             !linjer.updatesPending()) {
+        const QVariant olId = linjer.isEmpty()
+                                  ? QVariant()
+                                  : linjer.fieldByName(QStringLiteral("OL_ID")).value();
+        linjer.close();
+        linjer.open();
+        if (olId.isValid())
+            linjer.locate(QStringLiteral("OL_ID"), olId);
+    }
     if (!already && !innstilling("IN_DIGITAL_SERVICE_URL").toString().trimmed().isEmpty() &&
         !innstilling("IN_DIGITAL_SERVICE_VAT").toString().trimmed().isEmpty() &&
         !innstilling("IN_DIGITAL_SERVICE_ID").toString().trimmed().isEmpty() &&
