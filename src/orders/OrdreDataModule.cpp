@@ -637,12 +637,16 @@ void TOrdreDataModule::dsOrdreDataChange(DataSource &, Field *field)
                       : tblOrdre->fieldByName(QStringLiteral("OR_KU_KG_ID")).asInteger();
     Prev_Or_Id = id.asInteger();
     // The main window's status bar follows the order shown.
-    if (m_lagring)
+    if (m_lagring) {
         m_lagring->SetStatusOrdrenr(
             tblOrdre->state() == DatasetState::Insert
                 ? QStringLiteral("Ordre nr.: <Ny>")
                 : QStringLiteral("Ordre nr.: ") +
                       tblOrdre->fieldByName(QStringLiteral("OR_ORDRENUMMER")).asString());
+        const QString bil =
+            tblOrdre->fieldByName(QStringLiteral("OR_BILREGNR")).asString().trimmed();
+        m_lagring->SetStatusBil(bil.isEmpty() ? QStringLiteral("<Ingen bil>") : bil);
+    }
     CalcTotals();
     if (View) {
         View->CurrentOrderChanged();

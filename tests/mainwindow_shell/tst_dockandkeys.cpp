@@ -374,10 +374,18 @@ private Q_SLOTS:
         Fixture fx;
         auto *label = fx.main->findChild<QLabel *>(QStringLiteral("statusbarOrdrenr"));
         QVERIFY(label);
+        auto *bil = fx.main->findChild<QLabel *>(QStringLiteral("barbtnStatusbarCarInfo"));
+        QVERIFY(bil);
         fx.ordre(1);
         QCOMPARE(label->text(), QStringLiteral("Ordre nr.: 1001"));
+        QCOMPARE(bil->text(), QStringLiteral("EK12345"));
         QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 2));
         QCOMPARE(label->text(), QStringLiteral("Ordre nr.: 1002"));
+        QCOMPARE(bil->text(), QStringLiteral("AB98765"));
+        // A new order: no number yet, no car.
+        fx.act("actiNewOrder")->trigger();
+        QCOMPARE(label->text(), QStringLiteral("Ordre nr.: <Ny>"));
+        QCOMPARE(bil->text(), QStringLiteral("<Ingen bil>"));
     }
 
     void dateFieldShowsTheStoredDay()
