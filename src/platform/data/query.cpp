@@ -277,6 +277,11 @@ void Query::addSqlLine(const QString &text)
 
 void Query::setSlot(const QString &name, const QString &sqlText)
 {
+    // The same text again changes nothing: a beforeExecute that fills its slots would
+    // otherwise close the query in the middle of its own refresh.
+    const auto it = m_slots.constFind(name.toLower());
+    if (it != m_slots.constEnd() && *it == sqlText)
+        return;
     if (isActive())
         close();
     m_slots.insert(name.toLower(), sqlText);

@@ -148,6 +148,30 @@ private Q_SLOTS:
                  qPrintable(warnings.join(u'\n')));
     }
 
+    // A query whose beforeExecute fills a slot stays open through a refresh and shows
+    // the rows as they are now.
+    void refreshWithSlotsFilledBeforeExecute()
+    {
+        testsupport::TestDatabase db;
+        Connection &c = db.connection();
+        c.execScript(QStringLiteral("create table t (id int primary key, n int)"));
+        c.execScript(QStringLiteral("insert into t values (1, 12)"));
+        Query q(&c);
+        q.setSql(QStringLiteral("select id, n from t where {{vilkar}}"));
+        q.beforeExecute = [](Query &self) {
+            self.setSlot(QStringLiteral("vilkar"), QStringLiteral("n >= 0"));
+        };
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("n")).asInteger(), 12);
+        c.execScript(QStringLiteral("update t set n = 10"));
+        q.refresh();
+        QVERIFY(q.isActive());
+        QCOMPARE(q.fieldByName(QStringLiteral("n")).asInteger(), 10);
+        // Another text still closes the query, which then opens with it.
+        q.setSlot(QStringLiteral("vilkar"), QStringLiteral("n > 100"));
+        QVERIFY(!q.isActive());
+    }
+
     void bindersTieControlsToFields()
     {
         MemoryTable m;
