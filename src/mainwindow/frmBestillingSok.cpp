@@ -2,6 +2,7 @@
 #include "ui_frmBestillingSok.h"
 
 #include "frmMain.h"
+#include "platform/clock.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -79,7 +80,7 @@ TfrmBestillingSok::TfrmBestillingSok(QWidget *parent)
                       {"be_mottattdato", "Mottatt", 85, "dd.mm.yyyy"},
                       {"Statustekst", "Status", 150},
                       {"be_fritekst", "Fritekst", 240}});
-    crit->deLevering->setDate(QDate::currentDate());
+    crit->deLevering->setDate(platform::ShopClock::today());
 }
 
 TfrmBestillingSok::~TfrmBestillingSok()

@@ -3,6 +3,7 @@
 #include "ActionIcons.h"
 #include "Generic.h"
 #include "MainActions.h"
+#include "MainShortcuts.h"
 #include "MainTimers.h"
 #include "NavigationBar.h"
 #include "foundation/Credentials.h"
@@ -226,6 +227,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     });
     // Every action of the list, the menus, the rest of the bars and the navigation bar.
     MainActions::Install(*this);
+    MainShortcuts::Install(*this);
     // The program's own pictures, one per action; the bars follow their actions.
     ActionIcons::Apply(*this);
     FitNavigationBar(*ui->dxNavBar1);

@@ -8,6 +8,7 @@
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/frmMain.h"
 #include "payments/frmOrdrebetaling.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -343,7 +344,7 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
             } else {
                 const bool avrunding = innstilling("IN_OREAVRUNDING");
                 m_om.PostPaymentGeneral(
-                    QDateTime::currentDateTime().toString(S("yyyy-MM-dd hh:mm:ss")),
+                    platform::ShopClock::now().toString(S("yyyy-MM-dd hh:mm:ss")),
                     h("OR_ID").asInteger(), finansiert ? 120 : 1, avrunding);
             }
             fakt.UpdateInvoiceData(JobName);
