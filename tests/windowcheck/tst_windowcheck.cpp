@@ -370,21 +370,6 @@ const std::vector<WindowCase> &windows()
     return list;
 }
 
-// Faults known and being mended elsewhere: window, and a text the fault contains. Listed
-// as warnings while they last; an entry that no longer matches does no harm, and goes.
-const std::vector<std::pair<const char *, const char *>> kKnown = {
-    // The article window's "% db" waits for its display format.
-    {"frmVare", "DBEdit18: \""},
-};
-
-bool known(const char *window, const QString &fault)
-{
-    for (const auto &[w, text] : kKnown)
-        if (qstrcmp(w, window) == 0 && fault.contains(QString::fromUtf8(text)))
-            return true;
-    return false;
-}
-
 QSize screenSize()
 {
     const QString s = qEnvironmentVariable("MOLVEX_WINDOWCHECK_SIZE", QStringLiteral("1366x768"));
@@ -512,8 +497,7 @@ private Q_SLOTS:
             o.close();
         QCoreApplication::processEvents();
         for (const QString &f : std::as_const(faults))
-            qWarning().noquote() << (known(c.name, f) ? QStringLiteral("known: ") : QString()) + f;
-        faults.removeIf([&](const QString &f) { return known(c.name, f); });
+            qWarning().noquote() << f;
         QVERIFY2(faults.isEmpty(),
                  qPrintable(QStringLiteral("%1 faults (listed above)").arg(faults.size())));
     }
