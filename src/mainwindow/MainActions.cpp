@@ -1,11 +1,14 @@
 #include "MainActions.h"
 
 #include "articles/frmVare.h"
+#include "articles/frmVareSide.h"
 #include "customers/frmKunde.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/SelfUpdate.h"
+#include "foundation/frmInnstill.h"
 #include "foundation/frmSqlScript.h"
 #include "frmMain.h"
+#include "SharedDialogs.h"
 #include "frmVelgSkin.h"
 #include "orders/Formular.h"
 #include "orders/OrdreDataModule.h"
@@ -38,7 +41,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
+#include <QScopeGuard>
 #include <QStyleOption>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolBox>
@@ -56,11 +61,12 @@ namespace {
 constexpr Kind R = Kind::Ready;
 constexpr Kind N = Kind::NoEffect;
 constexpr Kind P = Kind::Pending;
+constexpr Kind F = Kind::Follows;
 
 // clang-format off
 const std::vector<Entry> kTable = {
     {"actiNewOrder", "Ny prisforespørsel/ordre", "Ctrl+F2", "", R},
-    {"actiNyOrdreSammeKunde", "Ny ordre", "Ctrl+Alt+N", "", P},
+    {"actiNyOrdreSammeKunde", "Ny ordre", "Ctrl+Alt+N", "", R},
     {"actiOrdre", "Ordrer", "F3", "", R},
     {"actiKunde", "Kunder", "F4", "", R},
     {"actiVare", "Varer", "F5", "", R},
@@ -74,18 +80,18 @@ const std::vector<Entry> kTable = {
     {"actiOversikt", "Oversikt over dagen i dag", "", "", P},
     {"actiSalgsbudsjett", "Salgsrapport", "", "", P},
     {"actiBilmodell", "Bilmerker og modeller", "", "", P},
-    {"actiHuthcard", "Huthcard", "", "", P},
+    {"actiHuthcard", "Huthcard", "", "", R},
     {"actiVaretelling", "Varetelling (telleliste)", "", "", P},
-    {"actiInnstill", "Innstillinger", "F12", "", P},
-    {"actiVisKonto", "Vis kontoinformasjon", "", "", P},
+    {"actiInnstill", "Innstillinger", "F12", "", R},
+    {"actiVisKonto", "Vis kontoinformasjon", "", "", R},
     {"actiHistorikk", "Historikk", "Ctrl+H", "", R},
     {"actiBilHistorikk", "Bil historikk", "Ctrl+H", "", R},
     {"actiKundeHistorikk", "Kunde historikk", "", "", N},
     {"actiFind", "Finn", "Ctrl+F", "", R},
-    {"actiFindOrder", "Finn ordre", "Ctrl+F3", "", P},
-    {"actiFindOrderNo", "Finn ordrenummer", "Ctrl+F7", "", P},
-    {"actiFindCustomer", "Finn kunde", "Ctrl+F4", "", P},
-    {"actiFindItem", "Finn vare", "Ctrl+F5", "", P},
+    {"actiFindOrder", "Finn ordre", "Ctrl+F3", "", R},
+    {"actiFindOrderNo", "Finn ordrenummer", "Ctrl+F7", "", R},
+    {"actiFindCustomer", "Finn kunde", "Ctrl+F4", "", R},
+    {"actiFindItem", "Finn vare", "Ctrl+F5", "", R},
     {"actiFindAppointment", "Finn avtale", "Ctrl+F6", "", P},
     {"actiFindLastWorkOrder", "Gå til forrige ordre du jobbet med", "", "", R},
     {"actiAddToMru", "Husk denne", "Ctrl+M", "", N},
@@ -153,7 +159,7 @@ const std::vector<Entry> kTable = {
     {"actiADBestilling", "Auto Data bestilling", "", "", P},
     {"actiSjekkBestillingAD", "Sjekk bestilling via AutoData", "", "", P},
     {"actiEkskluderPkkRegnr", "", "", "Ekskluder regnr. ved PKK innkalling", P},
-    {"actFiksReskontroFull", "Oppdater hele reskontroen", "", "", P},
+    {"actFiksReskontroFull", "Oppdater hele reskontroen", "", "", R},
     {"actiGenArtKrit", "actiGenArtKrit", "", "", N},
     {"actiHelpContents", "&Innhold", "", "", R},
     {"actiWhatIsThis", "Hva er dette ?", "Shift+F1", "", R},
@@ -166,14 +172,14 @@ const std::vector<Entry> kTable = {
     {"actiTerminateApplication", "&Avslutt", "Alt+F4", "", R},
     // Menu and status-bar items with handlers of their own.
     {"mmiAbout", "&Om programmet...", "", "", P},
-    {"Dagsoppgjr1", "Dagsoppgjør", "", "Utskrift av omsetning pr. betalingsmiddel", R},
+    {"Dagsoppgjr1", "Dagsoppgjør", "", "Utskrift av omsetning pr. betalingsmiddel", F},
     {"btnOmsPrDag", "Omsetning på dato", "", "", R},
     {"barBtnBestilling", "Bestilling", "", "", P},
     {"barBtnTelleliste", "Telleliste", "", "", P},
     {"dxbbBeholdning", "Beholdning-/lagerverdi liste", "", "", P},
     {"barBtnAvtalebok", "Avtaler", "", "", P},
-    {"dxbbKundeliste", "Kundeliste", "", "", P},
-    {"dxbbDekkhotell", "Dekkhotell", "F11", "", R},
+    {"dxbbKundeliste", "Kundeliste", "", "", F},
+    {"dxbbDekkhotell", "Dekkhotell", "F11", "", P},
     {"dxbbFakturamottak", "Fakturamottak andre Molvex databaser", "", "", P},
     {"dxBarButton3", "Rediger sentrale rabattavtaler", "", "", P},
     {"dxbbFjernsupport", "Fjernsupport", "", "", R},
@@ -295,6 +301,16 @@ std::map<QString, void (TfrmMain::*)()> handlers()
     return {
         {QStringLiteral("actiNewOrder"), &TfrmMain::actiNewOrderExecute},
         {QStringLiteral("actiFindLastWorkOrder"), &TfrmMain::actiFindLastWorkOrderExecute},
+        {QStringLiteral("actiNyOrdreSammeKunde"), &TfrmMain::actiNyOrdreSammeKundeExecute},
+        {QStringLiteral("actiInnstill"), &TfrmMain::actiInnstillExecute},
+        {QStringLiteral("actiFindOrder"), &TfrmMain::actiFindOrderExecute},
+        {QStringLiteral("actiFindOrderNo"), &TfrmMain::actiFindOrderNoExecute},
+        {QStringLiteral("actiFindCustomer"), &TfrmMain::actiFindCustomerExecute},
+        {QStringLiteral("actiFindItem"), &TfrmMain::actiFindItemExecute},
+        {QStringLiteral("actiHuthcard"), &TfrmMain::actiHuthcardExecute},
+        {QStringLiteral("actFiksReskontroFull"), &TfrmMain::actFiksReskontroFullExecute},
+        {QStringLiteral("dxbbKundeliste"), &TfrmMain::dxbbKundelisteClick},
+        {QStringLiteral("actiVisKonto"), &TfrmMain::actiVisKontoExecute},
         {QStringLiteral("actiCut"), &TfrmMain::actiCutExecute},
         {QStringLiteral("actiCopy"), &TfrmMain::actiCopyExecute},
         {QStringLiteral("actiPaste"), &TfrmMain::actiPasteExecute},
@@ -474,6 +490,9 @@ void Install(TfrmMain &w)
     fill(ui.mmiRapporter, {"Dagsoppgjr1", "actiSalgsbudsjett", "actiOrdreIkkeFakturert",
                            "actiMankoListe", "actiOmsetningIPeriode", "actiNokkeltall",
                            "actiVarekjop", "actiStemplingRapp", "-", "actiRapport"});
+    // A setting changed in the settings window shows when the menu opens.
+    QObject::connect(ui.mmiRapporter, &QMenu::aboutToShow, &w,
+                     [&w] { UpdateConditional(w); });
     fill(ui.mmiSms,
          {"actiVisKonto", "actiVisSaldo", "actiVisUtboks", "actiVisSendte", "actiSensSms"});
     ui.mmiDokumenter->clear();
@@ -589,10 +608,22 @@ void KeepPendingDisabled(TfrmMain &w)
     for (const QString &name : PendingNames())
         if (QAction *a = w.action(name))
             a->setEnabled(false);
+    UpdateConditional(w);
     // The time-clock item of the routines menu can do what the action it carries can.
     QAction *carrier = w.ui->dxbbStemplingTouchOrdre;
     QAction *carried = w.action(carrier->property("carries").toString());
     carrier->setEnabled(carried && carried->isEnabled());
+}
+
+void UpdateConditional(TfrmMain &w)
+{
+    // The daily settlement itself comes later; with the Duell till it only says where
+    // the settlement is made.
+    if (QAction *a = w.action(QStringLiteral("Dagsoppgjr1")))
+        a->setEnabled(w.EksternKasseType == 1);
+    // The customer list prints from the customer window.
+    if (QAction *a = w.action(QStringLiteral("dxbbKundeliste")))
+        a->setEnabled(frmKunde && w.ActiveGenericWindow() == frmKunde);
 }
 
 } // namespace MainActions
@@ -615,6 +646,88 @@ void TfrmMain::actiFindLastWorkOrderExecute()
     TOrdreDataModule *o = OrdreDataModule;
     if (o && o->LastWorkOrder != -1)
         o->LocateOrder(QStringLiteral("OR_ID"), o->LastWorkOrder);
+}
+
+void TfrmMain::actiNyOrdreSammeKundeExecute()
+{
+    actiOrdreExecute();
+    TOrdreDataModule *o = OrdreDataModule;
+    if (!o)
+        return;
+    bMakeSameOrder = true;
+    // Cleared whatever the new order took, so that a later new order is an ordinary one.
+    const auto clear = qScopeGuard([this] { bMakeSameOrder = false; });
+    o->NyOrdre();
+}
+
+void TfrmMain::actiInnstillExecute()
+{
+    // A wrong password is told by the prompt itself; the rest of a caller stops too.
+    if (!SharedDialogs::SystemPasswordOk(QString()))
+        platform::abortSilently();
+    if (!frmInnstill)
+        // Docking reparents it into the dock, which then owns it.
+        frmInnstill = new TfrmInnstill(nullptr);
+    frmInnstill->Show(pnlMainDock);
+}
+
+void TfrmMain::actiVisKontoExecute()
+{
+    actiInnstillExecute();
+    QTabWidget *pc = frmInnstill ? frmInnstill->pcMain() : nullptr;
+    if (!pc)
+        return;
+    if (auto *page = pc->findChild<QWidget *>(QStringLiteral("tsDiverse")))
+        pc->setCurrentWidget(page);
+    frmInnstill->pcMainChange();
+}
+
+void TfrmMain::actiFindOrderExecute()
+{
+    actiOrdreExecute();
+    if (frmOrdre)
+        frmOrdre->bIsOrderSearch = true;
+    MainActions::runIfEnabled(*this, "actiFind");
+    // The order window clears it after its search; a search that never ran leaves none.
+    if (frmOrdre)
+        frmOrdre->bIsOrderSearch = false;
+}
+
+void TfrmMain::actiFindOrderNoExecute()
+{
+    bOrderNoSearch = true;
+    const auto clear = qScopeGuard([this] { bOrderNoSearch = false; });
+    actiFindOrderExecute();
+}
+
+void TfrmMain::actiFindCustomerExecute()
+{
+    actiKundeExecute();
+    MainActions::runIfEnabled(*this, "actiFind");
+}
+
+void TfrmMain::actiFindItemExecute()
+{
+    actiVareExecute();
+    MainActions::runIfEnabled(*this, "actiFind");
+}
+
+void TfrmMain::actiHuthcardExecute()
+{
+    VareSide::VisHuthcard(pnlMainDock, Maindatamodule ? Maindatamodule->dbMain.get() : nullptr);
+}
+
+void TfrmMain::actFiksReskontroFullExecute()
+{
+    actiOrdreExecute();
+    if (OrdreDataModule)
+        OrdreDataModule->FiksReskontroFull();
+}
+
+void TfrmMain::dxbbKundelisteClick()
+{
+    if (frmKunde && ActiveGenericWindow() == frmKunde)
+        frmKunde->PrintIt();
 }
 
 void TfrmMain::actiCutExecute()

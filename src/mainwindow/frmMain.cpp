@@ -694,6 +694,7 @@ void TfrmMain::SetActiveGenericWindow(TfrmGeneric *Value)
         Value->BeforeActivate(m_activeGenericWindow);
     m_activeGenericWindow = Value;
     ui->actiFind->setEnabled(Value != nullptr);
+    MainActions::UpdateConditional(*this);
 }
 
 void TfrmMain::SetFindButtonEnabled(bool enabled)

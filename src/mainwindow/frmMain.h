@@ -92,6 +92,16 @@ public:
     // ---- handlers of the action list (the list itself: MainActions)
     void actiNewOrderExecute();
     void actiFindLastWorkOrderExecute();
+    void actiNyOrdreSammeKundeExecute();
+    void actiInnstillExecute();
+    void actiVisKontoExecute();
+    void actiFindOrderExecute();
+    void actiFindOrderNoExecute();
+    void actiFindCustomerExecute();
+    void actiFindItemExecute();
+    void actiHuthcardExecute();
+    void actFiksReskontroFullExecute();
+    void dxbbKundelisteClick();
     void actiCutExecute();
     void actiCopyExecute();
     void actiPasteExecute();
