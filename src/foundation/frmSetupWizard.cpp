@@ -388,8 +388,18 @@ void TfrmSetupWizard::ShowPage(QWidget *page)
 {
     ui->pcWizard->setCurrentWidget(page);
     PageChanged();
-    if (QWidget *first = page->nextInFocusChain(); first && page->isAncestorOf(first))
-        first->setFocus();
+    // The first control of the page that takes the keyboard (its labels do not); a tab
+    // focus selects the text, so typing replaces "TAST DITT FIRMANAVN".
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w))
+            break;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page)) {
+            w->setFocus(Qt::TabFocusReason);
+            if (auto *e = qobject_cast<QLineEdit *>(w))
+                e->selectAll();
+            break;
+        }
+    }
 }
 
 void TfrmSetupWizard::btnNextClick()

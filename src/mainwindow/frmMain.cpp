@@ -9,7 +9,9 @@
 #include "orders/Formular.h"
 #include "orders/OrdreDataModule.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
+#include "platform/widgets/databinders.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/installation.h"
@@ -19,6 +21,7 @@
 #include "ui_frmMain.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -217,9 +220,15 @@ TfrmMain::TfrmMain(QWidget *parent)
     auto onDataset = [this](QAction *a, void (platform::Dataset::*op)()) {
         connect(a, &QAction::triggered, this, [this, op] {
             guard([&] {
+                platform::Dataset *ds = nullptr;
                 if (platform::DataSource *s = d->datasetSource)
-                    if (platform::Dataset *ds = s->dataset())
-                        (ds->*op)();
+                    ds = s->dataset();
+                else
+                    // A window without a main data source (the settings window): the
+                    // actions work on the dataset of the focused grid or bound control.
+                    ds = FocusedDataset();
+                if (ds)
+                    (ds->*op)();
             });
         });
     };
@@ -272,6 +281,19 @@ TfrmMain::~TfrmMain()
     if (frmMain == this)
         frmMain = nullptr;
     delete ui;
+}
+
+platform::Dataset *TfrmMain::FocusedDataset() const
+{
+    for (QWidget *w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
+        if (auto *view = qobject_cast<QAbstractItemView *>(w))
+            if (auto *m = qobject_cast<platform::DatasetModel *>(view->model()))
+                return m->dataset();
+        if (auto *b = w->findChild<platform::FieldBinder *>(QString(), Qt::FindDirectChildrenOnly))
+            if (platform::Field *f = b->field())
+                return &f->dataset();
+    }
+    return nullptr;
 }
 
 QAction *TfrmMain::action(const QString &name) const
