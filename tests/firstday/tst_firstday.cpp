@@ -420,12 +420,16 @@ private Q_SLOTS:
         const QString invoice = printer.texts.at(0);
         QVERIFY2(invoice.contains(T("FAKTURA")), qPrintable(invoice));
         QVERIFY2(invoice.contains(T("Ola Nordmann")), qPrintable(invoice));
+        QVERIFY2(invoice.contains(T("3001 DRAMMEN")), qPrintable(invoice));
         QVERIFY2(invoice.contains(T("Bremseklosser foran")), qPrintable(invoice));
         QVERIFY2(invoice.contains(T("Vask og støvsuging")), qPrintable(invoice));
         QVERIFY2(invoice.contains(order("or_fakturanr").toString()), qPrintable(invoice));
-        // 800 + 1.5 × 900 + 200 = 2 350.00 without VAT, 2 937.50 with 25 %.
+        // 800 + 1.5 × 900 + 200 = 2 350.00 without VAT, 2 937.50 with 25 %, rounded to
+        // whole kroner for the amount due, on the screen as on paper.
         QCOMPARE(order("or_sum_inkl_mva").toDouble(), 2937.50);
-        QVERIFY2(invoice.contains(T("2 937,50")), qPrintable(invoice));
+        QCOMPARE(order("or_sum_oreavr").toDouble(), 0.50);
+        QVERIFY2(invoice.contains(T("2 938,00")), qPrintable(invoice));
+        QCOMPARE(w.ui->dbtSumInklMva->text().replace(QChar(0x00A0), QLatin1Char(' ')), T("2 938,00"));
         grab(main.get(), "faktura");
     }
 
