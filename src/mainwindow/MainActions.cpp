@@ -242,12 +242,21 @@ class StatusClicks : public QObject
 {
 public:
     StatusClicks(TfrmMain &w) : QObject(&w), m_w(w) {}
-    void watch(QLabel *label, std::function<void()> f)
+    // The text looks clickable only while the action it runs can run.
+    void watch(QLabel *label, QAction *target, std::function<void()> f)
     {
         if (!label)
             return;
         label->installEventFilter(this);
-        label->setCursor(Qt::PointingHandCursor);
+        auto follow = [label, target] {
+            if (target && target->isEnabled())
+                label->setCursor(Qt::PointingHandCursor);
+            else
+                label->unsetCursor();
+        };
+        follow();
+        if (target)
+            QObject::connect(target, &QAction::changed, label, follow);
         m_handlers[label] = std::move(f);
     }
 
@@ -584,7 +593,7 @@ void Install(TfrmMain &w)
 
     // Status-bar texts that run an action.
     auto *clicks = new StatusClicks(w);
-    clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsAvtalerIDag")),
+    clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsAvtalerIDag")), act("actiAvtale"),
                   [&w] { runIfEnabled(w, "actiAvtale"); });
     auto preset = [&w](bool TfrmMain::*flag) {
         return [&w, flag] {
@@ -595,11 +604,11 @@ void Install(TfrmMain &w)
             a->trigger();
         };
     };
-    clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsTilbud")),
+    clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsTilbud")), act("actiOrdreIkkeFakturert"),
                   preset(&TfrmMain::bDoTilbudSok));
-    clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsNettordre")),
+    clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsNettordre")), act("actiOrdreIkkeFakturert"),
                   preset(&TfrmMain::bDoNettordreSok));
-    clicks->watch(w.findChild<QLabel *>(QStringLiteral("lblMarquee")),
+    clicks->watch(w.findChild<QLabel *>(QStringLiteral("lblMarquee")), act("actiOrdreIkkeFakturert"),
                   preset(&TfrmMain::bDoInternordreSok));
 }
 

@@ -9,6 +9,7 @@
 #include "testdatabase.h"
 #include "testenv.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -150,6 +151,8 @@ private Q_SLOTS:
     void checkBoxesRemembered();
     void groupTreeChoosesGroupAndBelow();
     void keysOnCriteria();
+    void tyreSizeFieldsStartASearch_data();
+    void tyreSizeFieldsStartASearch();
     void criteriaRememberedAndSearchedAgain();
     void directSearchFromOrderWindow();
     void cellColours();
@@ -402,6 +405,57 @@ void tst_VareSok::keysOnCriteria()
         lager->setFocus();
         QTest::keyClick(lager, Qt::Key_Delete);
         QCOMPARE(dlg.ChosenDepartment(), -1);
+        dlg.reject();
+    }
+    frmMain = nullptr;
+}
+
+void tst_VareSok::tyreSizeFieldsStartASearch_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("width") << "edBredde"
+                           << "205";
+    QTest::newRow("profile") << "edProfil"
+                             << "55";
+    QTest::newRow("rim size") << "edHoyde"
+                              << "16";
+}
+
+// The tyre-size fields sit in a panel of their own inside the criteria: each of them
+// alone turns OK into "&Søk", and Enter then searches.
+void tst_VareSok::tyreSizeFieldsStartASearch()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    testsupport::TestDatabase db;
+    seed(db.connection());
+    testsupport::ScriptedPrompt prompt;
+    TfrmMain main;
+    main.DekkInstalled = true;
+    frmMain = &main;
+    {
+        TfrmVareSok dlg;
+        dlg.setConnection(&db.connection());
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.activateWindow();
+        QLineEdit *e = child<QLineEdit>(dlg, field.toLatin1().constData());
+        QVERIFY(child<QWidget>(dlg, "pnlDekkFelg")->isAncestorOf(e));
+        QVERIFY(e->isVisibleTo(&dlg));
+        QVERIFY(!dlg.bbtnOK()->isEnabled());
+        e->setFocus();
+        QTest::keyClicks(e, value);
+        QVERIFY(dlg.bbtnOK()->isEnabled());
+        QCOMPARE(dlg.bbtnOK()->text(), QStringLiteral("&Søk"));
+        QCOMPARE(dlg.sbPanel(1)->text(),
+                 QStringLiteral("Klikk på søk knappen eller tast <Enter> for å søke."));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                    : static_cast<QWidget *>(e),
+                        Qt::Key_Return);
+        QVERIFY(dlg.qryFind->isActive());
+        QVERIFY(found(dlg).contains(QStringLiteral("QD1")));
+        QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join('\n')));
         dlg.reject();
     }
     frmMain = nullptr;
