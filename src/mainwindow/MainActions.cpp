@@ -96,16 +96,16 @@ const std::vector<Entry> kTable = {
     {"actiFindLastWorkOrder", "Gå til forrige ordre du jobbet med", "", "", R},
     {"actiAddToMru", "Husk denne", "Ctrl+M", "", N},
     {"actiGotoMru", "Gå til", "", "", N},
-    {"actiFirst", "Fø&rste", "", "", R},
-    {"actiPrior", "&Forrige", "PgUp", "", R},
-    {"actiNext", "&Neste", "PgDown", "", R},
-    {"actiLast", "&Siste", "", "", R},
-    {"actiInsert", "&Ny", "Ctrl+N", "", R},
-    {"actiEdit", "&Rediger", "", "", R},
-    {"actiPost", "&Lagre", "Ctrl+S", "", R},
-    {"actiCancel", "&Avbryt", "Esc", "", R},
-    {"actiDelete", "Slett", "Ctrl+D", "", R},
-    {"actiRefresh", "Les igjen", "", "", R},
+    {"actiFirst", "Fø&rste", "", "", F},
+    {"actiPrior", "&Forrige", "PgUp", "", F},
+    {"actiNext", "&Neste", "PgDown", "", F},
+    {"actiLast", "&Siste", "", "", F},
+    {"actiInsert", "&Ny", "Ctrl+N", "", F},
+    {"actiEdit", "&Rediger", "", "", F},
+    {"actiPost", "&Lagre", "Ctrl+S", "", F},
+    {"actiCancel", "&Avbryt", "Esc", "", F},
+    {"actiDelete", "Slett", "Ctrl+D", "", F},
+    {"actiRefresh", "Les igjen", "", "", F},
     {"actiCut", "&Klipp ut", "Ctrl+X", "", R},
     {"actiCopy", "K&opier", "Ctrl+C", "", R},
     {"actiPaste", "&Lim inn", "Ctrl+V", "", R},
@@ -633,6 +633,14 @@ void UpdateConditional(TfrmMain &w)
     // The customer list prints from the customer window.
     if (QAction *a = w.action(QStringLiteral("dxbbKundeliste")))
         a->setEnabled(frmKunde && w.ActiveGenericWindow() == frmKunde);
+    // The data-set actions act on the data of the window in front (its main data source,
+    // or the focused control's), the record navigation on the window itself: with nothing
+    // in front they have nothing to do.
+    const bool window = w.ActiveGenericWindow() != nullptr;
+    for (const char *n : {"actiInsert", "actiEdit", "actiPost", "actiCancel", "actiDelete",
+                          "actiRefresh", "actiFirst", "actiPrior", "actiNext", "actiLast"})
+        if (QAction *a = w.action(QString::fromLatin1(n)))
+            a->setEnabled(window);
 }
 
 } // namespace MainActions

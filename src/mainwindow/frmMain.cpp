@@ -9,6 +9,7 @@
 #include "orders/Formular.h"
 #include "orders/OrdreDataModule.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
@@ -16,8 +17,11 @@
 #include "platform/launcher.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
+#include "platform/widgets/databinders.h"
 #include "ui_frmMain.h"
 
+#include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -91,7 +95,37 @@ struct TfrmMain::Private
     QMetaObject::Connection newClick;
     QMetaObject::Connection deleteClick;
     QByteArray designedLayout;
+
+    // The dataset the data-set actions act on: that of the main data source, or without
+    // one, that of the focused control in the window in front; null when there is none.
+    platform::Dataset *datasetForActions(TfrmGeneric *front) const;
 };
+
+platform::Dataset *TfrmMain::Private::datasetForActions(TfrmGeneric *front) const
+{
+    if (platform::DataSource *s = datasetSource)
+        return s->dataset();
+    // A window without a main data source (the settings window): the data-set actions
+    // act on the data of the control that has the focus in the window in front.
+    if (!front)
+        return nullptr;
+    for (QWidget *w = QApplication::focusWidget(); w && front->isAncestorOf(w);
+         w = w->parentWidget()) {
+        if (auto *b = w->findChild<platform::FieldBinder *>(QString(), Qt::FindDirectChildrenOnly))
+            if (platform::Field *f = b->field())
+                return &f->dataset();
+        if (auto *view = qobject_cast<QAbstractItemView *>(w)) {
+            QAbstractItemModel *m = view->model();
+            while (auto *proxy = qobject_cast<QAbstractProxyModel *>(m))
+                m = proxy->sourceModel();
+            if (auto *dm = qobject_cast<platform::DatasetModel *>(m))
+                if (platform::DataSource *s = dm->dataSource())
+                    return s->dataset();
+        }
+    }
+    return nullptr;
+}
+
 
 TfrmMain::TfrmMain(QWidget *parent)
     : TfrmMainBase(parent), ui(new Ui::frmMain), d(std::make_unique<Private>())
@@ -217,9 +251,8 @@ TfrmMain::TfrmMain(QWidget *parent)
     auto onDataset = [this](QAction *a, void (platform::Dataset::*op)()) {
         connect(a, &QAction::triggered, this, [this, op] {
             guard([&] {
-                if (platform::DataSource *s = d->datasetSource)
-                    if (platform::Dataset *ds = s->dataset())
-                        (ds->*op)();
+                if (platform::Dataset *ds = d->datasetForActions(m_activeGenericWindow))
+                    (ds->*op)();
             });
         });
     };
@@ -738,6 +771,7 @@ void TfrmMain::SetPrintMenu(QMenu *menu)
 void TfrmMain::SetDatasetActionsSource(platform::DataSource *source)
 {
     d->datasetSource = source;
+    MainActions::UpdateConditional(*this);
 }
 
 platform::DataSource *TfrmMain::DatasetActionsSource() const

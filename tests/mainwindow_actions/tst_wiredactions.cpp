@@ -192,6 +192,32 @@ private Q_SLOTS:
         sql(QStringLiteral("update innstill set in_adm_passord = null"));
     }
 
+    // The settings window has no main data source: "&Lagre" and "&Avbryt" act on the data
+    // of the control with the focus, so what is typed there can be stored or dropped.
+    void settingsStoredWithTheMainSave()
+    {
+        act(QStringLiteral("actiInnstill"))->trigger();
+        QVERIFY(frmInnstill);
+        QApplication::setActiveWindow(main.get());
+        auto *navn = frmInnstill->findChild<QLineEdit *>(QStringLiteral("edIN_NAVN"));
+        QVERIFY(navn);
+        navn->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), navn);
+        QVERIFY(act(QStringLiteral("actiPost"))->isEnabled());
+        navn->selectAll();
+        QTest::keyClicks(navn, QStringLiteral("Bil og Dekk Sentrum AS"));
+        act(QStringLiteral("actiPost"))->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(prompt->texts().join('|')));
+        QCOMPARE(dm->dbMain->scalar(QStringLiteral("select in_navn from innstill")).toString(),
+                 QStringLiteral("Bil og Dekk Sentrum AS"));
+        navn->selectAll();
+        QTest::keyClicks(navn, QStringLiteral("Feilskrevet"));
+        act(QStringLiteral("actiCancel"))->trigger();
+        QCOMPARE(navn->text(), QStringLiteral("Bil og Dekk Sentrum AS"));
+        QCOMPARE(dm->dbMain->scalar(QStringLiteral("select in_navn from innstill")).toString(),
+                 QStringLiteral("Bil og Dekk Sentrum AS"));
+    }
+
     void windowOpened_data()
     {
         QTest::addColumn<QString>("action");
