@@ -1,5 +1,6 @@
 #include "MainActions.h"
 
+#include "SharedDialogs.h"
 #include "articles/frmVare.h"
 #include "articles/frmVareSide.h"
 #include "customers/frmKunde.h"
@@ -8,11 +9,10 @@
 #include "foundation/frmInnstill.h"
 #include "foundation/frmSqlScript.h"
 #include "frmMain.h"
-#include "SharedDialogs.h"
 #include "frmVelgSkin.h"
 #include "orders/Formular.h"
-#include "orders/OrdreDataModule.h"
 #include "orders/HistorikkAction.h"
+#include "orders/OrdreDataModule.h"
 #include "orders/frmOrdre.h"
 #include "platform/connection.h"
 #include "platform/data/dataset.h"
@@ -500,8 +500,7 @@ void Install(TfrmMain &w)
                            "actiMankoListe", "actiOmsetningIPeriode", "actiNokkeltall",
                            "actiVarekjop", "actiStemplingRapp", "-", "actiRapport"});
     // A setting changed in the settings window shows when the menu opens.
-    QObject::connect(ui.mmiRapporter, &QMenu::aboutToShow, &w,
-                     [&w] { UpdateConditional(w); });
+    QObject::connect(ui.mmiRapporter, &QMenu::aboutToShow, &w, [&w] { UpdateConditional(w); });
     fill(ui.mmiSms,
          {"actiVisKonto", "actiVisSaldo", "actiVisUtboks", "actiVisSendte", "actiSensSms"});
     ui.mmiDokumenter->clear();
@@ -606,10 +605,10 @@ void Install(TfrmMain &w)
     };
     clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsTilbud")), act("actiOrdreIkkeFakturert"),
                   preset(&TfrmMain::bDoTilbudSok));
-    clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsNettordre")), act("actiOrdreIkkeFakturert"),
-                  preset(&TfrmMain::bDoNettordreSok));
-    clicks->watch(w.findChild<QLabel *>(QStringLiteral("lblMarquee")), act("actiOrdreIkkeFakturert"),
-                  preset(&TfrmMain::bDoInternordreSok));
+    clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsNettordre")),
+                  act("actiOrdreIkkeFakturert"), preset(&TfrmMain::bDoNettordreSok));
+    clicks->watch(w.findChild<QLabel *>(QStringLiteral("lblMarquee")),
+                  act("actiOrdreIkkeFakturert"), preset(&TfrmMain::bDoInternordreSok));
 }
 
 void KeepPendingDisabled(TfrmMain &w)

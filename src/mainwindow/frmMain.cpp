@@ -126,7 +126,6 @@ platform::Dataset *TfrmMain::Private::datasetForActions(TfrmGeneric *front) cons
     return nullptr;
 }
 
-
 TfrmMain::TfrmMain(QWidget *parent)
     : TfrmMainBase(parent), ui(new Ui::frmMain), d(std::make_unique<Private>())
 {

@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QSignalBlocker>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -423,7 +425,7 @@ void tst_VareSok::tyreSizeFieldsStartASearch_data()
 }
 
 // The tyre-size fields sit in a panel of their own inside the criteria: each of them
-// alone turns OK into "&Søk", and Enter then searches.
+// turns OK into "&Søk" again, and Enter then searches.
 void tst_VareSok::tyreSizeFieldsStartASearch()
 {
     QFETCH(QString, field);
@@ -443,7 +445,17 @@ void tst_VareSok::tyreSizeFieldsStartASearch()
         QLineEdit *e = child<QLineEdit>(dlg, field.toLatin1().constData());
         QVERIFY(child<QWidget>(dlg, "pnlDekkFelg")->isAncestorOf(e));
         QVERIFY(e->isVisibleTo(&dlg));
+        // A search that found nothing leaves OK disabled; the number is then taken away
+        // unseen, so that only the tyre field changes.
+        QLineEdit *nr = child<QLineEdit>(dlg, "edVarenummer");
+        nr->setText(QStringLiteral("FINNES-IKKE"));
+        dlg.bbtnOK()->click();
+        QVERIFY(dlg.qryFind->isActive());
         QVERIFY(!dlg.bbtnOK()->isEnabled());
+        {
+            const QSignalBlocker quiet(nr);
+            nr->clear();
+        }
         e->setFocus();
         QTest::keyClicks(e, value);
         QVERIFY(dlg.bbtnOK()->isEnabled());

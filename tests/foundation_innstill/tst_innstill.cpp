@@ -1307,7 +1307,8 @@ private Q_SLOTS:
             TfrmInnstill &without = f.open();
             QVERIFY(!without.findChild<QPushButton *>(QStringLiteral("btnFlereInnstillinger"))
                          ->isEnabled());
-            QVERIFY(!without.findChild<QPushButton *>(QStringLiteral("btnVisSMSKonto"))->isEnabled());
+            QVERIFY(
+                !without.findChild<QPushButton *>(QStringLiteral("btnVisSMSKonto"))->isEnabled());
             f.form.reset();
         }
         int hotel = 0;

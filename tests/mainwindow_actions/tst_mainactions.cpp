@@ -22,12 +22,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
-#include <QRegularExpression>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
 #include <QToolBox>
@@ -466,7 +466,8 @@ private Q_SLOTS:
             {"dxbbBeholdning", "class TfrmVaretelling\\b", "the stock count's stock list"},
             {"actiMankoListe", "class TfrmMankoListeQR\\b", "the shortage list"},
             {"actiVelgRomes", "class TfrmVelgRomnes\\b", "the parts catalogue's vehicle selection"},
-            {"actiVelgTovrik", "class TfrmVelgRomnes\\b", "the parts catalogue's vehicle selection"},
+            {"actiVelgTovrik", "class TfrmVelgRomnes\\b",
+             "the parts catalogue's vehicle selection"},
             {"actiVelgDekk", "class TfrmVelgDekk\\b", "the tyre selection"},
             {"actiOrdreIkkeFakturert", "class TfrmOrdreIkkeFakturert\\b", "the open-orders list"},
             {"actiOmsetningIPeriode", "class TfrmOmsetningIPeriodeQR\\b", "the turnover report"},
@@ -753,8 +754,9 @@ private Q_SLOTS:
         QVERIFY(prompt.texts().isEmpty());
         // Nor do they look clickable while their windows are missing.
         for (const char *n : {"lblMarquee", "bsNettordre", "bsTilbud", "bsAvtalerIDag"})
-            QVERIFY2(!w->findChild<QLabel *>(QString::fromLatin1(n))->testAttribute(Qt::WA_SetCursor),
-                     n);
+            QVERIFY2(
+                !w->findChild<QLabel *>(QString::fromLatin1(n))->testAttribute(Qt::WA_SetCursor),
+                n);
     }
 
     // The file menu's side bar runs from black at the top to red at the bottom.

@@ -1,4 +1,3 @@
-#include "mainwindowhost.h"
 #include "articles/VareDatamodule.h"
 #include "articles/frmHuthcard.h"
 #include "articles/frmVare.h"
@@ -8,6 +7,7 @@
 #include "foundation/frmInnstill.h"
 #include "mainwindow/MainActions.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindowhost.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/frmHistorikk.h"
 #include "orders/frmOrdre.h"
@@ -137,7 +137,8 @@ private Q_SLOTS:
         prompt->clear();
         // Every dialog a row may open is answered with Cancel unless the row says more.
         for (const char *d : {"frmKundeSok", "frmVareSok", "frmOrdreSok", "frmKundeliste"})
-            prompt->onDialog(QString::fromLatin1(d), [](QDialog &) { return int(QDialog::Rejected); });
+            prompt->onDialog(QString::fromLatin1(d),
+                             [](QDialog &) { return int(QDialog::Rejected); });
         dropNewOrder();
     }
 
@@ -187,8 +188,9 @@ private Q_SLOTS:
         QVERIFY(frmInnstill->isVisible());
         shoot(QStringLiteral("frmMain_frmInnstill"));
         // The clear value gave way to its hash; no password for the rows that follow.
-        QVERIFY(dm->dbMain->scalar(QStringLiteral("select in_adm_passord from innstill"))
-                    .toString() != QLatin1String("hemmelig"));
+        QVERIFY(
+            dm->dbMain->scalar(QStringLiteral("select in_adm_passord from innstill")).toString() !=
+            QLatin1String("hemmelig"));
         sql(QStringLiteral("update innstill set in_adm_passord = null"));
     }
 
@@ -226,9 +228,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("texts");
         QTest::newRow("Innstillinger") << "actiInnstill"
                                        << "frmInnstill" << QString() << QStringList();
-        QTest::newRow("Vis kontoinformasjon")
-            << "actiVisKonto"
-            << "frmInnstill" << QString() << QStringList();
+        QTest::newRow("Vis kontoinformasjon") << "actiVisKonto"
+                                              << "frmInnstill" << QString() << QStringList();
         QTest::newRow("Ordrer") << "actiOrdre"
                                 << "frmOrdre" << QString() << QStringList();
         QTest::newRow("Kunder") << "actiKunde"

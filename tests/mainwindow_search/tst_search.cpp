@@ -322,13 +322,20 @@ void tst_Search::criteriaInsidePanelsCount_data()
     QTest::addColumn<QString>("place");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("counts");
-    QTest::newRow("text directly in the criteria box") << "box" << "text" << true;
-    QTest::newRow("text in a panel of the box") << "panel" << "text" << true;
-    QTest::newRow("text two panels deep") << "deep" << "text" << true;
-    QTest::newRow("check box in a panel") << "panel" << "check" << true;
-    QTest::newRow("combo box in a panel") << "panel" << "combo" << true;
-    QTest::newRow("text outside the criteria box") << "top" << "text" << false;
-    QTest::newRow("combo box outside the criteria box") << "top" << "combo" << false;
+    QTest::newRow("text directly in the criteria box") << "box"
+                                                       << "text" << true;
+    QTest::newRow("text in a panel of the box") << "panel"
+                                                << "text" << true;
+    QTest::newRow("text two panels deep") << "deep"
+                                          << "text" << true;
+    QTest::newRow("check box in a panel") << "panel"
+                                          << "check" << true;
+    QTest::newRow("combo box in a panel") << "panel"
+                                          << "combo" << true;
+    QTest::newRow("text outside the criteria box") << "top"
+                                                   << "text" << false;
+    QTest::newRow("combo box outside the criteria box") << "top"
+                                                        << "combo" << false;
 }
 
 // A criterion counts wherever it sits inside the criteria box, also in a panel there;
@@ -343,7 +350,7 @@ void tst_Search::criteriaInsidePanelsCount()
     dlg.setConnection(&db.connection());
     QWidget *panel = new QWidget(dlg.pnlSearchObjects());
     QWidget *inner = new QWidget(panel);
-    QWidget *parent = place == QLatin1String("box")     ? static_cast<QWidget *>(dlg.pnlSearchObjects())
+    QWidget *parent = place == QLatin1String("box") ? static_cast<QWidget *>(dlg.pnlSearchObjects())
                       : place == QLatin1String("panel") ? panel
                       : place == QLatin1String("deep")  ? inner
                                                         : static_cast<QWidget *>(dlg.pnlBaseTop());
