@@ -10,6 +10,7 @@
 #include "mainwindow/frmKundeSok.h"
 #include "mainwindow/frmMain.h"
 #include "orders/OrdreDataModule.h"
+#include "orders/frmNyttPoststed.h"
 #include "orders/frmOrdrekunde.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/query.h"
@@ -1181,6 +1182,13 @@ void TfrmKunde::ClearOwnerBoxes()
 void TfrmKunde::SetEniroVisible(bool visible)
 {
     ui->iEniro->setVisible(visible);
+}
+
+bool TfrmKunde::NyttPoststed(const QString &poId)
+{
+    TfrmNyttPoststed dlg(this);
+    dlg.edPo_Id->setText(poId.trimmed());
+    return platform::prompts().execDialog(dlg) == QDialog::Accepted;
 }
 
 bool TfrmKunde::IsActiveGenericWindow() const

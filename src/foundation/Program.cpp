@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLocale>
 
 using platform::Registry;
 
@@ -108,6 +109,8 @@ bool LoggInnOgStartHovedvindu(const QStringList &arguments)
     if (!DatamodulesReady.load(std::memory_order_acquire) || !Maindatamodule ||
         !Maindatamodule->dbMain->isOpen())
         return false;
+    if (frmLogin->TerminateRequested)
+        return false;
 
     frmLogin->ShowSplash();
     frmLogin->repaint();
@@ -135,6 +138,8 @@ int MolvexMain(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QString::fromLatin1(Registry::Organisation));
     QApplication::setApplicationName(QString::fromLatin1(Registry::Application));
+    // The shop's formats whatever the machine's locale: "25,00", not "25.00".
+    QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/molvex.png")));
     InstallIconHint();
     RegisterMainWindowHook();

@@ -82,6 +82,9 @@ TfrmGeneric::TfrmGeneric(QWidget *parent) : QWidget(parent), ui(new Ui::frmGener
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    // Docked windows lie on top of each other in the main window's dock: the one in
+    // front paints its whole area, so that the one behind does not show through.
+    setAutoFillBackground(true);
     pmPrint = new QMenu(this);
     pmPrint->setObjectName(QStringLiteral("pmPrint"));
     pmPrint2 = new QMenu(this);

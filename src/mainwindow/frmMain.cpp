@@ -11,18 +11,17 @@
 #include "platform/data/dataset.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
+#include "platform/widgets/databinders.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/installation.h"
 #include "platform/launcher.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
-#include "platform/widgets/databinders.h"
 #include "ui_frmMain.h"
 
-#include <QAbstractItemView>
-#include <QAbstractProxyModel>
 #include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -95,36 +94,7 @@ struct TfrmMain::Private
     QMetaObject::Connection newClick;
     QMetaObject::Connection deleteClick;
     QByteArray designedLayout;
-
-    // The dataset the data-set actions act on: that of the main data source, or without
-    // one, that of the focused control in the window in front; null when there is none.
-    platform::Dataset *datasetForActions(TfrmGeneric *front) const;
 };
-
-platform::Dataset *TfrmMain::Private::datasetForActions(TfrmGeneric *front) const
-{
-    if (platform::DataSource *s = datasetSource)
-        return s->dataset();
-    // A window without a main data source (the settings window): the data-set actions
-    // act on the data of the control that has the focus in the window in front.
-    if (!front)
-        return nullptr;
-    for (QWidget *w = QApplication::focusWidget(); w && front->isAncestorOf(w);
-         w = w->parentWidget()) {
-        if (auto *b = w->findChild<platform::FieldBinder *>(QString(), Qt::FindDirectChildrenOnly))
-            if (platform::Field *f = b->field())
-                return &f->dataset();
-        if (auto *view = qobject_cast<QAbstractItemView *>(w)) {
-            QAbstractItemModel *m = view->model();
-            while (auto *proxy = qobject_cast<QAbstractProxyModel *>(m))
-                m = proxy->sourceModel();
-            if (auto *dm = qobject_cast<platform::DatasetModel *>(m))
-                if (platform::DataSource *s = dm->dataSource())
-                    return s->dataset();
-        }
-    }
-    return nullptr;
-}
 
 TfrmMain::TfrmMain(QWidget *parent)
     : TfrmMainBase(parent), ui(new Ui::frmMain), d(std::make_unique<Private>())
@@ -250,7 +220,14 @@ TfrmMain::TfrmMain(QWidget *parent)
     auto onDataset = [this](QAction *a, void (platform::Dataset::*op)()) {
         connect(a, &QAction::triggered, this, [this, op] {
             guard([&] {
-                if (platform::Dataset *ds = d->datasetForActions(m_activeGenericWindow))
+                platform::Dataset *ds = nullptr;
+                if (platform::DataSource *s = d->datasetSource)
+                    ds = s->dataset();
+                else
+                    // A window without a main data source (the settings window): the
+                    // actions work on the dataset of the focused grid or bound control.
+                    ds = FocusedDataset();
+                if (ds)
                     (ds->*op)();
             });
         });
@@ -304,6 +281,19 @@ TfrmMain::~TfrmMain()
     if (frmMain == this)
         frmMain = nullptr;
     delete ui;
+}
+
+platform::Dataset *TfrmMain::FocusedDataset() const
+{
+    for (QWidget *w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
+        if (auto *view = qobject_cast<QAbstractItemView *>(w))
+            if (auto *m = qobject_cast<platform::DatasetModel *>(view->model()))
+                return m->dataset();
+        if (auto *b = w->findChild<platform::FieldBinder *>(QString(), Qt::FindDirectChildrenOnly))
+            if (platform::Field *f = b->field())
+                return &f->dataset();
+    }
+    return nullptr;
 }
 
 QAction *TfrmMain::action(const QString &name) const

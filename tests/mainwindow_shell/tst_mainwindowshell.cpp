@@ -166,6 +166,25 @@ private Q_SLOTS:
     void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
     void init() { env->clearSettings(); }
 
+    void updateAskedForAtTheLoginIsOfferedAndTheProgramEnds()
+    {
+        Fixture f;
+        testsupport::ScriptedPrompt prompt;
+        QStringList dialogs;
+        prompt.onDialog(QStringLiteral("frmHentMolvexFraNett"), [&](QDialog &d) {
+            dialogs << d.objectName();
+            return int(QDialog::Rejected);
+        });
+        bool terminated = false;
+        auto w = makeWindow(0, &terminated);
+        w->AskForDownload = true;
+        start(*w);
+        QCOMPARE(dialogs, QStringList{QStringLiteral("frmHentMolvexFraNett")});
+        // Before the message loop runs, ending is a request the program start reads.
+        QVERIFY(terminated);
+        QVERIFY(w->TerminateRequested());
+    }
+
     void startupInEachMode_data()
     {
         QTest::addColumn<int>("mode");
