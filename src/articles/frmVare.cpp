@@ -422,8 +422,19 @@ TfrmVare::TfrmVare(QWidget *parent, const TVareVinduOppsett *oppsett)
     };
 
     frmVare = this;
-    FormCreate();
-    TfrmGeneric::FormCreate();
+    try {
+        FormCreate();
+        TfrmGeneric::FormCreate();
+    } catch (...) {
+        // The destructor does not run for a constructor that raises: the globals must not
+        // keep pointing at what is freed, or the next "Varer" reaches it.
+        if (VareDatamodule && VareDatamodule->frmVare == this)
+            VareDatamodule->frmVare = nullptr;
+        frmVare = nullptr;
+        delete ui;
+        ui = nullptr;
+        throw;
+    }
 }
 
 TfrmVare::~TfrmVare()

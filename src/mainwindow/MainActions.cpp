@@ -1,5 +1,6 @@
 #include "MainActions.h"
 
+#include "SharedDialogs.h"
 #include "articles/frmVare.h"
 #include "articles/frmVareSide.h"
 #include "customers/frmKunde.h"
@@ -8,11 +9,10 @@
 #include "foundation/frmInnstill.h"
 #include "foundation/frmSqlScript.h"
 #include "frmMain.h"
-#include "SharedDialogs.h"
 #include "frmVelgSkin.h"
 #include "orders/Formular.h"
-#include "orders/OrdreDataModule.h"
 #include "orders/HistorikkAction.h"
+#include "orders/OrdreDataModule.h"
 #include "orders/frmOrdre.h"
 #include "platform/connection.h"
 #include "platform/data/dataset.h"
@@ -96,16 +96,16 @@ const std::vector<Entry> kTable = {
     {"actiFindLastWorkOrder", "Gå til forrige ordre du jobbet med", "", "", R},
     {"actiAddToMru", "Husk denne", "Ctrl+M", "", N},
     {"actiGotoMru", "Gå til", "", "", N},
-    {"actiFirst", "Fø&rste", "", "", R},
-    {"actiPrior", "&Forrige", "PgUp", "", R},
-    {"actiNext", "&Neste", "PgDown", "", R},
-    {"actiLast", "&Siste", "", "", R},
-    {"actiInsert", "&Ny", "Ctrl+N", "", R},
-    {"actiEdit", "&Rediger", "", "", R},
-    {"actiPost", "&Lagre", "Ctrl+S", "", R},
-    {"actiCancel", "&Avbryt", "Esc", "", R},
-    {"actiDelete", "Slett", "Ctrl+D", "", R},
-    {"actiRefresh", "Les igjen", "", "", R},
+    {"actiFirst", "Fø&rste", "", "", F},
+    {"actiPrior", "&Forrige", "PgUp", "", F},
+    {"actiNext", "&Neste", "PgDown", "", F},
+    {"actiLast", "&Siste", "", "", F},
+    {"actiInsert", "&Ny", "Ctrl+N", "", F},
+    {"actiEdit", "&Rediger", "", "", F},
+    {"actiPost", "&Lagre", "Ctrl+S", "", F},
+    {"actiCancel", "&Avbryt", "Esc", "", F},
+    {"actiDelete", "Slett", "Ctrl+D", "", F},
+    {"actiRefresh", "Les igjen", "", "", F},
     {"actiCut", "&Klipp ut", "Ctrl+X", "", R},
     {"actiCopy", "K&opier", "Ctrl+C", "", R},
     {"actiPaste", "&Lim inn", "Ctrl+V", "", R},
@@ -242,12 +242,21 @@ class StatusClicks : public QObject
 {
 public:
     StatusClicks(TfrmMain &w) : QObject(&w), m_w(w) {}
-    void watch(QLabel *label, std::function<void()> f)
+    // The text looks clickable only while the action it runs can run.
+    void watch(QLabel *label, QAction *target, std::function<void()> f)
     {
         if (!label)
             return;
         label->installEventFilter(this);
-        label->setCursor(Qt::PointingHandCursor);
+        auto follow = [label, target] {
+            if (target && target->isEnabled())
+                label->setCursor(Qt::PointingHandCursor);
+            else
+                label->unsetCursor();
+        };
+        follow();
+        if (target)
+            QObject::connect(target, &QAction::changed, label, follow);
         m_handlers[label] = std::move(f);
     }
 
@@ -491,8 +500,7 @@ void Install(TfrmMain &w)
                            "actiMankoListe", "actiOmsetningIPeriode", "actiNokkeltall",
                            "actiVarekjop", "actiStemplingRapp", "-", "actiRapport"});
     // A setting changed in the settings window shows when the menu opens.
-    QObject::connect(ui.mmiRapporter, &QMenu::aboutToShow, &w,
-                     [&w] { UpdateConditional(w); });
+    QObject::connect(ui.mmiRapporter, &QMenu::aboutToShow, &w, [&w] { UpdateConditional(w); });
     fill(ui.mmiSms,
          {"actiVisKonto", "actiVisSaldo", "actiVisUtboks", "actiVisSendte", "actiSensSms"});
     ui.mmiDokumenter->clear();
@@ -584,7 +592,7 @@ void Install(TfrmMain &w)
 
     // Status-bar texts that run an action.
     auto *clicks = new StatusClicks(w);
-    clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsAvtalerIDag")),
+    clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsAvtalerIDag")), act("actiAvtale"),
                   [&w] { runIfEnabled(w, "actiAvtale"); });
     auto preset = [&w](bool TfrmMain::*flag) {
         return [&w, flag] {
@@ -595,12 +603,12 @@ void Install(TfrmMain &w)
             a->trigger();
         };
     };
-    clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsTilbud")),
+    clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsTilbud")), act("actiOrdreIkkeFakturert"),
                   preset(&TfrmMain::bDoTilbudSok));
     clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsNettordre")),
-                  preset(&TfrmMain::bDoNettordreSok));
+                  act("actiOrdreIkkeFakturert"), preset(&TfrmMain::bDoNettordreSok));
     clicks->watch(w.findChild<QLabel *>(QStringLiteral("lblMarquee")),
-                  preset(&TfrmMain::bDoInternordreSok));
+                  act("actiOrdreIkkeFakturert"), preset(&TfrmMain::bDoInternordreSok));
 }
 
 void KeepPendingDisabled(TfrmMain &w)
@@ -624,6 +632,14 @@ void UpdateConditional(TfrmMain &w)
     // The customer list prints from the customer window.
     if (QAction *a = w.action(QStringLiteral("dxbbKundeliste")))
         a->setEnabled(frmKunde && w.ActiveGenericWindow() == frmKunde);
+    // The data-set actions act on the data of the window in front (its main data source,
+    // or the focused control's), the record navigation on the window itself: with nothing
+    // in front they have nothing to do.
+    const bool window = w.ActiveGenericWindow() != nullptr;
+    for (const char *n : {"actiInsert", "actiEdit", "actiPost", "actiCancel", "actiDelete",
+                          "actiRefresh", "actiFirst", "actiPrior", "actiNext", "actiLast"})
+        if (QAction *a = w.action(QString::fromLatin1(n)))
+            a->setEnabled(window);
 }
 
 } // namespace MainActions

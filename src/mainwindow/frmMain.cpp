@@ -616,8 +616,10 @@ void TfrmMain::showEvent(QShowEvent *e)
         return;
     m_shown = true;
     guard([&] { FormShow(); });
-    // The start-up enables the actions; those whose windows come later stay disabled.
+    // The start-up enables the actions; those whose windows come later stay disabled,
+    // and Print stays with the active window's print menu.
     MainActions::KeepPendingDisabled(*this);
+    SetPrintMenu(d->tbtnPrint->menu());
 }
 
 void TfrmMain::closeEvent(QCloseEvent *e)
@@ -758,6 +760,7 @@ void TfrmMain::SetPrintMenu(QMenu *menu)
 void TfrmMain::SetDatasetActionsSource(platform::DataSource *source)
 {
     d->datasetSource = source;
+    MainActions::UpdateConditional(*this);
 }
 
 platform::DataSource *TfrmMain::DatasetActionsSource() const
