@@ -254,6 +254,9 @@ private Q_SLOTS:
                  qPrintable(shown()));
         QVERIFY(Maindatamodule && Maindatamodule->dbMain->isOpen());
         main = testsupport::startMainWindow();
+        // The clerk works in it: focus moves only inside the active window.
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
         // As the program start hands the main window to the main data module.
         RegisterMaindatamoduleView(*main);
         // No complaint at start-up, the free-text article among them.
@@ -338,12 +341,18 @@ private Q_SLOTS:
     void articleWindowSavesAnArticleWithPriceAndStock()
     {
         prompt->clear();
+        // Back in the main window after the postcode dialog.
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
         act("actiVare")->trigger();
         QVERIFY(frmVare && frmVare->isVisible());
         Ui::frmVare &u = *frmVare->ui;
         act("actiInsert")->trigger();
         type(u.dbedVa_Id, T("BK-100"));
-        type(u.dbeVarenavn, T("Bremseklosser foran"));
+        // The name box starts with "<Ukjent>", selected to be typed over.
+        u.dbeVarenavn->setFocus();
+        QApplication::processEvents();
+        QTest::keyClicks(u.dbeVarenavn, T("Bremseklosser foran"));
         type(u.DBEdit5, T("400"));
         type(u.DBEdit6, T("800"));
         u.cbLagerstyres->click();
@@ -367,6 +376,8 @@ private Q_SLOTS:
         grab(main.get(), "vare");
         QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
         QCOMPARE(read(T("select va_prisut from vare where va_id = 'BK-100'")).toDouble(), 800.0);
+        QCOMPARE(read(T("select va_navn from vare where va_id = 'BK-100'")).toString(),
+                 T("Bremseklosser foran"));
         QCOMPARE(read(T("select bh_antall from beholdning b join innstill i on i.in_av_ku_id = "
                         "b.bh_av_ku_id where bh_va_id = 'BK-100'"))
                      .toDouble(),
