@@ -486,6 +486,11 @@ private Q_SLOTS:
         QVERIFY2(receipt.contains(T("KVITTERING")), qPrintable(receipt));
         QVERIFY2(receipt.contains(T("1 000,00")), qPrintable(receipt));
         grab(main.get(), "kontantsalg");
+        // Two brake pads sold of the ten counted.
+        QCOMPARE(read(T("select bh_antall from beholdning b join innstill i on i.in_av_ku_id = "
+                        "b.bh_av_ku_id where bh_va_id = 'BK-100'"))
+                     .toDouble(),
+                 8.0);
     }
 
 private:
