@@ -299,6 +299,19 @@ public:
     }
 };
 
+// The order actions of the main window work on the current order; with none, the clerk is
+// told so rather than left with a button that does nothing.
+bool currentOrderOrSayNone()
+{
+    TOrdreDataModule *o = OrdreDataModule;
+    if (o && o->tblOrdre && o->tblOrdre->isActive() &&
+        (!o->tblOrdre->isEmpty() || o->tblOrdre->isEditing()))
+        return true;
+    platform::showMessage(QStringLiteral(
+        "Det er ingen ordre å arbeide med. Åpne eller finn en ordre i ordrebildet først."));
+    return false;
+}
+
 void runIfEnabled(TfrmMain &w, const char *name)
 {
     if (QAction *a = w.action(QString::fromLatin1(name)); a && a->isEnabled())
@@ -340,8 +353,6 @@ std::map<QString, void (TfrmMain::*)()> handlers()
         {QStringLiteral("btnOmsPrDag"), &TfrmMain::btnOmsPrDagClick},
         {QStringLiteral("dxbbDekkhotell"), &TfrmMain::dxbbDekkhotellClick},
         {QStringLiteral("dxbbFjernsupport"), &TfrmMain::dxbbFjernsupportClick},
-        {QStringLiteral("actiTilbutTilOrdre"), &TfrmMain::actiTilbutTilOrdreExecute},
-        {QStringLiteral("actiEffektuer"), &TfrmMain::actiEffektuerExecute},
     };
 }
 
@@ -419,8 +430,12 @@ void Install(TfrmMain &w)
                      [&w] { w.guard([] { actiKundeExecute(); }); });
     // The current order's invoice, and its documents through their print jobs.
     QAction *faktura = w.action(QStringLiteral("actiFaktura"));
-    QObject::connect(faktura, &QAction::triggered, &w,
-                     [&w, faktura] { w.guard([&] { w.actiFakturaExecute(faktura); }); });
+    QObject::connect(faktura, &QAction::triggered, &w, [&w, faktura] {
+        w.guard([&] {
+            if (currentOrderOrSayNone())
+                w.actiFakturaExecute(faktura);
+        });
+    });
     for (const auto &[name, jobb] : {std::pair{"actiTilbud", "Tilbud"},
                                      std::pair{"actiArbSeddel", "Arbeidsseddel"},
                                      std::pair{"actiPakkseddel", "Pakkseddel"},
@@ -428,11 +443,21 @@ void Install(TfrmMain &w)
         QObject::connect(w.action(QString::fromLatin1(name)), &QAction::triggered, &w,
                          [&w, jobb = QString::fromLatin1(jobb)] {
                              w.guard([&] {
-                                 if (w.FormularListe)
+                                 if (w.FormularListe && currentOrderOrSayNone())
                                      w.SkrivOrdreDokument(jobb, w.FormularListe->GetFileToUse(jobb));
                              });
                          });
     }
+    for (const auto &[name, fn] :
+         {std::pair{"actiTilbutTilOrdre", &TfrmMain::actiTilbutTilOrdreExecute},
+          std::pair{"actiEffektuer", &TfrmMain::actiEffektuerExecute}})
+        QObject::connect(w.action(QString::fromLatin1(name)), &QAction::triggered, &w,
+                         [&w, fn = fn] {
+                             w.guard([&] {
+                                 if (currentOrderOrSayNone())
+                                     (w.*fn)();
+                             });
+                         });
     // The order history lives with the orders.
     QObject::connect(w.action(QStringLiteral("actiHistorikk")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiHistorikkExecute(); }); });
@@ -621,6 +646,128 @@ void KeepPendingDisabled(TfrmMain &w)
     QAction *carrier = w.ui->dxbbStemplingTouchOrdre;
     QAction *carried = w.action(carrier->property("carries").toString());
     carrier->setEnabled(carried && carried->isEnabled());
+}
+
+namespace {
+
+const char *const kUserButtonsKey = "Windows\\frmMain\\bmMain";
+const char *const kUserButtonsValue = "Tilleggsknapper";
+
+// The items a user may add: those that do something in this installation.
+QList<QAction *> userButtonCandidates(TfrmMain &w)
+{
+    QList<QAction *> out;
+    for (const QString &name : UserButtonNames()) {
+        QAction *a = w.action(name);
+        const Entry *e = Find(name);
+        if (a && a->isVisible() && (!e || e->kind != Kind::Pending) &&
+            (!e || e->kind != Kind::NoEffect))
+            out << a;
+    }
+    return out;
+}
+
+void storeUserButtons(QToolBar *bar, const QStringList &designed)
+{
+    QStringList names;
+    for (QAction *a : bar->actions())
+        if (!a->isSeparator() && !designed.contains(a->objectName()) &&
+            UserButtonNames().contains(a->objectName()))
+            names << a->objectName();
+    platform::Registry().writeString(QString::fromLatin1(kUserButtonsKey),
+                                     QString::fromLatin1(kUserButtonsValue),
+                                     names.join(QLatin1Char(',')));
+}
+
+void addUserButton(QToolBar *bar, QAction *a)
+{
+    bar->addAction(a);
+    if (QWidget *b = bar->widgetForAction(a))
+        b->setMinimumWidth(65);
+}
+
+} // namespace
+
+QStringList UserButtonNames()
+{
+    return {QStringLiteral("actiArbSeddel"),
+            QStringLiteral("actiFaktura"),
+            QStringLiteral("actiTilbud"),
+            QStringLiteral("actiPakkseddel"),
+            QStringLiteral("actiordrebekreftelse"),
+            QStringLiteral("barBtnBestilling"),
+            QStringLiteral("barBtnTelleliste"),
+            QStringLiteral("dxbbBeholdning"),
+            QStringLiteral("barBtnAvtalebok"),
+            QStringLiteral("dxbbKundeliste"),
+            QStringLiteral("btnOmsPrDag"),
+            QStringLiteral("dxbbFakturamottak"),
+            QStringLiteral("dxBarButton3"),
+            QStringLiteral("dxbbSpraak"),
+            QStringLiteral("actiHuthcard"),
+            QStringLiteral("actiBilHistorikk"),
+            QStringLiteral("actiIntranett"),
+            QStringLiteral("actiFindLastWorkOrder"),
+            QStringLiteral("actiMekanikerRapp"),
+            QStringLiteral("actiBackupRestore"),
+            QStringLiteral("actFiksReskontroFull"),
+            QStringLiteral("actiStempling"),
+            QStringLiteral("actiStemplingTouch"),
+            QStringLiteral("actiStemplingOrdre"),
+            QStringLiteral("actiGenArtKrit"),
+            QStringLiteral("actiUparts"),
+            QStringLiteral("actiRomnesHjemmeside"),
+            QStringLiteral("actiNorgesdekk"),
+            QStringLiteral("actiWhatIsThis"),
+            QStringLiteral("actiSupport"),
+            QStringLiteral("actiAddToMru"),
+            QStringLiteral("actiNyOrdreSammeKunde")};
+}
+
+void InstallUserButtons(TfrmMain &w)
+{
+    QToolBar *bar = w.ui->bmMainButtons;
+    QStringList designed;
+    for (QAction *a : bar->actions())
+        designed << a->objectName();
+    const QStringList stored =
+        platform::Registry()
+            .stringOr(QString::fromLatin1(kUserButtonsKey), QString::fromLatin1(kUserButtonsValue),
+                      QString())
+            .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &name : stored)
+        if (QAction *a = w.action(name); a && UserButtonNames().contains(name))
+            addUserButton(bar, a);
+
+    // Right-click on the bar: every item the user may add, ticked when it is on the bar.
+    auto *menu = new QMenu(bar);
+    menu->setObjectName(QStringLiteral("pmTilleggsknapper"));
+    bar->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(bar, &QWidget::customContextMenuRequested, bar,
+                     [&w, bar, menu, designed](const QPoint &pos) {
+                         // The head office decides the bars of a centrally managed shop.
+                         if (w.UlmaroStyrt)
+                             return;
+                         menu->clear();
+                         menu->addSection(QStringLiteral("Knapper på verktøylinjen"));
+                         for (QAction *a : userButtonCandidates(w)) {
+                             QString caption = a->text();
+                             caption.remove(QLatin1Char('&'));
+                             QAction *item = menu->addAction(caption);
+                             item->setObjectName(QStringLiteral("pmi") + a->objectName());
+                             item->setCheckable(true);
+                             item->setChecked(bar->actions().contains(a));
+                             QObject::connect(item, &QAction::toggled, bar,
+                                              [bar, a, designed](bool on) {
+                                                  if (on)
+                                                      addUserButton(bar, a);
+                                                  else
+                                                      bar->removeAction(a);
+                                                  storeUserButtons(bar, designed);
+                                              });
+                         }
+                         menu->popup(bar->mapToGlobal(pos));
+                     });
 }
 
 void UpdateConditional(TfrmMain &w)

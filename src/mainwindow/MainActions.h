@@ -41,6 +41,11 @@ void KeepPendingDisabled(TfrmMain &w);
 // The actions enabled by a condition (the active window, a setting) follow it.
 void UpdateConditional(TfrmMain &w);
 
+// The items the bar manager holds without a place on a designed bar, which a user may put
+// on the "Buttons" bar through its context menu (stored per user and restored here).
+QStringList UserButtonNames();
+void InstallUserButtons(TfrmMain &w);
+
 // The maker's and the suppliers' addresses, settings of the installation (registry key
 // "Adresser"; the defaults are the maker's).
 QString Address(const char *key);

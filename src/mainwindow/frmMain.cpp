@@ -256,6 +256,8 @@ TfrmMain::TfrmMain(QWidget *parent)
         if (QWidget *w = bar->widgetForAction(a))
             w->setMinimumWidth(65);
     d->designedLayout = saveState();
+    // The buttons the user put on the bar come after the designed ones.
+    MainActions::InstallUserButtons(*this);
 
     onTerminate = [] {
         QMetaObject::invokeMethod(

@@ -416,6 +416,12 @@ private Q_SLOTS:
         // The settlement window itself is not there: the item cannot be chosen.
         QTest::newRow("Dagsoppgjør without outside till") << "Dagsoppgjr1" << 0 << QStringList{};
         QTest::newRow("Dagsoppgjør, Ulmaro.Pay") << "Dagsoppgjr1" << 2 << QStringList{};
+        // The order actions without an order say so instead of doing nothing.
+        const QStringList noOrder{
+            "Det er ingen ordre å arbeide med. Åpne eller finn en ordre i ordrebildet først."};
+        QTest::newRow("Faktura without an order") << "actiFaktura" << 0 << noOrder;
+        QTest::newRow("Effektuer without an order") << "actiEffektuer" << 0 << noOrder;
+        QTest::newRow("Tilbud til ordre without an order") << "actiTilbutTilOrdre" << 0 << noOrder;
         QTest::newRow("no effect") << "actiKundeHistorikk" << 0 << QStringList{};
         QTest::newRow("no effect, language") << "dxbbSpraak" << 0 << QStringList{};
     }
@@ -757,6 +763,51 @@ private Q_SLOTS:
             QVERIFY2(
                 !w->findChild<QLabel *>(QString::fromLatin1(n))->testAttribute(Qt::WA_SetCursor),
                 n);
+    }
+
+    // A right click on the "Buttons" bar offers the items that have no designed place;
+    // a ticked one goes on the bar, stays there at the next start, and comes off again.
+    void userButtonsOnTheBar()
+    {
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow();
+        w->SetModuleOptions(); // Standard mode: the measurement cards are Tovrik's
+        QToolBar *bar = w->ui->bmMainButtons;
+        auto *menu = bar->findChild<QMenu *>(QStringLiteral("pmTilleggsknapper"));
+        QVERIFY(menu);
+        Q_EMIT bar->customContextMenuRequested(QPoint(5, 5));
+        auto item = [menu](const char *name) {
+            return menu->findChild<QAction *>(QStringLiteral("pmi") + QLatin1String(name));
+        };
+        QVERIFY(item("actFiksReskontroFull"));
+        QVERIFY(item("actiFindLastWorkOrder"));
+        QVERIFY(item("btnOmsPrDag"));
+        // Not what cannot work yet, does nothing, or belongs to another working mode.
+        QVERIFY(!item("barBtnBestilling"));
+        QVERIFY(!item("dxbbSpraak"));
+        QVERIFY(!item("actiHuthcard"));
+        QVERIFY(!item("actFiksReskontroFull")->isChecked());
+        item("actFiksReskontroFull")->trigger();
+        menu->hide();
+        QCOMPARE(items(bar->actions()).last(), QStringLiteral("actFiksReskontroFull"));
+        QCOMPARE(Registry().stringOr(QStringLiteral("Windows\\frmMain\\bmMain"),
+                                     QStringLiteral("Tilleggsknapper"), QString()),
+                 QStringLiteral("actFiksReskontroFull"));
+
+        auto next = makeWindow();
+        QToolBar *nextBar = next->ui->bmMainButtons;
+        QCOMPARE(items(nextBar->actions()).last(), QStringLiteral("actFiksReskontroFull"));
+        QVERIFY(items(nextBar->actions()).contains(QStringLiteral("actiReskontro")));
+        Q_EMIT nextBar->customContextMenuRequested(QPoint(5, 5));
+        auto *nextMenu = nextBar->findChild<QMenu *>(QStringLiteral("pmTilleggsknapper"));
+        QAction *on = nextMenu->findChild<QAction *>(QStringLiteral("pmiactFiksReskontroFull"));
+        QVERIFY(on->isChecked());
+        on->trigger();
+        nextMenu->hide();
+        QVERIFY(!items(nextBar->actions()).contains(QStringLiteral("actFiksReskontroFull")));
+        QCOMPARE(Registry().stringOr(QStringLiteral("Windows\\frmMain\\bmMain"),
+                                     QStringLiteral("Tilleggsknapper"), QStringLiteral("?")),
+                 QString());
     }
 
     // The file menu's side bar runs from black at the top to red at the bottom.
