@@ -30,6 +30,7 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -1538,6 +1539,11 @@ bool TfrmVare::eventFilter(QObject *watched, QEvent *event)
             guarded([this] { VisVaregruppePopup(); });
             return true;
         }
+    }
+    if (watched == ui->dbeVarenavn && t == QEvent::FocusIn &&
+        ui->dbeVarenavn->toPlainText() == QLatin1String("<Ukjent>")) {
+        // The name a new article starts with is there to be typed over.
+        QTimer::singleShot(0, ui->dbeVarenavn, [e = ui->dbeVarenavn] { e->selectAll(); });
     }
     if (watched == ui->dbeVarenavn && t == QEvent::KeyPress) {
         // At most 100 characters, as the name column holds.

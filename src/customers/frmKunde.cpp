@@ -1188,7 +1188,17 @@ bool TfrmKunde::NyttPoststed(const QString &poId)
 {
     TfrmNyttPoststed dlg(this);
     dlg.edPo_Id->setText(poId.trimmed());
-    return platform::prompts().execDialog(dlg) == QDialog::Accepted;
+    if (platform::prompts().execDialog(dlg) != QDialog::Accepted)
+        return false;
+    // The place list beside the postcode knows the new code at once.
+    if (Maindatamodule && Maindatamodule->tblPoststed) {
+        if (Maindatamodule->tblPoststed->isActive())
+            Maindatamodule->tblPoststed->refresh();
+        else
+            Maindatamodule->tblPoststed->open();
+        fillLookup(ui->dblcPoststed, Maindatamodule->tblPoststed, s("PO_ID"), s("PO_NAVN"));
+    }
+    return true;
 }
 
 bool TfrmKunde::IsActiveGenericWindow() const

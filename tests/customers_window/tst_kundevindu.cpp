@@ -339,6 +339,8 @@ private Q_SLOTS:
         });
         fx.kunde.tblKunde->post();
         QCOMPARE(shownCode, QStringLiteral("4020"));
+        // The place list beside the code shows the place just registered.
+        QCOMPARE(fx.w<QComboBox>("dblcPoststed")->currentText(), QStringLiteral("STAVANGER"));
         QCOMPARE(fx.prompt.texts(),
                  QStringList{QStringLiteral("Postnummer 4020 finnes ikke\r\n"
                                             "Vil du registrere dette nå ?")});

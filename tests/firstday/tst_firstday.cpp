@@ -254,6 +254,9 @@ private Q_SLOTS:
                  qPrintable(shown()));
         QVERIFY(Maindatamodule && Maindatamodule->dbMain->isOpen());
         main = testsupport::startMainWindow();
+        // The clerk works in it: focus moves only inside the active window.
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
         // As the program start hands the main window to the main data module.
         RegisterMaindatamoduleView(*main);
         // No complaint at start-up, the free-text article among them.
@@ -338,12 +341,18 @@ private Q_SLOTS:
     void articleWindowSavesAnArticleWithPriceAndStock()
     {
         prompt->clear();
+        // Back in the main window after the postcode dialog.
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
         act("actiVare")->trigger();
         QVERIFY(frmVare && frmVare->isVisible());
         Ui::frmVare &u = *frmVare->ui;
         act("actiInsert")->trigger();
         type(u.dbedVa_Id, T("BK-100"));
-        type(u.dbeVarenavn, T("Bremseklosser foran"));
+        // The name box starts with "<Ukjent>", selected to be typed over.
+        u.dbeVarenavn->setFocus();
+        QApplication::processEvents();
+        QTest::keyClicks(u.dbeVarenavn, T("Bremseklosser foran"));
         type(u.DBEdit5, T("400"));
         type(u.DBEdit6, T("800"));
         u.cbLagerstyres->click();
@@ -367,6 +376,8 @@ private Q_SLOTS:
         grab(main.get(), "vare");
         QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
         QCOMPARE(read(T("select va_prisut from vare where va_id = 'BK-100'")).toDouble(), 800.0);
+        QCOMPARE(read(T("select va_navn from vare where va_id = 'BK-100'")).toString(),
+                 T("Bremseklosser foran"));
         QCOMPARE(read(T("select bh_antall from beholdning b join innstill i on i.in_av_ku_id = "
                         "b.bh_av_ku_id where bh_va_id = 'BK-100'"))
                      .toDouble(),
@@ -420,12 +431,16 @@ private Q_SLOTS:
         const QString invoice = printer.texts.at(0);
         QVERIFY2(invoice.contains(T("FAKTURA")), qPrintable(invoice));
         QVERIFY2(invoice.contains(T("Ola Nordmann")), qPrintable(invoice));
+        QVERIFY2(invoice.contains(T("3001 DRAMMEN")), qPrintable(invoice));
         QVERIFY2(invoice.contains(T("Bremseklosser foran")), qPrintable(invoice));
         QVERIFY2(invoice.contains(T("Vask og støvsuging")), qPrintable(invoice));
         QVERIFY2(invoice.contains(order("or_fakturanr").toString()), qPrintable(invoice));
-        // 800 + 1.5 × 900 + 200 = 2 350.00 without VAT, 2 937.50 with 25 %.
+        // 800 + 1.5 × 900 + 200 = 2 350.00 without VAT, 2 937.50 with 25 %, rounded to
+        // whole kroner for the amount due, on the screen as on paper.
         QCOMPARE(order("or_sum_inkl_mva").toDouble(), 2937.50);
-        QVERIFY2(invoice.contains(T("2 937,50")), qPrintable(invoice));
+        QCOMPARE(order("or_sum_oreavr").toDouble(), 0.50);
+        QVERIFY2(invoice.contains(T("2 938,00")), qPrintable(invoice));
+        QCOMPARE(w.ui->dbtSumInklMva->text().replace(QChar(0x00A0), QLatin1Char(' ')), T("2 938,00"));
         grab(main.get(), "faktura");
     }
 
@@ -471,6 +486,11 @@ private Q_SLOTS:
         QVERIFY2(receipt.contains(T("KVITTERING")), qPrintable(receipt));
         QVERIFY2(receipt.contains(T("1 000,00")), qPrintable(receipt));
         grab(main.get(), "kontantsalg");
+        // Two brake pads sold of the ten counted.
+        QCOMPARE(read(T("select bh_antall from beholdning b join innstill i on i.in_av_ku_id = "
+                        "b.bh_av_ku_id where bh_va_id = 'BK-100'"))
+                     .toDouble(),
+                 8.0);
     }
 
 private:
