@@ -691,38 +691,22 @@ void addUserButton(QToolBar *bar, QAction *a)
 
 QStringList UserButtonNames()
 {
-    return {QStringLiteral("actiArbSeddel"),
-            QStringLiteral("actiFaktura"),
-            QStringLiteral("actiTilbud"),
-            QStringLiteral("actiPakkseddel"),
-            QStringLiteral("actiordrebekreftelse"),
-            QStringLiteral("barBtnBestilling"),
-            QStringLiteral("barBtnTelleliste"),
-            QStringLiteral("dxbbBeholdning"),
-            QStringLiteral("barBtnAvtalebok"),
-            QStringLiteral("dxbbKundeliste"),
-            QStringLiteral("btnOmsPrDag"),
-            QStringLiteral("dxbbFakturamottak"),
-            QStringLiteral("dxBarButton3"),
-            QStringLiteral("dxbbSpraak"),
-            QStringLiteral("actiHuthcard"),
-            QStringLiteral("actiBilHistorikk"),
-            QStringLiteral("actiIntranett"),
-            QStringLiteral("actiFindLastWorkOrder"),
-            QStringLiteral("actiMekanikerRapp"),
-            QStringLiteral("actiBackupRestore"),
-            QStringLiteral("actFiksReskontroFull"),
-            QStringLiteral("actiStempling"),
-            QStringLiteral("actiStemplingTouch"),
-            QStringLiteral("actiStemplingOrdre"),
-            QStringLiteral("actiGenArtKrit"),
-            QStringLiteral("actiUparts"),
-            QStringLiteral("actiRomnesHjemmeside"),
-            QStringLiteral("actiNorgesdekk"),
-            QStringLiteral("actiWhatIsThis"),
-            QStringLiteral("actiSupport"),
-            QStringLiteral("actiAddToMru"),
-            QStringLiteral("actiNyOrdreSammeKunde")};
+    return {QStringLiteral("actiArbSeddel"),        QStringLiteral("actiFaktura"),
+            QStringLiteral("actiTilbud"),           QStringLiteral("actiPakkseddel"),
+            QStringLiteral("actiordrebekreftelse"), QStringLiteral("barBtnBestilling"),
+            QStringLiteral("barBtnTelleliste"),     QStringLiteral("dxbbBeholdning"),
+            QStringLiteral("barBtnAvtalebok"),      QStringLiteral("dxbbKundeliste"),
+            QStringLiteral("btnOmsPrDag"),          QStringLiteral("dxbbFakturamottak"),
+            QStringLiteral("dxBarButton3"),         QStringLiteral("dxbbSpraak"),
+            QStringLiteral("actiHuthcard"),         QStringLiteral("actiBilHistorikk"),
+            QStringLiteral("actiIntranett"),        QStringLiteral("actiFindLastWorkOrder"),
+            QStringLiteral("actiMekanikerRapp"),    QStringLiteral("actiBackupRestore"),
+            QStringLiteral("actFiksReskontroFull"), QStringLiteral("actiStempling"),
+            QStringLiteral("actiStemplingTouch"),   QStringLiteral("actiStemplingOrdre"),
+            QStringLiteral("actiGenArtKrit"),       QStringLiteral("actiUparts"),
+            QStringLiteral("actiRomnesHjemmeside"), QStringLiteral("actiNorgesdekk"),
+            QStringLiteral("actiWhatIsThis"),       QStringLiteral("actiSupport"),
+            QStringLiteral("actiAddToMru"),         QStringLiteral("actiNyOrdreSammeKunde")};
 }
 
 void InstallUserButtons(TfrmMain &w)
@@ -731,11 +715,10 @@ void InstallUserButtons(TfrmMain &w)
     QStringList designed;
     for (QAction *a : bar->actions())
         designed << a->objectName();
-    const QStringList stored =
-        platform::Registry()
-            .stringOr(QString::fromLatin1(kUserButtonsKey), QString::fromLatin1(kUserButtonsValue),
-                      QString())
-            .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList stored = platform::Registry()
+                                   .stringOr(QString::fromLatin1(kUserButtonsKey),
+                                             QString::fromLatin1(kUserButtonsValue), QString())
+                                   .split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString &name : stored)
         if (QAction *a = w.action(name); a && UserButtonNames().contains(name))
             addUserButton(bar, a);

@@ -11,15 +11,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QLabel>
-#include <QSignalBlocker>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
