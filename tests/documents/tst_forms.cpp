@@ -56,7 +56,8 @@ struct OrderData
     {
         shapeLike(ordre, db, QStringLiteral("ordre"), {QStringLiteral("KID")});
         shapeLike(linjer, db, QStringLiteral("ordrelinje"));
-        shapeLike(kunde, db, QStringLiteral("kunde"));
+        // The print path binds the order's customer query, which adds the postcode and place.
+        shapeLike(kunde, db, QStringLiteral("kunde"), {QStringLiteral("PostnrOgSted")});
         shapeLike(innstill, db, QStringLiteral("innstill"));
         set(innstill, {{"IN_NAVN", "Berg Bil og Dekk AS"},
                        {"IN_ADRESSE1", "Industriveien 12"},
@@ -67,7 +68,9 @@ struct OrderData
         set(kunde, {{"KU_ID", 10021},
                     {"KU_NAVN", "Kari Nordmann"},
                     {"KU_ADRESSE1", "Storgata 5"},
-                    {"KU_ADRESSE2", "3015 Drammen"}});
+                    {"KU_ADRESSE2", "3015 Drammen"},
+                    {"KU_PO_ID", "3015"},
+                    {"PostnrOgSted", "3015 DRAMMEN"}});
         set(ordre, {{"OR_ID", 5001},
                     {"OR_ORDRENUMMER", 4711},
                     {"OR_FAKTURANR", 10234},
