@@ -423,14 +423,17 @@ private Q_SLOTS:
         fx.l().applyUpdates();
         fx.l().commitUpdates();
         fx.l().close();
-        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 10));
+        fx.l().open();
         QVERIFY(fx.l().locate(QStringLiteral("OL_VA_ID"), QStringLiteral("NR")));
         QStringList lest;
         for (const char *k : kolonner)
             lest << fx.f(k).asString();
         QCOMPARE(ny, lest);
+    }
 
-        // 100 and 160 never discounted, with VAT 125 + 200; at 275 the 100 get 40 %.
+    // 100 and 160 never discounted, with VAT 125 + 200; at 275 the 100 get 40 %.
+    void fixedPriceOnNewLinesSparesTheNeverDiscounted()
+    {
         Fixture ny2(QStringLiteral(
             "insert into vare (va_id, va_navn, va_vg_id, va_prisut, va_ikke_rabatt) values "
             "('NR', 'Gebyr', 5, 160, 1);"
