@@ -721,7 +721,9 @@ private Q_SLOTS:
         QFETCH(bool, foretak);
         Fixture fx;
         fx.sql(T(belopRows));
-        fx.sql(QStringLiteral("update innstill set in_foretaksregisteret = %1;").arg(foretak));
+        // Off unless the shop says so.
+        if (foretak)
+            fx.sql(QStringLiteral("update innstill set in_foretaksregisteret = 1;"));
         fx.dm.tblInnstill->refresh();
         fx.ordre(2);
         fx.sql(QStringLiteral("update ordre set or_levdato = '2026-12-14', or_bilregnr = %1, "
