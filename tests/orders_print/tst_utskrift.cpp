@@ -705,6 +705,43 @@ private Q_SLOTS:
                                png + QLatin1Char('_') + QString::number(rad)});
     }
 
+    // A quote and an order confirmation print the order's totals as the order window
+    // shows them: 179.52 + freight 20 = 199.52, + 25 % = 249.40, to whole kroner 249.00.
+    void quoteAndConfirmationPrintTheOrdersTotals_data()
+    {
+        QTest::addColumn<QString>("jobb");
+        QTest::addColumn<int>("status");
+        QTest::newRow("quote") << T("Tilbud") << 1;
+        QTest::newRow("order confirmation") << T("Ordrebekreftelse") << 2;
+    }
+    void quoteAndConfirmationPrintTheOrdersTotals()
+    {
+        QFETCH(QString, jobb);
+        QFETCH(int, status);
+        Fixture fx;
+        fx.sql(T(belopRows));
+        fx.sql(QStringLiteral("update innstill set in_oreavrunding = 1;"));
+        fx.dm.tblInnstill->refresh();
+        fx.sql(QStringLiteral(
+                   "insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bt_id, or_lb_id, "
+                   "or_fra_av_ku_id, or_dato, or_status, or_mvasats, or_mvaberegnes, or_an_id, "
+                   "or_internfaktura, or_frakt) values "
+                   "(10, 1010, 500, 3, 1, 100, localtimestamp, %1, 25, 1, 7, 0, 20);"
+                   "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_bestilt, "
+                   "ol_levert, ol_pris, ol_rabattprosent, ol_mvakode, ol_enhet, ol_linjenr) "
+                   "values (90001, 10, 'K1', 'Vindusviskere', 1, 1, 179.52, 0, 1, 'STK', 1);")
+                   .arg(status));
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 10));
+        QVERIFY(fx.skriv(jobb));
+        QCOMPARE(fx.status(), status);
+        QCOMPARE(ore(fx.om->Totals().SUM_INKL_MVA), 24900);
+        const QString tekst = utskriftstekst(fx.miljo.utskrifter.at(0).tekst);
+        QCOMPARE(ore(belopEtter(tekst, T("Sum inkl. MVA"))), 24900);
+        QCOMPARE(ore(belopEtter(tekst, T("Frakt"))), 2000);
+        QCOMPARE(ore(belopEtter(tekst, T("Sum eks. MVA"))), 19952);
+        QCOMPARE(ore(belopEtter(tekst, T("Øreavrunding"))), -40);
+    }
+
     // What a Norwegian invoice must carry: the seller with organisation number, "MVA" and
     // (when registered there) "Foretaksregisteret", the buyer's full address, number and
     // dates, the lines, VAT, the amount due and KID; the odometer only for a vehicle.
