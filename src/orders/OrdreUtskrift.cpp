@@ -163,8 +163,7 @@ std::unique_ptr<MemoryTable> TOrdreUtskrift::Belop()
         b->addField(QString::fromLatin1(navn), dbl);
     const std::pair<const char *, QString> tekster[] = {
         {"ORGNR", selgersOrgnr(mvaRegistrert)},
-        {"FORETAKSREGISTER", foretak ? S("Foretaksregisteret") : QString()},
-        {"DOKUMENT", aBetale < 0 ? S("KREDITNOTA") : S("FAKTURA")}};
+        {"FORETAKSREGISTER", foretak ? S("Foretaksregisteret") : QString()}};
     for (const auto &[navn, verdi] : tekster)
         b->addField(QString::fromLatin1(navn), tekst);
     b->open();

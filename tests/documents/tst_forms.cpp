@@ -64,8 +64,7 @@ void shapeBelop(MemoryTable &t)
                            {"KONTANT", 0.0},          {"TILBAKE", 0.0},
                            {"ANNET", 0.0},            {"SUM_RABATT", 500.0}};
     const QVariantMap tekst{{"ORGNR", "Org.nr. 987 654 321 MVA"},
-                            {"FORETAKSREGISTER", "Foretaksregisteret"},
-                            {"DOKUMENT", "FAKTURA"}};
+                            {"FORETAKSREGISTER", "Foretaksregisteret"}};
     for (auto it = tall.cbegin(); it != tall.cend(); ++it)
         t.addField(it.key(), QMetaType(QMetaType::Double));
     for (auto it = tekst.cbegin(); it != tekst.cend(); ++it)
