@@ -137,6 +137,9 @@ struct Belopsordre
     double tryktRest;    // the amount still due on paper: the invoice's, the receipt's balance
     const char *dokument;
     QStringList tekster = {}; // further lines the paper shows
+    // Effectuated while rounding was off, then paid with it on: the whole kroner taken
+    // bring their own rounding.
+    bool effektuertUtenAvrunding = false;
 };
 
 const QVector<Belopsordre> &belopsordrer()
@@ -176,6 +179,9 @@ const QVector<Belopsordre> &belopsordrer()
         {"cash, fixed price with a never-discounted line", 1, true, {{"P1", 2}, {"N1", 1}}, 0,
          0, 1100, B::Direkte, 1100.00, 1100.00, 0, 1100.00, 0, 1100.00, 0, "KVITTERING",
          {T("2 x 400,00 -15 %"), T("1 x 200,00 200,00")}},
+        {"cash, effectuated without rounding, paid with it", 1, true, {{"K1", 1}}, 0, 0, 0,
+         B::Direkte, 224.00, 224.40, -0.40, 224.00, 0, 224.00, 0, "KVITTERING",
+         {T("Øreavrunding -0,40"), T("Kontant mottatt 224,00")}, true},
         {"credit note", 3, false, {{"D1", -1}}, 0, 0, 0, B::Ingen,
          -451.25, -451.25, 0, 0, -451.25, -451.25, -451.25, "KREDITNOTA", {}},
         // -224.40 to whole kroner is -224.00; 224 paid back in cash.
@@ -627,6 +633,25 @@ private Q_SLOTS:
         }
         if (o.fastpris != 0)
             fx.om->SetFixedPrice(o.fastpris);
+        if (o.effektuertUtenAvrunding) {
+            fx.sql(QStringLiteral("update innstill set in_oreavrunding = 0;"));
+            fx.dm.tblInnstill->refresh();
+            TFakturering fakt(*fx.om);
+            QVERIFY(fakt.IsReadyForInvoicing());
+            QCOMPARE(fx.status(), 3);
+            QCOMPARE(fx.scalar(QStringLiteral("select or_sum_oreavr from ordre where or_id = 10"))
+                         .toDouble(),
+                     0.0);
+            fx.sql(QStringLiteral("update innstill set in_oreavrunding = 1;"));
+            fx.dm.tblInnstill->refresh();
+            // An effectuated order offers the bulk run first: this order alone is printed.
+            fx.prompt.onDialog(QStringLiteral("frmPrintDialog"), [](QDialog &d) {
+                d.show();
+                d.findChild<QRadioButton *>(QStringLiteral("cbCurrent"))->click();
+                d.hide();
+                return int(QDialog::Accepted);
+            });
+        }
 
         if (o.betaling == Belopsordre::Kontant500 || o.betaling == Belopsordre::Kort) {
             fx.miljo.ekteBetaling = true;
@@ -649,7 +674,9 @@ private Q_SLOTS:
                 return r;
             });
         }
-        QVERIFY(fx.skriv(o.bt == 1 ? T("Kassekvittering") : T("Faktura")));
+        QVERIFY(fx.u->PrintFormularet(-1, 1, false, o.effektuertUtenAvrunding,
+                                      o.bt == 1 ? T("Kassekvittering") : T("Faktura"),
+                                      QString()));
         QCOMPARE(fx.status(), 4);
 
         // The order window.
