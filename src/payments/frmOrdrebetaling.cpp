@@ -463,8 +463,7 @@ void TfrmOrdrebetaling::btnTerminalClick()
     if (const double v = belop(ui->Bet3Belop); v != 0 && d->annenBfId != 0)
         om.PostPaymentFromOrdreBetaling(v, id, d->annenBfId, -1);
     if (dRestAmount != 0)
-        om.PostPaymentFromOrdreBetaling(vekslepenger(belop(ui->Bet2Belop), dRestAmount), id, 1,
-                                        -1);
+        om.PostPaymentFromOrdreBetaling(vekslepenger(belop(ui->Bet2Belop), dRestAmount), id, 1, -1);
     om.LagreKontantavrunding(id);
     tx.commit();
     d->vipps.remove(id);
@@ -503,8 +502,7 @@ bool TfrmOrdrebetaling::Ok()
     if (const double v = belop(ui->Bet3Belop); v != 0 && d->annenBfId != 0)
         om.PostPaymentFromOrdreBetaling(v, id, d->annenBfId, -1);
     if (std::abs(dRestAmount) > 0.01)
-        om.PostPaymentFromOrdreBetaling(vekslepenger(belop(ui->Bet2Belop), dRestAmount), id, 1,
-                                        -1);
+        om.PostPaymentFromOrdreBetaling(vekslepenger(belop(ui->Bet2Belop), dRestAmount), id, 1, -1);
     om.LagreKontantavrunding(id);
     tx.commit();
     d->vipps.remove(id);

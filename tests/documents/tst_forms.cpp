@@ -52,17 +52,15 @@ QString pdfToText(const QString &pdf)
 // for the lines below: 4 x 1 250 less 10 % and 4 x 25 without VAT are parts, 1.5 h labour.
 void shapeBelop(MemoryTable &t)
 {
-    const QVariantMap tall{{"SUM_LINJER", 5800.0},    {"SumDeler", 4600.0},
-                           {"SumArbeid", 1200.0},     {"OR_ARBEID", 0.0},
-                           {"OR_FRAKT", 0.0},         {"OR_RABATT", 0.0},
-                           {"SUM_EKS_MVA", 5800.0},   {"SUM_PLIKTIG", 5700.0},
-                           {"SUM_FRITT", 100.0},      {"MVASATS", 25.0},
-                           {"SUM_MVA_BELOP", 1425.0}, {"OREAVRUNDING", 0.0},
-                           {"SUM_INKL_MVA", 7225.0},  {"SALDO", 7225.0},
-                           {"OR_SUM_INKL_MVA", 7225.0}, {"OR_SUM_OREAVR", 0.0},
-                           {"A_BETALE", 7225.0},      {"BETALT", 0.0},
-                           {"KONTANT", 0.0},          {"TILBAKE", 0.0},
-                           {"ANNET", 0.0},            {"SUM_RABATT", 500.0}};
+    const QVariantMap tall{
+        {"SUM_LINJER", 5800.0},   {"SumDeler", 4600.0},      {"SumArbeid", 1200.0},
+        {"OR_ARBEID", 0.0},       {"OR_FRAKT", 0.0},         {"OR_RABATT", 0.0},
+        {"SUM_EKS_MVA", 5800.0},  {"SUM_PLIKTIG", 5700.0},   {"SUM_FRITT", 100.0},
+        {"MVASATS", 25.0},        {"SUM_MVA_BELOP", 1425.0}, {"OREAVRUNDING", 0.0},
+        {"SUM_INKL_MVA", 7225.0}, {"SALDO", 7225.0},         {"OR_SUM_INKL_MVA", 7225.0},
+        {"OR_SUM_OREAVR", 0.0},   {"A_BETALE", 7225.0},      {"BETALT", 0.0},
+        {"KONTANT", 0.0},         {"TILBAKE", 0.0},          {"ANNET", 0.0},
+        {"SUM_RABATT", 500.0}};
     const QVariantMap tekst{{"ORGNR", "Org.nr. 987 654 321 MVA"},
                             {"FORETAKSREGISTER", "Foretaksregisteret"}};
     for (auto it = tall.cbegin(); it != tall.cend(); ++it)

@@ -411,14 +411,19 @@ private Q_SLOTS:
         QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 10));
         fx.nyLinje(QStringLiteral("A1"));
         fx.nyLinje(QStringLiteral("NR"));
-        const char *kolonner[] = {"va_ikke_rabatt", "va_ikke_verkstedmateriell",
-                                  "va_ikke_miljoavgift", "vgnavn", "ol_vg_id", "va_tilleggsinfo",
-                                  "va_id", "vareaktiv"};
+        const char *kolonner[] = {"va_ikke_rabatt",
+                                  "va_ikke_verkstedmateriell",
+                                  "va_ikke_miljoavgift",
+                                  "vgnavn",
+                                  "ol_vg_id",
+                                  "va_tilleggsinfo",
+                                  "va_id",
+                                  "vareaktiv"};
         QStringList ny;
         for (const char *k : kolonner)
             ny << fx.f(k).asString();
-        QCOMPARE(ny.mid(0, 6), (QStringList{T("1"), T("1"), T("1"), T("Deler"), T("5"),
-                                            T("Fast gebyr")}));
+        QCOMPARE(ny.mid(0, 6),
+                 (QStringList{T("1"), T("1"), T("1"), T("Deler"), T("5"), T("Fast gebyr")}));
         // The same line read again from the database.
         fx.l().applyUpdates();
         fx.l().commitUpdates();

@@ -5,14 +5,14 @@
 #include "orders/Formular.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreUtskrift.h"
+#include "ordretestcontext.h"
+#include "pdftext.h"
 #include "platform/data/memorytable.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/report/pages.h"
-#include "ordretestcontext.h"
-#include "pdftext.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
@@ -128,13 +128,13 @@ struct Belopsordre
     double fastpris = 0;                         // "Gi fastpris...", 0: none
     enum Betaling { Ingen, Direkte, Kontant500, Kort } betaling = Ingen;
     // By hand:
-    double total;        // the totals record the order window shows (SUM_INKL_MVA)
-    double lagretInkl;   // OR_SUM_INKL_MVA
-    double lagretAvr;    // OR_SUM_OREAVR
-    double betalt;       // the sum of the order's payments
-    double saldo;        // the balance shown
-    double trykt;        // the total printed ("TOTALT", "Å betale", "Til gode")
-    double tryktRest;    // the amount still due on paper: the invoice's, the receipt's balance
+    double total;      // the totals record the order window shows (SUM_INKL_MVA)
+    double lagretInkl; // OR_SUM_INKL_MVA
+    double lagretAvr;  // OR_SUM_OREAVR
+    double betalt;     // the sum of the order's payments
+    double saldo;      // the balance shown
+    double trykt;      // the total printed ("TOTALT", "Å betale", "Til gode")
+    double tryktRest;  // the amount still due on paper: the invoice's, the receipt's balance
     const char *dokument;
     QStringList tekster = {}; // further lines the paper shows
     // Effectuated while rounding was off, then paid with it on: the whole kroner taken
@@ -145,6 +145,8 @@ struct Belopsordre
 const QVector<Belopsordre> &belopsordrer()
 {
     using B = Belopsordre;
+    // One order per entry, its figures in the order of the struct.
+    // clang-format off
     static const QVector<Belopsordre> t = {
         // 179.52 + 25 % = 224.40, to whole kroner 224.00; paid 224 in cash.
         {"cash, rounding on", 1, true, {{"K1", 1}}, 0, 0, 0, B::Direkte,
@@ -189,6 +191,7 @@ const QVector<Belopsordre> &belopsordrer()
          -224.00, -224.40, 0.40, -224.00, 0, -224.00, 0, "KREDITNOTA",
          {T("Øreavrunding 0,40")}},
     };
+    // clang-format on
     return t;
 }
 
@@ -604,11 +607,11 @@ private Q_SLOTS:
         const Belopsordre &o = belopsordrer().at(rad);
         Fixture fx;
         fx.sql(T(belopRows));
-        fx.sql(QStringLiteral("update innstill set in_oreavrunding = %1, in_vis_ordrebetaling = %2;")
-                   .arg(o.avrunding ? 1 : 0)
-                   .arg(o.betaling == Belopsordre::Kontant500 || o.betaling == Belopsordre::Kort
-                            ? 1
-                            : 0));
+        fx.sql(
+            QStringLiteral("update innstill set in_oreavrunding = %1, in_vis_ordrebetaling = %2;")
+                .arg(o.avrunding ? 1 : 0)
+                .arg(o.betaling == Belopsordre::Kontant500 || o.betaling == Belopsordre::Kort ? 1
+                                                                                              : 0));
         fx.dm.tblInnstill->refresh();
         fx.sql(QStringLiteral(
                    "insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bt_id, or_lb_id, "
@@ -675,8 +678,7 @@ private Q_SLOTS:
             });
         }
         QVERIFY(fx.u->PrintFormularet(-1, 1, false, o.effektuertUtenAvrunding,
-                                      o.bt == 1 ? T("Kassekvittering") : T("Faktura"),
-                                      QString()));
+                                      o.bt == 1 ? T("Kassekvittering") : T("Faktura"), QString()));
         QCOMPARE(fx.status(), 4);
 
         // The order window.
@@ -712,9 +714,9 @@ private Q_SLOTS:
         }
         for (const QString &t : o.tekster) {
             const int mellom = int(t.lastIndexOf(QLatin1Char(' ')));
-            const QRegularExpression re(
-                QRegularExpression::escape(t.left(mellom)) + QStringLiteral("\\s+") +
-                QRegularExpression::escape(t.mid(mellom + 1)));
+            const QRegularExpression re(QRegularExpression::escape(t.left(mellom)) +
+                                        QStringLiteral("\\s+") +
+                                        QRegularExpression::escape(t.mid(mellom + 1)));
             QVERIFY2(re.match(tekst).hasMatch(), qPrintable(t + QStringLiteral(" in\n") + tekst));
         }
         if (o.fastpris != 0) {
@@ -801,16 +803,32 @@ private Q_SLOTS:
         const QString idag = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
         const QString forfall =
             QDate::currentDate().addDays(14).toString(QStringLiteral("dd.MM.yyyy"));
-        const QStringList maa = {
-            T("Berg Bil og Dekk AS"), T("Industriveien 12"), T("3050 MJØNDALEN"),
-            T("Org.nr. 987 654 321 MVA"), T("Ola Nordmann"), T("Storgata 5"), T("Postboks 77"),
-            T("3015 DRAMMEN"), T("Fakturanr.:"), T("Fakturadato:"), T("Leveringsdato:"),
-            T("14.12.2026"), T("Forfallsdato:"), forfall, idag, T("Vinterdekk Nokian"),
-            T("361,00"), T("Grunnlag MVA 25 %"), T("MVA 25 % 90,25"), T("Å betale"),
-            T("451,25"), T("KID: ") + kid, T("1503.12.34567")};
+        const QStringList maa = {T("Berg Bil og Dekk AS"),
+                                 T("Industriveien 12"),
+                                 T("3050 MJØNDALEN"),
+                                 T("Org.nr. 987 654 321 MVA"),
+                                 T("Ola Nordmann"),
+                                 T("Storgata 5"),
+                                 T("Postboks 77"),
+                                 T("3015 DRAMMEN"),
+                                 T("Fakturanr.:"),
+                                 T("Fakturadato:"),
+                                 T("Leveringsdato:"),
+                                 T("14.12.2026"),
+                                 T("Forfallsdato:"),
+                                 forfall,
+                                 idag,
+                                 T("Vinterdekk Nokian"),
+                                 T("361,00"),
+                                 T("Grunnlag MVA 25 %"),
+                                 T("MVA 25 % 90,25"),
+                                 T("Å betale"),
+                                 T("451,25"),
+                                 T("KID: ") + kid,
+                                 T("1503.12.34567")};
         for (const QString &m : maa)
-            QVERIFY2(QString(tekst).replace(QRegularExpression(QStringLiteral(" {2,}")),
-                                            QStringLiteral(" "))
+            QVERIFY2(QString(tekst)
+                         .replace(QRegularExpression(QStringLiteral(" {2,}")), QStringLiteral(" "))
                          .contains(m),
                      qPrintable(m + QStringLiteral(" in\n") + tekst));
         QVERIFY2(tekst.contains(QRegularExpression(QStringLiteral("Fakturanr\\.:\\s+700"))),
