@@ -670,6 +670,9 @@ private Q_SLOTS:
                     kontant->setFocus();
                     kontant->selectAll();
                     QTest::keyClicks(kontant, QStringLiteral("500"));
+                    const QString png = qEnvironmentVariable("MOLVEX_FORM_PNG");
+                    if (!png.isEmpty()) // to look at what the clerk sees
+                        d.grab().save(png + QStringLiteral("_betaling.png"));
                     QTest::keyClick(kontant, Qt::Key_Return);
                 }
                 const int r = d.isVisible() ? -1 : d.result();
