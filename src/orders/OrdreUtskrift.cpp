@@ -84,6 +84,17 @@ QString innstillingTekst(const char *kolonne)
         .toString();
 }
 
+// The shop's VAT rate; the open settings row when there is one.
+double mvaSats()
+{
+    Table *t = Maindatamodule->tblInnstill;
+    if (t && t->isActive() && !t->isEmpty())
+        if (Field *f = t->findField(S("IN_MVASATS")))
+            return f->asFloat();
+    return Maindatamodule->dbMain->scalar(S("select coalesce(in_mvasats, 0) from innstill limit 1"))
+        .toDouble();
+}
+
 // The seller's organisation number as a Norwegian invoice carries it: nine digits in
 // groups of three, "MVA" after it when the shop is VAT-registered.
 QString selgersOrgnr(bool mvaRegistrert)
@@ -129,7 +140,8 @@ std::unique_ptr<MemoryTable> TOrdreUtskrift::Belop()
     const bool fakturert = !h("OR_FAKTURANR").isNull();
     const double lagret = h("OR_SUM_INKL_MVA").asFloat() + h("OR_SUM_OREAVR").asFloat();
     const double aBetale = fakturert ? lagret : t.SUM_INKL_MVA;
-    const bool mvaRegistrert = innstillingTekst("IN_MVASATS").toDouble() > 0;
+    // A shop that charges VAT is VAT-registered.
+    const bool mvaRegistrert = mvaSats() > 0;
     const bool foretak = innstilling("IN_FORETAKSREGISTERET");
 
     auto b = std::make_unique<MemoryTable>();

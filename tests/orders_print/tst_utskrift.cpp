@@ -781,15 +781,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("bil");
         QTest::addColumn<bool>("foretak");
-        QTest::newRow("vehicle, registered") << true << true;
-        QTest::newRow("no vehicle, not registered") << false << false;
+        QTest::addColumn<bool>("mva"); // the shop charges VAT
+        QTest::newRow("vehicle, registered") << true << true << true;
+        QTest::newRow("no vehicle, not registered") << false << false << true;
+        QTest::newRow("not VAT-registered") << false << false << false;
     }
     void invoiceCarriesTheLegalLines()
     {
         QFETCH(bool, bil);
         QFETCH(bool, foretak);
+        QFETCH(bool, mva);
         Fixture fx;
         fx.sql(T(belopRows));
+        if (!mva)
+            fx.sql(QStringLiteral("update innstill set in_mvasats = 0;"));
         // Off unless the shop says so.
         if (foretak)
             fx.sql(QStringLiteral("update innstill set in_foretaksregisteret = 1;"));
@@ -809,7 +814,7 @@ private Q_SLOTS:
         const QStringList maa = {T("Berg Bil og Dekk AS"),
                                  T("Industriveien 12"),
                                  T("3050 MJØNDALEN"),
-                                 T("Org.nr. 987 654 321 MVA"),
+                                 mva ? T("Org.nr. 987 654 321 MVA") : T("Org.nr. 987 654 321"),
                                  T("Ola Nordmann"),
                                  T("Storgata 5"),
                                  T("Postboks 77"),
@@ -841,6 +846,7 @@ private Q_SLOTS:
         QCOMPARE(tekst.contains(T("84500")), bil);
         QCOMPARE(tekst.contains(T("EL 12345")), bil);
         QCOMPARE(tekst.contains(T("Foretaksregisteret")), foretak);
+        QCOMPARE(tekst.contains(T("987 654 321 MVA")), mva);
         // The column captions stand apart.
         QVERIFY2(tekst.contains(QRegularExpression(QStringLiteral("Pris\\s{2,}Rab\\. %"))),
                  qPrintable(tekst));
