@@ -295,6 +295,11 @@ void TOrdreUtskriftMiljo::Forhandsvis(const report::PageModel &sider, const QStr
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->sJobName = jobb;
     preview->show();
+    // The main window is raised again when printing ends; the preview comes on top after.
+    QTimer::singleShot(0, preview, [preview] {
+        preview->raise();
+        preview->activateWindow();
+    });
 }
 
 // ---- printing
