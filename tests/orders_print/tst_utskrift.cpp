@@ -126,7 +126,7 @@ struct Belopsordre
     QVector<QPair<const char *, double>> linjer; // article and quantity, typed line by line
     double frakt = 0, rabatt = 0;                // on the header
     double fastpris = 0;                         // "Gi fastpris...", 0: none
-    enum Betaling { Ingen, Direkte, Kontant500, Kort } betaling = Ingen;
+    enum Betaling { Ingen, Direkte, Kontant500, KontantAlt, Kort } betaling = Ingen;
     // By hand:
     double total;      // the totals record the order window shows (SUM_INKL_MVA)
     double lagretInkl; // OR_SUM_INKL_MVA
@@ -162,6 +162,10 @@ const QVector<Belopsordre> &belopsordrer()
         {"cash 500 through the dialog, rounding on", 1, true, {{"D1", 1}}, 0, 0, 0,
          B::Kontant500, 451.00, 451.25, -0.25, 451.00, 0, 451.00, 0, "KVITTERING",
          {T("Kontant mottatt 500,00"), T("Tilbake 49,00")}},
+        // "Betal kr. 451,25 kontant.": 451 in whole kroner, the 0.25 the rounding.
+        {"all in cash through the dialog, rounding off", 1, false, {{"D1", 1}}, 0, 0, 0,
+         B::KontantAlt, 451.00, 451.25, -0.25, 451.00, 0, 451.00, 0, "KVITTERING",
+         {T("Øreavrunding -0,25"), T("Kontant mottatt 451,00")}},
         // A card keeps its øre.
         {"card through the dialog", 1, false, {{"D1", 1}}, 0, 0, 0, B::Kort,
          451.25, 451.25, 0, 451.25, 0, 451.25, 0, "KVITTERING", {T("Kort / annet 451,25")}},
@@ -610,8 +614,8 @@ private Q_SLOTS:
         fx.sql(
             QStringLiteral("update innstill set in_oreavrunding = %1, in_vis_ordrebetaling = %2;")
                 .arg(o.avrunding ? 1 : 0)
-                .arg(o.betaling == Belopsordre::Kontant500 || o.betaling == Belopsordre::Kort ? 1
-                                                                                              : 0));
+                .arg(o.betaling == Belopsordre::Direkte || o.betaling == Belopsordre::Ingen ? 0
+                                                                                            : 1));
         fx.dm.tblInnstill->refresh();
         fx.sql(QStringLiteral(
                    "insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bt_id, or_lb_id, "
@@ -656,15 +660,20 @@ private Q_SLOTS:
             });
         }
 
-        if (o.betaling == Belopsordre::Kontant500 || o.betaling == Belopsordre::Kort) {
+        const bool dialog = o.betaling == Belopsordre::Kontant500 ||
+                            o.betaling == Belopsordre::KontantAlt ||
+                            o.betaling == Belopsordre::Kort;
+        if (dialog) {
             fx.miljo.ekteBetaling = true;
-            const bool kort = o.betaling == Belopsordre::Kort;
-            if (!kort)
+            const char *knapp = o.betaling == Belopsordre::Kort         ? "btnBetalAltKort"
+                                : o.betaling == Belopsordre::KontantAlt ? "btnBetalAltKontant"
+                                                                        : nullptr;
+            if (!knapp)
                 fx.prompt.answer(Button::Yes); // the change is paid out
-            fx.prompt.onDialog(QStringLiteral("frmOrdrebetaling"), [kort](QDialog &d) {
+            fx.prompt.onDialog(QStringLiteral("frmOrdrebetaling"), [knapp](QDialog &d) {
                 d.show();
-                if (kort) {
-                    d.findChild<QPushButton *>(QStringLiteral("btnBetalAltKort"))->click();
+                if (knapp) {
+                    d.findChild<QPushButton *>(QString::fromLatin1(knapp))->click();
                 } else {
                     auto *kontant = d.findChild<QLineEdit *>(QStringLiteral("Bet2Belop"));
                     kontant->setFocus();
