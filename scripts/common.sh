@@ -8,7 +8,7 @@ PACKAGES="cmake ninja-build g++ ccache pkg-config
   qtkeychain-qt6-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libzip-dev
   libxlsxwriter-dev qt6-charts-dev libqt6opengl6-dev qt6-httpserver-dev qt6-websockets-dev
   postgresql postgresql-contrib libpq-dev
-  poppler-utils fonts-liberation2 libbenchmark-dev"
+  poppler-utils fonts-liberation2 libbenchmark-dev qt6-l10n-tools"
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -138,8 +138,10 @@ TVareDatamodule::TVareDatamodule(QObject *parent) : QObject(parent)
     tblVare->setDeleteSql(S(kDeleteVareSql));
     tblVare->declareField(QStringLiteral("VA_PRIS_INKL_MVA"), FieldKind::Calculated,
                           QMetaType(QMetaType::Double));
-    tblVare->declareField(QStringLiteral("VA_DB"), FieldKind::Calculated,
-                          QMetaType(QMetaType::Double));
+    // A percentage: two decimals at most, as the shop reads it ("49,69").
+    tblVare
+        ->declareField(QStringLiteral("VA_DB"), FieldKind::Calculated, QMetaType(QMetaType::Double))
+        .setDisplayFormat(QStringLiteral("0.##"));
     tblVare->beforeOpen = [this](Dataset &ds) { tblVareBeforeOpen(ds); };
     tblVare->afterOpen = [this](Dataset &ds) { tblVareAfterOpen(ds); };
     tblVare->onNewRecord = [this](Dataset &ds) { tblVareNewRecord(ds); };

@@ -3,6 +3,7 @@
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/frmMain.h"
+#include "platform/clock.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
@@ -754,7 +755,7 @@ void TKundeDataModule::SlettKundedata()
     f("KU_STOP_PKK").setValue(1);
     f("KU_STOP_DM").setValue(1);
     f("KU_STATUS").setValue(0);
-    f("KU_STATUS_DATO").setValue(QDateTime::currentDateTime());
+    f("KU_STATUS_DATO").setValue(platform::ShopClock::now());
     f("KU_IKKE_BILEIER").setAsBoolean(true);
     k.post();
 }

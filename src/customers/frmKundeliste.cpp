@@ -6,6 +6,7 @@
 #include "articles/frmVareSok.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/frmMain.h"
+#include "platform/clock.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
@@ -303,8 +304,8 @@ bool TfrmKundeliste::eventFilter(QObject *watched, QEvent *event)
         const bool blank = e->date() == e->minimumDate();
         if (event->type() == QEvent::MouseButtonPress && blank && e->calendarWidget())
             // A blank box opens its calendar on this month, not on the earliest date.
-            e->calendarWidget()->setCurrentPage(QDate::currentDate().year(),
-                                                QDate::currentDate().month());
+            e->calendarWidget()->setCurrentPage(platform::ShopClock::today().year(),
+                                                platform::ShopClock::today().month());
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {

@@ -2,6 +2,7 @@
 
 #include "mainwindow/GenericEmpty.h"
 #include "mainwindow/GenericReportQR.h"
+#include "platform/clock.h"
 
 #include <QDate>
 #include <QString>
@@ -30,7 +31,7 @@ struct TKundelisteUtvalg
     QString fraKundenavn, tilKundenavn;
     int kgId = 0; // discount agreement; 0: none
     bool sorterNummer = false;
-    QDate iDag = QDate::currentDate();
+    QDate iDag = platform::ShopClock::today();
 };
 
 // The statement of the selection and its parameters; raises platform::Error with the

@@ -10,6 +10,7 @@
 #include "platform/launcher.h"
 #include "platform/prompt.h"
 #include "platform/report/report.h"
+#include "platform/shoplocale.h"
 #include "platform/xlsx.h"
 #include "ui_frmCustomPreview.h"
 
@@ -244,9 +245,9 @@ void TfrmCustomPreview::ExportPdf(const QString &fileName)
 void TfrmCustomPreview::btnSaveClick()
 {
     try {
-        const QString f =
-            QFileDialog::getSaveFileName(this, QStringLiteral("Lagre rapport"), QString(),
-                                         QStringLiteral("Molvex rapport (*.mvr);;PDF-fil (*.pdf)"));
+        const QString f = QFileDialog::getSaveFileName(
+            this, QStringLiteral("Lagre rapport"), platform::dialogStartFolder(),
+            QStringLiteral("Molvex rapport (*.mvr);;PDF-fil (*.pdf)"));
         if (!f.isEmpty())
             SaveTo(f);
     } catch (const platform::Error &e) {
@@ -257,9 +258,9 @@ void TfrmCustomPreview::btnSaveClick()
 void TfrmCustomPreview::btnOpenClick()
 {
     try {
-        const QString f =
-            QFileDialog::getOpenFileName(this, QStringLiteral("Åpne rapport"), QString(),
-                                         QStringLiteral("Molvex rapport (*.mvr)"));
+        const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Åpne rapport"),
+                                                       platform::dialogStartFolder(),
+                                                       QStringLiteral("Molvex rapport (*.mvr)"));
         if (!f.isEmpty())
             OpenFrom(f);
     } catch (const platform::Error &e) {
@@ -270,8 +271,9 @@ void TfrmCustomPreview::btnOpenClick()
 void TfrmCustomPreview::btnPdfClick()
 {
     try {
-        const QString f = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Lagre som PDF"), QString(), QStringLiteral("PDF-fil (*.pdf)"));
+        const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("Lagre som PDF"),
+                                                       platform::dialogStartFolder(),
+                                                       QStringLiteral("PDF-fil (*.pdf)"));
         if (!f.isEmpty())
             ExportPdf(f);
     } catch (const platform::Error &e) {

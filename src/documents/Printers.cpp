@@ -67,7 +67,15 @@ QStringList binNames(const QString &printer, QList<int> *binNumbers)
     // names are what QPrinter::setPaperSource takes.
     Q_UNUSED(printer);
     if (out.isEmpty()) {
-        out = defaultBinNames();
+        // The standard trays in the shop's language, as a Norwegian printer driver names
+        // them; the index is the tray, as with the designed list.
+        out = {QStringLiteral("Første"),        QStringLiteral("Øvre"),
+               QStringLiteral("Nedre"),         QStringLiteral("Midtre"),
+               QStringLiteral("Manuell"),       QStringLiteral("Konvolutt"),
+               QStringLiteral("Konv. manuell"), QStringLiteral("Automatisk"),
+               QStringLiteral("Traktor"),       QStringLiteral("Lite format"),
+               QStringLiteral("Stort format"),  QStringLiteral("Stor kapasitet"),
+               QStringLiteral("Kassett"),       QStringLiteral("Siste")};
         for (int i = 0; i < out.size(); ++i)
             codes << i;
     }

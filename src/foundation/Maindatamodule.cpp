@@ -1,5 +1,6 @@
 #include "Maindatamodule.h"
 
+#include "platform/clock.h"
 #include "platform/data/query.h"
 #include "platform/localserver.h"
 #include "platform/pause.h"
@@ -97,6 +98,8 @@ void TMaindatamodule::dbMainBeforeConnect(platform::Connection &c)
     // Windows authentication; the password then plays no part.
     p.user = sUserName;
     p.password = sUserName.isEmpty() ? QString() : sPassword;
+    // The server writes its timestamps in the shop's zone, as the program's clock does.
+    p.timeZone = QString::fromLatin1(platform::ShopClock::zone().id());
     c.setParameters(p);
 }
 

@@ -3,6 +3,7 @@
 #include "Credentials.h"
 #include "Maindatamodule.h"
 
+#include "platform/clock.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
@@ -456,7 +457,7 @@ void TMaindatamodule::tblAnsattNewRecord(Dataset &ds)
                                       {"AN_STEMPLING", 1},
                                       {"AN_DAGLIGLEDER", 0}})
         ds.fieldByName(QString::fromLatin1(name)).setValueSilently(value);
-    ds.fieldByName(QStringLiteral("AN_ANSATTDATO")).setValue(QDate::currentDate());
+    ds.fieldByName(QStringLiteral("AN_ANSATTDATO")).setValue(platform::ShopClock::today());
 }
 
 void TMaindatamodule::tblAnsattAfterOpen(Dataset &)
@@ -663,7 +664,7 @@ void TMaindatamodule::qryAnsattStemplingerBeforePost(Dataset &ds)
         endretAv = dbMain->scalar(QStringLiteral("select session_user::text")).toString();
     ds.fieldByName(QStringLiteral("ST_ENDRET_AV")).setValueSilently(endretAv);
     ds.fieldByName(QStringLiteral("ST_ENDRET_AV_TIDSPUNKT"))
-        .setValueSilently(QDateTime(QDate::currentDate(), QTime(0, 0)));
+        .setValueSilently(QDateTime(platform::ShopClock::today(), QTime(0, 0)));
     if (!ds.fieldByName(QStringLiteral("ST_STOPP")).isNull())
         ds.fieldByName(QStringLiteral("ST_OPPDATERT")).setValueSilently(1);
 }

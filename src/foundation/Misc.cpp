@@ -157,9 +157,12 @@ void SettVisningsformater(QObject &module, const QString &sFloatFormat, const QS
         for (int i = 0; i < ds->fieldCount(); ++i) {
             platform::Field &f = ds->field(i);
             const int type = f.type().id();
-            if (type == QMetaType::Double || type == QMetaType::Float)
-                f.setDisplayFormat(sFloatFormat);
-            else if (type == QMetaType::QDateTime)
+            if (type == QMetaType::Double || type == QMetaType::Float) {
+                // Without the shop's own number format a field keeps the one it was
+                // given, so a computed ratio never shows as a raw double.
+                if (!sFloatFormat.isEmpty() || f.displayFormat().isEmpty())
+                    f.setDisplayFormat(sFloatFormat);
+            } else if (type == QMetaType::QDateTime)
                 f.setDisplayFormat(sDateFormat);
         }
     }

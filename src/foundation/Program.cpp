@@ -1,12 +1,13 @@
 #include "Program.h"
 
 #include "CreateDatamodule.h"
-#include "Maindatamodule.h"
 #include "IconHint.h"
+#include "Maindatamodule.h"
 #include "frmLogin.h"
 #include "mainwindow/frmMain.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
+#include "platform/shoplocale.h"
 #include "ui_frmLogin.h"
 
 #include <QApplication>
@@ -112,7 +113,6 @@ bool LoggInnOgStartHovedvindu(const QStringList &arguments)
     frmLogin->ShowSplash();
     frmLogin->repaint();
     QCoreApplication::processEvents();
-    QApplication::setApplicationDisplayName(QStringLiteral("Molvex"));
 
     if (!ProgramHooks().createMainWindow) {
         // The main window of this build is not yet part of it: the login is all it does.
@@ -132,10 +132,13 @@ bool LoggInnOgStartHovedvindu(const QStringList &arguments)
 
 int MolvexMain(int argc, char **argv)
 {
+    platform::pinSystemLocale();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QString::fromLatin1(Registry::Organisation));
     QApplication::setApplicationName(QString::fromLatin1(Registry::Application));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/molvex.png")));
+    // Norwegian formats and Qt's texts in Bokmål, whatever the machine's locale.
+    platform::installShopLocale();
     InstallIconHint();
     RegisterMainWindowHook();
     // The help file is the program's name with ".hlp".

@@ -3,6 +3,7 @@
 
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstillPrivate.h"
+#include "platform/clock.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
@@ -140,7 +141,7 @@ void TfrmInnstill::buildStatistikk()
     alle->setObjectName(QStringLiteral("cbVisAlleAnsatte"));
     auto *aar = new QComboBox(page);
     aar->setObjectName(QStringLiteral("cbStatistikkAar"));
-    const int year = QDate::currentDate().year();
+    const int year = platform::ShopClock::today().year();
     for (int y = year; y >= year - 5; --y)
         aar->addItem(QString::number(y), y);
     auto *avd = new QComboBox(page);
@@ -235,7 +236,7 @@ void TfrmInnstill::LagGrafikk()
                              : QString();
     auto *chart = new QChart;
     chart->setTitle(QStringLiteral("Antall timer pr. mnd pr. år. for ") + navn);
-    const int year = QDate::currentDate().year();
+    const int year = platform::ShopClock::today().year();
     const QColor colours[] = {Qt::red, Qt::green, Qt::yellow, Qt::blue};
     std::map<int, QLineSeries *> byYear;
     for (int i = 0; i < 4; ++i) {

@@ -10,11 +10,13 @@
 #include "foundation/frmInnstillPrivate.h"
 #include "mainwindow/frmKundeSok.h"
 #include "mainwindow/frmMain.h"
+#include "platform/clock.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/installation.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
+#include "platform/shoplocale.h"
 #include "platform/widgets/databinders.h"
 #include "ui_frmInnstill.h"
 
@@ -701,8 +703,8 @@ void TfrmInnstill::buildSpecialControls()
         });
         connect(pick, &QToolButton::clicked, this, [this, folder] {
             guarded([&] {
-                const QString file =
-                    QFileDialog::getOpenFileName(this, QString(), d->kasseskuffMappe);
+                const QString file = QFileDialog::getOpenFileName(
+                    this, QString(), platform::dialogStartFolder(d->kasseskuffMappe));
                 if (file.isEmpty())
                     return;
                 d->kasseskuffMappe = QFileInfo(file).absolutePath();
@@ -892,7 +894,7 @@ void TfrmInnstill::edAutoSmsStartExit()
     if (!t->isEditing())
         t->edit();
     t->fieldByName(QStringLiteral("IN_AUTO_SMS_START"))
-        .setValue(QDateTime(QDate::currentDate(), time));
+        .setValue(QDateTime(platform::ShopClock::today(), time));
 }
 
 void TfrmInnstill::rgFactoringClick(int firm)
@@ -1054,7 +1056,8 @@ void TfrmInnstill::VelgForFelt(const QString &column)
     } else if (column == QLatin1String("IN_BILDESTI")) {
         editRow();
         const QString start = frmMain ? frmMain->ImagePath() : BildestiFraSkjema();
-        const QString dir = QFileDialog::getExistingDirectory(this, QString(), start);
+        const QString dir =
+            QFileDialog::getExistingDirectory(this, QString(), platform::dialogStartFolder(start));
         if (dir.isEmpty())
             return;
         if (auto *e = findChild<QLineEdit *>(QStringLiteral("edIN_BILDESTI")))
@@ -1065,7 +1068,7 @@ void TfrmInnstill::VelgForFelt(const QString &column)
     } else if (column == QLatin1String("IN_STI_LOKALE_VARER")) {
         editRow();
         QString dir = QFileDialog::getExistingDirectory(
-            this, QString(), platform::nativePath(t->fieldByName(column).asString()));
+            this, QString(), platform::dialogStartFolder(t->fieldByName(column).asString()));
         if (dir.isEmpty())
             return;
         if (!dir.endsWith(QLatin1Char('\\')) && !dir.endsWith(QLatin1Char('/')))
@@ -1074,9 +1077,10 @@ void TfrmInnstill::VelgForFelt(const QString &column)
         t->post();
     } else {
         // The hand-terminal file: its folder and its name, each in its own column.
-        const QString file = QFileDialog::getOpenFileName(
-            this, QString(),
-            QDir(d->terminalMappe).filePath(QStringLiteral("datafraterminal.txt")));
+        const QString file =
+            QFileDialog::getOpenFileName(this, QString(),
+                                         QDir(platform::dialogStartFolder(d->terminalMappe))
+                                             .filePath(QStringLiteral("datafraterminal.txt")));
         if (file.isEmpty())
             return;
         const QFileInfo info(file);

@@ -10,6 +10,7 @@
 #include "platform/localserver.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
+#include "platform/shoplocale.h"
 #include "platform/zip.h"
 #include "ui_frmSetupWizard.h"
 
@@ -626,6 +627,7 @@ void TfrmSetupWizard::sBtnLocateBackupFileClick()
     dlg.setNameFilter(QStringLiteral("Molvex database (*.zip *.ZIP)"));
     dlg.setDefaultSuffix(QStringLiteral("ZIP"));
     dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setDirectory(platform::dialogStartFolder());
     if (platform::prompts().execDialog(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
         ui->dbedRestoreFileName->setText(QDir::toNativeSeparators(dlg.selectedFiles().first()));
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/Maindatamodule.h"
 #include "frmMain.h"
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/installation.h"
 
@@ -80,7 +81,7 @@ QString ErrorLog::sanitize(const QString &message)
 
 void ErrorLog::write(const QString &message)
 {
-    write(message, QDateTime::currentDateTime());
+    write(message, platform::ShopClock::now());
 }
 
 void ErrorLog::write(const QString &message, const QDateTime &at)

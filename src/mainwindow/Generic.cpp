@@ -10,6 +10,7 @@
 #include "platform/widgets/databinders.h"
 #include "ui_frmGeneric.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -82,6 +83,9 @@ TfrmGeneric::TfrmGeneric(QWidget *parent) : QWidget(parent), ui(new Ui::frmGener
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    // Docked windows lie on top of each other in the dock panel; each paints its own
+    // background so that the one in front never shows the one behind.
+    setAutoFillBackground(true);
     pmPrint = new QMenu(this);
     pmPrint->setObjectName(QStringLiteral("pmPrint"));
     pmPrint2 = new QMenu(this);
@@ -201,6 +205,39 @@ void TfrmGeneric::Show()
             break;
         }
     }
+    // The keyboard never stays with a window now behind this one.
+    QWidget *focus = QApplication::focusWidget();
+    QWidget *dock = isWindow() ? nullptr : parentWidget();
+    if (focus && dock && dock->isAncestorOf(focus) && !isAncestorOf(focus))
+        if (QWidget *first = nextFocusable(this, true))
+            first->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *TfrmGeneric::nextFocusable(QWidget *from, bool next) const
+{
+    QWidget *w = from;
+    for (;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from)
+            return nullptr;
+        if (w != this && isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(this) &&
+            (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            return w;
+    }
+}
+
+bool TfrmGeneric::focusNextPrevChild(bool next)
+{
+    // The docked windows lie on top of each other in one top-level window: Tab keeps to
+    // the window in front instead of wandering into the ones behind it.
+    QWidget *focus = QApplication::focusWidget();
+    if (isWindow() || !focus || !isAncestorOf(focus))
+        return QWidget::focusNextPrevChild(next);
+    if (QWidget *w = nextFocusable(focus, next)) {
+        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void TfrmGeneric::FormActivate()
@@ -236,8 +273,19 @@ void TfrmGeneric::lDatabaseClick()
 void TfrmGeneric::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
-    if (event->isAccepted())
-        deleteLater();
+    if (!event->isAccepted())
+        return;
+    deleteLater();
+    // The window shown last before this one comes to the front again.
+    QWidget *dock = isWindow() ? nullptr : parentWidget();
+    if (!dock)
+        return;
+    TfrmGeneric *next = nullptr;
+    for (TfrmGeneric *other : dock->findChildren<TfrmGeneric *>(Qt::FindDirectChildrenOnly))
+        if (other != this && !other->isWindow())
+            next = other; // children keep their stacking order, the front one last
+    if (next)
+        platform::guarded([next, dock] { next->Show(dock); });
 }
 
 bool TfrmGeneric::eventFilter(QObject *watched, QEvent *event)

@@ -121,8 +121,11 @@ protected:
     void FormCreate();
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    // The next (or previous) control of this window that Tab may reach, or null.
+    QWidget *nextFocusable(QWidget *from, bool next) const;
     Ui::frmGeneric *ui;
     bool m_findEnabled = true;
     bool m_saved = false;

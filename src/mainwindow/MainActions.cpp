@@ -8,9 +8,10 @@
 #include "frmMain.h"
 #include "frmVelgSkin.h"
 #include "orders/Formular.h"
-#include "orders/OrdreDataModule.h"
 #include "orders/HistorikkAction.h"
+#include "orders/OrdreDataModule.h"
 #include "orders/frmOrdre.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/dataset.h"
 #include "platform/data/query.h"
@@ -740,7 +741,7 @@ void TfrmMain::Dagsoppgjr1Click()
 
 void TfrmMain::btnOmsPrDagClick()
 {
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString today = platform::ShopClock::today().toString(QStringLiteral("yyyy-MM-dd"));
     QString entered = today;
     // Cancelling goes on with the default date.
     if (!platform::prompts().inputText(QStringLiteral("Dato"),

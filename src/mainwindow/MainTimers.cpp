@@ -5,6 +5,7 @@
 #include "frmAnsattkode.h"
 #include "frmConfirmDialog.h"
 #include "frmMain.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/pause.h"
@@ -286,7 +287,7 @@ MainTimersClock::~MainTimersClock() = default;
 
 QDateTime MainTimersClock::now() const
 {
-    return QDateTime::currentDateTime();
+    return platform::ShopClock::now();
 }
 
 qint64 MainTimersClock::tickCount() const

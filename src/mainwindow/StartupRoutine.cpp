@@ -3,18 +3,19 @@
 #include "StartupRoutine.h"
 
 #include "articles/VareDatamodule.h"
-#include "documents/StandardForms.h"
 #include "customers/KundeDataModule.h"
+#include "documents/StandardForms.h"
 #include "foundation/Maindatamodule.h"
-#include "foundation/SecretFieldBinder.h"
-#include "orders/OrdreFakturaAksjoner.h"
 #include "foundation/Misc.h"
+#include "foundation/SecretFieldBinder.h"
 #include "foundation/frmLogin.h"
 #include "frmMain.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/ErrorLog.h"
 #include "orders/OrdreDataModule.h"
+#include "orders/OrdreFakturaAksjoner.h"
 #include "payments/frmOrdrebetaling.h"
+#include "platform/clock.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
@@ -244,7 +245,7 @@ void TfrmMain::FormShow()
     SetModuleOptions();
 
     if (auto *clock = findChild<QLabel *>(QStringLiteral("dxbbClock")))
-        clock->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
+        clock->setText(platform::ShopClock::time().toString(QStringLiteral("hh:mm")));
     QCoreApplication::processEvents();
 
     QAction *velgBil = StandardInstalled ? action(QStringLiteral("actiVelgRomes"))
@@ -528,7 +529,7 @@ void TfrmMain::InitierOppstart()
         makeFolder(VismaFilePath);
     }
     DokPath = ProgramPath + QStringLiteral("Dokumenter/") +
-              QString::number(QDate::currentDate().year()) + QLatin1Char('/');
+              QString::number(platform::ShopClock::today().year()) + QLatin1Char('/');
     makeFolder(DokPath);
     DokHotellPath = ProgramPath + QStringLiteral("Dekkhotell/");
     makeFolder(DokHotellPath);

@@ -1,6 +1,7 @@
 #include "frmAvtaleSok.h"
 #include "ui_frmAvtaleSok.h"
 
+#include "platform/clock.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 
@@ -44,8 +45,8 @@ TfrmAvtaleSok::TfrmAvtaleSok(QWidget *parent) : TfrmGenericSok(parent), crit(new
         }
         return {};
     };
-    crit->deFraDato->setDate(QDate::currentDate());
-    crit->deTilDato->setDate(QDate::currentDate().addDays(30));
+    crit->deFraDato->setDate(platform::ShopClock::today());
+    crit->deTilDato->setDate(platform::ShopClock::today().addDays(30));
 }
 
 TfrmAvtaleSok::~TfrmAvtaleSok()
@@ -99,7 +100,7 @@ void TfrmAvtaleSok::PrepareSql()
     } else {
         qryFind->setParam(QStringLiteral("Ab_Fra"), QStringLiteral("1900-01-01 00:00:00"));
         qryFind->setParam(QStringLiteral("Ab_Til"),
-                          QDate::currentDate().addDays(7300).toString(fmt) +
+                          platform::ShopClock::today().addDays(7300).toString(fmt) +
                               QStringLiteral(" 23:59:59"));
     }
     qryFind->setSqlLine(qryFind->sqlLineCount() - 1, cond);

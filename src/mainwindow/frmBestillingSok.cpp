@@ -2,6 +2,7 @@
 #include "ui_frmBestillingSok.h"
 
 #include "frmMain.h"
+#include "platform/clock.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -68,7 +69,7 @@ TfrmBestillingSok::TfrmBestillingSok(QWidget *parent)
     qryFind->afterOpen = [this](platform::Dataset &) { showCurrentOrder(); };
     qryFind->afterClose = [this](platform::Dataset &) { qryBetillingslinjer->close(); };
 
-    crit->deLevering->setDate(QDate::currentDate());
+    crit->deLevering->setDate(platform::ShopClock::today());
 }
 
 TfrmBestillingSok::~TfrmBestillingSok()

@@ -1,5 +1,6 @@
 #include "frmConfirmDialog.h"
 
+#include "platform/clock.h"
 #include "platform/prompt.h"
 #include "ui_frmConfirmDialog.h"
 
@@ -29,7 +30,7 @@ TfrmConfirmDialog::TfrmConfirmDialog(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowStaysOnTopHint);
     setFixedSize(size());
-    ui->dtpDatoTid->setDateTime(QDateTime::currentDateTime());
+    ui->dtpDatoTid->setDateTime(platform::ShopClock::now());
     connect(ui->OKBtn, &QPushButton::clicked, this, [this] {
         SelectedDateTime = ui->dtpDatoTid->dateTime();
         accept();
@@ -83,7 +84,7 @@ bool TfrmConfirmDialog::Execute(const QString &ACaption, const QString &AMessage
         AutoSize = true;
 
     if (AutoTimeoutResult != mrNone) {
-        AutoTimeoutResultTime = QDateTime::currentDateTime().addSecs(AutoTimeoutSeconds);
+        AutoTimeoutResultTime = platform::ShopClock::now().addSecs(AutoTimeoutSeconds);
         aTimer = new QTimer(this);
         aTimer->setInterval(1000);
         connect(aTimer, &QTimer::timeout, this,
@@ -152,7 +153,7 @@ bool TfrmConfirmDialog::ExecuteMsg(const QString &AMessage, TMsgDlgType DlgType)
 
 void TfrmConfirmDialog::aTimerTimer()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = platform::ShopClock::now();
     const QString answer = AAutoTimeoutResult == mrOk       ? QStringLiteral("Ja")
                            : AAutoTimeoutResult == mrCancel ? QStringLiteral("Nei")
                                                             : QString();

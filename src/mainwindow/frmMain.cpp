@@ -2,6 +2,7 @@
 
 #include "Generic.h"
 #include "MainActions.h"
+#include "MainShortcuts.h"
 #include "MainTimers.h"
 #include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
@@ -239,6 +240,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     });
     // Every action of the list, the menus, the rest of the bars and the navigation bar.
     MainActions::Install(*this);
+    MainShortcuts::Install(*this);
     action(QStringLiteral("actiHistorikk"))
         ->setIcon(st->standardIcon(QStyle::SP_FileDialogInfoView));
     bar->addAction(action(QStringLiteral("actiHistorikk")));

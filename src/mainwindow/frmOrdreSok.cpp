@@ -2,6 +2,7 @@
 #include "ui_frmOrdreSok.h"
 
 #include "frmMain.h"
+#include "platform/clock.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -169,8 +170,8 @@ TfrmOrdreSok::TfrmOrdreSok(QWidget *parent) : TfrmGenericSok(parent), crit(new U
     connect(crit->cbFakturadato, &QCheckBox::toggled, this,
             [this](bool on) { crit->cbIkkeFakturert->setChecked(!on); });
 
-    crit->deOrdreDato->setDate(QDate::currentDate());
-    crit->deFakturadato->setDate(QDate::currentDate());
+    crit->deOrdreDato->setDate(platform::ShopClock::today());
+    crit->deFakturadato->setDate(platform::ShopClock::today());
     crit->cbHuskSiste->setChecked(
         registry().boolOr(RegistryKey(), QStringLiteral("cbHuskSiste"), false));
     if (crit->cbHuskSiste->isChecked())
@@ -256,7 +257,7 @@ void TfrmOrdreSok::PrepareSql()
     if (!tilbudnr.isEmpty())
         add(QStringLiteral("or_id = :tilbudnr"), QStringLiteral("tilbudnr"),
             number(tilbudnr, QStringLiteral("Tilbudnr.")));
-    const QDate today = QDate::currentDate();
+    const QDate today = platform::ShopClock::today();
     if (crit->cbAvtaleIDag->isChecked()) {
         cond +=
             QStringLiteral(" AND EXISTS (SELECT 1 FROM avtalebok WHERE ab_or_id = or_id"

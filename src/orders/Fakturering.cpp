@@ -6,6 +6,7 @@
 #include "frmOrdre.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/frmMain.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
@@ -498,7 +499,7 @@ void TFakturering::nyFalckRad(Dataset &ds)
         return ds.fieldByName(QString::fromLatin1(name));
     };
     f("FALCK_OR_ID").setValue(hode.fieldByName(QStringLiteral("OR_ID")).value());
-    f("FALCK_DATO_OPPRETTET").setValue(QDateTime::currentDateTime());
+    f("FALCK_DATO_OPPRETTET").setValue(platform::ShopClock::now());
     f("FALCK_STATUS").setValue(0);
     f("Falck_Partner").setValue(QStringLiteral("SjekkPunkt"));
     f("Falck_RegistrationNumber").setValue(hode.fieldByName(QStringLiteral("OR_BILREGNR")).value());
@@ -709,6 +710,18 @@ void TFakturering::UpdateInvoiceData(const QString &JobName)
     if (!ran)
         return;
     hode.refreshRecord();
+    // Invoicing moved the stock: the lines are read again with what is left now, on the
+    // line the user was on.
+    if (Query &linjer = *m_om.qryOrdrelinje; linjer.isActive() && !linjer.isEditing() &&
+                                             !linjer.updatesPending()) {
+        const QVariant olId = linjer.isEmpty()
+                                  ? QVariant()
+                                  : linjer.fieldByName(QStringLiteral("OL_ID")).value();
+        linjer.close();
+        linjer.open();
+        if (olId.isValid())
+            linjer.locate(QStringLiteral("OL_ID"), olId);
+    }
     if (!already && !innstilling("IN_DIGITAL_SERVICE_URL").toString().trimmed().isEmpty() &&
         !innstilling("IN_DIGITAL_SERVICE_VAT").toString().trimmed().isEmpty() &&
         !innstilling("IN_DIGITAL_SERVICE_ID").toString().trimmed().isEmpty() &&

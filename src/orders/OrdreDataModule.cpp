@@ -3,6 +3,7 @@
 #include "OrdreHode.h"
 
 #include "foundation/Maindatamodule.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/memorytable.h"
 #include "platform/data/query.h"
@@ -402,7 +403,7 @@ void TOrdreDataModule::tblOrdreNewRecord(Dataset &ds)
     f("OR_FRA_AV_KU_ID").setValue(avKuId >= 1 ? QVariant(avKuId) : innstilling("IN_AV_KU_ID"));
     apneOrdrelinjer(id, f("OR_FRA_AV_KU_ID").value());
 
-    f("OR_DATO").setValue(QDateTime::currentDateTime());
+    f("OR_DATO").setValue(platform::ShopClock::now());
     if (m_context->TovrikInstalled())
         f("OR_STATUS").setValue(2);
     else if (m_context->DekkInstalled())
@@ -522,11 +523,11 @@ bool TOrdreDataModule::IsReadyForOrder()
         tblOrdre->edit();
         status.setValue(2);
         Field &dato = tblOrdre->fieldByName(QStringLiteral("OR_DATO"));
-        if (dato.asDate() != QDate::currentDate()) {
+        if (dato.asDate() != platform::ShopClock::today()) {
             Field &tekst = tblOrdre->fieldByName(QStringLiteral("OR_TILBUDFRITEKST"));
             tekst.setValue(tekst.asString() + QLatin1Char('\r') + QStringLiteral("Tilbudsdato: ") +
                            dato.asDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")));
-            dato.setValue(QDateTime::currentDateTime());
+            dato.setValue(platform::ShopClock::now());
         }
         Field &nr = tblOrdre->fieldByName(QStringLiteral("OR_ORDRENUMMER"));
         if (nr.isNull())
@@ -646,6 +647,17 @@ void TOrdreDataModule::dsOrdreDataChange(DataSource &, Field *field)
                       ? -1
                       : tblOrdre->fieldByName(QStringLiteral("OR_KU_KG_ID")).asInteger();
     Prev_Or_Id = id.asInteger();
+    // The main window's status bar follows the order shown.
+    if (m_lagring) {
+        m_lagring->SetStatusOrdrenr(
+            tblOrdre->state() == DatasetState::Insert
+                ? QStringLiteral("Ordre nr.: <Ny>")
+                : QStringLiteral("Ordre nr.: ") +
+                      tblOrdre->fieldByName(QStringLiteral("OR_ORDRENUMMER")).asString());
+        const QString bil =
+            tblOrdre->fieldByName(QStringLiteral("OR_BILREGNR")).asString().trimmed();
+        m_lagring->SetStatusBil(bil.isEmpty() ? QStringLiteral("<Ingen bil>") : bil);
+    }
     CalcTotals();
     if (View) {
         View->CurrentOrderChanged();
@@ -913,7 +925,7 @@ void TOrdreDataModule::PostPaymentFromOrdreBetaling(double fAmount, int OrId, in
     if (tblOrdre->isActive() && !tblOrdre->isEmpty())
         ordrenr = tblOrdre->fieldByName(QStringLiteral("OR_ORDRENUMMER")).asString();
     const QString name = QStringLiteral("Betaling_kl_") +
-                         QTime::currentTime().toString(QStringLiteral("hhmmss")) +
+                         platform::ShopClock::time().toString(QStringLiteral("hhmmss")) +
                          QStringLiteral("_Ordrenr_") + ordrenr + QStringLiteral(".txt");
     const QString path = QDir(m_context->DokPath()).filePath(name);
     QFile file(path);

@@ -5,6 +5,7 @@
 #include "frmHistorikk.h"
 #include "frmMotorvogn.h"
 #include "mainwindow/frmMain.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
@@ -349,7 +350,7 @@ QStringList TOrdreHodeKommando::AlleAvtaler()
 QDate TOrdreHodeKommando::AvtaleDato(const QString &caption)
 {
     const QDate d = QDate::fromString(caption.left(10), L("dd.MM.yyyy"));
-    return d.isValid() ? d : QDate::currentDate();
+    return d.isValid() ? d : platform::ShopClock::today();
 }
 
 QDate TOrdreHodeKommando::AvtaleValgt(const QString &caption)

@@ -205,6 +205,14 @@ void TOrdreLagringContext::SetStatusOrdrenr(const QString &text)
         l->setText(text);
 }
 
+void TOrdreLagringContext::SetStatusBil(const QString &text)
+{
+    if (!frmMain)
+        return;
+    if (auto *l = frmMain->findChild<QLabel *>(QStringLiteral("barbtnStatusbarCarInfo")))
+        l->setText(text);
+}
+
 bool TOrdreLagringContext::SjekkKredittgrense(const QString &, const QString &, const QString &,
                                               double, int, QString &)
 {

@@ -45,6 +45,8 @@ public:
     virtual void SetSisteOrdrer(const QStringList &ids);
     // The status-bar text statusbarOrdrenr.
     virtual void SetStatusOrdrenr(const QString &text);
+    // The status-bar text barbtnStatusbarCarInfo.
+    virtual void SetStatusBil(const QString &text);
 
     // The head office's credit limit check; false with its message when the order
     // would pass the limit. Without the head office nothing is refused.

@@ -9,6 +9,7 @@
 #include "mainwindow/Conversions.h"
 #include "mainwindow/frmMain.h"
 #include "payments/frmOrdrebetaling.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -474,7 +475,7 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
                 const bool avrunding = innstilling("IN_OREAVRUNDING");
                 Transaction tx(*Maindatamodule->dbMain);
                 m_om.PostPaymentGeneral(
-                    QDateTime::currentDateTime().toString(S("yyyy-MM-dd hh:mm:ss")),
+                    platform::ShopClock::now().toString(S("yyyy-MM-dd hh:mm:ss")),
                     h("OR_ID").asInteger(), finansiert ? 120 : 1, avrunding);
                 m_om.LagreKontantavrunding(h("OR_ID").asInteger());
                 tx.commit();

@@ -4,6 +4,7 @@
 #include "mainwindow/Conversions.h"
 #include "mainwindow/frmMain.h"
 #include "orders/OrdreDataModule.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/memorytable.h"
@@ -563,7 +564,7 @@ void lagreKvittering(TOrdreDataModule &om, TOrdrebetalingMiljo &m, int type,
     } catch (const DatabaseError &) {
         // The receipt is kept in the document folder instead, and the payment goes on.
         const QString name = QStringLiteral("Bankterminal_kl_") +
-                             QTime::currentTime().toString(QStringLiteral("hhmmss")) +
+                             platform::ShopClock::time().toString(QStringLiteral("hhmmss")) +
                              QStringLiteral("_Ordrenr_") + o.h("OR_ORDRENUMMER").asString() +
                              QStringLiteral(".txt");
         QFile f(QDir(m.DokPath()).filePath(name));
@@ -694,10 +695,10 @@ bool TfrmOrdrebetaling::BetalMedVipps()
         return false;
 
     const bool refusjon = vipps < 0;
-    const QString referanse = refusjon
-                                  ? o.h("OR_REKVNR").asString()
-                                  : o.h("OR_ORDRENUMMER").asString() + QStringLiteral("T") +
-                                        QTime::currentTime().toString(QStringLiteral("hhmmss"));
+    const QString referanse =
+        refusjon ? o.h("OR_REKVNR").asString()
+                 : o.h("OR_ORDRENUMMER").asString() + QStringLiteral("T") +
+                       platform::ShopClock::time().toString(QStringLiteral("hhmmss"));
     QString telefon;
     if (const QString sms = o.h("OR_SMS").asString(); !sms.isEmpty())
         telefon = utenBlanke(sms);
@@ -833,7 +834,7 @@ bool TfrmOrdrebetaling::ReserverNokkelskap()
         return false;
 
     const QString linje =
-        QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")) +
+        platform::ShopClock::now().toString(QStringLiteral("dd.MM.yyyy hh:mm")) +
         QStringLiteral(" - reservasjon utlevering: ") + reservasjon + QStringLiteral(" i skap ") +
         q + sted + q + QStringLiteral(" og skuff nr. ") + skuff +
         QStringLiteral(", og sendt betalingsoppfordring via Sharebox og reservasjonen til: ") +

@@ -47,6 +47,18 @@ void Connection::open()
     if (!db.open())
         throw translate(db.lastError());
     m_depth = 0;
+    if (!m_params.timeZone.isEmpty()) {
+        // The server's timestamps (now(), localtimestamp, current_date) are the shop's
+        // local time whatever zone the server itself runs in.
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("select set_config('TimeZone', ?, false)"));
+        q.addBindValue(m_params.timeZone);
+        if (!q.exec()) {
+            const QSqlError err = q.lastError();
+            db.close();
+            throw translate(err);
+        }
+    }
     if (afterConnect)
         afterConnect(*this);
 }
@@ -59,6 +71,25 @@ void Connection::close()
     if (db.isOpen())
         db.close();
     m_depth = 0;
+}
+
+void Connection::cancelRunning()
+{
+    if (!isOpen())
+        return;
+    QSqlDatabase db = database();
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return;
+    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
+    if (!conn || PQtransactionStatus(conn) != PQTRANS_ACTIVE)
+        return;
+    const std::unique_ptr<PGcancel, decltype(&PQfreeCancel)> cancel(PQgetCancel(conn),
+                                                                    &PQfreeCancel);
+    char error[256];
+    if (cancel)
+        PQcancel(cancel.get(), error, sizeof error);
 }
 
 bool Connection::isOpen() const

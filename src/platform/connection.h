@@ -18,6 +18,8 @@ struct ConnectionParameters
     QString database;
     QString user;     // empty: sign in as the operating-system user (peer)
     QString password;
+    // The session's TimeZone (an IANA name), set on every open; empty: the server's.
+    QString timeZone;
 };
 
 // A connection to a PostgreSQL database through Qt SQL's QPSQL driver. The
@@ -39,6 +41,8 @@ public:
     void open();
     void close();
     bool isOpen() const;
+    // Asks the server to stop the statement running on this connection, if any.
+    void cancelRunning();
     QSqlDatabase database() const;
 
     // One statement with named parameters (":name"), prepared. Raises DatabaseError.

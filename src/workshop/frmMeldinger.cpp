@@ -2,6 +2,7 @@
 
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/frmMain.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
@@ -90,7 +91,7 @@ void TfrmMeldinger::btnSendClick()
         {{QStringLiteral("id"), m_bskId},
          {QStringLiteral("fra"), Avsender()},
          {QStringLiteral("til"), Mottaker()},
-         {QStringLiteral("sendt"), QDateTime::currentDateTime()},
+         {QStringLiteral("sendt"), platform::ShopClock::now()},
          {QStringLiteral("melding"), text}});
     accept();
 }

@@ -107,6 +107,28 @@ private Q_SLOTS:
         QCOMPARE(q->fieldByName(QStringLiteral("i")).displayFormat(), QString());
     }
 
+    // Without the shop's number format a float field keeps a format of its own (the
+    // article's margin), and one without any stays unformatted.
+    void blankNumberFormatKeepsAFieldsOwn()
+    {
+        testsupport::TestDatabase db;
+        QObject module;
+        auto *q = new platform::Query(&db.connection(), &module);
+        q->setSql(QStringLiteral("select 49.685534591194966::float8 as db, 1.5::float8 as f"));
+        q->declareField(QStringLiteral("db"), platform::FieldKind::Data,
+                        QMetaType(QMetaType::Double))
+            .setDisplayFormat(QStringLiteral("0.##"));
+        q->open();
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        Misc::SettVisningsformater(module, QString(), QStringLiteral("dd.mm.yyyy"));
+        QCOMPARE(q->fieldByName(QStringLiteral("db")).displayText(), QStringLiteral("49,69"));
+        QCOMPARE(q->fieldByName(QStringLiteral("f")).displayFormat(), QString());
+        Misc::SettVisningsformater(module, QStringLiteral("0.000"), QStringLiteral("dd.mm.yyyy"));
+        QCOMPARE(q->fieldByName(QStringLiteral("db")).displayText(), QStringLiteral("49,686"));
+        QLocale::setDefault(before);
+    }
+
     void serverFacts()
     {
         testsupport::TestDatabase db;

@@ -709,6 +709,11 @@ private Q_SLOTS:
                                           "and bh_av_ku_id = 100"))
                      .toDouble(),
                  stock);
+        // The line's "På lager" shows the stock the invoicing left, not the one before it.
+        platform::Query &linjer = *fx.om->qryOrdrelinje;
+        QVERIFY(linjer.isActive());
+        QVERIFY(linjer.locate(QStringLiteral("OL_VA_ID"), QStringLiteral("A1")));
+        QCOMPARE(linjer.fieldByName(QStringLiteral("bh_antall")).asFloat(), stock);
     }
 
     // An order the batch cannot number (no payment term here) is not reported as

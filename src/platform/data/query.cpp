@@ -5,6 +5,8 @@
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlIndex>
+#include <QSqlResult>
+#include <libpq-fe.h>
 
 namespace platform {
 
@@ -160,6 +162,32 @@ QString positionalSql(const QString &sql, QStringList *names)
     return out;
 }
 
+// The driver reads a timestamp as a time of the workstation's own zone; a wall-clock
+// time that does not exist there (the hour skipped when summer time starts) comes back
+// invalid, and would be written back as empty. The server's text is read again then and
+// kept with its fields unchanged (as a UTC value, which has no such gap).
+static QVariant columnValue(const QSqlQuery &q, int i)
+{
+    QVariant v = q.value(i);
+    if (v.typeId() != QMetaType::QDateTime || v.isNull() || v.toDateTime().isValid())
+        return v;
+    const QSqlResult *r = q.result();
+    const QVariant h = r ? r->handle() : QVariant();
+    if (!h.isValid() ||
+        (qstrcmp(h.typeName(), "PGresult*") != 0 && qstrcmp(h.typeName(), "pg_result*") != 0))
+        return v;
+    const PGresult *res = *static_cast<PGresult *const *>(h.constData());
+    const int row = q.isForwardOnly() ? 0 : q.at();
+    if (!res || row < 0 || row >= PQntuples(res) || PQgetisnull(res, row, i))
+        return v;
+    const QString text = QString::fromLatin1(PQgetvalue(res, row, i));
+    const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
+    const QTime time = QTime::fromString(text.mid(11, 12), Qt::ISODateWithMs);
+    if (!day.isValid() || !time.isValid())
+        return v;
+    return QDateTime(day, time, Qt::UTC);
+}
+
 QVariant bindable(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -249,6 +277,11 @@ void Query::addSqlLine(const QString &text)
 
 void Query::setSlot(const QString &name, const QString &sqlText)
 {
+    // The same text again changes nothing: a beforeExecute that fills its slots would
+    // otherwise close the query in the middle of its own refresh.
+    const auto it = m_slots.constFind(name.toLower());
+    if (it != m_slots.constEnd() && *it == sqlText)
+        return;
     if (isActive())
         close();
     m_slots.insert(name.toLower(), sqlText);
@@ -406,7 +439,7 @@ void Query::readRows(QSqlQuery &q, int limit)
     while ((limit < 0 || read < limit) && q.next()) {
         QVector<QVariant> values(n);
         for (int i = 0; i < n; ++i)
-            values[i] = q.value(i);
+            values[i] = columnValue(q, i);
         addRow(std::move(values));
         ++read;
     }
@@ -492,11 +525,15 @@ void Query::dropCursor()
 {
     if (!m_cursor)
         return;
-    // Rows not yet read would be drained one by one when the result goes; ending
-    // the reader's session stops the server at once instead. It reconnects on open.
+    // Rows not yet read would be drained one by one when the result goes: the server
+    // is told to stop first. The statement is freed while its session is still there
+    // (closed first, the driver logs that it cannot free it); the reader's session then
+    // ends and reconnects on the next open.
+    if (m_cursorConnection)
+        m_cursorConnection->cancelRunning();
+    m_cursor.reset();
     if (m_cursorConnection)
         m_cursorConnection->close();
-    m_cursor.reset();
 }
 
 void Query::setFetchOnDemand(bool on, int packetRows)
@@ -712,7 +749,7 @@ void Query::writeRow(UpdateKind kind, Row &row)
             for (int i = 0; i < rec.count(); ++i) {
                 const int col = columnOf(rec.fieldName(i));
                 if (col >= 0)
-                    row.values[col] = q.value(i);
+                    row.values[col] = columnValue(q, i);
             }
             row.calcValid = false;
         } else if (m_requireRow) {
@@ -768,7 +805,7 @@ bool Query::rereadRow(Row &row)
     for (int i = 0; i < rec.count(); ++i) {
         const int col = columnOf(rec.fieldName(i));
         if (col >= 0)
-            row.values[col] = q.value(i);
+            row.values[col] = columnValue(q, i);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "expression.h"
 
+#include "platform/clock.h"
 #include "platform/data/field.h"
 #include "platform/errors.h"
 
@@ -418,9 +419,9 @@ QVariant call(const Expression::Node &n, const ExpressionContext &ctx)
         return QVariant();
     }
     if (f == "DATE")
-        return QDate::currentDate();
+        return platform::ShopClock::today();
     if (f == "NOW")
-        return QDateTime::currentDateTime();
+        return platform::ShopClock::now();
     return QVariant();
 }
 

@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "platform/clock.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -554,7 +555,7 @@ PageModel Report::render()
         x->resetAggregates();
 
     RowContext ctx;
-    const QDateTime printTime = QDateTime::currentDateTime();
+    const QDateTime printTime = platform::ShopClock::now();
     const QSizeF pageSize = layout.fullRectPoints().size() * (25.4 / 72.0);
     const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
     PageModel out;

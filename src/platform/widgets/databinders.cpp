@@ -218,6 +218,11 @@ public:
     {
         if (m_edit->specialValueText().isEmpty())
             m_edit->setSpecialValueText(QStringLiteral(" "));
+        // The stored values are wall-clock days and times. The editor keeps them as UTC
+        // values with the same fields, so that no zone (the workstation's, or the UTC a
+        // date editor would otherwise convert to) ever moves them, and no summer-time
+        // gap of the workstation's zone exists for them.
+        m_edit->setTimeSpec(Qt::UTC);
         connect(e, &QDateTimeEdit::dateTimeChanged, this, [this] { userEdited(); });
         connect(e, &QDateTimeEdit::editingFinished, this, [this] { commit(); });
         refresh();
@@ -226,23 +231,29 @@ public:
 protected:
     void show(Field *f) override
     {
-        if (!f || f->isNull())
+        if (!f || f->isNull()) {
             m_edit->setDateTime(m_edit->minimumDateTime());
-        else if (f->type().id() == QMetaType::QDate)
-            // A date is a calendar day: going through a time of day would move it
-            // across midnight wherever the editor's time zone differs from local time.
-            m_edit->setDate(f->value().toDate());
-        else
-            m_edit->setDateTime(f->asDateTime());
+            return;
+        }
+        const QVariant v = f->value();
+        const QDate day = v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date();
+        const QTime time = v.typeId() == QMetaType::QDate ? QTime(0, 0) : v.toDateTime().time();
+        m_edit->setDateTime(QDateTime(day, time, Qt::UTC));
     }
     QVariant read() const override
     {
         if (m_edit->dateTime() == m_edit->minimumDateTime())
             return QVariant();
         Field *f = field();
+        const QDate day = m_edit->date();
         if (f && f->type().id() == QMetaType::QDate)
-            return m_edit->date();
-        return m_edit->dateTime();
+            return day;
+        // A date-only editor leaves the stored time of day as it was.
+        QTime time = m_edit->time();
+        if (!(m_edit->displayedSections() & QDateTimeEdit::TimeSections_Mask) && f && !f->isNull())
+            time = f->asDateTime().time();
+        // The wall clock as the driver gives it when reading: local spec, same fields.
+        return QDateTime(day, time);
     }
 
 private:

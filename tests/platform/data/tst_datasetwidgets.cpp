@@ -118,6 +118,60 @@ private Q_SLOTS:
         QVERIFY(!model.canFetchMore(QModelIndex()));
     }
 
+    // A grid closed before its reader has read every row: the reader's statement is
+    // freed on its own session (the driver otherwise logs "Unable to free statement:
+    // connection pointer is NULL"), and the reader opens again.
+    void closingAGridPartWayFreesItsStatement()
+    {
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &m) { warnings << m; });
+        {
+            testsupport::TestDatabase db;
+            Query q(&db.connection());
+            q.setSql(QStringLiteral("select g as id from generate_series(1, :n) g"));
+            q.setParam(QStringLiteral("n"), 200000);
+            q.setFetchOnDemand(true, 100);
+            for (int round = 0; round < 3; ++round) {
+                q.open();
+                QCOMPARE(q.recordCount(), 100);
+                q.close();
+            }
+            q.open();
+            q.last();
+            QCOMPARE(q.recordCount(), 200000);
+            q.close();
+        }
+        qInstallMessageHandler(previous);
+        QVERIFY2(warnings.filter(QStringLiteral("Unable to free statement")).isEmpty(),
+                 qPrintable(warnings.join(u'\n')));
+    }
+
+    // A query whose beforeExecute fills a slot stays open through a refresh and shows
+    // the rows as they are now.
+    void refreshWithSlotsFilledBeforeExecute()
+    {
+        testsupport::TestDatabase db;
+        Connection &c = db.connection();
+        c.execScript(QStringLiteral("create table t (id int primary key, n int)"));
+        c.execScript(QStringLiteral("insert into t values (1, 12)"));
+        Query q(&c);
+        q.setSql(QStringLiteral("select id, n from t where {{vilkar}}"));
+        q.beforeExecute = [](Query &self) {
+            self.setSlot(QStringLiteral("vilkar"), QStringLiteral("n >= 0"));
+        };
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("n")).asInteger(), 12);
+        c.execScript(QStringLiteral("update t set n = 10"));
+        q.refresh();
+        QVERIFY(q.isActive());
+        QCOMPARE(q.fieldByName(QStringLiteral("n")).asInteger(), 10);
+        // Another text still closes the query, which then opens with it.
+        q.setSlot(QStringLiteral("vilkar"), QStringLiteral("n > 100"));
+        QVERIFY(!q.isActive());
+    }
+
     void bindersTieControlsToFields()
     {
         MemoryTable m;
