@@ -3,6 +3,8 @@
 // the test cluster (MOLVEX_TEST_PGSOCKET), with the template already built.
 #include "foundation/Maindatamodule.h"
 #include "foundation/ShopDatabase.h"
+#include "foundation/frmSetupWizard.h"
+#include "platform/connection.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 
@@ -41,6 +43,27 @@ void BM_BuildFreshDatabase(benchmark::State &state)
     admin->execScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
 }
 BENCHMARK(BM_BuildFreshDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The set-up wizard's new shop database: the same schema path in one transaction, with
+// the shop's base data. On a workstation's own server (wal_level minimal) it costs
+// about what the fresh build above costs here; on a durable cluster with replica WAL
+// every index build and table rewrite is synced to disk one by one.
+void BM_WizardDatabase(benchmark::State &state)
+{
+    testsupport::ScriptedPrompt prompt;
+    auto admin = TestDatabase::admin(QStringLiteral("bench-admin-wizard"));
+    const QString name = QStringLiteral("bench_wizard");
+    platform::ConnectionParameters server;
+    server.host = TestDatabase::socketDir();
+    for (auto _ : state) {
+        state.PauseTiming();
+        admin->execScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        state.ResumeTiming();
+        TfrmSetupWizard::CreateSuppliedDatabase(server, name);
+    }
+    admin->execScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+}
+BENCHMARK(BM_WizardDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_CloneTemplate(benchmark::State &state)
 {

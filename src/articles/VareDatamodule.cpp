@@ -597,10 +597,15 @@ void TVareDatamodule::tblVareAfterPost(Dataset &ds)
         frmVare->SettVarenummerRedigerbart(false);
     const QString vaId = ds.fieldByName(QStringLiteral("VA_ID")).asString();
     const QVariant vgId = ds.fieldByName(QStringLiteral("VA_VG_ID")).value();
-    qryInsertBeholdning->setParam(QStringLiteral("va_id"), vaId, QMetaType(QMetaType::QString));
-    qryInsertBeholdning->execSql();
+    LagBeholdning(vaId);
     LeggTilMiljoavgiftDelvare(vaId, vgId);
     LocateVare(vaId);
+}
+
+void TVareDatamodule::LagBeholdning(const QString &vaId)
+{
+    qryInsertBeholdning->setParam(QStringLiteral("va_id"), vaId, QMetaType(QMetaType::QString));
+    qryInsertBeholdning->execSql();
 }
 
 void TVareDatamodule::LeggTilMiljoavgiftDelvare(const QString &vaId, const QVariant &vgId)

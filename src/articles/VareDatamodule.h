@@ -112,6 +112,9 @@ public:
     int LocateVareId2(const QString &sVaId);
     bool IsMonteringsvare(const QString &va_id);
     void LeggTilMiljoavgiftDelvare(const QString &vaId, const QVariant &vgId);
+    // Gives the article a stock row in every department that has none (what storing
+    // an article does after its post).
+    void LagBeholdning(const QString &vaId);
 
     // The VAT rate the calculated prices of the open article use (read when tblVare opens).
     double MvaSatsIBruk() const { return m_mvaSats; }

@@ -30,6 +30,7 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -422,8 +423,19 @@ TfrmVare::TfrmVare(QWidget *parent, const TVareVinduOppsett *oppsett)
     };
 
     frmVare = this;
-    FormCreate();
-    TfrmGeneric::FormCreate();
+    try {
+        FormCreate();
+        TfrmGeneric::FormCreate();
+    } catch (...) {
+        // The destructor does not run for a constructor that raises: the globals must not
+        // keep pointing at what is freed, or the next "Varer" reaches it.
+        if (VareDatamodule && VareDatamodule->frmVare == this)
+            VareDatamodule->frmVare = nullptr;
+        frmVare = nullptr;
+        delete ui;
+        ui = nullptr;
+        throw;
+    }
 }
 
 TfrmVare::~TfrmVare()
@@ -1527,6 +1539,11 @@ bool TfrmVare::eventFilter(QObject *watched, QEvent *event)
             guarded([this] { VisVaregruppePopup(); });
             return true;
         }
+    }
+    if (watched == ui->dbeVarenavn && t == QEvent::FocusIn &&
+        ui->dbeVarenavn->toPlainText() == QLatin1String("<Ukjent>")) {
+        // The name a new article starts with is there to be typed over.
+        QTimer::singleShot(0, ui->dbeVarenavn, [e = ui->dbeVarenavn] { e->selectAll(); });
     }
     if (watched == ui->dbeVarenavn && t == QEvent::KeyPress) {
         // At most 100 characters, as the name column holds.

@@ -479,11 +479,22 @@ bool TKundeDataModule::CustomerDataValid(Dataset &ADataset)
     QString key = typed;
     while (key.endsWith(QLatin1Char(' ')))
         key.chop(1);
-    if (!postcodeExists(key)) {
-        platform::showInformation(QStringLiteral("Postnummer %1 finnes ikke").arg(typed));
+    if (postcodeExists(key))
+        return true;
+    const QString message = QStringLiteral("Postnummer %1 finnes ikke").arg(typed);
+    if (!KundeView) {
+        platform::showInformation(message);
         return false;
     }
-    return true;
+    // From the window the code can be registered on the spot, as from an order's
+    // customer panel; a new shop has no postcodes at all.
+    if (!platform::askYesNo(message + QStringLiteral("\r\n") +
+                            QStringLiteral("Vil du registrere dette nå ?")) ||
+        !KundeView->NyttPoststed(key))
+        return false;
+    if (Maindatamodule && Maindatamodule->tblPoststed && Maindatamodule->tblPoststed->isActive())
+        Maindatamodule->tblPoststed->refresh();
+    return postcodeExists(key);
 }
 
 void TKundeDataModule::tblKundeNewRecord(Dataset &DataSet)

@@ -33,6 +33,8 @@ public:
     virtual void pcClientChange() = 0;
     // The window is the active docked window of the main window.
     virtual bool IsActiveGenericWindow() const = 0;
+    // The new-postcode dialog with the code filled in; true when it stored the code.
+    virtual bool NyttPoststed(const QString &poId) = 0;
 };
 
 // The customer register's data module: the current customer (tblKunde) and what hangs

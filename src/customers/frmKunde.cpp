@@ -10,6 +10,7 @@
 #include "mainwindow/frmKundeSok.h"
 #include "mainwindow/frmMain.h"
 #include "orders/OrdreDataModule.h"
+#include "orders/frmNyttPoststed.h"
 #include "orders/frmOrdrekunde.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/query.h"
@@ -1181,6 +1182,23 @@ void TfrmKunde::ClearOwnerBoxes()
 void TfrmKunde::SetEniroVisible(bool visible)
 {
     ui->iEniro->setVisible(visible);
+}
+
+bool TfrmKunde::NyttPoststed(const QString &poId)
+{
+    TfrmNyttPoststed dlg(this);
+    dlg.edPo_Id->setText(poId.trimmed());
+    if (platform::prompts().execDialog(dlg) != QDialog::Accepted)
+        return false;
+    // The place list beside the postcode knows the new code at once.
+    if (Maindatamodule && Maindatamodule->tblPoststed) {
+        if (Maindatamodule->tblPoststed->isActive())
+            Maindatamodule->tblPoststed->refresh();
+        else
+            Maindatamodule->tblPoststed->open();
+        fillLookup(ui->dblcPoststed, Maindatamodule->tblPoststed, s("PO_ID"), s("PO_NAVN"));
+    }
+    return true;
 }
 
 bool TfrmKunde::IsActiveGenericWindow() const

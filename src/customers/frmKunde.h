@@ -98,6 +98,7 @@ public:
     void ClearOwnerBoxes() override;
     void SetEniroVisible(bool visible) override;
     bool IsActiveGenericWindow() const override;
+    bool NyttPoststed(const QString &poId) override;
 
     QTabWidget *pcTop() const;
     QTabWidget *pcClient() const;

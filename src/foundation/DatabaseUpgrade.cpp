@@ -559,6 +559,8 @@ void TDatabaseUpgrade::UpgradeDatabase()
                 RunStatement(
                     QStringLiteral("update innstill set In_DbVersion=%1").arg(step.number));
                 m_stepsRun << step.number;
+                if (StepDone)
+                    StepDone(step.number);
             }
             if (tx.isOpen())
                 tx.commit();
@@ -586,8 +588,8 @@ void TDatabaseUpgrade::UpgradeDatabase()
                 QStringLiteral("Vil du oppgradere til siste versjon fra internett nå?"))) {
             AskForDownload = true;
         } else {
+            // Read by the login: the program ends instead of entering its message loop.
             TerminateRequested = true;
-            QCoreApplication::quit();
         }
     } else {
         RunLoginScripts();

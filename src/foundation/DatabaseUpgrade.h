@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <climits>
+#include <functional>
 #include <vector>
 
 class TMaindatamodule;
@@ -61,6 +62,8 @@ public:
     bool StandardInstalled = false;
     bool DekkInstalled = false;
     QString ProgramFolder; // ends with a path separator
+    // Told after every step that ran (its number); may be empty.
+    std::function<void(int step)> StepDone;
 
     // Read by the caller afterwards.
     double CurrentDbVersion = 0;

@@ -109,6 +109,8 @@ bool LoggInnOgStartHovedvindu(const QStringList &arguments)
     if (!DatamodulesReady.load(std::memory_order_acquire) || !Maindatamodule ||
         !Maindatamodule->dbMain->isOpen())
         return false;
+    if (frmLogin->TerminateRequested)
+        return false;
 
     frmLogin->ShowSplash();
     frmLogin->repaint();

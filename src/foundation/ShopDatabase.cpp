@@ -21,16 +21,23 @@ QStringList scripts(const QString &folder)
 
 } // namespace
 
-void CreateShopDatabase(TMaindatamodule &dm)
+void CreateShopDatabase(TMaindatamodule &dm, const std::function<void(int, int)> &progress)
 {
     const QStringList files = scripts(QStringLiteral(":/db/base"));
     if (files.isEmpty())
         throw platform::Error(QStringLiteral("Grunnskjemaet for databasen mangler i programmet."));
-    for (const QString &f : files)
+    const int total = int(files.size() + TDatabaseUpgrade::Steps().size());
+    int done = 0;
+    for (const QString &f : files) {
         dm.ExecuteMultipleSQL(TDatabaseUpgrade::ReadScript(f));
+        if (progress)
+            progress(++done, total);
+    }
     dm.dbMain->exec(QStringLiteral("insert into innstill (In_DbVersion) values (:v)"),
                     {{QStringLiteral("v"), TDatabaseUpgrade::BaseVersion}});
     TDatabaseUpgrade up(dm, nullptr);
+    if (progress)
+        up.StepDone = [&](int) { progress(++done, total); };
     up.UpgradeDatabase();
 }
 

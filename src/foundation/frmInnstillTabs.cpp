@@ -569,6 +569,8 @@ void TfrmInnstill::buildSpecialControls()
     if (auto *g = findChild<QGroupBox *>(QStringLiteral("gbtilleggsinfo2"))) {
         auto *flere = button(g, "btnFlereInnstillinger", QStringLiteral("Flere innstillinger..."));
         InnstillUi::formOf(g)->addRow(flere);
+        // The tyre hotel's own settings come with the tyre hotel.
+        flere->setEnabled(bool(VisDekkhotellOppsett));
         connect(flere, &QPushButton::clicked, this, [] {
             guarded([] {
                 if (VisDekkhotellOppsett)
@@ -652,6 +654,8 @@ void TfrmInnstill::buildSpecialControls()
                 [this] { guarded([&] { edAutoSmsStartExit(); }); });
         auto *sms = button(g, "btnVisSMSKonto", QStringLiteral("Vis SMS konto"));
         InnstillUi::formOf(g)->addRow(sms);
+        // The SMS account window comes with the SMS service.
+        sms->setEnabled(bool(SmsShow));
         connect(sms, &QPushButton::clicked, this, [] {
             guarded([] {
                 if (SmsShow)

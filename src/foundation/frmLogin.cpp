@@ -307,6 +307,7 @@ void TfrmLogin::UpgradeDatabase()
             w->CurrentDbVersion = up.CurrentDbVersion;
             w->ResetMenues = up.ResetMenues;
             w->AskForDownload = up.AskForDownload;
+            w->TerminateRequested = up.TerminateRequested;
         }
     } copy{this, up};
     up.UpgradeDatabase();

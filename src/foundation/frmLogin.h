@@ -45,6 +45,9 @@ public:
     TServerType ServerType = stMSSQL;
     bool IsTerminalServer = false;
     bool AskForDownload = false;
+    // The login has decided that the program ends (a database newer than the program
+    // and no update wanted); the start goes no further.
+    bool TerminateRequested = false;
     bool IsAsp = false;
     bool IsIntranett = false;
     bool IsStempling = false;

@@ -5,6 +5,7 @@
 #include "Maindatamodule.h"
 #include "Misc.h"
 #include "Program.h"
+#include "ShopDatabase.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/localserver.h"
@@ -220,32 +221,38 @@ platform::ConnectionParameters TfrmSetupWizard::ServerParameters(const QString &
 }
 
 void TfrmSetupWizard::CreateSuppliedDatabase(const platform::ConnectionParameters &server,
-                                             const QString &name)
+                                             const QString &name,
+                                             const std::function<void(int, int)> &progress)
 {
     createEmptyDatabase(server, name);
     try {
         platform::ConnectionParameters p = server;
         p.database = name;
-        platform::Connection c(connectionName("supplied"));
-        c.setParameters(p);
-        c.open();
-        QDir base(QStringLiteral(":/db/base"));
-        const QStringList files =
-            base.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-        if (files.isEmpty())
-            throw Error(QStringLiteral("Grunnskjemaet for databasen mangler i programmet."));
-        platform::Transaction tx(c);
-        for (const QString &f : files)
-            for (const QString &batch :
-                 TMaindatamodule::SplitSqlBatches(TDatabaseUpgrade::ReadScript(base.filePath(f))))
-                c.execScript(batch);
-        // The copy is at the base version; its first login brings it up to date.
-        c.exec(QStringLiteral(
-                   "insert into innstill (in_id, in_dbversion, in_navn) values (1, :v, :n)"),
-               {{QStringLiteral("v"), TDatabaseUpgrade::BaseVersion},
-                {QStringLiteral("n"), QString::fromLatin1(NoCompanyName)}});
+        // The same path as every other database: the base schema and each upgrade step,
+        // all in one transaction, so that the first login has nothing left to do.
+        TMaindatamodule dm;
+        dm.dbMain->beforeConnect = [p](platform::Connection &c) { c.setParameters(p); };
+        dm.dbMain->afterConnect = nullptr;
+        dm.dbMain->open();
+        platform::Transaction tx(*dm.dbMain);
+        CreateShopDatabase(dm, progress);
+        dm.ExecuteMultipleSQL(TDatabaseUpgrade::ReadScript(QStringLiteral(":/db/supplied/10_shop.sql")));
+        // The employee of the login that made the database, so that the first order
+        // has its salesman.
+        const QString login = dm.dbMain->scalar(QStringLiteral("select session_user::text")).toString();
+        dm.dbMain->exec(
+            QStringLiteral("insert into ansatt (an_id, an_navn, an_mekaniker, an_selger, "
+                           "an_administrasjon, an_av_ku_id, an_sql_login, an_sluttet, "
+                           "an_sortering, an_stempling) "
+                           "values (1, :navn, 1, 1, 1, 1, :login, 0, 1, 1)"),
+            {{QStringLiteral("navn"), login.left(30)}, {QStringLiteral("login"), login}});
+        dm.dbMain->execScript(QStringLiteral(
+            "insert into arbeidstid (at_an_id, at_dag, at_start, at_slutt) "
+            "select 1, d, timestamp '1899-12-30' + case when d in (1, 7) then interval '0' "
+            "else interval '8 hours' end, timestamp '1899-12-30' + case when d in (1, 7) "
+            "then interval '0' else interval '16 hours' end from generate_series(1, 7) as d"));
         tx.commit();
-        c.close();
+        dm.dbMain->close();
     } catch (...) {
         dropDatabase(server, name);
         throw;
@@ -382,8 +389,18 @@ void TfrmSetupWizard::ShowPage(QWidget *page)
 {
     ui->pcWizard->setCurrentWidget(page);
     PageChanged();
-    if (QWidget *first = page->nextInFocusChain(); first && page->isAncestorOf(first))
-        first->setFocus();
+    // The first control of the page that takes the keyboard (its labels do not); a tab
+    // focus selects the text, so typing replaces "TAST DITT FIRMANAVN".
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w))
+            break;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page)) {
+            w->setFocus(Qt::TabFocusReason);
+            if (auto *e = qobject_cast<QLineEdit *>(w))
+                e->selectAll();
+            break;
+        }
+    }
 }
 
 void TfrmSetupWizard::btnNextClick()
@@ -460,7 +477,8 @@ void TfrmSetupWizard::NextOnDatabase()
     const QString name = existingName(programDatabases(Parameters(QString())), typed);
     if (!name.isEmpty()) {
         ui->dbcbDatabase->setEditText(name);
-        OpenDatabase(name);
+        if (m_openDatabase != name || !dbTestConnection->isOpen())
+            OpenDatabase(name);
         const QString company =
             dbTestConnection
                 ->scalar(QStringLiteral("select in_navn from innstill order by in_id limit 1"))
@@ -470,7 +488,9 @@ void TfrmSetupWizard::NextOnDatabase()
         if (m_alreadySetUp) {
             ShowPage(ui->tsFinal);
         } else {
-            LoadInnstill();
+            // The row is being edited already: back and on again keeps what was typed.
+            if (!m_innstillLoaded || m_innstillDatabase != name)
+                LoadInnstill();
             ShowPage(ui->tsCompany);
         }
         return;
@@ -514,6 +534,8 @@ void TfrmSetupWizard::Restore()
             w->ui->sBtnLocateBackupFile->setEnabled(true);
             w->ui->lblRestoreProgress->hide();
             w->ui->aniRestore->hide();
+            w->ui->aniRestore->setRange(0, 0);
+            w->ui->aniRestore->setTextVisible(false);
             w->PageChanged();
         }
     } finally{this};
@@ -521,10 +543,17 @@ void TfrmSetupWizard::Restore()
     // The database is made under the name entered on the database page, which the
     // login then uses; a failed restore is reported and leaves nothing behind.
     const platform::ConnectionParameters server = Parameters(QString());
-    if (archive.isEmpty())
-        CreateSuppliedDatabase(server, name);
-    else
+    if (archive.isEmpty()) {
+        ui->aniRestore->setTextVisible(true);
+        CreateSuppliedDatabase(server, name, [this](int done, int total) {
+            ui->aniRestore->setRange(0, total);
+            ui->aniRestore->setValue(done);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+        m_madeHere = name;
+    } else {
         RestoreFromArchive(server, name, archive);
+    }
     OpenDatabase(name);
     LoadInnstill();
     ShowPage(ui->tsCompany);
@@ -547,6 +576,7 @@ void TfrmSetupWizard::LoadInnstill()
     ui->IN_MVASATS->setValue(q.value(10).toDouble());
     ui->IN_MATERIALSATS->setValue(q.value(11).toDouble());
     m_innstillLoaded = true;
+    m_innstillDatabase = m_openDatabase;
 }
 
 void TfrmSetupWizard::PostInnstill()
@@ -572,6 +602,20 @@ void TfrmSetupWizard::PostInnstill()
          {QStringLiteral("post"), text(ui->IN_POSTKONTO)},
          {QStringLiteral("mva"), ui->IN_MVASATS->value()},
          {QStringLiteral("mat"), ui->IN_MATERIALSATS->value()}});
+    if (m_madeHere == m_openDatabase) {
+        // The shop's own department of the database made here carries the company's
+        // name and address, as the department pickers show it.
+        dbTestConnection->exec(
+            QStringLiteral("update kunde set ku_navn = :navn, ku_adresse1 = :a1, "
+                           "ku_adresse2 = :a2, ku_telefon = :tlf, ku_orgnr = :org "
+                           "where ku_id = (select in_av_ku_id from innstill "
+                           "where in_id = (select min(in_id) from innstill))"),
+            {{QStringLiteral("navn"), text(ui->IN_NAVN)},
+             {QStringLiteral("a1"), text(ui->IN_ADRESSE1)},
+             {QStringLiteral("a2"), text(ui->IN_ADRESSE2)},
+             {QStringLiteral("tlf"), text(ui->IN_TELEFON)},
+             {QStringLiteral("org"), text(ui->IN_ORGNR)}});
+    }
     m_innstillLoaded = false;
 }
 

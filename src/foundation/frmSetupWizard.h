@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -39,11 +40,14 @@ public:
     // The name under which the company text of a database not yet set up stands.
     static constexpr const char *NoCompanyName = "TAST DITT FIRMANAVN";
 
-    // Makes the database `name` as the installation's own copy would be: the base
-    // schema at the base version with the settings row waiting for the company data.
+    // Makes the database `name` as the installation's own copy would be: the schema
+    // at the program's version, the shop's base data (terms, agreement, department,
+    // cash customer, special articles, the employee of this login) and the settings
+    // row at 25 % VAT waiting for the company data. `progress` hears how far it is.
     // A failure leaves no database behind.
     static void CreateSuppliedDatabase(const platform::ConnectionParameters &server,
-                                       const QString &name);
+                                       const QString &name,
+                                       const std::function<void(int, int)> &progress = {});
     // Restores the database `name` from the installation backup archive (a zip holding
     // a PostgreSQL dump). A failure leaves no database behind and raises.
     static void RestoreFromArchive(const platform::ConnectionParameters &server,
@@ -75,6 +79,8 @@ private:
     std::unique_ptr<TLoginSettings> LoginSettings;
     QString m_computerName;
     QString m_openDatabase;
+    QString m_innstillDatabase; // the database whose settings row the pages edit
+    QString m_madeHere;         // the database this wizard made
     bool m_alreadySetUp = false;
     bool m_innstillLoaded = false;
     bool m_busy = false;

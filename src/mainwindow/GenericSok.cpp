@@ -259,7 +259,11 @@ void TfrmGenericSok::HookCriteria()
 void TfrmGenericSok::InputHasChanged(QObject *Sender)
 {
     auto *w = qobject_cast<QWidget *>(Sender);
-    if (!w || !qobject_cast<QGroupBox *>(w->parentWidget()))
+    if (!w)
+        return;
+    // A criterion counts wherever it sits inside the criteria box, also in a panel of
+    // its own there (the tyre-size fields); nothing outside the box does.
+    if (!ui->pnlSearchObjects->isAncestorOf(w))
         return;
     ui->bbtnOK->setText(CaptionSok);
     sbPanel(1)->setText(QStringLiteral("Klikk på søk knappen eller tast <Enter> for å søke."));

@@ -1,9 +1,12 @@
 #include "MainActions.h"
 
+#include "SharedDialogs.h"
 #include "articles/frmVare.h"
+#include "articles/frmVareSide.h"
 #include "customers/frmKunde.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/SelfUpdate.h"
+#include "foundation/frmInnstill.h"
 #include "foundation/frmSqlScript.h"
 #include "frmMain.h"
 #include "frmVelgSkin.h"
@@ -39,7 +42,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
+#include <QScopeGuard>
 #include <QStyleOption>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolBox>
@@ -57,11 +62,12 @@ namespace {
 constexpr Kind R = Kind::Ready;
 constexpr Kind N = Kind::NoEffect;
 constexpr Kind P = Kind::Pending;
+constexpr Kind F = Kind::Follows;
 
 // clang-format off
 const std::vector<Entry> kTable = {
     {"actiNewOrder", "Ny prisforespørsel/ordre", "Ctrl+F2", "", R},
-    {"actiNyOrdreSammeKunde", "Ny ordre", "Ctrl+Alt+N", "", P},
+    {"actiNyOrdreSammeKunde", "Ny ordre", "Ctrl+Alt+N", "", R},
     {"actiOrdre", "Ordrer", "F3", "", R},
     {"actiKunde", "Kunder", "F4", "", R},
     {"actiVare", "Varer", "F5", "", R},
@@ -75,32 +81,32 @@ const std::vector<Entry> kTable = {
     {"actiOversikt", "Oversikt over dagen i dag", "", "", P},
     {"actiSalgsbudsjett", "Salgsrapport", "", "", P},
     {"actiBilmodell", "Bilmerker og modeller", "", "", P},
-    {"actiHuthcard", "Huthcard", "", "", P},
+    {"actiHuthcard", "Huthcard", "", "", R},
     {"actiVaretelling", "Varetelling (telleliste)", "", "", P},
-    {"actiInnstill", "Innstillinger", "F12", "", P},
-    {"actiVisKonto", "Vis kontoinformasjon", "", "", P},
+    {"actiInnstill", "Innstillinger", "F12", "", R},
+    {"actiVisKonto", "Vis kontoinformasjon", "", "", R},
     {"actiHistorikk", "Historikk", "Ctrl+H", "", R},
     {"actiBilHistorikk", "Bil historikk", "Ctrl+H", "", R},
     {"actiKundeHistorikk", "Kunde historikk", "", "", N},
     {"actiFind", "Finn", "Ctrl+F", "", R},
-    {"actiFindOrder", "Finn ordre", "Ctrl+F3", "", P},
-    {"actiFindOrderNo", "Finn ordrenummer", "Ctrl+F7", "", P},
-    {"actiFindCustomer", "Finn kunde", "Ctrl+F4", "", P},
-    {"actiFindItem", "Finn vare", "Ctrl+F5", "", P},
+    {"actiFindOrder", "Finn ordre", "Ctrl+F3", "", R},
+    {"actiFindOrderNo", "Finn ordrenummer", "Ctrl+F7", "", R},
+    {"actiFindCustomer", "Finn kunde", "Ctrl+F4", "", R},
+    {"actiFindItem", "Finn vare", "Ctrl+F5", "", R},
     {"actiFindAppointment", "Finn avtale", "Ctrl+F6", "", P},
     {"actiFindLastWorkOrder", "Gå til forrige ordre du jobbet med", "", "", R},
     {"actiAddToMru", "Husk denne", "Ctrl+M", "", N},
     {"actiGotoMru", "Gå til", "", "", N},
-    {"actiFirst", "Fø&rste", "", "", R},
-    {"actiPrior", "&Forrige", "PgUp", "", R},
-    {"actiNext", "&Neste", "PgDown", "", R},
-    {"actiLast", "&Siste", "", "", R},
-    {"actiInsert", "&Ny", "Ctrl+N", "", R},
-    {"actiEdit", "&Rediger", "", "", R},
-    {"actiPost", "&Lagre", "Ctrl+S", "", R},
-    {"actiCancel", "&Avbryt", "Esc", "", R},
-    {"actiDelete", "Slett", "Ctrl+D", "", R},
-    {"actiRefresh", "Les igjen", "", "", R},
+    {"actiFirst", "Fø&rste", "", "", F},
+    {"actiPrior", "&Forrige", "PgUp", "", F},
+    {"actiNext", "&Neste", "PgDown", "", F},
+    {"actiLast", "&Siste", "", "", F},
+    {"actiInsert", "&Ny", "Ctrl+N", "", F},
+    {"actiEdit", "&Rediger", "", "", F},
+    {"actiPost", "&Lagre", "Ctrl+S", "", F},
+    {"actiCancel", "&Avbryt", "Esc", "", F},
+    {"actiDelete", "Slett", "Ctrl+D", "", F},
+    {"actiRefresh", "Les igjen", "", "", F},
     {"actiCut", "&Klipp ut", "Ctrl+X", "", R},
     {"actiCopy", "K&opier", "Ctrl+C", "", R},
     {"actiPaste", "&Lim inn", "Ctrl+V", "", R},
@@ -154,7 +160,7 @@ const std::vector<Entry> kTable = {
     {"actiADBestilling", "Auto Data bestilling", "", "", P},
     {"actiSjekkBestillingAD", "Sjekk bestilling via AutoData", "", "", P},
     {"actiEkskluderPkkRegnr", "", "", "Ekskluder regnr. ved PKK innkalling", P},
-    {"actFiksReskontroFull", "Oppdater hele reskontroen", "", "", P},
+    {"actFiksReskontroFull", "Oppdater hele reskontroen", "", "", R},
     {"actiGenArtKrit", "actiGenArtKrit", "", "", N},
     {"actiHelpContents", "&Innhold", "", "", R},
     {"actiWhatIsThis", "Hva er dette ?", "Shift+F1", "", R},
@@ -167,14 +173,14 @@ const std::vector<Entry> kTable = {
     {"actiTerminateApplication", "&Avslutt", "Alt+F4", "", R},
     // Menu and status-bar items with handlers of their own.
     {"mmiAbout", "&Om programmet...", "", "", P},
-    {"Dagsoppgjr1", "Dagsoppgjør", "", "Utskrift av omsetning pr. betalingsmiddel", R},
+    {"Dagsoppgjr1", "Dagsoppgjør", "", "Utskrift av omsetning pr. betalingsmiddel", F},
     {"btnOmsPrDag", "Omsetning på dato", "", "", R},
     {"barBtnBestilling", "Bestilling", "", "", P},
     {"barBtnTelleliste", "Telleliste", "", "", P},
     {"dxbbBeholdning", "Beholdning-/lagerverdi liste", "", "", P},
     {"barBtnAvtalebok", "Avtaler", "", "", P},
-    {"dxbbKundeliste", "Kundeliste", "", "", P},
-    {"dxbbDekkhotell", "Dekkhotell", "F11", "", R},
+    {"dxbbKundeliste", "Kundeliste", "", "", F},
+    {"dxbbDekkhotell", "Dekkhotell", "F11", "", P},
     {"dxbbFakturamottak", "Fakturamottak andre Molvex databaser", "", "", P},
     {"dxBarButton3", "Rediger sentrale rabattavtaler", "", "", P},
     {"dxbbFjernsupport", "Fjernsupport", "", "", R},
@@ -237,12 +243,21 @@ class StatusClicks : public QObject
 {
 public:
     StatusClicks(TfrmMain &w) : QObject(&w), m_w(w) {}
-    void watch(QLabel *label, std::function<void()> f)
+    // The text looks clickable only while the action it runs can run.
+    void watch(QLabel *label, QAction *target, std::function<void()> f)
     {
         if (!label)
             return;
         label->installEventFilter(this);
-        label->setCursor(Qt::PointingHandCursor);
+        auto follow = [label, target] {
+            if (target && target->isEnabled())
+                label->setCursor(Qt::PointingHandCursor);
+            else
+                label->unsetCursor();
+        };
+        follow();
+        if (target)
+            QObject::connect(target, &QAction::changed, label, follow);
         m_handlers[label] = std::move(f);
     }
 
@@ -285,6 +300,19 @@ public:
     }
 };
 
+// The order actions of the main window work on the current order; with none, the clerk is
+// told so rather than left with a button that does nothing.
+bool currentOrderOrSayNone()
+{
+    TOrdreDataModule *o = OrdreDataModule;
+    if (o && o->tblOrdre && o->tblOrdre->isActive() &&
+        (!o->tblOrdre->isEmpty() || o->tblOrdre->isEditing()))
+        return true;
+    platform::showMessage(QStringLiteral(
+        "Det er ingen ordre å arbeide med. Åpne eller finn en ordre i ordrebildet først."));
+    return false;
+}
+
 void runIfEnabled(TfrmMain &w, const char *name)
 {
     if (QAction *a = w.action(QString::fromLatin1(name)); a && a->isEnabled())
@@ -296,6 +324,16 @@ std::map<QString, void (TfrmMain::*)()> handlers()
     return {
         {QStringLiteral("actiNewOrder"), &TfrmMain::actiNewOrderExecute},
         {QStringLiteral("actiFindLastWorkOrder"), &TfrmMain::actiFindLastWorkOrderExecute},
+        {QStringLiteral("actiNyOrdreSammeKunde"), &TfrmMain::actiNyOrdreSammeKundeExecute},
+        {QStringLiteral("actiInnstill"), &TfrmMain::actiInnstillExecute},
+        {QStringLiteral("actiFindOrder"), &TfrmMain::actiFindOrderExecute},
+        {QStringLiteral("actiFindOrderNo"), &TfrmMain::actiFindOrderNoExecute},
+        {QStringLiteral("actiFindCustomer"), &TfrmMain::actiFindCustomerExecute},
+        {QStringLiteral("actiFindItem"), &TfrmMain::actiFindItemExecute},
+        {QStringLiteral("actiHuthcard"), &TfrmMain::actiHuthcardExecute},
+        {QStringLiteral("actFiksReskontroFull"), &TfrmMain::actFiksReskontroFullExecute},
+        {QStringLiteral("dxbbKundeliste"), &TfrmMain::dxbbKundelisteClick},
+        {QStringLiteral("actiVisKonto"), &TfrmMain::actiVisKontoExecute},
         {QStringLiteral("actiCut"), &TfrmMain::actiCutExecute},
         {QStringLiteral("actiCopy"), &TfrmMain::actiCopyExecute},
         {QStringLiteral("actiPaste"), &TfrmMain::actiPasteExecute},
@@ -316,8 +354,6 @@ std::map<QString, void (TfrmMain::*)()> handlers()
         {QStringLiteral("btnOmsPrDag"), &TfrmMain::btnOmsPrDagClick},
         {QStringLiteral("dxbbDekkhotell"), &TfrmMain::dxbbDekkhotellClick},
         {QStringLiteral("dxbbFjernsupport"), &TfrmMain::dxbbFjernsupportClick},
-        {QStringLiteral("actiTilbutTilOrdre"), &TfrmMain::actiTilbutTilOrdreExecute},
-        {QStringLiteral("actiEffektuer"), &TfrmMain::actiEffektuerExecute},
     };
 }
 
@@ -395,8 +431,12 @@ void Install(TfrmMain &w)
                      [&w] { w.guard([] { actiKundeExecute(); }); });
     // The current order's invoice, and its documents through their print jobs.
     QAction *faktura = w.action(QStringLiteral("actiFaktura"));
-    QObject::connect(faktura, &QAction::triggered, &w,
-                     [&w, faktura] { w.guard([&] { w.actiFakturaExecute(faktura); }); });
+    QObject::connect(faktura, &QAction::triggered, &w, [&w, faktura] {
+        w.guard([&] {
+            if (currentOrderOrSayNone())
+                w.actiFakturaExecute(faktura);
+        });
+    });
     for (const auto &[name, jobb] : {std::pair{"actiTilbud", "Tilbud"},
                                      std::pair{"actiArbSeddel", "Arbeidsseddel"},
                                      std::pair{"actiPakkseddel", "Pakkseddel"},
@@ -404,11 +444,21 @@ void Install(TfrmMain &w)
         QObject::connect(w.action(QString::fromLatin1(name)), &QAction::triggered, &w,
                          [&w, jobb = QString::fromLatin1(jobb)] {
                              w.guard([&] {
-                                 if (w.FormularListe)
+                                 if (w.FormularListe && currentOrderOrSayNone())
                                      w.SkrivOrdreDokument(jobb, w.FormularListe->GetFileToUse(jobb));
                              });
                          });
     }
+    for (const auto &[name, fn] :
+         {std::pair{"actiTilbutTilOrdre", &TfrmMain::actiTilbutTilOrdreExecute},
+          std::pair{"actiEffektuer", &TfrmMain::actiEffektuerExecute}})
+        QObject::connect(w.action(QString::fromLatin1(name)), &QAction::triggered, &w,
+                         [&w, fn = fn] {
+                             w.guard([&] {
+                                 if (currentOrderOrSayNone())
+                                     (w.*fn)();
+                             });
+                         });
     // The order history lives with the orders.
     QObject::connect(w.action(QStringLiteral("actiHistorikk")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiHistorikkExecute(); }); });
@@ -475,6 +525,8 @@ void Install(TfrmMain &w)
     fill(ui.mmiRapporter, {"Dagsoppgjr1", "actiSalgsbudsjett", "actiOrdreIkkeFakturert",
                            "actiMankoListe", "actiOmsetningIPeriode", "actiNokkeltall",
                            "actiVarekjop", "actiStemplingRapp", "-", "actiRapport"});
+    // A setting changed in the settings window shows when the menu opens.
+    QObject::connect(ui.mmiRapporter, &QMenu::aboutToShow, &w, [&w] { UpdateConditional(w); });
     fill(ui.mmiSms,
          {"actiVisKonto", "actiVisSaldo", "actiVisUtboks", "actiVisSendte", "actiSensSms"});
     ui.mmiDokumenter->clear();
@@ -566,7 +618,7 @@ void Install(TfrmMain &w)
 
     // Status-bar texts that run an action.
     auto *clicks = new StatusClicks(w);
-    clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsAvtalerIDag")),
+    clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsAvtalerIDag")), act("actiAvtale"),
                   [&w] { runIfEnabled(w, "actiAvtale"); });
     auto preset = [&w](bool TfrmMain::*flag) {
         return [&w, flag] {
@@ -577,12 +629,12 @@ void Install(TfrmMain &w)
             a->trigger();
         };
     };
-    clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsTilbud")),
+    clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsTilbud")), act("actiOrdreIkkeFakturert"),
                   preset(&TfrmMain::bDoTilbudSok));
     clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsNettordre")),
-                  preset(&TfrmMain::bDoNettordreSok));
+                  act("actiOrdreIkkeFakturert"), preset(&TfrmMain::bDoNettordreSok));
     clicks->watch(w.findChild<QLabel *>(QStringLiteral("lblMarquee")),
-                  preset(&TfrmMain::bDoInternordreSok));
+                  act("actiOrdreIkkeFakturert"), preset(&TfrmMain::bDoInternordreSok));
 }
 
 void KeepPendingDisabled(TfrmMain &w)
@@ -590,10 +642,135 @@ void KeepPendingDisabled(TfrmMain &w)
     for (const QString &name : PendingNames())
         if (QAction *a = w.action(name))
             a->setEnabled(false);
+    UpdateConditional(w);
     // The time-clock item of the routines menu can do what the action it carries can.
     QAction *carrier = w.ui->dxbbStemplingTouchOrdre;
     QAction *carried = w.action(carrier->property("carries").toString());
     carrier->setEnabled(carried && carried->isEnabled());
+}
+
+namespace {
+
+const char *const kUserButtonsKey = "Windows\\frmMain\\bmMain";
+const char *const kUserButtonsValue = "Tilleggsknapper";
+
+// The items a user may add: those that do something in this installation.
+QList<QAction *> userButtonCandidates(TfrmMain &w)
+{
+    QList<QAction *> out;
+    for (const QString &name : UserButtonNames()) {
+        QAction *a = w.action(name);
+        const Entry *e = Find(name);
+        if (a && a->isVisible() && (!e || e->kind != Kind::Pending) &&
+            (!e || e->kind != Kind::NoEffect))
+            out << a;
+    }
+    return out;
+}
+
+void storeUserButtons(QToolBar *bar, const QStringList &designed)
+{
+    QStringList names;
+    for (QAction *a : bar->actions())
+        if (!a->isSeparator() && !designed.contains(a->objectName()) &&
+            UserButtonNames().contains(a->objectName()))
+            names << a->objectName();
+    platform::Registry().writeString(QString::fromLatin1(kUserButtonsKey),
+                                     QString::fromLatin1(kUserButtonsValue),
+                                     names.join(QLatin1Char(',')));
+}
+
+void addUserButton(QToolBar *bar, QAction *a)
+{
+    bar->addAction(a);
+    if (QWidget *b = bar->widgetForAction(a))
+        b->setMinimumWidth(65);
+}
+
+} // namespace
+
+QStringList UserButtonNames()
+{
+    return {QStringLiteral("actiArbSeddel"),        QStringLiteral("actiFaktura"),
+            QStringLiteral("actiTilbud"),           QStringLiteral("actiPakkseddel"),
+            QStringLiteral("actiordrebekreftelse"), QStringLiteral("barBtnBestilling"),
+            QStringLiteral("barBtnTelleliste"),     QStringLiteral("dxbbBeholdning"),
+            QStringLiteral("barBtnAvtalebok"),      QStringLiteral("dxbbKundeliste"),
+            QStringLiteral("btnOmsPrDag"),          QStringLiteral("dxbbFakturamottak"),
+            QStringLiteral("dxBarButton3"),         QStringLiteral("dxbbSpraak"),
+            QStringLiteral("actiHuthcard"),         QStringLiteral("actiBilHistorikk"),
+            QStringLiteral("actiIntranett"),        QStringLiteral("actiFindLastWorkOrder"),
+            QStringLiteral("actiMekanikerRapp"),    QStringLiteral("actiBackupRestore"),
+            QStringLiteral("actFiksReskontroFull"), QStringLiteral("actiStempling"),
+            QStringLiteral("actiStemplingTouch"),   QStringLiteral("actiStemplingOrdre"),
+            QStringLiteral("actiGenArtKrit"),       QStringLiteral("actiUparts"),
+            QStringLiteral("actiRomnesHjemmeside"), QStringLiteral("actiNorgesdekk"),
+            QStringLiteral("actiWhatIsThis"),       QStringLiteral("actiSupport"),
+            QStringLiteral("actiAddToMru"),         QStringLiteral("actiNyOrdreSammeKunde")};
+}
+
+void InstallUserButtons(TfrmMain &w)
+{
+    QToolBar *bar = w.ui->bmMainButtons;
+    QStringList designed;
+    for (QAction *a : bar->actions())
+        designed << a->objectName();
+    const QStringList stored = platform::Registry()
+                                   .stringOr(QString::fromLatin1(kUserButtonsKey),
+                                             QString::fromLatin1(kUserButtonsValue), QString())
+                                   .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &name : stored)
+        if (QAction *a = w.action(name); a && UserButtonNames().contains(name))
+            addUserButton(bar, a);
+
+    // Right-click on the bar: every item the user may add, ticked when it is on the bar.
+    auto *menu = new QMenu(bar);
+    menu->setObjectName(QStringLiteral("pmTilleggsknapper"));
+    bar->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(bar, &QWidget::customContextMenuRequested, bar,
+                     [&w, bar, menu, designed](const QPoint &pos) {
+                         // The head office decides the bars of a centrally managed shop.
+                         if (w.UlmaroStyrt)
+                             return;
+                         menu->clear();
+                         menu->addSection(QStringLiteral("Knapper på verktøylinjen"));
+                         for (QAction *a : userButtonCandidates(w)) {
+                             QString caption = a->text();
+                             caption.remove(QLatin1Char('&'));
+                             QAction *item = menu->addAction(caption);
+                             item->setObjectName(QStringLiteral("pmi") + a->objectName());
+                             item->setCheckable(true);
+                             item->setChecked(bar->actions().contains(a));
+                             QObject::connect(item, &QAction::toggled, bar,
+                                              [bar, a, designed](bool on) {
+                                                  if (on)
+                                                      addUserButton(bar, a);
+                                                  else
+                                                      bar->removeAction(a);
+                                                  storeUserButtons(bar, designed);
+                                              });
+                         }
+                         menu->popup(bar->mapToGlobal(pos));
+                     });
+}
+
+void UpdateConditional(TfrmMain &w)
+{
+    // The daily settlement itself comes later; with the Duell till it only says where
+    // the settlement is made.
+    if (QAction *a = w.action(QStringLiteral("Dagsoppgjr1")))
+        a->setEnabled(w.EksternKasseType == 1);
+    // The customer list prints from the customer window.
+    if (QAction *a = w.action(QStringLiteral("dxbbKundeliste")))
+        a->setEnabled(frmKunde && w.ActiveGenericWindow() == frmKunde);
+    // The data-set actions act on the data of the window in front (its main data source,
+    // or the focused control's), the record navigation on the window itself: with nothing
+    // in front they have nothing to do.
+    const bool window = w.ActiveGenericWindow() != nullptr;
+    for (const char *n : {"actiInsert", "actiEdit", "actiPost", "actiCancel", "actiDelete",
+                          "actiRefresh", "actiFirst", "actiPrior", "actiNext", "actiLast"})
+        if (QAction *a = w.action(QString::fromLatin1(n)))
+            a->setEnabled(window);
 }
 
 } // namespace MainActions
@@ -616,6 +793,88 @@ void TfrmMain::actiFindLastWorkOrderExecute()
     TOrdreDataModule *o = OrdreDataModule;
     if (o && o->LastWorkOrder != -1)
         o->LocateOrder(QStringLiteral("OR_ID"), o->LastWorkOrder);
+}
+
+void TfrmMain::actiNyOrdreSammeKundeExecute()
+{
+    actiOrdreExecute();
+    TOrdreDataModule *o = OrdreDataModule;
+    if (!o)
+        return;
+    bMakeSameOrder = true;
+    // Cleared whatever the new order took, so that a later new order is an ordinary one.
+    const auto clear = qScopeGuard([this] { bMakeSameOrder = false; });
+    o->NyOrdre();
+}
+
+void TfrmMain::actiInnstillExecute()
+{
+    // A wrong password is told by the prompt itself; the rest of a caller stops too.
+    if (!SharedDialogs::SystemPasswordOk(QString()))
+        platform::abortSilently();
+    if (!frmInnstill)
+        // Docking reparents it into the dock, which then owns it.
+        frmInnstill = new TfrmInnstill(nullptr);
+    frmInnstill->Show(pnlMainDock);
+}
+
+void TfrmMain::actiVisKontoExecute()
+{
+    actiInnstillExecute();
+    QTabWidget *pc = frmInnstill ? frmInnstill->pcMain() : nullptr;
+    if (!pc)
+        return;
+    if (auto *page = pc->findChild<QWidget *>(QStringLiteral("tsDiverse")))
+        pc->setCurrentWidget(page);
+    frmInnstill->pcMainChange();
+}
+
+void TfrmMain::actiFindOrderExecute()
+{
+    actiOrdreExecute();
+    if (frmOrdre)
+        frmOrdre->bIsOrderSearch = true;
+    MainActions::runIfEnabled(*this, "actiFind");
+    // The order window clears it after its search; a search that never ran leaves none.
+    if (frmOrdre)
+        frmOrdre->bIsOrderSearch = false;
+}
+
+void TfrmMain::actiFindOrderNoExecute()
+{
+    bOrderNoSearch = true;
+    const auto clear = qScopeGuard([this] { bOrderNoSearch = false; });
+    actiFindOrderExecute();
+}
+
+void TfrmMain::actiFindCustomerExecute()
+{
+    actiKundeExecute();
+    MainActions::runIfEnabled(*this, "actiFind");
+}
+
+void TfrmMain::actiFindItemExecute()
+{
+    actiVareExecute();
+    MainActions::runIfEnabled(*this, "actiFind");
+}
+
+void TfrmMain::actiHuthcardExecute()
+{
+    VareSide::VisHuthcard(pnlMainDock, Maindatamodule ? Maindatamodule->dbMain.get() : nullptr);
+}
+
+void TfrmMain::actFiksReskontroFullExecute()
+{
+    actiOrdreExecute();
+    if (OrdreDataModule)
+        OrdreDataModule->FiksReskontroFull();
+}
+
+void TfrmMain::dxbbKundelisteClick()
+{
+    if (frmKunde && ActiveGenericWindow() == frmKunde)
+        frmKunde->PrintIt();
 }
 
 void TfrmMain::actiCutExecute()

@@ -15,6 +15,7 @@ enum class Kind {
     Ready,    // its handler runs
     NoEffect, // enabled, does nothing (the designed form has it so)
     Pending,  // its window or operation comes later: shown where designed, disabled
+    Follows,  // its handler runs; enabled only while what it acts on is there
 };
 
 struct Entry
@@ -37,6 +38,13 @@ QStringList PendingNames();
 void Install(TfrmMain &w);
 // The start-up enables every action; those still pending are disabled again.
 void KeepPendingDisabled(TfrmMain &w);
+// The actions enabled by a condition (the active window, a setting) follow it.
+void UpdateConditional(TfrmMain &w);
+
+// The items the bar manager holds without a place on a designed bar, which a user may put
+// on the "Buttons" bar through its context menu (stored per user and restored here).
+QStringList UserButtonNames();
+void InstallUserButtons(TfrmMain &w);
 
 // The maker's and the suppliers' addresses, settings of the installation (registry key
 // "Adresser"; the defaults are the maker's).

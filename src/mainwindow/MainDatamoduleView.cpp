@@ -41,6 +41,9 @@ public:
                 formats.DateFormatSql + QLatin1Char(' ') + formats.LongTimeFormatSql;
         }
         m_w.sDivVaId = divVaId;
+        // The main window's copy of the row follows what was stored, so that a changed
+        // setting works at once and not first at the next start.
+        m_w.LesInnstill();
     }
 
     bool SettingsFormOpen() const override { return frmInnstill != nullptr; }

@@ -8,6 +8,7 @@
 #include "foundation/Maindatamodule.h"
 #include "foundation/Misc.h"
 #include "foundation/SecretFieldBinder.h"
+#include "foundation/SelfUpdate.h"
 #include "foundation/frmLogin.h"
 #include "frmMain.h"
 #include "mainwindow/Conversions.h"
@@ -619,10 +620,18 @@ void TfrmMain::InitierOppstart()
     bNyKundeFraOrdre = true;
     bVaresokBestilling = false;
 
-    // The self-update window comes with the program update; the login already told the
-    // user that the database is newer than the program.
-    if (AskForDownload)
-        QApplication::quit();
+    // The login told the user that the database is newer than the program: the update
+    // is offered, and the program ends however it went. The start has not reached the
+    // message loop yet, so the request is a flag the program start reads.
+    if (AskForDownload) {
+        {
+            TfrmHentMolvexFraNett dlg(this);
+            platform::prompts().execDialog(dlg);
+        }
+        m_terminateRequested = true;
+        if (onTerminate)
+            onTerminate();
+    }
 
     if (DekkInstalled && !SentralstyrtDekkInstalled)
         StartupRoutine::ChangeListNotice(

@@ -1,6 +1,7 @@
 // The working modes of the workstation and the module options of the main window.
 #include "frmMain.h"
 
+#include "MainActions.h"
 #include "foundation/Maindatamodule.h"
 #include "ui_frmMain.h"
 
@@ -49,6 +50,9 @@ void TfrmMain::SetModuleOptions()
     if (UlmaroStyrt) {
         // The head office decides the bars: back to the designed layout, locked.
         restoreState(designedBarLayout());
+        for (const QString &name : MainActions::UserButtonNames())
+            if (QAction *a = action(name))
+                ui->bmMainButtons->removeAction(a);
         for (QToolBar *bar : findChildren<QToolBar *>()) {
             bar->setMovable(false);
             bar->setFloatable(false);

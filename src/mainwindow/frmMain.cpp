@@ -10,7 +10,9 @@
 #include "orders/Formular.h"
 #include "orders/OrdreDataModule.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
+#include "platform/widgets/databinders.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/installation.h"
@@ -20,6 +22,7 @@
 #include "ui_frmMain.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -218,9 +221,15 @@ TfrmMain::TfrmMain(QWidget *parent)
     auto onDataset = [this](QAction *a, void (platform::Dataset::*op)()) {
         connect(a, &QAction::triggered, this, [this, op] {
             guard([&] {
+                platform::Dataset *ds = nullptr;
                 if (platform::DataSource *s = d->datasetSource)
-                    if (platform::Dataset *ds = s->dataset())
-                        (ds->*op)();
+                    ds = s->dataset();
+                else
+                    // A window without a main data source (the settings window): the
+                    // actions work on the dataset of the focused grid or bound control.
+                    ds = FocusedDataset();
+                if (ds)
+                    (ds->*op)();
             });
         });
     };
@@ -249,6 +258,8 @@ TfrmMain::TfrmMain(QWidget *parent)
         if (QWidget *w = bar->widgetForAction(a))
             w->setMinimumWidth(65);
     d->designedLayout = saveState();
+    // The buttons the user put on the bar come after the designed ones.
+    MainActions::InstallUserButtons(*this);
 
     onTerminate = [] {
         QMetaObject::invokeMethod(
@@ -274,6 +285,19 @@ TfrmMain::~TfrmMain()
     if (frmMain == this)
         frmMain = nullptr;
     delete ui;
+}
+
+platform::Dataset *TfrmMain::FocusedDataset() const
+{
+    for (QWidget *w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
+        if (auto *view = qobject_cast<QAbstractItemView *>(w))
+            if (auto *m = qobject_cast<platform::DatasetModel *>(view->model()))
+                return m->dataset();
+        if (auto *b = w->findChild<platform::FieldBinder *>(QString(), Qt::FindDirectChildrenOnly))
+            if (platform::Field *f = b->field())
+                return &f->dataset();
+    }
+    return nullptr;
 }
 
 QAction *TfrmMain::action(const QString &name) const
@@ -596,8 +620,10 @@ void TfrmMain::showEvent(QShowEvent *e)
         return;
     m_shown = true;
     guard([&] { FormShow(); });
-    // The start-up enables the actions; those whose windows come later stay disabled.
+    // The start-up enables the actions; those whose windows come later stay disabled,
+    // and Print stays with the active window's print menu.
     MainActions::KeepPendingDisabled(*this);
+    SetPrintMenu(d->tbtnPrint->menu());
 }
 
 void TfrmMain::closeEvent(QCloseEvent *e)
@@ -696,6 +722,7 @@ void TfrmMain::SetActiveGenericWindow(TfrmGeneric *Value)
         Value->BeforeActivate(m_activeGenericWindow);
     m_activeGenericWindow = Value;
     ui->actiFind->setEnabled(Value != nullptr);
+    MainActions::UpdateConditional(*this);
 }
 
 void TfrmMain::SetFindButtonEnabled(bool enabled)
@@ -737,6 +764,7 @@ void TfrmMain::SetPrintMenu(QMenu *menu)
 void TfrmMain::SetDatasetActionsSource(platform::DataSource *source)
 {
     d->datasetSource = source;
+    MainActions::UpdateConditional(*this);
 }
 
 platform::DataSource *TfrmMain::DatasetActionsSource() const

@@ -22,6 +22,7 @@ class QAction;
 class QMenu;
 namespace platform {
 class DataSource;
+class Dataset;
 }
 class QListWidget;
 class QLineEdit;
@@ -92,6 +93,16 @@ public:
     // ---- handlers of the action list (the list itself: MainActions)
     void actiNewOrderExecute();
     void actiFindLastWorkOrderExecute();
+    void actiNyOrdreSammeKundeExecute();
+    void actiInnstillExecute();
+    void actiVisKontoExecute();
+    void actiFindOrderExecute();
+    void actiFindOrderNoExecute();
+    void actiFindCustomerExecute();
+    void actiFindItemExecute();
+    void actiHuthcardExecute();
+    void actFiksReskontroFullExecute();
+    void dxbbKundelisteClick();
     void actiCutExecute();
     void actiCopyExecute();
     void actiPasteExecute();
@@ -195,6 +206,8 @@ public:
     Ui::frmMain *ui = nullptr;
     // The action named by objectName ("actiFind", "actiNewOrder"...), or null.
     QAction *action(const QString &name) const;
+    // The dataset behind the focused grid or data-bound control, if any.
+    platform::Dataset *FocusedDataset() const;
 
     // ---- the application context
     std::unique_ptr<platform::Registry> TheRegistry;

@@ -101,9 +101,18 @@ void opprettSpesialvare(const QString &vaId, const QString &navn)
     if (!vm)
         return;
     if (vm->LocateVare(vaId) > 0 && vm->qryBeholdning->isEmpty()) {
-        // Posting the article unchanged makes its stock rows.
-        vm->tblVare->edit();
-        vm->tblVare->post();
+        if (vm->tblVare->fieldByName(S("VA_LE_ID")).isNull() ||
+            vm->tblVare->fieldByName(S("VA_VG_ID")).isNull()) {
+            // A database without suppliers or groups yet: the post would be refused
+            // ("Varen må ha en leverandør") and the item would stay without stock rows,
+            // so that no order could use it. Its stock rows are made directly.
+            vm->LagBeholdning(vaId);
+            vm->LocateVare(vaId);
+        } else {
+            // Posting the article unchanged makes its stock rows.
+            vm->tblVare->edit();
+            vm->tblVare->post();
+        }
     }
 }
 

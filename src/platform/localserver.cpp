@@ -169,7 +169,13 @@ void LocalServer::create()
                                        "unix_socket_directories = '%1'\n"
                                        "timezone = 'Europe/Oslo'\nlog_timezone = 'Europe/Oslo'\n"
                                        "lc_messages = 'C'\nmax_connections = %2\n"
-                                       "password_encryption = 'scram-sha-256'\n")
+                                       "password_encryption = 'scram-sha-256'\n"
+                                       // No replication from a workstation's own server:
+                                       // tables and indexes made in the transaction that
+                                       // creates them are then not synced to disk one by
+                                       // one, which makes a new shop database several
+                                       // times faster to build.
+                                       "wal_level = minimal\nmax_wal_senders = 0\n")
                             .arg(m_options.socketDir)
                             .arg(m_options.maxConnections);
         if (m_options.throwaway)

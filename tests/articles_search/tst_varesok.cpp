@@ -9,14 +9,17 @@
 #include "testdatabase.h"
 #include "testenv.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -150,6 +153,8 @@ private Q_SLOTS:
     void checkBoxesRemembered();
     void groupTreeChoosesGroupAndBelow();
     void keysOnCriteria();
+    void tyreSizeFieldsStartASearch_data();
+    void tyreSizeFieldsStartASearch();
     void criteriaRememberedAndSearchedAgain();
     void directSearchFromOrderWindow();
     void cellColours();
@@ -402,6 +407,67 @@ void tst_VareSok::keysOnCriteria()
         lager->setFocus();
         QTest::keyClick(lager, Qt::Key_Delete);
         QCOMPARE(dlg.ChosenDepartment(), -1);
+        dlg.reject();
+    }
+    frmMain = nullptr;
+}
+
+void tst_VareSok::tyreSizeFieldsStartASearch_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("width") << "edBredde"
+                           << "205";
+    QTest::newRow("profile") << "edProfil"
+                             << "55";
+    QTest::newRow("rim size") << "edHoyde"
+                              << "16";
+}
+
+// The tyre-size fields sit in a panel of their own inside the criteria: each of them
+// turns OK into "&Søk" again, and Enter then searches.
+void tst_VareSok::tyreSizeFieldsStartASearch()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    testsupport::TestDatabase db;
+    seed(db.connection());
+    testsupport::ScriptedPrompt prompt;
+    TfrmMain main;
+    main.DekkInstalled = true;
+    frmMain = &main;
+    {
+        TfrmVareSok dlg;
+        dlg.setConnection(&db.connection());
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.activateWindow();
+        QLineEdit *e = child<QLineEdit>(dlg, field.toLatin1().constData());
+        QVERIFY(child<QWidget>(dlg, "pnlDekkFelg")->isAncestorOf(e));
+        QVERIFY(e->isVisibleTo(&dlg));
+        // A search that found nothing leaves OK disabled; the number is then taken away
+        // unseen, so that only the tyre field changes.
+        QLineEdit *nr = child<QLineEdit>(dlg, "edVarenummer");
+        nr->setText(QStringLiteral("FINNES-IKKE"));
+        dlg.bbtnOK()->click();
+        QVERIFY(dlg.qryFind->isActive());
+        QVERIFY(!dlg.bbtnOK()->isEnabled());
+        {
+            const QSignalBlocker quiet(nr);
+            nr->clear();
+        }
+        e->setFocus();
+        QTest::keyClicks(e, value);
+        QVERIFY(dlg.bbtnOK()->isEnabled());
+        QCOMPARE(dlg.bbtnOK()->text(), QStringLiteral("&Søk"));
+        QCOMPARE(dlg.sbPanel(1)->text(),
+                 QStringLiteral("Klikk på søk knappen eller tast <Enter> for å søke."));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                    : static_cast<QWidget *>(e),
+                        Qt::Key_Return);
+        QVERIFY(dlg.qryFind->isActive());
+        QVERIFY(found(dlg).contains(QStringLiteral("QD1")));
+        QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join('\n')));
         dlg.reject();
     }
     frmMain = nullptr;

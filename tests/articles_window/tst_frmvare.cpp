@@ -270,6 +270,22 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_rabatt
         QCOMPARE(fx.ui().dbgBeholdning->model()->rowCount(), 2);
     }
 
+    void theNameANewArticleStartsWithIsTypedOver()
+    {
+        Fixture fx;
+        fx.w->dsourceMain->dataset()->append();
+        QCOMPARE(fx.ui().dbeVarenavn->toPlainText(), QStringLiteral("<Ukjent>"));
+        fx.ui().dbeVarenavn->setFocus();
+        QApplication::processEvents();
+        QTest::keyClicks(fx.ui().dbeVarenavn, QStringLiteral("Bremseklosser"));
+        QCOMPARE(fx.ui().dbeVarenavn->toPlainText(), QStringLiteral("Bremseklosser"));
+        // A name of its own is not selected when the box is entered again.
+        fx.ui().dbedVa_Id->setFocus();
+        fx.ui().dbeVarenavn->setFocus();
+        QApplication::processEvents();
+        QVERIFY(!fx.ui().dbeVarenavn->textCursor().hasSelection());
+    }
+
     void refusesByTheRulesOfTheModule_data()
     {
         QTest::addColumn<QString>("editor");

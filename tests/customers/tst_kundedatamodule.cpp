@@ -35,6 +35,18 @@ public:
     void iEniroClick() override { calls << QStringLiteral("iEniroClick"); }
     void pcClientChange() override { calls << QStringLiteral("pcClientChange"); }
     bool IsActiveGenericWindow() const override { return active; }
+    // The new-postcode dialog: registers the code (as its OK does) when told to.
+    bool registerPostcode = false;
+    bool NyttPoststed(const QString &poId) override
+    {
+        calls << QStringLiteral("NyttPoststed ") + poId;
+        if (!registerPostcode)
+            return false;
+        Maindatamodule->dbMain->exec(
+            QStringLiteral("insert into poststed (po_id, po_navn) values (:id, 'NYBY')"),
+            {{QStringLiteral("id"), poId}});
+        return true;
+    }
 };
 
 } // namespace
@@ -165,9 +177,6 @@ private Q_SLOTS:
         QTest::newRow("no delivery term")
             << "KU_LB_ID" << QVariant() << "Gi kunden en leveringsbetingelse."
             << "dblcLevbet";
-        QTest::newRow("unknown postcode")
-            << "KU_PO_ID" << QVariant(QStringLiteral("9999")) << "Postnummer 9999 finnes ikke"
-            << "";
     }
     void checksRefuseAndStoreNothing()
     {
@@ -188,6 +197,57 @@ private Q_SLOTS:
         QCOMPARE(view.focused, control.isEmpty() ? QStringList() : QStringList{control});
         QCOMPARE(fx.kunde.tblKunde->state(), platform::DatasetState::Insert);
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from kunde")).toInt(), 0);
+    }
+
+    void unknownPostcode_data()
+    {
+        QTest::addColumn<bool>("window");
+        QTest::addColumn<int>("answer"); // to the offer to register the code
+        QTest::addColumn<bool>("registered");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("headless: told, not stored") << false << 0 << false << false;
+        QTest::newRow("window, declined") << true << int(platform::Button::No) << false << false;
+        QTest::newRow("window, dialog cancelled")
+            << true << int(platform::Button::Yes) << false << false;
+        QTest::newRow("window, code registered")
+            << true << int(platform::Button::Yes) << true << true;
+    }
+    void unknownPostcode()
+    {
+        QFETCH(bool, window);
+        QFETCH(int, answer);
+        QFETCH(bool, registered);
+        QFETCH(bool, stored);
+        Fixture fx;
+        RecordingView view;
+        view.registerPostcode = registered;
+        if (window)
+            fx.kunde.KundeView = &view;
+        testsupport::ScriptedPrompt prompt;
+        if (answer)
+            prompt.answer(platform::Button(answer));
+        fx.appendValid();
+        fx.f("KU_PO_ID").setValue(QStringLiteral("9999"));
+        view.calls.clear();
+        if (stored) {
+            fx.kunde.tblKunde->post();
+        } else {
+            QVERIFY_THROWS_EXCEPTION(platform::SilentAbort, fx.kunde.tblKunde->post());
+            QCOMPARE(fx.kunde.tblKunde->state(), platform::DatasetState::Insert);
+        }
+        if (window) {
+            QCOMPARE(prompt.texts(), QStringList{QStringLiteral("Postnummer 9999 finnes ikke\r\n"
+                                                                "Vil du registrere dette nå ?")});
+            QCOMPARE(prompt.shown().first().kind, platform::MessageKind::Confirmation);
+        } else {
+            QCOMPARE(prompt.texts(), QStringList{QStringLiteral("Postnummer 9999 finnes ikke")});
+            QCOMPARE(prompt.shown().first().kind, platform::MessageKind::Information);
+        }
+        QCOMPARE(view.calls.contains(QStringLiteral("NyttPoststed 9999")),
+                 window && answer == int(platform::Button::Yes));
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from kunde where ku_po_id = '9999'"))
+                     .toInt(),
+                 stored ? 1 : 0);
     }
 
     void allFieldsEmptyStopsAtTheName()

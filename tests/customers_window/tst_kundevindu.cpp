@@ -274,15 +274,18 @@ private Q_SLOTS:
                                       << ""
                                       << "Kunden må tilhøre en rabattavtale."
                                       << "dblcKundegr";
+        // The window offers to register an unknown code; declined, nothing is stored.
         QTest::newRow("unknown postcode") << "Per"
                                           << "9999"
                                           << "Standard"
-                                          << "Postnummer 9999 finnes ikke"
+                                          << "Postnummer 9999 finnes ikke\r\n"
+                                             "Vil du registrere dette nå ?"
                                           << "";
         QTest::newRow("apostrophe postcode") << "Per"
                                              << "30'1"
                                              << "Standard"
-                                             << "Postnummer 30'1 finnes ikke"
+                                             << "Postnummer 30'1 finnes ikke\r\n"
+                                                "Vil du registrere dette nå ?"
                                              << "";
     }
     void newCustomerRefused()
@@ -303,6 +306,7 @@ private Q_SLOTS:
             fx.choose("dblcKundegr", gruppe);
         fx.choose("dblcBetbet2", QStringLiteral("Kontant"));
         fx.w("dbeTelefon")->setFocus();
+        fx.prompt.answer(platform::Button::No);
         QVERIFY_THROWS_EXCEPTION(platform::SilentAbort, fx.kunde.tblKunde->post());
         QCOMPARE(fx.prompt.texts(), QStringList{message});
         if (!focus.isEmpty())
@@ -311,6 +315,42 @@ private Q_SLOTS:
         QCOMPARE(fx.kunde.tblKunde->state(), platform::DatasetState::Insert);
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from kunde")).toInt(), 3);
         QCOMPARE(fx.w<QLineEdit>("dbePostnr")->text(), postnr);
+    }
+
+    void newCustomerRegistersAnUnknownPostcode()
+    {
+        Fixture fx;
+        fx.open();
+        fx.kunde.tblKunde->append();
+        fx.type("dbeNavn", QStringLiteral("Per Hansen"));
+        fx.type("dbePostnr", QStringLiteral("4020"));
+        fx.choose("dblcKundegr", QStringLiteral("Standard"));
+        fx.choose("dblcBetbet2", QStringLiteral("Kontant"));
+        fx.prompt.answer(Button::Yes);
+        QString shownCode;
+        fx.prompt.onDialog(QStringLiteral("frmNyttPoststed"), [&](QDialog &dlg) {
+            auto *code = dlg.findChild<QLineEdit *>(QStringLiteral("edPo_Id"));
+            auto *name = dlg.findChild<QLineEdit *>(QStringLiteral("edPo_Navn"));
+            shownCode = code->text();
+            name->setText(QStringLiteral("STAVANGER"));
+            QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("btnOk")),
+                              Qt::LeftButton);
+            return dlg.result();
+        });
+        fx.kunde.tblKunde->post();
+        QCOMPARE(shownCode, QStringLiteral("4020"));
+        // The place list beside the code shows the place just registered.
+        QCOMPARE(fx.w<QComboBox>("dblcPoststed")->currentText(), QStringLiteral("STAVANGER"));
+        QCOMPARE(fx.prompt.texts(),
+                 QStringList{QStringLiteral("Postnummer 4020 finnes ikke\r\n"
+                                            "Vil du registrere dette nå ?")});
+        QCOMPARE(fx.scalar(QStringLiteral("select po_navn from poststed where po_id = '4020'"))
+                     .toString(),
+                 QStringLiteral("STAVANGER"));
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from kunde where ku_navn = 'Per Hansen' "
+                                          "and ku_po_id = '4020'"))
+                     .toInt(),
+                 1);
     }
 
     void fieldsBound_data()

@@ -81,7 +81,8 @@ struct OrderData
     {
         shapeLike(ordre, db, QStringLiteral("ordre"), {QStringLiteral("KID")});
         shapeLike(linjer, db, QStringLiteral("ordrelinje"));
-        shapeLike(kunde, db, QStringLiteral("kunde"), {QStringLiteral("POSTNRogSTED")});
+        // The print path binds the order's customer query, which adds the postcode and place.
+        shapeLike(kunde, db, QStringLiteral("kunde"), {QStringLiteral("PostnrOgSted")});
         shapeBelop(belop);
         shapeLike(innstill, db, QStringLiteral("innstill"));
         set(innstill, {{"IN_NAVN", "Berg Bil og Dekk AS"},
@@ -95,7 +96,7 @@ struct OrderData
                     {"KU_ADRESSE1", "Storgata 5"},
                     {"KU_ADRESSE2", "Postboks 77"},
                     {"KU_PO_ID", "3015"},
-                    {"POSTNRogSTED", "3015 Drammen"}});
+                    {"PostnrOgSted", "3015 DRAMMEN"}});
         set(ordre, {{"OR_ID", 5001},
                     {"OR_ORDRENUMMER", 4711},
                     {"OR_FAKTURANR", 10234},

@@ -265,6 +265,44 @@ private Q_SLOTS:
         delete frmLogin;
     }
 
+    void newerDatabaseEndsTheStartUnlessTheUpdateIsWanted_data()
+    {
+        QTest::addColumn<bool>("wanted");
+        QTest::newRow("declined: the program ends") << false;
+        QTest::newRow("wanted: the main window offers the update") << true;
+    }
+    void newerDatabaseEndsTheStartUnlessTheUpdateIsWanted()
+    {
+        QFETCH(bool, wanted);
+        Fixture f(++roleCounter);
+        f.db.connection().execScript(QStringLiteral("update innstill set in_dbversion = 409"));
+        testsupport::ScriptedPrompt prompt;
+        prompt.answer(platform::Button::Ok);
+        prompt.answer(wanted ? platform::Button::Yes : platform::Button::No);
+        bool mainWindowMade = false, askForDownload = false;
+        const auto saved = ProgramHooks().createMainWindow;
+        ProgramHooks().createMainWindow = [&](TfrmLogin &login, const TWorkingMode &) {
+            mainWindowMade = true;
+            askForDownload = login.AskForDownload;
+            return false; // no message loop in a test
+        };
+        const QStringList args{QStringLiteral("molvex"), testsupport::TestDatabase::socketDir(),
+                               f.db.name(), f.role, QStringLiteral("riktig")};
+        const bool started = LoggInnOgStartHovedvindu(args);
+        ProgramHooks().createMainWindow = saved;
+        QVERIFY(!started);
+        QCOMPARE(prompt.texts().size(), 2);
+        QCOMPARE(prompt.texts().at(1),
+                 QStringLiteral("Vil du oppgradere til siste versjon fra internett nå?"));
+        QCOMPARE(frmLogin->TerminateRequested, !wanted);
+        // Declined, the start ends before any main window; wanted, the main window's
+        // start-up offers the update and then ends the program.
+        QCOMPARE(mainWindowMade, wanted);
+        QCOMPARE(askForDownload, wanted);
+        delete frmLogin;
+        frmLogin = nullptr;
+    }
+
     void userNameNaUsesNoStoredLogin()
     {
         Fixture f(++roleCounter);

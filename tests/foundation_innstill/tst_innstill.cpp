@@ -1302,11 +1302,20 @@ private Q_SLOTS:
     void buttonsOfOtherWindows()
     {
         Fixture f;
-        TfrmInnstill &w = f.open();
+        {
+            // Without the windows they open, the buttons cannot be pressed.
+            TfrmInnstill &without = f.open();
+            QVERIFY(!without.findChild<QPushButton *>(QStringLiteral("btnFlereInnstillinger"))
+                         ->isEnabled());
+            QVERIFY(
+                !without.findChild<QPushButton *>(QStringLiteral("btnVisSMSKonto"))->isEnabled());
+            f.form.reset();
+        }
         int hotel = 0;
         QList<int> sms;
         TfrmInnstill::VisDekkhotellOppsett = [&] { ++hotel; };
         TfrmInnstill::SmsShow = [&](int a, int b) { sms = {a, b}; };
+        TfrmInnstill &w = f.open();
         w.findChild<QPushButton *>(QStringLiteral("btnFlereInnstillinger"))->click();
         w.findChild<QPushButton *>(QStringLiteral("btnVisSMSKonto"))->click();
         TfrmInnstill::VisDekkhotellOppsett = nullptr;

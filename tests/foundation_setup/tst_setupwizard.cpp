@@ -125,8 +125,9 @@ private Q_SLOTS:
         prompt.answer(platform::Button::Yes); // fetch the installation's database
         QString defaultServer, defaultUser;
         QStringList pages;
-        bool finishEnabledBeforeVat = true;
-        QString suppliedName, finishCaption;
+        bool nextEnabledWithSuppliedVat = false;
+        double vatShown = 0;
+        QString suppliedName, finishCaption, keptName, keptOrgnr, pageAfterPrior;
         prompt.onDialog(QStringLiteral("frmSetupWizard"), [&](QDialog &dlg) {
             auto &w = static_cast<TfrmSetupWizard &>(dlg);
             dlg.show();
@@ -141,9 +142,16 @@ private Q_SLOTS:
             w.ui->IN_NAVN->setText(QStringLiteral("Dekk og Felg AS"));
             w.ui->IN_ADRESSE1->setText(QStringLiteral("Storgata 1"));
             w.ui->IN_ORGNR->setText(QStringLiteral("987654321"));
-            finishEnabledBeforeVat = w.ui->btnNext->isEnabled();
-            w.ui->IN_MVASATS->setValue(25);
+            // Back to the database page and on again: the row being edited stays as typed.
+            QTest::mouseClick(w.ui->btnPrior, Qt::LeftButton);
+            pageAfterPrior = w.ui->pcWizard->currentWidget()->objectName();
             next(w);
+            keptName = w.ui->IN_NAVN->text();
+            keptOrgnr = w.ui->IN_ORGNR->text();
+            // The new database carries the VAT rate, so the company pages can be left.
+            nextEnabledWithSuppliedVat = w.ui->btnNext->isEnabled();
+            next(w);
+            vatShown = w.ui->IN_MVASATS->value();
             next(w);
             pages << w.ui->pcWizard->currentWidget()->objectName();
             w.ui->IN_MATERIALSATS->setValue(3);
@@ -158,7 +166,11 @@ private Q_SLOTS:
         QVERIFY(prompt.texts().at(0).contains(QStringLiteral("Vil du hente Molvex databasen")));
         QCOMPARE(defaultServer, QStringLiteral("(lokal)"));
         QCOMPARE(defaultUser, platform::LocalServer::currentUser());
-        QVERIFY(!finishEnabledBeforeVat);
+        QVERIFY(nextEnabledWithSuppliedVat);
+        QCOMPARE(vatShown, 25.0);
+        QCOMPARE(pageAfterPrior, QStringLiteral("tsDatabase"));
+        QCOMPARE(keptName, QStringLiteral("Dekk og Felg AS"));
+        QCOMPARE(keptOrgnr, QStringLiteral("987654321"));
         QCOMPARE(suppliedName, QStringLiteral("TAST DITT FIRMANAVN"));
         QCOMPARE(finishCaption, QStringLiteral("&Fullfør"));
         QCOMPARE(pages,
@@ -183,8 +195,35 @@ private Q_SLOTS:
             QCOMPARE(q.value(1).toString(), QStringLiteral("Storgata 1"));
             QCOMPARE(q.value(2).toDouble(), 25.0);
             QCOMPARE(q.value(3).toDouble(), 3.0);
-            QCOMPARE(q.value(4).toDouble(), double(TDatabaseUpgrade::BaseVersion));
+            // Made at the program's version: the first login has no steps left.
+            QCOMPARE(q.value(4).toDouble(), double(TDatabaseUpgrade::TargetVersion));
             QCOMPARE(q.value(5).toString(), QStringLiteral("987654321"));
+            // The base data the main road's checks need.
+            auto count = [&](const char *sql) { return c.scalar(QString::fromUtf8(sql)).toInt(); };
+            QCOMPARE(count("select count(*) from kundegruppe"), 1);
+            QCOMPARE(count("select count(*) from betalingsbetingelse where bt_id = 1 and "
+                           "bt_dagerkreditt = 0"),
+                     1);
+            QVERIFY(count("select count(*) from betalingsbetingelse where bt_dagerkreditt > 0") >= 1);
+            QCOMPARE(count("select count(*) from leveringsbetingelse"), 1);
+            QCOMPARE(count("select count(*) from avdeling a join innstill i on i.in_av_ku_id = "
+                           "a.av_ku_id join kunde k on k.ku_id = a.av_ku_id "
+                           "where k.ku_navn = 'Dekk og Felg AS'"),
+                     1);
+            QCOMPARE(count("select count(*) from kunde k join innstill i on i.in_kontant_ku_id = "
+                           "k.ku_id join poststed p on p.po_id = k.ku_po_id"),
+                     1);
+            QCOMPARE(count("select count(*) from vare v join beholdning b on b.bh_va_id = v.va_id "
+                           "where v.va_id in ('-', 'VM') and v.va_le_id is not null "
+                           "and v.va_vg_id is not null"),
+                     2);
+            QCOMPARE(c.scalar(QStringLiteral("select count(*) from ansatt where an_sql_login = :l "
+                                             "and an_selger = 1 and coalesce(an_sluttet, 0) = 0"),
+                              {{QStringLiteral("l"), platform::LocalServer::currentUser()}})
+                         .toInt(),
+                     1);
+            // A new counter number does not meet a row made here.
+            QCOMPARE(count("select li_nesteid from ledigid where li_navn = 'KU_ID'"), 3);
         }
 
         // The first login brings the copy up to the program's version.

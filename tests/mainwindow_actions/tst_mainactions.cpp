@@ -21,11 +21,13 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
 #include <QToolBox>
@@ -124,10 +126,18 @@ private Q_SLOTS:
             QCOMPARE(a->shortcut(), QKeySequence(QString::fromLatin1(e.keys)));
             if (e.kind == MainActions::Kind::Pending)
                 QVERIFY2(!a->isEnabled(), qPrintable(name));
-            else if (name != QLatin1String("actiFind") && a->isVisible())
-                // Find follows the active window; the working mode hides some actions.
+            else if (e.kind == MainActions::Kind::Follows)
+                // No outside till, no customer window in front: nothing for them to do.
+                QVERIFY2(!a->isEnabled(), qPrintable(name));
+            else if (name != QLatin1String("actiFind") && name != QLatin1String("actiPrint") &&
+                     a->isVisible())
+                // Find and Print follow the active window; the working mode hides some
+                // actions.
                 QVERIFY2(a->isEnabled(), qPrintable(name));
         }
+        // No window in front yet: nothing to find or print.
+        QVERIFY(!w->action(QStringLiteral("actiFind"))->isEnabled());
+        QVERIFY(!w->action(QStringLiteral("actiPrint"))->isEnabled());
         QVERIFY(!w->action(QStringLiteral("actiOversikt"))->isVisible());
         // The time-clock item follows the action it carries.
         QCOMPARE(
@@ -403,6 +413,15 @@ private Q_SLOTS:
             << "Dagsoppgjr1" << 1
             << QStringList{"Ved bruk av Duell kasse, så må dagsoppgjør gjøres på kassen!"};
         QTest::newRow("Dagsoppgjør, other system") << "Dagsoppgjr1" << 3 << QStringList{};
+        // The settlement window itself is not there: the item cannot be chosen.
+        QTest::newRow("Dagsoppgjør without outside till") << "Dagsoppgjr1" << 0 << QStringList{};
+        QTest::newRow("Dagsoppgjør, Ulmaro.Pay") << "Dagsoppgjr1" << 2 << QStringList{};
+        // The order actions without an order say so instead of doing nothing.
+        const QStringList noOrder{
+            "Det er ingen ordre å arbeide med. Åpne eller finn en ordre i ordrebildet først."};
+        QTest::newRow("Faktura without an order") << "actiFaktura" << 0 << noOrder;
+        QTest::newRow("Effektuer without an order") << "actiEffektuer" << 0 << noOrder;
+        QTest::newRow("Tilbud til ordre without an order") << "actiTilbutTilOrdre" << 0 << noOrder;
         QTest::newRow("no effect") << "actiKundeHistorikk" << 0 << QStringList{};
         QTest::newRow("no effect, language") << "dxbbSpraak" << 0 << QStringList{};
     }
@@ -414,8 +433,116 @@ private Q_SLOTS:
         testsupport::ScriptedPrompt prompt;
         auto w = makeWindow();
         w->EksternKasseType = kasseType;
+        // The reports menu shows the setting as it is when it opens.
+        Q_EMIT w->ui->mmiRapporter->aboutToShow();
+        if (action == QLatin1String("Dagsoppgjr1"))
+            QCOMPARE(w->action(action)->isEnabled(), kasseType == 1);
         w->action(action)->trigger();
         QCOMPARE(prompt.texts(), texts);
+    }
+
+    // What still waits for its window, and why. An action stays disabled only while the
+    // window or routine it needs is missing: once that exists in the sources, the action
+    // must be wired, and this list fails until it is.
+    void pendingOnlyWhileItsWindowIsMissing()
+    {
+        struct Waits
+        {
+            const char *name;
+            const char *needs; // a pattern of the definition it waits for
+            const char *what;
+        };
+        const Waits waits[] = {
+            {"actiLeverandor", "class TfrmLeverandor\\b", "the supplier window"},
+            {"actiAvtale", "class TfrmAvtale\\b", "the appointment book"},
+            {"actiFindAppointment", "class TfrmAvtale\\b", "the appointment book"},
+            {"barBtnAvtalebok", "class TfrmAvtale\\b", "the appointment book's print"},
+            {"actiBestilling", "class TfrmBestilling\\b", "the purchase-order window"},
+            {"barBtnBestilling", "class TfrmBestilling\\b", "the purchase-order print"},
+            {"actiVaremottak", "class TfrmVareMottak\\b", "the goods receipt"},
+            {"actiReskontro", "class TfrmReskontro\\b", "the receivables window"},
+            {"actiPurringer", "class TfrmPurringer\\b", "the dunning letters"},
+            {"actiRabattmatrise", "class TfrmRabattmatrise\\b", "the discount matrix"},
+            {"dxBarButton3", "class TfrmSentraleRabatter\\b", "the central discount agreements"},
+            {"actiOversikt", "class TfrmOversikt\\b", "the day overview (hidden anyway)"},
+            {"actiSalgsbudsjett", "class TfrmSalgsbudsjett\\b", "the sales budget"},
+            {"actiBilmodell", "class TfrmBilmodell\\b", "the car makes and models"},
+            {"actiVaretelling", "class TfrmVaretelling\\b", "the stock count"},
+            {"barBtnTelleliste", "class TfrmVaretelling\\b", "the stock count's count list"},
+            {"dxbbBeholdning", "class TfrmVaretelling\\b", "the stock count's stock list"},
+            {"actiMankoListe", "class TfrmMankoListeQR\\b", "the shortage list"},
+            {"actiVelgRomes", "class TfrmVelgRomnes\\b", "the parts catalogue's vehicle selection"},
+            {"actiVelgTovrik", "class TfrmVelgRomnes\\b",
+             "the parts catalogue's vehicle selection"},
+            {"actiVelgDekk", "class TfrmVelgDekk\\b", "the tyre selection"},
+            {"actiOrdreIkkeFakturert", "class TfrmOrdreIkkeFakturert\\b", "the open-orders list"},
+            {"actiOmsetningIPeriode", "class TfrmOmsetningIPeriodeQR\\b", "the turnover report"},
+            {"actiNokkeltall", "class TfrmNokkelTallQR\\b", "the key-figures report"},
+            {"actiVarekjop", "class TfrmVarekjopQR\\b", "the purchases report"},
+            {"actiPrisEndring", "class TfrmPrisEndring\\b", "the price change"},
+            {"actiEksportTilPelo9", "class TfrmPelo9\\b", "the accounting export"},
+            {"actiRapport", "class TfrmRapport\\b", "the own reports"},
+            {"actiRapportRedigering", "class TfrmRapportRedigering\\b", "the print-form editor"},
+            {"actiMekanikerRapp", "class TfrmMekanikerrapport\\b", "the mechanics report"},
+            {"actiStemplingRapp", "class TfrmStemplingRappUtv\\b", "the time-clock reports"},
+            {"actiStempling", "class TfrmStempling\\b", "the time clock"},
+            {"actiStemplingTouch", "class TfrmStemplingNy\\b", "the touch time clock"},
+            {"actiStemplingOrdre", "class TfrmStemplingNy\\b", "the touch time clock"},
+            {"actiIntranett", "class TfrmIntranettSok\\b", "the kiosk tyre search"},
+            {"actiDataImport", "class TfrmRomnesImport\\b", "the supplier file import"},
+            {"actiOppdaterVarer", "class TfrmHentVarerPriserInternett\\b",
+             "the article and price download"},
+            {"actiNyttDokument", "class TfrmNyttDokument\\b", "the document and mail-out dialog"},
+            {"actiKundebrev", "class TfrmNyttDokument\\b", "the document and mail-out dialog"},
+            {"actiSamtykke", "class TfrmNyttDokument\\b", "the document and mail-out dialog"},
+            {"actiAapneDokument", "actiAapneDokumentExecute", "the customer documents"},
+            {"actiSlettDokument", "actiSlettDokumentExecute", "the customer documents"},
+            {"actiKopierDokument", "actiKopierDokumentExecute", "the customer documents"},
+            {"actiLimInnDokument", "actiLimInnDokumentExecute", "the customer documents"},
+            {"actiVisSaldo", "void SmsShow\\(", "the SMS account window"},
+            {"actiVisUtboks", "void SmsShow\\(", "the SMS account window"},
+            {"actiVisSendte", "void SmsShow\\(", "the SMS account window"},
+            {"actiSensSms", "void SmsShow\\(", "the SMS account window"},
+            {"actiADBestilling", "class TfrmAutodataBestilling\\b", "the AutoData basket"},
+            {"actiSjekkBestillingAD", "class TfrmSjekkADBestilling\\b", "the AutoData order check"},
+            {"actiEkskluderPkkRegnr", "class TfrmEkskluderRegnrPkk\\b",
+             "the inspection-reminder exclusions"},
+            {"mmiAbout", "class TfrmAbout\\b", "the about box"},
+            {"dxbbDekkhotell", "class TfrmDekkhotell\\b", "the tyre hotel"},
+            {"dxbbFakturamottak", "class TfrmFakturamottak\\b", "the dealer-invoice reception"},
+        };
+        QStringList listed;
+        for (const Waits &w : waits)
+            listed << QString::fromLatin1(w.name);
+        QStringList pending = MainActions::PendingNames();
+        listed.sort();
+        pending.sort();
+        QCOMPARE(pending, listed);
+
+        // Every declaration in the sources, read once.
+        QString sources;
+        QDirIterator it(QStringLiteral(MOLVEX_SOURCE_DIR "/src"), {QStringLiteral("*.h")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            sources += QString::fromUtf8(f.readAll());
+        }
+        // The check sees a window that is there.
+        QVERIFY(QRegularExpression(QStringLiteral("class TfrmInnstill\\b[^;{]*\\{"))
+                    .match(sources)
+                    .hasMatch());
+        for (const Waits &w : waits) {
+            // A class counts when it is defined, not only declared ahead.
+            QString pattern = QString::fromLatin1(w.needs);
+            if (pattern.startsWith(QLatin1String("class ")))
+                pattern += QStringLiteral("[^;{]*\\{");
+            const QRegularExpression needs(pattern);
+            QVERIFY(needs.isValid());
+            QVERIFY2(!needs.match(sources).hasMatch(),
+                     qPrintable(QStringLiteral("%1 waits for %2, which now exists: wire it")
+                                    .arg(QString::fromLatin1(w.name), QString::fromUtf8(w.what))));
+        }
     }
 
     // "Avslutt" asks the close question; No keeps the program running.
@@ -631,6 +758,56 @@ private Q_SLOTS:
         QVERIFY(!w->bDoInternordreSok);
         QVERIFY(!w->bDoNettordreSok);
         QVERIFY(prompt.texts().isEmpty());
+        // Nor do they look clickable while their windows are missing.
+        for (const char *n : {"lblMarquee", "bsNettordre", "bsTilbud", "bsAvtalerIDag"})
+            QVERIFY2(
+                !w->findChild<QLabel *>(QString::fromLatin1(n))->testAttribute(Qt::WA_SetCursor),
+                n);
+    }
+
+    // A right click on the "Buttons" bar offers the items that have no designed place;
+    // a ticked one goes on the bar, stays there at the next start, and comes off again.
+    void userButtonsOnTheBar()
+    {
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow();
+        w->SetModuleOptions(); // Standard mode: the measurement cards are Tovrik's
+        QToolBar *bar = w->ui->bmMainButtons;
+        auto *menu = bar->findChild<QMenu *>(QStringLiteral("pmTilleggsknapper"));
+        QVERIFY(menu);
+        Q_EMIT bar->customContextMenuRequested(QPoint(5, 5));
+        auto item = [menu](const char *name) {
+            return menu->findChild<QAction *>(QStringLiteral("pmi") + QLatin1String(name));
+        };
+        QVERIFY(item("actFiksReskontroFull"));
+        QVERIFY(item("actiFindLastWorkOrder"));
+        QVERIFY(item("btnOmsPrDag"));
+        // Not what cannot work yet, does nothing, or belongs to another working mode.
+        QVERIFY(!item("barBtnBestilling"));
+        QVERIFY(!item("dxbbSpraak"));
+        QVERIFY(!item("actiHuthcard"));
+        QVERIFY(!item("actFiksReskontroFull")->isChecked());
+        item("actFiksReskontroFull")->trigger();
+        menu->hide();
+        QCOMPARE(items(bar->actions()).last(), QStringLiteral("actFiksReskontroFull"));
+        QCOMPARE(Registry().stringOr(QStringLiteral("Windows\\frmMain\\bmMain"),
+                                     QStringLiteral("Tilleggsknapper"), QString()),
+                 QStringLiteral("actFiksReskontroFull"));
+
+        auto next = makeWindow();
+        QToolBar *nextBar = next->ui->bmMainButtons;
+        QCOMPARE(items(nextBar->actions()).last(), QStringLiteral("actFiksReskontroFull"));
+        QVERIFY(items(nextBar->actions()).contains(QStringLiteral("actiReskontro")));
+        Q_EMIT nextBar->customContextMenuRequested(QPoint(5, 5));
+        auto *nextMenu = nextBar->findChild<QMenu *>(QStringLiteral("pmTilleggsknapper"));
+        QAction *on = nextMenu->findChild<QAction *>(QStringLiteral("pmiactFiksReskontroFull"));
+        QVERIFY(on->isChecked());
+        on->trigger();
+        nextMenu->hide();
+        QVERIFY(!items(nextBar->actions()).contains(QStringLiteral("actFiksReskontroFull")));
+        QCOMPARE(Registry().stringOr(QStringLiteral("Windows\\frmMain\\bmMain"),
+                                     QStringLiteral("Tilleggsknapper"), QStringLiteral("?")),
+                 QString());
     }
 
     // The file menu's side bar runs from black at the top to red at the bottom.

@@ -151,6 +151,8 @@ private Q_SLOTS:
     void customerBadNumberIsRefused();
     void noHitsKeepsOkDisabled();
     void criteriaChangeTurnsOkIntoSearch();
+    void criteriaInsidePanelsCount_data();
+    void criteriaInsidePanelsCount();
     void escapeReturnsMinusOne();
     void pickReturnsKey();
     void pickIntoDatasetAndField();
@@ -313,6 +315,70 @@ void tst_Search::criteriaChangeTurnsOkIntoSearch()
     dlg.btnNyttSok()->click();
     QVERIFY(child<QLineEdit>(dlg, "edNavn")->text().isEmpty());
     QCOMPARE(dlg.bbtnOK()->text(), QStringLiteral("&Søk"));
+}
+
+void tst_Search::criteriaInsidePanelsCount_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("counts");
+    QTest::newRow("text directly in the criteria box") << "box"
+                                                       << "text" << true;
+    QTest::newRow("text in a panel of the box") << "panel"
+                                                << "text" << true;
+    QTest::newRow("text two panels deep") << "deep"
+                                          << "text" << true;
+    QTest::newRow("check box in a panel") << "panel"
+                                          << "check" << true;
+    QTest::newRow("combo box in a panel") << "panel"
+                                          << "combo" << true;
+    QTest::newRow("text outside the criteria box") << "top"
+                                                   << "text" << false;
+    QTest::newRow("combo box outside the criteria box") << "top"
+                                                        << "combo" << false;
+}
+
+// A criterion counts wherever it sits inside the criteria box, also in a panel there;
+// nothing outside the box turns OK into a search.
+void tst_Search::criteriaInsidePanelsCount()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, kind);
+    QFETCH(bool, counts);
+    testsupport::TestDatabase db;
+    TfrmGenericSok dlg;
+    dlg.setConnection(&db.connection());
+    QWidget *panel = new QWidget(dlg.pnlSearchObjects());
+    QWidget *inner = new QWidget(panel);
+    QWidget *parent = place == QLatin1String("box") ? static_cast<QWidget *>(dlg.pnlSearchObjects())
+                      : place == QLatin1String("panel") ? panel
+                      : place == QLatin1String("deep")  ? inner
+                                                        : static_cast<QWidget *>(dlg.pnlBaseTop());
+    QLineEdit *text = nullptr;
+    QCheckBox *check = nullptr;
+    QComboBox *combo = nullptr;
+    if (kind == QLatin1String("text"))
+        text = new QLineEdit(parent);
+    else if (kind == QLatin1String("check"))
+        check = new QCheckBox(QStringLiteral("Kun aktive"), parent);
+    else
+        combo = new QComboBox(parent);
+    if (combo)
+        combo->addItems({QStringLiteral("Alle"), QStringLiteral("Avdeling 1")});
+    dlg.show();
+    QVERIFY(!dlg.bbtnOK()->isEnabled());
+    const QString hintBefore = dlg.sbPanel(1)->text();
+    if (text)
+        QTest::keyClicks(text, QStringLiteral("205"));
+    else if (check)
+        check->setChecked(true);
+    else
+        combo->setCurrentIndex(1);
+    QCOMPARE(dlg.bbtnOK()->isEnabled(), counts);
+    QCOMPARE(dlg.bbtnOK()->text(), QStringLiteral("&Søk"));
+    QCOMPARE(dlg.sbPanel(1)->text(),
+             counts ? QStringLiteral("Klikk på søk knappen eller tast <Enter> for å søke.")
+                    : hintBefore);
 }
 
 void tst_Search::escapeReturnsMinusOne()

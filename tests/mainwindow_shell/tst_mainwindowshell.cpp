@@ -166,6 +166,25 @@ private Q_SLOTS:
     void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
     void init() { env->clearSettings(); }
 
+    void updateAskedForAtTheLoginIsOfferedAndTheProgramEnds()
+    {
+        Fixture f;
+        testsupport::ScriptedPrompt prompt;
+        QStringList dialogs;
+        prompt.onDialog(QStringLiteral("frmHentMolvexFraNett"), [&](QDialog &d) {
+            dialogs << d.objectName();
+            return int(QDialog::Rejected);
+        });
+        bool terminated = false;
+        auto w = makeWindow(0, &terminated);
+        w->AskForDownload = true;
+        start(*w);
+        QCOMPARE(dialogs, QStringList{QStringLiteral("frmHentMolvexFraNett")});
+        // Before the message loop runs, ending is a request the program start reads.
+        QVERIFY(terminated);
+        QVERIFY(w->TerminateRequested());
+    }
+
     void startupInEachMode_data()
     {
         QTest::addColumn<int>("mode");
@@ -206,7 +225,8 @@ private Q_SLOTS:
         QCOMPARE(w->ui->dxbVelgBil->defaultAction()->objectName(), velgBil);
         QCOMPARE(w->action("actiHuthcard")->isVisible(), mode == 1);
         QCOMPARE(w->action("actiNorgesdekk")->isVisible(), mode == 2);
-        QCOMPARE(w->action("dxbbDekkhotell")->isEnabled(), mode != 1);
+        // The tyre hotel's window is not built yet: its item stays disabled in every mode.
+        QVERIFY(!w->action("dxbbDekkhotell")->isEnabled());
         QCOMPARE(w->action("actiHentMolvexFraNett")->isVisible(), mode != 1);
         QVERIFY(w->ui->pmiModus->menuAction()->isVisible());
         QCOMPARE(w->ui->dxbbStemplingTouchOrdre->property("carries").toString(),

@@ -1,5 +1,6 @@
 #include "mainwindowhost.h"
 #include "quiethost.h"
+#include "articles/VareDatamodule.h"
 #include "documents/Printers.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/StartupRoutine.h"
@@ -793,6 +794,40 @@ private Q_SLOTS:
         QVERIFY(fx.scalar(QStringLiteral("select count(*) from beholdning where bh_va_id = 'VM'"))
                     .toInt() >= 1);
         QCOMPARE(fx.prompt.texts(), QStringList());
+    }
+
+    // A shop without a supplier yet: the free-text item still gets its stock rows at
+    // start-up, without a word to the user, and an order takes a free-text line.
+    void freeTextItemWithoutSupplierGetsItsStockRows()
+    {
+        Fixture fx;
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from leverandor")).toInt(), 0);
+        // As in a database whose item was made before its first department.
+        fx.sql(QStringLiteral("delete from beholdning where bh_va_id = '-'"));
+        TVareDatamodule vm;
+        VareDatamodule = &vm;
+        fx.prompt.clear();
+        OpprettFritekstVare();
+        QCOMPARE(fx.prompt.texts(), QStringList());
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from beholdning where bh_va_id = '-' "
+                                          "and bh_av_ku_id = 100"))
+                     .toInt(),
+                 1);
+
+        fx.nyOrdre(500, 3);
+        platform::Query &l = *fx.om->qryOrdrelinje;
+        l.append();
+        l.fieldByName(QStringLiteral("OL_VA_ID")).setValue(QStringLiteral("-"));
+        l.fieldByName(QStringLiteral("OL_NAVN")).setValue(QStringLiteral("Vask av bil"));
+        l.fieldByName(QStringLiteral("OL_PRIS")).setValue(100.0);
+        l.post();
+        fx.om->tblOrdre->edit();
+        fx.om->tblOrdre->post();
+        QCOMPARE(fx.prompt.texts(), QStringList());
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from ordrelinje where ol_va_id = '-'"))
+                     .toInt(),
+                 1);
+        VareDatamodule = nullptr;
     }
 
     // The inspection-deadline page of a registration number; none for an empty one.

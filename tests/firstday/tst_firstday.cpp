@@ -1,0 +1,525 @@
+// The first day of a new shop, through the program's windows only: the set-up wizard
+// makes a new database, the clerk signs in, opens the settings window with F12 and adds
+// an employee and an article group, saves a customer and an article with price and
+// stock, writes a quote with two articles and a free-text line, makes it an order,
+// effectuates and invoices it, and sells once more for cash through the payment dialog.
+// The database is read only to verify; every step's window is kept as a PNG.
+#include "mainwindowhost.h"
+#include "pdftext.h"
+#include "scriptedprompt.h"
+#include "testdatabase.h"
+#include "testenv.h"
+
+#include "articles/frmVare.h"
+#include "customers/frmKunde.h"
+#include "foundation/CreateDatamodule.h"
+#include "foundation/Maindatamodule.h"
+#include "foundation/Program.h"
+#include "foundation/frmInnstill.h"
+#include "foundation/frmLogin.h"
+#include "foundation/frmSetupWizard.h"
+#include "mainwindow/MainDatamoduleView.h"
+#include "mainwindow/frmMain.h"
+#include "orders/OrdreUtskrift.h"
+#include "orders/frmOrdre.h"
+#include "orders/frmOrdrekunde.h"
+#include "platform/connection.h"
+#include "platform/localserver.h"
+#include "platform/report/pages.h"
+#include "ui_frmLogin.h"
+#include "ui_frmOrdre.h"
+#include "ui_frmSetupWizard.h"
+#include "ui_frmVare.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+using platform::Button;
+
+namespace {
+
+QString T(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+// The printers: every printed page set is kept as a PDF and read back as text.
+class PdfPrinter : public TOrdreUtskriftMiljo
+{
+public:
+    QString folder;
+    QStringList texts;
+    void keep(const platform::report::PageModel &pages)
+    {
+        const QString file = QDir(folder).filePath(QStringLiteral("utskrift%1.pdf").arg(texts.size() + 1));
+        pages.exportPdf(file);
+        texts << testsupport::pdfToText(file);
+    }
+    void Skriv(const platform::report::PageModel &pages, const QString &, int) override { keep(pages); }
+    void Forhandsvis(const platform::report::PageModel &pages, const QString &) override { keep(pages); }
+};
+
+template <typename W = QWidget> W *child(QWidget *parent, const char *name)
+{
+    W *w = parent ? parent->findChild<W *>(QString::fromLatin1(name)) : nullptr;
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+
+// Typing into a box and leaving it, as the clerk does.
+void type(QWidget *editor, const QString &text)
+{
+    editor->setFocus();
+    if (auto *e = qobject_cast<QLineEdit *>(editor))
+        e->selectAll();
+    if (auto *m = qobject_cast<QPlainTextEdit *>(editor))
+        m->selectAll();
+    QTest::keyClicks(editor, text);
+    if (auto *e = qobject_cast<QLineEdit *>(editor))
+        Q_EMIT e->editingFinished();
+}
+
+void choose(QComboBox *c, const QString &text)
+{
+    const int i = c->findText(text);
+    if (i < 0)
+        qFatal("no item %s in %s", qPrintable(text), qPrintable(c->objectName()));
+    c->setFocus();
+    c->setCurrentIndex(i);
+    Q_EMIT c->activated(i);
+}
+
+// Types into a cell of the order-line grid, as its editor does.
+void cell(QTableView *grid, int row, const char *column, const QVariant &value)
+{
+    const int col = TfrmOrdre::ColumnNames().indexOf(QString::fromLatin1(column));
+    if (col < 0)
+        qFatal("no column %s", column);
+    grid->setFocus();
+    const QModelIndex at = grid->model()->index(row, col);
+    grid->setCurrentIndex(at);
+    grid->model()->setData(at, value, Qt::EditRole);
+}
+
+} // namespace
+
+class tst_FirstDay : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestEnvironment> env;
+    std::unique_ptr<testsupport::ScriptedPrompt> prompt;
+    std::unique_ptr<TfrmMain> main;
+    PdfPrinter printer;
+    QString database;
+    QString pictures;
+    int picture = 0;
+    QStringList dialogs;
+
+    void grab(QWidget *w, const char *what)
+    {
+        QApplication::processEvents();
+        w->grab().save(QDir(pictures).filePath(
+            QStringLiteral("%1_%2.png").arg(++picture, 2, 10, QLatin1Char('0')).arg(QLatin1String(what))));
+    }
+    QVariant read(const QString &sql)
+    {
+        return Maindatamodule->dbMain->scalar(sql);
+    }
+    QAction *act(const char *name) { return main->action(QString::fromLatin1(name)); }
+    QString shown() const { return prompt->texts().join(QLatin1String(" | ")); }
+
+    // Confirms the print dialog for the order on the screen, printing it.
+    void printDialogPrints()
+    {
+        prompt->onDialog(QStringLiteral("frmPrintDialog"), [this](QDialog &d) {
+            dialogs << d.objectName();
+            d.show();
+            grab(&d, "utskriftsdialog");
+            if (auto *c = d.findChild<QRadioButton *>(QStringLiteral("cbCurrent")))
+                c->setChecked(true);
+            if (auto *p = d.findChild<QCheckBox *>(QStringLiteral("cbPreview")))
+                p->setChecked(false);
+            d.hide();
+            return int(QDialog::Accepted);
+        });
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        env = std::make_unique<testsupport::TestEnvironment>();
+        // As the program sets it at its start.
+        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        prompt = std::make_unique<testsupport::ScriptedPrompt>();
+        database = QStringLiteral("mvx_forste_dag_%1").arg(QCoreApplication::applicationPid());
+        pictures = QDir::current().filePath(QStringLiteral("firstday"));
+        QDir(pictures).removeRecursively();
+        QVERIFY(QDir().mkpath(pictures));
+        printer.folder = pictures;
+    }
+
+    void cleanupTestCase()
+    {
+        delete frmOrdre;
+        delete frmOrdrekunde;
+        delete frmVare;
+        delete frmKunde;
+        delete frmInnstill;
+        if (main)
+            testsupport::stopMainWindow(main);
+        delete frmLogin;
+        frmLogin = nullptr;
+        DestroyDatamodules();
+        try {
+            auto admin = testsupport::TestDatabase::admin(QStringLiteral("firstday-drop"));
+            admin->execScript(QStringLiteral("drop database if exists %1 with (force)").arg(database));
+        } catch (const std::exception &) {
+        }
+    }
+
+    void wizardMakesTheDatabase()
+    {
+        prompt->answer(Button::Yes); // fetch the installation's database
+        bool focusOnName = false;
+        prompt->onDialog(QStringLiteral("frmSetupWizard"), [&](QDialog &dlg) {
+            auto &w = static_cast<TfrmSetupWizard &>(dlg);
+            auto next = [&w] { QTest::mouseClick(w.ui->btnNext, Qt::LeftButton); };
+            dlg.show();
+            grab(&dlg, "veiviser_velkommen");
+            next();
+            w.ui->dbedServerName->setEditText(testsupport::TestDatabase::socketDir());
+            grab(&dlg, "veiviser_server");
+            next();
+            w.ui->dbcbDatabase->setEditText(database);
+            grab(&dlg, "veiviser_database");
+            next();
+            grab(&dlg, "veiviser_opprett");
+            next();
+            // The company page has the keyboard, the placeholder name selected.
+            focusOnName = QApplication::focusWidget() == w.ui->IN_NAVN &&
+                          w.ui->IN_NAVN->selectedText() == w.ui->IN_NAVN->text();
+            QTest::keyClicks(w.ui->IN_NAVN, T("Dekk og Felg AS"));
+            type(w.ui->IN_ADRESSE1, T("Storgata 1"));
+            type(w.ui->IN_ADRESSE3, T("3001 Drammen"));
+            type(w.ui->IN_ORGNR, T("987654321"));
+            grab(&dlg, "veiviser_firma");
+            next();
+            grab(&dlg, "veiviser_innstillinger");
+            next();
+            grab(&dlg, "veiviser_annet");
+            next();
+            grab(&dlg, "veiviser_ferdig");
+            next();
+            return dlg.result();
+        });
+        QVERIFY2(KjorOppsettVeiviser(), qPrintable(shown()));
+        QCOMPARE(prompt->texts().size(), 1);
+        // The company page had the keyboard, its placeholder name selected to be typed over.
+        QVERIFY(focusOnName);
+        platform::Connection c(QStringLiteral("firstday-check"));
+        platform::ConnectionParameters p;
+        p.host = testsupport::TestDatabase::socketDir();
+        p.database = database;
+        c.setParameters(p);
+        c.open();
+        QCOMPARE(c.scalar(T("select in_navn from innstill")).toString(), T("Dekk og Felg AS"));
+        QCOMPARE(c.scalar(T("select in_mvasats from innstill")).toDouble(), 25.0);
+    }
+
+    void loginOpensTheMainWindow()
+    {
+        prompt->clear();
+        frmLogin = new TfrmLogin();
+        prompt->onDialog(QStringLiteral("frmLogin"), [this](QDialog &dlg) {
+            dlg.show();
+            // The login shows what the wizard used.
+            if (frmLogin->ui->edDatabase->currentText() != database)
+                return int(QDialog::Rejected);
+            grab(&dlg, "innlogging");
+            QTest::mouseClick(frmLogin->ui->btnOKLogin, Qt::LeftButton);
+            return dlg.result();
+        });
+        QVERIFY2(frmLogin->Login(QString(), QString(), QString(), QString(), QString()),
+                 qPrintable(shown()));
+        QVERIFY(Maindatamodule && Maindatamodule->dbMain->isOpen());
+        main = testsupport::startMainWindow();
+        // The clerk works in it: focus moves only inside the active window.
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        // As the program start hands the main window to the main data module.
+        RegisterMaindatamoduleView(*main);
+        // No complaint at start-up, the free-text article among them.
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        main->OrdreUtskriftMiljo = &printer;
+        QVERIFY(main->LoginAnId > 0);
+        grab(main.get(), "hovedvindu");
+    }
+
+    void settingsWindowTakesAnEmployeeAndAnArticleGroup()
+    {
+        QAction *f12 = act("actiInnstill");
+        QCOMPARE(f12->shortcut(), QKeySequence(Qt::Key_F12));
+        QVERIFY(f12->isEnabled());
+        f12->trigger();
+        QVERIFY2(frmInnstill && frmInnstill->isVisible(), qPrintable(shown()));
+        QTabWidget *tabs = frmInnstill->pcMain();
+
+        // The payment window for cash sales, on the first page.
+        tabs->setCurrentWidget(child(frmInnstill, "tsGenerelt"));
+        auto *betaling = child<QCheckBox>(frmInnstill, "edIN_VIS_ORDREBETALING");
+        betaling->setFocus();
+        betaling->click();
+        // Stock counted directly on the article, as a new shop enters its first stock.
+        child<QCheckBox>(frmInnstill, "edIN_OPPDATER_BEHOLDNING")->click();
+        act("actiPost")->trigger();
+        grab(main.get(), "innstillinger_generelt");
+
+        tabs->setCurrentWidget(child(frmInnstill, "tsAnsatt"));
+        child(frmInnstill, "dbgAnsatt")->setFocus();
+        act("actiInsert")->trigger();
+        type(child(frmInnstill, "edAN_NAVN"), T("Kari Mekaniker"));
+        act("actiPost")->trigger();
+        grab(main.get(), "innstillinger_ansatt");
+
+        tabs->setCurrentWidget(child(frmInnstill, "tsVaregruppe"));
+        child(frmInnstill, "edVG_NAVN")->setFocus();
+        act("actiInsert")->trigger();
+        type(child(frmInnstill, "edVG_NAVN"), T("Bremser"));
+        act("actiPost")->trigger();
+        grab(main.get(), "innstillinger_varegruppe");
+
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        QCOMPARE(read(T("select count(*) from ansatt where an_navn = 'Kari Mekaniker'")).toInt(), 1);
+        QCOMPARE(read(T("select count(*) from arbeidstid a join ansatt n on n.an_id = a.at_an_id "
+                        "where n.an_navn = 'Kari Mekaniker'"))
+                     .toInt(),
+                 7);
+        QCOMPARE(read(T("select count(*) from varegruppe where vg_navn = 'Bremser'")).toInt(), 1);
+        QCOMPARE(read(T("select in_vis_ordrebetaling from innstill")).toInt(), 1);
+        QCOMPARE(read(T("select in_oppdater_beholdning from innstill")).toInt(), 1);
+    }
+
+    void customerWindowSavesACustomer()
+    {
+        act("actiKunde")->trigger();
+        QVERIFY(frmKunde && frmKunde->isVisible());
+        act("actiInsert")->trigger();
+        type(child(frmKunde, "dbeNavn"), T("Ola Nordmann"));
+        type(child(frmKunde, "dbeAdresse1"), T("Kirkegata 5"));
+        type(child(frmKunde, "dbePostnr"), T("3001"));
+        type(child(frmKunde, "dbeTelefon"), T("32001122"));
+        choose(child<QComboBox>(frmKunde, "dblcKundegr"), T("Standard"));
+        // A new shop has no postcodes: the window offers to register the code.
+        prompt->answer(Button::Yes);
+        prompt->onDialog(QStringLiteral("frmNyttPoststed"), [this](QDialog &d) {
+            d.show();
+            type(child(&d, "edPo_Navn"), T("DRAMMEN"));
+            grab(&d, "nytt_poststed");
+            QTest::mouseClick(child<QPushButton>(&d, "btnOk"), Qt::LeftButton);
+            return d.result();
+        });
+        act("actiPost")->trigger();
+        grab(main.get(), "kunde");
+        QCOMPARE(prompt->texts(), QStringList{T("Postnummer 3001 finnes ikke\r\nVil du registrere dette nå ?")});
+        QCOMPARE(read(T("select count(*) from kunde where ku_navn = 'Ola Nordmann' and ku_po_id = '3001' "
+                        "and ku_bt_id is not null and ku_lb_id is not null"))
+                     .toInt(),
+                 1);
+    }
+
+    void articleWindowSavesAnArticleWithPriceAndStock()
+    {
+        prompt->clear();
+        // Back in the main window after the postcode dialog.
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        act("actiVare")->trigger();
+        QVERIFY(frmVare && frmVare->isVisible());
+        Ui::frmVare &u = *frmVare->ui;
+        act("actiInsert")->trigger();
+        type(u.dbedVa_Id, T("BK-100"));
+        // The name box starts with "<Ukjent>", selected to be typed over.
+        u.dbeVarenavn->setFocus();
+        QApplication::processEvents();
+        QTest::keyClicks(u.dbeVarenavn, T("Bremseklosser foran"));
+        type(u.DBEdit5, T("400"));
+        type(u.DBEdit6, T("800"));
+        u.cbLagerstyres->click();
+        act("actiPost")->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        // The stock of the shop's own department through the stock dialog.
+        prompt->onDialog(QStringLiteral("frmManuellBeholdning"), [this](QDialog &d) {
+            d.show();
+            type(child(&d, "edBeholdning"), T("10"));
+            grab(&d, "beholdning");
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(frmVare->pmiEndrebeholdning->isEnabled());
+        frmVare->pmiEndrebeholdning->trigger();
+        act("actiInsert")->trigger();
+        type(u.dbedVa_Id, T("ARB"));
+        type(u.dbeVarenavn, T("Arbeid verksted"));
+        type(u.DBEdit5, T("0"));
+        type(u.DBEdit6, T("900"));
+        act("actiPost")->trigger();
+        grab(main.get(), "vare");
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        QCOMPARE(read(T("select va_prisut from vare where va_id = 'BK-100'")).toDouble(), 800.0);
+        QCOMPARE(read(T("select va_navn from vare where va_id = 'BK-100'")).toString(),
+                 T("Bremseklosser foran"));
+        QCOMPARE(read(T("select bh_antall from beholdning b join innstill i on i.in_av_ku_id = "
+                        "b.bh_av_ku_id where bh_va_id = 'BK-100'"))
+                     .toDouble(),
+                 10.0);
+    }
+
+    void quoteBecomesAnInvoicedOrder()
+    {
+        prompt->clear();
+        act("actiOrdre")->trigger();
+        QVERIFY(frmOrdre && frmOrdre->isVisible());
+        TfrmOrdre &w = *frmOrdre;
+        chooseCustomer(T("Ola Nordmann"));
+        QTableView *grid = w.dbgOrdrelinjeNy();
+        line(w, 0, T("BK-100"), 1);
+        line(w, 1, T("ARB"), 1.5);
+        line(w, 2, T("-"), 1);
+        cell(grid, 2, "OL_NAVN1", T("Vask og støvsuging"));
+        cell(grid, 2, "OL_PRIS1", 200);
+        act("actiPost")->trigger();
+        grab(main.get(), "tilbud");
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        const QString orId = w.ui->dbtTilbudsnr->text();
+        QVERIFY(!orId.isEmpty());
+        auto order = [&](const char *column) {
+            return read(QStringLiteral("select %1 from ordre where or_id = %2")
+                            .arg(QLatin1String(column), orId));
+        };
+        QCOMPARE(order("or_status").toInt(), 1);
+        QCOMPARE(read(QStringLiteral("select count(*) from ordrelinje where ol_or_id = %1").arg(orId))
+                     .toInt(),
+                 3);
+
+        prompt->answer(Button::Yes);
+        act("actiTilbutTilOrdre")->trigger();
+        QCOMPARE(order("or_status").toInt(), 2);
+        // Effectuated without a mileage: both questions answered Yes.
+        prompt->clear();
+        prompt->answer(Button::Yes);
+        prompt->answer(Button::Yes);
+        act("actiEffektuer")->trigger();
+        QCOMPARE(order("or_status").toInt(), 3);
+        grab(main.get(), "ordre_effektuert");
+
+        prompt->clear();
+        printDialogPrints();
+        act("actiFaktura")->trigger();
+        QCOMPARE(order("or_status").toInt(), 4);
+        QVERIFY(order("or_fakturanr").toInt() > 0);
+        QCOMPARE(printer.texts.size(), 1);
+        const QString invoice = printer.texts.at(0);
+        QVERIFY2(invoice.contains(T("FAKTURA")), qPrintable(invoice));
+        QVERIFY2(invoice.contains(T("Ola Nordmann")), qPrintable(invoice));
+        QVERIFY2(invoice.contains(T("3001 DRAMMEN")), qPrintable(invoice));
+        QVERIFY2(invoice.contains(T("Bremseklosser foran")), qPrintable(invoice));
+        QVERIFY2(invoice.contains(T("Vask og støvsuging")), qPrintable(invoice));
+        QVERIFY2(invoice.contains(order("or_fakturanr").toString()), qPrintable(invoice));
+        // 800 + 1.5 × 900 + 200 = 2 350.00 without VAT, 2 937.50 with 25 %, rounded to
+        // whole kroner for the amount due, on the screen as on paper.
+        QCOMPARE(order("or_sum_inkl_mva").toDouble(), 2937.50);
+        QCOMPARE(order("or_sum_oreavr").toDouble(), 0.50);
+        QVERIFY2(invoice.contains(T("2 938,00")), qPrintable(invoice));
+        QCOMPARE(w.ui->dbtSumInklMva->text().replace(QChar(0x00A0), QLatin1Char(' ')), T("2 938,00"));
+        grab(main.get(), "faktura");
+    }
+
+    void cashSalePaidThroughThePaymentDialog()
+    {
+        prompt->clear();
+        act("actiNewOrder")->trigger();
+        TfrmOrdre &w = *frmOrdre;
+        chooseCustomer(T("Ola Nordmann"));
+        choose(child<QComboBox>(frmOrdrekunde, "dblcOrdreBt"), T("Kontant"));
+        line(w, 0, T("BK-100"), 1);
+        act("actiPost")->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        const QString orId = w.ui->dbtTilbudsnr->text();
+        auto order = [&](const char *column) {
+            return read(QStringLiteral("select %1 from ordre where or_id = %2")
+                            .arg(QLatin1String(column), orId));
+        };
+        QCOMPARE(order("or_bt_id").toInt(), 1);
+        printDialogPrints();
+        prompt->onDialog(QStringLiteral("frmOrdrebetaling"), [this](QDialog &d) {
+            dialogs << d.objectName();
+            d.show();
+            auto *kontant = child<QLineEdit>(&d, "Bet2Belop");
+            kontant->setFocus();
+            kontant->selectAll();
+            QTest::keyClicks(kontant, T("1000"));
+            grab(&d, "betaling");
+            QTest::keyClick(kontant, Qt::Key_Return);
+            const int r = d.isVisible() ? int(QDialog::Rejected) : d.result();
+            d.hide();
+            return r;
+        });
+        const int before = int(printer.texts.size());
+        act("actiFaktura")->trigger();
+        QVERIFY2(dialogs.contains(T("frmOrdrebetaling")), qPrintable(shown()));
+        QCOMPARE(order("or_status").toInt(), 4);
+        QCOMPARE(read(QStringLiteral("select sum(be_belop) from betaling where be_or_id = %1").arg(orId))
+                     .toDouble(),
+                 1000.0);
+        QCOMPARE(int(printer.texts.size()), before + 1);
+        const QString receipt = printer.texts.last();
+        QVERIFY2(receipt.contains(T("KVITTERING")), qPrintable(receipt));
+        QVERIFY2(receipt.contains(T("1 000,00")), qPrintable(receipt));
+        grab(main.get(), "kontantsalg");
+        // Two brake pads sold of the ten counted.
+        QCOMPARE(read(T("select bh_antall from beholdning b join innstill i on i.in_av_ku_id = "
+                        "b.bh_av_ku_id where bh_va_id = 'BK-100'"))
+                     .toDouble(),
+                 8.0);
+    }
+
+private:
+    // Picks the order's customer in the order-customer panel by typing the name.
+    void chooseCustomer(const QString &name)
+    {
+        auto *field = child<QLineEdit>(frmOrdrekunde, "dblcOrdreKunde");
+        field->setFocus();
+        field->clear();
+        QTest::keyClicks(field, name.left(2));
+        TfrmVelgOrdrekunde *v = frmOrdrekunde->AVelgOrdrekunde();
+        QVERIFY(v->isOpen());
+        v->OverrideTimer = true;
+        QTest::keyClicks(v->edNavn, name.mid(2));
+        grab(v, "velg_kunde");
+        QTest::keyClick(v->edNavn, Qt::Key_Return);
+        QVERIFY(!v->isOpen());
+        QCOMPARE(field->text(), name);
+    }
+    // A new line with an article and a quantity, as typed in the line grid.
+    void line(TfrmOrdre &w, int row, const QString &article, double quantity)
+    {
+        w.ui->sbNyOrdrelinje->click();
+        QTableView *grid = w.dbgOrdrelinjeNy();
+        cell(grid, row, "OL_VA_ID1", article);
+        if (quantity != 1)
+            cell(grid, row, "OL_LEVERT1", quantity);
+    }
+};
+
+QTEST_MAIN(tst_FirstDay)
+#include "tst_firstday.moc"
