@@ -15,6 +15,8 @@ const std::vector<Def> &All()
         {"IN_TELEFAX", "Telefaks:", K::Text, "tsGenerelt", "gbFirma", 150},
         {"In_Epost", "Epost adresse:", K::Text, "tsGenerelt", "gbFirma", 350},
         {"IN_ORGNR", "Organisasjonsnr:", K::Text, "tsGenerelt", "gbFirma", 150},
+        {"IN_FORETAKSREGISTERET", "Registrert i Foretaksregisteret", K::Check, "tsGenerelt",
+         "gbFirma", 0},
         {"IN_BANK", "Bankforbindelse:", K::Text, "tsGenerelt", "gbFirma", 250},
         {"IN_BANKKONTO", "Bankonto:", K::Text, "tsGenerelt", "gbFirma", 150},
         {"IN_POSTKONTO", "Postgiro konto:", K::Text, "tsGenerelt", "gbFirma", 150},

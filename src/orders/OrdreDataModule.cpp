@@ -60,18 +60,8 @@ const QStringList kOrdreReadOnly = {
 // counted as the totals views count it. The slot narrows the reserving orders to
 // status 2 in a centrally managed installation.
 const char *kOrdrelinjeSql = R"(select o3.*
-from (select ol.*, ol.ol_ob_id ol_objekt, bh.bh_antall, bh.bh_lokasjon, va.va_tilleggsinfo,
-        va.va_mvakode, va.va_monteringstid, va.va_fritekst, va.va_id2, va.va_stdpris_ut,
-        va.va_stdpris, va.va_le_id, pr.pr_beskrivelse ol_prosjekt, va.va_vg_id ol_vg_id,
-        vg.vg_navn vgnavn,
-        case when exists (select 1 from autodata_leverandor adl
-                           where adl.adl_molvex_le_id = va.va_le_id) then 2 else 99 end infobilde,
-        va.va_lagerstyres, va.va_enhet, va.va_farge, va.va_aktiv, va.va_bildefil,
-        va.va_aktiv vareaktiv, va.va_farge fargekode, va.va_ostrivek,
-        coalesce(va.va_ikke_rabatt, 0) va_ikke_rabatt,
-        coalesce(va.va_ikke_verkstedmateriell, 0) va_ikke_verkstedmateriell,
-        coalesce(va.va_ikke_miljoavgift, 0) va_ikke_miljoavgift,
-        va.va_id, o.or_fra_av_ku_id,
+from (select ol.*, ol.ol_ob_id ol_objekt, bh.bh_antall, bh.bh_lokasjon, pr.pr_beskrivelse ol_prosjekt,
+        {{varekolonner}}, o.or_fra_av_ku_id,
         (select count(*) from ordrelinje l2 where l2.ol_or_id = ol.ol_or_id and l2.ol_id < ol.ol_id) + 1 linjeteller,
         (select count(*) from ordrelinje l3 where l3.ol_or_id = ol.ol_or_id) antalllinjer,
         coalesce((select sum(l4.ol_levert) from ordrelinje l4 join ordre o4 on o4.or_id = l4.ol_or_id
@@ -85,6 +75,25 @@ from (select ol.*, ol.ol_ob_id ol_objekt, bh.bh_antall, bh.bh_lokasjon, va.va_ti
       left join prosjekt pr on pr.pr_id = ol.ol_pr_id
      where ol.ol_or_id = :or_id) o3
 order by o3.ol_linjenr, o3.ol_id)";
+
+} // namespace
+
+// The article's columns of a line (va: VARE, vg: its VAREGRUPPE), read with the lines and
+// for a new line when its article is set, so that both carry the same flags.
+extern const char *const kOrdrelinjeVarekolonner;
+const char *const kOrdrelinjeVarekolonner =
+    R"(va.va_tilleggsinfo, va.va_mvakode, va.va_monteringstid, va.va_fritekst, va.va_id2,
+        va.va_stdpris_ut, va.va_stdpris, va.va_le_id, va.va_vg_id ol_vg_id, vg.vg_navn vgnavn,
+        case when exists (select 1 from autodata_leverandor adl
+                           where adl.adl_molvex_le_id = va.va_le_id) then 2 else 99 end infobilde,
+        va.va_lagerstyres, va.va_enhet, va.va_farge, va.va_aktiv, va.va_bildefil,
+        va.va_aktiv vareaktiv, va.va_farge fargekode, va.va_ostrivek,
+        coalesce(va.va_ikke_rabatt, 0) va_ikke_rabatt,
+        coalesce(va.va_ikke_verkstedmateriell, 0) va_ikke_verkstedmateriell,
+        coalesce(va.va_ikke_miljoavgift, 0) va_ikke_miljoavgift,
+        va.va_id)";
+
+namespace {
 
 const char *kIOrdreStatus = "o4.or_status between 2 and 3";
 const char *kIOrdreStatusSentral = "o4.or_status = 2";
@@ -160,6 +169,8 @@ TOrdreDataModule::TOrdreDataModule(QObject *parent) : QObject(parent)
     // The lines, written only when the order is stored.
     qryOrdrelinje = query("qryOrdrelinje", S(kOrdrelinjeSql));
     qryOrdrelinje->setSlot(QStringLiteral("iordrestatus"), QString::fromLatin1(kIOrdreStatus));
+    qryOrdrelinje->setSlot(QStringLiteral("varekolonner"),
+                           QString::fromLatin1(kOrdrelinjeVarekolonner));
     qryOrdrelinje->setParam(QStringLiteral("or_fra_av_ku_id"), QVariant(), num);
     qryOrdrelinje->setParam(QStringLiteral("or_id"), -1, num);
     qryOrdrelinje->setUpdateTable(QStringLiteral("ordrelinje"));
@@ -880,14 +891,8 @@ void TOrdreDataModule::PostPaymentFromOrdreBetaling(double fAmount, int OrId, in
         BetType = GetBetType(KortType);
     // Cash is paid in whole kroner (half away from zero); a card or any other form
     // is charged to the øre, so it is stored to the øre.
-    const qint64 ore = std::llround(fAmount * 100);
-    qint64 stored = ore;
-    if (BetType == 1) {
-        const qint64 a = ore < 0 ? -ore : ore;
-        const qint64 kroner = (a + 50) / 100 * 100;
-        stored = ore < 0 ? -kroner : kroner;
-    }
-    const double belop = double(stored) / 100;
+    const double belop =
+        BetType == 1 ? Kontantbelop(fAmount) : double(std::llround(fAmount * 100)) / 100;
     db();
     qryPostPayment->close();
     qryPostPayment->setSql(QStringLiteral(
@@ -936,6 +941,54 @@ void TOrdreDataModule::PostPaymentFromOrdreBetaling(double fAmount, int OrId, in
     file.close();
     throw Error(QStringLiteral("Betalingen ble ikke lagret: %1\nFeilen er skrevet i %2")
                     .arg(feil, QDir::toNativeSeparators(path)));
+}
+
+double TOrdreDataModule::Kontantbelop(double amount)
+{
+    const qint64 ore = std::llround(amount * 100);
+    const qint64 a = ore < 0 ? -ore : ore;
+    const qint64 kroner = (a + 50) / 100 * 100;
+    return double(ore < 0 ? -kroner : kroner) / 100;
+}
+
+void TOrdreDataModule::LagreKontantavrunding(int OrId)
+{
+    Connection &c = db();
+    const bool gjeldende = tblOrdre->isActive() && !tblOrdre->isEmpty() &&
+                           tblOrdre->fieldByName(QStringLiteral("OR_ID")).asInteger() == OrId;
+    double eksakt = 0;
+    if (gjeldende) {
+        CalcTotals();
+        eksakt = m_totals.SUM_INKL_MVA - m_totals.OREAVRUNDING;
+    } else {
+        eksakt = c.scalar(QStringLiteral("select coalesce(or_sum_inkl_mva, 0) from ordre "
+                                         "where or_id = :id"),
+                          {{QStringLiteral("id"), OrId}})
+                     .toDouble();
+    }
+    QSqlQuery q = c.exec(QStringLiteral("select coalesce(sum(be_belop), 0), "
+                                        "count(*) filter (where be_bf_id = 1) "
+                                        "from betaling where be_or_id = :id"),
+                         {{QStringLiteral("id"), OrId}});
+    if (!q.next() || q.value(1).toInt() == 0)
+        return;
+    const qint64 differanse = std::llround((q.value(0).toDouble() - eksakt) * 100);
+    // A krone or more is no rounding: a part payment or an overpayment stays open.
+    if (differanse <= -100 || differanse >= 100)
+        return;
+    const double avrunding = double(differanse) / 100;
+    c.exec(QStringLiteral("update ordre set or_sum_oreavr = :avr, or_sum_inkl_mva = :inkl "
+                          "where or_id = :id"),
+           {{QStringLiteral("avr"), avrunding},
+            {QStringLiteral("inkl"), seksDesimaler(eksakt)},
+            {QStringLiteral("id"), OrId}});
+    if (!gjeldende)
+        return;
+    if (tblOrdre->state() == DatasetState::Browse)
+        tblOrdre->refreshRecord();
+    else
+        tblOrdre->fieldByName(QStringLiteral("OR_SUM_OREAVR")).setValue(avrunding);
+    CalcTotals();
 }
 
 void TOrdreDataModule::DeletePayment()

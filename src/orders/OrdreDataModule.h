@@ -147,6 +147,13 @@ public:
     // the document folder).
     void PostPaymentFromOrdreBetaling(double fAmount, int OrId, int BetType, int KortType);
     int GetBetType(int KortType);
+    // Cash is taken in whole kroner: what the payments of an order that took cash differ
+    // from its exact total (less than one krone) becomes its rounding OR_SUM_OREAVR, so
+    // that total, payments and balance agree. Runs in the caller's unit of work, right
+    // after the payments are posted; the totals of the current order are computed again.
+    void LagreKontantavrunding(int OrId);
+    // The kroner a cash amount is taken in (half away from zero).
+    static double Kontantbelop(double amount);
     void DeletePayment();
     void DeletePaymentOrdre(int or_id);
 
@@ -277,6 +284,14 @@ private:
     int m_linjeNrB = 0;
     int m_huskOlId = -1;
     int m_oppslagDybde = 0;
+    // Set while the article fill or the price lookup writes a line's price and discount,
+    // so that only the clerk's own changes count as typed.
+    bool m_fyllerLinje = false;
+    struct TLinjeTastet
+    {
+        bool pris = false, rabatt = false;
+    };
+    TLinjeTastet m_linjeTastet; // of the line being inserted, since its article was set
     int DelvareLevel = 0;
     bool DelvareFlag = false;
     QSet<QString> m_delvareSti;

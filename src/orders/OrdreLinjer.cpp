@@ -16,6 +16,8 @@
 
 using namespace platform;
 
+extern const char *const kOrdrelinjeVarekolonner; // OrdreDataModule.cpp
+
 namespace {
 
 QString S(const char *s)
@@ -144,10 +146,16 @@ from beholdning bh where bh.bh_va_id = :va_id::citext and bh.bh_av_ku_id = :or_f
     q->declareField(QStringLiteral("LevVaId"), FieldKind::Calculated,
                     QMetaType::fromType<QString>())
         .setSize(40);
-    for (const char *n : {"OL_PRIS", "OL_RABATTPROSENT"})
-        q->declareField(QString::fromLatin1(n)).onChange = [this](Field &) {
-            bOlHasChanged = true;
-        };
+    q->declareField(QStringLiteral("OL_PRIS")).onChange = [this](Field &) {
+        bOlHasChanged = true;
+        if (!m_fyllerLinje)
+            m_linjeTastet.pris = true;
+    };
+    q->declareField(QStringLiteral("OL_RABATTPROSENT")).onChange = [this](Field &) {
+        bOlHasChanged = true;
+        if (!m_fyllerLinje)
+            m_linjeTastet.rabatt = true;
+    };
 }
 
 // ---- guards and position
@@ -230,6 +238,7 @@ void TOrdreDataModule::qryOrdrelinjeNewRecord(Dataset &ds)
     if (h("OR_INTERNFAKTURA").asInteger() == 1)
         mva = 0;
     f("OL_MVAKODE").setValueSilently(mva);
+    m_linjeTastet = {};
 }
 
 void TOrdreDataModule::qryOrdrelinjeAfterInsert(Dataset &)
@@ -271,8 +280,21 @@ void TOrdreDataModule::qryOrdrelinjeBeforePost(Dataset &ds)
         f("OL_BESTILT").setValueSilently(f("OL_LEVERT").value());
     if (f("OL_MVAKODE").isNull())
         f("OL_MVAKODE").setValueSilently(h("OR_MVABEREGNES").asInteger() != 0 ? 1 : 0);
-    if (ds.state() == DatasetState::Insert)
-        OppdaterPrisOrdrelinje();
+    if (ds.state() == DatasetState::Insert) {
+        // A price or discount the clerk typed on the new line stands; the lookup fills
+        // what was left as the article gave it.
+        const QVariant pris = f("OL_PRIS").value();
+        const QVariant rabatt = f("OL_RABATTPROSENT").value();
+        const TLinjeTastet tastet = m_linjeTastet;
+        {
+            Flag fyll(m_fyllerLinje);
+            OppdaterPrisOrdrelinje();
+        }
+        if (tastet.pris)
+            f("OL_PRIS").setValueSilently(pris);
+        if (tastet.rabatt)
+            f("OL_RABATTPROSENT").setValueSilently(rabatt);
+    }
 }
 
 void TOrdreDataModule::qryOrdrelinjeAfterPost(Dataset &ds)
@@ -478,6 +500,7 @@ bool TOrdreDataModule::GetAndSetItemInfo(const QString &va_id, bool &FanntKundeP
     Dataset &ds = *qryOrdrelinje;
     if (!ds.isEditing())
         return false;
+    Flag fyll(m_fyllerLinje);
     Connection &c = db();
     auto h = [this](const char *name) -> Field & {
         return tblOrdre->fieldByName(QString::fromLatin1(name));
@@ -628,7 +651,22 @@ where bh.bh_va_id = :va::citext and bh.bh_av_ku_id = :av)");
         .setValueSilently(v("va_lagerstyres").isNull() ? 0 : v("va_lagerstyres").toInt());
     if (Field *vg = ds.findField(QStringLiteral("OL_VG_ID")))
         vg->setValueSilently(v("va_vg_id"));
+    // Every article column the line query joins, as the line read again would have them:
+    // the flags (never discounted, no workshop material, no environmental fee) included.
+    QSqlQuery art =
+        c.exec(QStringLiteral("select %1\nfrom vare va left join varegruppe vg on vg.vg_id = "
+                              "va.va_vg_id\nwhere va.va_id = :va::citext")
+                   .arg(QString::fromLatin1(kOrdrelinjeVarekolonner)),
+               {{QStringLiteral("va"), v("va_id").toString()}});
+    if (art.next()) {
+        const QSqlRecord ar = art.record();
+        for (int i = 0; i < ar.count(); ++i)
+            if (Field *x = ds.findField(ar.fieldName(i)))
+                x->setValueSilently(art.value(i));
+    }
     sentralPris();
+    // What the clerk types on this line from now on is the clerk's own.
+    m_linjeTastet = {};
     return true;
 }
 

@@ -6,12 +6,14 @@
 #include "documents/CustomPreview.h"
 #include "documents/PrintDialog.h"
 #include "foundation/Maindatamodule.h"
+#include "mainwindow/Conversions.h"
 #include "mainwindow/frmMain.h"
 #include "payments/frmOrdrebetaling.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
+#include "platform/data/memorytable.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
@@ -29,6 +31,7 @@
 #include <QPrinter>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QTimer>
 #include <memory>
 
@@ -68,7 +71,127 @@ bool innstilling(const char *kolonne)
                .toInt() != 0;
 }
 
+// A setting of the shop as text; the open settings row when there is one.
+QString innstillingTekst(const char *kolonne)
+{
+    const QString navn = QString::fromLatin1(kolonne);
+    Table *t = Maindatamodule->tblInnstill;
+    if (t && t->isActive() && !t->isEmpty())
+        if (Field *f = t->findField(navn))
+            return f->asString();
+    // The column is one of ours, never input.
+    return Maindatamodule->dbMain
+        ->scalar(QStringLiteral("select %1 from innstill limit 1").arg(navn.toLower()))
+        .toString();
+}
+
+// The shop's VAT rate; the open settings row when there is one.
+double mvaSats()
+{
+    Table *t = Maindatamodule->tblInnstill;
+    if (t && t->isActive() && !t->isEmpty())
+        if (Field *f = t->findField(S("IN_MVASATS")))
+            return f->asFloat();
+    return Maindatamodule->dbMain->scalar(S("select coalesce(in_mvasats, 0) from innstill limit 1"))
+        .toDouble();
+}
+
+// The seller's organisation number as a Norwegian invoice carries it: nine digits in
+// groups of three, "MVA" after it when the shop is VAT-registered.
+QString selgersOrgnr(bool mvaRegistrert)
+{
+    const QString tall = Conversions::MakeOrgNr(innstillingTekst("IN_ORGNR"));
+    if (tall.isEmpty())
+        return QString();
+    QString nr = tall;
+    if (tall.size() == 9)
+        nr = tall.left(3) + QLatin1Char(' ') + tall.mid(3, 3) + QLatin1Char(' ') + tall.mid(6);
+    return S("Org.nr. ") + nr + (mvaRegistrert ? S(" MVA") : QString());
+}
+
 } // namespace
+
+// The figures every order form prints, as one record "BELOP": the totals record of the
+// order, the header's own amounts, the stored sums and the payments. A form prints these
+// and never sums amounts of its own.
+std::unique_ptr<MemoryTable> TOrdreUtskrift::Belop()
+{
+    Query &hode = *m_om.tblOrdre;
+    auto h = [&hode](const char *n) -> Field & { return hode.fieldByName(QString::fromLatin1(n)); };
+    m_om.CalcTotals();
+    const TOrdreTotal t = m_om.Totals();
+    const int orId = h("OR_ID").asInteger();
+
+    double kontant = 0, tilbake = 0, annet = 0, betalt = 0;
+    QSqlQuery q = Maindatamodule->dbMain->exec(
+        S("select be_bf_id, be_belop from betaling where be_or_id = :id order by be_id"),
+        {{S("id"), orId}});
+    while (q.next()) {
+        const double b = q.value(1).toDouble();
+        betalt += b;
+        if (q.value(0).toInt() != 1)
+            annet += b;
+        else if (b >= 0)
+            kontant += b;
+        else
+            tilbake -= b;
+    }
+    // An invoice is owed as it was stored when it was made; anything not yet invoiced
+    // as its totals stand now.
+    const bool fakturert = !h("OR_FAKTURANR").isNull();
+    const double lagret = h("OR_SUM_INKL_MVA").asFloat() + h("OR_SUM_OREAVR").asFloat();
+    const double aBetale = fakturert ? lagret : t.SUM_INKL_MVA;
+    // A shop that charges VAT is VAT-registered.
+    const bool mvaRegistrert = mvaSats() > 0;
+    const bool foretak = innstilling("IN_FORETAKSREGISTERET");
+
+    auto b = std::make_unique<MemoryTable>();
+    b->setObjectName(S("BELOP"));
+    const QMetaType dbl = QMetaType::fromType<double>();
+    const QMetaType tekst = QMetaType::fromType<QString>();
+    const std::pair<const char *, double> tall[] = {
+        {"SUM_FRITT", t.SUM_FRITT},
+        {"SUM_PLIKTIG", t.SUM_PLIKTIG},
+        {"SUM_EKS_MVA", t.SUM_EKS_MVA},
+        {"SUM_MVA_BELOP", t.SUM_MVA_BELOP},
+        {"SUM_INKL_MVA", t.SUM_INKL_MVA},
+        {"OREAVRUNDING", t.OREAVRUNDING},
+        {"SALDO", t.SALDO},
+        {"SUM_RABATT", t.SUM_RABATT},
+        {"SumDeler", t.SumDeler},
+        {"SumArbeid", t.SumArbeid},
+        {"SUM_LINJER", t.SumDeler + t.SumArbeid},
+        {"OR_ARBEID", h("OR_ARBEID").asFloat()},
+        {"OR_FRAKT", h("OR_FRAKT").asFloat()},
+        {"OR_RABATT", h("OR_RABATT").asFloat()},
+        {"MVASATS", h("OR_MVASATS").asFloat()},
+        {"OR_SUM_INKL_MVA", h("OR_SUM_INKL_MVA").asFloat()},
+        {"OR_SUM_OREAVR", h("OR_SUM_OREAVR").asFloat()},
+        {"A_BETALE", aBetale},
+        {"BETALT", betalt},
+        {"KONTANT", kontant},
+        {"TILBAKE", tilbake},
+        {"ANNET", annet}};
+    for (const auto &[navn, verdi] : tall)
+        b->addField(QString::fromLatin1(navn), dbl);
+    const std::pair<const char *, QString> tekster[] = {
+        {"ORGNR", selgersOrgnr(mvaRegistrert)},
+        {"FORETAKSREGISTER", foretak ? S("Foretaksregisteret") : QString()}};
+    for (const auto &[navn, verdi] : tekster)
+        b->addField(QString::fromLatin1(navn), tekst);
+    b->open();
+    b->append();
+    // Whole øre: the sums of doubles behind them are a hair off the øre they mean.
+    for (const auto &[navn, verdi] : tall)
+        b->fieldByName(QString::fromLatin1(navn))
+            .setValue(QString::fromLatin1(navn) == QLatin1String("MVASATS")
+                          ? verdi
+                          : double(std::llround(verdi * 100)) / 100);
+    for (const auto &[navn, verdi] : tekster)
+        b->fieldByName(QString::fromLatin1(navn)).setValue(verdi);
+    b->post();
+    return b;
+}
 
 // ---- the default environment: the main window
 
@@ -173,6 +296,11 @@ void TOrdreUtskriftMiljo::Forhandsvis(const report::PageModel &sider, const QStr
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->sJobName = jobb;
     preview->show();
+    // The main window is raised again when printing ends; the preview comes on top after.
+    QTimer::singleShot(0, preview, [preview] {
+        preview->raise();
+        preview->activateWindow();
+    });
 }
 
 // ---- printing
@@ -214,6 +342,8 @@ void TOrdreUtskrift::skrivUt(const QString &fil, const QString &skriver, int sku
                              bool vis)
 {
     std::unique_ptr<report::Report> r = report::Report::loadFile(fil);
+    const std::unique_ptr<MemoryTable> belop = Belop();
+    r->setDataset(S("BELOP"), belop.get());
     r->setDataset(S("ORDRE"), m_om.tblOrdre);
     r->setDataset(S("ORDRELINJE"), m_om.qryOrdrelinje);
     if (m_om.qryOrdreKunde)
@@ -343,11 +473,19 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
                     return false;
             } else {
                 const bool avrunding = innstilling("IN_OREAVRUNDING");
+                Transaction tx(*Maindatamodule->dbMain);
                 m_om.PostPaymentGeneral(
                     platform::ShopClock::now().toString(S("yyyy-MM-dd hh:mm:ss")),
                     h("OR_ID").asInteger(), finansiert ? 120 : 1, avrunding);
+                m_om.LagreKontantavrunding(h("OR_ID").asInteger());
+                tx.commit();
             }
+            // The invoice stores the totals as they stand after the payment.
+            if (hode.state() == DatasetState::Browse)
+                hode.refreshRecord();
+            m_om.CalcTotals();
             fakt.UpdateInvoiceData(JobName);
+            m_om.CalcTotals();
             fakturertNaa = true;
         } else if (faktura) {
             // A refused check prints nothing and is no success.
@@ -355,6 +493,7 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
                 return false;
             fakturertNaa = status < 4;
             fakt.UpdateInvoiceData(JobName);
+            m_om.CalcTotals();
         }
     }
 

@@ -3,6 +3,11 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
+namespace platform {
+class MemoryTable;
+}
 namespace platform::report {
 class PageModel;
 }
@@ -83,6 +88,10 @@ public:
 
     // Set by the last print call: the copy mark was printed.
     bool bAssignCopyText = false;
+
+    // The named figures the forms print of the current order (dataset "BELOP"), the
+    // totals computed first.
+    std::unique_ptr<platform::MemoryTable> Belop();
 
 private:
     void tomKladdetabell();

@@ -91,6 +91,13 @@ double belop(const QLineEdit *e)
     return ok ? v : 0;
 }
 
+// The change given from the cash tendered: the cash taken (tendered plus change) is whole
+// kroner, the rest of the amount due to whole kroner becoming the order's rounding.
+double vekslepenger(double kontant, double rest)
+{
+    return TOrdreDataModule::Kontantbelop(kontant + rest) - TOrdreDataModule::Kontantbelop(kontant);
+}
+
 QString utenBlanke(const QString &s)
 {
     QString t = s;
@@ -272,7 +279,18 @@ void TfrmOrdrebetaling::showEvent(QShowEvent *event)
 void TfrmOrdrebetaling::done(int r)
 {
     d->forberedt = false;
+    // Whatever was posted, the order shows its balance after it.
+    guarded([this] { etterPostering(); });
     QDialog::done(r);
+}
+
+void TfrmOrdrebetaling::etterPostering()
+{
+    TOrdreDataModule *om = m_om ? m_om : OrdreDataModule;
+    if (!om || !om->tblOrdre || !om->tblOrdre->isActive() || om->tblOrdre->isEmpty())
+        return;
+    Ordre{*om}.refresh();
+    om->CalcTotals();
 }
 
 void TfrmOrdrebetaling::FormShow()
@@ -388,7 +406,10 @@ void TfrmOrdrebetaling::btnBetalAltKontantClick()
 {
     TOrdreDataModule &om = modul(m_om);
     Ordre o{om};
+    Transaction tx(dbMain());
     om.PostPaymentFromOrdreBetaling(dTotAmount, o.id(), 1, -1);
+    om.LagreKontantavrunding(o.id());
+    tx.commit();
     d->vipps.remove(o.id());
     accept();
 }
@@ -443,7 +464,8 @@ void TfrmOrdrebetaling::btnTerminalClick()
     if (const double v = belop(ui->Bet3Belop); v != 0 && d->annenBfId != 0)
         om.PostPaymentFromOrdreBetaling(v, id, d->annenBfId, -1);
     if (dRestAmount != 0)
-        om.PostPaymentFromOrdreBetaling(dRestAmount, id, 1, -1);
+        om.PostPaymentFromOrdreBetaling(vekslepenger(belop(ui->Bet2Belop), dRestAmount), id, 1, -1);
+    om.LagreKontantavrunding(id);
     tx.commit();
     d->vipps.remove(id);
     o.refresh();
@@ -481,7 +503,8 @@ bool TfrmOrdrebetaling::Ok()
     if (const double v = belop(ui->Bet3Belop); v != 0 && d->annenBfId != 0)
         om.PostPaymentFromOrdreBetaling(v, id, d->annenBfId, -1);
     if (std::abs(dRestAmount) > 0.01)
-        om.PostPaymentFromOrdreBetaling(dRestAmount, id, 1, -1);
+        om.PostPaymentFromOrdreBetaling(vekslepenger(belop(ui->Bet2Belop), dRestAmount), id, 1, -1);
+    om.LagreKontantavrunding(id);
     tx.commit();
     d->vipps.remove(id);
     accept();
@@ -733,6 +756,7 @@ bool TfrmOrdrebetaling::BetalMedVipps()
     if (vipps != 0) {
         om.PostPaymentFromOrdreBetaling(vipps, o.id(), 100, -1);
         d->vipps[o.id()].append(vipps);
+        om.CalcTotals();
     }
     if (dRestAmount == 0)
         Ok();

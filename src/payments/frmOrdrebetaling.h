@@ -157,6 +157,8 @@ private:
 
     // Deletes the provisional payments, keeping the Vipps payments already captured.
     void SlettForeloepige(TOrdreDataModule &om, int orId);
+    // The header read again and the totals computed after the payments of the order.
+    void etterPostering();
 
     void FormShow();
     void OppdaterSummer();

@@ -48,9 +48,34 @@ QString pdfToText(const QString &pdf)
         .replace(QChar(0x2212), QLatin1Char('-'));
 }
 
+// The named figures the print path binds ("BELOP"), here as the program would compute them
+// for the lines below: 4 x 1 250 less 10 % and 4 x 25 without VAT are parts, 1.5 h labour.
+void shapeBelop(MemoryTable &t)
+{
+    const QVariantMap tall{
+        {"SUM_LINJER", 5800.0},   {"SumDeler", 4600.0},      {"SumArbeid", 1200.0},
+        {"OR_ARBEID", 0.0},       {"OR_FRAKT", 0.0},         {"OR_RABATT", 0.0},
+        {"SUM_EKS_MVA", 5800.0},  {"SUM_PLIKTIG", 5700.0},   {"SUM_FRITT", 100.0},
+        {"MVASATS", 25.0},        {"SUM_MVA_BELOP", 1425.0}, {"OREAVRUNDING", 0.0},
+        {"SUM_INKL_MVA", 7225.0}, {"SALDO", 7225.0},         {"OR_SUM_INKL_MVA", 7225.0},
+        {"OR_SUM_OREAVR", 0.0},   {"A_BETALE", 7225.0},      {"BETALT", 0.0},
+        {"KONTANT", 0.0},         {"TILBAKE", 0.0},          {"ANNET", 0.0},
+        {"SUM_RABATT", 500.0}};
+    const QVariantMap tekst{{"ORGNR", "Org.nr. 987 654 321 MVA"},
+                            {"FORETAKSREGISTER", "Foretaksregisteret"}};
+    for (auto it = tall.cbegin(); it != tall.cend(); ++it)
+        t.addField(it.key(), QMetaType(QMetaType::Double));
+    for (auto it = tekst.cbegin(); it != tekst.cend(); ++it)
+        t.addField(it.key(), QMetaType(QMetaType::QString));
+    t.open();
+    QVariantMap alle = tall;
+    alle.insert(tekst);
+    set(t, alle);
+}
+
 struct OrderData
 {
-    MemoryTable ordre, linjer, kunde, innstill;
+    MemoryTable ordre, linjer, kunde, innstill, belop;
 
     explicit OrderData(Connection &db, int lines)
     {
@@ -58,6 +83,7 @@ struct OrderData
         shapeLike(linjer, db, QStringLiteral("ordrelinje"));
         // The print path binds the order's customer query, which adds the postcode and place.
         shapeLike(kunde, db, QStringLiteral("kunde"), {QStringLiteral("PostnrOgSted")});
+        shapeBelop(belop);
         shapeLike(innstill, db, QStringLiteral("innstill"));
         set(innstill, {{"IN_NAVN", "Berg Bil og Dekk AS"},
                        {"IN_ADRESSE1", "Industriveien 12"},
@@ -68,7 +94,7 @@ struct OrderData
         set(kunde, {{"KU_ID", 10021},
                     {"KU_NAVN", "Kari Nordmann"},
                     {"KU_ADRESSE1", "Storgata 5"},
-                    {"KU_ADRESSE2", "3015 Drammen"},
+                    {"KU_ADRESSE2", "Postboks 77"},
                     {"KU_PO_ID", "3015"},
                     {"PostnrOgSted", "3015 DRAMMEN"}});
         set(ordre, {{"OR_ID", 5001},
@@ -133,6 +159,7 @@ struct OrderData
         r.setDataset(QStringLiteral("ORDRELINJE"), &linjer);
         r.setDataset(QStringLiteral("KUNDE"), &kunde);
         r.setDataset(QStringLiteral("INNSTILL"), &innstill);
+        r.setDataset(QStringLiteral("BELOP"), &belop);
     }
 };
 

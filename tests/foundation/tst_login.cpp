@@ -1,4 +1,5 @@
 #include "foundation/CreateDatamodule.h"
+#include "foundation/DatabaseUpgrade.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/Program.h"
 #include "foundation/frmLogin.h"
@@ -275,7 +276,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, wanted);
         Fixture f(++roleCounter);
-        f.db.connection().execScript(QStringLiteral("update innstill set in_dbversion = 409"));
+        // A database one step ahead of this program.
+        f.db.connection().execScript(QStringLiteral("update innstill set in_dbversion = %1")
+                                         .arg(TDatabaseUpgrade::TargetVersion + 1));
         testsupport::ScriptedPrompt prompt;
         prompt.answer(platform::Button::Ok);
         prompt.answer(wanted ? platform::Button::Yes : platform::Button::No);

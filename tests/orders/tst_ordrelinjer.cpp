@@ -398,6 +398,104 @@ private Q_SLOTS:
         QCOMPARE(fx.f("OL_RABATTPROSENT").asFloat(), 0.0);
     }
 
+    // A new line carries its article's columns as the line read from the database does,
+    // so "Gi fastpris..." leaves a never-discounted article alone on a line just typed.
+    void newLineCarriesTheArticleFlags()
+    {
+        Fixture fx(QStringLiteral(
+            "insert into vare (va_id, va_navn, va_vg_id, va_prisut, va_ikke_rabatt, "
+            "va_ikke_verkstedmateriell, va_ikke_miljoavgift, va_tilleggsinfo) values "
+            "('NR', 'Gebyr', 5, 160, 1, 1, 1, 'Fast gebyr');"
+            "update innstill set in_timevare_med_i_fastpris = 0;"
+            "delete from ordrelinje where ol_or_id = 10;"));
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 10));
+        fx.nyLinje(QStringLiteral("A1"));
+        fx.nyLinje(QStringLiteral("NR"));
+        const char *kolonner[] = {"va_ikke_rabatt",
+                                  "va_ikke_verkstedmateriell",
+                                  "va_ikke_miljoavgift",
+                                  "vgnavn",
+                                  "ol_vg_id",
+                                  "va_tilleggsinfo",
+                                  "va_id",
+                                  "vareaktiv"};
+        QStringList ny;
+        for (const char *k : kolonner)
+            ny << fx.f(k).asString();
+        QCOMPARE(ny.mid(0, 6),
+                 (QStringList{T("1"), T("1"), T("1"), T("Deler"), T("5"), T("Fast gebyr")}));
+        // The same line read again from the database.
+        fx.l().applyUpdates();
+        fx.l().commitUpdates();
+        fx.l().close();
+        fx.l().open();
+        QVERIFY(fx.l().locate(QStringLiteral("OL_VA_ID"), QStringLiteral("NR")));
+        QStringList lest;
+        for (const char *k : kolonner)
+            lest << fx.f(k).asString();
+        QCOMPARE(ny, lest);
+    }
+
+    // 100 and 160 never discounted, with VAT 125 + 200; at 275 the 100 get 40 %.
+    void fixedPriceOnNewLinesSparesTheNeverDiscounted()
+    {
+        Fixture ny2(QStringLiteral(
+            "insert into vare (va_id, va_navn, va_vg_id, va_prisut, va_ikke_rabatt) values "
+            "('NR', 'Gebyr', 5, 160, 1);"
+            "update innstill set in_timevare_med_i_fastpris = 0, in_oreavrunding = 0;"
+            "delete from ordrelinje where ol_or_id = 10;"));
+        QVERIFY(ny2.om->LocateOrder(QStringLiteral("OR_ID"), 10));
+        ny2.nyLinje(QStringLiteral("A1"));
+        ny2.nyLinje(QStringLiteral("NR"));
+        ny2.om->SetFixedPrice(275);
+        QVERIFY(ny2.l().locate(QStringLiteral("OL_VA_ID"), QStringLiteral("A1")));
+        QCOMPARE(ny2.f("OL_RABATTPROSENT").asFloat(), 40.0);
+        QVERIFY(ny2.l().locate(QStringLiteral("OL_VA_ID"), QStringLiteral("NR")));
+        QCOMPARE(ny2.f("OL_RABATTPROSENT").asFloat(), 0.0);
+        QCOMPARE(ny2.om->Totals().SUM_INKL_MVA, 275.0);
+    }
+
+    // What the clerk typed on a new line before leaving it stands when the line is posted;
+    // the price lookup fills only what was left as the article gave it.
+    void typedPriceAndDiscountStand_data()
+    {
+        QTest::addColumn<QString>("pris"); // typed after the article; empty: not typed
+        QTest::addColumn<QString>("rabatt");
+        QTest::addColumn<bool>("forVaren"); // the price typed before the article
+        QTest::addColumn<double>("nyPris");
+        QTest::addColumn<double>("nyRabatt");
+        QTest::newRow("nothing typed") << QString() << QString() << false << 100.0 << 10.0;
+        QTest::newRow("price typed") << T("85") << QString() << false << 85.0 << 10.0;
+        QTest::newRow("discount typed") << QString() << T("25") << false << 100.0 << 25.0;
+        QTest::newRow("both typed") << T("85") << T("25") << false << 85.0 << 25.0;
+        QTest::newRow("price 0 typed") << T("0") << QString() << false << 0.0 << 10.0;
+        QTest::newRow("price typed before the article")
+            << T("85") << QString() << true << 100.0 << 10.0;
+    }
+    void typedPriceAndDiscountStand()
+    {
+        QFETCH(QString, pris);
+        QFETCH(QString, rabatt);
+        QFETCH(bool, forVaren);
+        Fixture fx(QStringLiteral(
+            "insert into rabattmatrise (rm_kg_id, rm_vg_id, rm_rabatt) values (3, 5, 10);"));
+        fx.l().append();
+        if (forVaren)
+            fx.f("OL_PRIS").setValue(pris.toDouble());
+        fx.f("OL_VA_ID").setValue(QStringLiteral("A1"));
+        if (!forVaren && !pris.isEmpty())
+            fx.f("OL_PRIS").setValue(pris.toDouble());
+        if (!rabatt.isEmpty())
+            fx.f("OL_RABATTPROSENT").setValue(rabatt.toDouble());
+        fx.l().post();
+        QTEST(fx.f("OL_PRIS").asFloat(), "nyPris");
+        QTEST(fx.f("OL_RABATTPROSENT").asFloat(), "nyRabatt");
+        // The next line starts afresh.
+        fx.nyLinje(QStringLiteral("A1"));
+        QCOMPARE(fx.f("OL_PRIS").asFloat(), 100.0);
+        QCOMPARE(fx.f("OL_RABATTPROSENT").asFloat(), 10.0);
+    }
+
     void fixedPriceWithNothingToDiscountIsRefused()
     {
         Fixture fx(QStringLiteral(

@@ -5,13 +5,14 @@
 #include "orders/Formular.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreUtskrift.h"
+#include "ordretestcontext.h"
+#include "pdftext.h"
+#include "platform/data/memorytable.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/report/pages.h"
-#include "ordretestcontext.h"
-#include "pdftext.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
@@ -20,10 +21,13 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <ctime>
 
 using namespace platform;
@@ -67,6 +71,133 @@ public:
 };
 
 using testsupport::pdfToText;
+
+// Articles at list price for the orders built line by line, and what an invoice must show
+// of the seller. T1 is labour (5 % workshop material on it), F1 carries no VAT, N1 is
+// never discounted.
+const char *belopRows = R"(
+insert into vare (va_id, va_navn, va_vg_id, va_lagerstyres, va_mvakode, va_prisut, va_enhet,
+                  va_ikke_rabatt) values
+  ('D1', 'Vinterdekk', 5, 0, 1, 361, 'STK', 0),
+  ('K1', 'Vindusviskere', 5, 0, 1, 179.52, 'STK', 0),
+  ('F1', 'Gebyr uten MVA', 5, 0, 0, 100, 'STK', 0),
+  ('T1', 'Dekkskift', 5, 0, 1, 600, 'TIMER', 0),
+  ('P1', 'Bremseklosser', 5, 0, 1, 400, 'STK', 0),
+  ('N1', 'Kontrollgebyr', 5, 0, 1, 200, 'STK', 1);
+insert into poststed (po_id, po_navn) values ('3015', 'DRAMMEN') on conflict do nothing;
+update kunde set ku_adresse1 = 'Storgata 5', ku_adresse2 = 'Postboks 77', ku_po_id = '3015'
+ where ku_id = 500;
+update innstill set in_materialsats = 5, in_orgnr = '987654321', in_adresse1 = 'Industriveien 12',
+  in_adresse2 = 'Postboks 4', in_adresse3 = '3050 MJØNDALEN', in_bankkonto = '1503.12.34567';
+)";
+
+// The text of a printed form with the Norwegian minus as a plain one.
+QString utskriftstekst(const QString &t)
+{
+    QString s = t;
+    return s.replace(QChar(0x2212), QLatin1Char('-'));
+}
+
+// The amount printed right after a caption on the same line; NaN when there is none.
+double belopEtter(const QString &tekst, const QString &ledetekst)
+{
+    const QRegularExpression re(QRegularExpression::escape(ledetekst) +
+                                QStringLiteral("\\s+(-?\\d{1,3}(?: \\d{3})*,\\d{2})(?!\\d)"));
+    const QRegularExpressionMatch m = re.match(tekst);
+    if (!m.hasMatch())
+        return std::nan("");
+    QString t = m.captured(1);
+    t.remove(QLatin1Char(' '));
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return t.toDouble();
+}
+
+qint64 ore(double v)
+{
+    return std::llround(v * 100);
+}
+
+// One order of the table: how it is made and paid, and the figures worked out by hand.
+struct Belopsordre
+{
+    const char *navn;
+    int bt;         // 1: cash sale (receipt), 3: 14 days' credit (invoice)
+    bool avrunding; // IN_OREAVRUNDING
+    QVector<QPair<const char *, double>> linjer; // article and quantity, typed line by line
+    double frakt = 0, rabatt = 0;                // on the header
+    double fastpris = 0;                         // "Gi fastpris...", 0: none
+    enum Betaling { Ingen, Direkte, Kontant500, KontantAlt, Kort } betaling = Ingen;
+    // By hand:
+    double total;      // the totals record the order window shows (SUM_INKL_MVA)
+    double lagretInkl; // OR_SUM_INKL_MVA
+    double lagretAvr;  // OR_SUM_OREAVR
+    double betalt;     // the sum of the order's payments
+    double saldo;      // the balance shown
+    double trykt;      // the total printed ("TOTALT", "Å betale", "Til gode")
+    double tryktRest;  // the amount still due on paper: the invoice's, the receipt's balance
+    const char *dokument;
+    QStringList tekster = {}; // further lines the paper shows
+    // Effectuated while rounding was off, then paid with it on: the whole kroner taken
+    // bring their own rounding.
+    bool effektuertUtenAvrunding = false;
+};
+
+const QVector<Belopsordre> &belopsordrer()
+{
+    using B = Belopsordre;
+    // One order per entry, its figures in the order of the struct.
+    // clang-format off
+    static const QVector<Belopsordre> t = {
+        // 179.52 + 25 % = 224.40, to whole kroner 224.00; paid 224 in cash.
+        {"cash, rounding on", 1, true, {{"K1", 1}}, 0, 0, 0, B::Direkte,
+         224.00, 224.40, -0.40, 224.00, 0, 224.00, 0, "KVITTERING",
+         {T("Øreavrunding -0,40"), T("Kontant mottatt 224,00")}},
+        // Without rounding the cash is taken to the øre.
+        {"cash, rounding off", 1, false, {{"D1", 1}}, 0, 0, 0, B::Direkte,
+         451.25, 451.25, 0, 451.25, 0, 451.25, 0, "KVITTERING", {T("Kontant mottatt 451,25")}},
+        // 451.25 paid with 500: the change is 49 in whole kroner, the 0.25 the rounding.
+        {"cash 500 through the dialog, rounding off", 1, false, {{"D1", 1}}, 0, 0, 0,
+         B::Kontant500, 451.00, 451.25, -0.25, 451.00, 0, 451.00, 0, "KVITTERING",
+         {T("Øreavrunding -0,25"), T("Kontant mottatt 500,00"), T("Tilbake 49,00")}},
+        {"cash 500 through the dialog, rounding on", 1, true, {{"D1", 1}}, 0, 0, 0,
+         B::Kontant500, 451.00, 451.25, -0.25, 451.00, 0, 451.00, 0, "KVITTERING",
+         {T("Kontant mottatt 500,00"), T("Tilbake 49,00")}},
+        // "Betal kr. 451,25 kontant.": 451 in whole kroner, the 0.25 the rounding.
+        {"all in cash through the dialog, rounding off", 1, false, {{"D1", 1}}, 0, 0, 0,
+         B::KontantAlt, 451.00, 451.25, -0.25, 451.00, 0, 451.00, 0, "KVITTERING",
+         {T("Øreavrunding -0,25"), T("Kontant mottatt 451,00")}},
+        // A card keeps its øre.
+        {"card through the dialog", 1, false, {{"D1", 1}}, 0, 0, 0, B::Kort,
+         451.25, 451.25, 0, 451.25, 0, 451.25, 0, "KVITTERING", {T("Kort / annet 451,25")}},
+        // 361 + 25 % and 100 without VAT.
+        {"credit, a VAT-free line", 3, false, {{"D1", 1}, {"F1", 1}}, 0, 0, 0, B::Ingen,
+         551.25, 551.25, 0, 0, 551.25, 551.25, 551.25, "FAKTURA",
+         {T("Grunnlag MVA 25 % 361,00"), T("MVA 25 % 90,25"), T("Grunnlag uten MVA 100,00")}},
+        // 1.5 h at 600 = 900 and 5 % workshop material 45: 945 + 25 % = 1 181.25, 1 181.00.
+        {"credit, workshop material, rounding on", 3, true, {{"T1", 1.5}}, 0, 0, 0, B::Ingen,
+         1181.00, 1181.25, -0.25, 0, 1181.00, 1181.00, 1181.00, "FAKTURA",
+         {T("Verkstedmateriell 45,00"), T("Sum eks. MVA 945,00"), T("MVA 25 % 236,25")}},
+        // 361 + freight 100 - discount 61 = 400, + 25 % = 500.
+        {"credit, freight and header discount", 3, false, {{"D1", 1}}, 100, 61, 0, B::Ingen,
+         500.00, 500.00, 0, 0, 500.00, 500.00, 500.00, "FAKTURA",
+         {T("Frakt 100,00"), T("Rabatt -61,00"), T("Sum eks. MVA 400,00")}},
+        // 2 x 400 + 200 never discounted = 1 250 with VAT; at 1 100 the 800 get 15 %.
+        {"cash, fixed price with a never-discounted line", 1, true, {{"P1", 2}, {"N1", 1}}, 0,
+         0, 1100, B::Direkte, 1100.00, 1100.00, 0, 1100.00, 0, 1100.00, 0, "KVITTERING",
+         {T("2 x 400,00 -15 %"), T("1 x 200,00 200,00")}},
+        {"cash, effectuated without rounding, paid with it", 1, true, {{"K1", 1}}, 0, 0, 0,
+         B::Direkte, 224.00, 224.40, -0.40, 224.00, 0, 224.00, 0, "KVITTERING",
+         {T("Øreavrunding -0,40"), T("Kontant mottatt 224,00")}, true},
+        {"credit note", 3, false, {{"D1", -1}}, 0, 0, 0, B::Ingen,
+         -451.25, -451.25, 0, 0, -451.25, -451.25, -451.25, "KREDITNOTA", {}},
+        // -224.40 to whole kroner is -224.00; 224 paid back in cash.
+        {"cash credit note, rounding on", 1, true, {{"K1", -1}}, 0, 0, 0, B::Direkte,
+         -224.00, -224.40, 0.40, -224.00, 0, -224.00, 0, "KREDITNOTA",
+         {T("Øreavrunding 0,40")}},
+    };
+    // clang-format on
+    return t;
+}
 
 // Every print call renders to a PDF of its own; the text, printer and tray are kept.
 class TestMiljo : public TOrdreUtskriftMiljo
@@ -463,6 +594,277 @@ private Q_SLOTS:
         QCOMPARE(fx.status(), 4);
         QCOMPARE(fx.miljo.utskrifter.size(), 1);
         QVERIFY(!fx.miljo.utskrifter.at(0).tekst.contains(QStringLiteral("KOPI")));
+    }
+
+    // Every order of the table, made line by line as the clerk makes it, paid as it says and
+    // printed: the order window's totals, the stored sums, the payments and the paper agree
+    // with the figures worked out by hand, to the øre.
+    void paperAgreesWithTheOrder_data()
+    {
+        QTest::addColumn<int>("rad");
+        for (int i = 0; i < belopsordrer().size(); ++i)
+            QTest::newRow(belopsordrer().at(i).navn) << i;
+    }
+    void paperAgreesWithTheOrder()
+    {
+        QFETCH(int, rad);
+        const Belopsordre &o = belopsordrer().at(rad);
+        Fixture fx;
+        fx.sql(T(belopRows));
+        fx.sql(
+            QStringLiteral("update innstill set in_oreavrunding = %1, in_vis_ordrebetaling = %2;")
+                .arg(o.avrunding ? 1 : 0)
+                .arg(o.betaling == Belopsordre::Direkte || o.betaling == Belopsordre::Ingen ? 0
+                                                                                            : 1));
+        fx.dm.tblInnstill->refresh();
+        fx.sql(QStringLiteral(
+                   "insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bt_id, or_lb_id, "
+                   "or_fra_av_ku_id, or_dato, or_status, or_mvasats, or_mvaberegnes, or_an_id, "
+                   "or_internfaktura, or_vare_alltid_med) values "
+                   "(10, 1010, 500, %1, 1, 100, localtimestamp, 2, 25, 1, 7, 0, 1);")
+                   .arg(o.bt));
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 10));
+        Query &l = *fx.om->qryOrdrelinje;
+        for (const auto &[va, antall] : o.linjer) {
+            l.append();
+            l.fieldByName(QStringLiteral("OL_VA_ID")).setValue(QString::fromLatin1(va));
+            l.fieldByName(QStringLiteral("OL_BESTILT")).setValue(antall);
+            l.fieldByName(QStringLiteral("OL_LEVERT")).setValue(antall);
+            l.post();
+        }
+        if (o.frakt != 0 || o.rabatt != 0) {
+            fx.om->EnsureOrdreEdit(*fx.om->tblOrdre);
+            fx.om->tblOrdre->fieldByName(QStringLiteral("OR_FRAKT")).setValue(o.frakt);
+            fx.om->tblOrdre->fieldByName(QStringLiteral("OR_RABATT")).setValue(o.rabatt);
+            fx.om->CalcTotals();
+        }
+        if (o.fastpris != 0)
+            fx.om->SetFixedPrice(o.fastpris);
+        if (o.effektuertUtenAvrunding) {
+            fx.sql(QStringLiteral("update innstill set in_oreavrunding = 0;"));
+            fx.dm.tblInnstill->refresh();
+            TFakturering fakt(*fx.om);
+            QVERIFY(fakt.IsReadyForInvoicing());
+            QCOMPARE(fx.status(), 3);
+            QCOMPARE(fx.scalar(QStringLiteral("select or_sum_oreavr from ordre where or_id = 10"))
+                         .toDouble(),
+                     0.0);
+            fx.sql(QStringLiteral("update innstill set in_oreavrunding = 1;"));
+            fx.dm.tblInnstill->refresh();
+            // An effectuated order offers the bulk run first: this order alone is printed.
+            fx.prompt.onDialog(QStringLiteral("frmPrintDialog"), [](QDialog &d) {
+                d.show();
+                d.findChild<QRadioButton *>(QStringLiteral("cbCurrent"))->click();
+                d.hide();
+                return int(QDialog::Accepted);
+            });
+        }
+
+        const bool dialog = o.betaling == Belopsordre::Kontant500 ||
+                            o.betaling == Belopsordre::KontantAlt ||
+                            o.betaling == Belopsordre::Kort;
+        if (dialog) {
+            fx.miljo.ekteBetaling = true;
+            const char *knapp = o.betaling == Belopsordre::Kort         ? "btnBetalAltKort"
+                                : o.betaling == Belopsordre::KontantAlt ? "btnBetalAltKontant"
+                                                                        : nullptr;
+            if (!knapp)
+                fx.prompt.answer(Button::Yes); // the change is paid out
+            fx.prompt.onDialog(QStringLiteral("frmOrdrebetaling"), [knapp](QDialog &d) {
+                d.show();
+                if (knapp) {
+                    d.findChild<QPushButton *>(QString::fromLatin1(knapp))->click();
+                } else {
+                    auto *kontant = d.findChild<QLineEdit *>(QStringLiteral("Bet2Belop"));
+                    kontant->setFocus();
+                    kontant->selectAll();
+                    QTest::keyClicks(kontant, QStringLiteral("500"));
+                    const QString png = qEnvironmentVariable("MOLVEX_FORM_PNG");
+                    if (!png.isEmpty()) // to look at what the clerk sees
+                        d.grab().save(png + QStringLiteral("_betaling.png"));
+                    QTest::keyClick(kontant, Qt::Key_Return);
+                }
+                const int r = d.isVisible() ? -1 : d.result();
+                d.hide();
+                return r;
+            });
+        }
+        QVERIFY(fx.u->PrintFormularet(-1, 1, false, o.effektuertUtenAvrunding,
+                                      o.bt == 1 ? T("Kassekvittering") : T("Faktura"), QString()));
+        QCOMPARE(fx.status(), 4);
+
+        // The order window.
+        auto total = [&fx](const char *f) {
+            return fx.om->memOrdreTotal->fieldByName(QString::fromLatin1(f)).asFloat();
+        };
+        QCOMPARE(ore(total("SUM_INKL_MVA")), ore(o.total));
+        QCOMPARE(ore(total("SALDO")), ore(o.saldo));
+        // The database.
+        QSqlQuery q = fx.dm.dbMain->exec(QStringLiteral(
+            "select or_sum_inkl_mva, or_sum_oreavr, "
+            "(select coalesce(sum(be_belop), 0) from betaling where be_or_id = or_id) "
+            "from ordre where or_id = 10"));
+        QVERIFY(q.next());
+        QCOMPARE(ore(q.value(0).toDouble()), ore(o.lagretInkl));
+        QCOMPARE(ore(q.value(1).toDouble()), ore(o.lagretAvr));
+        QCOMPARE(ore(q.value(2).toDouble()), ore(o.betalt));
+        QCOMPARE(ore(q.value(0).toDouble() + q.value(1).toDouble() - q.value(2).toDouble()),
+                 ore(o.saldo));
+        // The paper.
+        QCOMPARE(fx.miljo.utskrifter.size(), 1);
+        const QString tekst = utskriftstekst(fx.miljo.utskrifter.at(0).tekst);
+        QVERIFY2(tekst.contains(QString::fromLatin1(o.dokument)), qPrintable(tekst));
+        if (o.bt == 1) {
+            QCOMPARE(ore(belopEtter(tekst, T("TOTALT"))), ore(o.trykt));
+            const double rest = belopEtter(tekst, T("Saldo"));
+            QCOMPARE(ore(std::isnan(rest) ? 0 : rest), ore(o.tryktRest));
+        } else {
+            const QString ledetekst = o.trykt < 0 ? T("Til gode") : T("Å betale");
+            QCOMPARE(ore(belopEtter(tekst, ledetekst)), ore(o.trykt));
+            QCOMPARE(ore(belopEtter(tekst, o.trykt < 0 ? T("Til gode:") : T("Beløp:"))),
+                     ore(o.tryktRest));
+        }
+        for (const QString &t : o.tekster) {
+            const int mellom = int(t.lastIndexOf(QLatin1Char(' ')));
+            const QRegularExpression re(QRegularExpression::escape(t.left(mellom)) +
+                                        QStringLiteral("\\s+") +
+                                        QRegularExpression::escape(t.mid(mellom + 1)));
+            QVERIFY2(re.match(tekst).hasMatch(), qPrintable(t + QStringLiteral(" in\n") + tekst));
+        }
+        if (o.fastpris != 0) {
+            QStringList rabatter;
+            for (int r = 0; r < l.rowCount(); ++r)
+                rabatter << QString::number(
+                    l.valueAt(r, l.fieldByName(QStringLiteral("OL_RABATTPROSENT"))).toDouble());
+            QCOMPARE(rabatter, (QStringList{T("15"), T("0")}));
+        }
+        const QString png = qEnvironmentVariable("MOLVEX_FORM_PNG");
+        if (!png.isEmpty()) // to look at the printed form
+            QProcess::execute(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                               fx.miljo.mappe + QStringLiteral("/u0.pdf"),
+                               png + QLatin1Char('_') + QString::number(rad)});
+    }
+
+    // A quote and an order confirmation print the order's totals as the order window
+    // shows them: 179.52 + freight 20 = 199.52, + 25 % = 249.40, to whole kroner 249.00.
+    void quoteAndConfirmationPrintTheOrdersTotals_data()
+    {
+        QTest::addColumn<QString>("jobb");
+        QTest::addColumn<int>("status");
+        QTest::newRow("quote") << T("Tilbud") << 1;
+        QTest::newRow("order confirmation") << T("Ordrebekreftelse") << 2;
+    }
+    void quoteAndConfirmationPrintTheOrdersTotals()
+    {
+        QFETCH(QString, jobb);
+        QFETCH(int, status);
+        Fixture fx;
+        fx.sql(T(belopRows));
+        fx.sql(QStringLiteral("update innstill set in_oreavrunding = 1;"));
+        fx.dm.tblInnstill->refresh();
+        fx.sql(QStringLiteral(
+                   "insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bt_id, or_lb_id, "
+                   "or_fra_av_ku_id, or_dato, or_status, or_mvasats, or_mvaberegnes, or_an_id, "
+                   "or_internfaktura, or_frakt) values "
+                   "(10, 1010, 500, 3, 1, 100, localtimestamp, %1, 25, 1, 7, 0, 20);"
+                   "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_bestilt, "
+                   "ol_levert, ol_pris, ol_rabattprosent, ol_mvakode, ol_enhet, ol_linjenr) "
+                   "values (90001, 10, 'K1', 'Vindusviskere', 1, 1, 179.52, 0, 1, 'STK', 1);")
+                   .arg(status));
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 10));
+        QVERIFY(fx.skriv(jobb));
+        QCOMPARE(fx.status(), status);
+        QCOMPARE(ore(fx.om->Totals().SUM_INKL_MVA), 24900);
+        const QString tekst = utskriftstekst(fx.miljo.utskrifter.at(0).tekst);
+        QCOMPARE(ore(belopEtter(tekst, T("Sum inkl. MVA"))), 24900);
+        QCOMPARE(ore(belopEtter(tekst, T("Frakt"))), 2000);
+        QCOMPARE(ore(belopEtter(tekst, T("Sum eks. MVA"))), 19952);
+        QCOMPARE(ore(belopEtter(tekst, T("Øreavrunding"))), -40);
+    }
+
+    // What a Norwegian invoice must carry: the seller with organisation number, "MVA" and
+    // (when registered there) "Foretaksregisteret", the buyer's full address, number and
+    // dates, the lines, VAT, the amount due and KID; the odometer only for a vehicle.
+    void invoiceCarriesTheLegalLines_data()
+    {
+        QTest::addColumn<bool>("bil");
+        QTest::addColumn<bool>("foretak");
+        QTest::addColumn<bool>("mva"); // the shop charges VAT
+        QTest::newRow("vehicle, registered") << true << true << true;
+        QTest::newRow("no vehicle, not registered") << false << false << true;
+        QTest::newRow("not VAT-registered") << false << false << false;
+    }
+    void invoiceCarriesTheLegalLines()
+    {
+        QFETCH(bool, bil);
+        QFETCH(bool, foretak);
+        QFETCH(bool, mva);
+        Fixture fx;
+        fx.sql(T(belopRows));
+        if (!mva)
+            fx.sql(QStringLiteral("update innstill set in_mvasats = 0;"));
+        // Off unless the shop says so.
+        if (foretak)
+            fx.sql(QStringLiteral("update innstill set in_foretaksregisteret = 1;"));
+        fx.dm.tblInnstill->refresh();
+        fx.ordre(2);
+        fx.sql(QStringLiteral("update ordre set or_levdato = '2026-12-14', or_bilregnr = %1, "
+                              "or_kmstand = 84500 where or_id = 10;")
+                   .arg(bil ? QStringLiteral("'EL 12345'") : QStringLiteral("null")));
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 10));
+        fx.om->tblOrdre->refreshRecord();
+        QVERIFY(fx.skriv(T("Faktura")));
+        const QString tekst = utskriftstekst(fx.miljo.utskrifter.at(0).tekst);
+        const QString kid = fx.om->tblOrdre->fieldByName(QStringLiteral("KID")).asString();
+        const QString idag = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+        const QString forfall =
+            QDate::currentDate().addDays(14).toString(QStringLiteral("dd.MM.yyyy"));
+        const QStringList maa = {T("Berg Bil og Dekk AS"),
+                                 T("Industriveien 12"),
+                                 T("3050 MJØNDALEN"),
+                                 mva ? T("Org.nr. 987 654 321 MVA") : T("Org.nr. 987 654 321"),
+                                 T("Ola Nordmann"),
+                                 T("Storgata 5"),
+                                 T("Postboks 77"),
+                                 T("3015 DRAMMEN"),
+                                 T("Fakturanr.:"),
+                                 T("Fakturadato:"),
+                                 T("Leveringsdato:"),
+                                 T("14.12.2026"),
+                                 T("Forfallsdato:"),
+                                 forfall,
+                                 idag,
+                                 T("Vinterdekk Nokian"),
+                                 T("361,00"),
+                                 T("Grunnlag MVA 25 %"),
+                                 T("MVA 25 % 90,25"),
+                                 T("Å betale"),
+                                 T("451,25"),
+                                 T("KID: ") + kid,
+                                 T("1503.12.34567")};
+        for (const QString &m : maa)
+            QVERIFY2(QString(tekst)
+                         .replace(QRegularExpression(QStringLiteral(" {2,}")), QStringLiteral(" "))
+                         .contains(m),
+                     qPrintable(m + QStringLiteral(" in\n") + tekst));
+        QVERIFY2(tekst.contains(QRegularExpression(QStringLiteral("Fakturanr\\.:\\s+700"))),
+                 qPrintable(tekst));
+        QVERIFY(!kid.isEmpty());
+        QCOMPARE(tekst.contains(T("Km-stand")), bil);
+        QCOMPARE(tekst.contains(T("84500")), bil);
+        QCOMPARE(tekst.contains(T("EL 12345")), bil);
+        QCOMPARE(tekst.contains(T("Foretaksregisteret")), foretak);
+        QCOMPARE(tekst.contains(T("987 654 321 MVA")), mva);
+        // The column captions stand apart.
+        QVERIFY2(tekst.contains(QRegularExpression(QStringLiteral("Pris\\s{2,}Rab\\. %"))),
+                 qPrintable(tekst));
+        const QString png = qEnvironmentVariable("MOLVEX_FORM_PNG");
+        if (!png.isEmpty())
+            QProcess::execute(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                               fx.miljo.mappe + QStringLiteral("/u0.pdf"),
+                               png + QStringLiteral("_legal_") + QString::number(bil)});
     }
 
     // A range of invoice numbers prints each invoice found on its own job's form,
