@@ -15,7 +15,6 @@
 #include "mainwindow/ErrorLog.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreFakturaAksjoner.h"
-#include "payments/frmOrdrebetaling.h"
 #include "platform/clock.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
@@ -261,10 +260,6 @@ void TfrmMain::FormShow()
     bVippsActive = !InnstillText(QStringLiteral("IN_VIPPS_URL")).isEmpty() &&
                    !InnstillText(QStringLiteral("IN_VIPPS_USER")).isEmpty();
     bFlexIP = Innstill(QStringLiteral("IN_FLEXIP")).toInt() != 0;
-
-    // The one payment dialog of the program, kept hidden until a cash sale needs it.
-    if (!Ordrebetaling)
-        Ordrebetaling = new TfrmOrdrebetaling(this);
 
     try {
         ui->dxbbFjernsupport->setVisible(

@@ -568,7 +568,6 @@ void TfrmMain::FormDestroy()
     for (QTimer *t : {tSms, tClock, tSjekkOmProgAktivt, tAppOnIdle})
         if (t)
             t->stop();
-    Ordrebetaling = nullptr;
     delete FormularListe;
     FormularListe = nullptr;
 

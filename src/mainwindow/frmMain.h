@@ -32,7 +32,6 @@ class QToolButton;
 class QWidget;
 class TfrmGeneric;
 class TFormularListe;
-class TfrmOrdrebetaling;
 class TOrdreUtskriftMiljo;
 class TfrmLogin;
 
@@ -246,7 +245,6 @@ public:
     QString DateTimeFormatSql = QStringLiteral("yyyy-MM-dd hh:mm:ss");
     int RegnrLengde = 7;
     TFormularListe *FormularListe = nullptr;
-    TfrmOrdrebetaling *Ordrebetaling = nullptr;
     QStringList sRecentOrderList;
     QStringList sValgteOrdrelinjer;
     bool AskQuestion = true;

@@ -227,17 +227,12 @@ QVector<int> TOrdreUtskriftMiljo::BinNumbers() const
 
 int TOrdreUtskriftMiljo::VisOrdrebetaling(TOrdreDataModule &om)
 {
-    auto vis = [&om](TfrmOrdrebetaling &dlg) {
-        dlg.SetOrdreDataModule(&om);
-        // The main window is disabled while printing, and with it every window it owns:
-        // the payment is taken in a dialog of its own that stays usable.
-        dlg.setEnabled(true);
-        return dlg.Execute();
-    };
-    if (frmMain && frmMain->Ordrebetaling)
-        return vis(*frmMain->Ordrebetaling);
-    TfrmOrdrebetaling dlg(frmMain);
-    return vis(dlg);
+    TfrmOrdrebetaling &dlg = TfrmOrdrebetaling::Felles(frmMain);
+    dlg.SetOrdreDataModule(&om);
+    // The main window is disabled while printing, and with it every window it owns:
+    // the payment is taken in a dialog of its own that stays usable.
+    dlg.setEnabled(true);
+    return dlg.Execute();
 }
 
 void TOrdreUtskriftMiljo::Suspender(bool handlinger)

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMap>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -119,6 +120,16 @@ struct TfrmOrdrebetaling::Private
     // deletes the provisional payments, and these must survive it.
     QMap<int, QList<double>> vipps;
 };
+
+TfrmOrdrebetaling &TfrmOrdrebetaling::Felles(QWidget *eier)
+{
+    static QPointer<TfrmOrdrebetaling> felles;
+    if (felles && felles->parentWidget() != eier)
+        delete felles.data();
+    if (!felles)
+        felles = new TfrmOrdrebetaling(eier);
+    return *felles;
+}
 
 TfrmOrdrebetaling::TfrmOrdrebetaling(QWidget *parent)
     : QDialog(parent), ui(new Ui::frmOrdrebetaling), d(std::make_unique<Private>())

@@ -121,6 +121,10 @@ public:
     explicit TfrmOrdrebetaling(QWidget *parent = nullptr);
     ~TfrmOrdrebetaling() override;
 
+    // The one payment dialog of the program, made the first time a sale needs it and
+    // owned by eier (the main window); made anew if that owner has gone or changed.
+    static TfrmOrdrebetaling &Felles(QWidget *eier);
+
     // The order module (null: the global one) and the environment (null: the default).
     void SetOrdreDataModule(TOrdreDataModule *om) { m_om = om; }
     void SetMiljo(TOrdrebetalingMiljo *miljo);
