@@ -36,14 +36,12 @@ QString regnrFraAktivtVindu()
     return QString();
 }
 
-TfrmHistorikk &visHistorikk()
+void fokusRegnr(TfrmHistorikk &h)
 {
-    // Created without a parent: docking reparents it into the dock.
-    if (!frmHistorikk)
-        frmHistorikk = new TfrmHistorikk(nullptr);
-    frmHistorikk->Show(frmMain ? frmMain->pnlMainDock : nullptr);
-    frmHistorikk->FormActivate();
-    return *frmHistorikk;
+    if (h.edRegnr()->isVisible() && h.edRegnr()->isEnabled()) {
+        h.edRegnr()->setFocus();
+        h.edRegnr()->selectAll();
+    }
 }
 
 void tomKriterier(TfrmHistorikk &h)
@@ -56,32 +54,50 @@ void tomKriterier(TfrmHistorikk &h)
 
 } // namespace
 
+TfrmHistorikk &VisHistorikkVindu()
+{
+    // Created without a parent: docking reparents it into the dock.
+    if (!frmHistorikk)
+        frmHistorikk = new TfrmHistorikk(nullptr);
+    TfrmHistorikk &h = *frmHistorikk;
+    h.Show(frmMain ? frmMain->pnlMainDock : nullptr);
+    h.FormActivate();
+    fokusRegnr(h);
+    return h;
+}
+
+void SokHistorikk(TfrmHistorikk &h, bool kunde, const QString &verdi)
+{
+    tomKriterier(h);
+    (kunde ? h.edKundenr() : h.edRegnr())->setText(verdi);
+    h.Find();
+}
+
 void actiHistorikkExecute()
 {
     const QString regnr = regnrFraAktivtVindu();
-    TfrmHistorikk &h = visHistorikk();
+    TfrmHistorikk &h = VisHistorikkVindu();
     if (!regnr.isEmpty()) {
-        tomKriterier(h);
-        h.edRegnr()->setText(regnr);
-        h.Find();
-    }
-    if (h.edRegnr()->isVisible() && h.edRegnr()->isEnabled()) {
-        h.edRegnr()->setFocus();
-        h.edRegnr()->selectAll();
+        SokHistorikk(h, false, regnr);
+        fokusRegnr(h); // the number stays selected for the next search
     }
 }
 
 void actiBilHistorikkExecute()
 {
-    actiHistorikkExecute();
-    if (!frmHistorikk || !OrdreDataModule || !OrdreDataModule->tblOrdre->isActive() ||
-        OrdreDataModule->tblOrdre->isEmpty())
+    QString regnr;
+    if (OrdreDataModule && OrdreDataModule->tblOrdre->isActive() &&
+        !OrdreDataModule->tblOrdre->isEmpty())
+        regnr = OrdreDataModule->tblOrdre->fieldByName(QStringLiteral("OR_BILREGNR"))
+                    .asString()
+                    .trimmed();
+    // With no vehicle on the order the command is the plain history command.
+    if (regnr.isEmpty()) {
+        actiHistorikkExecute();
         return;
-    const QString regnr =
-        OrdreDataModule->tblOrdre->fieldByName(QStringLiteral("OR_BILREGNR")).asString().trimmed();
-    if (regnr.isEmpty())
-        return;
-    tomKriterier(*frmHistorikk);
-    frmHistorikk->edRegnr()->setText(regnr);
-    frmHistorikk->Display(QStringLiteral("OR_BILREGNR"), regnr);
+    }
+    TfrmHistorikk &h = VisHistorikkVindu();
+    tomKriterier(h);
+    h.edRegnr()->setText(regnr);
+    h.Display(QStringLiteral("OR_BILREGNR"), regnr);
 }

@@ -1,5 +1,6 @@
 #include "OrdreHodeKommando.h"
 
+#include "HistorikkAction.h"
 #include "OrdreDataModule.h"
 #include "foundation/Maindatamodule.h"
 #include "frmHistorikk.h"
@@ -13,8 +14,6 @@
 #include "platform/prompt.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QLineEdit>
 #include <QSqlQuery>
 
 using namespace platform;
@@ -83,9 +82,12 @@ TfrmHistorikk *TOrdreHodeTjenester::VisHistorikk()
 {
     if (!frmMain)
         return nullptr;
-    if (QAction *a = frmMain->action(L("actiHistorikk")))
-        a->trigger();
-    return frmHistorikk;
+    // The window as the main window's history command shows it (a command the user
+    // may not run shows nothing); the header searches it itself.
+    QAction *a = frmMain->action(L("actiHistorikk"));
+    if (!a || !a->isEnabled())
+        return frmHistorikk;
+    return &VisHistorikkVindu();
 }
 
 TOrdreHodeKommando::TOrdreHodeKommando(TOrdreDataModule &om, Connection &c,
@@ -394,15 +396,7 @@ bool TOrdreHodeKommando::visHistorikk(bool kunde)
     QString verdi;
     if (h.isActive() && !h.isEmpty())
         verdi = h.fieldByName(kunde ? L("OR_BILEIER_ID") : L("OR_BILREGNR")).asString();
-    for (QLineEdit *e : {w->edPoststed(), w->edMerke(), w->edModell(), w->edRegnr(), w->edKundenr(),
-                         w->edOrdrenummer(), w->edFakturanr(), w->edKundeNavn()})
-        if (e)
-            e->clear();
-    if (QLineEdit *e = kunde ? w->edKundenr() : w->edRegnr())
-        e->setText(verdi);
-    if (QCheckBox *cb = w->cbVisTilbudOrdrer())
-        cb->setChecked(false);
-    w->Find();
+    SokHistorikk(*w, kunde, verdi);
     return true;
 }
 
