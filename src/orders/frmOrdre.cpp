@@ -45,6 +45,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -1983,24 +1984,40 @@ void TfrmOrdre::pmSiste20Popup()
     pmSiste20->clear();
     if (!frmMain || !Maindatamodule || !Maindatamodule->dbMain)
         return;
+    // The orders newest first, read by one query and shown in the list's order.
+    QVector<int> ids;
+    QStringList idTekst;
     const QStringList liste = frmMain->sRecentOrderList;
     for (auto it = liste.crbegin(); it != liste.crend(); ++it) {
         bool ok = false;
         const int orId = it->trimmed().toInt(&ok);
         if (!ok)
             continue;
-        QSqlQuery q = Maindatamodule->dbMain->exec(
-            S("select or_bilregnr, k1.ku_navn bruker, k2.ku_navn fakturamottaker "
-              "from ordre, kunde k1, kunde k2 "
-              "where or_ku_id = k2.ku_id and or_bileier_id = k1.ku_id and or_id = :or_id"),
-            {{QStringLiteral("or_id"), orId}});
-        if (!q.next())
+        ids << orId;
+        idTekst << QString::number(orId);
+    }
+    if (ids.isEmpty())
+        return;
+    QHash<int, QString> tekster;
+    QSqlQuery q = Maindatamodule->dbMain->exec(
+        S("select or_id, or_bilregnr, k1.ku_navn bruker, k2.ku_navn fakturamottaker "
+          "from ordre, kunde k1, kunde k2 "
+          "where or_ku_id = k2.ku_id and or_bileier_id = k1.ku_id "
+          "and or_id = any(string_to_array(:ids, ',')::int[])"),
+        {{QStringLiteral("ids"), idTekst.join(QLatin1Char(','))}});
+    while (q.next()) {
+        const QString regnr = q.value(1).toString().trimmed();
+        const QString bruker = q.value(2).toString().trimmed();
+        const QString mottaker = q.value(3).toString().trimmed();
+        tekster.insert(q.value(0).toInt(),
+                       bruker == mottaker ? regnr + S(" - ") + bruker
+                                          : regnr + S(" - ") + mottaker + S(" / ") + bruker);
+    }
+    for (const int orId : std::as_const(ids)) {
+        const auto funnet = tekster.constFind(orId);
+        if (funnet == tekster.cend())
             continue;
-        const QString regnr = q.value(0).toString().trimmed();
-        const QString bruker = q.value(1).toString().trimmed();
-        const QString mottaker = q.value(2).toString().trimmed();
-        const QString tekst = bruker == mottaker ? regnr + S(" - ") + bruker
-                                                 : regnr + S(" - ") + mottaker + S(" / ") + bruker;
+        const QString &tekst = *funnet;
         QAction *a = pmSiste20->addAction(QString(tekst).replace(QLatin1Char('&'), S("&&")));
         a->setData(orId);
         connect(a, &QAction::triggered, this, [orId] {
