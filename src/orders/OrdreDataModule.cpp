@@ -79,7 +79,8 @@ order by o3.ol_linjenr, o3.ol_id)";
 } // namespace
 
 // The article's columns of a line (va: VARE, vg: its VAREGRUPPE), read with the lines and
-// for a new line when its article is set, so that both carry the same flags.
+// for a new line when its article is set, so that both carry the same flags. The tyre's
+// pattern names its picture; the supplier's web address (null: no supplier) its link.
 extern const char *const kOrdrelinjeVarekolonner;
 const char *const kOrdrelinjeVarekolonner =
     R"(va.va_tilleggsinfo, va.va_mvakode, va.va_monteringstid, va.va_fritekst, va.va_id2,
@@ -91,6 +92,8 @@ const char *const kOrdrelinjeVarekolonner =
         coalesce(va.va_ikke_rabatt, 0) va_ikke_rabatt,
         coalesce(va.va_ikke_verkstedmateriell, 0) va_ikke_verkstedmateriell,
         coalesce(va.va_ikke_miljoavgift, 0) va_ikke_miljoavgift,
+        (select de.de_monster from dekk de where de.de_va_id = va.va_id) dekkmonster,
+        (select coalesce(le.le_web, '') from leverandor le where le.le_id = va.va_le_id) levweb,
         va.va_id)";
 
 namespace {

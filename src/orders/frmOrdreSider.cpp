@@ -217,7 +217,6 @@ void TfrmOrdre::qryOrdrelinjeAfterScroll()
     if (!harRader(l) || !isVisible())
         return;
     const QString vaId = tekst(l, "OL_VA_ID");
-    platform::Connection *c = Maindatamodule ? Maindatamodule->dbMain.get() : nullptr;
     if (u.pcTop->currentWidget() == u.tsImage) {
         const QString mappe = bildemappe();
         const QString bildefil = tekst(l, "va_bildefil");
@@ -228,13 +227,8 @@ void TfrmOrdre::qryOrdrelinjeAfterScroll()
         const QFileInfo fi(fil);
         const QString stamme = fi.path() + QLatin1Char('/') + fi.completeBaseName();
         kandidater << stamme + QStringLiteral(".bmp") << stamme + QStringLiteral(".jpg");
-        if (c && !vaId.isEmpty()) {
-            const QString monster =
-                c->scalar(
-                     QStringLiteral("select de_monster from dekk where de_va_id = :va::citext"),
-                     {{QStringLiteral("va"), vaId}})
-                    .toString()
-                    .trimmed();
+        if (!vaId.isEmpty()) {
+            const QString monster = tekst(l, "dekkmonster");
             if (!monster.isEmpty())
                 kandidater << mappe + monster + QStringLiteral(".jpg")
                            << mappe + monster + QStringLiteral(".bmp");
@@ -262,15 +256,13 @@ void TfrmOrdre::qryOrdrelinjeAfterScroll()
             u.imgBilde->setProperty("Fil", funnet);
         }
     }
-    // The supplier's own pages.
-    if (c && !vaId.isEmpty()) {
-        QSqlQuery q = c->exec(QStringLiteral("select le_web from leverandor, vare "
-                                             "where va_le_id = le_id and va_id = :va::citext"),
-                              {{QStringLiteral("va"), vaId}});
-        if (q.next()) {
-            const QString web = q.value(0).toString().trimmed();
-            u.sbLevUrl->setProperty("HelpKeyword", web);
-            u.sbLevUrl->setVisible(!web.isEmpty());
+    // The supplier's own pages; an article with no supplier leaves the link as it was.
+    if (!vaId.isEmpty()) {
+        Field *web = l->findField(QStringLiteral("levweb"));
+        if (web && !web->isNull()) {
+            const QString adresse = web->asString().trimmed();
+            u.sbLevUrl->setProperty("HelpKeyword", adresse);
+            u.sbLevUrl->setVisible(!adresse.isEmpty());
         }
     }
 }
