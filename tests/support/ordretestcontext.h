@@ -5,7 +5,7 @@
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreLagring.h"
 #include "platform/errors.h"
-#include "shoplocale.h"
+#include "testlocale.h"
 #include "testdatabase.h"
 
 #include <QString>
