@@ -8,6 +8,7 @@
 #include "mainwindow/MainActions.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindowhost.h"
+#include "ordretestcontext.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/frmHistorikk.h"
 #include "orders/frmOrdre.h"
@@ -69,9 +70,7 @@ class tst_WiredActions : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<TMaindatamodule> dm;
-    std::unique_ptr<TOrdreDataModule> om;
+    testsupport::OrdreTestModuler mods;
     std::unique_ptr<TKundeDataModule> km;
     std::unique_ptr<TVareDatamodule> vm;
     std::unique_ptr<testsupport::ScriptedPrompt> prompt;
@@ -80,12 +79,12 @@ class tst_WiredActions : public QObject
     QString shots;
 
     QAction *act(const QString &n) { return main->action(n); }
-    void sql(const QString &s) { dm->dbMain->execScript(s); }
+    void sql(const QString &s) { mods.dm->dbMain->execScript(s); }
     // A new order left by a row is dropped, so that the next row starts from a stored one.
     void dropNewOrder()
     {
-        if (om->tblOrdre->isActive() && om->tblOrdre->isEditing())
-            om->tblOrdre->cancel();
+        if (mods.om->tblOrdre->isActive() && mods.om->tblOrdre->isEditing())
+            mods.om->tblOrdre->cancel();
     }
     void shoot(const QString &file)
     {
@@ -95,17 +94,10 @@ class tst_WiredActions : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        testsupport::useNorwegianLocale();
         env = std::make_unique<testsupport::TestEnvironment>();
-        db = std::make_unique<testsupport::TestDatabase>();
-        dm = std::make_unique<TMaindatamodule>();
-        Maindatamodule = dm.get();
-        dm->sServer = testsupport::TestDatabase::socketDir();
-        dm->sDatabase = db->name();
-        dm->dbMain->open();
-        sql(QString::fromUtf8(kShop));
-        om = std::make_unique<TOrdreDataModule>();
-        OrdreDataModule = om.get();
+        mods.openMain(QString::fromUtf8(kShop));
+        mods.openOrdre();
         km = std::make_unique<TKundeDataModule>();
         KundeDataModule = km.get();
         vm = std::make_unique<TVareDatamodule>();
@@ -125,10 +117,7 @@ private Q_SLOTS:
         vm.reset();
         KundeDataModule = nullptr;
         km.reset();
-        OrdreDataModule = nullptr;
-        om.reset();
-        Maindatamodule = nullptr;
-        dm.reset();
+        mods.close();
         prompt.reset();
         launcher.reset();
     }
@@ -189,7 +178,7 @@ private Q_SLOTS:
         shoot(QStringLiteral("frmMain_frmInnstill"));
         // The clear value gave way to its hash; no password for the rows that follow.
         QVERIFY(
-            dm->dbMain->scalar(QStringLiteral("select in_adm_passord from innstill")).toString() !=
+            mods.dm->dbMain->scalar(QStringLiteral("select in_adm_passord from innstill")).toString() !=
             QLatin1String("hemmelig"));
         sql(QStringLiteral("update innstill set in_adm_passord = null"));
     }
@@ -210,13 +199,13 @@ private Q_SLOTS:
         QTest::keyClicks(navn, QStringLiteral("Bil og Dekk Sentrum AS"));
         act(QStringLiteral("actiPost"))->trigger();
         QVERIFY2(prompt->texts().isEmpty(), qPrintable(prompt->texts().join('|')));
-        QCOMPARE(dm->dbMain->scalar(QStringLiteral("select in_navn from innstill")).toString(),
+        QCOMPARE(mods.dm->dbMain->scalar(QStringLiteral("select in_navn from innstill")).toString(),
                  QStringLiteral("Bil og Dekk Sentrum AS"));
         navn->selectAll();
         QTest::keyClicks(navn, QStringLiteral("Feilskrevet"));
         act(QStringLiteral("actiCancel"))->trigger();
         QCOMPARE(navn->text(), QStringLiteral("Bil og Dekk Sentrum AS"));
-        QCOMPARE(dm->dbMain->scalar(QStringLiteral("select in_navn from innstill")).toString(),
+        QCOMPARE(mods.dm->dbMain->scalar(QStringLiteral("select in_navn from innstill")).toString(),
                  QStringLiteral("Bil og Dekk Sentrum AS"));
     }
 
@@ -326,21 +315,21 @@ private Q_SLOTS:
         main->iLastOrBileierId = 501;
         act(QStringLiteral("actiNyOrdreSammeKunde"))->trigger();
         QCOMPARE(name(main->ActiveGenericWindow()), QStringLiteral("frmOrdre"));
-        QCOMPARE(om->tblOrdre->state(), platform::DatasetState::Insert);
-        QCOMPARE(om->tblOrdre->fieldByName(QStringLiteral("OR_KU_ID")).asInteger(), 500);
-        QCOMPARE(om->tblOrdre->fieldByName(QStringLiteral("OR_BILEIER_ID")).asInteger(), 501);
+        QCOMPARE(mods.om->tblOrdre->state(), platform::DatasetState::Insert);
+        QCOMPARE(mods.om->tblOrdre->fieldByName(QStringLiteral("OR_KU_ID")).asInteger(), 500);
+        QCOMPARE(mods.om->tblOrdre->fieldByName(QStringLiteral("OR_BILEIER_ID")).asInteger(), 501);
         QVERIFY(!main->bMakeSameOrder);
         shoot(QStringLiteral("frmMain_actiNyOrdreSammeKunde"));
-        om->tblOrdre->cancel();
+        mods.om->tblOrdre->cancel();
 
         // Without a previous order: the usual new order, and no request left behind for
         // the next one.
         main->iLastOrKuId = -1;
         act(QStringLiteral("actiNyOrdreSammeKunde"))->trigger();
-        QCOMPARE(om->tblOrdre->state(), platform::DatasetState::Insert);
-        QVERIFY(om->tblOrdre->fieldByName(QStringLiteral("OR_KU_ID")).isNull());
+        QCOMPARE(mods.om->tblOrdre->state(), platform::DatasetState::Insert);
+        QVERIFY(mods.om->tblOrdre->fieldByName(QStringLiteral("OR_KU_ID")).isNull());
         QVERIFY(!main->bMakeSameOrder);
-        om->tblOrdre->cancel();
+        mods.om->tblOrdre->cancel();
         QVERIFY2(prompt->texts().isEmpty(), qPrintable(prompt->texts().join('|')));
     }
 

@@ -5,6 +5,7 @@
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindowhost.h"
+#include "ordretestcontext.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/frmHistorikk.h"
 #include "orders/frmOrdre.h"
@@ -78,30 +79,21 @@ class tst_DockAndKeys : public QObject
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
 
-    struct Fixture
+    struct Fixture : testsupport::OrdreTestModuler
     {
-        testsupport::TestDatabase db;
-        std::unique_ptr<TMaindatamodule> dm;
         std::unique_ptr<TKundeDataModule> kunde;
         std::unique_ptr<TVareDatamodule> vare;
-        std::unique_ptr<TOrdreDataModule> om;
         testsupport::ScriptedPrompt prompt;
         testsupport::RecordingLauncher launcher;
         std::unique_ptr<TfrmMain> main;
         Fixture()
         {
-            dm = std::make_unique<TMaindatamodule>();
-            Maindatamodule = dm.get();
-            dm->sServer = testsupport::TestDatabase::socketDir();
-            dm->sDatabase = db.name();
-            dm->dbMain->open();
-            dm->dbMain->execScript(T(kShop));
+            openMain(T(kShop));
             kunde = std::make_unique<TKundeDataModule>();
             KundeDataModule = kunde.get();
             vare = std::make_unique<TVareDatamodule>();
             VareDatamodule = vare.get();
-            om = std::make_unique<TOrdreDataModule>();
-            OrdreDataModule = om.get();
+            openOrdre();
             main = testsupport::startMainWindow(1366, 768);
             main->activateWindow();
             (void)QTest::qWaitForWindowActive(main.get());
@@ -115,14 +107,12 @@ class tst_DockAndKeys : public QObject
             delete frmKunde;
             om->OrdrekundeView = nullptr;
             testsupport::stopMainWindow(main);
-            OrdreDataModule = nullptr;
-            om.reset();
+            closeOrdre();
             VareDatamodule = nullptr;
             vare.reset();
             KundeDataModule = nullptr;
             kunde.reset();
-            dm.reset();
-            Maindatamodule = nullptr;
+            closeMain();
         }
         QAction *act(const char *name) { return main->action(QString::fromLatin1(name)); }
         TfrmGeneric *open(const char *action)

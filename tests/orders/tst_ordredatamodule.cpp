@@ -1,3 +1,4 @@
+#include "ordretestcontext.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/OrdreDataModule.h"
 #include "platform/data/memorytable.h"
@@ -40,29 +41,15 @@ QString T(const char *s)
     return QString::fromUtf8(s);
 }
 
-// The application context as a test sets it.
-class TestContext : public TOrdreContext
+// The application context as a test sets it: nobody signed in unless a case says so.
+class TestContext : public testsupport::OrdreTestContext
 {
 public:
-    bool standard = true, dekk = false, tovrik = false, ulmaro = false;
-    int anId = 0, raId = 0, avKuId = 0;
-    QString dokPath;
-    int shown = 0;
-    bool askQuestion = true;
-    bool StandardInstalled() const override { return standard; }
-    bool DekkInstalled() const override { return dekk; }
-    bool TovrikInstalled() const override { return tovrik; }
-    bool UlmaroStyrt() const override { return ulmaro; }
-    int LoginAnId() const override { return anId; }
-    int LoginRaId() const override { return raId; }
-    int LoginAvKuId() const override { return avKuId; }
-    bool MakeSameOrder() const override { return false; }
-    int LastOrKuId() const override { return -1; }
-    int LastOrBileierId() const override { return -1; }
-    QString DokPath() const override { return dokPath; }
-    bool KidEgenDef() const override { return false; }
-    void SetAskQuestion(bool on) override { askQuestion = on; }
-    void ShowOrderWindow() override { ++shown; }
+    TestContext()
+    {
+        anId = 0;
+        avKuId = 0;
+    }
 };
 
 const QString kOppdatert = QStringLiteral(
@@ -76,40 +63,18 @@ class tst_OrdreDataModule : public QObject
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
 
-    struct Fixture
+    struct Fixture : testsupport::OrdreTestModuler
     {
-        testsupport::TestDatabase db;
-        TMaindatamodule dm;
         TestContext ctx;
-        std::unique_ptr<TOrdreDataModule> om;
         testsupport::ScriptedPrompt prompt;
-        Fixture()
-        {
-            dm.sServer = testsupport::TestDatabase::socketDir();
-            dm.sDatabase = db.name();
-            dm.dbMain->open();
-            try {
-                dm.dbMain->execScript(T(shopRows));
-            } catch (const Error &e) {
-                qWarning("%s", qPrintable(e.message()));
-                throw;
-            }
-            Maindatamodule = &dm;
-            om = std::make_unique<TOrdreDataModule>();
-            om->SetContext(&ctx);
-            OrdreDataModule = om.get();
-        }
-        ~Fixture()
-        {
-            om.reset();
-            Maindatamodule = nullptr;
-        }
+        Fixture() { open(T(shopRows), &ctx); }
+        ~Fixture() { close(); }
         Field &h(const char *name) { return om->tblOrdre->fieldByName(QString::fromLatin1(name)); }
-        QVariant scalar(const QString &sql) { return dm.dbMain->scalar(sql); }
+        QVariant scalar(const QString &sql) { return dm->dbMain->scalar(sql); }
         // An order written straight to the table, as another workstation leaves one.
         void ordre(int id, int status, const QString &extra = QString())
         {
-            dm.dbMain->execScript(
+            dm->dbMain->execScript(
                 QStringLiteral("insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bt_id, "
                                "or_lb_id, or_fra_av_ku_id, or_dato, or_status, or_mvasats) "
                                "values (%1, %2, 500, 3, 2, 100, localtimestamp, %3, 25);")
@@ -121,7 +86,7 @@ class tst_OrdreDataModule : public QObject
         void linje(int olId, int orId, const QString &va, double levert, double pris,
                    double rabatt = 0, int mva = 1, const QString &enhet = QStringLiteral("STK"))
         {
-            dm.dbMain->exec(
+            dm->dbMain->exec(
                 QStringLiteral("insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, "
                                "ol_pris, ol_rabattprosent, ol_mvakode, ol_enhet, ol_linjenr) "
                                "values (:id, :or, :va, :lev, :pris, :rab, :mva, :enh, :id)"),
@@ -143,10 +108,7 @@ class tst_OrdreDataModule : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        // The workstation keeps the shop's time, as the server does: dates written and
-        // compared here are the shop's local dates.
-        qputenv("TZ", "Europe/Oslo");
-        tzset();
+        testsupport::useShopTime();
         env = std::make_unique<testsupport::TestEnvironment>();
     }
 
@@ -197,7 +159,7 @@ private Q_SLOTS:
     void newOrderTakesSignedInEmployeeDepartmentAndCashCustomer()
     {
         Fixture fx;
-        fx.dm.dbMain->execScript(
+        fx.dm->dbMain->execScript(
             QStringLiteral("insert into ansatt (an_id, an_navn) values (8, 'Per');"
                            "update innstill set in_velgkontaktkunde = 1;"));
         fx.ctx.avKuId = 200;
@@ -215,7 +177,7 @@ private Q_SLOTS:
     void tyreHotelOrderForTheInvoiceOwner()
     {
         Fixture fx;
-        fx.dm.dbMain->execScript(
+        fx.dm->dbMain->execScript(
             T("update ansatt set an_sluttet = 0;"
               "insert into kunde (ku_id, ku_navn, ku_bt_id, ku_fakt_eier_id) values (601, "
               "'Sjåfør', 1, 500);"
@@ -230,7 +192,7 @@ private Q_SLOTS:
         const int id = fx.om->LagTomDekkhotellOrdre(T("Bytt 'dekk'"), 4, nr);
         QVERIFY(id > 0);
         QVERIFY(nr > 0);
-        QSqlQuery q = fx.dm.dbMain->exec(
+        QSqlQuery q = fx.dm->dbMain->exec(
             QStringLiteral("select or_ku_id, or_bileier_id, or_bt_id, or_fra_av_ku_id, or_status, "
                            "or_fritekst, or_tovriksystemid, or_ordrenummer, or_an_id, or_bilregnr, "
                            "or_kunderef, or_sms from ordre where or_id = :id"),
@@ -250,7 +212,7 @@ private Q_SLOTS:
         QCOMPARE(q.value(11).toString(), QStringLiteral("99887766"));
         QVERIFY(!fx.om->tblOrdre->isActive() || fx.h("OR_ID").asInteger() != id);
 
-        fx.dm.dbMain->execScript(QStringLiteral("update ansatt set an_sluttet = 1;"));
+        fx.dm->dbMain->execScript(QStringLiteral("update ansatt set an_sluttet = 1;"));
         QString feil;
         try {
             fx.om->LagTomDekkhotellOrdre(QString(), 4, nr);
@@ -264,7 +226,7 @@ private Q_SLOTS:
     void vehicleInformationBySource()
     {
         Fixture fx;
-        fx.dm.dbMain->execScript(T(
+        fx.dm->dbMain->execScript(T(
             "insert into bilmerke (bm_id, bm_navn) values (1, 'Volvo');"
             "insert into bilmodell (bd_id, bd_bm_id, bd_navn) values (11, 1, 'V70');"
             "insert into tovrik (system_id, carmake, cartype) values ('ONLINE', 'Saab', '9-5');"));
@@ -325,12 +287,12 @@ private Q_SLOTS:
         Fixture fx;
         fx.ordre(40, status < 0 ? 2 : status);
         if (status >= 0)
-            fx.dm.dbMain->execScript(
+            fx.dm->dbMain->execScript(
                 QStringLiteral("insert into avtalebok (ab_id, ab_an_id, ab_or_id, ab_fra, ab_til, "
                                "ab_farge) values (1, 7, 40, localtimestamp, localtimestamp, %1);")
                     .arg(farge));
         if (stemplet)
-            fx.dm.dbMain->execScript(QStringLiteral(
+            fx.dm->dbMain->execScript(QStringLiteral(
                 "insert into stempling (st_id, st_or_id, st_an_id, st_start) values (1, 1040, 7, "
                 "localtimestamp);"));
         fx.om->View = &view;
@@ -361,7 +323,7 @@ private Q_SLOTS:
         fx.ordre(21, 2);
         fx.ordre(22, 2);
         fx.linje(1, 21, QStringLiteral("A1"), 2, 100);
-        fx.dm.dbMain->execScript(QStringLiteral(
+        fx.dm->dbMain->execScript(QStringLiteral(
             "insert into avtalebok (ab_id, ab_an_id, ab_or_id, ab_fra, ab_til) values "
             "(1, 7, 21, '2020-01-01 08:00', '2020-01-01 09:30');"
             "insert into stempling (st_id, st_or_id, st_an_id, st_start, st_stopp) values "
@@ -469,7 +431,7 @@ private Q_SLOTS:
         Fixture fx;
         const QDateTime naa = QDateTime::currentDateTime();
         fx.ordre(40, 1);
-        fx.dm.dbMain->exec(
+        fx.dm->dbMain->exec(
             QStringLiteral("update ordre set or_dato = :d, or_tilbudfritekst = 'Tekst', "
                            "or_ordrenummer = :nr where or_id = 40"),
             {{QStringLiteral("d"), naa.addDays(-dagerSiden)},
@@ -485,7 +447,7 @@ private Q_SLOTS:
         if (harNummer)
             QCOMPARE(nr, 4711);
         else
-            QCOMPARE(fx.dm.GetID(QStringLiteral("OR_ORDRENUMMER")), nr + 1);
+            QCOMPARE(fx.dm->GetID(QStringLiteral("OR_ORDRENUMMER")), nr + 1);
         const QString tekst =
             fx.scalar(QStringLiteral("select or_tilbudfritekst from ordre where or_id = 40"))
                 .toString();
@@ -610,7 +572,7 @@ private Q_SLOTS:
         fx.ctx.ulmaro = ulmaro;
         fx.ordre(72, 2);
         fx.om->PostPaymentFromOrdreBetaling(99.50, 72, betType, kort);
-        QSqlQuery q = fx.dm.dbMain->exec(
+        QSqlQuery q = fx.dm->dbMain->exec(
             QStringLiteral("select be_bf_id, be_belop, be_ko_id, be_statuskode from betaling"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), QTest_fetchInt("form"));
@@ -626,7 +588,7 @@ private Q_SLOTS:
         fx.ctx.dokPath = dok.path();
         fx.ordre(73, 2);
         QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 73));
-        fx.dm.dbMain->execScript(QStringLiteral(
+        fx.dm->dbMain->execScript(QStringLiteral(
             "alter table betaling add constraint tst_grense check (be_belop < 1000)"));
         QVERIFY_THROWS_EXCEPTION(Error, fx.om->PostPaymentFromOrdreBetaling(5000, 73, 2, -1));
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from betaling")).toInt(), 0);
@@ -651,7 +613,7 @@ private Q_SLOTS:
         Fixture fx;
         fx.ordre(74, 2);
         fx.ordre(75, 2);
-        fx.dm.dbMain->execScript(
+        fx.dm->dbMain->execScript(
             QStringLiteral("insert into betaling (be_or_id, be_bf_id, be_belop, be_tekst) values "
                            "(74, 1, 10, null), (74, 1, 20, 'Forskudd'), (75, 1, 30, null);"));
         QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 74));
@@ -672,7 +634,7 @@ private Q_SLOTS:
         QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 80));
         fx.om->FiksReskontro();
         QSqlQuery q =
-            fx.dm.dbMain->exec(QStringLiteral("select or_sum_eks_mva, or_sum_mva, or_sum_inkl_mva, "
+            fx.dm->dbMain->exec(QStringLiteral("select or_sum_eks_mva, or_sum_mva, or_sum_inkl_mva, "
                                               "or_sum_oreavr from ordre where or_id = 80"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toDouble(), 179.52);
@@ -687,7 +649,7 @@ private Q_SLOTS:
                  125.0);
 
         // The full run finds the invoiced order whose stored total is off.
-        fx.dm.dbMain->execScript(
+        fx.dm->dbMain->execScript(
             QStringLiteral("update ordre set or_sum_inkl_mva = 1 where or_id = 81"));
         fx.prompt.answer(Button::No);
         fx.om->FiksReskontroFull();
@@ -711,7 +673,7 @@ private Q_SLOTS:
         fx.om->memOrdreTotal->fieldByName(QStringLiteral("SUM_INKL_MVA")).setValue(1235.00);
         fx.om->memOrdreTotal->fieldByName(QStringLiteral("OREAVRUNDING")).setValue(0.4321099);
         fx.om->FiksReskontro();
-        QSqlQuery q = fx.dm.dbMain->exec(
+        QSqlQuery q = fx.dm->dbMain->exec(
             QStringLiteral("select or_sum_inkl_mva, or_sum_oreavr from ordre where or_id = 82"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toDouble(), 1234.56789);
@@ -736,7 +698,7 @@ private Q_SLOTS:
     void leavingAnUntouchedNewOrder()
     {
         Fixture fx;
-        fx.dm.dbMain->execScript(QStringLiteral("update innstill set in_velgkontaktkunde = 1"));
+        fx.dm->dbMain->execScript(QStringLiteral("update innstill set in_velgkontaktkunde = 1"));
         fx.om->NyOrdre();
         QVERIFY(!fx.om->SjekkOmOrdreSkalKanselleres());
         QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Browse);

@@ -86,36 +86,17 @@ class tst_OrdreLagring : public QObject
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
 
-    struct Fixture
+    struct Fixture : testsupport::OrdreTestModuler
     {
-        testsupport::TestDatabase db;
-        TMaindatamodule dm;
         TestContext ctx;
         TestLagring lc;
-        std::unique_ptr<TOrdreDataModule> om;
         testsupport::ScriptedPrompt prompt;
-        Fixture()
-        {
-            dm.sServer = testsupport::TestDatabase::socketDir();
-            dm.sDatabase = db.name();
-            dm.dbMain->open();
-            dm.dbMain->execScript(QString::fromUtf8(shopRows));
-            Maindatamodule = &dm;
-            om = std::make_unique<TOrdreDataModule>();
-            om->SetContext(&ctx);
-            om->SetLagringContext(&lc);
-            OrdreDataModule = om.get();
-        }
-        ~Fixture()
-        {
-            om.reset();
-            OrdreDataModule = nullptr;
-            Maindatamodule = nullptr;
-        }
-        int count(const QString &sql) { return dm.dbMain->scalar(sql).toInt(); }
+        Fixture() { open(QString::fromUtf8(shopRows), &ctx, &lc); }
+        ~Fixture() { close(); }
+        int count(const QString &sql) { return dm->dbMain->scalar(sql).toInt(); }
         Field &h(const char *name) { return om->tblOrdre->fieldByName(QString::fromLatin1(name)); }
         Query &l() { return *om->qryOrdrelinje; }
-        QVariant scalar(const QString &sql) { return dm.dbMain->scalar(sql); }
+        QVariant scalar(const QString &sql) { return dm->dbMain->scalar(sql); }
         // A new header with everything a store needs, unless a case takes it away.
         void nyOrdre(int status = 1)
         {
@@ -171,7 +152,7 @@ class tst_OrdreLagring : public QObject
                 sql += QStringLiteral("insert into betaling (be_or_id, be_belop, be_dato) "
                                       "values (%1, 100, localtimestamp);")
                            .arg(id);
-            dm.dbMain->execScript(sql);
+            dm->dbMain->execScript(sql);
         }
         // What the order has in each table.
         QVector<int> rader(int id)
@@ -201,7 +182,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         // Amounts in messages as a Norwegian workstation writes them.
-        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        testsupport::useNorwegianLocale();
         env = std::make_unique<testsupport::TestEnvironment>();
     }
     void cleanupTestCase() { env.reset(); }
@@ -282,7 +263,7 @@ private Q_SLOTS:
         QFETCH(int, expected);
         QFETCH(bool, asked);
         Fixture f;
-        f.dm.dbMain->execScript(QStringLiteral("update innstill set in_slette_ordrer = 1;"));
+        f.dm->dbMain->execScript(QStringLiteral("update innstill set in_slette_ordrer = 1;"));
         f.ctx.passordOk = passwordOk;
         f.ordre(44, status);
         f.prompt.answer(Button::Yes);
@@ -318,7 +299,7 @@ private Q_SLOTS:
         Fixture f;
         f.ordre(46, 2);
         QVERIFY(f.om->LocateOrder(QStringLiteral("OR_ID"), 46));
-        f.dm.dbMain->execScript(QStringLiteral("update ordre set or_status = 4 where or_id = 46;"));
+        f.dm->dbMain->execScript(QStringLiteral("update ordre set or_status = 4 where or_id = 46;"));
         QVERIFY_THROWS_EXCEPTION(SilentAbort, f.om->tblOrdre->deleteRecord());
         QCOMPARE(f.status(46), 4);
         QCOMPARE(f.rader(46), (QVector<int>{1, 2, 1, 2, 0}));
@@ -381,7 +362,7 @@ private Q_SLOTS:
     {
         Fixture f;
         f.ordre(50, 0, true);
-        f.dm.dbMain->execScript(QStringLiteral(
+        f.dm->dbMain->execScript(QStringLiteral(
             "create function test_stopp() returns trigger language plpgsql as $$ begin "
             "raise exception 'Stoppet av testen'; end $$;"
             "create trigger test_stopp before delete on avtalebok "
@@ -526,7 +507,7 @@ private Q_SLOTS:
             f.h("OR_STATUS").setValue(3);
             break;
         case 7:
-            f.dm.dbMain->execScript(
+            f.dm->dbMain->execScript(
                 QStringLiteral("update ordre set or_status = 3 where or_id = 41;"));
             break;
         }
@@ -630,7 +611,7 @@ private Q_SLOTS:
         QFETCH(bool, ny);
         Fixture f;
         f.ordre(41, 2);
-        f.dm.dbMain->execScript(QStringLiteral(
+        f.dm->dbMain->execScript(QStringLiteral(
             "create function test_stopp() returns trigger language plpgsql as $$ begin "
             "raise exception 'Linjen ble stoppet'; end $$;"
             "create trigger test_stopp before insert on ordrelinje "
@@ -661,7 +642,7 @@ private Q_SLOTS:
         QVERIFY(f.l().updatesPending());
 
         // Once the fault is gone the same order is stored whole.
-        f.dm.dbMain->execScript(QStringLiteral("drop trigger test_stopp on ordrelinje;"));
+        f.dm->dbMain->execScript(QStringLiteral("drop trigger test_stopp on ordrelinje;"));
         f.prompt.clear();
         QVERIFY(f.lagre().isNull());
         QCOMPARE(f.scalar(QStringLiteral("select or_kunderef from ordre where or_id = %1").arg(id))
@@ -676,7 +657,7 @@ private Q_SLOTS:
     void headerFailureStoresNoLines()
     {
         Fixture f;
-        f.dm.dbMain->execScript(QStringLiteral(
+        f.dm->dbMain->execScript(QStringLiteral(
             "create function test_stopp() returns trigger language plpgsql as $$ begin "
             "raise exception 'Ordren ble stoppet'; end $$;"
             "create trigger test_stopp before insert on ordre "
@@ -715,10 +696,10 @@ private Q_SLOTS:
         QFETCH(int, melding);
         Fixture f;
         f.ordre(41, 2);
-        f.dm.dbMain->exec(
+        f.dm->dbMain->exec(
             QStringLiteral("update kunde set ku_kredittgrense = :g where ku_id = 500"),
             {{QStringLiteral("g"), grense}});
-        f.dm.dbMain->execScript(
+        f.dm->dbMain->execScript(
             QStringLiteral(
                 "update innstill set in_sjekk_kreditt = 1;"
                 "insert into ordre (or_id, or_ordrenummer, or_fakturanr, or_ku_id, or_bt_id, "
@@ -728,7 +709,7 @@ private Q_SLOTS:
                 .arg(purret ? QStringLiteral("localtimestamp - interval '2 days'")
                             : QStringLiteral("null")));
         if (betalt > 0)
-            f.dm.dbMain->exec(QStringLiteral("insert into betaling (be_or_id, be_bf_id, be_belop, "
+            f.dm->dbMain->exec(QStringLiteral("insert into betaling (be_or_id, be_bf_id, be_belop, "
                                              "be_dato) values (60, 1, :b, localtimestamp)"),
                               {{QStringLiteral("b"), betalt}});
         QVERIFY(f.om->LocateOrder(QStringLiteral("OR_ID"), 41));
@@ -771,7 +752,7 @@ private Q_SLOTS:
         QFETCH(QString, merke);
         Fixture f;
         f.ordre(41, 2);
-        f.dm.dbMain->execScript(
+        f.dm->dbMain->execScript(
             QStringLiteral("update ordre set or_bilregnr = 'ab12345' where or_id = 41;"
                            "insert into ekskluderpkkregnr (epr_regnr) values ('AB12345');"));
         QVERIFY(f.om->LocateOrder(QStringLiteral("OR_ID"), 41));
@@ -811,7 +792,7 @@ private Q_SLOTS:
         Fixture f;
         f.lc.kundepanel = true;
         f.ordre(41, 2);
-        f.dm.dbMain->execScript(
+        f.dm->dbMain->execScript(
             QStringLiteral("update ordre set or_bileier_id = 501 where or_id = 41;"));
         QVERIFY(f.om->LocateOrder(QStringLiteral("OR_ID"), 41));
         f.om->tblOrdre->edit();
@@ -872,7 +853,7 @@ private Q_SLOTS:
     {
         Fixture f;
         f.ordre(41, 2);
-        f.dm.dbMain->execScript(QStringLiteral(
+        f.dm->dbMain->execScript(QStringLiteral(
             "create function test_stopp() returns trigger language plpgsql as $$ begin "
             "raise exception 'Flytting stoppet'; end $$;"
             "create trigger test_stopp before update on ordrelinje "
@@ -917,11 +898,11 @@ private Q_SLOTS:
     {
         Fixture f;
         f.ordre(41, 2);
-        f.dm.dbMain->execScript(QStringLiteral(
+        f.dm->dbMain->execScript(QStringLiteral(
             "update ordre set or_tovriksystemid = 'ONLINE', or_fritekst = 'Hjulskift "
             "reservasjon 77 og lokasjon A1' where or_id = 41;"));
         // The booking alone: its agreement and location do not matter here.
-        f.dm.dbMain->execScript(QStringLiteral(
+        f.dm->dbMain->execScript(QStringLiteral(
             "alter table dekkhotellreservasjon disable trigger all;"
             "insert into dekkhotellreservasjon (dhr_id, dhr_dha_id, dhr_dato_inn, dhr_dhl_id, "
             "dhr_av_ku_id) values (77, 1, localtimestamp, 'X', 100);"
@@ -951,7 +932,7 @@ private Q_SLOTS:
         QFETCH(QString, tekst);
         Fixture f;
         f.ordre(41, 2);
-        f.dm.dbMain->exec(
+        f.dm->dbMain->exec(
             QStringLiteral("insert into falck (falck_or_id, falck_dato_opprettet, falck_status, "
                            "falck_partner, falck_orgid, falck_firstname) values (41, "
                            "localtimestamp, :s, 'SjekkPunkt', 1, 'Ola')"),
@@ -984,7 +965,7 @@ private Q_SLOTS:
         QFETCH(QString, verdier);
         Fixture f;
         if (!rader.isEmpty())
-            f.dm.dbMain->execScript(rader);
+            f.dm->dbMain->execScript(rader);
         f.om->LocateOrder(QStringLiteral("OR_ID"), -1); // connects the datasets
         Query &q = *f.om->qryDiscount;
         q.setParam(QStringLiteral("va_id"), QStringLiteral("b2"));

@@ -77,32 +77,18 @@ class tst_OrdreLinjer : public QObject
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
 
-    struct Fixture
+    struct Fixture : testsupport::OrdreTestModuler
     {
-        testsupport::TestDatabase db;
-        TMaindatamodule dm;
         TestContext ctx;
-        std::unique_ptr<TOrdreDataModule> om;
         testsupport::ScriptedPrompt prompt;
         explicit Fixture(const QString &extra = QString(), bool ulmaro = false)
         {
-            dm.sServer = testsupport::TestDatabase::socketDir();
-            dm.sDatabase = db.name();
-            dm.dbMain->open();
-            dm.dbMain->execScript(T(shopRows) + extra);
-            Maindatamodule = &dm;
             ctx.ulmaro = ulmaro;
-            om = std::make_unique<TOrdreDataModule>();
-            om->SetContext(&ctx);
-            OrdreDataModule = om.get();
+            open(T(shopRows) + extra, &ctx);
             if (!om->LocateOrder(QStringLiteral("OR_ID"), 10))
                 qFatal("order 10 missing");
         }
-        ~Fixture()
-        {
-            om.reset();
-            Maindatamodule = nullptr;
-        }
+        ~Fixture() { close(); }
         Query &l() { return *om->qryOrdrelinje; }
         Field &f(const char *name) { return l().fieldByName(QString::fromLatin1(name)); }
         void nyLinje(const QString &va)
@@ -118,10 +104,7 @@ class tst_OrdreLinjer : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        // The workstation keeps the shop's time, as the server does: dates written and
-        // compared here are the shop's local dates.
-        qputenv("TZ", "Europe/Oslo");
-        tzset();
+        testsupport::useShopTime();
         env = std::make_unique<testsupport::TestEnvironment>();
     }
 
@@ -235,7 +218,7 @@ private Q_SLOTS:
         Fixture fx(QStringLiteral(
             "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_linjenr) "
             "values (1, 10, 'A1', 1, 100, 5000), (2, 10, 'S', 1, 9, 10000);"));
-        fx.dm.dbMain->execScript(
+        fx.dm->dbMain->execScript(
             QStringLiteral("update ordre set or_autoarbeid = 1, or_arbeid = 30 where or_id = 10;"));
         fx.om->tblOrdre->refreshRecord();
         fx.om->DeleteItems();
@@ -745,7 +728,7 @@ private Q_SLOTS:
         fx.l().deleteRecord();
         fx.om->DeletingItems = false;
         QCOMPARE(fx.om->memAnsattArbeid->rowCount(), 1);
-        QCOMPARE(fx.dm.dbMain->scalar(QStringLiteral("select count(*) from ordrelinjemekaniker"))
+        QCOMPARE(fx.dm->dbMain->scalar(QStringLiteral("select count(*) from ordrelinjemekaniker"))
                      .toInt(),
                  2);
         // The split loaded again for the next delete keeps the first line's rows out.
@@ -765,17 +748,17 @@ private Q_SLOTS:
             failed = true;
         }
         QVERIFY(failed);
-        QCOMPARE(fx.dm.dbMain->scalar(QStringLiteral("select count(*) from ordrelinjemekaniker"))
+        QCOMPARE(fx.dm->dbMain->scalar(QStringLiteral("select count(*) from ordrelinjemekaniker"))
                      .toInt(),
                  2);
 
         fx.om->memAnsattArbeid->last();
         fx.om->memAnsattArbeid->deleteRecord();
         fx.om->PostOrdrelinjeMekaniker();
-        QCOMPARE(fx.dm.dbMain->scalar(QStringLiteral("select count(*) from ordrelinjemekaniker"))
+        QCOMPARE(fx.dm->dbMain->scalar(QStringLiteral("select count(*) from ordrelinjemekaniker"))
                      .toInt(),
                  1);
-        QCOMPARE(fx.dm.dbMain
+        QCOMPARE(fx.dm->dbMain
                      ->scalar(QStringLiteral("select olm_antall_faktisk from ordrelinjemekaniker"))
                      .toDouble(),
                  2.0);

@@ -48,35 +48,24 @@ public:
 
 using TestLagring = testsupport::OrdreLagringTestContext;
 
-struct Fixture
+struct Fixture : testsupport::OrdreTestModuler
 {
-    testsupport::TestDatabase db;
-    TMaindatamodule dm;
     TestContext ctx;
     TestLagring lc;
-    std::unique_ptr<TOrdreDataModule> om;
     testsupport::ScriptedPrompt prompt;
     Fixture()
     {
-        dm.sServer = testsupport::TestDatabase::socketDir();
-        dm.sDatabase = db.name();
-        dm.dbMain->open();
-        dm.dbMain->execScript(T(shopRows));
-        Maindatamodule = &dm;
-        om = std::make_unique<TOrdreDataModule>();
-        om->SetContext(&ctx);
-        om->SetLagringContext(&lc);
-        OrdreDataModule = om.get();
+        openMain(T(shopRows));
+        openOrdre(&ctx, &lc);
     }
     ~Fixture()
     {
         om.reset();
-        OrdreDataModule = nullptr;
-        Maindatamodule = nullptr;
+        close();
     }
-    platform::Connection &c() { return *dm.dbMain; }
-    void sql(const QString &s) { dm.dbMain->execScript(s); }
-    QVariant scalar(const QString &s) { return dm.dbMain->scalar(s); }
+    platform::Connection &c() { return *dm->dbMain; }
+    void sql(const QString &s) { dm->dbMain->execScript(s); }
+    QVariant scalar(const QString &s) { return dm->dbMain->scalar(s); }
     int count(const QString &s) { return scalar(s).toInt(); }
     platform::Field &h(const char *name)
     {
@@ -100,7 +89,7 @@ struct Fixture
     void linje(int olId, int orId, const QString &va, const QString &navn, double antall,
                double pris, int linjenr, const QVariant &mor = QVariant())
     {
-        dm.dbMain->exec(
+        dm->dbMain->exec(
             QStringLiteral("insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, "
                            "ol_bestilt, ol_levert, ol_pris, ol_rabattprosent, ol_mvakode, "
                            "ol_linjenr, ol_mor_ol_id) values (:id, :or, :va, :navn, :ant, :ant, "
@@ -118,7 +107,7 @@ struct Fixture
     QStringList column(const QString &s)
     {
         QStringList out;
-        QSqlQuery q = dm.dbMain->exec(s);
+        QSqlQuery q = dm->dbMain->exec(s);
         while (q.next())
             out << q.value(0).toString();
         return out;

@@ -1,3 +1,4 @@
+#include "ordretestcontext.h"
 #include "fixture.h"
 #include "orders/OrdreKopi.h"
 #include "testenv.h"
@@ -62,9 +63,7 @@ class tst_OrdreKopi : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("TZ", "Europe/Oslo");
-        tzset();
-        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        testsupport::useNorwegianShop();
         env = std::make_unique<testsupport::TestEnvironment>();
     }
 

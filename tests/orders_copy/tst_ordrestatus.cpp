@@ -1,3 +1,4 @@
+#include "ordretestcontext.h"
 #include "fixture.h"
 #include "orders/Fakturering.h"
 #include "orders/OrdreStatus.h"
@@ -35,9 +36,7 @@ class tst_OrdreStatus : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("TZ", "Europe/Oslo");
-        tzset();
-        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        testsupport::useNorwegianShop();
         env = std::make_unique<testsupport::TestEnvironment>();
     }
 

@@ -147,26 +147,17 @@ class tst_OrdreKunde : public QObject
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
 
-    struct Fixture
+    struct Fixture : testsupport::OrdreTestModuler
     {
-        testsupport::TestDatabase db;
-        TMaindatamodule dm;
         TestContext ctx;
         std::unique_ptr<TKundeDataModule> km;
-        std::unique_ptr<TOrdreDataModule> om;
         testsupport::ScriptedPrompt prompt;
         explicit Fixture(const QString &extra = QString())
         {
-            dm.sServer = testsupport::TestDatabase::socketDir();
-            dm.sDatabase = db.name();
-            dm.dbMain->open();
-            dm.dbMain->execScript(T(shopRows) + extra);
-            Maindatamodule = &dm;
+            openMain(T(shopRows) + extra);
             km = std::make_unique<TKundeDataModule>();
             KundeDataModule = km.get();
-            om = std::make_unique<TOrdreDataModule>();
-            om->SetContext(&ctx);
-            OrdreDataModule = om.get();
+            openOrdre(&ctx);
             if (!om->LocateOrder(QStringLiteral("OR_ID"), 10))
                 qFatal("order 10 missing");
         }
@@ -174,7 +165,7 @@ class tst_OrdreKunde : public QObject
         {
             om.reset();
             km.reset();
-            Maindatamodule = nullptr;
+            close();
         }
         Field &h(const char *name) { return om->tblOrdre->fieldByName(QString::fromLatin1(name)); }
         Field &k(const char *name)
@@ -196,7 +187,7 @@ class tst_OrdreKunde : public QObject
             l.locate(QStringLiteral("OL_VA_ID"), QString::fromLatin1(va));
             return l.fieldByName(QStringLiteral("OL_MVAKODE")).asInteger();
         }
-        QVariant sql(const QString &s) { return dm.dbMain->scalar(s); }
+        QVariant sql(const QString &s) { return dm->dbMain->scalar(s); }
     };
 
     static bool aborted(const std::function<void()> &f)
@@ -212,9 +203,7 @@ class tst_OrdreKunde : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("TZ", "Europe/Oslo");
-        tzset();
-        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        testsupport::useNorwegianShop();
         env = std::make_unique<testsupport::TestEnvironment>();
     }
 
@@ -226,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(fx.om->qryOrdreBileier->fieldByName(QStringLiteral("ku_kontaktperson")).asString(),
                  QStringLiteral("Per Kontakt"));
         // The main module's payment-term limits read the order's customer.
-        QCOMPARE(fx.dm.OrdreKundeBtId().toInt(), 3);
+        QCOMPARE(fx.dm->OrdreKundeBtId().toInt(), 3);
     }
 
     void customerChangeKeepsOrRepricesLines_data()
@@ -472,7 +461,7 @@ private Q_SLOTS:
         QCOMPARE(fx.linje("A1"), qMakePair(100.0, 10.0));
         QCOMPARE(k.state(), DatasetState::Browse);
         const int id = 9000;
-        QSqlQuery q = fx.dm.dbMain->exec(QStringLiteral(
+        QSqlQuery q = fx.dm->dbMain->exec(QStringLiteral(
             "select ku_navn, ku_bruker_navn, ku_bruker_adr1, ku_bruker_po_id, ku_bruker_mobil, "
             "ku_eier_id, ku_fakt_eier_id, ku_eksport_dm, ku_ny_endret from kunde where ku_id = "
             "9000"));
@@ -806,7 +795,7 @@ private Q_SLOTS:
         else
             fx.h(felt.toLatin1().constData()).setValue(verdi);
         QStringList rows;
-        QSqlQuery q = fx.dm.dbMain->exec(
+        QSqlQuery q = fx.dm->dbMain->exec(
             QStringLiteral("select workorder from validworkordernumbers order by workorder"));
         while (q.next())
             rows << q.value(0).toString();

@@ -1,4 +1,5 @@
 #include "mainwindowhost.h"
+#include "ordretestcontext.h"
 #include "quiethost.h"
 #include "articles/VareDatamodule.h"
 #include "documents/Printers.h"
@@ -119,11 +120,8 @@ int bekreftUtskrift(QDialog &d)
     return QDialog::Accepted;
 }
 
-struct Fixture
+struct Fixture : testsupport::OrdreTestModuler
 {
-    testsupport::TestDatabase db;
-    std::unique_ptr<TMaindatamodule> dm;
-    std::unique_ptr<TOrdreDataModule> om;
     testsupport::ScriptedPrompt prompt;
     testsupport::RecordingLauncher launcher;
     std::unique_ptr<TfrmMain> main;
@@ -133,14 +131,7 @@ struct Fixture
 
     explicit Fixture(const QString &extraSql = QString())
     {
-        dm = std::make_unique<TMaindatamodule>();
-        Maindatamodule = dm.get();
-        dm->sServer = testsupport::TestDatabase::socketDir();
-        dm->sDatabase = db.name();
-        dm->dbMain->open();
-        dm->dbMain->execScript(T(kShop) + extraSql);
-        om = std::make_unique<TOrdreDataModule>();
-        OrdreDataModule = om.get();
+        open(T(kShop) + extraSql);
         main = testsupport::startMainWindow();
         utskrift.mappe = dir.path();
         main->OrdreUtskriftMiljo = &utskrift;
@@ -153,10 +144,7 @@ struct Fixture
     {
         delete frmOrdre;
         testsupport::stopMainWindow(main);
-        OrdreDataModule = nullptr;
-        om.reset();
-        dm.reset();
-        Maindatamodule = nullptr;
+        close();
     }
     void sql(const QString &s) { dm->dbMain->execScript(s); }
     QVariant scalar(const QString &s) { return dm->dbMain->scalar(s); }
@@ -256,9 +244,7 @@ class tst_OrdreFaktura : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("TZ", "Europe/Oslo");
-        tzset();
-        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        testsupport::useNorwegianShop();
         env = std::make_unique<testsupport::TestEnvironment>();
         Printers::setInstalledForTesting({QStringLiteral("Skranke")}, QStringLiteral("Skranke"));
     }
@@ -734,13 +720,9 @@ private Q_SLOTS:
         QFETCH(QString, mobil);
         QFETCH(bool, ulmaro);
         QFETCH(bool, ugyldig);
-        testsupport::TestDatabase db;
-        TMaindatamodule dm;
-        dm.sServer = testsupport::TestDatabase::socketDir();
-        dm.sDatabase = db.name();
-        dm.dbMain->open();
-        Maindatamodule = &dm;
-        dm.dbMain->execScript(T(kShop));
+        testsupport::OrdreTestModuler moduler;
+        moduler.openMain(T(kShop));
+        TMaindatamodule &dm = *moduler.dm;
         dm.dbMain->exec(QStringLiteral("insert into kunde (ku_id, ku_navn, ku_po_id, ku_mobil) "
                                        "values (600, :navn, :po, :mobil)"),
                         {{QStringLiteral("navn"), navn},
@@ -760,7 +742,7 @@ private Q_SLOTS:
             QVERIFY(s.startsWith(T("For å fullføre en \"anonym\" kontantordre")));
         // An order without a customer row is invalid as well.
         QVERIFY(TOrdreFakturaAksjoner::ErUgyldigKunde(61, s, ulmaro));
-        Maindatamodule = nullptr;
+        moduler.close();
     }
 
     // The special items exist once, however often they are made sure of.

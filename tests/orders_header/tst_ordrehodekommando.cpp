@@ -120,41 +120,31 @@ public:
     }
 };
 
-struct Fixture
+struct Fixture : testsupport::OrdreTestModuler
 {
-    testsupport::TestDatabase db;
-    TMaindatamodule dm;
     Context ctx;
     Tjenester tj;
-    std::unique_ptr<TOrdreDataModule> om;
     testsupport::ScriptedPrompt prompt;
     std::unique_ptr<TOrdreHodeKommando> k;
     Fixture()
     {
-        dm.sServer = testsupport::TestDatabase::socketDir();
-        dm.sDatabase = db.name();
-        dm.dbMain->open();
-        dm.dbMain->execScript(T(rows));
-        Maindatamodule = &dm;
-        om = std::make_unique<TOrdreDataModule>();
-        om->SetContext(&ctx);
-        OrdreDataModule = om.get();
-        k = std::make_unique<TOrdreHodeKommando>(*om, *dm.dbMain, &tj);
+        openMain(T(rows));
+        openOrdre(&ctx);
+        k = std::make_unique<TOrdreHodeKommando>(*om, *dm->dbMain, &tj);
     }
     ~Fixture()
     {
         k.reset();
         om.reset();
-        OrdreDataModule = nullptr;
-        Maindatamodule = nullptr;
+        close();
     }
-    void sql(const QString &s) { dm.dbMain->execScript(s); }
-    QVariant scalar(const QString &s) { return dm.dbMain->scalar(s); }
+    void sql(const QString &s) { dm->dbMain->execScript(s); }
+    QVariant scalar(const QString &s) { return dm->dbMain->scalar(s); }
     Field &h(const char *name) { return om->tblOrdre->fieldByName(QString::fromLatin1(name)); }
     // A stored order; ku null leaves it without a customer.
     void ordre(int id, const QVariant &ku, const QString &regnr, int status = 2)
     {
-        dm.dbMain->exec(
+        dm->dbMain->exec(
             QStringLiteral(
                 "insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bileier_id, or_bt_id, "
                 "or_lb_id, "
@@ -183,9 +173,7 @@ class tst_OrdreHodeKommando : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("TZ", "Europe/Oslo");
-        tzset();
-        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        testsupport::useNorwegianShop();
         env = std::make_unique<testsupport::TestEnvironment>();
     }
 
@@ -277,7 +265,7 @@ private Q_SLOTS:
         QFETCH(bool, spurt);
         Fixture f;
         f.ctx.dekk = dekk;
-        f.dm.dbMain->exec(
+        f.dm->dbMain->exec(
             QStringLiteral("update innstill set in_landkode = :l, in_bruker_bilvision = :b"),
             {{QStringLiteral("l"), land}, {QStringLiteral("b"), bruker}});
         f.ordre(60, 500, QString());
@@ -682,7 +670,7 @@ private Q_SLOTS:
     void employeesWhoLeftHiddenWhileOpen()
     {
         Fixture f;
-        Table &a = *f.dm.tblAnsatt;
+        Table &a = *f.dm->tblAnsatt;
         if (!a.isActive())
             a.open();
         QCOMPARE(a.recordCount(), 2);
@@ -738,10 +726,10 @@ private Q_SLOTS:
                 "(2, 501, 'CD''6789', localtimestamp, 1), (3, 501, 'CD6789', localtimestamp, 1)"));
         f.ordre(60, 501, regnr);
         QVERIFY(f.locate(60));
-        f.dm.iDHOrdrenr = 0;
+        f.dm->iDHOrdrenr = 0;
         f.k->btnDHClick();
         QCOMPARE(f.tj.kall, QStringList{kall});
-        QCOMPARE(f.dm.iDHOrdrenr, ordrenr);
+        QCOMPARE(f.dm->iDHOrdrenr, ordrenr);
     }
 };
 

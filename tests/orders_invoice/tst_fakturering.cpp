@@ -46,11 +46,8 @@ update innstill set in_mvasats = 25, in_oreavrunding = 0, in_av_ku_id = 100, in_
 class TestContext : public testsupport::OrdreTestContext
 {
 public:
-    bool standard = true, passordOk = false;
-    int anId = 7;
+    bool passordOk = false;
     QStringList passordTekster;
-    bool StandardInstalled() const override { return standard; }
-    int LoginAnId() const override { return anId; }
     bool SystemPasswordOk(const QString &extra) override
     {
         passordTekster << extra;
@@ -79,40 +76,31 @@ class TestView : public TOrdreView
 {
 };
 
-struct Fixture
+struct Fixture : testsupport::OrdreTestModuler
 {
-    testsupport::TestDatabase db;
-    TMaindatamodule dm;
     TestContext ctx;
     TestMiljo miljo;
-    std::unique_ptr<TOrdreDataModule> om;
     std::unique_ptr<TFakturering> f;
     testsupport::ScriptedPrompt prompt;
     TestView view;
     Fixture()
     {
-        dm.sServer = testsupport::TestDatabase::socketDir();
-        dm.sDatabase = db.name();
-        dm.dbMain->open();
-        dm.dbMain->execScript(T(shopRows));
-        Maindatamodule = &dm;
-        om = std::make_unique<TOrdreDataModule>();
-        om->SetContext(&ctx);
-        OrdreDataModule = om.get();
+        openMain(T(shopRows));
+        openOrdre(&ctx);
         f = std::make_unique<TFakturering>(*om, &miljo);
     }
     ~Fixture()
     {
         f.reset();
         om.reset();
-        Maindatamodule = nullptr;
+        close();
     }
     void sql(const QString &s)
     {
         if (!s.isEmpty())
-            dm.dbMain->execScript(s);
+            dm->dbMain->execScript(s);
     }
-    QVariant scalar(const QString &s) { return dm.dbMain->scalar(s); }
+    QVariant scalar(const QString &s) { return dm->dbMain->scalar(s); }
     // An order of customer 500 with order number 1000 + id, written as another
     // workstation leaves one, then made current.
     void ordre(int id, int status = 2, const QString &extra = QString())
@@ -130,7 +118,7 @@ struct Fixture
     void linje(int olId, int orId, const QString &va, double levert, double pris,
                const QString &enhet = QStringLiteral("STK"), double bestilt = -1)
     {
-        dm.dbMain->exec(
+        dm->dbMain->exec(
             QStringLiteral(
                 "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_bestilt, "
                 "ol_levert, ol_pris, ol_rabattprosent, ol_mvakode, ol_enhet, ol_linjenr) "
@@ -166,9 +154,7 @@ class tst_Fakturering : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("TZ", "Europe/Oslo");
-        tzset();
-        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        testsupport::useNorwegianShop();
         env = std::make_unique<testsupport::TestEnvironment>();
     }
 
@@ -600,7 +586,7 @@ private Q_SLOTS:
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from ordre")).toInt(), 2);
         const int ny =
             fx.scalar(QStringLiteral("select or_id from ordre where or_id <> 10")).toInt();
-        QSqlQuery q = fx.dm.dbMain->exec(
+        QSqlQuery q = fx.dm->dbMain->exec(
             QStringLiteral("select or_status, or_betalt, or_arbeid, or_frakt, or_ordrenummer, "
                            "or_fritekst, or_ku_id, or_fakturanr from ordre where or_id = :id"),
             {{QStringLiteral("id"), ny}});
@@ -614,7 +600,7 @@ private Q_SLOTS:
         QCOMPARE(q.value(5).toString(), T("Skift dekk\rRestordre fra ordrenummer 1010"));
         QCOMPARE(q.value(6).toInt(), 500);
         QVERIFY(q.value(7).isNull());
-        QSqlQuery l = fx.dm.dbMain->exec(
+        QSqlQuery l = fx.dm->dbMain->exec(
             QStringLiteral("select ol_va_id, ol_bestilt, ol_levert from ordrelinje where "
                            "ol_or_id = :id"),
             {{QStringLiteral("id"), ny}});
@@ -686,7 +672,7 @@ private Q_SLOTS:
                                   "('OR_KONTANTNR', 300);"));
         fx.locate(10);
         fx.f->UpdateInvoiceData(job);
-        QSqlQuery q = fx.dm.dbMain->exec(QStringLiteral(
+        QSqlQuery q = fx.dm->dbMain->exec(QStringLiteral(
             "select or_status, or_fakturanr, or_purrekode from ordre where or_id = 10"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), status);

@@ -79,26 +79,17 @@ void type(QDialog &d, const char *name, const QString &text)
         QTest::keyClick(e, Qt::Key_Delete);
 }
 
-struct Fixture
+struct Fixture : testsupport::OrdreTestModuler
 {
-    testsupport::TestDatabase db;
-    TMaindatamodule dm;
     TestContext ctx;
     DialogMiljo miljo;
-    std::unique_ptr<TOrdreDataModule> om;
     std::unique_ptr<TFakturering> f;
     testsupport::ScriptedPrompt prompt;
     testsupport::RecordingLauncher launcher;
     Fixture()
     {
-        dm.sServer = testsupport::TestDatabase::socketDir();
-        dm.sDatabase = db.name();
-        dm.dbMain->open();
-        dm.dbMain->execScript(T(shopRows));
-        Maindatamodule = &dm;
-        om = std::make_unique<TOrdreDataModule>();
-        om->SetContext(&ctx);
-        OrdreDataModule = om.get();
+        openMain(T(shopRows));
+        openOrdre(&ctx);
         f = std::make_unique<TFakturering>(*om, &miljo);
         LagreVikingOppsett({kAdresse, kPassfrase});
     }
@@ -106,7 +97,7 @@ struct Fixture
     {
         f.reset();
         om.reset();
-        Maindatamodule = nullptr;
+        close();
     }
     // Runs the registration of an order with `steps` acting in the dialog.
     bool registrer(int orId, const std::function<void(QDialog &)> &steps)
@@ -119,7 +110,7 @@ struct Fixture
         });
         return f->RegistrerFalckRecord();
     }
-    QVariant scalar(const QString &s) { return dm.dbMain->scalar(s); }
+    QVariant scalar(const QString &s) { return dm->dbMain->scalar(s); }
 };
 
 const QString kAlleFelt = T("Alle felt må være fylt ut før skjemaet kan sendes!");
@@ -174,7 +165,7 @@ private Q_SLOTS:
                                     "&Passphrase=") +
                      kPassfrase);
         QCOMPARE(fx.prompt.texts(), QStringList{kApnet});
-        QSqlQuery q = fx.dm.dbMain->exec(QStringLiteral(
+        QSqlQuery q = fx.dm->dbMain->exec(QStringLiteral(
             "select falck_status, falck_lastname, falck_partner, falck_orgid from falck "
             "where falck_or_id = 10"));
         QVERIFY(q.next());
@@ -270,7 +261,7 @@ private Q_SLOTS:
     void sentRegistrationCloses()
     {
         Fixture fx;
-        fx.dm.dbMain->execScript(QStringLiteral(
+        fx.dm->dbMain->execScript(QStringLiteral(
             "insert into falck (falck_or_id, falck_dato_opprettet, falck_status, falck_partner, "
             "falck_orgid, falck_firstname) values (10, localtimestamp, 2, 'SjekkPunkt', 1, "
             "'Ola');"));
@@ -298,7 +289,7 @@ private Q_SLOTS:
     void deleteThenFreshRegistration()
     {
         Fixture fx;
-        fx.dm.dbMain->execScript(QStringLiteral(
+        fx.dm->dbMain->execScript(QStringLiteral(
             "insert into falck (falck_or_id, falck_dato_opprettet, falck_status, falck_partner, "
             "falck_orgid, falck_firstname) values (10, localtimestamp, 1, 'SjekkPunkt', 1, "
             "'Gammel');"));

@@ -70,10 +70,7 @@ insert into ordrelinjemekaniker (olm_ol_id, olm_an_id, olm_antall, olm_antall_fa
 class PanelContext : public testsupport::OrdreTestContext
 {
 public:
-    bool tovrik = false, standard = true;
     double tilgjengelig = 0, saldo = 0;
-    bool StandardInstalled() const override { return standard; }
-    bool TovrikInstalled() const override { return tovrik; }
     bool FraVelgBil() const override { return false; }
     QString SentralDatabase() const override { return QString(); }
     int MaksDagerKreditt() const override { return 100000; }
@@ -94,36 +91,26 @@ public:
     void ShowKredittLabel(int index, const QString &text) override { kreditt[index] = text; }
 };
 
-struct ShopFixture
+struct ShopFixture : testsupport::OrdreTestModuler
 {
-    testsupport::TestDatabase db;
-    TMaindatamodule dm;
     PanelContext ctx;
     std::unique_ptr<TKundeDataModule> km;
-    std::unique_ptr<TOrdreDataModule> om;
     testsupport::ScriptedPrompt prompt;
     explicit ShopFixture(const QString &extra = QString(), int orId = 10)
     {
-        dm.sServer = testsupport::TestDatabase::socketDir();
-        dm.sDatabase = db.name();
-        dm.dbMain->open();
-        dm.dbMain->execScript(QString::fromUtf8(kShopRows) + extra);
-        Maindatamodule = &dm;
+        openMain(QString::fromUtf8(kShopRows) + extra);
         km = std::make_unique<TKundeDataModule>();
         KundeDataModule = km.get();
-        om = std::make_unique<TOrdreDataModule>();
-        om->SetContext(&ctx);
-        OrdreDataModule = om.get();
+        openOrdre(&ctx);
         if (!om->LocateOrder(QStringLiteral("OR_ID"), orId))
             qFatal("order missing");
     }
     ~ShopFixture()
     {
         om.reset();
-        OrdreDataModule = nullptr;
         km.reset();
         KundeDataModule = nullptr;
-        Maindatamodule = nullptr;
+        close();
     }
     platform::Field &h(const char *name)
     {
@@ -133,5 +120,5 @@ struct ShopFixture
     {
         return om->qryOrdreKunde->fieldByName(QString::fromLatin1(name));
     }
-    QVariant sql(const QString &s) { return dm.dbMain->scalar(s); }
+    QVariant sql(const QString &s) { return dm->dbMain->scalar(s); }
 };

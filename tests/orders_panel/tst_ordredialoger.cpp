@@ -1,3 +1,4 @@
+#include "ordretestcontext.h"
 #include "fixture.h"
 #include "foundation/Credentials.h"
 #include "orders/frmEndreOrdre.h"
@@ -58,9 +59,7 @@ class tst_OrdreDialoger : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("TZ", "Europe/Oslo");
-        tzset();
-        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        testsupport::useNorwegianShop();
         env = std::make_unique<testsupport::TestEnvironment>();
     }
 
@@ -105,7 +104,7 @@ private Q_SLOTS:
         QFETCH(QStringList, meldinger);
         ShopFixture fx(
             QStringLiteral("update ordre set or_bt_id = %1 where or_id = 20;").arg(fraBt), 20);
-        fx.dm.dbMain->exec(QStringLiteral("update innstill set in_adm_passord = :p"),
+        fx.dm->dbMain->exec(QStringLiteral("update innstill set in_adm_passord = :p"),
                            {{QStringLiteral("p"), lagret}});
         int spurt = 0;
         svarPassord(fx.prompt, oppgitt, &spurt);
@@ -124,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(TfrmEndreOrdre::Execute(), skrevet);
         QCOMPARE(lukket, skrevet);
         QCOMPARE(fx.prompt.texts(), meldinger);
-        QSqlQuery q = fx.dm.dbMain->exec(QStringLiteral(
+        QSqlQuery q = fx.dm->dbMain->exec(QStringLiteral(
             "select or_bilregnr, or_bt_id, or_forfallsdato from ordre where or_id = 20"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(),
@@ -183,7 +182,7 @@ private Q_SLOTS:
         else
             QCOMPARE(fx.prompt.texts(), melding.isEmpty() ? QStringList{} : QStringList{melding});
         if (ok)
-            QCOMPARE(fx.dm.dbMain
+            QCOMPARE(fx.dm->dbMain
                          ->scalar(QStringLiteral("select po_navn from poststed where po_id = :p"),
                                   {{QStringLiteral("p"), kode}})
                          .toString(),

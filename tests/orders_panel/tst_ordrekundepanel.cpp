@@ -1,3 +1,4 @@
+#include "ordretestcontext.h"
 #include "fixture.h"
 #include "mainwindow/Conversions.h"
 #include "orders/frmNyKunde.h"
@@ -99,9 +100,7 @@ class tst_OrdrekundePanel : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("TZ", "Europe/Oslo");
-        tzset();
-        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        testsupport::useNorwegianShop();
         env = std::make_unique<testsupport::TestEnvironment>();
     }
 

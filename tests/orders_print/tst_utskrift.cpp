@@ -258,29 +258,20 @@ public:
     void MotregnKreditnota() override { steg << QStringLiteral("kreditnota"); }
 };
 
-struct Fixture
+struct Fixture : testsupport::OrdreTestModuler
 {
-    testsupport::TestDatabase db;
-    TMaindatamodule dm;
     TestContext ctx;
     TestMiljo miljo;
     TFormularListe liste;
     QTemporaryDir dir;
-    std::unique_ptr<TOrdreDataModule> om;
     std::unique_ptr<TOrdreUtskrift> u;
     testsupport::ScriptedPrompt prompt;
 
     Fixture()
     {
-        dm.sServer = testsupport::TestDatabase::socketDir();
-        dm.sDatabase = db.name();
-        dm.dbMain->open();
-        dm.dbMain->execScript(T(shopRows));
-        Maindatamodule = &dm;
-        dm.tblInnstill->open();
-        om = std::make_unique<TOrdreDataModule>();
-        om->SetContext(&ctx);
-        OrdreDataModule = om.get();
+        openMain(T(shopRows));
+        dm->tblInnstill->open();
+        openOrdre(&ctx);
         miljo.mappe = dir.path();
         miljo.formularer = dir.filePath(QStringLiteral("Formular")) + QLatin1Char('/');
         StandardForms::install(miljo.formularer);
@@ -313,14 +304,14 @@ struct Fixture
     {
         u.reset();
         om.reset();
-        Maindatamodule = nullptr;
+        close();
     }
     void sql(const QString &s)
     {
         if (!s.isEmpty())
-            dm.dbMain->execScript(s);
+            dm->dbMain->execScript(s);
     }
-    QVariant scalar(const QString &s) { return dm.dbMain->scalar(s); }
+    QVariant scalar(const QString &s) { return dm->dbMain->scalar(s); }
     // Order id 10 (number 1010) with one tyre at 361.00 (451.25 with VAT).
     void ordre(int status, int kunde = 500, int btId = 3)
     {
@@ -357,9 +348,7 @@ class tst_Utskrift : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("TZ", "Europe/Oslo");
-        tzset();
-        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        testsupport::useNorwegianShop();
         env = std::make_unique<testsupport::TestEnvironment>();
         Printers::setInstalledForTesting({QStringLiteral("Skranke"), QStringLiteral("Verksted")},
                                          QStringLiteral("Skranke"));
@@ -489,7 +478,7 @@ private Q_SLOTS:
     {
         Fixture fx;
         fx.sql(QStringLiteral("update innstill set in_leveringskontroll = 1;"));
-        fx.dm.tblInnstill->refresh();
+        fx.dm->tblInnstill->refresh();
         fx.ordre(2);
         fx.sql(QStringLiteral(
             "update ordrelinje set ol_levert = 3, ol_bestilt = 3 where ol_id = 90001;"));
@@ -548,7 +537,7 @@ private Q_SLOTS:
         QFETCH(int, svar);
         Fixture fx;
         fx.sql(QStringLiteral("update innstill set in_vis_ordrebetaling = 1;"));
-        fx.dm.tblInnstill->refresh();
+        fx.dm->tblInnstill->refresh();
         fx.miljo.betaling = svar;
         fx.ordre(2, 500, 1);
         QTEST(fx.skriv(T("Kassekvittering")), "resultat");
@@ -564,7 +553,7 @@ private Q_SLOTS:
     {
         Fixture fx;
         fx.sql(QStringLiteral("update innstill set in_vis_ordrebetaling = 1;"));
-        fx.dm.tblInnstill->refresh();
+        fx.dm->tblInnstill->refresh();
         fx.miljo.ekteBetaling = true;
         fx.ordre(2, 500, 1);
         fx.prompt.answer(Button::Yes);
@@ -584,7 +573,7 @@ private Q_SLOTS:
         QVERIFY(fx.skriv(T("Kassekvittering")));
         QVERIFY(fx.prompt.texts().contains(T("Vil du utbetale kr. 48,75 i kontanter til kunde?")));
         QStringList betalt;
-        QSqlQuery q = fx.dm.dbMain->exec(QStringLiteral(
+        QSqlQuery q = fx.dm->dbMain->exec(QStringLiteral(
             "select be_bf_id, be_belop from betaling where be_or_id = 10 order by be_id"));
         while (q.next())
             betalt << QStringLiteral("%1 %2")
@@ -616,7 +605,7 @@ private Q_SLOTS:
                 .arg(o.avrunding ? 1 : 0)
                 .arg(o.betaling == Belopsordre::Direkte || o.betaling == Belopsordre::Ingen ? 0
                                                                                             : 1));
-        fx.dm.tblInnstill->refresh();
+        fx.dm->tblInnstill->refresh();
         fx.sql(QStringLiteral(
                    "insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bt_id, or_lb_id, "
                    "or_fra_av_ku_id, or_dato, or_status, or_mvasats, or_mvaberegnes, or_an_id, "
@@ -642,7 +631,7 @@ private Q_SLOTS:
             fx.om->SetFixedPrice(o.fastpris);
         if (o.effektuertUtenAvrunding) {
             fx.sql(QStringLiteral("update innstill set in_oreavrunding = 0;"));
-            fx.dm.tblInnstill->refresh();
+            fx.dm->tblInnstill->refresh();
             TFakturering fakt(*fx.om);
             QVERIFY(fakt.IsReadyForInvoicing());
             QCOMPARE(fx.status(), 3);
@@ -650,7 +639,7 @@ private Q_SLOTS:
                          .toDouble(),
                      0.0);
             fx.sql(QStringLiteral("update innstill set in_oreavrunding = 1;"));
-            fx.dm.tblInnstill->refresh();
+            fx.dm->tblInnstill->refresh();
             // An effectuated order offers the bulk run first: this order alone is printed.
             fx.prompt.onDialog(QStringLiteral("frmPrintDialog"), [](QDialog &d) {
                 d.show();
@@ -700,7 +689,7 @@ private Q_SLOTS:
         QCOMPARE(ore(total("SUM_INKL_MVA")), ore(o.total));
         QCOMPARE(ore(total("SALDO")), ore(o.saldo));
         // The database.
-        QSqlQuery q = fx.dm.dbMain->exec(QStringLiteral(
+        QSqlQuery q = fx.dm->dbMain->exec(QStringLiteral(
             "select or_sum_inkl_mva, or_sum_oreavr, "
             "(select coalesce(sum(be_belop), 0) from betaling where be_or_id = or_id) "
             "from ordre where or_id = 10"));
@@ -762,7 +751,7 @@ private Q_SLOTS:
         Fixture fx;
         fx.sql(T(belopRows));
         fx.sql(QStringLiteral("update innstill set in_oreavrunding = 1;"));
-        fx.dm.tblInnstill->refresh();
+        fx.dm->tblInnstill->refresh();
         fx.sql(QStringLiteral(
                    "insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bt_id, or_lb_id, "
                    "or_fra_av_ku_id, or_dato, or_status, or_mvasats, or_mvaberegnes, or_an_id, "
@@ -807,7 +796,7 @@ private Q_SLOTS:
         // Off unless the shop says so.
         if (foretak)
             fx.sql(QStringLiteral("update innstill set in_foretaksregisteret = 1;"));
-        fx.dm.tblInnstill->refresh();
+        fx.dm->tblInnstill->refresh();
         fx.ordre(2);
         fx.sql(QStringLiteral("update ordre set or_levdato = '2026-12-14', or_bilregnr = %1, "
                               "or_kmstand = 84500 where or_id = 10;")
@@ -889,7 +878,7 @@ private Q_SLOTS:
         QFETCH(QStringList, titler);
         QFETCH(QString, egenForm);
         Fixture fx;
-        fx.dm.dbMain->exec(
+        fx.dm->dbMain->exec(
             QStringLiteral("update kunde set ku_fakturaformular = :f where ku_id = 500"),
             {{QStringLiteral("f"), egenForm}});
         fx.sql(QStringLiteral(
@@ -1079,7 +1068,7 @@ private Q_SLOTS:
         QFETCH(QString, formular);
         QFETCH(bool, giro);
         Fixture fx;
-        fx.dm.dbMain->exec(
+        fx.dm->dbMain->exec(
             QStringLiteral("update kunde set ku_fakturaformular = :f where ku_id = 500"),
             {{QStringLiteral("f"), formular}});
         fx.ordre(2);

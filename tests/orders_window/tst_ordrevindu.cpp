@@ -1,4 +1,5 @@
 #include "mainwindowhost.h"
+#include "ordretestcontext.h"
 #include "quiethost.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/StartupRoutine.h"
@@ -149,25 +150,15 @@ class tst_OrdreVindu : public QObject
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
 
-    struct Fixture
+    struct Fixture : testsupport::OrdreTestModuler
     {
-        testsupport::TestDatabase db;
-        std::unique_ptr<TMaindatamodule> dm;
-        std::unique_ptr<TOrdreDataModule> om;
         testsupport::ScriptedPrompt prompt;
         testsupport::RecordingLauncher launcher;
         std::unique_ptr<TfrmMain> main;
         std::unique_ptr<TVareDatamodule> vm;
         explicit Fixture(const QString &extraSql = QString())
         {
-            dm = std::make_unique<TMaindatamodule>();
-            Maindatamodule = dm.get();
-            dm->sServer = testsupport::TestDatabase::socketDir();
-            dm->sDatabase = db.name();
-            dm->dbMain->open();
-            dm->dbMain->execScript(T(kShop) + extraSql);
-            om = std::make_unique<TOrdreDataModule>();
-            OrdreDataModule = om.get();
+            open(T(kShop) + extraSql);
             main = testsupport::startMainWindow();
         }
         ~Fixture()
@@ -179,10 +170,7 @@ class tst_OrdreVindu : public QObject
             vm.reset();
             om->OrdrekundeView = nullptr;
             testsupport::stopMainWindow(main);
-            OrdreDataModule = nullptr;
-            om.reset();
-            dm.reset();
-            Maindatamodule = nullptr;
+            close();
         }
         void mode(const QString &m)
         {
@@ -264,7 +252,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         env = std::make_unique<testsupport::TestEnvironment>();
-        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        testsupport::useNorwegianLocale();
     }
     void init() { env->clearSettings(); }
 

@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "mainwindowhost.h"
+#include "ordretestcontext.h"
 #include "quiethost.h"
 #include "recordinglauncher.h"
 #include "scriptedprompt.h"
@@ -135,25 +136,15 @@ class tst_OrdreVinduHode : public QObject
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
 
-    struct Fixture
+    struct Fixture : testsupport::OrdreTestModuler
     {
-        testsupport::TestDatabase db;
-        std::unique_ptr<TMaindatamodule> dm;
-        std::unique_ptr<TOrdreDataModule> om;
         testsupport::ScriptedPrompt prompt;
         testsupport::RecordingLauncher launcher;
         std::unique_ptr<TfrmMain> main;
         Tjenester *tj = nullptr;
         explicit Fixture(const QString &extraSql = QString())
         {
-            dm = std::make_unique<TMaindatamodule>();
-            Maindatamodule = dm.get();
-            dm->sServer = testsupport::TestDatabase::socketDir();
-            dm->sDatabase = db.name();
-            dm->dbMain->open();
-            dm->dbMain->execScript(T(kShop) + extraSql);
-            om = std::make_unique<TOrdreDataModule>();
-            OrdreDataModule = om.get();
+            open(T(kShop) + extraSql);
             main = testsupport::startMainWindow();
             main->StandardInstalled = true;
             main->DekkInstalled = false;
@@ -165,10 +156,7 @@ class tst_OrdreVinduHode : public QObject
             delete frmOrdrekunde;
             om->OrdrekundeView = nullptr;
             testsupport::stopMainWindow(main);
-            OrdreDataModule = nullptr;
-            om.reset();
-            dm.reset();
-            Maindatamodule = nullptr;
+            close();
         }
         QVariant scalar(const QString &sql) { return db.connection().scalar(sql); }
         // The window on a stored order (or on its new one), with recorded services.
@@ -225,7 +213,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         env = std::make_unique<testsupport::TestEnvironment>();
-        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        testsupport::useNorwegianLocale();
     }
     void init() { env->clearSettings(); }
 

@@ -190,27 +190,18 @@ public:
     TBankterminal *Bankterminal() override { return terminal ? &drv : nullptr; }
 };
 
-struct Fixture
+struct Fixture : testsupport::OrdreTestModuler
 {
     QTemporaryDir dok;
-    testsupport::TestDatabase db;
-    TMaindatamodule dm;
     TestContext ctx;
     TestMiljo miljo;
-    std::unique_ptr<TOrdreDataModule> om;
     testsupport::ScriptedPrompt prompt;
     std::unique_ptr<TfrmOrdrebetaling> dlg;
     Fixture(const QString &extra = QString())
     {
-        dm.sServer = testsupport::TestDatabase::socketDir();
-        dm.sDatabase = db.name();
-        dm.dbMain->open();
-        dm.dbMain->execScript(T(shopRows) + extra);
-        Maindatamodule = &dm;
-        om = std::make_unique<TOrdreDataModule>();
+        openMain(T(shopRows) + extra);
         ctx.dok = dok.path();
-        om->SetContext(&ctx);
-        OrdreDataModule = om.get();
+        openOrdre(&ctx);
         dlg = std::make_unique<TfrmOrdrebetaling>();
         dlg->SetMiljo(&miljo);
     }
@@ -218,8 +209,7 @@ struct Fixture
     {
         dlg.reset();
         om.reset();
-        OrdreDataModule = nullptr;
-        Maindatamodule = nullptr;
+        close();
     }
     bool locate() { return om->LocateOrder(QStringLiteral("OR_ID"), 10); }
     // Runs the dialog; `steps` works it as the clerk would while it is shown.
@@ -256,7 +246,7 @@ struct Fixture
     QStringList payments()
     {
         QStringList out;
-        QSqlQuery q = dm.dbMain->exec(
+        QSqlQuery q = dm->dbMain->exec(
             QStringLiteral("select be_bf_id, be_belop, coalesce(be_ko_id, -1) from betaling "
                            "where be_or_id = 10 order by be_id"));
         while (q.next())
@@ -268,7 +258,7 @@ struct Fixture
     }
     int status()
     {
-        return dm.dbMain->scalar(QStringLiteral("select or_status from ordre where or_id = 10"))
+        return dm->dbMain->scalar(QStringLiteral("select or_status from ordre where or_id = 10"))
             .toInt();
     }
 };
@@ -283,9 +273,7 @@ class tst_Ordrebetaling : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("TZ", "Europe/Oslo");
-        tzset();
-        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        testsupport::useNorwegianShop();
         env = std::make_unique<testsupport::TestEnvironment>();
         Pause::setScale(0);
     }
@@ -664,7 +652,7 @@ private Q_SLOTS:
         QCOMPARE(f.payments(), stored);
         QCOMPARE(f.prompt.texts(), texts);
         QCOMPARE(f.status(), status);
-        QCOMPARE(f.dm.dbMain
+        QCOMPARE(f.dm->dbMain
                      ->scalar(QStringLiteral("select or_faktfritekst from ordre where or_id = 10"))
                      .toString(),
                  call.isEmpty() ? QStringLiteral("Takk") : QStringLiteral("Takk\r\nKVITTERING"));
@@ -686,11 +674,11 @@ private Q_SLOTS:
                  QStringList{T("capture 41234567 1010T Kjøp ved Dekksenteret 451.25")});
         QCOMPARE(f.payments(), QStringList{QStringLiteral("100 451.25 -1")});
         const QString rekvnr =
-            f.dm.dbMain->scalar(QStringLiteral("select or_rekvnr from ordre where or_id = 10"))
+            f.dm->dbMain->scalar(QStringLiteral("select or_rekvnr from ordre where or_id = 10"))
                 .toString();
         QVERIFY2(rekvnr.startsWith(QLatin1String("1010T")) && rekvnr.size() == 11,
                  qPrintable(rekvnr));
-        QCOMPARE(f.dm.dbMain
+        QCOMPARE(f.dm->dbMain
                      ->scalar(QStringLiteral("select or_faktfritekst from ordre where or_id = 10"))
                      .toString(),
                  QStringLiteral("Vippset til telefonnummer: 41234567\r\nVipps "
@@ -826,7 +814,7 @@ private Q_SLOTS:
         });
         QCOMPARE(f.prompt.texts(), texts);
         const QString intern =
-            f.dm.dbMain
+            f.dm->dbMain
                 ->scalar(QStringLiteral("select or_internfritekst from ordre where or_id = 10"))
                 .toString();
         if (!reserved) {
@@ -844,7 +832,7 @@ private Q_SLOTS:
                               "4, og sendt betalingsoppfordring via Sharebox og reservasjonen "
                               "til: +4741234567.\r\nGammel")),
             qPrintable(intern));
-        QCOMPARE(f.dm.dbMain
+        QCOMPARE(f.dm->dbMain
                      ->scalar(QStringLiteral("select bf_navn from betalingsform where bf_id = 200"))
                      .toString(),
                  QStringLiteral("Betales via Sharebox"));

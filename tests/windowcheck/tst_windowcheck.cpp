@@ -7,6 +7,7 @@
 // A new window is one line in windows() below.
 
 #include "mainwindowhost.h"
+#include "ordretestcontext.h"
 #include "recordinglauncher.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
@@ -140,12 +141,9 @@ insert into avtalebok (ab_id, ab_an_id, ab_or_id, ab_fra, ab_til, ab_tekst) valu
    'Service og bremser');
 )";
 
-struct Host
+struct Host : testsupport::OrdreTestModuler
 {
     testsupport::ScriptedPrompt *prompt = nullptr;
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<TMaindatamodule> dm;
-    std::unique_ptr<TOrdreDataModule> om;
     std::unique_ptr<TKundeDataModule> km;
     std::unique_ptr<TVareDatamodule> vm;
     std::unique_ptr<TfrmMain> main;
@@ -392,7 +390,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         env = std::make_unique<testsupport::TestEnvironment>();
-        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        testsupport::useNorwegianLocale();
         prompt = std::make_unique<testsupport::ScriptedPrompt>();
         host.prompt = prompt.get();
         launcher = std::make_unique<testsupport::RecordingLauncher>();
@@ -404,15 +402,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         out = QDir(folder);
 
-        host.db = std::make_unique<testsupport::TestDatabase>();
-        host.dm = std::make_unique<TMaindatamodule>();
-        Maindatamodule = host.dm.get();
-        host.dm->sServer = testsupport::TestDatabase::socketDir();
-        host.dm->sDatabase = host.db->name();
-        host.dm->dbMain->open();
-        host.dm->dbMain->execScript(QString::fromUtf8(kShop));
-        host.om = std::make_unique<TOrdreDataModule>();
-        OrdreDataModule = host.om.get();
+        host.openMain(QString::fromUtf8(kShop));
+        host.openOrdre();
         host.km = std::make_unique<TKundeDataModule>();
         KundeDataModule = host.km.get();
         host.vm = std::make_unique<TVareDatamodule>();
@@ -435,11 +426,9 @@ private Q_SLOTS:
         host.vm.reset();
         KundeDataModule = nullptr;
         host.km.reset();
-        OrdreDataModule = nullptr;
-        host.om.reset();
+        host.closeOrdre();
         host.falck.reset();
-        host.dm.reset();
-        Maindatamodule = nullptr;
+        host.closeMain();
     }
 
     void window_data()
