@@ -495,13 +495,12 @@ void TVareDatamodule::tblVareBeforeOpen(Dataset &)
     // The rate is read once per open: the calculated fields run for every row shown.
     if (MvaSats)
         m_mvaSats = MvaSats();
-    else if (Maindatamodule && Maindatamodule->tblInnstill &&
-             Maindatamodule->tblInnstill->isActive())
-        m_mvaSats =
-            Maindatamodule->tblInnstill->fieldByName(QStringLiteral("IN_MVASATS")).asFloat();
+    else if (Maindatamodule)
+        m_mvaSats = Maindatamodule->Innstilling(QStringLiteral("IN_MVASATS"), m_db).doubleOr(0);
     else
-        m_mvaSats =
-            scalar(QStringLiteral("select in_mvasats from innstill limit 1"), {}).toDouble();
+        m_mvaSats = m_db ? TMaindatamodule::LagretInnstilling(*m_db, QStringLiteral("IN_MVASATS"))
+                               .doubleOr(0)
+                         : 0;
 }
 
 void TVareDatamodule::tblVareAfterOpen(Dataset &)

@@ -38,7 +38,9 @@ bool TfrmManuellBeholdning::quantityEditable() const
         return false;
     QVariant v = frmMain ? frmMain->Innstill(QStringLiteral("IN_OPPDATER_BEHOLDNING")) : QVariant();
     if (!v.isValid() && m_connection)
-        v = m_connection->scalar(QStringLiteral("select IN_OPPDATER_BEHOLDNING from innstill limit 1"));
+        v = TMaindatamodule::LagretInnstilling(*m_connection,
+                                               QStringLiteral("IN_OPPDATER_BEHOLDNING"))
+                .value();
     return v.toInt() == 1;
 }
 

@@ -954,8 +954,9 @@ void TfrmVareSok::FormShow()
     if (frmMain) {
         QVariant v = frmMain->Innstill(QStringLiteral("IN_HUSK_VARESOK"));
         if (!v.isValid() && qryFind->connection())
-            v = qryFind->connection()->scalar(
-                QStringLiteral("SELECT in_husk_varesok FROM innstill LIMIT 1"));
+            v = TMaindatamodule::LagretInnstilling(*qryFind->connection(),
+                                                   QStringLiteral("IN_HUSK_VARESOK"))
+                    .value();
         remember = v.toInt() == 1;
     }
     if (!pending && remember) {

@@ -428,11 +428,9 @@ QVariant TKundeDataModule::setting(const char *column)
 {
     // The settings row as the program holds it; read from the database while it is
     // not open (before the start-up, and headless).
-    Dataset *innstill = Maindatamodule ? Maindatamodule->tblInnstill : nullptr;
-    if (innstill && innstill->isActive() && !innstill->isEmpty())
-        return innstill->fieldByName(s(column)).value();
-    return db().scalar(
-        QStringLiteral("select %1 from innstill order by in_id limit 1").arg(s(column)));
+    if (!Maindatamodule || !Maindatamodule->dbMain)
+        db(); // raises: no settings without the database
+    return Maindatamodule->Innstilling(s(column)).value();
 }
 
 bool TKundeDataModule::postcodeExists(const QString &postcode)

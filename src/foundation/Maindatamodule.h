@@ -22,6 +22,38 @@ class Field;
 
 class TMaindatamoduleView;
 
+// A value of the settings row, with the readings the callers need. A null value (no
+// row, a null column) gives the fallback.
+class TInnstillingVerdi
+{
+public:
+    TInnstillingVerdi() = default;
+    explicit TInnstillingVerdi(QVariant v) : m_v(std::move(v)) {}
+
+    const QVariant &value() const { return m_v; }
+    bool isNull() const { return m_v.isNull(); }
+    int intOr(int fallback) const { return m_v.isNull() ? fallback : m_v.toInt(); }
+    double doubleOr(double fallback) const { return m_v.isNull() ? fallback : m_v.toDouble(); }
+    // Read as a field reads a flag: a boolean, "1"/"true", or any number but 0.
+    bool boolOr(bool fallback) const
+    {
+        if (m_v.isNull())
+            return fallback;
+        if (m_v.typeId() == QMetaType::Bool)
+            return m_v.toBool();
+        if (m_v.typeId() == QMetaType::QString) {
+            const QString s = m_v.toString().trimmed();
+            return s == QLatin1String("1") || s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        }
+        return m_v.toLongLong() != 0;
+    }
+    // Empty for null.
+    QString text() const { return m_v.isNull() ? QString() : m_v.toString(); }
+
+private:
+    QVariant m_v;
+};
+
 // One payment form of slBetForm: its name and, in the integer cell, its id.
 struct TBetFormItem
 {
@@ -169,6 +201,19 @@ public:
     // The order module's customer row: refreshed when browsing, gives its KU_BT_ID
     // (null when empty). Set by the order module; without it no customer limits.
     std::function<QVariant()> OrdreKundeBtId;
+
+    // A column of the settings row (the column name is the program's, never input; the
+    // secret columns only through GetCredential): the open row tblInnstill when there is
+    // one, else the stored row (read on c when given, else dbMain); null without a row
+    // or an open connection.
+    TInnstillingVerdi Innstilling(const QString &column, platform::Connection *c = nullptr) const;
+    // The stored row, read now: for a value another workstation or the start-up may have
+    // changed since tblInnstill opened. On the given connection, or dbMain.
+    TInnstillingVerdi LagretInnstilling(const QString &column) const;
+    static TInnstillingVerdi LagretInnstilling(platform::Connection &c, const QString &column);
+    // Whether the column holds more than blanks; a credential column is looked at
+    // without being opened.
+    bool InnstillingSatt(const QString &column, platform::Connection *c = nullptr) const;
 
     // The clear value of a credential column of the settings row (an older clear value
     // as it stands); empty when this workstation's key cannot open it. Never logged.

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 using platform::Dataset;
@@ -322,6 +323,69 @@ void TMaindatamodule::createSettingsDatasets()
     qryOrdrelinjeTmp =
         query("qryOrdrelinjeTmp", QStringLiteral("select * from ordrelinje_tmp"), "ORDRELINJE_TMP");
     qryOrdrelinjeTmp->setCachedUpdates(true);
+}
+
+// ---- settings row values ----------------------------------------------------------------
+
+namespace {
+
+// Column names are the program's; checked so that no text can widen the statement.
+QString checkedColumn(const QString &column, bool secretAllowed)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!name.match(column).hasMatch())
+        throw platform::Error(QStringLiteral("%1 er ikke en kolonne i innstillingene").arg(column));
+    if (!secretAllowed && Credentials::IsSecretColumn(column))
+        throw platform::Error(QStringLiteral("%1 er et passordfelt").arg(column));
+    return column;
+}
+
+} // namespace
+
+TInnstillingVerdi TMaindatamodule::Innstilling(const QString &column,
+                                               platform::Connection *c) const
+{
+    checkedColumn(column, false);
+    if (tblInnstill && tblInnstill->isActive() && !tblInnstill->isEmpty())
+        if (Field *f = tblInnstill->findField(column))
+            return TInnstillingVerdi(f->value());
+    if (!c)
+        c = dbMain.get();
+    if (!c || !c->isOpen())
+        return {};
+    return LagretInnstilling(*c, column);
+}
+
+TInnstillingVerdi TMaindatamodule::LagretInnstilling(const QString &column) const
+{
+    if (!dbMain)
+        throw platform::Error(QStringLiteral("Ingen forbindelse til databasen"));
+    return LagretInnstilling(*dbMain, column);
+}
+
+TInnstillingVerdi TMaindatamodule::LagretInnstilling(platform::Connection &c,
+                                                     const QString &column)
+{
+    checkedColumn(column, false);
+    return TInnstillingVerdi(c.scalar(
+        QStringLiteral("select %1 from innstill order by in_id limit 1").arg(column)));
+}
+
+bool TMaindatamodule::InnstillingSatt(const QString &column, platform::Connection *c) const
+{
+    if (!Credentials::IsSecretColumn(checkedColumn(column, true)))
+        return !Innstilling(column, c).text().trimmed().isEmpty();
+    if (!c)
+        c = dbMain.get();
+    QString stored;
+    if (tblInnstill && tblInnstill->isActive() && !tblInnstill->isEmpty() &&
+        tblInnstill->findField(column))
+        stored = tblInnstill->findField(column)->asString();
+    else if (c && c->isOpen())
+        stored = c->scalar(QStringLiteral("select %1 from innstill order by in_id limit 1")
+                                  .arg(column))
+                     .toString();
+    return !stored.trimmed().isEmpty();
 }
 
 // ---- credentials ---------------------------------------------------------------------

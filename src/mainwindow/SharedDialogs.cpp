@@ -241,8 +241,8 @@ bool SjekkOmKundeIkkeEksisterer(const TVCard &vCard, platform::Dataset *KundeDat
     const QString first = vCard.FirstName.trimmed();
     if (!first.isEmpty()) {
         const bool surnameFirst =
-            db().scalar(QStringLiteral("select coalesce(in_eniro_etternavn, 0) from innstill"))
-                .toInt() == 1;
+            TMaindatamodule::LagretInnstilling(db(), QStringLiteral("IN_ENIRO_ETTERNAVN")).intOr(0) ==
+            1;
         name = surnameFirst ? vCard.SurName + QLatin1Char(' ') + vCard.FirstName
                             : vCard.FirstName + QLatin1Char(' ') + vCard.SurName;
     } else {

@@ -413,7 +413,8 @@ void TfrmMain::InitierOppstart()
             }
         }
         if (LoginAvKuId == 0) {
-            const QVariant dep = c.scalar(QStringLiteral("select in_av_ku_id from innstill"));
+            const QVariant dep =
+                TMaindatamodule::LagretInnstilling(c, QStringLiteral("IN_AV_KU_ID")).value();
             if (dep.isValid())
                 LoginAvKuId = dep.toInt();
         }
@@ -563,7 +564,8 @@ void TfrmMain::InitierOppstart()
     FtpMalerPath = QStringLiteral("/wwwroot/molvex2000/maler");
     FtpSmsMalPath = QStringLiteral("/wwwroot/molvex2000/smsmaler");
     {
-        const QVariant code = c.scalar(QStringLiteral("select in_landkode from innstill"));
+        const QVariant code =
+            TMaindatamodule::LagretInnstilling(c, QStringLiteral("IN_LANDKODE")).value();
         const QString land = code.isValid() ? code.toString().trimmed().toUpper() : QString();
         if (code.isValid() && land != QLatin1String("NO")) {
             FtpFormularPath = QStringLiteral("/wwwroot/molvex2000/formular/sdac/") + land;

@@ -63,7 +63,7 @@ void TfrmAnsattkode::edAnsattkodeChange()
                  .isValid())
             avKuId = 0;
         if (avKuId == 0)
-            avKuId = db.scalar(QStringLiteral("select in_av_ku_id from innstill")).toInt();
+            avKuId = TMaindatamodule::LagretInnstilling(db, QStringLiteral("IN_AV_KU_ID")).intOr(0);
         const QString name =
             db.scalar(QStringLiteral("select an_navn from ansatt where an_id = :id"),
                       {{QStringLiteral("id"), anId}})

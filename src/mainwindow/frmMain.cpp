@@ -394,7 +394,7 @@ void TfrmMain::FormCreate()
     RegnrLengde = 7;
     if (Maindatamodule && Maindatamodule->dbMain && Maindatamodule->dbMain->isOpen()) {
         const QVariant code =
-            Maindatamodule->dbMain->scalar(QStringLiteral("select in_landkode from innstill"));
+            Maindatamodule->LagretInnstilling(QStringLiteral("IN_LANDKODE")).value();
         if (code.isValid()) {
             const QString c = code.toString().trimmed().toUpper();
             RegnrLengde = (c == QLatin1String("SE") || c == QLatin1String("SF")) ? 6 : 7;

@@ -230,13 +230,9 @@ Connection &TFakturering::db() const
 
 QVariant TFakturering::innstilling(const char *kolonne) const
 {
-    const QString name = QString::fromLatin1(kolonne);
-    if (Maindatamodule && Maindatamodule->tblInnstill && Maindatamodule->tblInnstill->isActive() &&
-        !Maindatamodule->tblInnstill->isEmpty())
-        if (Field *f = Maindatamodule->tblInnstill->findField(name))
-            return f->value();
-    // The column name is one of ours, never text from outside.
-    return db().scalar(QStringLiteral("select %1 from innstill limit 1").arg(name));
+    if (!Maindatamodule || !Maindatamodule->dbMain)
+        db(); // raises: no settings without the database
+    return Maindatamodule->Innstilling(QString::fromLatin1(kolonne)).value();
 }
 
 void TFakturering::LagreOrdre()

@@ -39,23 +39,6 @@ const char *kUtenRegnr = "Du har ikke fyllt ut bilens registreringsnummer på or
 const char *kUtenFakturatekst =
     "Du har ikke fyllt ut noe tekst i Faktura fritekst feltet, vil du fortsette?";
 
-bool innstillingBool(const char *kolonne)
-{
-    Table *t = Maindatamodule->tblInnstill;
-    if (t && t->isActive() && !t->isEmpty())
-        if (Field *f = t->findField(QString::fromLatin1(kolonne)))
-            return f->asBoolean();
-    return false;
-}
-
-QVariant innstilling(const char *kolonne)
-{
-    Table *t = Maindatamodule->tblInnstill;
-    if (t && t->isActive() && !t->isEmpty())
-        if (Field *f = t->findField(QString::fromLatin1(kolonne)))
-            return f->value();
-    return QVariant();
-}
 
 // Sets OR_STATUS of one order by a bound statement.
 void settStatus(int orId, int status)
@@ -235,7 +218,7 @@ void TOrdreFakturaAksjoner::actiEffektuerExecute()
     if (!samle)
         fakt.SjekkFakturagebyr();
     fakt.SjekkMiljoavgift();
-    if (innstillingBool("IN_FAKTFRITEKST_ADVARSEL") &&
+    if (Maindatamodule->Innstilling(QStringLiteral("IN_FAKTFRITEKST_ADVARSEL")).boolOr(false) &&
         h("OR_FAKTFRITEKST").asString().trimmed().isEmpty() && !askYesNo(S(kUtenFakturatekst)))
         return;
     if (h("OR_STATUS").asInteger() == 1)
@@ -258,10 +241,10 @@ void TOrdreFakturaAksjoner::actiFakturaExecute(bool fraHandling)
     if (!hode.isEditing())
         hode.refreshRecord();
 
-    if (innstilling("IN_SENTRALFAKTURA_KU_ID").toInt() > 0 &&
-        !innstilling("IN_SENTRALFAKTURA_FTP_ADR").toString().trimmed().isEmpty() &&
-        !innstilling("IN_SENTRALFAKTURA_FTP_BRUKER").toString().trimmed().isEmpty() &&
-        !innstilling("IN_SENTRALFAKTURA_FTP_PASSORD").toString().isEmpty())
+    if (Maindatamodule->Innstilling(QStringLiteral("IN_SENTRALFAKTURA_KU_ID")).intOr(0) > 0 &&
+        Maindatamodule->InnstillingSatt(QStringLiteral("IN_SENTRALFAKTURA_FTP_ADR")) &&
+        Maindatamodule->InnstillingSatt(QStringLiteral("IN_SENTRALFAKTURA_FTP_BRUKER")) &&
+        Maindatamodule->InnstillingSatt(QStringLiteral("IN_SENTRALFAKTURA_FTP_PASSORD")))
         m_miljo->EksporterSentralfaktura();
 
     const bool finansiert = m_miljo->FinansiertSalg();
@@ -291,7 +274,7 @@ void TOrdreFakturaAksjoner::actiFakturaExecute(bool fraHandling)
     fakt.SjekkMiljoavgift();
     fakt.SjekkMvaSats();
 
-    if (!finansiert && status() < 4 && innstillingBool("IN_FAKTFRITEKST_ADVARSEL") &&
+    if (!finansiert && status() < 4 && Maindatamodule->Innstilling(QStringLiteral("IN_FAKTFRITEKST_ADVARSEL")).boolOr(false) &&
         h("OR_FAKTFRITEKST").asString().trimmed().isEmpty() && !askYesNo(S(kUtenFakturatekst)))
         return;
 

@@ -59,17 +59,6 @@ select trim(o1.or_bilregnr) || ' - ' || trim(bm_navn) || ' ' || coalesce(trim(tg
  order by 1
 )";
 
-// A settings value: the main data module's row when it is open, else the stored one.
-QVariant innstilling(Connection &c, const char *kolonne)
-{
-    const QString navn = QString::fromLatin1(kolonne);
-    if (Maindatamodule && Maindatamodule->tblInnstill && Maindatamodule->tblInnstill->isActive() &&
-        !Maindatamodule->tblInnstill->isEmpty())
-        if (Field *f = Maindatamodule->tblInnstill->findField(navn))
-            return f->value();
-    // The column name is one of ours, never text from outside.
-    return c.scalar(QStringLiteral("select %1 from innstill limit 1").arg(navn));
-}
 
 } // namespace
 
@@ -127,10 +116,10 @@ TRegnrTilstand TOrdreHodeKommando::dbedKundensRefChange(const QString &nr)
     if (nr.length() == m_tj->RegnrLengde()) {
         t.Oppslag = true;
         m_tj->LastNedOgOpprettMV(nr, false);
-        const QVariant land = innstilling(m_c, "IN_LANDKODE");
+        const QVariant land = Maindatamodule->Innstilling(L("IN_LANDKODE"), &m_c).value();
         if (m_om.Context()->DekkInstalled() &&
             land.toString().compare(L("SE"), Qt::CaseInsensitive) == 0 &&
-            !innstilling(m_c, "IN_BRUKER_BILVISION").toString().trimmed().isEmpty() &&
+            Maindatamodule->InnstillingSatt(L("IN_BRUKER_BILVISION"), &m_c) &&
             !m_c.scalar(L("select exists (select 1 from motorvogn where mv_regnr = :regnr)"),
                         regnrParam(nr))
                  .toBool())
@@ -274,7 +263,7 @@ TEndreOrdreMeny TOrdreHodeKommando::pmEndreOrdreMeny(bool autoFrontalFunnet, boo
     const QString n = regnr();
     const bool fullLengde = n.length() == m_tj->RegnrLengde();
     auto satt = [this](const char *kol) {
-        return !innstilling(m_c, kol).toString().trimmed().isEmpty();
+        return Maindatamodule->InnstillingSatt(QString::fromLatin1(kol), &m_c);
     };
     m.EndreRegnrSynlig = !m_om.Context()->UlmaroStyrt();
     m.VerkstedtjenesterSynlig =
@@ -292,7 +281,7 @@ TEndreOrdreMeny TOrdreHodeKommando::pmEndreOrdreMeny(bool autoFrontalFunnet, boo
     m.SokBestillingerTekst = S("Søk i bestillinger på: ") + n;
     if (h.isActive() && !h.isEmpty()) {
         const Field &ku = h.fieldByName(L("OR_KU_ID"));
-        const QVariant kontant = innstilling(m_c, "IN_KONTANT_KU_ID");
+        const QVariant kontant = Maindatamodule->Innstilling(L("IN_KONTANT_KU_ID"), &m_c).value();
         const bool erKontant = !kontant.isNull() && kontant.toInt() == ku.asInteger();
         m.RegnrKundeSynlig = !ku.isNull() && ku.asInteger() > 0 && n.isEmpty() && !erKontant;
         if (m.RegnrKundeSynlig)

@@ -496,9 +496,8 @@ int TOrdreKopi::KopierTilServiceOrdre(const QDateTime &ServiceDato, const QDateT
     for (int i = 0; i < fraLinjer.size(); ++i)
         nyeLinjer << NesteTellerverdi(m_c, QStringLiteral("OL_ID"), S("Ordrelinje"));
     const int abId = NesteTellerverdi(m_c, QStringLiteral("Ab_ID"), S("Avtalebok"));
-    const int sms = m_c.scalar(QStringLiteral("select coalesce(max(in_sms_alle_avtaler), 0) "
-                                              "from innstill"))
-                        .toInt();
+    const int sms =
+        TMaindatamodule::LagretInnstilling(m_c, QStringLiteral("IN_SMS_ALLE_AVTALER")).intOr(0);
 
     QString sql = S(kHodeSql);
     sql.replace(QStringLiteral("{{tekstkolonner}}"), QStringLiteral("or_fritekst, "));

@@ -59,41 +59,19 @@ struct Gjenoppretting
 // A Boolean setting of the shop; the open settings row when there is one.
 bool innstilling(const char *kolonne)
 {
-    const QString navn = QString::fromLatin1(kolonne);
-    Table *t = Maindatamodule->tblInnstill;
-    if (t && t->isActive() && !t->isEmpty())
-        if (Field *f = t->findField(navn))
-            return f->asBoolean();
-    // The column is one of ours, never input.
-    return Maindatamodule->dbMain
-               ->scalar(QStringLiteral("select coalesce(%1, 0) from innstill limit 1")
-                            .arg(navn.toLower()))
-               .toInt() != 0;
+    return Maindatamodule->Innstilling(QString::fromLatin1(kolonne)).boolOr(false);
 }
 
 // A setting of the shop as text; the open settings row when there is one.
 QString innstillingTekst(const char *kolonne)
 {
-    const QString navn = QString::fromLatin1(kolonne);
-    Table *t = Maindatamodule->tblInnstill;
-    if (t && t->isActive() && !t->isEmpty())
-        if (Field *f = t->findField(navn))
-            return f->asString();
-    // The column is one of ours, never input.
-    return Maindatamodule->dbMain
-        ->scalar(QStringLiteral("select %1 from innstill limit 1").arg(navn.toLower()))
-        .toString();
+    return Maindatamodule->Innstilling(QString::fromLatin1(kolonne)).text();
 }
 
 // The shop's VAT rate; the open settings row when there is one.
 double mvaSats()
 {
-    Table *t = Maindatamodule->tblInnstill;
-    if (t && t->isActive() && !t->isEmpty())
-        if (Field *f = t->findField(S("IN_MVASATS")))
-            return f->asFloat();
-    return Maindatamodule->dbMain->scalar(S("select coalesce(in_mvasats, 0) from innstill limit 1"))
-        .toDouble();
+    return Maindatamodule->Innstilling(S("IN_MVASATS")).doubleOr(0);
 }
 
 // The seller's organisation number as a Norwegian invoice carries it: nine digits in

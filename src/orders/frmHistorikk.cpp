@@ -697,9 +697,10 @@ void TfrmHistorikk::DeleteRecord()
         return;
     Connection &c = *Maindatamodule->dbMain;
     if (status >= 2) {
-        const QVariant slette =
-            c.scalar(QStringLiteral("select in_slette_ordrer from innstill limit 1"));
-        if (slette.toInt() != 0 && !(om->Context() && om->Context()->SystemPasswordOk(
+        // Read now: the rule may have been changed at another workstation.
+        const bool slette =
+            TMaindatamodule::LagretInnstilling(c, QStringLiteral("IN_SLETTE_ORDRER")).intOr(0) != 0;
+        if (slette && !(om->Context() && om->Context()->SystemPasswordOk(
                                                           QStringLiteral(" for å slette ordre"))))
             return;
         if (!om->IsOrdreEditable(id, false))

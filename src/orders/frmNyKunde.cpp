@@ -23,17 +23,6 @@ QString S(const char *s)
     return QString::fromUtf8(s);
 }
 
-bool autoEniro()
-{
-    if (Maindatamodule && Maindatamodule->tblInnstill && Maindatamodule->tblInnstill->isActive() &&
-        !Maindatamodule->tblInnstill->isEmpty())
-        if (Field *f = Maindatamodule->tblInnstill->findField(QStringLiteral("IN_AUTO_ENIRO")))
-            return f->asBoolean();
-    return Maindatamodule->dbMain
-               ->scalar(QStringLiteral("select coalesce(in_auto_eniro, 0) from innstill limit 1"))
-               .toInt() == 1;
-}
-
 } // namespace
 
 TfrmNyKunde::TfrmNyKunde(QWidget *parent) : QDialog(parent), ui(new Ui::frmNyKunde)
@@ -98,7 +87,7 @@ void TfrmNyKunde::FormShow()
         sett("KU_MOBIL", BisnodeKunde.KU_MOBIL);
         sett("KU_ORGNR", BisnodeKunde.KU_ORGANISASJONSNUMBER);
         navn->setText(BisnodeKunde.KU_MOLVEXNAVN);
-    } else if (!autoEniro()) {
+    } else if (!Maindatamodule->Innstilling(QStringLiteral("IN_AUTO_ENIRO")).boolOr(false)) {
         const QString forslag = frmMain ? frmMain->sNyOrdreKunde : QString();
         if (!forslag.isEmpty()) {
             kunde.fieldByName(QStringLiteral("KU_NAVN")).setValue(forslag);

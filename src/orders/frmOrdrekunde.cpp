@@ -52,20 +52,13 @@ QString S(const char *s)
 
 QVariant setting(const char *column)
 {
-    if (Maindatamodule && Maindatamodule->tblInnstill && Maindatamodule->tblInnstill->isActive() &&
-        !Maindatamodule->tblInnstill->isEmpty())
-        if (Field *f = Maindatamodule->tblInnstill->findField(QString::fromLatin1(column)))
-            return f->value();
-    if (!Maindatamodule || !Maindatamodule->dbMain || !Maindatamodule->dbMain->isOpen())
-        return QVariant();
-    // The column name is one of ours, never text from outside.
-    return Maindatamodule->dbMain->scalar(
-        QStringLiteral("select %1 from innstill limit 1").arg(QString::fromLatin1(column)));
+    return Maindatamodule ? Maindatamodule->Innstilling(QString::fromLatin1(column)).value()
+                          : QVariant();
 }
 
 bool filled(const char *column)
 {
-    return !setting(column).toString().trimmed().isEmpty();
+    return Maindatamodule && Maindatamodule->InnstillingSatt(QString::fromLatin1(column));
 }
 
 void upperCase(QLineEdit *e)

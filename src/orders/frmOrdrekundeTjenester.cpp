@@ -35,13 +35,7 @@ QString S(const char *s)
 
 QVariant innstill(const char *column)
 {
-    if (Maindatamodule && Maindatamodule->tblInnstill && Maindatamodule->tblInnstill->isActive() &&
-        !Maindatamodule->tblInnstill->isEmpty())
-        if (Field *f = Maindatamodule->tblInnstill->findField(QString::fromLatin1(column)))
-            return f->value();
-    // The column name is one of ours, never text from outside.
-    return Maindatamodule->dbMain->scalar(
-        QStringLiteral("select %1 from innstill limit 1").arg(QString::fromLatin1(column)));
+    return Maindatamodule->Innstilling(QString::fromLatin1(column)).value();
 }
 
 bool erHeltall(const QString &s)

@@ -276,7 +276,8 @@ void TfrmVelgOrdrekunde::sBtnVelgKontantKundeClick()
 {
     Connection *c = qryKunde->connection();
     const QVariant kontant =
-        c ? c->scalar(QStringLiteral("select in_kontant_ku_id from innstill limit 1")) : QVariant();
+        c ? TMaindatamodule::LagretInnstilling(*c, QStringLiteral("IN_KONTANT_KU_ID")).value()
+          : QVariant();
     if (kontant.isNull() || kontant.toString().trimmed().isEmpty()) {
         showMessage(S("Du må velge hvilken kunde som skal være kontantkunde. Dette gjøres under "
                       "Innstillinger på Fil->Administrator->Innstillinger menyen"));

@@ -234,6 +234,44 @@ private Q_SLOTS:
         QCOMPARE(ed2->text(), QStringLiteral("hemmelig"));
     }
 
+    void settingValueFromOpenRowOrStored()
+    {
+        Fixture f;
+        f.exec(QStringLiteral("update innstill set in_mvasats = 25, in_landkode = null"));
+        // Not open yet: the stored row.
+        QCOMPARE(f.dm.Innstilling(QStringLiteral("IN_MVASATS")).doubleOr(0), 25.0);
+        f.dm.tblInnstill->open();
+        f.exec(QStringLiteral("update innstill set in_mvasats = 15"));
+        // The open row as this workstation holds it; the stored one when asked for.
+        QCOMPARE(f.dm.Innstilling(QStringLiteral("IN_MVASATS")).doubleOr(0), 25.0);
+        QCOMPARE(f.dm.LagretInnstilling(QStringLiteral("IN_MVASATS")).doubleOr(0), 15.0);
+        QCOMPARE(TMaindatamodule::LagretInnstilling(f.db.connection(), QStringLiteral("IN_MVASATS"))
+                     .intOr(0),
+                 15);
+        // A null column gives the fallback.
+        QVERIFY(f.dm.Innstilling(QStringLiteral("IN_LANDKODE")).isNull());
+        QCOMPARE(f.dm.Innstilling(QStringLiteral("IN_LANDKODE")).intOr(7), 7);
+        QCOMPARE(f.dm.Innstilling(QStringLiteral("IN_LANDKODE")).text(), QString());
+        QVERIFY(!f.dm.InnstillingSatt(QStringLiteral("IN_LANDKODE")));
+
+        // Secrets only through GetCredential; whether one is set is told without opening it.
+        QVERIFY_THROWS_EXCEPTION(platform::Error,
+                                 f.dm.Innstilling(QStringLiteral("IN_PASSORD_BILVISION")));
+        QVERIFY_THROWS_EXCEPTION(platform::Error,
+                                 f.dm.LagretInnstilling(QStringLiteral("IN_PASSORD_BILVISION")));
+        QVERIFY(!f.dm.InnstillingSatt(QStringLiteral("IN_PASSORD_BILVISION")));
+        f.dm.SetCredential(QStringLiteral("IN_PASSORD_BILVISION"), QStringLiteral("hemmelig"));
+        f.dm.tblInnstill->post();
+        QVERIFY(f.dm.InnstillingSatt(QStringLiteral("IN_PASSORD_BILVISION")));
+        QCOMPARE(f.dm.GetCredential(QStringLiteral("IN_PASSORD_BILVISION")),
+                 QStringLiteral("hemmelig"));
+
+        // Only a column name goes into the statement.
+        QVERIFY_THROWS_EXCEPTION(platform::Error,
+                                 f.dm.LagretInnstilling(QStringLiteral("in_navn; delete from innstill")));
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from innstill")).toInt(), 1);
+    }
+
     void newPaymentTerms_data()
     {
         QTest::addColumn<int>("days");
