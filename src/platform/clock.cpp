@@ -54,7 +54,7 @@ void ShopClock::setInstantSource(std::function<QDateTime()> source)
 QDateTime ShopClock::toShopTime(const QDateTime &instant)
 {
     const QDateTime there = instant.toTimeZone(zone());
-    // Wall-clock values carry the local spec, as the database's timestamps do when read.
+    // Wall-clock values are marked as local time, as the database's timestamps do when read.
     return QDateTime(there.date(), there.time());
 }
 

@@ -20,7 +20,7 @@ public:
     // An unknown zone id keeps the current one and returns false.
     static bool setZone(const QByteArray &ianaId);
 
-    // The shop's current date and time as wall-clock values (local time spec, the
+    // The shop's current date and time as wall-clock values (marked as local time, the
     // shop's hour and minute).
     static QDateTime now();
     static QDate today();

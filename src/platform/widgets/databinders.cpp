@@ -252,7 +252,7 @@ protected:
         QTime time = m_edit->time();
         if (!(m_edit->displayedSections() & QDateTimeEdit::TimeSections_Mask) && f && !f->isNull())
             time = f->asDateTime().time();
-        // The wall clock as the driver gives it when reading: local spec, same fields.
+        // The wall clock as the driver gives it when reading: marked local, same fields.
         return QDateTime(day, time);
     }
 
