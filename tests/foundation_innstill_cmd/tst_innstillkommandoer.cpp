@@ -378,16 +378,19 @@ private Q_SLOTS:
         testsupport::ScriptedPrompt prompt;
         prompt.answerInput(name);
         prompt.answerInput(password);
-        const int rolesBefore =
-            db.connection().scalar(QStringLiteral("select count(*) from pg_roles")).toInt();
+        // Other test programs make roles in the same cluster meanwhile, so
+        // only the roles this name could have become are counted.
+        const QString rolesOfName = QStringLiteral(
+            "select count(*) from pg_roles where rolname in (:n, lower(btrim(:n)), btrim(:n))");
+        const QVariantMap byName{{QStringLiteral("n"), name}};
+        const int rolesBefore = db.connection().scalar(rolesOfName, byName).toInt();
         try {
             LagSqlLogin(db.connection());
             QFAIL("accepted");
         } catch (const platform::Error &e) {
             QCOMPARE(e.message(), message);
         }
-        QCOMPARE(db.connection().scalar(QStringLiteral("select count(*) from pg_roles")).toInt(),
-                 rolesBefore);
+        QCOMPARE(db.connection().scalar(rolesOfName, byName).toInt(), rolesBefore);
     }
 
     void loginThroughQuestions()
