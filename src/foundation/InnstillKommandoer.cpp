@@ -1,8 +1,9 @@
 #include "foundation/InnstillKommandoer.h"
 
+#include "foundation/AppContext.h"
+#include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstill.h"
-#include "mainwindow/frmMain.h"
 #include "platform/connection.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
@@ -851,8 +852,8 @@ void rgKassasystemClick(TfrmInnstill &w, QComboBox *box, int i)
         return;
     }
     setDuellVisible(w, i == 1);
-    if (frmMain)
-        frmMain->EksternKasseType = i;
+    if (AppContext)
+        AppContext->EksternKasseType = i;
 }
 
 } // namespace
@@ -886,11 +887,11 @@ void pmLesinnsentralrabattavtaleClick()
     SentralRabattKontekst k;
     k.kgId = g->fieldByName(QStringLiteral("KG_ID")).asInteger();
     k.kgNavn = g->fieldByName(QStringLiteral("KG_NAVN")).asString();
-    if (frmMain) {
-        k.master = frmMain->MasterDatabase;
-        k.sentralstyrt = frmMain->SentralstyrtDekkInstalled;
-        k.updateFile = frmMain->UpdateFile;
-        k.updateFileLocal = frmMain->UpdateFileLocal;
+    if (AppContext) {
+        k.master = AppContext->MasterDatabase;
+        k.sentralstyrt = AppContext->SentralstyrtDekkInstalled;
+        k.updateFile = AppContext->UpdateFile;
+        k.updateFileLocal = AppContext->UpdateFileLocal;
     }
     LesInnSentralRabattavtale(db(), k);
 }
@@ -927,13 +928,14 @@ void BitBtn1Click()
 void btnOppdaterMichelinClick()
 {
     postInnstill();
-    if (!frmMain)
+    if (!AppContext)
         throw Error(QStringLiteral("Programmets mapper er ikke satt opp."));
     MichelinInnstillinger m{innstillText("IN_KUNDENRTYPE_MICHELIN"),
                             innstillText("IN_KUNDENR_MICHELIN"), innstillText("IN_URL_MICHELIN"),
                             innstillText("IN_BRUKER_MICHELIN"),
                             Maindatamodule->GetCredential(QStringLiteral("IN_PASSORD_MICHELIN"))};
-    SkrivMichelinFiler(m, frmMain->INI_PARAMS, frmMain->INI_INQUIRY_PATH, frmMain->INI_ORDER_PATH);
+    SkrivMichelinFiler(m, AppContext->INI_PARAMS, AppContext->INI_INQUIRY_PATH,
+                       AppContext->INI_ORDER_PATH);
 }
 
 void btnTestBilvisionClick(TfrmInnstill &w)
@@ -978,19 +980,20 @@ void installInnstillKommandoer(TfrmInnstill &w)
     connectButton(w, N::VarenrAvgift, [] { OppdaterMiljoavgiftUndergrupper(vare()); });
     connectButton(w, N::LesInnBeskjedoppsett, [] { BitBtn1Click(); });
     connectButton(w, N::VisBeskjedstruktur, [] {
-        VisStandardBeskjedstruktur(frmMain ? frmMain->ProgramPath : platform::installationFolder());
+        VisStandardBeskjedstruktur(AppContext ? AppContext->ProgramPath
+                                              : platform::installationFolder());
     });
     connectButton(w, N::OppdaterMichelin, [] { btnOppdaterMichelinClick(); });
     connectButton(w, N::TestBilvision, [&w] { btnTestBilvisionClick(w); });
     connectButton(w, N::TestDuell, [] {
-        int type = frmMain ? frmMain->EksternKasseType : 0;
-        if (frmMain) {
-            frmMain->sDuellToken.clear();
-            frmMain->dExpDuellDateTime = QDateTime();
+        int type = AppContext ? AppContext->EksternKasseType : 0;
+        if (Hovedvindu) {
+            AppContext->sDuellToken.clear();
+            AppContext->dExpDuellDateTime = QDateTime();
         }
         TestDuellKommunikasjon(type);
-        if (frmMain)
-            frmMain->EksternKasseType = type;
+        if (AppContext)
+            AppContext->EksternKasseType = type;
     });
     connectButton(w, N::DuellKontoplan, [] { OverforDuellKontoplan(); });
     connectButton(w, N::AvstemBankterminal,
