@@ -64,6 +64,10 @@ SoapService lagerService(SoapService::Version version, SoapService::Style style)
          {{"LagreVareResult", "boolean"}},
          {},
          {}},
+        {"LagreVarer",
+         Ns + "/LagreVarer",
+         {{"Varer", "Vare", "item"}, {"Koder", "string", "*"}},
+         {{"LagreVarerResult", "boolean"}}},
         {"FinnVarer",
          Ns + "/FinnVarer",
          {{"Tekst"}},
@@ -123,6 +127,19 @@ SoapValue parameters(const QString &kind)
         k["Navn"] = "Ola";
         k["Telefon"] = SoapValue::nil();
         p["Kunde"] = k;
+    } else if (kind == QLatin1String("lister")) {
+        SoapValue varer = SoapValue::list();
+        for (const char *nr : {"V1", "V2"}) {
+            SoapValue v = SoapValue::structure();
+            v["Nr"] = nr;
+            varer.append(v);
+        }
+        p["Varer"] = varer;
+        SoapValue koder = SoapValue::list();
+        koder.append("K1");
+        koder.append("K2");
+        koder.append("K3");
+        p["Koder"] = koder;
     } else if (kind == QLatin1String("datoer")) {
         SoapValue v = SoapValue::structure();
         v["Nr"] = "B-2";
@@ -224,6 +241,14 @@ private Q_SLOTS:
                            "e:Envelope/e:Body/t:LagreVare/t:Vare/t:Pris=-0.1",
                            "e:Envelope/e:Body/t:LagreVare/t:Vare/t:Levert=2026-12-17",
                            "e:Envelope/e:Body/t:LagreVare/t:Vare/t:Endret=2026-12-17T08:30:00Z"};
+        QTest::newRow("a list of item elements and a repeated element")
+            << 11 << false << "LagreVarer"
+            << "lister" << false << QByteArray("text/xml; charset=utf-8")
+            << QByteArray("\"urn:molvex-test:lager/LagreVarer\"")
+            << QStringList{"e:Envelope/e:Body/t:LagreVarer/t:Varer/t:item/t:Nr=V1",
+                           "e:Envelope/e:Body/t:LagreVarer/t:Varer=V1V2",
+                           "e:Envelope/e:Body/t:LagreVarer/t:Koder=K1",
+                           "count e:Envelope/e:Body/t:LagreVarer/t:Koder=3"};
         QTest::newRow("header block")
             << 11 << false << "HentVare"
             << "vare" << true << QByteArray("text/xml; charset=utf-8")
@@ -273,6 +298,17 @@ private Q_SLOTS:
         QVERIFY(raw.setContent(seen.body, false));
         QCOMPARE(raw.documentElement().attribute(QStringLiteral("xmlns:ns1")), Ns);
         for (const QString &check : checks) {
+            if (check.startsWith(QLatin1String("count "))) {
+                // Siblings of the last step's name under its parent.
+                const QString path = check.mid(6).section(QLatin1Char('='), 0, 0);
+                const QDomElement first = at(doc, path, env);
+                QVERIFY2(!first.isNull(), qPrintable(check));
+                int n = 0;
+                for (QDomElement e = first; !e.isNull(); e = e.nextSiblingElement(first.tagName()))
+                    ++n;
+                QCOMPARE(QString::number(n), check.section(QLatin1Char('='), 1));
+                continue;
+            }
             if (check.startsWith(QLatin1Char('!'))) {
                 QVERIFY2(at(doc, check.mid(1), env).isNull(), qPrintable(check));
                 continue;

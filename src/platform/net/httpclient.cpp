@@ -427,6 +427,12 @@ HttpResponse HttpClient::send(const HttpRequest &request)
         throw Error(
             QStringLiteral("Sertifikatfilen %1 kan ikke leses.").arg(QFile::decodeName(caFile)));
     const QString host = url.host();
+    if (out.rc != CURLE_OK && out.proxyStatus == 407)
+        throw Error(QStringLiteral("Proxyen avviste innloggingen mot %1 (HTTP 407).").arg(who));
+    if (out.rc != CURLE_OK && out.proxyStatus >= 300)
+        throw Error(QStringLiteral("Proxyen slapp ikke gjennom forbindelsen til %1 (HTTP %2).")
+                        .arg(who)
+                        .arg(out.proxyStatus));
     switch (out.rc) {
     case CURLE_OK:
         break;
@@ -441,8 +447,6 @@ HttpResponse HttpClient::send(const HttpRequest &request)
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
     case CURLE_COULDNT_RESOLVE_PROXY:
-        if (out.proxyStatus == 407)
-            throw Error(QStringLiteral("Proxyen avviste innloggingen mot %1 (HTTP 407).").arg(who));
         throw Error(QStringLiteral("Fikk ikke kontakt med %1.").arg(who));
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
