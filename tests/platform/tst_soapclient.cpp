@@ -169,11 +169,14 @@ class tst_SoapClient : public QObject
         return c;
     }
 
-    static QByteArray answer(const QString &env, const QByteArray &bodyContent)
+    static QByteArray answer(const QString &env, const QByteArray &bodyContent,
+                             const QByteArray &headerContent = QByteArray())
     {
         return "<?xml version=\"1.0\" encoding=\"utf-8\"?><S:Envelope xmlns:S=\"" + env.toUtf8() +
-               "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><S:Body>" + bodyContent +
-               "</S:Body></S:Envelope>";
+               "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">" +
+               (headerContent.isEmpty() ? QByteArray()
+                                        : "<S:Header>" + headerContent + "</S:Header>") +
+               "<S:Body>" + bodyContent + "</S:Body></S:Envelope>";
     }
 
 private Q_SLOTS:
@@ -351,6 +354,8 @@ private Q_SLOTS:
                           "xmlns:ns1=\"urn:annet\" xsi:type=\"ns1:Bedriftskunde\"><Navn>X</Navn>"
                           "</Kunde></FinnVarerResponse>")
             << "foreign type";
+        QTest::newRow("a header block of the answer")
+            << 11 << QByteArray("<FinnVarerResponse xmlns=\"urn:molvex-test:lager\"/>") << "header";
         QTest::newRow("nil element")
             << 11
             << QByteArray("<FinnVarerResponse xmlns=\"urn:molvex-test:lager\"><Kunde><Navn>Ola"
@@ -366,7 +371,12 @@ private Q_SLOTS:
         HttpsFake fake;
         const QString env = version == 12 ? Env12 : Env11;
         fake.answerSoap(QStringLiteral("/lager.asmx"), Ns + QStringLiteral("/FinnVarer"),
-                        answer(env, content));
+                        answer(env, content,
+                               check == QLatin1String("header")
+                                   ? QByteArray("<h:Sesjon xmlns:h=\"urn:auth\"><h:Id>s-9</h:Id>"
+                                                "<h:Utloper>2026-12-17T12:00:00+01:00</h:Utloper>"
+                                                "</h:Sesjon>")
+                                   : QByteArray()));
         SoapClient c = client(fake, version == 12 ? SoapService::Version::Soap12
                                                   : SoapService::Version::Soap11);
         SoapValue p;
@@ -387,6 +397,14 @@ private Q_SLOTS:
             QCOMPARE(k.typeName(), QStringLiteral("Bedriftskunde"));
             QCOMPARE(k.member("Navn").toString(), QStringLiteral("Ås AS"));
             QCOMPARE(k.member("Orgnr").toString(), QStringLiteral("912345678"));
+        } else if (check == QLatin1String("header")) {
+            QCOMPARE(c.responseHeaders().size(), 1);
+            QCOMPARE(c.responseHeaders()[0].first, QStringLiteral("Sesjon"));
+            const SoapValue &h = c.responseHeaders()[0].second;
+            QCOMPARE(h.member("Id").toString(), QStringLiteral("s-9"));
+            QCOMPARE(h.member("Utloper").toDateTime(),
+                     QDateTime(QDate(2026, 12, 17), QTime(11, 0), Qt::UTC));
+            QVERIFY(r.memberNames().isEmpty());
         } else if (check == QLatin1String("foreign type")) {
             QCOMPARE(r.member(QStringLiteral("Kunde")).typeName(), QStringLiteral("Kunde"));
         } else {
