@@ -301,6 +301,18 @@ private Q_SLOTS:
         QCOMPARE(plain.connections, 0);
     }
 
+    void aLineBreakInAHeaderIsRefused()
+    {
+        HttpsFake fake;
+        fake.answer("GET", "/x", FakeResponse::text(200, "ok"));
+        HttpRequest r = requestTo(fake.url("/x"));
+        r.setHeader("X-Kunde", "Ola\r\nX-Admin: ja");
+        HttpClient client;
+        QCOMPARE(failure(client, r),
+                 QStringLiteral("Kallet til Testtjenesten (127.0.0.1) har et ugyldig felt i hodet."));
+        QVERIFY(fake.requests.isEmpty());
+    }
+
     void plainHttpWithoutCredentialsIsAllowed()
     {
         QHttpServer plain;

@@ -282,6 +282,13 @@ HttpResponse HttpClient::send(const HttpRequest &request)
         throw Error(QStringLiteral("Tjenesten %1 krever en sikker (https) adresse.")
                         .arg(request.service.isEmpty() ? url.host() : request.service));
 
+    // A line break in a header would let a value (a token, a name typed by a user) add
+    // headers or requests of its own.
+    for (const auto &[name, value] : request.headers)
+        if (name.isEmpty() || name.contains(':') || name.contains('\r') ||
+            name.contains('\n') || value.contains('\r') || value.contains('\n'))
+            throw Error(QStringLiteral("Kallet til %1 har et ugyldig felt i hodet.").arg(who));
+
     QByteArray caFile = QFile::encodeName(request.caFile);
     if (caFile.isEmpty())
         caFile = QFile::encodeName(Registry().stringOr(QString::fromLatin1(CaFileKey),
