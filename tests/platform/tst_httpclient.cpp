@@ -308,8 +308,9 @@ private Q_SLOTS:
         HttpRequest r = requestTo(fake.url("/x"));
         r.setHeader("X-Kunde", "Ola\r\nX-Admin: ja");
         HttpClient client;
-        QCOMPARE(failure(client, r),
-                 QStringLiteral("Kallet til Testtjenesten (127.0.0.1) har et ugyldig felt i hodet."));
+        QCOMPARE(
+            failure(client, r),
+            QStringLiteral("Kallet til Testtjenesten (127.0.0.1) har et ugyldig felt i hodet."));
         QVERIFY(fake.requests.isEmpty());
     }
 
@@ -377,6 +378,21 @@ private Q_SLOTS:
         }
         HttpClient client;
         QCOMPARE(failure(client, requestTo(url)), message);
+    }
+
+    void anHttpsAddressOfAPlainServer()
+    {
+        QHttpServer plain;
+        plain.route(QStringLiteral("/x"),
+                    [] { return QHttpServerResponse(QByteArray("klartekst")); });
+        const quint16 port = plain.listen(QHostAddress::LocalHost);
+        QVERIFY(port);
+        HttpClient client;
+        const QString message =
+            failure(client, requestTo(QStringLiteral("https://127.0.0.1:%1/x").arg(port)));
+        QVERIFY2(message.startsWith(QStringLiteral(
+                     "Fikk ikke en sikker forbindelse med Testtjenesten (127.0.0.1).")),
+                 qPrintable(message));
     }
 
     void errorBodiesHandedBackWhenAsked()

@@ -460,8 +460,14 @@ HttpResponse HttpClient::send(const HttpRequest &request)
     case CURLE_SEND_ERROR:
     case CURLE_PARTIAL_FILE:
         throw Error(QStringLiteral("Forbindelsen til %1 ble brutt før svaret kom.").arg(who));
-    case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CONNECT_ERROR:
+        // A handshake that failed for another reason than the certificate (no common
+        // protocol version, say).
+        if (!out.detail.contains(QLatin1String("certificate"), Qt::CaseInsensitive))
+            throw Error(QStringLiteral("Fikk ikke en sikker forbindelse med %1. (%2)")
+                            .arg(who, out.detail));
+        [[fallthrough]];
+    case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
