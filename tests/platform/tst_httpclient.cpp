@@ -479,6 +479,20 @@ private Q_SLOTS:
         }
     }
 
+    void redirectHandedBackWhenTheSettingsFollowNone()
+    {
+        HttpsFake fake;
+        fake.answer("GET", "/ny", FakeResponse::text(200, "her"));
+        fake.answer("GET", "/gammel", FakeResponse::redirect(fake.url("/ny"), 301));
+        platform::HttpClientSettings settings;
+        settings.followRedirects = false;
+        HttpClient client(settings);
+        const HttpResponse got = client.send(requestTo(fake.url("/gammel")));
+        QCOMPARE(got.status, 301);
+        QCOMPARE(got.header("Location"), fake.url("/ny").toUtf8());
+        QCOMPARE(fake.requests.size(), 1);
+    }
+
     void noSecretInAnyMessageOrTheErrorLog_data()
     {
         QTest::addColumn<QString>("peer");
