@@ -18,12 +18,10 @@ private Q_SLOTS:
     {
         testsupport::TestDatabase tdb;
         Connection &c = tdb.connection();
-        QCOMPARE(c.scalar(QStringLiteral("select current_setting('TimeZone')")).toString(),
-                 QStringLiteral("Europe/Oslo"));
+        QCOMPARE(c.scalar(QStringLiteral("select current_setting('TimeZone')")).toString(), QStringLiteral("Europe/Oslo"));
         // Norwegian collation: "aa" sorts after "z", as "å" does.
-        const QString first =
-            c.scalar(QStringLiteral("select x from (values ('aa'), ('z')) v(x) order by x limit 1"))
-                .toString();
+        const QString first = c.scalar(QStringLiteral(
+            "select x from (values ('aa'), ('z')) v(x) order by x limit 1")).toString();
         QCOMPARE(first, QStringLiteral("z"));
     }
 
@@ -31,10 +29,9 @@ private Q_SLOTS:
     {
         testsupport::TestDatabase tdb;
         Connection &c = tdb.connection();
-        c.execScript(
-            QStringLiteral("create function mvx_refuse() returns void language plpgsql as $$ begin "
-                           "raise exception using errcode = 'M3006', message = 'Ordren kan ikke "
-                           "slettes'; end $$"));
+        c.execScript(QStringLiteral(
+            "create function mvx_refuse() returns void language plpgsql as $$ begin "
+            "raise exception using errcode = 'M3006', message = 'Ordren kan ikke slettes'; end $$"));
         try {
             c.exec(QStringLiteral("select mvx_refuse()"));
             QFAIL("no error");
@@ -75,8 +72,7 @@ private Q_SLOTS:
             c.exec(QStringLiteral("insert into t values (3)"));
             outer.commit();
         }
-        QCOMPARE(c.scalar(QStringLiteral("select string_agg(i::text, ',' order by i) from t"))
-                     .toString(),
+        QCOMPARE(c.scalar(QStringLiteral("select string_agg(i::text, ',' order by i) from t")).toString(),
                  QStringLiteral("1,3"));
         {
             Transaction t(c);
@@ -89,14 +85,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("clean");
-        QTest::newRow("plain") << "ERROR:  Ordren er fakturert\n"
-                               << "Ordren er fakturert";
-        QTest::newRow("context")
-            << "ERROR:  Kan ikke slette\nCONTEXT:  PL/pgSQL function x() line 3 at RAISE\n(M3006)"
-            << "Kan ikke slette";
-        QTest::newRow("code")
-            << "ERROR:  syntax error at or near \"x\"\nLINE 1: x\n        ^\n(42601)"
-            << "syntax error at or near \"x\"";
+        QTest::newRow("plain") << "ERROR:  Ordren er fakturert\n" << "Ordren er fakturert";
+        QTest::newRow("context") << "ERROR:  Kan ikke slette\nCONTEXT:  PL/pgSQL function x() line 3 at RAISE\n(M3006)"
+                                 << "Kan ikke slette";
+        QTest::newRow("code") << "ERROR:  syntax error at or near \"x\"\nLINE 1: x\n        ^\n(42601)"
+                              << "syntax error at or near \"x\"";
         QTest::newRow("fatal") << "FATAL:  password authentication failed for user \"kari\""
                                << "password authentication failed for user \"kari\"";
     }

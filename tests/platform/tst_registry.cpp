@@ -61,9 +61,8 @@ private Q_SLOTS:
     void missingValueKeepsDefault()
     {
         Registry r;
-        QCOMPARE(
-            r.stringOr(QStringLiteral("Security"), QStringLiteral("Server"), QStringLiteral("x")),
-            QStringLiteral("x"));
+        QCOMPARE(r.stringOr(QStringLiteral("Security"), QStringLiteral("Server"), QStringLiteral("x")),
+                 QStringLiteral("x"));
         QCOMPARE(r.floatOr(QStringLiteral("Db"), QStringLiteral("LastDbVersion"), 0.0), 0.0);
         QVERIFY(!r.keyExists(QStringLiteral("Db")));
     }
@@ -83,10 +82,8 @@ private Q_SLOTS:
     {
         Registry r;
         r.writeString(QStringLiteral("Windows\\frmVare"), QStringLiteral("A"), QStringLiteral("1"));
-        r.writeString(QStringLiteral("Windows\\frmVare\\Grid"), QStringLiteral("B"),
-                      QStringLiteral("2"));
-        r.writeString(QStringLiteral("Windows\\frmOrdre"), QStringLiteral("C"),
-                      QStringLiteral("3"));
+        r.writeString(QStringLiteral("Windows\\frmVare\\Grid"), QStringLiteral("B"), QStringLiteral("2"));
+        r.writeString(QStringLiteral("Windows\\frmOrdre"), QStringLiteral("C"), QStringLiteral("3"));
         r.deleteKey(QStringLiteral("Windows\\frmVare"));
         r.sync();
         Registry again;
