@@ -258,6 +258,8 @@ HttpResponse HttpClient::send(const HttpRequest &request)
     for (const QString &s : request.secrets + QStringList{request.password}) {
         registerSecret(s);
         registerSecret(QString::fromLatin1(QUrl::toPercentEncoding(s)));
+        // As QUrl writes it in a query, which leaves the sub-delimiters as they are.
+        registerSecret(QString::fromLatin1(QUrl::toPercentEncoding(s, "!$'()*+,;:@/?")));
     }
     if (!request.password.isEmpty())
         registerSecret(QString::fromLatin1(userPassword.toUtf8().toBase64()));
