@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QHttpServer>
 #include <QHttpServerResponse>
+#include <QLocale>
 #include <QTcpServer>
 #include <QTest>
 #include <QThread>
@@ -587,6 +588,27 @@ private Q_SLOTS:
         QVERIFY2(proxy.heads.first().startsWith(
                      QStringLiteral("CONNECT 127.0.0.1:%1 HTTP/1.1").arg(fake.port()).toUtf8()),
                  proxy.heads.first().constData());
+    }
+
+    void jsonKeepsMemberOrderAndEscapesValues()
+    {
+        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        platform::net::Json j;
+        j["zeta"] = QStringLiteral("\"}, \"admin\": true, \"x\": \"");
+        j["alfa"] = 1234.5;
+        j["liste"] = platform::net::Json::array({1, QStringLiteral("å")});
+        QCOMPARE(platform::net::jsonBody(j),
+                 QByteArray("{\"zeta\":\"\\\"}, \\\"admin\\\": true, \\\"x\\\": \\\"\","
+                            "\"alfa\":1234.5,\"liste\":[1,\"\xc3\xa5\"]}"));
+        const platform::net::Json back =
+            platform::net::parseJson(platform::net::jsonBody(j), QStringLiteral("Test"));
+        QCOMPARE(platform::net::jsonText(back, "zeta"),
+                 QStringLiteral("\"}, \"admin\": true, \"x\": \""));
+        QCOMPARE(platform::net::jsonText(back, "alfa"), QStringLiteral("1234.5"));
+        QCOMPARE(platform::net::jsonText(back, "mangler"), QString());
+        QVERIFY_THROWS_EXCEPTION(platform::Error,
+                                 platform::net::parseJson("<html>", QStringLiteral("Test")));
+        QLocale::setDefault(QLocale::c());
     }
 
     void callFromAWorkerThread()
