@@ -15,6 +15,7 @@
 #include "platform/launcher.h"
 
 #include "platform/installation.h"
+#include "platform/net/httpclient.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
@@ -22,13 +23,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -738,7 +735,8 @@ void SkrivMichelinFiler(const MichelinInnstillinger &m0, const QString &paramsFi
 
 // ---------------------------------------------------------------- Bilvision, Duell
 
-QString TestBilvision(const QString &baseUrl, const QString &user, const QString &password)
+QString TestBilvision(const QString &baseUrl, const QString &user, const QString &password,
+                      const platform::HttpClientSettings &http)
 {
     QUrl url(baseUrl.trimmed() + QStringLiteral("Teknikfraga"));
     if (baseUrl.trimmed().isEmpty() || !url.isValid() ||
@@ -753,22 +751,14 @@ QString TestBilvision(const QString &baseUrl, const QString &user, const QString
     query.setQuery(
         QStringLiteral("Regnr=AXP029&UserID=%1&Password=%2").arg(enc(user), enc(password)));
     url.setQuery(query);
-    QNetworkAccessManager nam;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(30000);
-    std::unique_ptr<QNetworkReply> reply(nam.get(request));
-    QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // The reply's own error text names the address, and with it the password.
-    if (reply->error() != QNetworkReply::NoError && status == 0)
-        throw Error(QStringLiteral("Fikk ikke kontakt med Bilvision."));
-    if (status >= 400)
-        throw Error(QStringLiteral("Bilvision svarte med feilkode %1.").arg(status));
-    const QByteArray body = reply->readAll();
-    QString answer = QString::fromUtf8(body);
+    platform::net::HttpRequest request;
+    request.service = QStringLiteral("Bilvision");
+    request.url = url;
+    // The password travels in the query: the call needs https, and the log masks it.
+    request.secrets << password;
+    request.timeout = std::chrono::seconds(30);
+    platform::net::HttpClient client(http);
+    QString answer = client.send(request).text();
     // The answer is shown; a service that echoes the request must not show the password.
     if (password.size() >= 4)
         for (const QString &form : {password, enc(password)})
@@ -942,7 +932,8 @@ void btnTestBilvisionClick(TfrmInnstill &w)
 {
     const QString answer =
         TestBilvision(innstillText("IN_URL_BILVISION"), innstillText("IN_BRUKER_BILVISION"),
-                      Maindatamodule->GetCredential(QStringLiteral("IN_PASSORD_BILVISION")));
+                      Maindatamodule->GetCredential(QStringLiteral("IN_PASSORD_BILVISION")),
+                      Maindatamodule->HTTP);
     // Shown as text, never as a page: nothing of the answer runs here.
     if (auto *browser = w.findChild<QTextBrowser *>(QStringLiteral("wbOnline"))) {
         browser->setPlainText(answer);
