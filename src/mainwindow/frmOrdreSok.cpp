@@ -348,9 +348,8 @@ void TfrmOrdreSok::FormClose()
 
 void TfrmOrdreSok::restoreLastSearch()
 {
-    if (!frmMain)
+    if (!AppContext)
         return;
-    TfrmMain &m = *frmMain;
     crit->edNavn->setText(AppContext->sOrdreSokNavn);
     crit->edRef->setText(AppContext->sOrdreSokRef);
     crit->edRegNr->setText(AppContext->sOrdreSokRegnr);
@@ -375,9 +374,8 @@ void TfrmOrdreSok::restoreLastSearch()
 
 void TfrmOrdreSok::keepLastSearch()
 {
-    if (!frmMain)
+    if (!AppContext)
         return;
-    TfrmMain &m = *frmMain;
     AppContext->sOrdreSokNavn = crit->edNavn->text();
     AppContext->sOrdreSokRef = crit->edRef->text();
     AppContext->sOrdreSokRegnr = crit->edRegNr->text();
