@@ -40,8 +40,10 @@ bool hasControl(const QString &s)
 // One checked address: nothing a header could be built from but the address itself.
 QString checkedAddress(const QString &address, const QString &entry)
 {
+    if (hasControl(address))
+        throw addressError(entry);
     const QString a = address.trimmed();
-    if (hasControl(a) || a.count(QLatin1Char('@')) != 1 || a.startsWith(QLatin1Char('@')) ||
+    if ( a.count(QLatin1Char('@')) != 1 || a.startsWith(QLatin1Char('@')) ||
         a.endsWith(QLatin1Char('@')))
         throw addressError(entry);
     for (QChar c : a)
@@ -181,7 +183,8 @@ struct MimeDeleter
 // last recipient offered. Only these lines are kept; the login lines never are.
 struct Dialogue
 {
-    QByteArray lastReply;
+    QByteArray lastCommand; // its verb only
+    QByteArray lastReply;   // to anything but QUIT
     QByteArray lastRecipient;
 };
 
@@ -189,10 +192,13 @@ int watch(CURL *, curl_infotype type, char *data, size_t size, void *user)
 {
     auto *d = static_cast<Dialogue *>(user);
     const QByteArray line = QByteArray(data, qsizetype(size)).trimmed();
-    if (type == CURLINFO_HEADER_IN && !line.isEmpty())
+    if (type == CURLINFO_HEADER_IN && !line.isEmpty() && d->lastCommand != "QUIT") {
         d->lastReply = line.left(300);
-    else if (type == CURLINFO_HEADER_OUT && line.toUpper().startsWith("RCPT TO:"))
-        d->lastRecipient = line.mid(8).trimmed().left(300);
+    } else if (type == CURLINFO_HEADER_OUT) {
+        d->lastCommand = line.split(' ').value(0).toUpper().left(10);
+        if (line.toUpper().startsWith("RCPT TO:"))
+            d->lastRecipient = line.mid(8).trimmed().left(300);
+    }
     return 0;
 }
 

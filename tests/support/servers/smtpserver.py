@@ -26,8 +26,9 @@ from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 
 class Handler:
-    def __init__(self, folder):
+    def __init__(self, folder, implicit_tls):
         self.folder = folder
+        self.implicit_tls = implicit_tls
         self.count = 0
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
@@ -57,9 +58,9 @@ class Handler:
             "attachments": attachments,
             "mail_from": envelope.mail_from,
             "rcpt_tos": envelope.rcpt_tos,
-            "tls": session.ssl is not None,
-            "login": session.login_data.login.decode() if session.authenticated and
-                     isinstance(session.login_data, LoginPassword) else "",
+            "tls": self.implicit_tls or session.ssl is not None,
+            "login": session.auth_data.login.decode() if session.authenticated and
+                     isinstance(session.auth_data, LoginPassword) else "",
         }
         with open(base + ".json", "w") as f:
             json.dump(info, f)
@@ -86,13 +87,15 @@ def main():
     def authenticator(server, session, envelope, mechanism, auth_data):
         ok = (isinstance(auth_data, LoginPassword) and a.user and
               auth_data.login == a.user.encode() and auth_data.password == password)
-        return AuthResult(success=bool(ok), handled=False)
+        return AuthResult(success=bool(ok), handled=False, auth_data=auth_data)
 
-    handler = Handler(a.folder)
+    handler = Handler(a.folder, a.implicit_tls)
 
     def factory():
         kwargs = dict(hostname="molvex-test", authenticator=authenticator,
-                      auth_required=bool(a.user), auth_require_tls=True)
+                      auth_required=bool(a.user),
+                      # SMTPS is TLS from the start: aiosmtpd sees only STARTTLS as TLS.
+                      auth_require_tls=not a.implicit_tls)
         if not a.implicit_tls and not a.no_starttls:
             kwargs.update(tls_context=ctx, require_starttls=True)
         return SMTP(handler, **kwargs)
