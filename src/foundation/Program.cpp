@@ -4,9 +4,11 @@
 #include "IconHint.h"
 #include "Maindatamodule.h"
 #include "frmLogin.h"
+#include "mainwindow/ErrorLog.h"
 #include "mainwindow/frmMain.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
+#include "platform/secrets.h"
 #include "platform/shoplocale.h"
 #include "ui_frmLogin.h"
 
@@ -141,6 +143,8 @@ int MolvexMain(int argc, char **argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/molvex.png")));
     // Norwegian formats and Qt's texts in Bokmål, whatever the machine's locale.
     platform::installShopLocale();
+    // Every secret the network clients are given is masked in "errorlog.txt".
+    platform::setSecretSink(&ErrorLog::registerSecret);
     InstallIconHint();
     RegisterMainWindowHook();
     // The help file is the program's name with ".hlp".
