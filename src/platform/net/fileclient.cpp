@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/installation.h"
 #include "platform/net/transfer.h"
+#include "platform/secrets.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -479,6 +480,9 @@ private:
 
 void checkServer(const FileServer &server)
 {
+    // The error log learns the passwords before anything can fail.
+    registerSecret(server.password);
+    registerSecret(server.proxyPassword);
     if (server.host.trimmed().isEmpty())
         throw TransferError(Kind::Connect, QStringLiteral("Ingen filserver er angitt."));
     if (server.protocol == FileServer::Protocol::Https)

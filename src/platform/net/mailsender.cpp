@@ -1,6 +1,7 @@
 #include "mailsender.h"
 
 #include "platform/net/transfer.h"
+#include "platform/secrets.h"
 
 #include <QDir>
 #include <QFile>
@@ -292,6 +293,8 @@ QList<QByteArray> MailSender::headers(const MailMessage &message, const QDateTim
 void MailSender::send(const MailServer &server, const MailMessage &message)
 {
     detail::initCurl();
+    // The error log learns the password before anything can fail.
+    registerSecret(server.password);
     if (server.host.trimmed().isEmpty())
         throw TransferError(Kind::Connect, QStringLiteral("Ingen e-postserver er angitt."));
 
