@@ -289,6 +289,21 @@ private Q_SLOTS:
         QCOMPARE(server.messages().size(), before);
     }
 
+    // A server that takes the connection and never answers: the time-out ends the wait.
+    void silentServerTimesOut()
+    {
+        QTcpServer silent; // never accepts: the system completes the connection alone
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        MailServer s = settings(server);
+        s.port = silent.serverPort();
+        s.connectTimeoutSeconds = 2;
+        s.timeoutSeconds = 3;
+        const TransferError e = failing(s, message());
+        QCOMPARE(e.kind(), Kind::Timeout);
+        QVERIFY2(e.message().startsWith(QStringLiteral("Tidsavbrudd mot e-postserveren")),
+                 qPrintable(e.message()));
+    }
+
     // Addresses are checked before anything is sent: no customer field adds a header.
     void badAddressesAreRefusedBeforeSending_data()
     {

@@ -2,6 +2,7 @@
 #include "netservers.h"
 #include "platform/net/fileclient.h"
 #include "platform/net/transfer.h"
+#include "testca.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -327,6 +328,59 @@ private Q_SLOTS:
             s.port = port;
             const TransferError e = failing(s);
             QCOMPARE(e.kind(), Kind::Connect);
+            noPasswordAnywhere(e);
+        }
+    }
+
+    // An address asking for FTPS gets TLS with the certificate checked, or nothing; a
+    // server without TLS is not used in clear text. (A whole FTPS upload is not run
+    // here: pyftpdlib's TLS data connections and libcurl 7.88's do not agree.)
+    void ftpsWhereTheAddressAsksForIt_data()
+    {
+        QTest::addColumn<bool>("tlsServer"); // FTPS with a certificate of another CA
+        QTest::addColumn<int>("kind");
+        QTest::newRow("certificate of another CA") << true << int(Kind::Certificate);
+        QTest::newRow("no TLS at the server") << false << int(Kind::TlsUnavailable);
+    }
+    void ftpsWhereTheAddressAsksForIt()
+    {
+        QFETCH(bool, tlsServer);
+        QFETCH(int, kind);
+        testsupport::FtpTestServer ftps;
+        if (tlsServer) {
+            const testsupport::TestCertificate &c = testsupport::TestCa::foreign().server();
+            QVERIFY2(ftps.start(user, password, true, c.certificateFile, c.keyFile),
+                     qPrintable(ftps.error()));
+        }
+        FileServer s = platform::net::uploadServer(QStringLiteral("ftps://127.0.0.1/"),
+                                                   FileServer::Protocol::Ftp,
+                                                   tlsServer ? ftps.port() : ftp.port(), user,
+                                                   password);
+        QVERIFY(s.tls);
+        s.caFile = testsupport::TestCa::trusted().caFile();
+        s.timeoutSeconds = 20;
+        const qsizetype loginsBefore = ftp.output().filter(QStringLiteral("logged in")).size();
+        const TransferError e = failing(s);
+        QCOMPARE(int(e.kind()), kind);
+        const QString name = QFileInfo(localFile).fileName();
+        QVERIFY(!QFile::exists((tlsServer ? ftps.folder() : ftp.folder()) + QLatin1Char('/') + name));
+        // No login over the clear connection.
+        QTest::qWait(200);
+        QCOMPARE(ftp.output().filter(QStringLiteral("logged in")).size(), loginsBefore);
+        noPasswordAnywhere(e);
+    }
+
+    // A server that takes the connection and never answers: the time-out ends the wait.
+    void silentServerTimesOut()
+    {
+        QTcpServer silent; // never accepts: the system completes the connection alone
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        for (bool useSftp : {false, true}) {
+            FileServer s = useSftp ? sftpServer() : ftpServer();
+            s.port = silent.serverPort();
+            s.timeoutSeconds = 2;
+            const TransferError e = failing(s);
+            QVERIFY2(e.kind() == Kind::Timeout, qPrintable(e.message()));
             noPasswordAnywhere(e);
         }
     }

@@ -166,8 +166,17 @@ QList<SmtpTestServer::Message> SmtpTestServer::messages() const
     return out;
 }
 
-bool FtpTestServer::start(const QString &user, const QString &password)
+bool FtpTestServer::start(const QString &user, const QString &password, bool tls,
+                          const QString &certificateFile, const QString &keyFile)
 {
+    if (tls) {
+        const TestCertificate &c = TestCa::trusted().server();
+        return startPython({script("ftpsserver.py"), QStringLiteral("--root"), folder(),
+                            QStringLiteral("--user"), user, QStringLiteral("--cert"),
+                            certificateFile.isEmpty() ? c.certificateFile : certificateFile,
+                            QStringLiteral("--key"), keyFile.isEmpty() ? c.keyFile : keyFile},
+                           QStringLiteral("MOLVEX_TEST_FTP_PASSWORD"), password, "^PORT (\\d+)$");
+    }
     // The command line the package documents; port 0 lets the system choose, and the
     // start line names the port it got.
     return startPython({QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"),

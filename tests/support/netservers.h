@@ -88,10 +88,13 @@ public:
 };
 
 // pyftpdlib as its command line starts it: one account with write access to folder().
+// With `tls`, explicit FTPS (AUTH TLS required on the control and data connections)
+// with the certificate given, or TestCa::trusted().server().
 class FtpTestServer : public ServerProcess
 {
 public:
-    bool start(const QString &user, const QString &password);
+    bool start(const QString &user, const QString &password, bool tls = false,
+               const QString &certificateFile = QString(), const QString &keyFile = QString());
 };
 
 // asyncssh's SFTP server: folder() as "/", one account whose password the server checks
