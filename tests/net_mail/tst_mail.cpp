@@ -131,6 +131,10 @@ private Q_SLOTS:
                  QStringLiteral("post@verksted.no"));
         QVERIFY(got.headers.value(QStringLiteral("Message-ID")).toString().endsWith(
             QStringLiteral("@verksted.no>")));
+        QVERIFY(QRegularExpression(QStringLiteral("^[A-Z][a-z]{2}, \\d\\d [A-Z][a-z]{2} \\d{4} "
+                                                  "\\d\\d:\\d\\d:\\d\\d [+-]\\d{4}$"))
+                    .match(got.headers.value(QStringLiteral("Date")).toString())
+                    .hasMatch());
         const QDateTime date = QDateTime::fromString(
             got.headers.value(QStringLiteral("Date")).toString(), Qt::RFC2822Date);
         QVERIFY2(date.isValid() && qAbs(date.secsTo(QDateTime::currentDateTime())) < 600,

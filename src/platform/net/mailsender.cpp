@@ -1,5 +1,6 @@
 #include "mailsender.h"
 
+#include "platform/clock.h"
 #include "platform/net/transfer.h"
 #include "platform/secrets.h"
 
@@ -281,8 +282,12 @@ QList<QByteArray> MailSender::headers(const MailMessage &message, const QDateTim
     if (!cc.isEmpty())
         h << addressHeader("Cc", cc);
     h << "Subject: " + encodeHeaderText(message.subject);
-    h << "Date: " + QLocale::c().toString(date, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")).toLatin1() +
-             date.toString(QStringLiteral("t")).toLatin1();
+    // English names and a numeric zone, whatever the locale.
+    const int offset = date.offsetFromUtc() / 60;
+    h << "Date: " +
+             QLocale::c().toString(date, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")).toLatin1() +
+             (offset < 0 ? '-' : '+') +
+             QByteArray::number(qAbs(offset) / 60 * 100 + qAbs(offset) % 60).rightJustified(4, '0');
     h << "Message-ID: " + messageId;
     if (!message.readReceiptTo.trimmed().isEmpty())
         h << "Disposition-Notification-To: " +
@@ -305,7 +310,8 @@ void MailSender::send(const MailServer &server, const MailMessage &message)
     if (to.isEmpty() && cc.isEmpty() && bcc.isEmpty())
         throw TransferError(Kind::Address, QStringLiteral("E-posten har ingen mottaker."));
     const QString fromAddress = checkedAddress(message.from.address, message.from.address);
-    const QDateTime now = QDateTime::currentDateTime();
+    // The instant in the shop's zone, with that zone's offset.
+    const QDateTime now = QDateTime::currentDateTimeUtc().toTimeZone(ShopClock::zone());
     const QByteArray messageId = '<' + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) +
                                  '@' + fromAddress.section(QLatin1Char('@'), 1).toUtf8() + '>';
     const QList<QByteArray> headerLines = headers(message, now, messageId);
