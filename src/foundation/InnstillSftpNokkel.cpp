@@ -23,8 +23,8 @@ QString innstill(const char *column)
 
 std::optional<FileServer> sftp(const QString &adresse, int port)
 {
-    FileServer s = platform::net::uploadServer(adresse, FileServer::Protocol::Sftp, port,
-                                               QString(), QString());
+    FileServer s = platform::net::uploadServer(adresse, FileServer::Protocol::Sftp, port, QString(),
+                                               QString());
     if (s.host.isEmpty())
         return std::nullopt;
     return s;

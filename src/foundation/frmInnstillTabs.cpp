@@ -635,8 +635,7 @@ void TfrmInnstill::buildSpecialControls()
                      &InnstillSftpNokkel::GodkjennEfaktura},
           std::tuple{"gbDMFtp", InnstillSftpNokkel::KnappDM, &InnstillSftpNokkel::GodkjennDM}})
         if (auto *g = findChild<QGroupBox *>(QString::fromLatin1(group))) {
-            QPushButton *b =
-                button(g, name, QString::fromUtf8(InnstillSftpNokkel::Knappetekst));
+            QPushButton *b = button(g, name, QString::fromUtf8(InnstillSftpNokkel::Knappetekst));
             InnstillUi::formOf(g)->addRow(b);
             connect(b, &QPushButton::clicked, this, [f = handler] { guarded([&] { f(); }); });
         }

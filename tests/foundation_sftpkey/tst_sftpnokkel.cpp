@@ -74,7 +74,10 @@ class tst_SftpNokkel : public QObject
             t->edit();
         t->fieldByName(QString::fromLatin1(column)).setValue(value);
     }
-    QByteArray stored() const { return KnownHosts::storedBlob(QStringLiteral("127.0.0.1"), sftp.port()); }
+    QByteArray stored() const
+    {
+        return KnownHosts::storedBlob(QStringLiteral("127.0.0.1"), sftp.port());
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -96,15 +99,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
         QTest::addColumn<int>("port"); // 0: no SFTP
         QTest::addColumn<QString>("host");
-        QTest::newRow("e-invoice ftp") << true << 0 << QStringLiteral("ftp.ehf.no") << 0 << QString();
+        QTest::newRow("e-invoice ftp")
+            << true << 0 << QStringLiteral("ftp.ehf.no") << 0 << QString();
         QTest::newRow("e-invoice sftp") << true << 0 << QStringLiteral("sftp://SFTP.ehf.no/") << 22
                                         << QStringLiteral("SFTP.ehf.no");
-        QTest::newRow("partner 0 always") << false << 0 << QStringLiteral("filer.df.no") << 22
-                                          << QStringLiteral("filer.df.no");
-        QTest::newRow("partner 1 ftp") << false << 1 << QStringLiteral("ftp.oculos.no") << 0 << QString();
+        QTest::newRow("partner 0 always")
+            << false << 0 << QStringLiteral("filer.df.no") << 22 << QStringLiteral("filer.df.no");
+        QTest::newRow("partner 1 ftp")
+            << false << 1 << QStringLiteral("ftp.oculos.no") << 0 << QString();
         QTest::newRow("partner 1 sftp") << false << 1 << QStringLiteral("sftp.oculos.no") << 2222
                                         << QStringLiteral("sftp.oculos.no");
-        QTest::newRow("partner 2") << false << 2 << QStringLiteral("sftp.mekonomen.no") << 0 << QString();
+        QTest::newRow("partner 2")
+            << false << 2 << QStringLiteral("sftp.mekonomen.no") << 0 << QString();
         QTest::newRow("partner 0, no address") << false << 0 << QString() << 0 << QString();
     }
     void serversOfTheSettings()
@@ -114,8 +120,9 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(int, port);
         QFETCH(QString, host);
-        const std::optional<FileServer> s = efaktura ? InnstillSftpNokkel::EfakturaServer(address)
-                                                     : InnstillSftpNokkel::DmServer(format, address);
+        const std::optional<FileServer> s = efaktura
+                                                ? InnstillSftpNokkel::EfakturaServer(address)
+                                                : InnstillSftpNokkel::DmServer(format, address);
         QCOMPARE(s.has_value(), port != 0);
         if (s) {
             QCOMPARE(s->protocol, FileServer::Protocol::Sftp);
@@ -145,9 +152,10 @@ private Q_SLOTS:
             set("IN_DM_FORMAT", 0);
             set("IN_DM_FTP_ADR", QStringLiteral("filer.partner.no"));
             set("IN_EFAKTURA_FTP_ADR", QStringLiteral("ftp.ehf.no"));
-            auto *dmButton = w.findChild<QAbstractButton *>(QString::fromLatin1(InnstillSftpNokkel::KnappDM));
-            auto *efButton =
-                w.findChild<QAbstractButton *>(QString::fromLatin1(InnstillSftpNokkel::KnappEfaktura));
+            auto *dmButton =
+                w.findChild<QAbstractButton *>(QString::fromLatin1(InnstillSftpNokkel::KnappDM));
+            auto *efButton = w.findChild<QAbstractButton *>(
+                QString::fromLatin1(InnstillSftpNokkel::KnappEfaktura));
             QVERIFY(dmButton && efButton);
             QCOMPARE(dmButton->text(), QStringLiteral("Godkjenn SFTP-nøkkel..."));
             QVERIFY(qobject_cast<QGroupBox *>(dmButton->parentWidget()) &&
@@ -191,8 +199,9 @@ private Q_SLOTS:
             QVERIFY(!stored().isEmpty());
             QVERIFY2(prompt.texts().last().startsWith(QStringLiteral("Nøkkelen til SFTP-serveren")),
                      qPrintable(prompt.texts().join(QLatin1Char('|'))));
-            const QString fingerprint =
-                prompt.texts()[0].section(QStringLiteral("SHA256:"), 1).section(QLatin1Char('\n'), 0, 0);
+            const QString fingerprint = prompt.texts()[0]
+                                            .section(QStringLiteral("SHA256:"), 1)
+                                            .section(QLatin1Char('\n'), 0, 0);
             platform::net::HostKey key;
             key.blob = stored();
             QCOMPARE(QStringLiteral("SHA256:") + fingerprint, key.fingerprint());

@@ -116,9 +116,10 @@ private Q_SLOTS:
         QCOMPARE(all.size(), before + 1);
         const SmtpTestServer::Message &got = all.last();
         QCOMPARE(got.mailFrom, QStringLiteral("post@verksted.no"));
-        QCOMPARE(got.rcptTo, (QStringList{QStringLiteral("kari@kunde.no"), QStringLiteral("ola@kunde.no"),
-                                          QStringLiteral("regnskap@verksted.no"),
-                                          QStringLiteral("arkiv@verksted.no")}));
+        QCOMPARE(got.rcptTo,
+                 (QStringList{QStringLiteral("kari@kunde.no"), QStringLiteral("ola@kunde.no"),
+                              QStringLiteral("regnskap@verksted.no"),
+                              QStringLiteral("arkiv@verksted.no")}));
         QVERIFY(got.tls);
         QCOMPARE(got.login, user);
         QCOMPARE(got.headers.value(QStringLiteral("To")).toString(),
@@ -129,8 +130,9 @@ private Q_SLOTS:
                  QStringLiteral("Bilverksted AS <post@verksted.no>"));
         QCOMPARE(got.headers.value(QStringLiteral("Disposition-Notification-To")).toString(),
                  QStringLiteral("post@verksted.no"));
-        QVERIFY(got.headers.value(QStringLiteral("Message-ID")).toString().endsWith(
-            QStringLiteral("@verksted.no>")));
+        QVERIFY(got.headers.value(QStringLiteral("Message-ID"))
+                    .toString()
+                    .endsWith(QStringLiteral("@verksted.no>")));
         QVERIFY(QRegularExpression(QStringLiteral("^[A-Z][a-z]{2}, \\d\\d [A-Z][a-z]{2} \\d{4} "
                                                   "\\d\\d:\\d\\d:\\d\\d [+-]\\d{4}$"))
                     .match(got.headers.value(QStringLiteral("Date")).toString())
@@ -213,8 +215,9 @@ private Q_SLOTS:
         m.attachments = {{pdf, QString()}};
         const TransferError e = failing(settings(bad), m);
         QCOMPARE(e.kind(), Kind::Certificate);
-        QVERIFY2(e.message().startsWith(QStringLiteral("Sertifikatet til e-postserveren 127.0.0.1:")),
-                 qPrintable(e.message()));
+        QVERIFY2(
+            e.message().startsWith(QStringLiteral("Sertifikatet til e-postserveren 127.0.0.1:")),
+            qPrintable(e.message()));
         // libcurl's own account of the certificate follows.
         QVERIFY2(e.message().contains(QStringLiteral("certificate"), Qt::CaseInsensitive) ||
                      e.message().contains(QStringLiteral("name"), Qt::CaseInsensitive),
@@ -313,16 +316,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
-        QTest::newRow("CR LF in to") << "to" << QStringLiteral("kari@kunde.no\r\nBcc: alle@andre.no");
+        QTest::newRow("CR LF in to")
+            << "to" << QStringLiteral("kari@kunde.no\r\nBcc: alle@andre.no");
         QTest::newRow("LF in cc") << "cc" << QStringLiteral("kari@kunde.no\nX: y");
         QTest::newRow("CR in bcc") << "bcc" << QStringLiteral("kari@kunde.no\r");
-        QTest::newRow("CR LF in a name") << "to" << QStringLiteral("Kari\r\nBcc: x@y.no <kari@kunde.no>");
+        QTest::newRow("CR LF in a name")
+            << "to" << QStringLiteral("Kari\r\nBcc: x@y.no <kari@kunde.no>");
         QTest::newRow("no @") << "to" << QStringLiteral("kari.kunde.no");
         QTest::newRow("two @") << "to" << QStringLiteral("kari@kunde@no");
         QTest::newRow("blank inside") << "to" << QStringLiteral("kari @kunde.no");
         QTest::newRow("one good, one bad") << "to" << QStringLiteral("ola@kunde.no, kari");
-        QTest::newRow("CR LF in the sender") << "from" << QStringLiteral("post@verksted.no\r\nX: y");
-        QTest::newRow("CR LF in the read receipt") << "receipt" << QStringLiteral("post@verksted.no\r\n");
+        QTest::newRow("CR LF in the sender")
+            << "from" << QStringLiteral("post@verksted.no\r\nX: y");
+        QTest::newRow("CR LF in the read receipt")
+            << "receipt" << QStringLiteral("post@verksted.no\r\n");
         QTest::newRow("nobody") << "to" << QStringLiteral(" ; , ");
     }
     void badAddressesAreRefusedBeforeSending()
@@ -348,7 +355,8 @@ private Q_SLOTS:
         s.timeoutSeconds = 5;
         const TransferError e = failing(s, m);
         QCOMPARE(e.kind(), Kind::Address);
-        QVERIFY(!e.message().contains(QLatin1Char('\n')) && !e.message().contains(QLatin1Char('\r')));
+        QVERIFY(!e.message().contains(QLatin1Char('\n')) &&
+                !e.message().contains(QLatin1Char('\r')));
         QTest::qWait(50);
         QVERIFY(!watch.hasPendingConnections());
     }

@@ -120,8 +120,8 @@ private Q_SLOTS:
     {
         knownHosts(sftp.knownHostsLine());
         for (const QString &root : {ftp.folder(), sftp.folder()})
-            for (const QString &f : {QStringLiteral("ut/faktura/"), QStringLiteral("ut/"),
-                                     QString()})
+            for (const QString &f :
+                 {QStringLiteral("ut/faktura/"), QStringLiteral("ut/"), QString()})
                 QFile::remove(root + QLatin1Char('/') + f + QFileInfo(localFile).fileName());
     }
 
@@ -132,18 +132,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("folders");
         QTest::addColumn<QString>("landsIn");
         QTest::newRow("ftp, login folder") << false << QStringList() << QString();
-        QTest::newRow("ftp, folder") << false << QStringList{QStringLiteral("ut/faktura")}
-                                     << QStringLiteral("ut/faktura/");
-        QTest::newRow("ftp, backslashes") << false << QStringList{QStringLiteral("ut\\faktura")}
-                                          << QStringLiteral("ut/faktura/");
-        QTest::newRow("ftp, from the root") << false << QStringList{QStringLiteral("/ut")}
-                                            << QStringLiteral("ut/");
+        QTest::newRow("ftp, folder")
+            << false << QStringList{QStringLiteral("ut/faktura")} << QStringLiteral("ut/faktura/");
+        QTest::newRow("ftp, backslashes")
+            << false << QStringList{QStringLiteral("ut\\faktura")} << QStringLiteral("ut/faktura/");
+        QTest::newRow("ftp, from the root")
+            << false << QStringList{QStringLiteral("/ut")} << QStringLiteral("ut/");
         QTest::newRow("ftp, second folder")
             << false << QStringList{QStringLiteral("/finnes-ikke"), QStringLiteral("ut")}
             << QStringLiteral("ut/");
         QTest::newRow("sftp, login folder") << true << QStringList() << QString();
-        QTest::newRow("sftp, from the root") << true << QStringList{QStringLiteral("/ut")}
-                                             << QStringLiteral("ut/");
+        QTest::newRow("sftp, from the root")
+            << true << QStringList{QStringLiteral("/ut")} << QStringLiteral("ut/");
         QTest::newRow("sftp, second folder")
             << true << QStringList{QStringLiteral("/finnes-ikke"), QStringLiteral("ut")}
             << QStringLiteral("ut/");
@@ -193,8 +193,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, useSftp);
         QFETCH(bool, replace);
-        const QString there = (useSftp ? sftp.folder() : ftp.folder()) +
-                              QStringLiteral("/ut/") + QFileInfo(localFile).fileName();
+        const QString there = (useSftp ? sftp.folder() : ftp.folder()) + QStringLiteral("/ut/") +
+                              QFileInfo(localFile).fileName();
         writeFile(there, "det som lå der\n");
         UploadOptions o;
         o.folders = {QStringLiteral("ut")};
@@ -206,7 +206,8 @@ private Q_SLOTS:
         } else {
             const TransferError e = failing(useSftp ? sftpServer() : ftpServer(), o);
             QCOMPARE(e.kind(), Kind::Exists);
-            QVERIFY2(e.message().contains(QFileInfo(localFile).fileName()), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QFileInfo(localFile).fileName()),
+                     qPrintable(e.message()));
             QCOMPARE(readAll(there), QByteArray("det som lå der\n"));
             if (useSftp)
                 QCOMPARE(sftp.written().size(), writesBefore);
@@ -268,10 +269,12 @@ private Q_SLOTS:
         const TransferError e = failing(s);
         QCOMPARE(e.kind(), changed ? Kind::HostKeyChanged : Kind::HostKeyMissing);
         const QStringList sentences = e.message().split(QStringLiteral(". "));
-        QVERIFY2(sentences.size() >= 2 && sentences[1].startsWith(because), qPrintable(e.message()));
+        QVERIFY2(sentences.size() >= 2 && sentences[1].startsWith(because),
+                 qPrintable(e.message()));
         QVERIFY(!other.sawLogin());
         QVERIFY(other.written().isEmpty());
-        QVERIFY(QDir(other.folder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)
+        QVERIFY(QDir(other.folder())
+                    .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)
                     .isEmpty());
         noPasswordAnywhere(e);
     }
@@ -289,14 +292,16 @@ private Q_SLOTS:
         QVERIFY2(server.start(user, password, 1, port), qPrintable(server.error()));
         QFile::remove(server.folder() + QLatin1Char('/') + QFileInfo(localFile).fileName());
         QCOMPARE(failing(s).kind(), Kind::HostKeyChanged);
-        QVERIFY(!QFile::exists(server.folder() + QLatin1Char('/') + QFileInfo(localFile).fileName()));
+        QVERIFY(
+            !QFile::exists(server.folder() + QLatin1Char('/') + QFileInfo(localFile).fileName()));
     }
 
     // The key a server shows, fetched without a login, is the one it has; once stored
     // the upload goes through, and storing again replaces the host's line.
     void fetchedKeyIsTheServersAndStoring()
     {
-        knownHosts("annen.vert ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIPJsKb2aDvTsLTFQPKemb590MppSzvsSqjrE0vS7ErtP\n");
+        knownHosts("annen.vert ssh-ed25519 "
+                   "AAAAC3NzaC1lZDI1NTE5AAAAIPJsKb2aDvTsLTFQPKemb590MppSzvsSqjrE0vS7ErtP\n");
         const int loginsBefore = sftp.output().filter(QStringLiteral("LOGIN")).size();
         FileClient client;
         const HostKey key = client.fetchHostKey(sftpServer());
@@ -352,10 +357,9 @@ private Q_SLOTS:
             QVERIFY2(ftps.start(user, password, true, c.certificateFile, c.keyFile),
                      qPrintable(ftps.error()));
         }
-        FileServer s = platform::net::uploadServer(QStringLiteral("ftps://127.0.0.1/"),
-                                                   FileServer::Protocol::Ftp,
-                                                   tlsServer ? ftps.port() : ftp.port(), user,
-                                                   password);
+        FileServer s = platform::net::uploadServer(
+            QStringLiteral("ftps://127.0.0.1/"), FileServer::Protocol::Ftp,
+            tlsServer ? ftps.port() : ftp.port(), user, password);
         QVERIFY(s.tls);
         s.caFile = testsupport::TestCa::trusted().caFile();
         s.timeoutSeconds = 20;
@@ -363,7 +367,8 @@ private Q_SLOTS:
         const TransferError e = failing(s);
         QCOMPARE(int(e.kind()), kind);
         const QString name = QFileInfo(localFile).fileName();
-        QVERIFY(!QFile::exists((tlsServer ? ftps.folder() : ftp.folder()) + QLatin1Char('/') + name));
+        QVERIFY(
+            !QFile::exists((tlsServer ? ftps.folder() : ftp.folder()) + QLatin1Char('/') + name));
         // No login over the clear connection.
         QTest::qWait(200);
         QCOMPARE(ftp.output().filter(QStringLiteral("logged in")).size(), loginsBefore);
@@ -391,12 +396,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("host");
         QTest::addColumn<bool>("tls");
         QTest::addColumn<bool>("sftp");
-        QTest::newRow("plain") << QStringLiteral("ftp.partner.no") << QStringLiteral("ftp.partner.no") << false << false;
-        QTest::newRow("scheme") << QStringLiteral("sftp://filer.partner.no/") << QStringLiteral("filer.partner.no") << false << true;
-        QTest::newRow("sftp in the name") << QStringLiteral(" Sftp.Partner.no ") << QStringLiteral("Sftp.Partner.no") << false << true;
-        QTest::newRow("path") << QStringLiteral("ftp://ftp.partner.no/inn") << QStringLiteral("ftp.partner.no") << false << false;
-        QTest::newRow("ftps") << QStringLiteral("FTPS://ftp.partner.no") << QStringLiteral("ftp.partner.no") << true << false;
-        QTest::newRow("ftpes") << QStringLiteral("ftpes://ftp.partner.no") << QStringLiteral("ftp.partner.no") << true << false;
+        QTest::newRow("plain") << QStringLiteral("ftp.partner.no")
+                               << QStringLiteral("ftp.partner.no") << false << false;
+        QTest::newRow("scheme") << QStringLiteral("sftp://filer.partner.no/")
+                                << QStringLiteral("filer.partner.no") << false << true;
+        QTest::newRow("sftp in the name") << QStringLiteral(" Sftp.Partner.no ")
+                                          << QStringLiteral("Sftp.Partner.no") << false << true;
+        QTest::newRow("path") << QStringLiteral("ftp://ftp.partner.no/inn")
+                              << QStringLiteral("ftp.partner.no") << false << false;
+        QTest::newRow("ftps") << QStringLiteral("FTPS://ftp.partner.no")
+                              << QStringLiteral("ftp.partner.no") << true << false;
+        QTest::newRow("ftpes") << QStringLiteral("ftpes://ftp.partner.no")
+                               << QStringLiteral("ftp.partner.no") << true << false;
     }
     void addressesAsTyped()
     {

@@ -18,7 +18,7 @@ namespace {
 QString python()
 {
     return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                            : QStringLiteral("python3");
+                                                             : QStringLiteral("python3");
 }
 
 QString script(const char *name)
@@ -157,9 +157,10 @@ QList<SmtpTestServer::Message> SmtpTestServer::messages() const
         m.bodyType = info.value(QStringLiteral("body_type")).toString();
         for (const QJsonValue &v : info.value(QStringLiteral("attachments")).toArray()) {
             const QJsonObject a = v.toObject();
-            m.attachments << Message::Attachment{a.value(QStringLiteral("filename")).toString(),
-                                                 a.value(QStringLiteral("content_type")).toString(),
-                                                 readAll(a.value(QStringLiteral("file")).toString())};
+            m.attachments << Message::Attachment{
+                a.value(QStringLiteral("filename")).toString(),
+                a.value(QStringLiteral("content_type")).toString(),
+                readAll(a.value(QStringLiteral("file")).toString())};
         }
         out << m;
     }
@@ -186,8 +187,7 @@ bool FtpTestServer::start(const QString &user, const QString &password, bool tls
                        QString(), QString(), "starting FTP server on 127\\.0\\.0\\.1:(\\d+)");
 }
 
-bool SftpTestServer::start(const QString &user, const QString &password, int hostKey,
-                           quint16 port)
+bool SftpTestServer::start(const QString &user, const QString &password, int hostKey, quint16 port)
 {
     m_publicKey.clear();
     const bool ok = startPython(

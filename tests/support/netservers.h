@@ -56,7 +56,7 @@ class SmtpTestServer : public ServerProcess
 public:
     struct Options
     {
-        QString user;     // empty: no login asked
+        QString user; // empty: no login asked
         QString password;
         bool implicitTls = false; // SMTPS: TLS from the first byte
         bool noStartTls = false;  // offers no STARTTLS at all
@@ -71,10 +71,10 @@ public:
         QStringList rcptTo;
         bool tls = false;
         QString login;
-        QByteArray raw;           // the data as received
-        QJsonObject headers;      // decoded by Python's mail parser
-        QString body;             // decoded body text
-        QString bodyType;         // "text/plain", "text/html"
+        QByteArray raw;      // the data as received
+        QJsonObject headers; // decoded by Python's mail parser
+        QString body;        // decoded body text
+        QString bodyType;    // "text/plain", "text/html"
         struct Attachment
         {
             QString fileName;

@@ -71,8 +71,9 @@ FileClient::~FileClient() = default;
 QString FileClient::url(const FileServer &server, const QString &remotePath)
 {
     QUrl u;
-    u.setScheme(server.protocol == FileServer::Protocol::Https ? QStringLiteral("https")
-                                                               : QStringLiteral("ftp"));
+    u.setScheme(server.protocol == FileServer::Protocol::Https  ? QStringLiteral("https")
+                : server.protocol == FileServer::Protocol::Sftp ? QStringLiteral("sftp")
+                                                                : QStringLiteral("ftp"));
     u.setHost(server.host);
     if (server.port > 0)
         u.setPort(server.port);
@@ -86,6 +87,8 @@ void FileClient::download(const FileServer &server, const QString &remotePath,
     std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     if (server.host.trimmed().isEmpty())
         throw Error(QStringLiteral("Ingen filserver er angitt."));
+    if (server.protocol == FileServer::Protocol::Sftp)
+        throw Error(QStringLiteral("Filer hentes ikke med SFTP, bare med FTP eller HTTPS."));
 
     QDir().mkpath(QFileInfo(localFile).absolutePath());
     QSaveFile file(localFile);
@@ -342,8 +345,8 @@ public:
         m_proxy = server.proxyServer.toUtf8();
         m_proxyUser = server.proxyUser.toUtf8();
         m_proxyPassword = server.proxyPassword.toUtf8();
-        m_knownHosts = QFile::encodeName(
-            server.knownHostsFile.isEmpty() ? KnownHosts::defaultFile() : server.knownHostsFile);
+        m_knownHosts = QFile::encodeName(server.knownHostsFile.isEmpty() ? KnownHosts::defaultFile()
+                                                                         : server.knownHostsFile);
     }
     ~Session()
     {
@@ -444,8 +447,8 @@ public:
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
         case CURLE_COULDNT_CONNECT:
-            return TransferError(Kind::Connect, QStringLiteral("Kunne ikke koble til %1: %2")
-                                                    .arg(where, reason));
+            return TransferError(Kind::Connect,
+                                 QStringLiteral("Kunne ikke koble til %1: %2").arg(where, reason));
         case CURLE_OPERATION_TIMEDOUT:
             return TransferError(Kind::Timeout,
                                  QStringLiteral("Tidsavbrudd mot %1: %2").arg(where, reason));
@@ -455,17 +458,18 @@ public:
                 Kind::Certificate,
                 QStringLiteral("Sertifikatet til %1 kunne ikke bekreftes: %2").arg(where, reason));
         case CURLE_USE_SSL_FAILED:
-            return TransferError(Kind::TlsUnavailable,
-                                 QStringLiteral("%1 tilbyr ikke kryptert forbindelse (TLS): %2")
-                                     .arg(where, reason));
+            return TransferError(
+                Kind::TlsUnavailable,
+                QStringLiteral("%1 tilbyr ikke kryptert forbindelse (TLS): %2").arg(where, reason));
         case CURLE_LOGIN_DENIED:
             return TransferError(Kind::Login,
                                  QStringLiteral("Innloggingen på %1 ble avvist. Sjekk brukernavn "
                                                 "og passord.")
                                      .arg(where));
         default:
-            return TransferError(Kind::Transfer, QStringLiteral("Kunne ikke %1 på %2: %3")
-                                                     .arg(failedTo, where, reason));
+            return TransferError(
+                Kind::Transfer,
+                QStringLiteral("Kunne ikke %1 på %2: %3").arg(failedTo, where, reason));
         }
     }
 
@@ -474,8 +478,7 @@ private:
     KeyCheck &m_keys;
     CURL *m_curl = nullptr;
     char m_error[CURL_ERROR_SIZE] = {0};
-    QByteArray m_user, m_password, m_caFile, m_proxy, m_proxyUser, m_proxyPassword,
-        m_knownHosts;
+    QByteArray m_user, m_password, m_caFile, m_proxy, m_proxyUser, m_proxyPassword, m_knownHosts;
 };
 
 void checkServer(const FileServer &server)
@@ -567,8 +570,8 @@ void KnownHosts::store(const HostKey &key, const QString &file)
         !(out.open(QIODevice::WriteOnly) &&
           out.write(kept + spec + ' ' + type + ' ' + key.blob.toBase64() + '\n') >= 0 &&
           out.commit()))
-        throw Error(QStringLiteral("Kan ikke lagre nøkkelen i %1.")
-                        .arg(QDir::toNativeSeparators(name)));
+        throw Error(
+            QStringLiteral("Kan ikke lagre nøkkelen i %1.").arg(QDir::toNativeSeparators(name)));
 }
 
 void FileClient::upload(const FileServer &server, const QString &localFile,
@@ -602,10 +605,10 @@ void FileClient::upload(const FileServer &server, const QString &localFile,
                 const CURLcode rc =
                     session.perform(url, [](CURL *c) { curl_easy_setopt(c, CURLOPT_NOBODY, 1L); });
                 if (rc == CURLE_OK) {
-                    failure = TransferError(
-                        Kind::Exists, QStringLiteral("Filen %1 finnes allerede på %2 og blir "
-                                                     "ikke erstattet.")
-                                          .arg(fileName, label(server)));
+                    failure = TransferError(Kind::Exists,
+                                            QStringLiteral("Filen %1 finnes allerede på %2 og blir "
+                                                           "ikke erstattet.")
+                                                .arg(fileName, label(server)));
                     return;
                 }
                 if (rc == CURLE_REMOTE_ACCESS_DENIED && !sftp && !last)
@@ -633,16 +636,15 @@ void FileClient::upload(const FileServer &server, const QString &localFile,
             if (noFolder && !last)
                 continue;
             if (source.readFailed)
-                failure = TransferError(Kind::LocalFile,
-                                        QStringLiteral("Kan ikke lese filen %1.")
-                                            .arg(QDir::toNativeSeparators(localFile)));
+                failure =
+                    TransferError(Kind::LocalFile, QStringLiteral("Kan ikke lese filen %1.")
+                                                       .arg(QDir::toNativeSeparators(localFile)));
             else if (noFolder)
-                failure = TransferError(Kind::Folder,
-                                        QStringLiteral("Fant ikke mappen %1 på %2.")
-                                            .arg(folderOf(folders[i]).isEmpty()
-                                                     ? QStringLiteral("/")
-                                                     : folderOf(folders[i]),
-                                                 label(server)));
+                failure = TransferError(Kind::Folder, QStringLiteral("Fant ikke mappen %1 på %2.")
+                                                          .arg(folderOf(folders[i]).isEmpty()
+                                                                   ? QStringLiteral("/")
+                                                                   : folderOf(folders[i]),
+                                                               label(server)));
             else
                 failure = session.error(rc, QStringLiteral("laste opp %1").arg(fileName));
             return;
@@ -688,8 +690,7 @@ HostKey FileClient::fetchHostKey(const FileServer &server)
     detail::runTransfer([&] { rc = session.perform(url, {}); });
     if (keys.blob.isEmpty()) {
         keys.match = -1;
-        throw session.error(rc == CURLE_OK ? CURLE_SSH : rc,
-                            QStringLiteral("hente nøkkelen"));
+        throw session.error(rc == CURLE_OK ? CURLE_SSH : rc, QStringLiteral("hente nøkkelen"));
     }
     HostKey key;
     key.host = server.host;

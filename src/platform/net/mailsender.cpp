@@ -25,9 +25,9 @@ using Kind = TransferError::Kind;
 TransferError addressError(const QString &entry)
 {
     QString shown = entry.simplified();
-    return TransferError(Kind::Address,
-                         QStringLiteral("Ugyldig e-postadresse: \"%1\". E-posten ble ikke sendt.")
-                             .arg(shown));
+    return TransferError(
+        Kind::Address,
+        QStringLiteral("Ugyldig e-postadresse: \"%1\". E-posten ble ikke sendt.").arg(shown));
 }
 
 bool hasControl(const QString &s)
@@ -45,7 +45,7 @@ QString checkedAddress(const QString &address, const QString &entry)
     if (hasControl(address))
         throw addressError(entry);
     const QString a = address.trimmed();
-    if ( a.count(QLatin1Char('@')) != 1 || a.startsWith(QLatin1Char('@')) ||
+    if (a.count(QLatin1Char('@')) != 1 || a.startsWith(QLatin1Char('@')) ||
         a.endsWith(QLatin1Char('@')))
         throw addressError(entry);
     for (QChar c : a)
@@ -70,7 +70,8 @@ MailAddress parseOne(const QString &entry)
         QString name = e.left(open).trimmed();
         if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) &&
             name.endsWith(QLatin1Char('"')))
-            name = name.mid(1, name.size() - 2).replace(QStringLiteral("\\\""), QStringLiteral("\""));
+            name =
+                name.mid(1, name.size() - 2).replace(QStringLiteral("\\\""), QStringLiteral("\""));
         m.name = name;
     } else {
         m.address = checkedAddress(e, entry);
@@ -157,8 +158,8 @@ QByteArray disposition(const QString &name)
         return "Content-Disposition: attachment; filename=" + quoted(n);
     QByteArray words = encodeHeaderText(n);
     words.replace("\r\n ", "");
-    return "Content-Disposition: attachment; filename*=UTF-8''" +
-           QUrl::toPercentEncoding(n) + "; filename=\"" + words + '"';
+    return "Content-Disposition: attachment; filename*=UTF-8''" + QUrl::toPercentEncoding(n) +
+           "; filename=\"" + words + '"';
 }
 
 struct SlistDeleter
@@ -312,13 +313,14 @@ void MailSender::send(const MailServer &server, const MailMessage &message)
     const QString fromAddress = checkedAddress(message.from.address, message.from.address);
     // The instant in the shop's zone, with that zone's offset.
     const QDateTime now = QDateTime::currentDateTimeUtc().toTimeZone(ShopClock::zone());
-    const QByteArray messageId = '<' + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) +
-                                 '@' + fromAddress.section(QLatin1Char('@'), 1).toUtf8() + '>';
+    const QByteArray messageId = '<' + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@' +
+                                 fromAddress.section(QLatin1Char('@'), 1).toUtf8() + '>';
     const QList<QByteArray> headerLines = headers(message, now, messageId);
     for (const MailAttachment &a : message.attachments)
         if (!QFileInfo(a.file).isFile() || !QFileInfo(a.file).isReadable())
-            throw TransferError(Kind::LocalFile, QStringLiteral("Finner ikke vedlegget %1.")
-                                                     .arg(QDir::toNativeSeparators(a.file)));
+            throw TransferError(
+                Kind::LocalFile,
+                QStringLiteral("Finner ikke vedlegget %1.").arg(QDir::toNativeSeparators(a.file)));
 
     MailServer::Security security = server.security;
     if (security == MailServer::Security::StartTls && server.port == 465)
@@ -326,8 +328,8 @@ void MailSender::send(const MailServer &server, const MailMessage &message)
     const bool login = !server.user.isEmpty();
     if (login && security == MailServer::Security::None)
         security = MailServer::Security::StartTls; // never a password in clear text
-    const int port = server.port > 0 ? server.port
-                                     : (security == MailServer::Security::Implicit ? 465 : 25);
+    const int port =
+        server.port > 0 ? server.port : (security == MailServer::Security::Implicit ? 465 : 25);
     const QString where = QStringLiteral("%1:%2").arg(server.host.trimmed()).arg(port);
 
     QByteArray url = security == MailServer::Security::Implicit ? "smtps://" : "smtp://";
@@ -373,7 +375,8 @@ void MailSender::send(const MailServer &server, const MailMessage &message)
         std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(c));
         curl_mimepart *text = curl_mime_addpart(mime.get());
         curl_mime_data(text, body.constData(), size_t(body.size()));
-        curl_mime_type(text, message.html ? "text/html; charset=UTF-8" : "text/plain; charset=UTF-8");
+        curl_mime_type(text,
+                       message.html ? "text/html; charset=UTF-8" : "text/plain; charset=UTF-8");
         curl_mime_encoder(text, "quoted-printable");
         for (qsizetype i = 0; i < files.size(); ++i) {
             curl_mimepart *part = curl_mime_addpart(mime.get());
@@ -417,11 +420,10 @@ void MailSender::send(const MailServer &server, const MailMessage &message)
         return;
 
     const QStringList secrets{server.password};
-    const QString reason =
-        detail::withoutSecrets(QString::fromUtf8(errorBuffer).trimmed().isEmpty()
-                                   ? QString::fromUtf8(curl_easy_strerror(rc))
-                                   : QString::fromUtf8(errorBuffer).trimmed(),
-                               secrets);
+    const QString reason = detail::withoutSecrets(QString::fromUtf8(errorBuffer).trimmed().isEmpty()
+                                                      ? QString::fromUtf8(curl_easy_strerror(rc))
+                                                      : QString::fromUtf8(errorBuffer).trimmed(),
+                                                  secrets);
     switch (rc) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
@@ -429,8 +431,9 @@ void MailSender::send(const MailServer &server, const MailMessage &message)
                                                           "%1: %2")
                                                .arg(where, reason));
     case CURLE_OPERATION_TIMEDOUT:
-        throw TransferError(Kind::Timeout, QStringLiteral("Tidsavbrudd mot e-postserveren %1: %2")
-                                               .arg(where, reason));
+        throw TransferError(
+            Kind::Timeout,
+            QStringLiteral("Tidsavbrudd mot e-postserveren %1: %2").arg(where, reason));
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
         throw TransferError(Kind::Certificate,
@@ -456,17 +459,16 @@ void MailSender::send(const MailServer &server, const MailMessage &message)
         break;
     }
     if (rc == CURLE_SEND_ERROR && reason.startsWith(QLatin1String("RCPT")))
-        throw TransferError(Kind::Recipient,
-                            QStringLiteral("E-postserveren avviste mottakeren %1: %2")
-                                .arg(QString::fromUtf8(dialogue.lastRecipient),
-                                     replyText(dialogue, secrets)));
+        throw TransferError(
+            Kind::Recipient,
+            QStringLiteral("E-postserveren avviste mottakeren %1: %2")
+                .arg(QString::fromUtf8(dialogue.lastRecipient), replyText(dialogue, secrets)));
     const QString reply = replyText(dialogue, secrets);
-    throw TransferError(Kind::Transfer,
-                        QStringLiteral("E-posten kunne ikke sendes via %1: %2")
-                            .arg(where, reply.isEmpty() || reason.contains(reply)
-                                            ? reason
-                                            : reason + QStringLiteral(" (") + reply +
-                                                  QLatin1Char(')')));
+    throw TransferError(Kind::Transfer, QStringLiteral("E-posten kunne ikke sendes via %1: %2")
+                                            .arg(where, reply.isEmpty() || reason.contains(reply)
+                                                            ? reason
+                                                            : reason + QStringLiteral(" (") +
+                                                                  reply + QLatin1Char(')')));
 }
 
 } // namespace platform::net
