@@ -5,31 +5,22 @@
 #include "platform/net/transfer.h"
 #include "platform/secrets.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QTimer>
 #include <QUrl>
 
 #include <atomic>
 #include <curl/curl.h>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 namespace platform::net {
 
 namespace {
-
-std::once_flag curlInit;
 
 struct Transfer
 {
@@ -84,7 +75,7 @@ QString FileClient::url(const FileServer &server, const QString &remotePath)
 void FileClient::download(const FileServer &server, const QString &remotePath,
                           const QString &localFile)
 {
-    std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    detail::initCurl();
     if (server.host.trimmed().isEmpty())
         throw Error(QStringLiteral("Ingen filserver er angitt."));
     if (server.protocol == FileServer::Protocol::Sftp)
@@ -163,33 +154,16 @@ void FileClient::download(const FileServer &server, const QString &remotePath,
         curl_easy_cleanup(c);
     };
 
-    const bool uiThread = QCoreApplication::instance() &&
-                          QThread::currentThread() == QCoreApplication::instance()->thread();
     if (onBegin)
         onBegin(0);
-    if (uiThread) {
-        // The user interface stays alive while the worker transfers.
-        QEventLoop loop;
-        QTimer tick;
-        qint64 reported = -1;
-        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-            const qint64 now = t.now;
-            if (now != reported && onWork) {
-                reported = now;
-                onWork(now);
-            }
-        });
-        tick.start(100);
-        std::thread worker([&] {
-            run();
-            QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-        });
-        loop.exec();
-        tick.stop();
-        worker.join();
-    } else {
-        run();
-    }
+    qint64 reported = -1;
+    detail::runTransfer(run, [&] {
+        const qint64 now = t.now;
+        if (now != reported && onWork) {
+            reported = now;
+            onWork(now);
+        }
+    });
     if (onWork)
         onWork(t.now);
     if (onEnd)
