@@ -354,7 +354,9 @@ public:
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
         if (m_server.protocol == FileServer::Protocol::Sftp) {
             curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "sftp");
-            curl_easy_setopt(c, CURLOPT_SSH_AUTH_TYPES, long(CURLSSH_AUTH_PASSWORD));
+            // A password, also where the server asks for it keyboard-interactively.
+            curl_easy_setopt(c, CURLOPT_SSH_AUTH_TYPES,
+                             long(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
             // Never without the known-hosts check: libcurl accepts any key otherwise.
             curl_easy_setopt(c, CURLOPT_SSH_KNOWNHOSTS, m_knownHosts.constData());
             curl_easy_setopt(c, CURLOPT_SSH_KEYFUNCTION, checkKey);
