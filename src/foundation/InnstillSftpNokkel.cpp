@@ -94,9 +94,9 @@ bool GodkjennEfaktura()
 
 bool GodkjennDM()
 {
-    bool ok = false;
-    const int format = innstill("IN_DM_FORMAT").toInt(&ok);
-    const std::optional<FileServer> s = DmServer(ok ? format : -1, innstill("IN_DM_FTP_ADR"));
+    // An empty partner reads as 0, as the export reads it.
+    const int format = innstill("IN_DM_FORMAT").toInt();
+    const std::optional<FileServer> s = DmServer(format, innstill("IN_DM_FTP_ADR"));
     if (!s) {
         platform::showInformation(QStringLiteral("Med denne avtalepartneren og adressen sendes "
                                                  "kundefilen med FTP. Det er ingen SFTP-nøkkel å "

@@ -517,10 +517,10 @@ QByteArray KnownHosts::storedBlob(const QString &host, int port, const QString &
     QFile f(file.isEmpty() ? defaultFile() : file);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray spec = hostSpec(host, port).toUtf8();
+    const QByteArray entry = hostSpec(host, port).toUtf8();
     while (!f.atEnd()) {
         const QList<QByteArray> parts = f.readLine().simplified().split(' ');
-        if (parts.size() >= 3 && parts[0] == spec)
+        if (parts.size() >= 3 && parts[0] == entry)
             return QByteArray::fromBase64(parts[2]);
     }
     return {};
@@ -529,13 +529,13 @@ QByteArray KnownHosts::storedBlob(const QString &host, int port, const QString &
 void KnownHosts::store(const HostKey &key, const QString &file)
 {
     const QString name = file.isEmpty() ? defaultFile() : file;
-    const QByteArray spec = hostSpec(key.host, key.port).toUtf8();
+    const QByteArray entry = hostSpec(key.host, key.port).toUtf8();
     QByteArray kept;
     QFile old(name);
     if (old.open(QIODevice::ReadOnly)) {
         while (!old.atEnd()) {
             const QByteArray line = old.readLine();
-            if (line.simplified().split(' ').value(0) != spec)
+            if (line.simplified().split(' ').value(0) != entry)
                 kept += line.endsWith('\n') ? line : line + '\n';
         }
         old.close();
@@ -544,7 +544,7 @@ void KnownHosts::store(const HostKey &key, const QString &file)
     QSaveFile out(name);
     if (type.isEmpty() || key.host.isEmpty() ||
         !(out.open(QIODevice::WriteOnly) &&
-          out.write(kept + spec + ' ' + type + ' ' + key.blob.toBase64() + '\n') >= 0 &&
+          out.write(kept + entry + ' ' + type + ' ' + key.blob.toBase64() + '\n') >= 0 &&
           out.commit()))
         throw Error(
             QStringLiteral("Kan ikke lagre nøkkelen i %1.").arg(QDir::toNativeSeparators(name)));
