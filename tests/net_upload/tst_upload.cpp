@@ -279,6 +279,19 @@ private Q_SLOTS:
         noPasswordAnywhere(e);
     }
 
+    // A stored key of another type than the server's is a changed key as well.
+    void storedKeyOfAnotherTypeRefuses()
+    {
+        knownHosts(
+            "[127.0.0.1]:" + QByteArray::number(sftp.port()) +
+            " ecdsa-sha2-nistp256 AAAAE2VjZHNhLXNoYTItbmlzdHAyNTYAAAAIbmlzdHAyNTYAAABBBDATTslbUs9F"
+            "SvwPb988vk0tInLQKznNs+zHqgFifCqpj5lYqycIAqcDPWsQrgEXZdSlk21ycE5oRp1eoZjvXeo=\n");
+        const int writesBefore = sftp.written().size();
+        const TransferError e = failing(sftpServer());
+        QVERIFY2(e.kind() == Kind::HostKeyChanged, qPrintable(e.message()));
+        QCOMPARE(sftp.written().size(), writesBefore);
+    }
+
     // The same address with a new key (the server was replaced) is refused too.
     void restartedServerWithAnotherKeyIsRefused()
     {

@@ -419,6 +419,18 @@ public:
                                                 "innstillinger.")
                                      .arg(where));
         }
+        // libcurl offers the server only the type of the stored key; a server without a
+        // key of that type fails the key exchange (libssh2's -5) before any check.
+        if (m_server.protocol == FileServer::Protocol::Sftp && m_keys.match < 0 &&
+            rc == CURLE_FAILED_INIT && reason.contains(QLatin1String(": -5,")) &&
+            !KnownHosts::storedBlob(m_server.host, sshPort(m_server),
+                                    QFile::decodeName(m_knownHosts))
+                 .isEmpty())
+            return TransferError(Kind::HostKeyChanged,
+                                 QStringLiteral("SFTP-serveren %1 ble ikke godtatt. Serveren "
+                                                "viser ikke nøkkelen som er godkjent for den, så "
+                                                "det kan være en annen maskin som svarer.")
+                                     .arg(where));
         switch (rc) {
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
