@@ -403,6 +403,18 @@ private Q_SLOTS:
         }
     }
 
+    // A host that would change the URL it goes into is refused before any connection.
+    void hostWithUrlCharactersIsRefused()
+    {
+        for (const QString &host :
+             {QStringLiteral("127.0.0.1/ut"), QStringLiteral("ola@127.0.0.1"),
+              QStringLiteral("127.0.0.1?x"), QStringLiteral("127.0.0.1\r\n")}) {
+            FileServer s = ftpServer();
+            s.host = host;
+            QCOMPARE(failing(s).kind(), Kind::Connect);
+        }
+    }
+
     void addressesAsTyped_data()
     {
         QTest::addColumn<QString>("address");

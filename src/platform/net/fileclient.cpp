@@ -476,6 +476,9 @@ void checkServer(const FileServer &server)
     registerSecret(server.proxyPassword);
     if (server.host.trimmed().isEmpty())
         throw TransferError(Kind::Connect, QStringLiteral("Ingen filserver er angitt."));
+    if (!detail::plainHost(server.host))
+        throw TransferError(Kind::Connect,
+                            QStringLiteral("Ugyldig serveradresse: \"%1\".").arg(server.host));
     if (server.protocol == FileServer::Protocol::Https)
         throw TransferError(Kind::Transfer,
                             QStringLiteral("Opplasting går bare med FTP eller SFTP."));

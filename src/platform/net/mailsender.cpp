@@ -303,6 +303,10 @@ void MailSender::send(const MailServer &server, const MailMessage &message)
     registerSecret(server.password);
     if (server.host.trimmed().isEmpty())
         throw TransferError(Kind::Connect, QStringLiteral("Ingen e-postserver er angitt."));
+    if (!detail::plainHost(server.host.trimmed()))
+        throw TransferError(Kind::Connect, QStringLiteral("Ugyldig adresse til e-postserveren: "
+                                                          "\"%1\".")
+                                               .arg(server.host.simplified()));
 
     // Every address first: a bad one stops the mail before any connection.
     const QList<MailAddress> to = parseAddresses(message.to);

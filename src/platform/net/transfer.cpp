@@ -50,6 +50,17 @@ void runTransfer(const std::function<void()> &work, const std::function<void()> 
         std::rethrow_exception(failure);
 }
 
+bool plainHost(const QString &host)
+{
+    if (host.isEmpty())
+        return false;
+    for (QChar c : host)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-') ||
+              c == QLatin1Char('_') || c == QLatin1Char(':')))
+            return false;
+    return true;
+}
+
 QString withoutSecrets(QString text, const QStringList &secrets)
 {
     for (const QString &s : secrets)

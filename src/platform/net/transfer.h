@@ -48,6 +48,10 @@ void initCurl();
 void runTransfer(const std::function<void()> &work, const std::function<void()> &tick = {},
                  bool holdInput = false);
 
+// True when `host` is a plain host name or address (letters, digits, ".", "-", "_", and
+// ":" of an IPv6 address): nothing that could change the URL it goes into.
+bool plainHost(const QString &host);
+
 // Removes every occurrence of the given secrets (from 3 characters on) from a text that
 // may reach a message or a log, such as a server's own reply.
 QString withoutSecrets(QString text, const QStringList &secrets);
