@@ -3,12 +3,10 @@
 #include "CreateDatamodule.h"
 #include "IconHint.h"
 #include "Maindatamodule.h"
+#include "foundation/AppContext.h"
 #include "frmLogin.h"
-#include "mainwindow/ErrorLog.h"
-#include "mainwindow/frmMain.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
-#include "platform/secrets.h"
 #include "platform/shoplocale.h"
 #include "ui_frmLogin.h"
 
@@ -31,7 +29,8 @@ TWorkingMode TWorkingMode::FromIndex(int modeIndex)
 TWorkingMode TWorkingMode::FromRegistry()
 {
     Registry r;
-    return FromIndex(r.integerOr(QStringLiteral("Windows\\frmMain"), QStringLiteral("ModeIndex"), 0));
+    return FromIndex(
+        r.integerOr(QStringLiteral("Windows\\frmMain"), QStringLiteral("ModeIndex"), 0));
 }
 
 TProgramHooks &ProgramHooks()
@@ -123,9 +122,9 @@ bool LoggInnOgStartHovedvindu(const QStringList &arguments)
         frmLogin->hide();
         platform::showInformation(
             QStringLiteral("Innlogget på database %1 på server %2.")
-                .arg(Maindatamodule->sDatabase,
-                     Maindatamodule->sServer.isEmpty() ? QStringLiteral("(lokal)")
-                                                       : Maindatamodule->sServer));
+                .arg(Maindatamodule->sDatabase, Maindatamodule->sServer.isEmpty()
+                                                    ? QStringLiteral("(lokal)")
+                                                    : Maindatamodule->sServer));
         return true;
     }
     if (!ProgramHooks().createMainWindow(*frmLogin, mode))
@@ -143,10 +142,10 @@ int MolvexMain(int argc, char **argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/molvex.png")));
     // Norwegian formats and Qt's texts in Bokmål, whatever the machine's locale.
     platform::installShopLocale();
-    // Every secret the network clients are given is masked in "errorlog.txt".
-    platform::setSecretSink(&ErrorLog::registerSecret);
     InstallIconHint();
-    RegisterMainWindowHook();
+    // The program's shared state, filled by the start-up and read by every subsystem.
+    TAppContext context;
+    AppContext = &context;
     // The help file is the program's name with ".hlp".
     const QFileInfo exe(QCoreApplication::applicationFilePath());
     app.setProperty("helpFile", exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() +

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QHttpServer>
 #include <QHttpServerResponse>
+#include <QLocale>
 #include <QTcpServer>
 #include <QTest>
 #include <QThread>
@@ -65,6 +66,58 @@ struct Listener
         });
     }
     quint16 port() const { return server.serverPort(); }
+};
+
+// An HTTP proxy on 127.0.0.1 that tunnels CONNECT to 127.0.0.1 and records each request
+// head; with a password it refuses (407) a CONNECT without the right Proxy-Authorization.
+class TunnelProxy : public QObject
+{
+public:
+    QList<QByteArray> heads;
+    QByteArray expectedAuthorization;
+
+    TunnelProxy()
+    {
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = server.nextPendingConnection())
+                accept(s);
+        });
+    }
+    quint16 port() const { return server.serverPort(); }
+
+private:
+    void accept(QTcpSocket *s)
+    {
+        auto *head = new QByteArray;
+        QObject::connect(s, &QObject::destroyed, [head] { delete head; });
+        QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, head] {
+            if (s->property("tunnel").toBool())
+                return;
+            *head += s->readAll();
+            if (!head->contains("\r\n\r\n"))
+                return;
+            heads << *head;
+            if (!expectedAuthorization.isEmpty() &&
+                !head->contains("Proxy-Authorization: " + expectedAuthorization + "\r\n")) {
+                s->write("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: "
+                         "Basic realm=\"proxy\"\r\nContent-Length: 0\r\n\r\n");
+                head->clear();
+                return;
+            }
+            const QByteArray target = head->split(' ').value(1);
+            auto *up = new QTcpSocket(s);
+            s->setProperty("tunnel", true);
+            QObject::connect(up, &QTcpSocket::connected, s,
+                             [s] { s->write("HTTP/1.1 200 Connection established\r\n\r\n"); });
+            QObject::connect(up, &QTcpSocket::readyRead, s, [s, up] { s->write(up->readAll()); });
+            QObject::connect(s, &QTcpSocket::readyRead, up, [s, up] { up->write(s->readAll()); });
+            QObject::connect(up, &QTcpSocket::disconnected, s, &QTcpSocket::disconnectFromHost);
+            up->connectToHost(QHostAddress::LocalHost, target.split(':').value(1).toUShort());
+        });
+    }
+    QTcpServer server;
 };
 
 } // namespace
@@ -249,6 +302,19 @@ private Q_SLOTS:
         QCOMPARE(plain.connections, 0);
     }
 
+    void aLineBreakInAHeaderIsRefused()
+    {
+        HttpsFake fake;
+        fake.answer("GET", "/x", FakeResponse::text(200, "ok"));
+        HttpRequest r = requestTo(fake.url("/x"));
+        r.setHeader("X-Kunde", "Ola\r\nX-Admin: ja");
+        HttpClient client;
+        QCOMPARE(
+            failure(client, r),
+            QStringLiteral("Kallet til Testtjenesten (127.0.0.1) har et ugyldig felt i hodet."));
+        QVERIFY(fake.requests.isEmpty());
+    }
+
     void plainHttpWithoutCredentialsIsAllowed()
     {
         QHttpServer plain;
@@ -313,6 +379,21 @@ private Q_SLOTS:
         }
         HttpClient client;
         QCOMPARE(failure(client, requestTo(url)), message);
+    }
+
+    void anHttpsAddressOfAPlainServer()
+    {
+        QHttpServer plain;
+        plain.route(QStringLiteral("/x"),
+                    [] { return QHttpServerResponse(QByteArray("klartekst")); });
+        const quint16 port = plain.listen(QHostAddress::LocalHost);
+        QVERIFY(port);
+        HttpClient client;
+        const QString message =
+            failure(client, requestTo(QStringLiteral("https://127.0.0.1:%1/x").arg(port)));
+        QVERIFY2(message.startsWith(QStringLiteral(
+                     "Fikk ikke en sikker forbindelse med Testtjenesten (127.0.0.1).")),
+                 qPrintable(message));
     }
 
     void errorBodiesHandedBackWhenAsked()
@@ -399,6 +480,20 @@ private Q_SLOTS:
         }
     }
 
+    void redirectHandedBackWhenTheSettingsFollowNone()
+    {
+        HttpsFake fake;
+        fake.answer("GET", "/ny", FakeResponse::text(200, "her"));
+        fake.answer("GET", "/gammel", FakeResponse::redirect(fake.url("/ny"), 301));
+        platform::HttpClientSettings settings;
+        settings.followRedirects = false;
+        HttpClient client(settings);
+        const HttpResponse got = client.send(requestTo(fake.url("/gammel")));
+        QCOMPARE(got.status, 301);
+        QCOMPARE(got.header("Location"), fake.url("/ny").toUtf8());
+        QCOMPARE(fake.requests.size(), 1);
+    }
+
     void noSecretInAnyMessageOrTheErrorLog_data()
     {
         QTest::addColumn<QString>("peer");
@@ -456,6 +551,64 @@ private Q_SLOTS:
         QVERIFY(written.contains(message.left(20)));
         for (const QString &s : {password, token, apiKey})
             QVERIFY2(!written.contains(s), qPrintable(written));
+    }
+
+    void proxyFromTheSharedSettings_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("login accepted") << "proxy-pass-1" << QString();
+        QTest::newRow("login refused")
+            << "feil"
+            << "Proxyen avviste innloggingen mot Testtjenesten (127.0.0.1) (HTTP 407).";
+    }
+    void proxyFromTheSharedSettings()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        HttpsFake fake;
+        fake.answer("GET", "/x", FakeResponse::text(200, "gjennom proxyen"));
+        TunnelProxy proxy;
+        proxy.expectedAuthorization = "Basic " + QByteArray("proxybruker:proxy-pass-1").toBase64();
+        platform::HttpClientSettings settings;
+        settings.proxyServer = QStringLiteral("127.0.0.1");
+        settings.proxyPort = proxy.port();
+        settings.proxyUserName = QStringLiteral("proxybruker");
+        settings.proxyPassword = password;
+        settings.proxyBasicAuthentication = true;
+        HttpClient client(settings);
+        const HttpRequest r = requestTo(fake.url("/x"));
+        if (message.isEmpty()) {
+            QCOMPARE(client.send(r).body, QByteArray("gjennom proxyen"));
+        } else {
+            QCOMPARE(failure(client, r), message);
+            QVERIFY(fake.requests.isEmpty());
+        }
+        QVERIFY(!proxy.heads.isEmpty());
+        QVERIFY2(proxy.heads.first().startsWith(
+                     QStringLiteral("CONNECT 127.0.0.1:%1 HTTP/1.1").arg(fake.port()).toUtf8()),
+                 proxy.heads.first().constData());
+    }
+
+    void jsonKeepsMemberOrderAndEscapesValues()
+    {
+        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        platform::net::Json j;
+        j["zeta"] = QStringLiteral("\"}, \"admin\": true, \"x\": \"");
+        j["alfa"] = 1234.5;
+        j["liste"] = platform::net::Json::array({1, QStringLiteral("å")});
+        QCOMPARE(platform::net::jsonBody(j),
+                 QByteArray("{\"zeta\":\"\\\"}, \\\"admin\\\": true, \\\"x\\\": \\\"\","
+                            "\"alfa\":1234.5,\"liste\":[1,\"\xc3\xa5\"]}"));
+        const platform::net::Json back =
+            platform::net::parseJson(platform::net::jsonBody(j), QStringLiteral("Test"));
+        QCOMPARE(platform::net::jsonText(back, "zeta"),
+                 QStringLiteral("\"}, \"admin\": true, \"x\": \""));
+        QCOMPARE(platform::net::jsonText(back, "alfa"), QStringLiteral("1234.5"));
+        QCOMPARE(platform::net::jsonText(back, "mangler"), QString());
+        QVERIFY_THROWS_EXCEPTION(platform::Error,
+                                 platform::net::parseJson("<html>", QStringLiteral("Test")));
+        QLocale::setDefault(QLocale::c());
     }
 
     void callFromAWorkerThread()

@@ -63,7 +63,7 @@ struct FakeResponse
 //   request.caFile = testsupport::TestCa::trusted().caFile();
 //   … call …
 //   QCOMPARE(fake.requests.size(), 1);
-//   QCOMPARE(fake.requests[0].requestLine, "GET /api/kunde?id=7 HTTP/1.1");
+//   QCOMPARE(fake.requests[0].requestLine, QByteArray("GET /api/kunde?id=7 HTTP/1.1"));
 //
 // A request without a script gets 404 with the body "ikke funnet". A later script for
 // the same method and path replaces the earlier one. HttpsFake(TestCa::foreign().server())

@@ -258,6 +258,8 @@ HttpResponse HttpClient::send(const HttpRequest &request)
     for (const QString &s : request.secrets + QStringList{request.password}) {
         registerSecret(s);
         registerSecret(QString::fromLatin1(QUrl::toPercentEncoding(s)));
+        // As QUrl writes it in a query, which leaves the sub-delimiters as they are.
+        registerSecret(QString::fromLatin1(QUrl::toPercentEncoding(s, "!$'()*+,;:@/?")));
     }
     if (!request.password.isEmpty())
         registerSecret(QString::fromLatin1(userPassword.toUtf8().toBase64()));
@@ -281,6 +283,13 @@ HttpResponse HttpClient::send(const HttpRequest &request)
     if (scheme == QLatin1String("http") && (request.carriesCredential() || request.personalData))
         throw Error(QStringLiteral("Tjenesten %1 krever en sikker (https) adresse.")
                         .arg(request.service.isEmpty() ? url.host() : request.service));
+
+    // A line break in a header would let a value (a token, a name typed by a user) add
+    // headers or requests of its own.
+    for (const auto &[name, value] : request.headers)
+        if (name.isEmpty() || name.contains(':') || name.contains('\r') ||
+            name.contains('\n') || value.contains('\r') || value.contains('\n'))
+            throw Error(QStringLiteral("Kallet til %1 har et ugyldig felt i hodet.").arg(who));
 
     QByteArray caFile = QFile::encodeName(request.caFile);
     if (caFile.isEmpty())
@@ -427,6 +436,12 @@ HttpResponse HttpClient::send(const HttpRequest &request)
         throw Error(
             QStringLiteral("Sertifikatfilen %1 kan ikke leses.").arg(QFile::decodeName(caFile)));
     const QString host = url.host();
+    if (out.rc != CURLE_OK && out.proxyStatus == 407)
+        throw Error(QStringLiteral("Proxyen avviste innloggingen mot %1 (HTTP 407).").arg(who));
+    if (out.rc != CURLE_OK && out.proxyStatus >= 300)
+        throw Error(QStringLiteral("Proxyen slapp ikke gjennom forbindelsen til %1 (HTTP %2).")
+                        .arg(who)
+                        .arg(out.proxyStatus));
     switch (out.rc) {
     case CURLE_OK:
         break;
@@ -441,16 +456,20 @@ HttpResponse HttpClient::send(const HttpRequest &request)
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
     case CURLE_COULDNT_RESOLVE_PROXY:
-        if (out.proxyStatus == 407)
-            throw Error(QStringLiteral("Proxyen avviste innloggingen mot %1 (HTTP 407).").arg(who));
         throw Error(QStringLiteral("Fikk ikke kontakt med %1.").arg(who));
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
     case CURLE_PARTIAL_FILE:
         throw Error(QStringLiteral("Forbindelsen til %1 ble brutt før svaret kom.").arg(who));
-    case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CONNECT_ERROR:
+        // A handshake that failed for another reason than the certificate (no common
+        // protocol version, say).
+        if (!out.detail.contains(QLatin1String("certificate"), Qt::CaseInsensitive))
+            throw Error(QStringLiteral("Fikk ikke en sikker forbindelse med %1. (%2)")
+                            .arg(who, out.detail));
+        [[fallthrough]];
+    case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
