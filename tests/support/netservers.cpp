@@ -48,7 +48,10 @@ void ServerProcess::stop()
 {
     if (!m_process)
         return;
-    m_process->closeWriteChannel(); // the servers end when their input closes
+    // Our scripts also end when their input closes (should this program die first);
+    // pyftpdlib's command line does not, so every server is asked to end outright.
+    m_process->closeWriteChannel();
+    m_process->terminate();
     if (!m_process->waitForFinished(10000)) {
         m_process->kill();
         m_process->waitForFinished(5000);
