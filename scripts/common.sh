@@ -9,6 +9,9 @@ PACKAGES="cmake ninja-build g++ ccache pkg-config
   libxlsxwriter-dev qt6-charts-dev libqt6opengl6-dev qt6-httpserver-dev qt6-websockets-dev
   postgresql postgresql-contrib libpq-dev openssl
   poppler-utils fonts-liberation2 libbenchmark-dev qt6-l10n-tools"
+# The mail, FTP and SFTP servers the network tests start on 127.0.0.1 (pyftpdlib's TLS
+# handler needs PyOpenSSL); Debian's libcurl carries SFTP through libssh2.
+PACKAGES="$PACKAGES python3-aiosmtpd python3-pyftpdlib python3-openssl python3-asyncssh"
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -26,6 +29,10 @@ install_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
   fi
   # Debian starts a system cluster on install; Molvex runs clusters of its own.
+  if ! curl-config --protocols | grep -qx SFTP; then
+    echo "libcurl has no SFTP (libssh2); the file client needs it." >&2
+    exit 1
+  fi
 }
 
 build() {

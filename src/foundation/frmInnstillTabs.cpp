@@ -7,6 +7,7 @@
 #include "customers/KundeDataModule.h"
 #include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
+#include "foundation/InnstillSftpNokkel.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstillGrid.h"
 #include "foundation/frmInnstillPrivate.h"
@@ -43,6 +44,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
 using InnstillUi::GridColumn;
 using InnstillUi::makeGrid;
@@ -628,6 +630,16 @@ void TfrmInnstill::buildSpecialControls()
     if (auto *g = findChild<QGroupBox *>(QStringLiteral("gbMichelin")))
         InnstillUi::formOf(g)->addRow(
             button(g, "btnOppdaterMichelin", QStringLiteral("Oppdater innstillinger")));
+    // The first host key of an SFTP server, admitted behind the administrator password.
+    for (const auto &[group, name, handler] :
+         {std::tuple{"gbEfaktura", InnstillSftpNokkel::KnappEfaktura,
+                     &InnstillSftpNokkel::GodkjennEfaktura},
+          std::tuple{"gbDMFtp", InnstillSftpNokkel::KnappDM, &InnstillSftpNokkel::GodkjennDM}})
+        if (auto *g = findChild<QGroupBox *>(QString::fromLatin1(group))) {
+            QPushButton *b = button(g, name, QString::fromUtf8(InnstillSftpNokkel::Knappetekst));
+            InnstillUi::formOf(g)->addRow(b);
+            connect(b, &QPushButton::clicked, this, [f = handler] { guarded([&] { f(); }); });
+        }
 
     // Point Flex over TCP/IP: the box shows its address group.
     if (auto *flex = findChild<QCheckBox *>(QStringLiteral("edIN_FLEXIP")))

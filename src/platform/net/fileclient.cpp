@@ -1,28 +1,26 @@
 #include "fileclient.h"
 
 #include "platform/errors.h"
+#include "platform/installation.h"
+#include "platform/net/transfer.h"
+#include "platform/secrets.h"
 
-#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
+#include <QRegularExpression>
 #include <QSaveFile>
-#include <QThread>
-#include <QTimer>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <atomic>
 #include <curl/curl.h>
-#include <mutex>
-#include <thread>
+#include <optional>
 
 namespace platform::net {
 
 namespace {
-
-std::once_flag curlInit;
 
 struct Transfer
 {
@@ -64,8 +62,9 @@ FileClient::~FileClient() = default;
 QString FileClient::url(const FileServer &server, const QString &remotePath)
 {
     QUrl u;
-    u.setScheme(server.protocol == FileServer::Protocol::Https ? QStringLiteral("https")
-                                                               : QStringLiteral("ftp"));
+    u.setScheme(server.protocol == FileServer::Protocol::Https  ? QStringLiteral("https")
+                : server.protocol == FileServer::Protocol::Sftp ? QStringLiteral("sftp")
+                                                                : QStringLiteral("ftp"));
     u.setHost(server.host);
     if (server.port > 0)
         u.setPort(server.port);
@@ -76,9 +75,11 @@ QString FileClient::url(const FileServer &server, const QString &remotePath)
 void FileClient::download(const FileServer &server, const QString &remotePath,
                           const QString &localFile)
 {
-    std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    detail::initCurl();
     if (server.host.trimmed().isEmpty())
         throw Error(QStringLiteral("Ingen filserver er angitt."));
+    if (server.protocol == FileServer::Protocol::Sftp)
+        throw Error(QStringLiteral("Filer hentes ikke med SFTP, bare med FTP eller HTTPS."));
 
     QDir().mkpath(QFileInfo(localFile).absolutePath());
     QSaveFile file(localFile);
@@ -153,33 +154,16 @@ void FileClient::download(const FileServer &server, const QString &remotePath,
         curl_easy_cleanup(c);
     };
 
-    const bool uiThread = QCoreApplication::instance() &&
-                          QThread::currentThread() == QCoreApplication::instance()->thread();
     if (onBegin)
         onBegin(0);
-    if (uiThread) {
-        // The user interface stays alive while the worker transfers.
-        QEventLoop loop;
-        QTimer tick;
-        qint64 reported = -1;
-        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-            const qint64 now = t.now;
-            if (now != reported && onWork) {
-                reported = now;
-                onWork(now);
-            }
-        });
-        tick.start(100);
-        std::thread worker([&] {
-            run();
-            QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-        });
-        loop.exec();
-        tick.stop();
-        worker.join();
-    } else {
-        run();
-    }
+    qint64 reported = -1;
+    detail::runTransfer(run, [&] {
+        const qint64 now = t.now;
+        if (now != reported && onWork) {
+            reported = now;
+            onWork(now);
+        }
+    });
     if (onWork)
         onWork(t.now);
     if (onEnd)
@@ -198,6 +182,513 @@ void FileClient::download(const FileServer &server, const QString &remotePath,
     if (!file.commit())
         throw Error(
             QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(localFile)));
+}
+
+} // namespace platform::net
+
+// ---- uploads (FTP and SFTP) and SSH host keys
+
+namespace platform::net {
+
+namespace {
+
+using Kind = TransferError::Kind;
+
+struct Source
+{
+    QFile *file = nullptr;
+    std::atomic<qint64> sent{0};
+    std::atomic<bool> readFailed{false};
+};
+
+size_t readData(char *buffer, size_t size, size_t count, void *user)
+{
+    auto *s = static_cast<Source *>(user);
+    const qint64 n = s->file->read(buffer, qint64(size * count));
+    if (n < 0) {
+        s->readFailed = true;
+        return CURL_READFUNC_ABORT;
+    }
+    return size_t(n);
+}
+
+int uploadProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
+{
+    static_cast<Source *>(user)->sent = qint64(ulnow);
+    return 0;
+}
+
+size_t discard(char *, size_t size, size_t count, void *)
+{
+    return size * count;
+}
+
+// What the SSH host-key check saw.
+struct KeyCheck
+{
+    bool fetchOnly = false;
+    int match = -1; // curl_khmatch; -1: no key was checked
+    QByteArray blob;
+};
+
+int checkKey(CURL *, const curl_khkey *, const curl_khkey *found, enum curl_khmatch match,
+             void *user)
+{
+    auto *k = static_cast<KeyCheck *>(user);
+    k->match = int(match);
+    if (found && found->key)
+        k->blob = found->len ? QByteArray(found->key, qsizetype(found->len))
+                             : QByteArray::fromBase64(QByteArray(found->key));
+    if (k->fetchOnly)
+        return CURLKHSTAT_REJECT;
+    return match == CURLKHMATCH_OK ? CURLKHSTAT_FINE : CURLKHSTAT_REJECT;
+}
+
+// The key type named at the start of an SSH key blob.
+QByteArray blobType(const QByteArray &blob)
+{
+    if (blob.size() < 4)
+        return {};
+    const quint32 n = (quint32(uchar(blob[0])) << 24) | (quint32(uchar(blob[1])) << 16) |
+                      (quint32(uchar(blob[2])) << 8) | quint32(uchar(blob[3]));
+    if (n == 0 || n > 64 || qsizetype(n) > blob.size() - 4)
+        return {};
+    return blob.mid(4, qsizetype(n));
+}
+
+QString hostSpec(const QString &host, int port)
+{
+    return port == 22 || port <= 0 ? host : QStringLiteral("[%1]:%2").arg(host).arg(port);
+}
+
+int sshPort(const FileServer &s)
+{
+    return s.port > 0 ? s.port : 22;
+}
+
+// The server as messages name it.
+QString label(const FileServer &s)
+{
+    return s.port > 0 ? QStringLiteral("%1:%2").arg(s.host).arg(s.port) : s.host;
+}
+
+QString folderOf(QString folder)
+{
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return folder.trimmed();
+}
+
+// The URL of `fileName` (empty: the folder itself) in `folder`, every segment encoded.
+QByteArray remoteUrl(const FileServer &s, const QString &folder, const QString &fileName)
+{
+    const bool sftp = s.protocol == FileServer::Protocol::Sftp;
+    QByteArray u = sftp ? "sftp://" : "ftp://";
+    u += s.host.contains(QLatin1Char(':')) ? "[" + s.host.toUtf8() + "]" : s.host.toUtf8();
+    if (s.port > 0)
+        u += ':' + QByteArray::number(s.port);
+    const QString f = folderOf(folder);
+    const bool absolute = f.startsWith(QLatin1Char('/'));
+    u += '/';
+    if (absolute && !sftp)
+        u += "%2F"; // FTP: a path from the root, not from the login folder
+    else if (!absolute && sftp)
+        u += "~/"; // SFTP: the login folder
+    for (const QString &part : f.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        u += QUrl::toPercentEncoding(part) + '/';
+    u += QUrl::toPercentEncoding(fileName);
+    return u;
+}
+
+QString curlReason(CURLcode rc, const char *detail, const QStringList &secrets)
+{
+    const QString d = QString::fromUtf8(detail).trimmed();
+    return detail::withoutSecrets(d.isEmpty() ? QString::fromUtf8(curl_easy_strerror(rc)) : d,
+                                  secrets);
+}
+
+// One libcurl handle for the performs of one upload or key fetch, so that they share
+// one connection and one login.
+class Session
+{
+public:
+    Session(const FileServer &server, KeyCheck &keys) : m_server(server), m_keys(keys)
+    {
+        m_user = server.user.toUtf8();
+        m_password = server.password.toUtf8();
+        m_caFile = QFile::encodeName(server.caFile);
+        m_proxy = server.proxyServer.toUtf8();
+        m_proxyUser = server.proxyUser.toUtf8();
+        m_proxyPassword = server.proxyPassword.toUtf8();
+        m_knownHosts = QFile::encodeName(server.knownHostsFile.isEmpty() ? KnownHosts::defaultFile()
+                                                                         : server.knownHostsFile);
+    }
+    ~Session()
+    {
+        if (m_curl)
+            curl_easy_cleanup(m_curl);
+    }
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    void overrideKnownHosts(const QByteArray &file) { m_knownHosts = file; }
+
+    // Runs on the worker. The options of every perform; the caller adds its own.
+    CURLcode perform(const QByteArray &url, const std::function<void(CURL *)> &more)
+    {
+        if (!m_curl) {
+            m_curl = curl_easy_init();
+            if (!m_curl)
+                return CURLE_FAILED_INIT;
+        } else {
+            // A fresh set of options on the same connection.
+            curl_easy_reset(m_curl);
+        }
+        CURL *c = m_curl;
+        m_error[0] = 0;
+        curl_easy_setopt(c, CURLOPT_URL, url.constData());
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_error);
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(m_server.timeoutSeconds));
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(m_server.timeoutSeconds));
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
+        if (m_server.protocol == FileServer::Protocol::Sftp) {
+            curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "sftp");
+            // A password, also where the server asks for it keyboard-interactively.
+            curl_easy_setopt(c, CURLOPT_SSH_AUTH_TYPES,
+                             long(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
+            // Never without the known-hosts check: libcurl accepts any key otherwise.
+            curl_easy_setopt(c, CURLOPT_SSH_KNOWNHOSTS, m_knownHosts.constData());
+            curl_easy_setopt(c, CURLOPT_SSH_KEYFUNCTION, checkKey);
+            curl_easy_setopt(c, CURLOPT_SSH_KEYDATA, &m_keys);
+        } else {
+            curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+            curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+            curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+            if (!m_caFile.isEmpty())
+                curl_easy_setopt(c, CURLOPT_CAINFO, m_caFile.constData());
+            if (m_server.tls)
+                curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+            if (!m_server.passive)
+                curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
+            curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);
+            curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+        }
+        if (!m_user.isEmpty()) {
+            curl_easy_setopt(c, CURLOPT_USERNAME, m_user.constData());
+            curl_easy_setopt(c, CURLOPT_PASSWORD, m_password.constData());
+        }
+        if (!m_proxy.isEmpty() && m_server.proxyPort > 0) {
+            curl_easy_setopt(c, CURLOPT_PROXY, m_proxy.constData());
+            curl_easy_setopt(c, CURLOPT_PROXYPORT, long(m_server.proxyPort));
+            curl_easy_setopt(c, CURLOPT_HTTPPROXYTUNNEL, 1L);
+            if (!m_proxyUser.isEmpty()) {
+                curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, m_proxyUser.constData());
+                curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, m_proxyPassword.constData());
+            }
+        } else {
+            curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+        }
+        if (more)
+            more(c);
+        return curl_easy_perform(c);
+    }
+
+    const char *errorText() const { return m_error; }
+
+    QStringList secrets() const { return {m_server.password, m_server.proxyPassword}; }
+
+    // The error of a failed perform, told apart by its cause.
+    TransferError error(CURLcode rc, const QString &failedTo) const
+    {
+        const QString where = label(m_server);
+        const QString reason = curlReason(rc, m_error, secrets());
+        if (m_server.protocol == FileServer::Protocol::Sftp && m_keys.match >= 0 &&
+            m_keys.match != CURLKHMATCH_OK) {
+            if (m_keys.match == CURLKHMATCH_MISMATCH)
+                return TransferError(
+                    Kind::HostKeyChanged,
+                    QStringLiteral("SFTP-serveren %1 ble ikke godtatt. Serverens nøkkel er en "
+                                   "annen enn den som er godkjent for den, så det kan være en "
+                                   "annen maskin som svarer.")
+                        .arg(where));
+            return TransferError(Kind::HostKeyMissing,
+                                 QStringLiteral("SFTP-serveren %1 ble ikke godtatt. Serverens "
+                                                "nøkkel er ikke godkjent på denne maskinen ennå; "
+                                                "en administrator kan godkjenne den under "
+                                                "innstillinger.")
+                                     .arg(where));
+        }
+        // libcurl offers the server only the type of the stored key; a server without a
+        // key of that type fails the key exchange (libssh2's -5) before any check.
+        if (m_server.protocol == FileServer::Protocol::Sftp && m_keys.match < 0 &&
+            rc == CURLE_FAILED_INIT && reason.contains(QLatin1String(": -5,")) &&
+            !KnownHosts::storedBlob(m_server.host, sshPort(m_server),
+                                    QFile::decodeName(m_knownHosts))
+                 .isEmpty())
+            return TransferError(Kind::HostKeyChanged,
+                                 QStringLiteral("SFTP-serveren %1 ble ikke godtatt. Serveren "
+                                                "viser ikke nøkkelen som er godkjent for den, så "
+                                                "det kan være en annen maskin som svarer.")
+                                     .arg(where));
+        switch (rc) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+            return TransferError(Kind::Connect,
+                                 QStringLiteral("Kunne ikke koble til %1: %2").arg(where, reason));
+        case CURLE_OPERATION_TIMEDOUT:
+            return TransferError(Kind::Timeout,
+                                 QStringLiteral("Tidsavbrudd mot %1: %2").arg(where, reason));
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+            return TransferError(
+                Kind::Certificate,
+                QStringLiteral("Sertifikatet til %1 kunne ikke bekreftes: %2").arg(where, reason));
+        case CURLE_USE_SSL_FAILED:
+            return TransferError(
+                Kind::TlsUnavailable,
+                QStringLiteral("%1 tilbyr ikke kryptert forbindelse (TLS): %2").arg(where, reason));
+        case CURLE_LOGIN_DENIED:
+            return TransferError(Kind::Login,
+                                 QStringLiteral("Innloggingen på %1 ble avvist. Sjekk brukernavn "
+                                                "og passord.")
+                                     .arg(where));
+        default:
+            return TransferError(
+                Kind::Transfer,
+                QStringLiteral("Kunne ikke %1 på %2: %3").arg(failedTo, where, reason));
+        }
+    }
+
+private:
+    const FileServer &m_server;
+    KeyCheck &m_keys;
+    CURL *m_curl = nullptr;
+    char m_error[CURL_ERROR_SIZE] = {0};
+    QByteArray m_user, m_password, m_caFile, m_proxy, m_proxyUser, m_proxyPassword, m_knownHosts;
+};
+
+void checkServer(const FileServer &server)
+{
+    // The error log learns the passwords before anything can fail.
+    registerSecret(server.password);
+    registerSecret(server.proxyPassword);
+    if (server.host.trimmed().isEmpty())
+        throw TransferError(Kind::Connect, QStringLiteral("Ingen filserver er angitt."));
+    if (!detail::plainHost(server.host))
+        throw TransferError(Kind::Connect,
+                            QStringLiteral("Ugyldig serveradresse: \"%1\".").arg(server.host));
+    if (server.protocol == FileServer::Protocol::Https)
+        throw TransferError(Kind::Transfer,
+                            QStringLiteral("Opplasting går bare med FTP eller SFTP."));
+}
+
+} // namespace
+
+QString HostKey::fingerprint() const
+{
+    return QStringLiteral("SHA256:") +
+           QString::fromLatin1(QCryptographicHash::hash(blob, QCryptographicHash::Sha256)
+                                   .toBase64(QByteArray::OmitTrailingEquals));
+}
+
+FileServer uploadServer(const QString &address, FileServer::Protocol protocol, int port,
+                        const QString &user, const QString &password)
+{
+    FileServer s;
+    s.protocol = protocol;
+    s.port = port;
+    s.user = user;
+    s.password = password;
+    QString a = address.trimmed();
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*)://"));
+    const QRegularExpressionMatch m = scheme.match(a);
+    if (m.hasMatch()) {
+        const QString name = m.captured(1).toLower();
+        s.tls = protocol == FileServer::Protocol::Ftp &&
+                (name == QLatin1String("ftps") || name == QLatin1String("ftpes"));
+        a = a.mid(m.capturedLength());
+    }
+    const qsizetype slash = a.indexOf(QLatin1Char('/'));
+    if (slash >= 0)
+        a.truncate(slash);
+    s.host = a.trimmed();
+    return s;
+}
+
+bool addressSelectsSftp(const QString &address)
+{
+    return address.contains(QLatin1String("SFTP"), Qt::CaseInsensitive);
+}
+
+QString KnownHosts::defaultFile()
+{
+    return installationPath(QStringLiteral("known_hosts"));
+}
+
+QByteArray KnownHosts::storedBlob(const QString &host, int port, const QString &file)
+{
+    QFile f(file.isEmpty() ? defaultFile() : file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray entry = hostSpec(host, port).toUtf8();
+    while (!f.atEnd()) {
+        const QList<QByteArray> parts = f.readLine().simplified().split(' ');
+        if (parts.size() >= 3 && parts[0] == entry)
+            return QByteArray::fromBase64(parts[2]);
+    }
+    return {};
+}
+
+void KnownHosts::store(const HostKey &key, const QString &file)
+{
+    const QString name = file.isEmpty() ? defaultFile() : file;
+    const QByteArray entry = hostSpec(key.host, key.port).toUtf8();
+    QByteArray kept;
+    QFile old(name);
+    if (old.open(QIODevice::ReadOnly)) {
+        while (!old.atEnd()) {
+            const QByteArray line = old.readLine();
+            if (line.simplified().split(' ').value(0) != entry)
+                kept += line.endsWith('\n') ? line : line + '\n';
+        }
+        old.close();
+    }
+    const QByteArray type = key.type.isEmpty() ? blobType(key.blob) : key.type;
+    QSaveFile out(name);
+    if (type.isEmpty() || key.host.isEmpty() ||
+        !(out.open(QIODevice::WriteOnly) &&
+          out.write(kept + entry + ' ' + type + ' ' + key.blob.toBase64() + '\n') >= 0 &&
+          out.commit()))
+        throw Error(
+            QStringLiteral("Kan ikke lagre nøkkelen i %1.").arg(QDir::toNativeSeparators(name)));
+}
+
+void FileClient::upload(const FileServer &server, const QString &localFile,
+                        const UploadOptions &options)
+{
+    detail::initCurl();
+    checkServer(server);
+    QFile file(localFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TransferError(
+            Kind::LocalFile,
+            QStringLiteral("Kan ikke lese filen %1.").arg(QDir::toNativeSeparators(localFile)));
+    const QString fileName = QFileInfo(localFile).fileName();
+    QStringList folders = options.folders;
+    if (folders.isEmpty())
+        folders << QString();
+    const bool sftp = server.protocol == FileServer::Protocol::Sftp;
+
+    Source source;
+    source.file = &file;
+    KeyCheck keys;
+    Session session(server, keys);
+    std::optional<TransferError> failure;
+    const qint64 size = file.size();
+    auto work = [&] {
+        for (int i = 0; i < folders.size(); ++i) {
+            const bool last = i == folders.size() - 1;
+            const QByteArray url = remoteUrl(server, folders[i], fileName);
+            if (!options.replace) {
+                // Is a file of that name there? (A missing folder answers as for FTP.)
+                const CURLcode rc =
+                    session.perform(url, [](CURL *c) { curl_easy_setopt(c, CURLOPT_NOBODY, 1L); });
+                if (rc == CURLE_OK) {
+                    failure = TransferError(Kind::Exists,
+                                            QStringLiteral("Filen %1 finnes allerede på %2 og blir "
+                                                           "ikke erstattet.")
+                                                .arg(fileName, label(server)));
+                    return;
+                }
+                if (rc == CURLE_REMOTE_ACCESS_DENIED && !sftp && !last)
+                    continue;
+                if (rc != CURLE_REMOTE_FILE_NOT_FOUND && rc != CURLE_REMOTE_ACCESS_DENIED) {
+                    failure = session.error(rc, QStringLiteral("laste opp %1").arg(fileName));
+                    return;
+                }
+            }
+            file.seek(0);
+            const CURLcode rc = session.perform(url, [&](CURL *c) {
+                curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+                curl_easy_setopt(c, CURLOPT_READFUNCTION, readData);
+                curl_easy_setopt(c, CURLOPT_READDATA, &source);
+                curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
+                curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+                curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, uploadProgress);
+                curl_easy_setopt(c, CURLOPT_XFERINFODATA, &source);
+            });
+            if (rc == CURLE_OK)
+                return;
+            // A folder that cannot be opened: the next one is tried.
+            const bool noFolder =
+                sftp ? rc == CURLE_REMOTE_FILE_NOT_FOUND : rc == CURLE_REMOTE_ACCESS_DENIED;
+            if (noFolder && !last)
+                continue;
+            if (source.readFailed)
+                failure =
+                    TransferError(Kind::LocalFile, QStringLiteral("Kan ikke lese filen %1.")
+                                                       .arg(QDir::toNativeSeparators(localFile)));
+            else if (noFolder)
+                failure = TransferError(Kind::Folder, QStringLiteral("Fant ikke mappen %1 på %2.")
+                                                          .arg(folderOf(folders[i]).isEmpty()
+                                                                   ? QStringLiteral("/")
+                                                                   : folderOf(folders[i]),
+                                                               label(server)));
+            else
+                failure = session.error(rc, QStringLiteral("laste opp %1").arg(fileName));
+            return;
+        }
+    };
+    if (onBegin)
+        onBegin(size);
+    qint64 reported = -1;
+    detail::runTransfer(work, [&] {
+        const qint64 now = source.sent;
+        if (now != reported && onWork) {
+            reported = now;
+            onWork(now);
+        }
+    });
+    if (onWork)
+        onWork(source.sent);
+    if (onEnd)
+        onEnd();
+    if (failure)
+        throw *failure;
+}
+
+HostKey FileClient::fetchHostKey(const FileServer &server)
+{
+    detail::initCurl();
+    checkServer(server);
+    if (server.protocol != FileServer::Protocol::Sftp)
+        throw TransferError(Kind::Transfer,
+                            QStringLiteral("%1 er ingen SFTP-server.").arg(label(server)));
+    // No login: the check is refused as soon as the key is seen. An empty known-hosts
+    // file, so that the server shows the key it prefers, not one of a type stored.
+    FileServer anonymous = server;
+    anonymous.user.clear();
+    anonymous.password.clear();
+    QTemporaryDir none;
+    KeyCheck keys;
+    keys.fetchOnly = true;
+    Session session(anonymous, keys);
+    session.overrideKnownHosts(QFile::encodeName(none.filePath(QStringLiteral("none"))));
+    CURLcode rc = CURLE_OK;
+    const QByteArray url = remoteUrl(anonymous, QString(), QString());
+    detail::runTransfer([&] { rc = session.perform(url, {}); });
+    if (keys.blob.isEmpty()) {
+        keys.match = -1;
+        throw session.error(rc == CURLE_OK ? CURLE_SSH : rc, QStringLiteral("hente nøkkelen"));
+    }
+    HostKey key;
+    key.host = server.host;
+    key.port = sshPort(server);
+    key.blob = keys.blob;
+    key.type = blobType(keys.blob);
+    return key;
 }
 
 } // namespace platform::net

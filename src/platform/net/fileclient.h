@@ -1,14 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace platform::net {
 
-// Where a file lives: an FTP server (plain or with TLS) or an HTTPS server.
+// Where a file lives: an FTP server (plain or with TLS), an SFTP server or an HTTPS server.
 struct FileServer
 {
-    enum class Protocol { Ftp, Https };
+    enum class Protocol { Ftp, Https, Sftp };
     Protocol protocol = Protocol::Ftp;
     QString host;
     int port = 0; // 0: the protocol's own
@@ -18,6 +20,9 @@ struct FileServer
     // always uses TLS. With TLS the server's certificate and name are always checked.
     bool tls = false;
     QString caFile; // extra trusted certificates (PEM); empty: the system's
+    // SFTP: the server is accepted only with the host key stored for it in this
+    // known-hosts file; empty: KnownHosts::defaultFile() of the installation folder.
+    QString knownHostsFile;
     bool passive = true;
     int timeoutSeconds = 60;
     QString proxyServer;
@@ -26,7 +31,50 @@ struct FileServer
     QString proxyPassword;
 };
 
-// Fetches files with libcurl. A call from the user-interface thread runs the transfer on
+// An upload server named by an address setting as users type it: a scheme before the
+// host ("sftp://", "ftp://", "ftps://", "ftpes://") and anything after the host ("/…")
+// are taken off, so is a trailing blank. "ftps://" and "ftpes://" ask for TLS (explicit
+// FTPS); the protocol and the port are the caller's, by its own rule.
+FileServer uploadServer(const QString &address, FileServer::Protocol protocol, int port,
+                        const QString &user, const QString &password);
+// True when an address setting holds "SFTP" in any case anywhere.
+bool addressSelectsSftp(const QString &address);
+
+// An SSH server's host key as the server shows it.
+struct HostKey
+{
+    QString host;
+    int port = 22;
+    QByteArray type; // "ssh-ed25519", "ecdsa-sha2-nistp256", "ssh-rsa" …
+    QByteArray blob; // the key in SSH wire form
+    // "SHA256:" and the key's SHA-256 in Base64 without padding, as OpenSSH shows it.
+    QString fingerprint() const;
+};
+
+// The known-hosts file (OpenSSH's format, plain host names): "host type key", or
+// "[host]:port type key" for a port other than 22.
+namespace KnownHosts {
+// "known_hosts" in the installation folder.
+QString defaultFile();
+// Stores `key` as the one of its host and port, replacing what was stored for them.
+// Raises platform::Error when the file cannot be written.
+void store(const HostKey &key, const QString &file = QString());
+// The key stored for a host and port, empty when none.
+QByteArray storedBlob(const QString &host, int port, const QString &file = QString());
+} // namespace KnownHosts
+
+// How an upload stores its file.
+struct UploadOptions
+{
+    // The folders to try, in order: the file goes into the first one that can be opened.
+    // A folder with a leading "/" starts at the server's root, any other at the login
+    // folder; "\" counts as "/". Empty list (or an empty folder): the login folder.
+    QStringList folders;
+    // False: an existing file of that name fails the upload (TransferError::Exists).
+    bool replace = true;
+};
+
+// Fetches and stores files with libcurl. A call from the user-interface thread runs the transfer on
 // a worker and waits with the event loop; the progress callbacks run on the calling
 // thread. What is fetched is stored as data: nothing fetched is ever run.
 class FileClient
@@ -38,6 +86,17 @@ public:
     // arrived. Raises platform::Error with the reason (never with a password).
     virtual void download(const FileServer &server, const QString &remotePath,
                           const QString &localFile);
+
+    // Stores `localFile` on an FTP or SFTP server under its own name, straight under
+    // that name (no temporary name lands in the server's folder). FTP runs passive; an
+    // SFTP server is accepted only with its stored host key and logs in by password.
+    // Raises TransferError (transfer.h) with the reason, never with a password.
+    virtual void upload(const FileServer &server, const QString &localFile,
+                        const UploadOptions &options = {});
+
+    // The host key an SFTP server shows, fetched without logging in and without
+    // checking it against the stored one. Raises TransferError when no key comes.
+    virtual HostKey fetchHostKey(const FileServer &server);
 
     // The address of a remote path, without credentials.
     static QString url(const FileServer &server, const QString &remotePath);
