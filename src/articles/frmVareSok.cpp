@@ -121,7 +121,9 @@ QStringList statement()
             " vare.va_mvakode, vare.va_fritekst, vare.va_tilleggsinfo, vare.va_minlager,"
             " vare.va_makslager, vg_navn, le_navn, le_id, le_web, b.bh_lokasjon, b.bh_antall,"
             " b.bh_av_ku_id, k.ku_navn, lower(vare.va_id::text) AS va_sortkey"
-            " FROM beholdning b JOIN vare ON vare.va_id = b.bh_va_id"
+            // Joined on the lower-case text both prefix indexes hold: citext's own
+            // equality lower-cases both sides at every index step.
+            " FROM beholdning b JOIN vare ON lower(vare.va_id::text) = lower(b.bh_va_id::text)"
             " JOIN avdeling ON b.bh_av_ku_id = av_ku_id JOIN kunde k ON k.ku_id = av_ku_id"
             " LEFT JOIN varegruppe ON vg_id = vare.va_vg_id"
             " LEFT JOIN leverandor ON le_id = vare.va_le_id"
