@@ -193,7 +193,7 @@ void BM_Bare_TyreDimension(benchmark::State &state)
 {
     bare(state,
          QStringLiteral("SELECT v.va_id, v.va_navn, b.bh_av_ku_id, b.bh_antall FROM dekk"
-                        " JOIN vare v ON v.va_id = de_va_id"
+                        " JOIN vare v ON lower(v.va_id::text) = lower(de_va_id::text)"
                         " JOIN beholdning b ON lower(b.bh_va_id::text) = lower(v.va_id::text)"
                         " WHERE de_bredde = 205 AND de_profil = 55 AND de_hoyde = 16"
                         " ORDER BY lower(v.va_id::text) LIMIT 200"),

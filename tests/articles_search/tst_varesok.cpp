@@ -855,7 +855,7 @@ void tst_VareSok::indexesServeTheSearchBody()
         QStringLiteral("DROP INDEX IF EXISTS ix_vare_navn_dim_trgm; DROP INDEX IF EXISTS"
                        " ix_leverandor_navn_prefix; DROP INDEX IF EXISTS ix_beholdning_med_antall;"
                        " DROP INDEX IF EXISTS ix_dekk_pigg_negativ; DROP INDEX IF EXISTS"
-                       " ix_beholdning_va_id_lower"));
+                       " ix_beholdning_va_id_lower; DROP INDEX IF EXISTS ix_dekk_va_id_lower"));
     QFile script(QStringLiteral(":/db/login/lbVaresokIndekser.sql"));
     QVERIFY(script.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(script.readAll());
@@ -863,7 +863,7 @@ void tst_VareSok::indexesServeTheSearchBody()
     c.execScript(text); // a no-op the second time
     for (const char *ix :
          {"ix_vare_navn_dim_trgm", "ix_leverandor_navn_prefix", "ix_beholdning_med_antall",
-          "ix_dekk_pigg_negativ", "ix_beholdning_va_id_lower"})
+          "ix_dekk_pigg_negativ", "ix_beholdning_va_id_lower", "ix_dekk_va_id_lower"})
         QVERIFY2(!c.scalar(QStringLiteral("SELECT to_regclass(:i)"), {{QStringLiteral("i"),
                                                                         QString::fromLatin1(ix)}})
                       .isNull(),
