@@ -46,7 +46,8 @@ public:
     // Asks the server to stop the statement running on this connection, if any.
     void cancelRunning();
     QSqlDatabase database() const;
-    // libpq's handle of the open session (null when closed), for what the driver lacks.
+    // libpq's handle of the session, for what the driver lacks; null when closed, but
+    // there for a session the server has ended (which the driver reports as not open).
     pg_conn *nativeHandle() const;
     // True when the session was open and libpq has seen the server end it.
     bool isBroken() const;
