@@ -1,8 +1,8 @@
 #include "frmManuellBeholdning.h"
 #include "ui_frmManuellBeholdning.h"
 
+#include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/frmMain.h"
 #include "platform/connection.h"
 #include "platform/data/field.h"
 #include "platform/errors.h"
@@ -29,15 +29,17 @@ TfrmManuellBeholdning::~TfrmManuellBeholdning()
 
 bool TfrmManuellBeholdning::tovrik() const
 {
-    return frmMain && frmMain->TovrikInstalled;
+    return AppContext && AppContext->TovrikInstalled;
 }
 
 bool TfrmManuellBeholdning::quantityEditable() const
 {
     if (tovrik())
         return false;
-    QVariant v = frmMain ? frmMain->Innstill(QStringLiteral("IN_OPPDATER_BEHOLDNING")) : QVariant();
-    if (!v.isValid() && m_connection)
+    QVariant v = Maindatamodule
+                     ? Maindatamodule->Innstilling(QStringLiteral("IN_OPPDATER_BEHOLDNING")).value()
+                     : QVariant();
+    if (v.isNull() && m_connection)
         v = TMaindatamodule::LagretInnstilling(*m_connection,
                                                QStringLiteral("IN_OPPDATER_BEHOLDNING"))
                 .value();
@@ -63,8 +65,7 @@ void TfrmManuellBeholdning::OKBtnClick()
 }
 
 bool TfrmManuellBeholdning::ExecuteVD(platform::Field &va_id, platform::Field &av_ku_id,
-                                      platform::Field &bh_beholdning,
-                                      platform::Field &bh_lokasjon)
+                                      platform::Field &bh_beholdning, platform::Field &bh_lokasjon)
 {
     ui->edLokasjon->setText(bh_lokasjon.asString());
     ui->edBeholdning->setText(bh_beholdning.isNull() ? QString() : bh_beholdning.asString());
@@ -84,9 +85,10 @@ bool TfrmManuellBeholdning::ExecuteVD(platform::Field &va_id, platform::Field &a
     params.insert(QStringLiteral("lok"), ui->edLokasjon->text());
     QSqlQuery q;
     if (tovrik()) {
-        q = m_connection->exec(QStringLiteral("update BEHOLDNING set bh_lokasjon = :lok"
-                                              " where bh_va_id = :va::citext and bh_av_ku_id = :av"),
-                               params);
+        q = m_connection->exec(
+            QStringLiteral("update BEHOLDNING set bh_lokasjon = :lok"
+                           " where bh_va_id = :va::citext and bh_av_ku_id = :av"),
+            params);
     } else {
         QString antall = ui->edBeholdning->text().trimmed();
         antall.replace(QLatin1Char(','), QLatin1Char('.'));

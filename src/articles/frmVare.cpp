@@ -5,10 +5,11 @@
 #include "articles/frmVareRegler.h"
 #include "articles/frmVareSide.h"
 #include "articles/frmVareSok.h"
+#include "foundation/AppContext.h"
+#include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/SharedDialogs.h"
 #include "mainwindow/frmKundeSok.h"
-#include "mainwindow/frmMain.h"
 #include "platform/connection.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
@@ -30,7 +31,6 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
-#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -45,6 +45,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -72,7 +73,6 @@ Field &vare(const char *name)
 {
     return vm().tblVare->fieldByName(QString::fromLatin1(name));
 }
-
 
 // The wait cursor of a database search, restored on every way out.
 struct VenteMarkor
@@ -390,11 +390,11 @@ TfrmVare::TfrmVare(QWidget *parent, const TVareVinduOppsett *oppsett)
     ui->setupUi(clientArea());
     if (oppsett) {
         d->oppsett = *oppsett;
-    } else if (frmMain) {
-        d->oppsett.UlmaroStyrt = frmMain->UlmaroStyrt;
-        d->oppsett.TovrikInstalled = frmMain->TovrikInstalled;
-        d->oppsett.FormularPath = frmMain->FormularPath;
-        d->oppsett.ImagePath = frmMain->ImagePath();
+    } else if (AppContext) {
+        d->oppsett.UlmaroStyrt = AppContext->UlmaroStyrt;
+        d->oppsett.TovrikInstalled = AppContext->TovrikInstalled;
+        d->oppsett.FormularPath = AppContext->FormularPath;
+        d->oppsett.ImagePath = AppContext->ImagePath();
     } else if (TGenericHost *h = genericHost()) {
         d->oppsett.UlmaroStyrt = h->IsUlmaroStyrt();
     }
@@ -416,9 +416,9 @@ TfrmVare::TfrmVare(QWidget *parent, const TVareVinduOppsett *oppsett)
         return VareSide::EndreBeholdningOgLokasjon(va, av, antall, lok, this, vm().connection());
     };
     Tjenester.KjorHandling = [](const QString &name) {
-        if (!frmMain)
+        if (!Hovedvindu)
             return;
-        if (QAction *a = frmMain->action(name); a && a->isEnabled())
+        if (QAction *a = Hovedvindu->action(name); a && a->isEnabled())
             a->trigger();
     };
 
@@ -971,8 +971,8 @@ void TfrmVare::oppdaterMenyer()
 
 bool TfrmVare::ErAktivtVindu() const
 {
-    if (frmMain)
-        return frmMain->ActiveGenericWindow() == this;
+    if (Hovedvindu)
+        return Hovedvindu->AktivtDokkvindu() == this;
     return isVisible();
 }
 
@@ -1041,7 +1041,8 @@ void TfrmVare::pcBottomChange()
         // Made inside the page on first use and kept.
         if (!d->statistikk) {
             auto *heading = new QLabel(
-                QStringLiteral("Tabellen nedenfor viser omsetning og dekningsbidrag for denne varen."),
+                QStringLiteral(
+                    "Tabellen nedenfor viser omsetning og dekningsbidrag for denne varen."),
                 ui->tsStatistikk1);
             heading->setObjectName(QStringLiteral("lblStatistikk1"));
             ui->tsStatistikk1->layout()->addWidget(heading);
@@ -1614,6 +1615,6 @@ void actiVareExecute()
     // Created without a parent: docking it reparents it into the dock, which it then fills.
     if (!frmVare)
         new TfrmVare(nullptr);
-    frmVare->Show(frmMain ? frmMain->pnlMainDock : nullptr);
+    frmVare->Show(Hovedvindu ? Hovedvindu->DokkPanel() : nullptr);
     frmVare->FormActivate();
 }

@@ -3,9 +3,9 @@
 #include "FinnEan.h"
 #include "ui_frmVareSok.h"
 
+#include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/Conversions.h"
-#include "mainwindow/frmMain.h"
 #include "platform/connection.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
@@ -32,9 +32,9 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
-#include <map>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <map>
 
 std::function<void(const QString &, int)> TfrmVareSok::VisBeholdninger;
 std::function<void(const QString &)> TfrmVareSok::GetAndShowCarModelsByItem;
@@ -49,12 +49,11 @@ int g_chosenGroup = -1;
 int g_chosenDepartment = -1;
 // The main window whose remembered fields a closed search has filled: before that there
 // is nothing to fill in.
-QPointer<TfrmMain> g_rememberedIn;
 
 platform::Registry &registry()
 {
-    if (frmMain && frmMain->TheRegistry)
-        return *frmMain->TheRegistry;
+    if (AppContext && AppContext->TheRegistry)
+        return *AppContext->TheRegistry;
     static platform::Registry own;
     return own;
 }
@@ -204,11 +203,11 @@ const Column kColumns[] = {
 };
 
 // The centrally managed grid, in its own order.
-const char *const kCentralOrder[] = {
-    "va_id",     "va_navn",       "va_prisinn", "va_prisut",   "prisutinklmva", "vg_navn",
-    "le_navn",   "bh_antall",     "bh_lokasjon", "va_fritekst", "iordre",        "disponibelt",
-    "ibestilling", "totbeh",      "levbeh",     "va_stdpris_ut", "levvaid",     "regionbeh",
-    "levnorgebeh", "levutlbeh"};
+const char *const kCentralOrder[] = {"va_id",         "va_navn",     "va_prisinn",  "va_prisut",
+                                     "prisutinklmva", "vg_navn",     "le_navn",     "bh_antall",
+                                     "bh_lokasjon",   "va_fritekst", "iordre",      "disponibelt",
+                                     "ibestilling",   "totbeh",      "levbeh",      "va_stdpris_ut",
+                                     "levvaid",       "regionbeh",   "levnorgebeh", "levutlbeh"};
 
 // Stock figures whose 0 is not drawn, and the columns that open the other departments.
 const QStringList kQuantityColumns{QStringLiteral("bh_antall"),   QStringLiteral("iordre"),
@@ -308,7 +307,8 @@ TfrmVareSok::TfrmVareSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui:
     QAction *exportAction = pmSokliste->actions().value(0);
     m_actTilgjengelighet = new QAction(QStringLiteral("Sjekk leverandørens tilgjengelighet"), this);
     m_actTilgjengelighet->setObjectName(QStringLiteral("actSjekkTilgjengelighet"));
-    m_actBeholdninger = new QAction(QStringLiteral("Vis beholdninger andre Molvex databaser"), this);
+    m_actBeholdninger =
+        new QAction(QStringLiteral("Vis beholdninger andre Molvex databaser"), this);
     m_actBeholdninger->setObjectName(QStringLiteral("actVisBeholdninger"));
     m_actBilmodeller = new QAction(QStringLiteral("Vis hvilke bilmodeller delen passer til"), this);
     m_actBilmodeller->setObjectName(QStringLiteral("actVisBilmodeller"));
@@ -332,10 +332,11 @@ TfrmVareSok::TfrmVareSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui:
             [this] { platform::guarded([this] { checkAvailability(); }); });
 
     // The group criterion: a read-only edit with the tree below it.
-    QAction *pick = crit->peVaregruppe->addAction(
-        style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    QAction *pick = crit->peVaregruppe->addAction(style()->standardIcon(QStyle::SP_ArrowDown),
+                                                  QLineEdit::TrailingPosition);
     pick->setObjectName(QStringLiteral("actVelgVaregruppe"));
-    connect(pick, &QAction::triggered, this, [this] { platform::guarded([this] { OpenGroupTree(); }); });
+    connect(pick, &QAction::triggered, this,
+            [this] { platform::guarded([this] { OpenGroupTree(); }); });
     auto *popup = new GroupPopup(this);
     popup->setObjectName(QStringLiteral("pnlVaregruppePopup"));
     m_popup = popup;
@@ -406,7 +407,7 @@ TfrmVareSok::TfrmVareSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui:
         });
     }
 
-    const bool dekk = frmMain && frmMain->DekkInstalled;
+    const bool dekk = AppContext && AppContext->DekkInstalled;
     const bool central = centrallyManaged();
     crit->rgDekk->setVisible(dekk);
     crit->pnlDekkFelg->setVisible(dekk);
@@ -416,7 +417,7 @@ TfrmVareSok::TfrmVareSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui:
     crit->pnlLast->setVisible(central);
     if (central) {
         crit->cbUtgaatt->setChecked(true);
-        crit->cbVarerMedBeholdning->setChecked(!(frmMain && frmMain->bVaresokBestilling));
+        crit->cbVarerMedBeholdning->setChecked(!(AppContext && AppContext->bVaresokBestilling));
     }
     if (crit->cbSokFritekstVarenavn->isHidden())
         crit->cbSokFritekstVarenavn->setChecked(false);
@@ -433,7 +434,7 @@ TfrmVareSok::~TfrmVareSok()
 
 bool TfrmVareSok::centrallyManaged() const
 {
-    return frmMain && frmMain->UlmaroStyrt;
+    return AppContext && AppContext->UlmaroStyrt;
 }
 
 void TfrmVareSok::applyColumns()
@@ -511,9 +512,8 @@ void TfrmVareSok::fillGroupTree()
     platform::Connection *c = qryFind->connection();
     if (!c)
         return;
-    QSqlQuery q = c->exec(QStringLiteral(
-        "SELECT vg_id, vg_mor_vg_id, vg_navn FROM varegruppe"
-        " ORDER BY coalesce(vg_mor_vg_id, 0), vg_navn"));
+    QSqlQuery q = c->exec(QStringLiteral("SELECT vg_id, vg_mor_vg_id, vg_navn FROM varegruppe"
+                                         " ORDER BY coalesce(vg_mor_vg_id, 0), vg_navn"));
     struct Row
     {
         int id;
@@ -559,7 +559,7 @@ void TfrmVareSok::OpenGroupTree()
         fillGroupTree();
     QLineEdit *ed = crit->peVaregruppe;
     int width = ed->width();
-    if (frmMain && frmMain->DekkInstalled) {
+    if (AppContext && AppContext->DekkInstalled) {
         const int right = pnlSearchObjects()->width() - 20;
         width = std::max(width, right - ed->mapTo(pnlSearchObjects(), QPoint(0, 0)).x());
     }
@@ -567,7 +567,8 @@ void TfrmVareSok::OpenGroupTree()
     m_popup->resize(width, height);
     m_popup->move(ed->mapToGlobal(QPoint(0, ed->height())));
     if (m_vgId != -1) {
-        const auto found = m_tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive);
+        const auto found =
+            m_tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive);
         for (QTreeWidgetItem *item : found)
             if (item->data(0, Qt::UserRole).toInt() == m_vgId)
                 m_tree->setCurrentItem(item);
@@ -582,7 +583,8 @@ void TfrmVareSok::CloseGroupTree(bool take)
     if (m_popup->isVisible())
         m_popup->hide();
     else if (take && m_tree->currentItem())
-        SetGroup(m_tree->currentItem()->data(0, Qt::UserRole).toInt(), m_tree->currentItem()->text(0));
+        SetGroup(m_tree->currentItem()->data(0, Qt::UserRole).toInt(),
+                 m_tree->currentItem()->text(0));
     static_cast<GroupPopup *>(m_popup)->cancelled = false;
 }
 
@@ -622,10 +624,9 @@ bool TfrmVareSok::eventFilter(QObject *watched, QEvent *event)
 
 bool TfrmVareSok::anyCriterion() const
 {
-    for (QLineEdit *e : {crit->edVarenummer, crit->edVarenavn, crit->edLeverandor,
-                         crit->edLokasjon, crit->edBredde, crit->edProfil, crit->edHoyde,
-                         crit->edBreddeFelg, crit->edHoydeFelg, crit->edBolterFelg,
-                         crit->edSirkelFelg})
+    for (QLineEdit *e : {crit->edVarenummer, crit->edVarenavn, crit->edLeverandor, crit->edLokasjon,
+                         crit->edBredde, crit->edProfil, crit->edHoyde, crit->edBreddeFelg,
+                         crit->edHoydeFelg, crit->edBolterFelg, crit->edSirkelFelg})
         if (!e->text().trimmed().isEmpty())
             return true;
     return m_vgId != -1;
@@ -661,10 +662,10 @@ void TfrmVareSok::PrepareSql()
     const QString navn = crit->edVarenavn->text().trimmed();
     if (!navn.isEmpty()) {
         criterion = true;
-        cond += QStringLiteral(" AND (") + like(QStringLiteral("vare.va_navn"), QStringLiteral("navn")) +
-                QStringLiteral(" OR ") +
-                like(QStringLiteral("vare.va_fritekst"), QStringLiteral("navn")) +
-                QStringLiteral(")");
+        cond +=
+            QStringLiteral(" AND (") +
+            like(QStringLiteral("vare.va_navn"), QStringLiteral("navn")) + QStringLiteral(" OR ") +
+            like(QStringLiteral("vare.va_fritekst"), QStringLiteral("navn")) + QStringLiteral(")");
         qryFind->setParam(QStringLiteral("navn"), prefix(navn));
     }
     const QString lev = crit->edLeverandor->text().trimmed();
@@ -676,8 +677,8 @@ void TfrmVareSok::PrepareSql()
     const QString lok = crit->edLokasjon->text().trimmed();
     if (!lok.isEmpty()) {
         criterion = true;
-        cond += QStringLiteral(" AND ") +
-                like(QStringLiteral("b.bh_lokasjon"), QStringLiteral("lok"));
+        cond +=
+            QStringLiteral(" AND ") + like(QStringLiteral("b.bh_lokasjon"), QStringLiteral("lok"));
         qryFind->setParam(QStringLiteral("lok"), prefix(lok));
     }
     if (!crit->cbUtgaatt->isChecked())
@@ -714,9 +715,12 @@ void TfrmVareSok::PrepareSql()
         cond += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM dekk d0 WHERE"
                                " d0.de_va_id = vare.va_id AND d0.de_pigg <= -1)");
     const std::pair<QCheckBox *, const char *> boxes[] = {
-        {crit->cbRegummiert, " AND de_regummi = 1"}, {crit->cbStyr, " AND de_styrehjul = 1"},
-        {crit->cbDriv, " AND de_drivhjul = 1"},      {crit->cbHenger, " AND de_henger = 1"},
-        {crit->cbMS, " AND de_ms = 1"},              {crit->cb3PMSF, " AND de_3pmsf = 1"}};
+        {crit->cbRegummiert, " AND de_regummi = 1"},
+        {crit->cbStyr, " AND de_styrehjul = 1"},
+        {crit->cbDriv, " AND de_drivhjul = 1"},
+        {crit->cbHenger, " AND de_henger = 1"},
+        {crit->cbMS, " AND de_ms = 1"},
+        {crit->cb3PMSF, " AND de_3pmsf = 1"}};
     for (const auto &[box, sql] : boxes)
         if (box->isChecked())
             cond += QString::fromLatin1(sql);
@@ -749,12 +753,11 @@ void TfrmVareSok::PrepareSql()
             comma.replace(u'.', u',');
             // The articles are collected by name (trigram index) and by tyre data
             // (dimension index) first, and then read by number.
-            cond += QStringLiteral(
-                        " AND lower(vare.va_id::text) = ANY (ARRAY("
-                        "SELECT lower(va_id::text) FROM vare"
-                        " WHERE lower(replace(va_navn::text, ' ', '')) LIKE :dimpunkt"
-                        " OR lower(replace(va_navn::text, ' ', '')) LIKE :dimkomma"
-                        " UNION SELECT lower(de_va_id::text) FROM dekk WHERE true") +
+            cond += QStringLiteral(" AND lower(vare.va_id::text) = ANY (ARRAY("
+                                   "SELECT lower(va_id::text) FROM vare"
+                                   " WHERE lower(replace(va_navn::text, ' ', '')) LIKE :dimpunkt"
+                                   " OR lower(replace(va_navn::text, ' ', '')) LIKE :dimkomma"
+                                   " UNION SELECT lower(de_va_id::text) FROM dekk WHERE true") +
                     exact + QStringLiteral("))");
             qryFind->setParam(QStringLiteral("dimpunkt"), pat);
             qryFind->setParam(QStringLiteral("dimkomma"),
@@ -867,8 +870,8 @@ TfrmVareSok::CellColors TfrmVareSok::CellStyle(int row, int column) const
 void TfrmVareSok::CellDoubleClicked(int row, int column)
 {
     platform::Field *f = findModel->fieldAt(column);
-    if (f && kOtherStockColumns.contains(f->name().toLower()) && qryFind->isActive() &&
-        row >= 0 && row < qryFind->rowCount()) {
+    if (f && kOtherStockColumns.contains(f->name().toLower()) && qryFind->isActive() && row >= 0 &&
+        row < qryFind->rowCount()) {
         if (VisBeholdninger) {
             platform::Field &id = qryFind->fieldByName(QStringLiteral("va_id"));
             VisBeholdninger(qryFind->valueAt(row, id).toString(), 0);
@@ -895,8 +898,7 @@ void TfrmVareSok::pmSoklistePopup()
     if (!qryFind->isEmpty() && !leId.isEmpty() && qryFind->connection())
         m_edi = LesEdiWheelInnstillinger(*qryFind->connection(), leId.toInt());
     m_actTilgjengelighet->setVisible(!m_edi.url.trimmed().isEmpty() &&
-                                     !m_edi.user.trimmed().isEmpty() &&
-                                     !m_edi.password.isEmpty());
+                                     !m_edi.user.trimmed().isEmpty() && !m_edi.password.isEmpty());
 }
 
 void TfrmVareSok::checkAvailability()
@@ -934,17 +936,17 @@ void TfrmVareSok::btnNyttSokClick()
     crit->lcLager->setCurrentIndex(0);
     if (centrallyManaged()) {
         crit->cbUtgaatt->setChecked(true);
-        crit->cbVarerMedBeholdning->setChecked(!(frmMain && frmMain->bVaresokBestilling));
+        crit->cbVarerMedBeholdning->setChecked(!(AppContext && AppContext->bVaresokBestilling));
     }
     crit->rbAlle->setChecked(true);
-    for (QCheckBox *b : {crit->cbRegummiert, crit->cbStyr, crit->cbDriv, crit->cbHenger,
-                         crit->cbMS, crit->cb3PMSF, crit->cbSokIBest})
+    for (QCheckBox *b : {crit->cbRegummiert, crit->cbStyr, crit->cbDriv, crit->cbHenger, crit->cbMS,
+                         crit->cb3PMSF, crit->cbSokIBest})
         b->setChecked(false);
     crit->pnlLast->setVisible(centrallyManaged());
     platform::guarded([this] { fillGroupTree(); });
     // Clearing the criteria counts as a change; with none left there is nothing to run.
     bbtnOK()->setEnabled(false);
-    if (frmMain && frmMain->DekkInstalled)
+    if (AppContext && AppContext->DekkInstalled)
         crit->edVarenavn->setFocus();
     else
         crit->edVarenummer->setFocus();
@@ -957,9 +959,13 @@ void TfrmVareSok::FormShow()
     const bool pending = direct && !direct->trimmed().isEmpty();
     bool filled = false;
     bool remember = false;
-    if (frmMain) {
-        QVariant v = frmMain->Innstill(QStringLiteral("IN_HUSK_VARESOK"));
-        if (!v.isValid() && qryFind->connection())
+    if (AppContext) {
+        QVariant v;
+        if (Maindatamodule)
+            v = Maindatamodule
+                    ->Innstilling(QStringLiteral("IN_HUSK_VARESOK"), qryFind->connection())
+                    .value();
+        else if (qryFind->connection())
             v = TMaindatamodule::LagretInnstilling(*qryFind->connection(),
                                                    QStringLiteral("IN_HUSK_VARESOK"))
                     .value();
@@ -967,23 +973,29 @@ void TfrmVareSok::FormShow()
     }
     if (!pending && remember) {
         const std::pair<QLineEdit *, const QString *> texts[] = {
-            {crit->edVarenummer, &frmMain->sLastVaNr},   {crit->edVarenavn, &frmMain->sLastVaNavn},
-            {crit->edLeverandor, &frmMain->sLastVaLev},  {crit->edLokasjon, &frmMain->sLastLokasjon},
-            {crit->edBredde, &frmMain->sLastBredde},     {crit->edHoyde, &frmMain->sLastHoyde},
-            {crit->edProfil, &frmMain->sLastProfil},     {crit->edBreddeFelg, &frmMain->sFelgBredde},
-            {crit->edHoydeFelg, &frmMain->sFelgHoyde},   {crit->edBolterFelg, &frmMain->sFelgBolter},
-            {crit->edSirkelFelg, &frmMain->sFelgSirkel}};
+            {crit->edVarenummer, &AppContext->sLastVaNr},
+            {crit->edVarenavn, &AppContext->sLastVaNavn},
+            {crit->edLeverandor, &AppContext->sLastVaLev},
+            {crit->edLokasjon, &AppContext->sLastLokasjon},
+            {crit->edBredde, &AppContext->sLastBredde},
+            {crit->edHoyde, &AppContext->sLastHoyde},
+            {crit->edProfil, &AppContext->sLastProfil},
+            {crit->edBreddeFelg, &AppContext->sFelgBredde},
+            {crit->edHoydeFelg, &AppContext->sFelgHoyde},
+            {crit->edBolterFelg, &AppContext->sFelgBolter},
+            {crit->edSirkelFelg, &AppContext->sFelgSirkel}};
         for (const auto &[edit, value] : texts)
             if (!value->isEmpty()) {
                 edit->setText(*value);
                 filled = true;
             }
         QRadioButton *radios[] = {crit->rbAlle, crit->rbPigg, crit->rbPiggfritt, crit->rbSommer};
-        if (frmMain->sLastTiryType >= 0 && frmMain->sLastTiryType < 4)
-            radios[frmMain->sLastTiryType]->setChecked(true);
-        if (frmMain->sLastRubberType)
+        if (AppContext->sLastTiryType >= 0 && AppContext->sLastTiryType < 4)
+            radios[AppContext->sLastTiryType]->setChecked(true);
+        if (AppContext->sLastRubberType)
             crit->cbRegummiert->setChecked(true);
-        const int group = frmMain->sLastVaGruppe != -1 ? frmMain->sLastVaGruppe : g_chosenGroup;
+        const int group =
+            AppContext->sLastVaGruppe != -1 ? AppContext->sLastVaGruppe : g_chosenGroup;
         if (group != -1 && qryFind->connection()) {
             const QVariant name = qryFind->connection()->scalar(
                 QStringLiteral("SELECT vg_navn FROM varegruppe WHERE vg_id = :vg"),
@@ -993,17 +1005,18 @@ void TfrmVareSok::FormShow()
                 filled = true;
             }
         }
-        const int dept = frmMain->iLastAvKuId != -1 ? frmMain->iLastAvKuId : g_chosenDepartment;
+        const int dept =
+            AppContext->iLastAvKuId != -1 ? AppContext->iLastAvKuId : g_chosenDepartment;
         if (dept != -1) {
             const int index = crit->lcLager->findData(dept);
             if (index > 0)
                 crit->lcLager->setCurrentIndex(index);
         }
-        if (g_rememberedIn && g_rememberedIn == frmMain) {
-            crit->cbVarerMedBeholdning->setChecked(frmMain->bLastBeholdning);
-            crit->cbUtgaatt->setChecked(frmMain->bLastUtgaatt);
+        if (AppContext->bVaresokHusket) {
+            crit->cbVarerMedBeholdning->setChecked(AppContext->bLastBeholdning);
+            crit->cbUtgaatt->setChecked(AppContext->bLastUtgaatt);
             if (crit->cbSokFritekstVarenavn->isVisibleTo(this))
-                crit->cbSokFritekstVarenavn->setChecked(frmMain->bLastSokFritekst);
+                crit->cbSokFritekstVarenavn->setChecked(AppContext->bLastSokFritekst);
         }
     }
     if (pending) {
@@ -1023,15 +1036,15 @@ void TfrmVareSok::FormShow()
         bbtnOK()->setEnabled(true);
         bbtnOK()->setText(QStringLiteral("&Søk"));
         bbtnOK()->click();
-        const QString last = frmMain ? frmMain->sLastVaId : QString();
+        const QString last = AppContext ? AppContext->sLastVaId : QString();
         if (qryFind->isActive() && qryFind->recordCount() > 10 && !last.isEmpty() &&
             qryFind->locate(QStringLiteral("va_id"), last, platform::LocateOption::CaseInsensitive))
             dbgResultsNyDBTableView1()->selectRow(qryFind->recNo());
-        if (frmMain && frmMain->TovrikInstalled)
+        if (AppContext && AppContext->TovrikInstalled)
             crit->edVarenummer->setFocus();
         else if (!(OrdreDirectSearch && OrdreDirectSearch()))
             dbgResultsNyDBTableView1()->setFocus();
-    } else if (frmMain && frmMain->DekkInstalled) {
+    } else if (AppContext && AppContext->DekkInstalled) {
         crit->edVarenavn->setFocus();
     }
 }
@@ -1041,35 +1054,35 @@ void TfrmVareSok::FormClose()
     TfrmGenericSok::FormClose();
     g_chosenGroup = m_vgId;
     g_chosenDepartment = ChosenDepartment();
-    if (frmMain) {
-        g_rememberedIn = frmMain;
-        frmMain->sLastVaNr = crit->edVarenummer->text();
-        frmMain->sLastVaNavn = crit->edVarenavn->text();
-        frmMain->sLastVaLev = crit->edLeverandor->text();
-        frmMain->sLastLokasjon = crit->edLokasjon->text();
-        frmMain->sLastBredde = crit->edBredde->text();
-        frmMain->sLastProfil = crit->edProfil->text();
-        frmMain->sLastHoyde = crit->edHoyde->text();
-        frmMain->sFelgBredde = crit->edBreddeFelg->text();
-        frmMain->sFelgHoyde = crit->edHoydeFelg->text();
-        frmMain->sFelgBolter = crit->edBolterFelg->text();
-        frmMain->sFelgSirkel = crit->edSirkelFelg->text();
-        frmMain->sLastVaGruppe = m_vgId;
+    if (AppContext) {
+        AppContext->bVaresokHusket = true;
+        AppContext->sLastVaNr = crit->edVarenummer->text();
+        AppContext->sLastVaNavn = crit->edVarenavn->text();
+        AppContext->sLastVaLev = crit->edLeverandor->text();
+        AppContext->sLastLokasjon = crit->edLokasjon->text();
+        AppContext->sLastBredde = crit->edBredde->text();
+        AppContext->sLastProfil = crit->edProfil->text();
+        AppContext->sLastHoyde = crit->edHoyde->text();
+        AppContext->sFelgBredde = crit->edBreddeFelg->text();
+        AppContext->sFelgHoyde = crit->edHoydeFelg->text();
+        AppContext->sFelgBolter = crit->edBolterFelg->text();
+        AppContext->sFelgSirkel = crit->edSirkelFelg->text();
+        AppContext->sLastVaGruppe = m_vgId;
         const int dept = ChosenDepartment();
-        frmMain->sLastLager = dept == -1 ? QString() : crit->lcLager->currentText();
-        frmMain->iLastAvKuId = dept;
+        AppContext->sLastLager = dept == -1 ? QString() : crit->lcLager->currentText();
+        AppContext->iLastAvKuId = dept;
         const QRadioButton *radios[] = {crit->rbAlle, crit->rbPigg, crit->rbPiggfritt,
                                         crit->rbSommer};
-        frmMain->sLastTiryType = -1;
+        AppContext->sLastTiryType = -1;
         for (int i = 0; i < 4; ++i)
             if (radios[i]->isChecked())
-                frmMain->sLastTiryType = i;
-        frmMain->sLastRubberType = crit->cbRegummiert->isChecked();
-        frmMain->bLastBeholdning = crit->cbVarerMedBeholdning->isChecked();
-        frmMain->bLastUtgaatt = crit->cbUtgaatt->isChecked();
-        frmMain->bLastSokFritekst = crit->cbSokFritekstVarenavn->isChecked();
+                AppContext->sLastTiryType = i;
+        AppContext->sLastRubberType = crit->cbRegummiert->isChecked();
+        AppContext->bLastBeholdning = crit->cbVarerMedBeholdning->isChecked();
+        AppContext->bLastUtgaatt = crit->cbUtgaatt->isChecked();
+        AppContext->bLastSokFritekst = crit->cbSokFritekstVarenavn->isChecked();
         if (qryFind->isActive() && !qryFind->isEmpty())
-            frmMain->sLastVaId = fieldText(*qryFind, "va_id");
+            AppContext->sLastVaId = fieldText(*qryFind, "va_id");
     }
     for (const char *name : kRememberedBoxes) {
         auto *box = findChild<QCheckBox *>(QString::fromLatin1(name));

@@ -1,8 +1,8 @@
 #include "KundeDataModule.h"
 
+#include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/Conversions.h"
-#include "mainwindow/frmMain.h"
 #include "platform/clock.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
@@ -281,7 +281,7 @@ void TKundeDataModule::DataModuleCreate()
         DetailNewRecord(d, "RM_KG_ID", "KU_KG_ID");
     };
 
-    StandardInstalled = [] { return frmMain ? frmMain->StandardInstalled : true; };
+    StandardInstalled = [] { return AppContext ? AppContext->StandardInstalled : true; };
     SjekkOmMobilSkalOppdateresDekkhotell = [](int, const QString &) {};
     ReopenOrderCustomers = [] {};
     DekkhotellRapporter = []() -> Dataset * { return nullptr; };

@@ -4,11 +4,12 @@
 
 #include "KundeDataModule.h"
 #include "articles/frmVareSok.h"
+#include "foundation/AppContext.h"
+#include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "frmKundeliste.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/frmKundeSok.h"
-#include "mainwindow/frmMain.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/frmNyttPoststed.h"
 #include "orders/frmOrdrekunde.h"
@@ -187,28 +188,20 @@ private:
 
 QVariant setting(const char *column)
 {
-    if (frmMain) {
-        const QVariant v = frmMain->Innstill(QString::fromLatin1(column));
-        if (v.isValid())
-            return v;
-    }
-    Dataset *innstill = Maindatamodule ? Maindatamodule->tblInnstill : nullptr;
-    if (innstill && innstill->isActive() && !innstill->isEmpty())
-        if (Field *f = innstill->findField(QString::fromLatin1(column)))
-            return f->value();
-    return QVariant();
+    return Maindatamodule ? Maindatamodule->Innstilling(QString::fromLatin1(column)).value()
+                          : QVariant();
 }
 
 bool ulmaroStyrt()
 {
     if (TGenericHost *h = genericHost())
         return h->IsUlmaroStyrt();
-    return frmMain && frmMain->UlmaroStyrt;
+    return AppContext && AppContext->UlmaroStyrt;
 }
 
 bool standardInstalled()
 {
-    return frmMain ? frmMain->StandardInstalled : true;
+    return AppContext ? AppContext->StandardInstalled : true;
 }
 
 // The default web directory when the settings row names none.
@@ -490,7 +483,7 @@ TfrmKunde::TfrmKunde(QWidget *parent)
         a->setObjectName(QStringLiteral("pm") + s(name));
         const QString target = s(name);
         connect(a, &QAction::triggered, this, [target] {
-            if (QAction *main = frmMain ? frmMain->action(target) : nullptr;
+            if (QAction *main = Hovedvindu ? Hovedvindu->action(target) : nullptr;
                 main && main->isEnabled())
                 main->trigger();
         });
@@ -793,8 +786,8 @@ void TfrmKunde::actiOpenKundeOrdreExecute()
         VisOrdre(orId);
         return;
     }
-    if (frmMain)
-        if (QAction *a = frmMain->action(QStringLiteral("actiOrdre")); a && a->isEnabled())
+    if (Hovedvindu)
+        if (QAction *a = Hovedvindu->action(QStringLiteral("actiOrdre")); a && a->isEnabled())
             a->trigger();
     if (OrdreDataModule)
         OrdreDataModule->LocateOrder(QStringLiteral("OR_ID"), orId);
@@ -804,8 +797,8 @@ void TfrmKunde::dbgKundeOrdreDblClick()
 {
     if (OrdreDataModule && OrdreDataModule->SjekkOmOrdreSkalKanselleres())
         return;
-    if (frmMain)
-        frmMain->AskQuestion = false;
+    if (AppContext)
+        AppContext->AskQuestion = false;
     if (OrdreDataModule && OrdreDataModule->tblOrdre->isActive() &&
         OrdreDataModule->tblOrdre->state() == platform::DatasetState::Insert &&
         OrdreDataModule->qryOrdrelinje->isActive() &&
@@ -839,8 +832,9 @@ void TfrmKunde::pmKundeDokumentPopup()
 
 void TfrmKunde::dbgKundeDokumentDBTableView1DblClick()
 {
-    if (frmMain)
-        if (QAction *a = frmMain->action(QStringLiteral("actiAapneDokument")); a && a->isEnabled())
+    if (Hovedvindu)
+        if (QAction *a = Hovedvindu->action(QStringLiteral("actiAapneDokument"));
+            a && a->isEnabled())
             a->trigger();
 }
 
@@ -884,7 +878,7 @@ void TfrmKunde::iEniroClick()
 
 void TfrmKunde::btnSamtykkeClick()
 {
-    if (!(frmMain && frmMain->bSMSAccount)) {
+    if (!(AppContext && AppContext->bSMSAccount)) {
         platform::showInformation(
             QStringLiteral("Du må ha integrert SMS konto i Molvex for å gjøre dette!"));
         return;
@@ -934,8 +928,8 @@ void TfrmKunde::cxButton2Click()
     }
     platform::showInformation(QStringLiteral("Oppdatering av kundesamtykker er fullført!"));
     KundeDataModule->SamtykkerOppdatert();
-    if (frmMain)
-        frmMain->LesInnstill();
+    if (Maindatamodule)
+        Maindatamodule->LesInnstill();
     pcTopChange();
 }
 
@@ -1210,8 +1204,8 @@ bool TfrmKunde::NyttPoststed(const QString &poId)
 
 bool TfrmKunde::IsActiveGenericWindow() const
 {
-    if (frmMain)
-        return frmMain->GetActiveGenericWindow() == this;
+    if (Hovedvindu)
+        return Hovedvindu->AktivtDokkvindu() == this;
     return isVisible();
 }
 
@@ -1220,6 +1214,6 @@ void actiKundeExecute()
     // Created without a parent: docking it reparents it into the dock, which it then fills.
     if (!frmKunde)
         new TfrmKunde(nullptr);
-    frmKunde->Show(frmMain ? frmMain->pnlMainDock : nullptr);
+    frmKunde->Show(Hovedvindu ? Hovedvindu->DokkPanel() : nullptr);
     frmKunde->FormActivate();
 }

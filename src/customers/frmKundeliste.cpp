@@ -4,8 +4,8 @@
 #include "KundeDataModule.h"
 #include "articles/VareDatamodule.h"
 #include "articles/frmVareSok.h"
+#include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/frmMain.h"
 #include "platform/clock.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
@@ -23,7 +23,6 @@
 #include <QKeyEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
 
 using platform::Dataset;
 using platform::Field;
@@ -193,7 +192,7 @@ void TfrmKundelisteQR::Execute()
 QString TfrmKundelisteQR::ExportToExcel()
 {
     Dataset &q = *KundeDataModule->qryKundeDmDokument;
-    QString folder = frmMain ? frmMain->PrivPath : QString();
+    QString folder = AppContext ? AppContext->PrivPath : QString();
     if (folder.isEmpty())
         folder = QDir::homePath();
     QDir().mkpath(folder);

@@ -2,7 +2,7 @@
 
 #include "Printers.h"
 #include "SelectPrinter.h"
-#include "mainwindow/frmMain.h"
+#include "foundation/AppContext.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
@@ -28,7 +28,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
-
 
 bool TPreviewMasterReport::PrinterSetup(QWidget *parent)
 {
@@ -77,8 +76,8 @@ TfrmCustomPreview::TfrmCustomPreview(platform::report::PageModel pages, QWidget 
     m_grunnlagModel = new platform::DatasetModel(dsReportScript, this);
     dbgGrunnlag->setModel(m_grunnlagModel);
     btnEtikett->setEnabled(false);
-    PrivPath = frmMain && !frmMain->PrivPath.isEmpty()
-                   ? frmMain->PrivPath
+    PrivPath = AppContext && !AppContext->PrivPath.isEmpty()
+                   ? AppContext->PrivPath
                    : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 
     connect(QRPreview1, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {

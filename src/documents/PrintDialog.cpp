@@ -1,7 +1,7 @@
 #include "PrintDialog.h"
 
 #include "Printers.h"
-#include "mainwindow/frmMain.h"
+#include "foundation/AppContext.h"
 #include "orders/Formular.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
@@ -68,9 +68,9 @@ TfrmPrintDialog::TfrmPrintDialog(QWidget *parent)
     connect(btnSetup, &QPushButton::clicked, this, [this] { btnSetupClick(); });
     connect(cbPrinter, &QComboBox::activated, this, [this] { cbPrinterChange(); });
 
-    if (frmMain) {
-        FormularListe = frmMain->FormularListe;
-        FormularPath = frmMain->FormularPath;
+    if (AppContext) {
+        FormularListe = AppContext->FormularListe;
+        FormularPath = AppContext->FormularPath;
     }
 }
 

@@ -1,8 +1,9 @@
 #include "foundation/InnstillKommandoer.h"
 
+#include "foundation/AppContext.h"
+#include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstill.h"
-#include "mainwindow/frmMain.h"
 #include "platform/connection.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
@@ -14,6 +15,7 @@
 #include "platform/launcher.h"
 
 #include "platform/installation.h"
+#include "platform/net/httpclient.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
@@ -21,13 +23,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -737,7 +735,8 @@ void SkrivMichelinFiler(const MichelinInnstillinger &m0, const QString &paramsFi
 
 // ---------------------------------------------------------------- Bilvision, Duell
 
-QString TestBilvision(const QString &baseUrl, const QString &user, const QString &password)
+QString TestBilvision(const QString &baseUrl, const QString &user, const QString &password,
+                      const platform::HttpClientSettings &http)
 {
     QUrl url(baseUrl.trimmed() + QStringLiteral("Teknikfraga"));
     if (baseUrl.trimmed().isEmpty() || !url.isValid() ||
@@ -752,22 +751,14 @@ QString TestBilvision(const QString &baseUrl, const QString &user, const QString
     query.setQuery(
         QStringLiteral("Regnr=AXP029&UserID=%1&Password=%2").arg(enc(user), enc(password)));
     url.setQuery(query);
-    QNetworkAccessManager nam;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(30000);
-    std::unique_ptr<QNetworkReply> reply(nam.get(request));
-    QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // The reply's own error text names the address, and with it the password.
-    if (reply->error() != QNetworkReply::NoError && status == 0)
-        throw Error(QStringLiteral("Fikk ikke kontakt med Bilvision."));
-    if (status >= 400)
-        throw Error(QStringLiteral("Bilvision svarte med feilkode %1.").arg(status));
-    const QByteArray body = reply->readAll();
-    QString answer = QString::fromUtf8(body);
+    platform::net::HttpRequest request;
+    request.service = QStringLiteral("Bilvision");
+    request.url = url;
+    // The password travels in the query: the call needs https, and the log masks it.
+    request.secrets << password;
+    request.timeout = std::chrono::seconds(30);
+    platform::net::HttpClient client(http);
+    QString answer = client.send(request).text();
     // The answer is shown; a service that echoes the request must not show the password.
     if (password.size() >= 4)
         for (const QString &form : {password, enc(password)})
@@ -851,8 +842,8 @@ void rgKassasystemClick(TfrmInnstill &w, QComboBox *box, int i)
         return;
     }
     setDuellVisible(w, i == 1);
-    if (frmMain)
-        frmMain->EksternKasseType = i;
+    if (AppContext)
+        AppContext->EksternKasseType = i;
 }
 
 } // namespace
@@ -886,11 +877,11 @@ void pmLesinnsentralrabattavtaleClick()
     SentralRabattKontekst k;
     k.kgId = g->fieldByName(QStringLiteral("KG_ID")).asInteger();
     k.kgNavn = g->fieldByName(QStringLiteral("KG_NAVN")).asString();
-    if (frmMain) {
-        k.master = frmMain->MasterDatabase;
-        k.sentralstyrt = frmMain->SentralstyrtDekkInstalled;
-        k.updateFile = frmMain->UpdateFile;
-        k.updateFileLocal = frmMain->UpdateFileLocal;
+    if (AppContext) {
+        k.master = AppContext->MasterDatabase;
+        k.sentralstyrt = AppContext->SentralstyrtDekkInstalled;
+        k.updateFile = AppContext->UpdateFile;
+        k.updateFileLocal = AppContext->UpdateFileLocal;
     }
     LesInnSentralRabattavtale(db(), k);
 }
@@ -927,20 +918,22 @@ void BitBtn1Click()
 void btnOppdaterMichelinClick()
 {
     postInnstill();
-    if (!frmMain)
+    if (!AppContext)
         throw Error(QStringLiteral("Programmets mapper er ikke satt opp."));
     MichelinInnstillinger m{innstillText("IN_KUNDENRTYPE_MICHELIN"),
                             innstillText("IN_KUNDENR_MICHELIN"), innstillText("IN_URL_MICHELIN"),
                             innstillText("IN_BRUKER_MICHELIN"),
                             Maindatamodule->GetCredential(QStringLiteral("IN_PASSORD_MICHELIN"))};
-    SkrivMichelinFiler(m, frmMain->INI_PARAMS, frmMain->INI_INQUIRY_PATH, frmMain->INI_ORDER_PATH);
+    SkrivMichelinFiler(m, AppContext->INI_PARAMS, AppContext->INI_INQUIRY_PATH,
+                       AppContext->INI_ORDER_PATH);
 }
 
 void btnTestBilvisionClick(TfrmInnstill &w)
 {
     const QString answer =
         TestBilvision(innstillText("IN_URL_BILVISION"), innstillText("IN_BRUKER_BILVISION"),
-                      Maindatamodule->GetCredential(QStringLiteral("IN_PASSORD_BILVISION")));
+                      Maindatamodule->GetCredential(QStringLiteral("IN_PASSORD_BILVISION")),
+                      Maindatamodule->HTTP);
     // Shown as text, never as a page: nothing of the answer runs here.
     if (auto *browser = w.findChild<QTextBrowser *>(QStringLiteral("wbOnline"))) {
         browser->setPlainText(answer);
@@ -978,19 +971,20 @@ void installInnstillKommandoer(TfrmInnstill &w)
     connectButton(w, N::VarenrAvgift, [] { OppdaterMiljoavgiftUndergrupper(vare()); });
     connectButton(w, N::LesInnBeskjedoppsett, [] { BitBtn1Click(); });
     connectButton(w, N::VisBeskjedstruktur, [] {
-        VisStandardBeskjedstruktur(frmMain ? frmMain->ProgramPath : platform::installationFolder());
+        VisStandardBeskjedstruktur(AppContext ? AppContext->ProgramPath
+                                              : platform::installationFolder());
     });
     connectButton(w, N::OppdaterMichelin, [] { btnOppdaterMichelinClick(); });
     connectButton(w, N::TestBilvision, [&w] { btnTestBilvisionClick(w); });
     connectButton(w, N::TestDuell, [] {
-        int type = frmMain ? frmMain->EksternKasseType : 0;
-        if (frmMain) {
-            frmMain->sDuellToken.clear();
-            frmMain->dExpDuellDateTime = QDateTime();
+        int type = AppContext ? AppContext->EksternKasseType : 0;
+        if (Hovedvindu) {
+            AppContext->sDuellToken.clear();
+            AppContext->dExpDuellDateTime = QDateTime();
         }
         TestDuellKommunikasjon(type);
-        if (frmMain)
-            frmMain->EksternKasseType = type;
+        if (AppContext)
+            AppContext->EksternKasseType = type;
     });
     connectButton(w, N::DuellKontoplan, [] { OverforDuellKontoplan(); });
     connectButton(w, N::AvstemBankterminal,

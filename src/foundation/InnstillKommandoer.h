@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/httpsettings.h"
+
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -157,9 +159,10 @@ void SkrivMichelinFiler(const MichelinInnstillinger &m, const QString &paramsFil
                         const QString &inquiryFile, const QString &orderFile);
 
 // ---- the Bilvision test: the answer to a query for a fixed registration number.
-// The credentials go in the address, as the service requires; no error text names
-// the address. Raises platform::Error.
-QString TestBilvision(const QString &baseUrl, const QString &user, const QString &password);
+// The credentials go in the address, as the service requires, so the address must be
+// https; no error text names the address. Raises platform::Error.
+QString TestBilvision(const QString &baseUrl, const QString &user, const QString &password,
+                      const platform::HttpClientSettings &http = {});
 
 // ---- the Duell tests through the till service
 void TestDuellKommunikasjon(int &eksternKasseType);

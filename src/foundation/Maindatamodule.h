@@ -43,7 +43,8 @@ public:
             return m_v.toBool();
         if (m_v.typeId() == QMetaType::QString) {
             const QString s = m_v.toString().trimmed();
-            return s == QLatin1String("1") || s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+            return s == QLatin1String("1") ||
+                   s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         }
         return m_v.toLongLong() != 0;
     }
@@ -214,6 +215,10 @@ public:
     // Whether the column holds more than blanks; a credential column is looked at
     // without being opened.
     bool InnstillingSatt(const QString &column, platform::Connection *c = nullptr) const;
+    // Reads the settings row again when another part of the program (the start-up, a
+    // service answer) has stored it: the open row follows unless it is being edited, and
+    // the clear secrets are handed to the view (for the error log's mask).
+    void LesInnstill();
 
     // The clear value of a credential column of the settings row (an older clear value
     // as it stands); empty when this workstation's key cannot open it. Never logged.

@@ -342,8 +342,7 @@ QString checkedColumn(const QString &column, bool secretAllowed)
 
 } // namespace
 
-TInnstillingVerdi TMaindatamodule::Innstilling(const QString &column,
-                                               platform::Connection *c) const
+TInnstillingVerdi TMaindatamodule::Innstilling(const QString &column, platform::Connection *c) const
 {
     checkedColumn(column, false);
     if (tblInnstill && tblInnstill->isActive() && !tblInnstill->isEmpty())
@@ -363,12 +362,11 @@ TInnstillingVerdi TMaindatamodule::LagretInnstilling(const QString &column) cons
     return LagretInnstilling(*dbMain, column);
 }
 
-TInnstillingVerdi TMaindatamodule::LagretInnstilling(platform::Connection &c,
-                                                     const QString &column)
+TInnstillingVerdi TMaindatamodule::LagretInnstilling(platform::Connection &c, const QString &column)
 {
     checkedColumn(column, false);
-    return TInnstillingVerdi(c.scalar(
-        QStringLiteral("select %1 from innstill order by in_id limit 1").arg(column)));
+    return TInnstillingVerdi(
+        c.scalar(QStringLiteral("select %1 from innstill order by in_id limit 1").arg(column)));
 }
 
 bool TMaindatamodule::InnstillingSatt(const QString &column, platform::Connection *c) const
@@ -382,10 +380,23 @@ bool TMaindatamodule::InnstillingSatt(const QString &column, platform::Connectio
         tblInnstill->findField(column))
         stored = tblInnstill->findField(column)->asString();
     else if (c && c->isOpen())
-        stored = c->scalar(QStringLiteral("select %1 from innstill order by in_id limit 1")
-                                  .arg(column))
-                     .toString();
+        stored =
+            c->scalar(QStringLiteral("select %1 from innstill order by in_id limit 1").arg(column))
+                .toString();
     return !stored.trimmed().isEmpty();
+}
+
+void TMaindatamodule::LesInnstill()
+{
+    if (tblInnstill && tblInnstill->state() == platform::DatasetState::Browse)
+        tblInnstill->refresh();
+    if (!View || !dbMain || !dbMain->isOpen())
+        return;
+    for (const QString &col : Credentials::SecretColumns()) {
+        const QString clear = GetCredential(col);
+        if (!clear.isEmpty())
+            View->InnstillLest(clear);
+    }
 }
 
 // ---- credentials ---------------------------------------------------------------------

@@ -20,6 +20,8 @@ public:
     // After the settings row was stored: display formats again (SetFormats) and the
     // miscellaneous-article number (sDivVaId).
     virtual void InnstillPosted(const QString &divVaId) = 0;
+    // A secret of the settings row as read again: it must never reach a log in clear.
+    virtual void InnstillLest(const QString &secret) { (void)secret; }
 
     // The settings form, when it is open.
     virtual bool SettingsFormOpen() const { return false; }

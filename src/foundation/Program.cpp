@@ -3,8 +3,8 @@
 #include "CreateDatamodule.h"
 #include "IconHint.h"
 #include "Maindatamodule.h"
+#include "foundation/AppContext.h"
 #include "frmLogin.h"
-#include "mainwindow/frmMain.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
 #include "platform/shoplocale.h"
@@ -29,7 +29,8 @@ TWorkingMode TWorkingMode::FromIndex(int modeIndex)
 TWorkingMode TWorkingMode::FromRegistry()
 {
     Registry r;
-    return FromIndex(r.integerOr(QStringLiteral("Windows\\frmMain"), QStringLiteral("ModeIndex"), 0));
+    return FromIndex(
+        r.integerOr(QStringLiteral("Windows\\frmMain"), QStringLiteral("ModeIndex"), 0));
 }
 
 TProgramHooks &ProgramHooks()
@@ -121,9 +122,9 @@ bool LoggInnOgStartHovedvindu(const QStringList &arguments)
         frmLogin->hide();
         platform::showInformation(
             QStringLiteral("Innlogget på database %1 på server %2.")
-                .arg(Maindatamodule->sDatabase,
-                     Maindatamodule->sServer.isEmpty() ? QStringLiteral("(lokal)")
-                                                       : Maindatamodule->sServer));
+                .arg(Maindatamodule->sDatabase, Maindatamodule->sServer.isEmpty()
+                                                    ? QStringLiteral("(lokal)")
+                                                    : Maindatamodule->sServer));
         return true;
     }
     if (!ProgramHooks().createMainWindow(*frmLogin, mode))
@@ -142,7 +143,9 @@ int MolvexMain(int argc, char **argv)
     // Norwegian formats and Qt's texts in Bokmål, whatever the machine's locale.
     platform::installShopLocale();
     InstallIconHint();
-    RegisterMainWindowHook();
+    // The program's shared state, filled by the start-up and read by every subsystem.
+    TAppContext context;
+    AppContext = &context;
     // The help file is the program's name with ".hlp".
     const QFileInfo exe(QCoreApplication::applicationFilePath());
     app.setProperty("helpFile", exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() +

@@ -1,13 +1,14 @@
 #include "foundation/frmInnstill.h"
 #include "ui_frmInnstill.h"
 
+#include "foundation/AppContext.h"
 #include "foundation/Credentials.h"
+#include "foundation/Hovedvindu.h"
 #include "foundation/InnstillKommandoer.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstillFields.h"
 #include "foundation/frmInnstillGrid.h"
 #include "foundation/frmInnstillPrivate.h"
-#include "mainwindow/frmMain.h"
 #include "platform/connection.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
@@ -117,7 +118,7 @@ TfrmInnstill::TfrmInnstill(QWidget *parent)
         auto *btn = new QPushButton(QStringLiteral("Avstem bankterminal"), group);
         btn->setObjectName(QStringLiteral("btnAvstemBankterminal"));
         btn->setMaximumWidth(250);
-        btn->setEnabled(frmMain && frmMain->bBankterminalActive);
+        btn->setEnabled(AppContext && AppContext->bBankterminalActive);
         form->addRow(btn);
         connect(rg, &QComboBox::activated, this,
                 [this](int i) { guarded([&] { rgIntegrertBankterminalClick(i); }); });
@@ -190,9 +191,9 @@ void TfrmInnstill::FormShow()
             e->setText(port);
         if (auto *e = findChild<QLineEdit *>(QStringLiteral("edKasseSkuff")))
             e->setText(folder);
-        if (frmMain) {
-            frmMain->sComPort = port;
-            frmMain->sKasseSkuff = folder;
+        if (AppContext) {
+            AppContext->sComPort = port;
+            AppContext->sKasseSkuff = folder;
         }
     }
     if (!Maindatamodule->qryAvdeling->isActive())
@@ -336,8 +337,8 @@ void TfrmInnstill::SettUlmaroStyrtVisning()
           "gbKasseskuff", "btnVisStandardBeskjedstruktur", "BitBtn1"})
         if (QWidget *g = findChild<QWidget *>(QString::fromLatin1(name)))
             g->setVisible(v);
-    if (frmMain)
-        if (QAction *a = frmMain->action(QStringLiteral("actiRapportRedigering")))
+    if (Hovedvindu)
+        if (QAction *a = Hovedvindu->action(QStringLiteral("actiRapportRedigering")))
             a->setVisible(v);
     for (const char *name : kCentralTabs)
         if (QWidget *page = ui->pcMain->findChild<QWidget *>(QString::fromLatin1(name)))
@@ -359,9 +360,9 @@ void TfrmInnstill::BeforeActivate(TfrmGeneric *WindowLosingFocus)
         if (TMaindatamodule *m = Maindatamodule) {
             if (!m->tblVerkstedmeny->isActive())
                 m->tblVerkstedmeny->open();
-            if (frmMain)
+            if (AppContext)
                 if (auto *e = findChild<QLineEdit *>(QStringLiteral("edIN_BILDESTI")))
-                    e->setText(frmMain->ImagePath());
+                    e->setText(AppContext->ImagePath());
             // All employees, former ones too, are listed here.
             if (m->tblAnsatt->isActive())
                 m->tblAnsatt->setFiltered(false);
@@ -412,8 +413,8 @@ bool TfrmInnstill::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmInnstill::rgIntegrertBankterminalClick(int index)
 {
-    if (frmMain)
-        frmMain->bBankterminalActive = index > 0;
+    if (AppContext)
+        AppContext->bBankterminalActive = index > 0;
     if (auto *btn = findChild<QPushButton *>(QStringLiteral("btnAvstemBankterminal")))
         btn->setEnabled(index > 0);
     SettFlexIPSynlig();

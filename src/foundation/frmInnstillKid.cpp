@@ -1,8 +1,9 @@
 // The KID layout editor of the settings window: three parallel lists (kind, value,
 // positions) mirrored in the main window's lists and in "KID.txt".
 
+#include "foundation/AppContext.h"
+#include "foundation/Hovedvindu.h"
 #include "foundation/frmInnstillPrivate.h"
-#include "mainwindow/frmMain.h"
 #include "orders/OrdreBeregning.h"
 #include "platform/errors.h"
 #include "platform/installation.h"
@@ -43,8 +44,8 @@ QListWidget *list(QWidget *parent, const char *name)
 
 QString TfrmInnstill::KidFil()
 {
-    if (frmMain && !frmMain->ProgramPath.isEmpty())
-        return frmMain->ProgramPath + QStringLiteral("KID.txt");
+    if (AppContext && !AppContext->ProgramPath.isEmpty())
+        return AppContext->ProgramPath + QStringLiteral("KID.txt");
     return platform::installationPath(QStringLiteral("KID.txt"));
 }
 
@@ -126,13 +127,15 @@ void TfrmInnstill::KidOppsettVis()
 {
     for (QListWidget *l : {d->kidFelt, d->kidVerdi, d->kidAnt})
         l->clear();
-    if (frmMain && frmMain->FeltList) {
-        for (int i = 0; i < frmMain->FeltList->count(); ++i) {
-            d->kidFelt->addItem(frmMain->FeltList->item(i)->text());
-            d->kidVerdi->addItem(frmMain->VerdiList->item(i) ? frmMain->VerdiList->item(i)->text()
-                                                             : QString());
-            d->kidAnt->addItem(frmMain->AntList->item(i) ? frmMain->AntList->item(i)->text()
-                                                         : QString());
+    if (Hovedvindu && Hovedvindu->FeltListe()) {
+        for (int i = 0; i < Hovedvindu->FeltListe()->count(); ++i) {
+            d->kidFelt->addItem(Hovedvindu->FeltListe()->item(i)->text());
+            d->kidVerdi->addItem(Hovedvindu->VerdiListe()->item(i)
+                                     ? Hovedvindu->VerdiListe()->item(i)->text()
+                                     : QString());
+            d->kidAnt->addItem(Hovedvindu->AntListe()->item(i)
+                                   ? Hovedvindu->AntListe()->item(i)->text()
+                                   : QString());
         }
     } else {
         // Without a main window the file is the layout.
@@ -199,7 +202,7 @@ void TfrmInnstill::KidOppsettLagre()
     const QString path = KidFil();
     if (!SkrivKidOppsett(path, layout))
         throw platform::Error(QStringLiteral("Kan ikke skrive filen %1").arg(path));
-    if (!frmMain || !frmMain->FeltList)
+    if (!Hovedvindu || !Hovedvindu->FeltListe())
         return;
     // The new layout is used at once.
     auto copy = [](QListWidget *from, QListWidget *to) {
@@ -207,8 +210,8 @@ void TfrmInnstill::KidOppsettLagre()
         for (int i = 0; i < from->count(); ++i)
             to->addItem(from->item(i)->text());
     };
-    copy(d->kidFelt, frmMain->FeltList);
-    copy(d->kidVerdi, frmMain->VerdiList);
-    copy(d->kidAnt, frmMain->AntList);
-    frmMain->KidEgenDef = !layout.isEmpty();
+    copy(d->kidFelt, Hovedvindu->FeltListe());
+    copy(d->kidVerdi, Hovedvindu->VerdiListe());
+    copy(d->kidAnt, Hovedvindu->AntListe());
+    AppContext->KidEgenDef = !layout.isEmpty();
 }

@@ -5,11 +5,12 @@
 #include "articles/VareDatamodule.h"
 #include "articles/frmVareSok.h"
 #include "customers/KundeDataModule.h"
+#include "foundation/AppContext.h"
+#include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstillGrid.h"
 #include "foundation/frmInnstillPrivate.h"
 #include "mainwindow/frmKundeSok.h"
-#include "mainwindow/frmMain.h"
 #include "platform/clock.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
@@ -632,8 +633,8 @@ void TfrmInnstill::buildSpecialControls()
     if (auto *flex = findChild<QCheckBox *>(QStringLiteral("edIN_FLEXIP")))
         connect(flex, &QCheckBox::toggled, this, [this](bool on) {
             guarded([&] {
-                if (frmMain)
-                    frmMain->bFlexIP = on;
+                if (AppContext)
+                    AppContext->bFlexIP = on;
                 SettFlexIPSynlig();
             });
         });
@@ -770,14 +771,14 @@ void TfrmInnstill::buildSpecialControls()
 TfrmInnstill::Modus TfrmInnstill::ModusFraHovedvindu()
 {
     Modus m;
-    if (frmMain) {
-        m.dekk = frmMain->DekkInstalled;
-        m.standard = frmMain->StandardInstalled;
-        m.sokemotor = frmMain->TovrikInstalled;
-        m.sentralstyrtDekk = frmMain->SentralstyrtDekkInstalled;
-        m.masterDatabase = frmMain->IsMasterDatabase;
-        m.eksternKasseType = frmMain->EksternKasseType;
-        m.bankterminalActive = frmMain->bBankterminalActive;
+    if (AppContext) {
+        m.dekk = AppContext->DekkInstalled;
+        m.standard = AppContext->StandardInstalled;
+        m.sokemotor = AppContext->TovrikInstalled;
+        m.sentralstyrtDekk = AppContext->SentralstyrtDekkInstalled;
+        m.masterDatabase = AppContext->IsMasterDatabase;
+        m.eksternKasseType = AppContext->EksternKasseType;
+        m.bankterminalActive = AppContext->bBankterminalActive;
     }
     return m;
 }
@@ -968,12 +969,12 @@ void TfrmInnstill::KasseskuffEndret(const QString &name, const QString &value)
 {
     platform::Registry reg;
     reg.writeString(kWindowKey, name, value);
-    if (!frmMain)
+    if (!AppContext)
         return;
     if (name == QLatin1String("edComPort"))
-        frmMain->sComPort = value;
+        AppContext->sComPort = value;
     else
-        frmMain->sKasseSkuff = value;
+        AppContext->sKasseSkuff = value;
 }
 
 namespace {
@@ -1059,15 +1060,15 @@ void TfrmInnstill::VelgForFelt(const QString &column)
         sok.Execute(&t->fieldByName(column));
     } else if (column == QLatin1String("IN_BILDESTI")) {
         editRow();
-        const QString start = frmMain ? frmMain->ImagePath() : BildestiFraSkjema();
+        const QString start = AppContext ? AppContext->ImagePath() : BildestiFraSkjema();
         const QString dir =
             QFileDialog::getExistingDirectory(this, QString(), platform::dialogStartFolder(start));
         if (dir.isEmpty())
             return;
         if (auto *e = findChild<QLineEdit *>(QStringLiteral("edIN_BILDESTI")))
             e->setText(dir);
-        if (frmMain)
-            frmMain->setImagePath(dir);
+        if (AppContext)
+            AppContext->setImagePath(dir);
         t->fieldByName(column).setValue(dir);
     } else if (column == QLatin1String("IN_STI_LOKALE_VARER")) {
         editRow();

@@ -2,7 +2,7 @@
 
 #include "Maindatamodule.h"
 #include "Program.h"
-#include "mainwindow/frmMain.h"
+#include "foundation/AppContext.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/launcher.h"
@@ -59,8 +59,8 @@ TfrmSqlScript::TfrmSqlScript(QWidget *parent)
     pmGrid->setObjectName(QStringLiteral("pmGrid"));
     QAction *exportAction = pmGrid->addAction(QStringLiteral("Eksporter til Excel"));
     exportAction->setObjectName(QStringLiteral("miEksporterTilExcel"));
-    PrivPath = frmMain && !frmMain->PrivPath.isEmpty()
-                   ? frmMain->PrivPath
+    PrivPath = AppContext && !AppContext->PrivPath.isEmpty()
+                   ? AppContext->PrivPath
                    : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 
     connect(ui->btnKjor, &QPushButton::clicked, this,

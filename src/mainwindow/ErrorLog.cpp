@@ -64,10 +64,10 @@ QString ErrorLog::sanitize(const QString &message)
     if (Maindatamodule)
         known << Maindatamodule->sPassword;
     if (frmMain)
-        known << frmMain->ProxyPassword << frmMain->sGSPassword << frmMain->LoginNBKPassord
-              << frmMain->LoginRomnesPassord << frmMain->sMecaPassword << frmMain->sAutoShopPasword
-              << frmMain->sSamtykkeToken << frmMain->sSMSToken << frmMain->sDuellToken
-              << frmMain->sCurrentBusToken;
+        known << AppContext->ProxyPassword << AppContext->sGSPassword << AppContext->LoginNBKPassord
+              << AppContext->LoginRomnesPassord << AppContext->sMecaPassword
+              << AppContext->sAutoShopPasword << AppContext->sSamtykkeToken << AppContext->sSMSToken
+              << AppContext->sDuellToken << AppContext->sCurrentBusToken;
     known.removeIf([](const QString &v) { return v.size() < 3; });
     QMutexLocker lock(&logMutex());
     known << secrets();

@@ -74,8 +74,10 @@ TfrmGenericReportQR::TfrmGenericReportQR(QWidget *parent) : QWidget(parent)
 
     if (Maindatamodule && Maindatamodule->tblInnstill)
         r.setDataset(QStringLiteral("INNSTILL"), Maindatamodule->tblInnstill);
-    floatFormatSource = [] { return frmMain ? frmMain->sFloatFormat : QStringLiteral("0.00"); };
-    dateFormatSource = [] { return frmMain ? frmMain->sDateFormat : QStringLiteral("dd.MM.yyyy"); };
+    floatFormatSource = [] { return frmMain ? AppContext->sFloatFormat : QStringLiteral("0.00"); };
+    dateFormatSource = [] {
+        return frmMain ? AppContext->sDateFormat : QStringLiteral("dd.MM.yyyy");
+    };
     r.beforePrint = [this](Report &rep) { qrReportBeforePrint(rep); };
 }
 

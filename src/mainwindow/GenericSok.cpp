@@ -51,8 +51,8 @@ struct WaitCursor
 // The main window's registry where it exists, else one of our own (headless use).
 platform::Registry &registry()
 {
-    if (frmMain && frmMain->TheRegistry)
-        return *frmMain->TheRegistry;
+    if (frmMain && AppContext->TheRegistry)
+        return *AppContext->TheRegistry;
     static platform::Registry own;
     return own;
 }
@@ -680,7 +680,7 @@ bool TfrmGenericSok::eventFilter(QObject *watched, QEvent *event)
 
 QString TfrmGenericSok::ExportToExcel()
 {
-    QString folder = frmMain ? frmMain->PrivPath : QString();
+    QString folder = frmMain ? AppContext->PrivPath : QString();
     if (folder.isEmpty())
         folder = QDir::homePath();
     const QString path = QDir(folder).filePath(QStringLiteral("search_result.xlsx"));

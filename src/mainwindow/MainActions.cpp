@@ -437,15 +437,16 @@ void Install(TfrmMain &w)
                 w.actiFakturaExecute(faktura);
         });
     });
-    for (const auto &[name, jobb] : {std::pair{"actiTilbud", "Tilbud"},
-                                     std::pair{"actiArbSeddel", "Arbeidsseddel"},
-                                     std::pair{"actiPakkseddel", "Pakkseddel"},
-                                     std::pair{"actiordrebekreftelse", "Ordrebekreftelse"}}) {
+    for (const auto &[name, jobb] :
+         {std::pair{"actiTilbud", "Tilbud"}, std::pair{"actiArbSeddel", "Arbeidsseddel"},
+          std::pair{"actiPakkseddel", "Pakkseddel"},
+          std::pair{"actiordrebekreftelse", "Ordrebekreftelse"}}) {
         QObject::connect(w.action(QString::fromLatin1(name)), &QAction::triggered, &w,
                          [&w, jobb = QString::fromLatin1(jobb)] {
                              w.guard([&] {
-                                 if (w.FormularListe && currentOrderOrSayNone())
-                                     w.SkrivOrdreDokument(jobb, w.FormularListe->GetFileToUse(jobb));
+                                 if (AppContext->FormularListe && currentOrderOrSayNone())
+                                     w.SkrivOrdreDokument(
+                                         jobb, AppContext->FormularListe->GetFileToUse(jobb));
                              });
                          });
     }
@@ -569,7 +570,7 @@ void Install(TfrmMain &w)
 
     // Navigation bar.
     auto navButton = [](QWidget *page, QAction *target, const QString &caption,
-                          const QString &name) {
+                        const QString &name) {
         auto *b = new QToolButton(page);
         b->setObjectName(name);
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -620,21 +621,21 @@ void Install(TfrmMain &w)
     auto *clicks = new StatusClicks(w);
     clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsAvtalerIDag")), act("actiAvtale"),
                   [&w] { runIfEnabled(w, "actiAvtale"); });
-    auto preset = [&w](bool TfrmMain::*flag) {
+    auto preset = [&w](bool TAppContext::*flag) {
         return [&w, flag] {
             QAction *a = w.action(QStringLiteral("actiOrdreIkkeFakturert"));
             if (!a || !a->isEnabled())
                 return;
-            w.*flag = true;
+            AppContext->*flag = true;
             a->trigger();
         };
     };
     clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsTilbud")), act("actiOrdreIkkeFakturert"),
-                  preset(&TfrmMain::bDoTilbudSok));
+                  preset(&TAppContext::bDoTilbudSok));
     clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsNettordre")),
-                  act("actiOrdreIkkeFakturert"), preset(&TfrmMain::bDoNettordreSok));
+                  act("actiOrdreIkkeFakturert"), preset(&TAppContext::bDoNettordreSok));
     clicks->watch(w.findChild<QLabel *>(QStringLiteral("lblMarquee")),
-                  act("actiOrdreIkkeFakturert"), preset(&TfrmMain::bDoInternordreSok));
+                  act("actiOrdreIkkeFakturert"), preset(&TAppContext::bDoInternordreSok));
 }
 
 void KeepPendingDisabled(TfrmMain &w)
@@ -730,7 +731,7 @@ void InstallUserButtons(TfrmMain &w)
     QObject::connect(bar, &QWidget::customContextMenuRequested, bar,
                      [&w, bar, menu, designed](const QPoint &pos) {
                          // The head office decides the bars of a centrally managed shop.
-                         if (w.UlmaroStyrt)
+                         if (AppContext->UlmaroStyrt)
                              return;
                          menu->clear();
                          menu->addSection(QStringLiteral("Knapper på verktøylinjen"));
@@ -759,7 +760,7 @@ void UpdateConditional(TfrmMain &w)
     // The daily settlement itself comes later; with the Duell till it only says where
     // the settlement is made.
     if (QAction *a = w.action(QStringLiteral("Dagsoppgjr1")))
-        a->setEnabled(w.EksternKasseType == 1);
+        a->setEnabled(AppContext->EksternKasseType == 1);
     // The customer list prints from the customer window.
     if (QAction *a = w.action(QStringLiteral("dxbbKundeliste")))
         a->setEnabled(frmKunde && w.ActiveGenericWindow() == frmKunde);
@@ -782,9 +783,9 @@ void TfrmMain::actiNewOrderExecute()
     TOrdreDataModule *o = OrdreDataModule;
     if (o && o->tblOrdre && o->tblOrdre->state() != platform::DatasetState::Insert)
         o->NyOrdre();
-    if (StandardInstalled || TovrikInstalled)
+    if (AppContext->StandardInstalled || AppContext->TovrikInstalled)
         MainActions::runIfEnabled(*this, "actiVelgRomes");
-    if (DekkInstalled)
+    if (AppContext->DekkInstalled)
         MainActions::runIfEnabled(*this, "actiVelgDekk");
 }
 
@@ -801,9 +802,9 @@ void TfrmMain::actiNyOrdreSammeKundeExecute()
     TOrdreDataModule *o = OrdreDataModule;
     if (!o)
         return;
-    bMakeSameOrder = true;
+    AppContext->bMakeSameOrder = true;
     // Cleared whatever the new order took, so that a later new order is an ordinary one.
-    const auto clear = qScopeGuard([this] { bMakeSameOrder = false; });
+    const auto clear = qScopeGuard([this] { AppContext->bMakeSameOrder = false; });
     o->NyOrdre();
 }
 
@@ -842,8 +843,8 @@ void TfrmMain::actiFindOrderExecute()
 
 void TfrmMain::actiFindOrderNoExecute()
 {
-    bOrderNoSearch = true;
-    const auto clear = qScopeGuard([this] { bOrderNoSearch = false; });
+    AppContext->bOrderNoSearch = true;
+    const auto clear = qScopeGuard([this] { AppContext->bOrderNoSearch = false; });
     actiFindOrderExecute();
 }
 
@@ -901,7 +902,7 @@ void TfrmMain::actiHentMolvexFraNettExecute()
 void TfrmMain::actiRunSqlExecute()
 {
     TfrmSqlScript dlg(this);
-    dlg.PrivPath = PrivPath;
+    dlg.PrivPath = AppContext->PrivPath;
     platform::prompts().execDialog(dlg);
 }
 
@@ -938,7 +939,7 @@ void TfrmMain::actiWhatIsThisExecute()
     QAction *a = action(QStringLiteral("actiWhatIsThis"));
     if (a && a->isChecked()) {
         const QCursor *current = QGuiApplication::overrideCursor();
-        OldCursor = current ? current->shape() : Qt::ArrowCursor;
+        AppContext->OldCursor = current ? current->shape() : Qt::ArrowCursor;
         QGuiApplication::setOverrideCursor(Qt::WhatsThisCursor);
     } else {
         QGuiApplication::restoreOverrideCursor();
@@ -953,7 +954,8 @@ void TfrmMain::actiMailToTrevaskExecute()
     QUrlQuery q;
     // The shop's name is encoded, so that it cannot add fields to the mail.
     q.addQueryItem(QStringLiteral("subject"),
-                   QString(QStringLiteral("Molvex hos ") + InnstillText(QStringLiteral("IN_NAVN")))
+                   QString(QStringLiteral("Molvex hos ") +
+                           Maindatamodule->Innstilling(QStringLiteral("IN_NAVN")).text())
                        .toUtf8()
                        .toPercentEncoding());
     url.setQuery(q);
@@ -993,7 +995,7 @@ void TfrmMain::actiTerminateApplicationExecute()
 void TfrmMain::Dagsoppgjr1Click()
 {
     // 0 and 2 open the daily settlement, which comes with the payments.
-    if (EksternKasseType == 1)
+    if (AppContext->EksternKasseType == 1)
         platform::showMessage(
             QStringLiteral("Ved bruk av Duell kasse, så må dagsoppgjør gjøres på kassen!"));
 }
@@ -1038,9 +1040,9 @@ void TfrmMain::dxbbDekkhotellClick()
 
 void TfrmMain::dxbbFjernsupportClick()
 {
-    const QString tool = ProgramPath + QStringLiteral("support.exe");
-    if (!ProgramPath.isEmpty() && QFile::exists(tool))
-        platform::launcher().start(tool, {}, ProgramPath, false);
+    const QString tool = AppContext->ProgramPath + QStringLiteral("support.exe");
+    if (!AppContext->ProgramPath.isEmpty() && QFile::exists(tool))
+        platform::launcher().start(tool, {}, AppContext->ProgramPath, false);
     else
         MainActions::openAddress("Supportside");
 }

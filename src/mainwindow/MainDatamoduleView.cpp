@@ -2,11 +2,13 @@
 // window and, while it is open, the settings window.
 #include "MainDatamoduleView.h"
 
+#include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/MaindatamoduleSettings.h"
 #include "foundation/frmInnstill.h"
 #include "frmMain.h"
 #include "mainwindow/Conversions.h"
+#include "mainwindow/ErrorLog.h"
 #include "platform/data/table.h"
 
 #include <QObject>
@@ -16,41 +18,45 @@ namespace {
 class MainView : public QObject, public TMaindatamoduleView
 {
 public:
-    explicit MainView(TfrmMain &w) : QObject(&w), m_w(w) {}
+    explicit MainView(TfrmMain &w) : QObject(&w) {}
     ~MainView() override
     {
         if (Maindatamodule && Maindatamodule->View == this)
             Maindatamodule->View = nullptr;
     }
 
-    bool UlmaroStyrt() const override { return m_w.UlmaroStyrt; }
-    int MaksDagerKreditt() const override { return m_w.iMaksDagerKreditt; }
-    void SetMaksDagerKreditt(int days) override { m_w.iMaksDagerKreditt = days; }
-    QString LoginAnNavn() const override { return m_w.LoginAnNavn; }
+    bool UlmaroStyrt() const override { return AppContext->UlmaroStyrt; }
+    int MaksDagerKreditt() const override { return AppContext->iMaksDagerKreditt; }
+    void SetMaksDagerKreditt(int days) override { AppContext->iMaksDagerKreditt = days; }
+    QString LoginAnNavn() const override { return AppContext->LoginAnNavn; }
 
     void InnstillPosted(const QString &divVaId) override
     {
         platform::Dataset *in = Maindatamodule ? Maindatamodule->tblInnstill : nullptr;
         if (in && in->isActive() && !in->isEmpty()) {
-            const Conversions::TDisplayFormats formats =
-                Conversions::SetFormats(in->fieldByName(QStringLiteral("IN_DATOFORMAT")).value(),
-                                        in->fieldByName(QStringLiteral("IN_FLYTTALLFORMAT")).value());
-            m_w.sDateFormat = formats.sDateFormat;
-            m_w.sFloatFormat = formats.sFloatFormat;
-            m_w.DateTimeFormatSql =
+            const Conversions::TDisplayFormats formats = Conversions::SetFormats(
+                in->fieldByName(QStringLiteral("IN_DATOFORMAT")).value(),
+                in->fieldByName(QStringLiteral("IN_FLYTTALLFORMAT")).value());
+            AppContext->sDateFormat = formats.sDateFormat;
+            AppContext->sFloatFormat = formats.sFloatFormat;
+            AppContext->DateTimeFormatSql =
                 formats.DateFormatSql + QLatin1Char(' ') + formats.LongTimeFormatSql;
         }
-        m_w.sDivVaId = divVaId;
-        // The main window's copy of the row follows what was stored, so that a changed
-        // setting works at once and not first at the next start.
-        m_w.LesInnstill();
+        AppContext->sDivVaId = divVaId;
+        // A changed secret is masked in the error log from now on.
+        for (const QString &col : Credentials::SecretColumns()) {
+            const QString clear = Maindatamodule->GetCredential(col);
+            if (!clear.isEmpty())
+                ErrorLog::registerSecret(clear);
+        }
     }
+    void InnstillLest(const QString &secret) override { ErrorLog::registerSecret(secret); }
 
     bool SettingsFormOpen() const override { return frmInnstill != nullptr; }
     void TakeImagePathFromSettingsForm() override
     {
         if (frmInnstill)
-            m_w.setImagePath(frmInnstill->BildestiFraSkjema());
+            AppContext->setImagePath(frmInnstill->BildestiFraSkjema());
     }
     void DoSaveAllTables() override
     {
@@ -59,7 +65,6 @@ public:
     }
 
 private:
-    TfrmMain &m_w;
 };
 
 } // namespace

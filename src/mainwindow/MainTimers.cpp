@@ -153,7 +153,7 @@ enum class Colour { None, Yellow, Cream };
 
 struct Counter
 {
-    QString TfrmMain::*field;
+    QString TAppContext::*field;
     const char *label;
     const char *sql;
     QString (*text)(int count);
@@ -166,17 +166,17 @@ QString blanks(int n, const char *suffix)
 }
 
 const Counter kCounters[] = {
-    {&TfrmMain::sAntallInternordrer, "lblMarquee",
+    {&TAppContext::sAntallInternordrer, "lblMarquee",
      "select count(*) from ordre where or_status = 2 and OR_INTERNFAKTURA = 1",
      [](int n) { return blanks(n, " internordre(r)!"); }, Colour::Yellow},
-    {&TfrmMain::sAntallTilbud, "bsTilbud",
+    {&TAppContext::sAntallTilbud, "bsTilbud",
      "select count(*) from ordre where or_status = 1 and OR_INTERNFAKTURA = 0 and "
      "or_dato < statement_timestamp()::timestamp - interval '1 day'",
      [](int n) { return blanks(n, " tilbud!"); }, Colour::Cream},
-    {&TfrmMain::sAntallNettordre, "bsNettordre",
+    {&TAppContext::sAntallNettordre, "bsNettordre",
      "select count(*) from ordre where or_status = 2 and upper(OR_TOVRIKSYSTEMID) = 'NETTORDRE'",
      [](int n) { return blanks(n, " nettordre(r)!"); }, Colour::Cream},
-    {&TfrmMain::sAntallAvtaler, "bsAvtalerIDag",
+    {&TAppContext::sAntallAvtaler, "bsAvtalerIDag",
      "select count(*) from avtalebok where ab_fra between :fra::timestamp and :til::timestamp",
      [](int n) { return QStringLiteral("Antall avtaler i dag: ") + QString::number(n); },
      Colour::None},
@@ -364,7 +364,7 @@ void tClockTimer(TfrmMain &w)
     platform::guarded([&] {
         if (auto *l = w.findChild<QLabel *>(QStringLiteral("dxbbClock")))
             l->setText(mainTimersClock().now().toString(QStringLiteral("hh:mm")));
-        if (w.UlmaroStyrt)
+        if (AppContext->UlmaroStyrt)
             SjekkInternOrdrerOgAvtaler(w);
         QCoreApplication::processEvents();
     });
@@ -376,7 +376,7 @@ void SjekkInternOrdrerOgAvtaler(TfrmMain &w)
         const QDateTime now = mainTimersClock().now();
         const QDate today = now.date();
         for (const Counter &k : kCounters) {
-            QString &field = w.*k.field;
+            QString &field = AppContext->*k.field;
             const QString before = field;
             QVariantMap params;
             const QString sql = QString::fromLatin1(k.sql);
@@ -401,12 +401,12 @@ void tSjekkOmProgAktivtTimer(TfrmMain &w)
 {
     StoppedWhileWorking pause(w.tSjekkOmProgAktivt);
     platform::guarded([&] {
-        if (g_locked || w.LoginAnId <= 0 || !Maindatamodule || !Maindatamodule->dbMain)
+        if (g_locked || AppContext->LoginAnId <= 0 || !Maindatamodule || !Maindatamodule->dbMain)
             return;
         platform::Connection &c = *Maindatamodule->dbMain;
         QVector<Message> rows;
         try {
-            platform::withSavepoint(c, [&] { rows = unreadMessages(c, w.LoginAnId); });
+            platform::withSavepoint(c, [&] { rows = unreadMessages(c, AppContext->LoginAnId); });
         } catch (const std::exception &e) {
             platform::showMessage(platform::errorText(e));
             platform::Pause::wait(1000);
@@ -422,7 +422,10 @@ void tAppOnIdleTimer(TfrmMain &w)
     StoppedWhileWorking pause(w.tAppOnIdle);
     platform::guarded([&] {
         int limit = 30;
-        const QVariant v = w.Innstill(QStringLiteral("IN_ANT_SEK_AUTOUTLOGGING"));
+        const QVariant v =
+            Maindatamodule
+                ? Maindatamodule->Innstilling(QStringLiteral("IN_ANT_SEK_AUTOUTLOGGING")).value()
+                : QVariant();
         bool ok = false;
         const int stored = v.toInt(&ok);
         if (!v.isNull() && ok)
@@ -432,7 +435,7 @@ void tAppOnIdleTimer(TfrmMain &w)
             startIfStopped(w.tClock);
             return;
         }
-        if (!w.UlmaroStyrt) {
+        if (!AppContext->UlmaroStyrt) {
             // Nothing is locked outside centrally managed mode.
             startIfStopped(w.tClock);
             return;
@@ -450,7 +453,7 @@ void tAppOnIdleTimer(TfrmMain &w)
 
 void LoggInnMedAnsattkode(TfrmMain &w, const QString &sMeldingsTekst)
 {
-    if (!w.UlmaroStyrt)
+    if (!AppContext->UlmaroStyrt)
         return;
     const bool clockWasRunning = w.tClock && w.tClock->isActive();
     const bool idleWasRunning = w.tAppOnIdle && w.tAppOnIdle->isActive();

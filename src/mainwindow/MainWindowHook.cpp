@@ -1,7 +1,7 @@
 // The program start hands over to the main window through its hook.
+#include "MainDatamoduleView.h"
 #include "foundation/Program.h"
 #include "foundation/frmLogin.h"
-#include "MainDatamoduleView.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -13,16 +13,16 @@ bool createMainWindow(TfrmLogin &login, const TWorkingMode &mode)
     auto *w = new TfrmMain();
     frmMain = w;
     w->setAttribute(Qt::WA_DeleteOnClose);
-    w->StandardInstalled = mode.StandardInstalled;
-    w->TovrikInstalled = mode.TovrikInstalled;
-    w->DekkInstalled = mode.DekkInstalled;
-    w->IsAsp = login.IsAsp;
-    w->IsIntranett = login.IsIntranett;
-    w->IsStempling = login.IsStempling;
-    w->IsStemplingTouch = login.IsStemplingTouch;
-    w->IsTerminalServer = login.IsTerminalServer;
-    w->AskForDownload = login.AskForDownload;
-    w->ServerType = login.ServerType;
+    AppContext->StandardInstalled = mode.StandardInstalled;
+    AppContext->TovrikInstalled = mode.TovrikInstalled;
+    AppContext->DekkInstalled = mode.DekkInstalled;
+    AppContext->IsAsp = login.IsAsp;
+    AppContext->IsIntranett = login.IsIntranett;
+    AppContext->IsStempling = login.IsStempling;
+    AppContext->IsStemplingTouch = login.IsStemplingTouch;
+    AppContext->IsTerminalServer = login.IsTerminalServer;
+    AppContext->AskForDownload = login.AskForDownload;
+    AppContext->ServerType = login.ServerType;
     RegisterMaindatamoduleView(*w);
     // The window saves its state when it goes, also when the program ends without
     // closing it (the application quits).

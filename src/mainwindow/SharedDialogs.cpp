@@ -241,8 +241,8 @@ bool SjekkOmKundeIkkeEksisterer(const TVCard &vCard, platform::Dataset *KundeDat
     const QString first = vCard.FirstName.trimmed();
     if (!first.isEmpty()) {
         const bool surnameFirst =
-            TMaindatamodule::LagretInnstilling(db(), QStringLiteral("IN_ENIRO_ETTERNAVN")).intOr(0) ==
-            1;
+            TMaindatamodule::LagretInnstilling(db(), QStringLiteral("IN_ENIRO_ETTERNAVN"))
+                .intOr(0) == 1;
         name = surnameFirst ? vCard.SurName + QLatin1Char(' ') + vCard.FirstName
                             : vCard.FirstName + QLatin1Char(' ') + vCard.SurName;
     } else {
@@ -335,7 +335,7 @@ void FillBinLists(QComboBox &combo)
     for (int i = 0; i < names.size(); ++i)
         numbers << i;
     if (frmMain)
-        frmMain->BinNumbers = numbers;
+        AppContext->BinNumbers = numbers;
     combo.clear();
     combo.addItems(names);
 }

@@ -5,6 +5,7 @@
 #include "articles/VareDatamodule.h"
 #include "customers/KundeDataModule.h"
 #include "documents/StandardForms.h"
+#include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/Misc.h"
 #include "foundation/SecretFieldBinder.h"
@@ -43,6 +44,18 @@
 using platform::Registry;
 
 namespace {
+
+// The settings row as the data module reads it; the secrets opened through GetCredential.
+QVariant innstill(const QString &column)
+{
+    return Maindatamodule->Innstilling(column).value();
+}
+
+QString innstillTekst(const QString &column)
+{
+    return Credentials::IsSecretColumn(column) ? Maindatamodule->GetCredential(column)
+                                               : Maindatamodule->Innstilling(column).text();
+}
 
 QString withSlash(QString path)
 {
@@ -108,7 +121,7 @@ void StartupRoutine::ReadKid(TfrmMain &w, const QString &fileName)
     w.FeltList->clear();
     w.VerdiList->clear();
     w.AntList->clear();
-    w.KidEgenDef = false;
+    AppContext->KidEgenDef = false;
     QFile f(fileName);
     if (!f.exists() || !f.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
@@ -121,13 +134,13 @@ void StartupRoutine::ReadKid(TfrmMain &w, const QString &fileName)
         w.FeltList->addItem(felt);
         w.VerdiList->addItem(verdi);
         w.AntList->addItem(ant);
-        w.KidEgenDef = true;
+        AppContext->KidEgenDef = true;
     }
 }
 
 void StartupRoutine::FetchChangeList(TfrmMain &w, const QString &name)
 {
-    const QString target = w.ImportPath + name;
+    const QString target = AppContext->ImportPath + name;
     try {
         std::unique_ptr<platform::net::FileClient> client =
             fileClientFactory ? fileClientFactory() : std::make_unique<platform::net::FileClient>();
@@ -141,11 +154,11 @@ void StartupRoutine::FetchChangeList(TfrmMain &w, const QString &name)
         server.caFile =
             r.stringOr(QStringLiteral("FileServer"), QStringLiteral("CaFile"), QString());
         server.passive = true;
-        server.proxyServer = w.ProxyServer;
-        server.proxyPort = w.ProxyPort;
-        server.proxyUser = w.ProxyUser;
-        server.proxyPassword = w.ProxyPassword;
-        w.BytesToTransfer = 0;
+        server.proxyServer = AppContext->ProxyServer;
+        server.proxyPort = AppContext->ProxyPort;
+        server.proxyUser = AppContext->ProxyUser;
+        server.proxyPassword = AppContext->ProxyPassword;
+        AppContext->BytesToTransfer = 0;
         client->onBegin = [&w](qint64 max) { w.ftpServerWorkBegin(max); };
         client->onWork = [&w](qint64 count) { w.ftpServerWork(count); };
         client->onEnd = [&w] { w.ftpServerWorkEnd(); };
@@ -153,8 +166,8 @@ void StartupRoutine::FetchChangeList(TfrmMain &w, const QString &name)
     } catch (...) {
         // The change list is a courtesy: without it the start goes on.
     }
-    w.UpdateFile = target;
-    w.UpdateFileLocal = w.ProgramPath + name;
+    AppContext->UpdateFile = target;
+    AppContext->UpdateFileLocal = AppContext->ProgramPath + name;
 }
 
 QStringList StartupRoutine::NewerItems(const QString &updateFile, const QString &localFile)
@@ -180,26 +193,26 @@ QStringList StartupRoutine::NewerItems(const QString &updateFile, const QString 
     return fresh;
 }
 
-void StartupRoutine::ChangeListNotice(TfrmMain &w, const QString &question)
+void StartupRoutine::ChangeListNotice(const QString &question)
 {
-    if (!QFile::exists(w.UpdateFile))
+    if (!QFile::exists(AppContext->UpdateFile))
         return;
-    if (!QFile::exists(w.UpdateFileLocal)) {
-        QFile::copy(w.UpdateFile, w.UpdateFileLocal);
+    if (!QFile::exists(AppContext->UpdateFileLocal)) {
+        QFile::copy(AppContext->UpdateFile, AppContext->UpdateFileLocal);
         return;
     }
-    const QStringList fresh = NewerItems(w.UpdateFile, w.UpdateFileLocal);
+    const QStringList fresh = NewerItems(AppContext->UpdateFile, AppContext->UpdateFileLocal);
     if (fresh.isEmpty())
         return;
-    w.Change = fresh.join(QLatin1Char('\n'));
+    AppContext->Change = fresh.join(QLatin1Char('\n'));
     const QString text = question.contains(QLatin1String("%s"))
-                             ? QString(question).replace(QLatin1String("%s"), w.Change)
-                             : question + QLatin1Char('\n') + w.Change;
+                             ? QString(question).replace(QLatin1String("%s"), AppContext->Change)
+                             : question + QLatin1Char('\n') + AppContext->Change;
     if (platform::messageDlg(text, platform::MessageKind::Confirmation,
                              platform::Button::Yes | platform::Button::No) ==
         platform::Button::No) {
-        QFile::remove(w.UpdateFileLocal);
-        QFile::copy(w.UpdateFile, w.UpdateFileLocal);
+        QFile::remove(AppContext->UpdateFileLocal);
+        QFile::copy(AppContext->UpdateFile, AppContext->UpdateFileLocal);
     }
 }
 
@@ -213,7 +226,7 @@ void TfrmMain::UpdateProgress()
 
 void TfrmMain::ftpServerWorkBegin(qint64 maxCount)
 {
-    const qint64 max = maxCount > 0 ? maxCount : BytesToTransfer;
+    const qint64 max = maxCount > 0 ? maxCount : AppContext->BytesToTransfer;
     if (onTransferProgress)
         onTransferProgress(0, max);
 }
@@ -226,7 +239,7 @@ void TfrmMain::ftpServerWork(qint64 count)
 
 void TfrmMain::ftpServerWorkEnd()
 {
-    BytesToTransfer = 0;
+    AppContext->BytesToTransfer = 0;
     if (onTransferProgress)
         onTransferProgress(0, 0);
 }
@@ -248,39 +261,40 @@ void TfrmMain::FormShow()
         clock->setText(platform::ShopClock::time().toString(QStringLiteral("hh:mm")));
     QCoreApplication::processEvents();
 
-    QAction *velgBil = StandardInstalled ? action(QStringLiteral("actiVelgRomes"))
-                       : DekkInstalled   ? action(QStringLiteral("actiVelgDekk"))
-                                         : action(QStringLiteral("actiVelgTovrik"));
+    QAction *velgBil = AppContext->StandardInstalled ? action(QStringLiteral("actiVelgRomes"))
+                       : AppContext->DekkInstalled   ? action(QStringLiteral("actiVelgDekk"))
+                                                     : action(QStringLiteral("actiVelgTovrik"));
     ui->dxbVelgBil->setDefaultAction(velgBil);
 
     // The full-screen start modes (intranet, time clock) open windows of later parts of
     // the system; until they exist the program starts as usual.
 
-    bBankterminalActive = Innstill(QStringLiteral("IN_BANKTERMINAL")).toInt() > 0;
-    bVippsActive = !InnstillText(QStringLiteral("IN_VIPPS_URL")).isEmpty() &&
-                   !InnstillText(QStringLiteral("IN_VIPPS_USER")).isEmpty();
-    bFlexIP = Innstill(QStringLiteral("IN_FLEXIP")).toInt() != 0;
+    AppContext->bBankterminalActive = innstill(QStringLiteral("IN_BANKTERMINAL")).toInt() > 0;
+    AppContext->bVippsActive = !innstillTekst(QStringLiteral("IN_VIPPS_URL")).isEmpty() &&
+                               !innstillTekst(QStringLiteral("IN_VIPPS_USER")).isEmpty();
+    AppContext->bFlexIP = innstill(QStringLiteral("IN_FLEXIP")).toInt() != 0;
 
     try {
         ui->dxbbFjernsupport->setVisible(
-            QFile::exists(ProgramPath + QStringLiteral("support.exe")));
+            QFile::exists(AppContext->ProgramPath + QStringLiteral("support.exe")));
     } catch (...) {
     }
 
-    StartupRoutine::ReadKid(*this, ProgramPath + QStringLiteral("KID.txt"));
+    StartupRoutine::ReadKid(*this, AppContext->ProgramPath + QStringLiteral("KID.txt"));
 }
 
 void TfrmMain::InitierOppstart()
 {
     platform::Connection &c = db();
-    GlobalDebugFlag = false;
-    LesInnstill();
+    AppContext->GlobalDebugFlag = false;
+    Maindatamodule->LesInnstill();
     const Conversions::TDisplayFormats formats = Conversions::SetFormats(
-        Innstill(QStringLiteral("IN_DATOFORMAT")), Innstill(QStringLiteral("IN_FLYTTALLFORMAT")));
-    sDateFormat = formats.sDateFormat;
-    sFloatFormat = formats.sFloatFormat;
-    DateTimeFormatSql = formats.DateFormatSql + QLatin1Char(' ') + formats.LongTimeFormatSql;
-    iMaksDagerKreditt = 100000;
+        innstill(QStringLiteral("IN_DATOFORMAT")), innstill(QStringLiteral("IN_FLYTTALLFORMAT")));
+    AppContext->sDateFormat = formats.sDateFormat;
+    AppContext->sFloatFormat = formats.sFloatFormat;
+    AppContext->DateTimeFormatSql =
+        formats.DateFormatSql + QLatin1Char(' ') + formats.LongTimeFormatSql;
+    AppContext->iMaksDagerKreditt = 100000;
 
     TMaindatamodule &m = *Maindatamodule;
     const std::map<QString, platform::Dataset *> mainSets = {
@@ -315,7 +329,7 @@ void TfrmMain::InitierOppstart()
         StartupRoutine::openDatasets(*this, &m, names, mainSets);
     };
 
-    Misc::SettVisningsformater(m, sFloatFormat, sDateFormat);
+    Misc::SettVisningsformater(m, AppContext->sFloatFormat, AppContext->sDateFormat);
     UpdateProgress();
     openMain({QStringLiteral("tblBetalingsbetingelse"), QStringLiteral("qryBetalingsbetingelse")});
     UpdateProgress();
@@ -338,28 +352,28 @@ void TfrmMain::InitierOppstart()
               QStringLiteral("qryLinker"),           QStringLiteral("qryKortutstder")});
 
     // Central management.
-    UlmaroStyrt = filled(InnstillText(QStringLiteral("IN_SENTRAL_DATABASE"))) &&
-                  filled(InnstillText(QStringLiteral("IN_SENTRAL_SERVER"))) &&
-                  filled(InnstillText(QStringLiteral("IN_SENTRAL_IK_KU_ID")));
-    SentralstyrtDekkInstalled = UlmaroStyrt;
-    sSentralDatabase = InnstillText(QStringLiteral("IN_SENTRAL_DATABASE")).trimmed();
-    if (!sSentralDatabase.isEmpty())
-        sSentralDatabase += QStringLiteral("..");
-    sSentralKuId = InnstillText(QStringLiteral("IN_SENTRAL_IK_KU_ID")).trimmed();
+    AppContext->UlmaroStyrt = filled(innstillTekst(QStringLiteral("IN_SENTRAL_DATABASE"))) &&
+                              filled(innstillTekst(QStringLiteral("IN_SENTRAL_SERVER"))) &&
+                              filled(innstillTekst(QStringLiteral("IN_SENTRAL_IK_KU_ID")));
+    AppContext->SentralstyrtDekkInstalled = AppContext->UlmaroStyrt;
+    AppContext->sSentralDatabase = innstillTekst(QStringLiteral("IN_SENTRAL_DATABASE")).trimmed();
+    if (!AppContext->sSentralDatabase.isEmpty())
+        AppContext->sSentralDatabase += QStringLiteral("..");
+    AppContext->sSentralKuId = innstillTekst(QStringLiteral("IN_SENTRAL_IK_KU_ID")).trimmed();
 
     // The region lives in the head office's database, which is another database here:
     // read through the central connection when it is open.
-    iRegion = -1;
-    if (UlmaroStyrt && m.dbUlmaro && m.dbUlmaro->isOpen()) {
+    AppContext->iRegion = -1;
+    if (AppContext->UlmaroStyrt && m.dbUlmaro && m.dbUlmaro->isOpen()) {
         QSqlQuery q = m.dbUlmaro->exec(
             QStringLiteral("select regionid from mvx_v_region where departmentid = :dep"),
-            {{QStringLiteral("dep"), Innstill(QStringLiteral("IN_AV_KU_ID"))}});
+            {{QStringLiteral("dep"), innstill(QStringLiteral("IN_AV_KU_ID"))}});
         if (q.next())
-            iRegion = q.value(0).toInt();
+            AppContext->iRegion = q.value(0).toInt();
     }
 
     // The tyre-hotel datasets come with the tyre hotel.
-    if (DekkInstalled || StandardInstalled)
+    if (AppContext->DekkInstalled || AppContext->StandardInstalled)
         StartupRoutine::openDatasets(
             *this, &m,
             {QStringLiteral("tblDHAvtale"), QStringLiteral("tblDHLokasjon"),
@@ -373,21 +387,23 @@ void TfrmMain::InitierOppstart()
     {
         QSqlQuery q = c.exec(QStringLiteral("select session_user, pg_backend_pid()"));
         if (q.next()) {
-            CurrentSqlLogin = q.value(0).toString().trimmed();
-            CurrentSqlSpId = q.value(1).toString().trimmed();
+            AppContext->CurrentSqlLogin = q.value(0).toString().trimmed();
+            AppContext->CurrentSqlSpId = q.value(1).toString().trimmed();
         }
     }
 
     // The vehicle-inspection token's salt comes from the company name at run time.
-    sBusSalt = InnstillText(QStringLiteral("IN_NAVN"));
+    AppContext->sBusSalt = innstillTekst(QStringLiteral("IN_NAVN"));
 
     for (QString *s :
-         {&LoginNBKIdent, &LoginNBKPassord, &LoginRomnesIdent, &LoginRomnesPassord,
-          &LoginRomnesKundenummer, &sMecaUser, &sMecaPassword, &sAutoShopUser, &sAutoShopPasword})
+         {&AppContext->LoginNBKIdent, &AppContext->LoginNBKPassord, &AppContext->LoginRomnesIdent,
+          &AppContext->LoginRomnesPassord, &AppContext->LoginRomnesKundenummer,
+          &AppContext->sMecaUser, &AppContext->sMecaPassword, &AppContext->sAutoShopUser,
+          &AppContext->sAutoShopPasword})
         s->clear();
-    bConectoSalg = false;
+    AppContext->bConectoSalg = false;
 
-    if (UlmaroStyrt) {
+    if (AppContext->UlmaroStyrt) {
         if (frmLogin)
             frmLogin->hide();
         LoggInnMedAnsattkode(
@@ -395,50 +411,52 @@ void TfrmMain::InitierOppstart()
         if (frmLogin)
             frmLogin->show();
     } else {
-        LoginAnId = LoginRaId = LoginAvKuId = 0;
+        AppContext->LoginAnId = AppContext->LoginRaId = AppContext->LoginAvKuId = 0;
         {
             QSqlQuery q = c.exec(QStringLiteral(
                 "select an_id, an_ra_id, an_av_ku_id from ansatt where an_sql_login = session_user "
                 "order by an_id limit 1"));
             if (q.next()) {
-                LoginAnId = q.value(0).toInt();
-                LoginRaId = q.value(1).toInt();
+                AppContext->LoginAnId = q.value(0).toInt();
+                AppContext->LoginRaId = q.value(1).toInt();
                 // The employee's department counts only when it is listed.
                 const QVariant dep = q.value(2);
                 if (!dep.isNull() &&
                     c.scalar(QStringLiteral("select 1 from avdeling where av_ku_id = :d"),
                              {{QStringLiteral("d"), dep}})
                         .isValid())
-                    LoginAvKuId = dep.toInt();
+                    AppContext->LoginAvKuId = dep.toInt();
             }
         }
-        if (LoginAvKuId == 0) {
+        if (AppContext->LoginAvKuId == 0) {
             const QVariant dep =
                 TMaindatamodule::LagretInnstilling(c, QStringLiteral("IN_AV_KU_ID")).value();
             if (dep.isValid())
-                LoginAvKuId = dep.toInt();
+                AppContext->LoginAvKuId = dep.toInt();
         }
-        LoginAnNavn.clear();
+        AppContext->LoginAnNavn.clear();
         QSqlQuery q = c.exec(
             QStringLiteral("select an_navn, an_nbk_ident, an_nbk_passord, an_romnes_bruker, "
                            "an_romnes_passord, an_romnes_kundenr, an_meca_bruker, an_meca_passord, "
                            "an_nds_bruker, an_nds_passord from ansatt where an_id = :id"),
-            {{QStringLiteral("id"), LoginAnId}});
+            {{QStringLiteral("id"), AppContext->LoginAnId}});
         if (q.next()) {
-            QString *to[] = {&LoginAnNavn,      &LoginNBKIdent,      &LoginNBKPassord,
-                             &LoginRomnesIdent, &LoginRomnesPassord, &LoginRomnesKundenummer,
-                             &sMecaUser,        &sMecaPassword,      &sAutoShopUser,
-                             &sAutoShopPasword};
+            QString *to[] = {&AppContext->LoginAnNavn,        &AppContext->LoginNBKIdent,
+                             &AppContext->LoginNBKPassord,    &AppContext->LoginRomnesIdent,
+                             &AppContext->LoginRomnesPassord, &AppContext->LoginRomnesKundenummer,
+                             &AppContext->sMecaUser,          &AppContext->sMecaPassword,
+                             &AppContext->sAutoShopUser,      &AppContext->sAutoShopPasword};
             for (int i = 0; i < 10; ++i)
                 *to[i] = q.value(i).isNull() ? QString() : q.value(i).toString();
             // The suppliers' passwords are stored encrypted (older rows in clear).
             const QStringList &cols = Credentials::EmployeeSecretColumns();
-            QString *secrets[] = {&LoginNBKPassord, &LoginRomnesPassord, &sMecaPassword,
-                                  &sAutoShopPasword};
+            QString *secrets[] = {&AppContext->LoginNBKPassord, &AppContext->LoginRomnesPassord,
+                                  &AppContext->sMecaPassword, &AppContext->sAutoShopPasword};
             for (int i = 0; i < 4; ++i)
                 *secrets[i] = Credentials::EmployeeSecret(cols.at(i), *secrets[i]);
             for (const QString *secret :
-                 {&LoginNBKPassord, &LoginRomnesPassord, &sMecaPassword, &sAutoShopPasword})
+                 {&AppContext->LoginNBKPassord, &AppContext->LoginRomnesPassord,
+                  &AppContext->sMecaPassword, &AppContext->sAutoShopPasword})
                 if (!secret->isEmpty())
                     ErrorLog::registerSecret(*secret);
         }
@@ -448,14 +466,14 @@ void TfrmMain::InitierOppstart()
     auto module = [&](QObject *mod, const QStringList &names) {
         if (!mod)
             return;
-        Misc::SettVisningsformater(*mod, sFloatFormat, sDateFormat);
+        Misc::SettVisningsformater(*mod, AppContext->sFloatFormat, AppContext->sDateFormat);
         UpdateProgress();
         StartupRoutine::openDatasets(*this, mod, names, {});
     };
     // Centrally managed rows may be changed by the head office meanwhile: an update that
     // finds no row or several is then no error.
     auto lenient = [&](QObject *mod, std::initializer_list<const char *> names) {
-        if (!mod || !UlmaroStyrt)
+        if (!mod || !AppContext->UlmaroStyrt)
             return;
         for (const char *n : names)
             if (auto *q = mod->findChild<platform::Query *>(QString::fromLatin1(n)))
@@ -493,133 +511,139 @@ void TfrmMain::InitierOppstart()
     });
 
     // The program folder is the installation folder: the program's own on Windows.
-    ProgramPath = withSlash(StartFolderOverride.isEmpty() ? platform::installationFolder()
-                                                          : StartFolderOverride);
-    makeFolder(ProgramPath);
+    AppContext->ProgramPath = withSlash(
+        StartFolderOverride.isEmpty() ? platform::installationFolder() : StartFolderOverride);
+    makeFolder(AppContext->ProgramPath);
     auto below = [&](QString *field, const char *rel) {
-        *field = ProgramPath + QString::fromUtf8(rel);
+        *field = AppContext->ProgramPath + QString::fromUtf8(rel);
         makeFolder(*field);
     };
-    below(&FormularPath, "Formular/");
+    below(&AppContext->FormularPath, "Formular/");
     // The print forms shipped with the program, where the shop has none of its own.
-    platform::guarded([&] { StandardForms::install(FormularPath); });
-    below(&RapportPath, "Rapport/");
-    below(&SmsMalPath, "SmsMaler/");
-    below(&DokMalPath, "Maler/");
-    below(&ImportPath, "Importfiler/");
-    below(&OcrFilPathNew, "OcrFiler/");
-    below(&OcrFilPathOld, "OcrFiler/Eksporterte/");
+    platform::guarded([&] { StandardForms::install(AppContext->FormularPath); });
+    below(&AppContext->RapportPath, "Rapport/");
+    below(&AppContext->SmsMalPath, "SmsMaler/");
+    below(&AppContext->DokMalPath, "Maler/");
+    below(&AppContext->ImportPath, "Importfiler/");
+    below(&AppContext->OcrFilPathNew, "OcrFiler/");
+    below(&AppContext->OcrFilPathOld, "OcrFiler/Eksporterte/");
 
-    IsMasterDatabase = Innstill(QStringLiteral("IN_IS_MASTER")).toInt() != 0;
-    MasterDatabase = InnstillText(QStringLiteral("IN_MASTER"));
-    bEInvoceSettingsOk = !InnstillText(QStringLiteral("IN_EFAKTURA_FTP_ADR")).isEmpty() &&
-                         !InnstillText(QStringLiteral("IN_EFAKTURA_FTP_BRUKER")).isEmpty() &&
-                         !InnstillText(QStringLiteral("IN_EFAKTURA_FTP_PASSORD")).isEmpty();
+    AppContext->IsMasterDatabase = innstill(QStringLiteral("IN_IS_MASTER")).toInt() != 0;
+    AppContext->MasterDatabase = innstillTekst(QStringLiteral("IN_MASTER"));
+    AppContext->bEInvoceSettingsOk =
+        !innstillTekst(QStringLiteral("IN_EFAKTURA_FTP_ADR")).isEmpty() &&
+        !innstillTekst(QStringLiteral("IN_EFAKTURA_FTP_BRUKER")).isEmpty() &&
+        !innstillTekst(QStringLiteral("IN_EFAKTURA_FTP_PASSORD")).isEmpty();
     // The vehicle-inspection token comes with its service.
-    sCurrentBusToken.clear();
-    EksternKasseType = std::max(0, Innstill(QStringLiteral("IN_KASSASYSTEM")).toInt());
+    AppContext->sCurrentBusToken.clear();
+    AppContext->EksternKasseType = std::max(0, innstill(QStringLiteral("IN_KASSASYSTEM")).toInt());
 
-    if (SentralstyrtDekkInstalled && IsMasterDatabase) {
-        VismaFilePath = ProgramPath + QStringLiteral("Til_Visma/") + Maindatamodule->sDatabase +
-                        QLatin1Char('/');
-        makeFolder(VismaFilePath);
+    if (AppContext->SentralstyrtDekkInstalled && AppContext->IsMasterDatabase) {
+        AppContext->VismaFilePath = AppContext->ProgramPath + QStringLiteral("Til_Visma/") +
+                                    Maindatamodule->sDatabase + QLatin1Char('/');
+        makeFolder(AppContext->VismaFilePath);
     }
-    DokPath = ProgramPath + QStringLiteral("Dokumenter/") +
-              QString::number(platform::ShopClock::today().year()) + QLatin1Char('/');
-    makeFolder(DokPath);
-    DokHotellPath = ProgramPath + QStringLiteral("Dekkhotell/");
-    makeFolder(DokHotellPath);
+    AppContext->DokPath = AppContext->ProgramPath + QStringLiteral("Dokumenter/") +
+                          QString::number(platform::ShopClock::today().year()) + QLatin1Char('/');
+    makeFolder(AppContext->DokPath);
+    AppContext->DokHotellPath = AppContext->ProgramPath + QStringLiteral("Dekkhotell/");
+    makeFolder(AppContext->DokHotellPath);
     // The login names a folder: keep it one path element.
-    QString login = CurrentSqlLogin;
+    QString login = AppContext->CurrentSqlLogin;
     login.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
     if (login.isEmpty() || login == QLatin1String(".") || login == QLatin1String(".."))
         login = QStringLiteral("_");
-    PrivPath = ProgramPath + QStringLiteral("Users/") + login + QLatin1Char('/');
-    makeFolder(PrivPath);
+    AppContext->PrivPath =
+        AppContext->ProgramPath + QStringLiteral("Users/") + login + QLatin1Char('/');
+    makeFolder(AppContext->PrivPath);
 
     // Picture folder.
     try {
-        const QVariant bildesti = Innstill(QStringLiteral("IN_BILDESTI"));
+        const QVariant bildesti = innstill(QStringLiteral("IN_BILDESTI"));
         if (bildesti.isNull()) {
-            RomnesImagePath = ProgramPath + QStringLiteral("Bilder/");
+            AppContext->RomnesImagePath = AppContext->ProgramPath + QStringLiteral("Bilder/");
             c.exec(QStringLiteral("update innstill set in_bildesti = :p"),
-                   {{QStringLiteral("p"), QDir::toNativeSeparators(RomnesImagePath)}});
+                   {{QStringLiteral("p"), QDir::toNativeSeparators(AppContext->RomnesImagePath)}});
         } else {
-            RomnesImagePath = withSlash(platform::nativePath(bildesti.toString()));
+            AppContext->RomnesImagePath = withSlash(platform::nativePath(bildesti.toString()));
         }
-        RomnesImageThumbPath = RomnesImagePath + QStringLiteral("Thumbs/");
-        makeFolder(RomnesImagePath);
-        makeFolder(RomnesImageThumbPath);
-        setImagePath(RomnesImagePath);
+        AppContext->RomnesImageThumbPath = AppContext->RomnesImagePath + QStringLiteral("Thumbs/");
+        makeFolder(AppContext->RomnesImagePath);
+        makeFolder(AppContext->RomnesImageThumbPath);
+        AppContext->setImagePath(AppContext->RomnesImagePath);
     } catch (...) {
-        RomnesImagePath = ProgramPath + QStringLiteral("Bilder/");
-        RomnesImageThumbPath = RomnesImagePath + QStringLiteral("Thumbs/");
-        makeFolder(RomnesImagePath);
-        makeFolder(RomnesImageThumbPath);
-        setImagePath(RomnesImagePath);
+        AppContext->RomnesImagePath = AppContext->ProgramPath + QStringLiteral("Bilder/");
+        AppContext->RomnesImageThumbPath = AppContext->RomnesImagePath + QStringLiteral("Thumbs/");
+        makeFolder(AppContext->RomnesImagePath);
+        makeFolder(AppContext->RomnesImageThumbPath);
+        AppContext->setImagePath(AppContext->RomnesImagePath);
     }
 
-    FtpFormularPath = QStringLiteral("/wwwroot/molvex2000/formular/sdac");
-    FtpRapportPath = QStringLiteral("/wwwroot/molvex2000/rapporter/sdac");
-    FtpMalerPath = QStringLiteral("/wwwroot/molvex2000/maler");
-    FtpSmsMalPath = QStringLiteral("/wwwroot/molvex2000/smsmaler");
+    AppContext->FtpFormularPath = QStringLiteral("/wwwroot/molvex2000/formular/sdac");
+    AppContext->FtpRapportPath = QStringLiteral("/wwwroot/molvex2000/rapporter/sdac");
+    AppContext->FtpMalerPath = QStringLiteral("/wwwroot/molvex2000/maler");
+    AppContext->FtpSmsMalPath = QStringLiteral("/wwwroot/molvex2000/smsmaler");
     {
         const QVariant code =
             TMaindatamodule::LagretInnstilling(c, QStringLiteral("IN_LANDKODE")).value();
         const QString land = code.isValid() ? code.toString().trimmed().toUpper() : QString();
         if (code.isValid() && land != QLatin1String("NO")) {
-            FtpFormularPath = QStringLiteral("/wwwroot/molvex2000/formular/sdac/") + land;
-            FtpRapportPath = QStringLiteral("/wwwroot/molvex2000/rapporter/sdac/") + land;
-            FtpMalerPath = QStringLiteral("/wwwroot/molvex2000/maler/") + land;
+            AppContext->FtpFormularPath =
+                QStringLiteral("/wwwroot/molvex2000/formular/sdac/") + land;
+            AppContext->FtpRapportPath =
+                QStringLiteral("/wwwroot/molvex2000/rapporter/sdac/") + land;
+            AppContext->FtpMalerPath = QStringLiteral("/wwwroot/molvex2000/maler/") + land;
         }
     }
 
-    const QString edi = ProgramPath + QStringLiteral("AdHocEdiA2/");
-    JAVA_PATH = edi + QStringLiteral("jre/bin/");
-    ERPEDI_PATH = edi + QStringLiteral("simulateur.jar");
-    INI_INQUIRY_PATH = edi + QStringLiteral("config/Params_Inquiry.ini");
-    INI_ORDER_PATH = edi + QStringLiteral("config/Params_Order.ini");
-    INI_PARAMS = edi + QStringLiteral("config/Params.ini");
-    FILE_INQUIRY = QStringLiteral("ItemInquiry.req");
-    FILE_ORDER = QStringLiteral("ItemOrder.req");
-    FILE_EXPORT_IN = edi + QStringLiteral("export/ItemInquiry.res");
-    FILE_EXPORT_OR = edi + QStringLiteral("export/ItemOrder.res");
+    const QString edi = AppContext->ProgramPath + QStringLiteral("AdHocEdiA2/");
+    AppContext->JAVA_PATH = edi + QStringLiteral("jre/bin/");
+    AppContext->ERPEDI_PATH = edi + QStringLiteral("simulateur.jar");
+    AppContext->INI_INQUIRY_PATH = edi + QStringLiteral("config/Params_Inquiry.ini");
+    AppContext->INI_ORDER_PATH = edi + QStringLiteral("config/Params_Order.ini");
+    AppContext->INI_PARAMS = edi + QStringLiteral("config/Params.ini");
+    AppContext->FILE_INQUIRY = QStringLiteral("ItemInquiry.req");
+    AppContext->FILE_ORDER = QStringLiteral("ItemOrder.req");
+    AppContext->FILE_EXPORT_IN = edi + QStringLiteral("export/ItemInquiry.res");
+    AppContext->FILE_EXPORT_OR = edi + QStringLiteral("export/ItemOrder.res");
 
-    sMotorvognDB = InnstillText(QStringLiteral("IN_MOTORVOGNDB"));
-    ProxyServer = InnstillText(QStringLiteral("IN_PROXY_SERVER"));
-    ProxyUser = InnstillText(QStringLiteral("IN_PROXY_USERNAME"));
-    ProxyPassword = InnstillText(QStringLiteral("IN_PROXY_PASSWORD"));
-    ProxyPort = Innstill(QStringLiteral("IN_PROXY_PORT")).toInt();
-    ProxyAuth = Innstill(QStringLiteral("IN_PROXY_AUTHENT")).toInt() != 0;
+    AppContext->sMotorvognDB = innstillTekst(QStringLiteral("IN_MOTORVOGNDB"));
+    AppContext->ProxyServer = innstillTekst(QStringLiteral("IN_PROXY_SERVER"));
+    AppContext->ProxyUser = innstillTekst(QStringLiteral("IN_PROXY_USERNAME"));
+    AppContext->ProxyPassword = innstillTekst(QStringLiteral("IN_PROXY_PASSWORD"));
+    AppContext->ProxyPort = innstill(QStringLiteral("IN_PROXY_PORT")).toInt();
+    AppContext->ProxyAuth = innstill(QStringLiteral("IN_PROXY_AUTHENT")).toInt() != 0;
 
-    UpdateFile.clear();
-    UpdateFileLocal.clear();
-    if (DekkInstalled && !SentralstyrtDekkInstalled)
+    AppContext->UpdateFile.clear();
+    AppContext->UpdateFileLocal.clear();
+    if (AppContext->DekkInstalled && !AppContext->SentralstyrtDekkInstalled)
         StartupRoutine::FetchChangeList(*this,
                                         QStringLiteral("updatedMD_") +
-                                            InnstillText(QStringLiteral("IN_LANDKODE")).trimmed() +
+                                            innstillTekst(QStringLiteral("IN_LANDKODE")).trimmed() +
                                             QStringLiteral(".txt"));
-    else if (StandardInstalled)
+    else if (AppContext->StandardInstalled)
         StartupRoutine::FetchChangeList(*this, QStringLiteral("updated_ro.txt"));
 
-    const QString stiTerminal = InnstillText(QStringLiteral("IN_STI_TERMINAL"));
-    const QString filTerminal = InnstillText(QStringLiteral("IN_FIL_TERMINAL"));
-    DataFraTerminalPath = (!stiTerminal.isEmpty() && !filTerminal.isEmpty())
-                              ? stiTerminal + filTerminal
-                              : ProgramPath + QStringLiteral("Datafraterminal.txt");
-    DataFraTerminalOnlyPath = !stiTerminal.isEmpty() ? stiTerminal : ProgramPath;
+    const QString stiTerminal = innstillTekst(QStringLiteral("IN_STI_TERMINAL"));
+    const QString filTerminal = innstillTekst(QStringLiteral("IN_FIL_TERMINAL"));
+    AppContext->DataFraTerminalPath =
+        (!stiTerminal.isEmpty() && !filTerminal.isEmpty())
+            ? stiTerminal + filTerminal
+            : AppContext->ProgramPath + QStringLiteral("Datafraterminal.txt");
+    AppContext->DataFraTerminalOnlyPath =
+        !stiTerminal.isEmpty() ? stiTerminal : AppContext->ProgramPath;
 
-    CurrentUser = Maindatamodule->sUserName;
+    AppContext->CurrentUser = Maindatamodule->sUserName;
     OppstartFullfort = true;
 
-    IsBestilling = false;
-    bNyKundeFraOrdre = true;
-    bVaresokBestilling = false;
+    AppContext->IsBestilling = false;
+    AppContext->bNyKundeFraOrdre = true;
+    AppContext->bVaresokBestilling = false;
 
     // The login told the user that the database is newer than the program: the update
     // is offered, and the program ends however it went. The start has not reached the
     // message loop yet, so the request is a flag the program start reads.
-    if (AskForDownload) {
+    if (AppContext->AskForDownload) {
         {
             TfrmHentMolvexFraNett dlg(this);
             platform::prompts().execDialog(dlg);
@@ -629,132 +653,134 @@ void TfrmMain::InitierOppstart()
             onTerminate();
     }
 
-    if (DekkInstalled && !SentralstyrtDekkInstalled)
+    if (AppContext->DekkInstalled && !AppContext->SentralstyrtDekkInstalled)
         StartupRoutine::ChangeListNotice(
-            *this, QStringLiteral("Det er lagt ut nye vare-/prisfiler fra Trevask! Oppdater via "
-                                  "vanlig oppdateringsrutine under "
-                                  "Hjelp menyen i Molvex! \n\nNB!! husk å sjekke under "
-                                  "Innstillinger - Varegrupper om det er "
-                                  "kommet inn nye varegrupper som må plasseres i strukturen, og "
-                                  "sjekk rabattmatriser som går på "
-                                  "varegrupper etter oppdatering!\n\nTrykk Nei dersom du ikke vil "
-                                  "se denne meldingen neste gang "
-                                  "du logger inn!\n"));
-    else if (StandardInstalled)
+            QStringLiteral("Det er lagt ut nye vare-/prisfiler fra Trevask! Oppdater via "
+                           "vanlig oppdateringsrutine under "
+                           "Hjelp menyen i Molvex! \n\nNB!! husk å sjekke under "
+                           "Innstillinger - Varegrupper om det er "
+                           "kommet inn nye varegrupper som må plasseres i strukturen, og "
+                           "sjekk rabattmatriser som går på "
+                           "varegrupper etter oppdatering!\n\nTrykk Nei dersom du ikke vil "
+                           "se denne meldingen neste gang "
+                           "du logger inn!\n"));
+    else if (AppContext->StandardInstalled)
         StartupRoutine::ChangeListNotice(
-            *this, QStringLiteral("Det er lagt ut nye vare-/prisfiler fra Trevask! Oppdater via "
-                                  "vanlig oppdateringsrutine under "
-                                  "Hjelp menyen i Molvex! \n\n%s\n\nTrykk Nei dersom du ikke vil "
-                                  "se denne meldingen neste gang "
-                                  "du logger inn!\n"));
+            QStringLiteral("Det er lagt ut nye vare-/prisfiler fra Trevask! Oppdater via "
+                           "vanlig oppdateringsrutine under "
+                           "Hjelp menyen i Molvex! \n\n%s\n\nTrykk Nei dersom du ikke vil "
+                           "se denne meldingen neste gang "
+                           "du logger inn!\n"));
 
-    if (IsAsp)
+    if (AppContext->IsAsp)
         setWindowState(windowState() | Qt::WindowMaximized);
 
-    bSMSAccount = !InnstillText(QStringLiteral("In_SMSUrl")).isEmpty() &&
-                  !InnstillText(QStringLiteral("In_SMSKundenr")).isEmpty() &&
-                  !InnstillText(QStringLiteral("In_SMSBrukernavn")).isEmpty() &&
-                  !InnstillText(QStringLiteral("In_SMSPassord")).isEmpty();
-    AutoSms = Innstill(QStringLiteral("IN_AUTO_SMS")).toInt();
+    AppContext->bSMSAccount = !innstillTekst(QStringLiteral("In_SMSUrl")).isEmpty() &&
+                              !innstillTekst(QStringLiteral("In_SMSKundenr")).isEmpty() &&
+                              !innstillTekst(QStringLiteral("In_SMSBrukernavn")).isEmpty() &&
+                              !innstillTekst(QStringLiteral("In_SMSPassord")).isEmpty();
+    AppContext->AutoSms = innstill(QStringLiteral("IN_AUTO_SMS")).toInt();
     {
-        const QDateTime start = Innstill(QStringLiteral("IN_AUTO_SMS_START")).toDateTime();
-        AutoSmsTid = start.isValid() ? start.time().msecsSinceStartOfDay() / 86400000.0 : 0;
+        const QDateTime start = innstill(QStringLiteral("IN_AUTO_SMS_START")).toDateTime();
+        AppContext->AutoSmsTid =
+            start.isValid() ? start.time().msecsSinceStartOfDay() / 86400000.0 : 0;
     }
-    IsMasterDatabase = Innstill(QStringLiteral("IN_IS_MASTER")).toInt() != 0;
-    MasterDatabase = InnstillText(QStringLiteral("IN_MASTER"));
+    AppContext->IsMasterDatabase = innstill(QStringLiteral("IN_IS_MASTER")).toInt() != 0;
+    AppContext->MasterDatabase = innstillTekst(QStringLiteral("IN_MASTER"));
     tSms->start();
 
-    sDivVaId = InnstillText(QStringLiteral("IN_DIVERSE_VA_ID"));
+    AppContext->sDivVaId = innstillTekst(QStringLiteral("IN_DIVERSE_VA_ID"));
 
     // Daily synchronisation with the chain: the synchronisation itself comes with the
     // head-office operations; the date is moved only when it can run.
 
     {
         const QVariant f = c.scalar(QStringLiteral("select max(vg_pakkefaktor) from varegruppe"));
-        fPakkefaktor = (f.isValid() && !f.isNull()) ? f.toDouble() : 1.0;
+        AppContext->fPakkefaktor = (f.isValid() && !f.isNull()) ? f.toDouble() : 1.0;
     }
-    sAutoFrontalExeFile.clear();
-    sGSUser = InnstillText(QStringLiteral("IN_GSBILDELER_BRUKER"));
-    sGSPassword = InnstillText(QStringLiteral("IN_GSBILDELER_PASSORD"));
-    sGSShopUrl = Registry().stringOr(QStringLiteral("FileServer"), QStringLiteral("GSShopUrl"),
-                                     QStringLiteral("https://www.gsbildeler.no/webshop"));
+    AppContext->sAutoFrontalExeFile.clear();
+    AppContext->sGSUser = innstillTekst(QStringLiteral("IN_GSBILDELER_BRUKER"));
+    AppContext->sGSPassword = innstillTekst(QStringLiteral("IN_GSBILDELER_PASSORD"));
+    AppContext->sGSShopUrl =
+        Registry().stringOr(QStringLiteral("FileServer"), QStringLiteral("GSShopUrl"),
+                            QStringLiteral("https://www.gsbildeler.no/webshop"));
 
-    if (StandardInstalled || TovrikInstalled) {
+    if (AppContext->StandardInstalled || AppContext->TovrikInstalled) {
         auto fill = [&](QString &to, const char *col) {
             if (to.isEmpty())
-                to = InnstillText(QString::fromLatin1(col));
+                to = innstillTekst(QString::fromLatin1(col));
         };
-        fill(LoginNBKIdent, "IN_NBK_BRUKER");
-        fill(LoginNBKPassord, "IN_NBK_PASSORD");
-        bNBK_Ok = !InnstillText(QStringLiteral("IN_NBK_KATALOG")).isEmpty() &&
-                  !LoginNBKIdent.isEmpty() && !LoginNBKPassord.isEmpty();
-        fill(LoginRomnesIdent, "IN_ROMNES_BRUKER");
-        fill(LoginRomnesPassord, "IN_ROMNES_PASSORD");
-        fill(LoginRomnesKundenummer, "IN_ROMNES_KUNDENR");
-        if (sMecaUser.isEmpty()) {
-            sMecaUser = InnstillText(QStringLiteral("IN_MECA_USER"));
-            sMecaPassword = InnstillText(QStringLiteral("IN_MECA_PASSWORD"));
+        fill(AppContext->LoginNBKIdent, "IN_NBK_BRUKER");
+        fill(AppContext->LoginNBKPassord, "IN_NBK_PASSORD");
+        AppContext->bNBK_Ok = !innstillTekst(QStringLiteral("IN_NBK_KATALOG")).isEmpty() &&
+                              !AppContext->LoginNBKIdent.isEmpty() &&
+                              !AppContext->LoginNBKPassord.isEmpty();
+        fill(AppContext->LoginRomnesIdent, "IN_ROMNES_BRUKER");
+        fill(AppContext->LoginRomnesPassord, "IN_ROMNES_PASSORD");
+        fill(AppContext->LoginRomnesKundenummer, "IN_ROMNES_KUNDENR");
+        if (AppContext->sMecaUser.isEmpty()) {
+            AppContext->sMecaUser = innstillTekst(QStringLiteral("IN_MECA_USER"));
+            AppContext->sMecaPassword = innstillTekst(QStringLiteral("IN_MECA_PASSWORD"));
         }
-        if (sAutoShopUser.isEmpty()) {
-            sAutoShopUser = InnstillText(QStringLiteral("IN_AUTOSHOP_BRUKER"));
-            sAutoShopPasword = InnstillText(QStringLiteral("IN_AUTOSHOP_PASSORD"));
+        if (AppContext->sAutoShopUser.isEmpty()) {
+            AppContext->sAutoShopUser = innstillTekst(QStringLiteral("IN_AUTOSHOP_BRUKER"));
+            AppContext->sAutoShopPasword = innstillTekst(QStringLiteral("IN_AUTOSHOP_PASSORD"));
         }
     }
 
     if (QAction *a = action(QStringLiteral("actiNorgesdekk")))
-        a->setVisible(DekkInstalled);
+        a->setVisible(AppContext->DekkInstalled);
 
-    sADLeId.clear();
-    sADBeId.clear();
-    MailFileName.clear();
-    sGlobalJobName = QStringLiteral("Generell");
-    fLunchStart = fLunchSlutt = 0;
+    AppContext->sADLeId.clear();
+    AppContext->sADBeId.clear();
+    AppContext->MailFileName.clear();
+    AppContext->sGlobalJobName = QStringLiteral("Generell");
+    AppContext->fLunchStart = AppContext->fLunchSlutt = 0;
     {
         QSqlQuery q = c.exec(QStringLiteral("select extract(epoch from in_lunch_start::time) / 60 "
                                             "as start, in_lunch_minutter as stop "
                                             "from innstill"));
         if (q.next() && !q.value(0).isNull()) {
-            fLunchStart = q.value(0).toDouble();
-            fLunchSlutt = fLunchStart + q.value(1).toDouble();
+            AppContext->fLunchStart = q.value(0).toDouble();
+            AppContext->fLunchSlutt = AppContext->fLunchStart + q.value(1).toDouble();
         }
     }
 
-    bFraVelgBil = false;
-    bSendByEmail = false;
+    AppContext->bFraVelgBil = false;
+    AppContext->bSendByEmail = false;
     // The direct-marketing export comes with the orders.
 
-    sRecentOrderList.clear();
+    AppContext->sRecentOrderList.clear();
     {
-        QFile f(PrivPath + QStringLiteral("RecentOrders.txt"));
+        QFile f(AppContext->PrivPath + QStringLiteral("RecentOrders.txt"));
         if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
             QTextStream in(&f);
             while (!in.atEnd())
-                sRecentOrderList << in.readLine();
+                AppContext->sRecentOrderList << in.readLine();
         }
     }
-    sValgteOrdrelinjer.clear();
+    AppContext->sValgteOrdrelinjer.clear();
 
     // Public holidays for the tyre hotel come with the holiday Part of the tyre hotel.
 
-    if (EksternKasseType == 0)
+    if (AppContext->EksternKasseType == 0)
         c.exec(QStringLiteral("update innstill set in_velgkontaktkunde = 0"));
 
     // The free-text and workshop-material articles come with the orders.
 
-    sSamtykkeToken.clear();
-    sSMSToken.clear();
-    dExpDateTime = QDateTime();
-    dSMSExpDateTime = QDateTime();
-    sDuellToken.clear();
-    dExpDuellDateTime = QDateTime();
+    AppContext->sSamtykkeToken.clear();
+    AppContext->sSMSToken.clear();
+    AppContext->dExpDateTime = QDateTime();
+    AppContext->dSMSExpDateTime = QDateTime();
+    AppContext->sDuellToken.clear();
+    AppContext->dExpDuellDateTime = QDateTime();
     // Without the Duell client no token comes: the outside register is not used.
-    if (EksternKasseType == 1)
-        EksternKasseType = 0;
+    if (AppContext->EksternKasseType == 1)
+        AppContext->EksternKasseType = 0;
 
     tAppOnIdle->start();
     tSjekkOmProgAktivt->start();
     tClock->start();
-    LesInnstill();
 }
 
 void TfrmMain::GjenopprettVinduOgLayout()
@@ -778,18 +804,18 @@ void TfrmMain::GjenopprettVinduOgLayout()
     // Find stays with the active window: enabled from the first docked show on.
     ui->actiFind->setEnabled(ActiveGenericWindow() != nullptr);
 
-    ComputerName = QHostInfo::localHostName().left(32);
+    AppContext->ComputerName = QHostInfo::localHostName().left(32);
     UpdateProgress();
 
     // The post-code source and the order-customer panel come with their windows.
 
     const QString key = QStringLiteral("Windows\\") + objectName();
-    Registry &r = *TheRegistry;
+    Registry &r = *AppContext->TheRegistry;
     int modeIndex;
     if (auto v = r.readInteger(key, QStringLiteral("ModeIndex")))
         modeIndex = *v;
     else
-        modeIndex = StandardInstalled ? 0 : (DekkInstalled ? 2 : 1);
+        modeIndex = AppContext->StandardInstalled ? 0 : (AppContext->DekkInstalled ? 2 : 1);
     QString skin = r.stringOr(key, QStringLiteral("LayOutToUseNy"), QString());
     if (skin.isEmpty())
         skin = QStringLiteral("ingenting");

@@ -30,7 +30,7 @@ struct StartupRoutine
     // The lines of the fetched list that the local copy does not hold yet.
     static QStringList NewerItems(const QString &updateFile, const QString &localFile);
     // Asks about new entries of the fetched change list; No stores the list as seen.
-    static void ChangeListNotice(TfrmMain &w, const QString &question);
+    static void ChangeListNotice(const QString &question);
     static QString FileServerHost();
     // Tests hand the start-up a client of their own (e.g. to a local server).
     static std::function<std::unique_ptr<platform::net::FileClient>()> fileClientFactory;

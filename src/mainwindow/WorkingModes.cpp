@@ -40,14 +40,15 @@ void TfrmMain::SetModuleOptions()
     };
 
     show("actiHentMolvexFraNett",
-         StandardInstalled || (DekkInstalled && !SentralstyrtDekkInstalled));
-    show("actiHuthcard", TovrikInstalled);
+         AppContext->StandardInstalled ||
+             (AppContext->DekkInstalled && !AppContext->SentralstyrtDekkInstalled));
+    show("actiHuthcard", AppContext->TovrikInstalled);
     for (QAction *a : {pmiRomnes, pmiDekk, pmiTovrik})
         a->setEnabled(true);
-    ui->dxbbDekkhotell->setEnabled(DekkInstalled || StandardInstalled);
-    show("actiSamtykke", !SentralstyrtDekkInstalled);
+    ui->dxbbDekkhotell->setEnabled(AppContext->DekkInstalled || AppContext->StandardInstalled);
+    show("actiSamtykke", !AppContext->SentralstyrtDekkInstalled);
 
-    if (UlmaroStyrt) {
+    if (AppContext->UlmaroStyrt) {
         // The head office decides the bars: back to the designed layout, locked.
         restoreState(designedBarLayout());
         for (const QString &name : MainActions::UserButtonNames())
@@ -61,14 +62,14 @@ void TfrmMain::SetModuleOptions()
         ui->pmiModus->menuAction()->setVisible(false);
         // The central connection is made by the head-office operations; the shop is
         // centrally managed only while it is open.
-        UlmaroStyrt =
+        AppContext->UlmaroStyrt =
             Maindatamodule && Maindatamodule->dbUlmaro && Maindatamodule->dbUlmaro->isOpen();
     } else {
         ui->pmiModus->menuAction()->setVisible(true);
         carry("actiStemplingOrdre");
     }
 
-    if (UlmaroStyrt && !sSentralDatabase.isEmpty()) {
+    if (AppContext->UlmaroStyrt && !AppContext->sSentralDatabase.isEmpty()) {
         for (const char *name :
              {"actiReskontro", "actiHentMolvexFraNett", "actiOppdaterVarer", "actiRunSql",
               "actiVelgLayout", "actiVaremottak", "actiRabattmatrise", "actiPrisEndring",
@@ -88,6 +89,6 @@ void TfrmMain::SetModuleOptions()
             ui->dxNavBar1Rutiner->hide();
         }
         carry("actiStemplingTouch");
-        bVarerBeholdning = true;
+        AppContext->bVarerBeholdning = true;
     }
 }

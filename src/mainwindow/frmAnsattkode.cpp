@@ -69,8 +69,8 @@ void TfrmAnsattkode::edAnsattkodeChange()
                       {{QStringLiteral("id"), anId}})
                 .toString();
 
-        const QString spId = frmMain ? frmMain->CurrentSqlSpId : QString();
-        const QString login = frmMain ? frmMain->CurrentSqlLogin : QString();
+        const QString spId = frmMain ? AppContext->CurrentSqlSpId : QString();
+        const QString login = frmMain ? AppContext->CurrentSqlLogin : QString();
         const int spid = spId.toInt();
         platform::Transaction t(db);
         const QVariantMap keys{{QStringLiteral("an"), anId},
@@ -97,10 +97,10 @@ void TfrmAnsattkode::edAnsattkodeChange()
         t.commit();
 
         if (frmMain) {
-            frmMain->LoginAnId = anId;
-            frmMain->LoginRaId = raId;
-            frmMain->LoginAvKuId = avKuId;
-            frmMain->LoginAnNavn = name;
+            AppContext->LoginAnId = anId;
+            AppContext->LoginRaId = raId;
+            AppContext->LoginAvKuId = avKuId;
+            AppContext->LoginAnNavn = name;
         }
     } catch (const platform::Error &e) {
         platform::showError(e.message());

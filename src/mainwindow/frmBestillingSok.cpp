@@ -168,8 +168,8 @@ void TfrmBestillingSok::FormShow()
     TfrmGenericSok::FormShow();
     platform::guarded([this] { LoadDepartments(); });
     InputHasChanged(crit->cbKunUleverte);
-    if (frmMain && !frmMain->RegNrSokFraOrdreTilBestilling.isEmpty()) {
-        crit->edFritekst->setText(frmMain->RegNrSokFraOrdreTilBestilling);
+    if (frmMain && !AppContext->RegNrSokFraOrdreTilBestilling.isEmpty()) {
+        crit->edFritekst->setText(AppContext->RegNrSokFraOrdreTilBestilling);
         Search();
     }
 }

@@ -13,8 +13,8 @@ namespace {
 
 platform::Registry &registry()
 {
-    if (frmMain && frmMain->TheRegistry)
-        return *frmMain->TheRegistry;
+    if (frmMain && AppContext->TheRegistry)
+        return *AppContext->TheRegistry;
     static platform::Registry own;
     return own;
 }
@@ -118,17 +118,17 @@ void TfrmKundeSok::btnNyttSokClick()
     for (QLineEdit *e : {crit->edKundenr, crit->edNavn, crit->edTelefon, crit->edPostnr,
                          crit->edPoststed, crit->edRegNr})
         e->clear();
-    crit->cbNavnInneholder->setChecked(frmMain && frmMain->sNavnInneholder);
+    crit->cbNavnInneholder->setChecked(frmMain && AppContext->sNavnInneholder);
 }
 
 void TfrmKundeSok::FormShow()
 {
     TfrmGenericSok::FormShow();
     const auto stored = registry().readBool(RegistryKey(), QStringLiteral("cbNavnInneholder"));
-    const bool inneholder = stored ? *stored : (frmMain && frmMain->sNavnInneholder);
+    const bool inneholder = stored ? *stored : (frmMain && AppContext->sNavnInneholder);
     crit->cbNavnInneholder->setChecked(inneholder);
     if (frmMain)
-        frmMain->sNavnInneholder = inneholder;
+        AppContext->sNavnInneholder = inneholder;
     crit->edNavn->setFocus();
 }
 
@@ -142,5 +142,5 @@ void TfrmKundeSok::FormClose()
         // The setting is a convenience; the dialog closes regardless.
     }
     if (frmMain)
-        frmMain->sNavnInneholder = inneholder;
+        AppContext->sNavnInneholder = inneholder;
 }

@@ -14,17 +14,17 @@
 #include "platform/data/dataset.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
-#include "platform/widgets/databinders.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/installation.h"
 #include "platform/launcher.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
+#include "platform/widgets/databinders.h"
 #include "ui_frmMain.h"
 
-#include <QAction>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -102,6 +102,11 @@ struct TfrmMain::Private
 TfrmMain::TfrmMain(QWidget *parent)
     : TfrmMainBase(parent), ui(new Ui::frmMain), d(std::make_unique<Private>())
 {
+    if (!AppContext) {
+        m_ownContext = std::make_unique<TAppContext>();
+        AppContext = m_ownContext.get();
+    }
+    Hovedvindu = this;
     ui->setupUi(this);
     pnlMainDock = ui->pnlMainDock;
     FeltList = ui->FeltList;
@@ -272,7 +277,11 @@ TfrmMain::~TfrmMain()
     qApp->removeEventFilter(this);
     if (frmMain == this)
         frmMain = nullptr;
+    if (Hovedvindu == this)
+        Hovedvindu = nullptr;
     delete ui;
+    if (m_ownContext && AppContext == m_ownContext.get())
+        AppContext = nullptr;
 }
 
 platform::Dataset *TfrmMain::FocusedDataset() const
@@ -324,14 +333,16 @@ void TfrmMain::AppException(const QString &message)
 void TfrmMain::FormCreate()
 {
     OppstartFullfort = false;
-    TheRegistry = std::make_unique<Registry>();
-    const int windowState = TheRegistry->integerOr(kFrmMain, QStringLiteral("WindowState"), 0);
+    AppContext->TheRegistry = std::make_unique<Registry>();
+    const int windowState =
+        AppContext->TheRegistry->integerOr(kFrmMain, QStringLiteral("WindowState"), 0);
     const QString innstill = QStringLiteral("Windows\\frmInnstill");
-    sComPort =
-        TheRegistry->stringOr(innstill, QStringLiteral("edComPort"), QStringLiteral("INGEN"));
-    sKasseSkuff = TheRegistry->stringOr(innstill, QStringLiteral("edKasseSkuff"), QString());
-    if (sComPort.isEmpty())
-        sComPort = QStringLiteral("INGEN");
+    AppContext->sComPort = AppContext->TheRegistry->stringOr(innstill, QStringLiteral("edComPort"),
+                                                             QStringLiteral("INGEN"));
+    AppContext->sKasseSkuff =
+        AppContext->TheRegistry->stringOr(innstill, QStringLiteral("edKasseSkuff"), QString());
+    if (AppContext->sComPort.isEmpty())
+        AppContext->sComPort = QStringLiteral("INGEN");
 
     if (windowState != 2) {
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -340,81 +351,90 @@ void TfrmMain::FormCreate()
         }
     }
 
-    FormularListe = nullptr;
-    LastUsedPrinterName.clear();
-    bUpdateStatusBar = false;
-    bResetColumns = false;
-    AskQuestion = true;
+    AppContext->FormularListe = nullptr;
+    AppContext->LastUsedPrinterName.clear();
+    AppContext->bUpdateStatusBar = false;
+    AppContext->bResetColumns = false;
+    AppContext->AskQuestion = true;
 
     qApp->setProperty("helpFile",
                       QCoreApplication::applicationDirPath() + QStringLiteral("/Molvex.hlp"));
 
     // The bars' layout; a damaged one is removed and the designed bars stay.
-    if (TheRegistry->valueExists(kBarLayout, QStringLiteral("State"))) {
+    if (AppContext->TheRegistry->valueExists(kBarLayout, QStringLiteral("State"))) {
         const QByteArray state = QByteArray::fromBase64(
-            TheRegistry->stringOr(kBarLayout, QStringLiteral("State"), QString()).toLatin1());
+            AppContext->TheRegistry->stringOr(kBarLayout, QStringLiteral("State"), QString())
+                .toLatin1());
         if (state.isEmpty() || !restoreState(state))
-            TheRegistry->deleteKey(kBarLayout);
+            AppContext->TheRegistry->deleteKey(kBarLayout);
     }
 
-    RabattMatriseCount = 0;
+    AppContext->RabattMatriseCount = 0;
     qApp->installEventFilter(this);
     SetActiveGenericWindow(nullptr);
     m_appExceptionInstalled = true;
 
-    sLastVaId.clear();
-    sLastVaNr.clear();
-    sLastVaNavn.clear();
-    sLastVaLev.clear();
-    sLastLokasjon.clear();
-    sLastLager.clear();
-    sLastVaGruppe = -1;
-    sLastTiryType = -1;
-    sLastRubberType = false;
-    sNavnInneholder = false;
-    bVarerBeholdning = false;
+    AppContext->sLastVaId.clear();
+    AppContext->sLastVaNr.clear();
+    AppContext->sLastVaNavn.clear();
+    AppContext->sLastVaLev.clear();
+    AppContext->sLastLokasjon.clear();
+    AppContext->sLastLager.clear();
+    AppContext->sLastVaGruppe = -1;
+    AppContext->sLastTiryType = -1;
+    AppContext->sLastRubberType = false;
+    AppContext->sNavnInneholder = false;
+    AppContext->bVarerBeholdning = false;
     for (QString *s :
-         {&sOrdreSokNavn, &sOrdreSokRef, &sOrdreSokRegnr, &sOrdreSokTekst, &sOrdreSokFaktNr,
-          &sOrdreSokOrdreNr, &sOrdreSokTilbudNr, &sOrdreSokOrdreDato, &sOrdreSokFakturaDato})
+         {&AppContext->sOrdreSokNavn, &AppContext->sOrdreSokRef, &AppContext->sOrdreSokRegnr,
+          &AppContext->sOrdreSokTekst, &AppContext->sOrdreSokFaktNr, &AppContext->sOrdreSokOrdreNr,
+          &AppContext->sOrdreSokTilbudNr, &AppContext->sOrdreSokOrdreDato,
+          &AppContext->sOrdreSokFakturaDato})
         s->clear();
-    for (bool *b :
-         {&bOrdreSokOrdreDato, &bOrdreSokFakturaDato, &bOrdreSokFakturert, &bOrdreSokAvtaleIDag,
-          &bOrdreSokSlettede, &bOrdreSokSkjulTilbud, &bDoInternordreSok})
+    for (bool *b : {&AppContext->bOrdreSokOrdreDato, &AppContext->bOrdreSokFakturaDato,
+                    &AppContext->bOrdreSokFakturert, &AppContext->bOrdreSokAvtaleIDag,
+                    &AppContext->bOrdreSokSlettede, &AppContext->bOrdreSokSkjulTilbud,
+                    &AppContext->bDoInternordreSok})
         *b = false;
-    iLastOrKuId = -1;
-    iLastOrBileierId = -1;
-    iLastAvKuId = -1;
-    iDocumentType = -1;
+    AppContext->iLastOrKuId = -1;
+    AppContext->iLastOrBileierId = -1;
+    AppContext->iLastAvKuId = -1;
+    AppContext->iDocumentType = -1;
 
     LagFormularListe();
 
-    if (IsAsp)
+    if (AppContext->IsAsp)
         setWindowFlag(Qt::FramelessWindowHint, true);
 
-    RegnrLengde = 7;
+    AppContext->RegnrLengde = 7;
     if (Maindatamodule && Maindatamodule->dbMain && Maindatamodule->dbMain->isOpen()) {
         const QVariant code =
             Maindatamodule->LagretInnstilling(QStringLiteral("IN_LANDKODE")).value();
         if (code.isValid()) {
             const QString c = code.toString().trimmed().toUpper();
-            RegnrLengde = (c == QLatin1String("SE") || c == QLatin1String("SF")) ? 6 : 7;
+            AppContext->RegnrLengde =
+                (c == QLatin1String("SE") || c == QLatin1String("SF")) ? 6 : 7;
         }
     }
 
-    PurgeStaleGridLayouts(*TheRegistry);
+    PurgeStaleGridLayouts(*AppContext->TheRegistry);
 
-    LesInnstill();
+    if (Maindatamodule)
+        Maindatamodule->LesInnstill();
 
     // The catalogue programs' readers come with purchasing; until then no program is
     // found, which leaves only the cart paths of the settings.
-    const QString cartPath = InnstillText(QStringLiteral("IN_MEKONOMEN_CART_PATH"));
-    sMekonomenExeFile.clear();
-    sBilxtraExeFile.clear();
-    sMekonomenCartFile = QStringLiteral("\\sys-best.txt");
-    sBilxtraCartFile = QStringLiteral("\\sys-best.txt");
-    sMekonomenActivateFile = QStringLiteral("\\sysdata.txt");
-    sBilxtraActivateFile = QStringLiteral("\\sysdata.txt");
-    for (QString *cart : {&sMekonomenCartFile, &sBilxtraCartFile})
+    const QString cartPath =
+        Maindatamodule
+            ? Maindatamodule->Innstilling(QStringLiteral("IN_MEKONOMEN_CART_PATH")).text()
+            : QString();
+    AppContext->sMekonomenExeFile.clear();
+    AppContext->sBilxtraExeFile.clear();
+    AppContext->sMekonomenCartFile = QStringLiteral("\\sys-best.txt");
+    AppContext->sBilxtraCartFile = QStringLiteral("\\sys-best.txt");
+    AppContext->sMekonomenActivateFile = QStringLiteral("\\sysdata.txt");
+    AppContext->sBilxtraActivateFile = QStringLiteral("\\sysdata.txt");
+    for (QString *cart : {&AppContext->sMekonomenCartFile, &AppContext->sBilxtraCartFile})
         if (*cart == QLatin1String("\\sys-best.txt"))
             *cart = cartPath;
     const QString cartFolder = [&] {
@@ -422,13 +442,15 @@ void TfrmMain::FormCreate()
                                    cartPath.lastIndexOf(QLatin1Char('/')));
         return slash < 0 ? QString() : cartPath.left(slash + 1);
     }();
-    for (QString *act : {&sMekonomenActivateFile, &sBilxtraActivateFile})
+    for (QString *act : {&AppContext->sMekonomenActivateFile, &AppContext->sBilxtraActivateFile})
         if (*act == QLatin1String("\\sysdata.txt"))
             *act = cartFolder + QStringLiteral("sysdata.txt");
 
-    sMecaUrl = QStringLiteral("https://www.meca.no");
-    sMecaShopUrl = InnstillText(QStringLiteral("IN_MECA_CART_URL"));
-    RegNrSokFraOrdreTilBestilling.clear();
+    AppContext->sMecaUrl = QStringLiteral("https://www.meca.no");
+    AppContext->sMecaShopUrl =
+        Maindatamodule ? Maindatamodule->Innstilling(QStringLiteral("IN_MECA_CART_URL")).text()
+                       : QString();
+    AppContext->RegNrSokFraOrdreTilBestilling.clear();
 }
 
 void TfrmMain::PurgeStaleGridLayouts(Registry &r)
@@ -496,8 +518,8 @@ void TfrmMain::PurgeStaleGridLayouts(Registry &r)
 
 void TfrmMain::LagFormularListe()
 {
-    delete FormularListe;
-    FormularListe = new TFormularListe();
+    delete AppContext->FormularListe;
+    AppContext->FormularListe = new TFormularListe();
     static const std::pair<const char *, const char *> kinds[] = {
         {"Tilbud", "TIL"},
         {"Arbeidsseddel", "ARB"},
@@ -518,12 +540,12 @@ void TfrmMain::LagFormularListe()
         {"Annet", "QR2"},
     };
     for (const auto &[name, ext] : kinds) {
-        TFormular *f = FormularListe->Add();
+        TFormular *f = AppContext->FormularListe->Add();
         f->JobName = QString::fromUtf8(name);
         f->Extention = QString::fromLatin1(ext);
     }
-    FormularListe->formularPath = [this] { return FormularPath; };
-    FormularListe->LoadFromRegistry();
+    AppContext->FormularListe->formularPath = [this] { return AppContext->FormularPath; };
+    AppContext->FormularListe->LoadFromRegistry();
 }
 
 void TfrmMain::FormCloseQuery(bool &CanClose)
@@ -534,7 +556,7 @@ void TfrmMain::FormCloseQuery(bool &CanClose)
     TOrdreDataModule *o = OrdreDataModule;
     if (o && o->SjekkOmOrdreSkalKanselleres())
         platform::abortSilently();
-    AskQuestion = false;
+    AppContext->AskQuestion = false;
     if (o && o->tblOrdre && o->tblOrdre->isActive()) {
         platform::Dataset &ordre = *o->tblOrdre;
         const bool hasLines =
@@ -562,16 +584,16 @@ void TfrmMain::FormCloseQuery(bool &CanClose)
 
 void TfrmMain::FormDestroy()
 {
-    if (m_destroyed || !TheRegistry)
+    if (m_destroyed || !AppContext->TheRegistry)
         return;
     m_destroyed = true;
     for (QTimer *t : {tSms, tClock, tSjekkOmProgAktivt, tAppOnIdle})
         if (t)
             t->stop();
-    delete FormularListe;
-    FormularListe = nullptr;
+    delete AppContext->FormularListe;
+    AppContext->FormularListe = nullptr;
 
-    Registry &r = *TheRegistry;
+    Registry &r = *AppContext->TheRegistry;
     // A start that failed before a mode was chosen keeps the stored one: with no button
     // checked the index would read as Dekk and change the workstation's mode.
     if (pmiRomnes->isChecked() || pmiTovrik->isChecked() || pmiDekk->isChecked())
@@ -586,15 +608,15 @@ void TfrmMain::FormDestroy()
                   m_skinName.isEmpty() ? QStringLiteral("ingenting") : m_skinName);
     r.writeInteger(kFrmMain, QStringLiteral("LayOutToUseUtseende"), m_look);
     r.writeString(kBarLayout, QStringLiteral("State"), QString::fromLatin1(saveState().toBase64()));
-    if (bResetColumns)
+    if (AppContext->bResetColumns)
         r.deleteKey(QStringLiteral("Windows\\frmOrdre\\dbgOrdrelinjeNy"));
     r.sync();
 
-    if (!PrivPath.isEmpty()) {
-        QFile f(PrivPath + QStringLiteral("RecentOrders.txt"));
+    if (!AppContext->PrivPath.isEmpty()) {
+        QFile f(AppContext->PrivPath + QStringLiteral("RecentOrders.txt"));
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
             QTextStream out(&f);
-            for (const QString &line : std::as_const(sRecentOrderList))
+            for (const QString &line : std::as_const(AppContext->sRecentOrderList))
                 out << line << '\n';
         }
     }
@@ -656,49 +678,6 @@ QString TfrmMain::FinnHjelpeId(const QWidget *Control)
     }
     const QWidget *owner = form ? form : top;
     return owner->objectName() + QLatin1Char('.') + Control->objectName();
-}
-
-// ---------------------------------------------------------------- the settings row
-
-void TfrmMain::LesInnstill()
-{
-    d->innstill = QSqlRecord();
-    d->innstillRead = false;
-    if (!Maindatamodule || !Maindatamodule->dbMain || !Maindatamodule->dbMain->isOpen())
-        return;
-    QSqlQuery q = Maindatamodule->dbMain->exec(
-        QStringLiteral("select * from innstill order by in_id limit 1"));
-    if (q.next()) {
-        d->innstill = q.record();
-        d->innstillRead = true;
-        // The clear values of the secrets never reach the error log.
-        for (const QString &col : Credentials::SecretColumns()) {
-            const QString clear = InnstillText(col);
-            if (!clear.isEmpty())
-                ErrorLog::registerSecret(clear);
-        }
-    }
-}
-
-QVariant TfrmMain::Innstill(const QString &column) const
-{
-    if (!d->innstillRead)
-        return QVariant();
-    const int i = d->innstill.indexOf(column.toLower());
-    if (i < 0)
-        return QVariant();
-    const QVariant v = d->innstill.value(i);
-    if (!v.isNull() && Credentials::IsSecretColumn(column)) {
-        const auto clear = Credentials::Decrypt(column.toUpper(), v.toString());
-        return clear ? QVariant(*clear) : QVariant(QString());
-    }
-    return v;
-}
-
-QString TfrmMain::InnstillText(const QString &column) const
-{
-    const QVariant v = Innstill(column);
-    return v.isNull() ? QString() : v.toString();
 }
 
 // ---------------------------------------------------------------- active window
@@ -766,7 +745,8 @@ void TfrmMain::SetMainCaption(const QString &caption)
 
 QString TfrmMain::ShopName() const
 {
-    return InnstillText(QStringLiteral("IN_NAVN"));
+    return Maindatamodule ? Maindatamodule->Innstilling(QStringLiteral("IN_NAVN")).text()
+                          : QString();
 }
 
 QString TfrmMain::DatabaseName() const
@@ -912,17 +892,67 @@ void TfrmMain::ApplyLook(int look)
             b->setAutoRaise(flat);
 }
 
-QString TfrmMain::ImagePath() const
+// ---------------------------------------------------------------- what the subsystems ask
+
+QWidget *TfrmMain::AktivtDokkvindu() const
 {
-    return TheRegistry
-               ? TheRegistry->stringOr(QStringLiteral("Images"), QStringLiteral("Path"), QString())
-               : QString();
+    return m_activeGenericWindow;
 }
 
-void TfrmMain::setImagePath(const QString &path)
+void TfrmMain::SettStatustekst(const QString &panel, const QString &text)
 {
-    if (!QDir(platform::nativePath(path)).exists())
-        throw platform::Error(QStringLiteral("Katalogen %1 finnes ikke.").arg(path));
-    if (TheRegistry)
-        TheRegistry->writeString(QStringLiteral("Images"), QStringLiteral("Path"), path);
+    if (auto *l = findChild<QLabel *>(panel))
+        l->setText(text);
+}
+
+void TfrmMain::SettNyMeny(QMenu *menu, bool nedtrekk)
+{
+    auto *knapp = findChild<QToolButton *>(QStringLiteral("tBtnNew"));
+    if (!knapp)
+        return;
+    if (nedtrekk) {
+        knapp->setMenu(menu);
+        knapp->setPopupMode(QToolButton::MenuButtonPopup);
+    } else if (knapp->menu() == menu) {
+        knapp->setMenu(nullptr);
+        knapp->setPopupMode(QToolButton::DelayedPopup);
+    }
+}
+
+void TfrmMain::StansForUtskrift()
+{
+    if (m_printSuspended)
+        return;
+    m_printSuspended = true;
+    // The disabled window takes its actions' shortcuts with it.
+    setEnabled(false);
+    auto hold = [](QTimer *t, bool &wasActive) {
+        wasActive = t && t->isActive();
+        if (wasActive)
+            t->stop();
+    };
+    hold(tClock, m_clockWasActive);
+    hold(tAppOnIdle, m_idleWasActive);
+    hold(tSjekkOmProgAktivt, m_aliveWasActive);
+}
+
+void TfrmMain::GjenopptaEtterUtskrift()
+{
+    if (!m_printSuspended)
+        return;
+    m_printSuspended = false;
+    setEnabled(true);
+    raise();
+    activateWindow();
+    if (m_clockWasActive && tClock)
+        tClock->start();
+    if (m_idleWasActive && tAppOnIdle)
+        tAppOnIdle->start();
+    if (m_aliveWasActive && tSjekkOmProgAktivt)
+        tSjekkOmProgAktivt->start();
+}
+
+void TfrmMain::SjekkInternOrdrerOgAvtaler()
+{
+    ::SjekkInternOrdrerOgAvtaler(*this);
 }

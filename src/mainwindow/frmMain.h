@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Generic.h"
-#include "foundation/LoginSettings.h"
+#include "foundation/AppContext.h"
+#include "foundation/Hovedvindu.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -23,7 +24,7 @@ class QMenu;
 namespace platform {
 class DataSource;
 class Dataset;
-}
+} // namespace platform
 class QListWidget;
 class QLineEdit;
 class QPlainTextEdit;
@@ -44,7 +45,7 @@ extern bool OppstartFullfort;
 
 // The shell of the running program: bars, navigation bar, status bar, the dock panel of
 // the entity windows and the application context read and written by every subsystem.
-class TfrmMain : public TfrmMainBase, public TGenericHost
+class TfrmMain : public TfrmMainBase, public TGenericHost, public THovedvindu
 {
     Q_OBJECT
 public:
@@ -153,21 +154,23 @@ public:
     void SetPrintMenu(QMenu *menu) override;
     void SetDatasetActionsSource(platform::DataSource *source) override;
     void SetMainCaption(const QString &caption) override;
-    bool IsUlmaroStyrt() const override { return UlmaroStyrt; }
-    bool IsSentralstyrtDekkInstalled() const override { return SentralstyrtDekkInstalled; }
+    bool IsUlmaroStyrt() const override { return AppContext && AppContext->UlmaroStyrt; }
+    bool IsSentralstyrtDekkInstalled() const override
+    {
+        return AppContext && AppContext->SentralstyrtDekkInstalled;
+    }
     QString ShopName() const override;
     QString DatabaseName() const override;
-    QString SqlLogin() const override { return CurrentSqlLogin; }
-    QString EmployeeName() const override { return LoginAnNavn; }
+    QString SqlLogin() const override
+    {
+        return AppContext ? AppContext->CurrentSqlLogin : QString();
+    }
+    QString EmployeeName() const override
+    {
+        return AppContext ? AppContext->LoginAnNavn : QString();
+    }
     void LoggInnMedAnsattkode(const QString &prompt) override;
     platform::DataSource *DatasetActionsSource() const;
-
-    // A value of the settings row as the start-up read it (secrets in clear, never
-    // logged); an invalid QVariant when there is no row or no such column.
-    QVariant Innstill(const QString &column) const;
-    QString InnstillText(const QString &column) const;
-    // Reads the settings row again (after the start-up has changed it).
-    void LesInnstill();
 
     // Where the help key jumps; the program opens the help file at the id.
     std::function<void(const QString &helpId)> onHelp;
@@ -183,10 +186,6 @@ public:
     void ApplyLook(int look);
     // The bars as designed (before any stored layout was applied).
     QByteArray designedBarLayout() const;
-
-    // ---- the picture folder (kept in the registry; refuses a folder that does not exist)
-    QString ImagePath() const;
-    void setImagePath(const QString &path);
 
     // ---- components other code refers to by name
     QWidget *pnlMainDock = nullptr;
@@ -204,123 +203,28 @@ public:
     QAction *pmiDekk = nullptr;
     Ui::frmMain *ui = nullptr;
     // The action named by objectName ("actiFind", "actiNewOrder"...), or null.
-    QAction *action(const QString &name) const;
+    QAction *action(const QString &name) const override;
     // The dataset behind the focused grid or data-bound control, if any.
     platform::Dataset *FocusedDataset() const;
 
-    // ---- the application context
-    std::unique_ptr<platform::Registry> TheRegistry;
-    QString ProgramPath;
-    QString PrivPath;
-    QString FormularPath, RapportPath, SmsMalPath, DokMalPath, ImportPath, OcrFilPathNew,
-        OcrFilPathOld, DokPath, DokHotellPath, VismaFilePath;
-    QString RomnesImagePath, RomnesImageThumbPath;
-    QString FtpFormularPath, FtpRapportPath, FtpMalerPath, FtpSmsMalPath;
-    QString DataFraTerminalPath, DataFraTerminalOnlyPath, TerminalSyncFile;
-    int LoginAnId = 0;
-    int LoginRaId = 0;
-    int LoginAvKuId = 0;
-    QString LoginAnNavn;
-    QString CurrentSqlLogin, CurrentSqlSpId;
-    TServerType ServerType = stMSSQL;
-    QString ComputerName, CurrentUser;
-    bool StandardInstalled = true;
-    bool DekkInstalled = false;
-    bool TovrikInstalled = false;
-    bool SentralstyrtDekkInstalled = false;
-    bool UlmaroStyrt = false;
-    bool IsAsp = false;
-    bool IsIntranett = false;
-    bool IsStempling = false;
-    bool IsStemplingTouch = false;
-    bool IsTerminalServer = false;
-    bool AskForDownload = false;
-    bool IsMasterDatabase = false;
-    QString MasterDatabase;
-    QString sSentralDatabase, sSentralKuId;
-    int iRegion = -1;
-    QString sMotorvognDB;
-    QString sDateFormat = QStringLiteral("dd.MM.yyyy");
-    QString sFloatFormat = QStringLiteral("0.00");
-    QString DateTimeFormatSql = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-    int RegnrLengde = 7;
-    TFormularListe *FormularListe = nullptr;
-    QStringList sRecentOrderList;
-    QStringList sValgteOrdrelinjer;
-    bool AskQuestion = true;
-    int iDocumentType = -1;
-    QString sGlobalJobName = QStringLiteral("Generell");
-    QString MailFileName;
-    bool IsBestilling = false;
-    bool bAssignCopyText = false;
-    QString LastUsedPrinterName;
-    bool bUpdateStatusBar = false;
-    bool bResetColumns = false;
-    QString sComPort = QStringLiteral("INGEN");
-    QString sKasseSkuff;
-    int RabattMatriseCount = 0;
-    bool bMakeSameOrder = false, bOrderNoSearch = false, bDoInternordreSok = false,
-         bDoTilbudSok = false, bDoNettordreSok = false;
-    QString sNyOrdreKunde;
-    int iLastOrKuId = -1, iLastOrBileierId = -1, iLastAvKuId = -1;
-    QString sLastVaId, sLastVaNr, sLastVaNavn, sLastVaLev, sLastLokasjon, sLastLager;
-    int sLastVaGruppe = -1, sLastTiryType = -1;
-    bool sLastRubberType = false, sNavnInneholder = false, bVarerBeholdning = false;
-    QString sLastBredde, sLastProfil, sLastHoyde, sFelgBredde, sFelgHoyde, sFelgBolter, sFelgSirkel;
-    bool bLastBeholdning = false, bLastUtgaatt = false, bLastSokFritekst = false;
-    QString sOrdreSokNavn, sOrdreSokRef, sOrdreSokRegnr, sOrdreSokTekst, sOrdreSokFaktNr,
-        sOrdreSokOrdreNr, sOrdreSokTilbudNr, sOrdreSokOrdreDato, sOrdreSokFakturaDato;
-    bool bOrdreSokOrdreDato = false, bOrdreSokFakturaDato = false, bOrdreSokFakturert = false,
-         bOrdreSokAvtaleIDag = false, bOrdreSokSlettede = false, bOrdreSokSkjulTilbud = false;
-    QString sAntallInternordrer, sAntallTilbud, sAntallNettordre, sAntallAvtaler;
-    QWidget *sComponentSender = nullptr;
-    QWidget *sComponentOwner = nullptr;
-    QString Change, UpdateFile, UpdateFileLocal;
-    QString sADLeId, sADBeId;
-    QString RegNrSokFraOrdreTilBestilling;
-    QVector<int> BinNumbers;
-    Qt::CursorShape OldCursor = Qt::ArrowCursor;
-    QString sMekonomenExeFile, sMekonomenCartFile, sMekonomenActivateFile, sBilxtraExeFile,
-        sBilxtraCartFile, sBilxtraActivateFile, sMecaUrl, sMecaShopUrl;
-
-    // Settings copied at start-up for other subsystems.
-    bool GlobalDebugFlag = false;
-    int iMaksDagerKreditt = 100000;
-    bool bEInvoceSettingsOk = false;
-    int EksternKasseType = 0;
-    QString JAVA_PATH, ERPEDI_PATH, INI_INQUIRY_PATH, INI_ORDER_PATH, INI_PARAMS, FILE_INQUIRY,
-        FILE_ORDER, FILE_EXPORT_IN, FILE_EXPORT_OR;
-    // Proxy of the outside connections; the password is never logged or shown.
-    QString ProxyServer, ProxyUser, ProxyPassword;
-    int ProxyPort = 0;
-    bool ProxyAuth = false;
-    bool bNyKundeFraOrdre = true;
-    bool bVaresokBestilling = false;
-    bool bSMSAccount = false;
-    int AutoSms = 0;
-    double AutoSmsTid = 0;
-    QString sDivVaId;
-    double fPakkefaktor = 1.0;
-    QString sAutoFrontalExeFile;
-    QString sGSUser, sGSPassword, sGSShopUrl;
-    QString LoginNBKIdent, LoginNBKPassord, LoginRomnesIdent, LoginRomnesPassord,
-        LoginRomnesKundenummer, sMecaUser, sMecaPassword, sAutoShopUser, sAutoShopPasword;
-    bool bNBK_Ok = false;
-    bool bConectoSalg = false;
-    double fLunchStart = 0, fLunchSlutt = 0;
-    bool bFraVelgBil = false;
-    bool bSendByEmail = false;
-    QString sSamtykkeToken, sSMSToken, sDuellToken;
-    QDateTime dExpDateTime, dSMSExpDateTime, dExpDuellDateTime;
-    QString sBusSalt, sCurrentBusToken;
-    bool bBankterminalActive = false;
-    bool bVippsActive = false;
-    bool bFlexIP = false;
-    bool KidEgenDef = false;
-    qint64 BytesToTransfer = 0;
-
     // Test seam: the folder the start-up takes as the current folder (empty: the process's).
     QString StartFolderOverride;
+
+    // ---- what the subsystems ask of the window (THovedvindu)
+    QWidget *Vindu() override { return this; }
+    QWidget *AktivtDokkvindu() const override;
+    QWidget *DokkPanel() const override { return pnlMainDock; }
+    void SettStatustekst(const QString &panel, const QString &text) override;
+    void SettNyMeny(QMenu *menu, bool nedtrekk) override;
+    int Modus() const override { return CurrentModeIndex(); }
+    QListWidget *FeltListe() const override { return FeltList; }
+    QListWidget *VerdiListe() const override { return VerdiList; }
+    QListWidget *AntListe() const override { return AntList; }
+    QLineEdit *KopiTekst() const override { return edCopyTekst; }
+    void StansForUtskrift() override;
+    void GjenopptaEtterUtskrift() override;
+    void VisDekkhotell() override { dxbbDekkhotellClick(); }
+    void SjekkInternOrdrerOgAvtaler() override;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -337,6 +241,11 @@ private:
     int m_look = 2;
     bool m_shown = false;
     bool m_destroyed = false;
+    // The timers held while a document prints, to start again afterwards.
+    bool m_printSuspended = false;
+    bool m_clockWasActive = false, m_idleWasActive = false, m_aliveWasActive = false;
+    // A context the window made itself because none was there (a window on its own).
+    std::unique_ptr<TAppContext> m_ownContext;
 
     friend struct StartupRoutine;
     friend struct WorkingModes;

@@ -23,8 +23,8 @@ namespace {
 
 platform::Registry &registry()
 {
-    if (frmMain && frmMain->TheRegistry)
-        return *frmMain->TheRegistry;
+    if (frmMain && AppContext->TheRegistry)
+        return *AppContext->TheRegistry;
     static platform::Registry own;
     return own;
 }
@@ -54,7 +54,7 @@ TfrmOrdreSok::TfrmOrdreSok(QWidget *parent) : TfrmGenericSok(parent), crit(new U
     setObjectName(QStringLiteral("frmOrdreSok"));
     setWindowTitle(QStringLiteral("Søk etter ordre"));
     crit->setupUi(pnlSearchObjects());
-    UlmaroStyrt = frmMain && frmMain->UlmaroStyrt;
+    UlmaroStyrt = frmMain && AppContext->UlmaroStyrt;
     setPrimaryKey(QStringLiteral("OR_ID"));
     qryFind->setSqlLines({
         QStringLiteral(
@@ -326,9 +326,9 @@ void TfrmOrdreSok::FormShow()
 {
     TfrmGenericSok::FormShow();
     crit->cbIkkeFakturert->setChecked(true);
-    if (frmMain && frmMain->bOrderNoSearch) {
+    if (frmMain && AppContext->bOrderNoSearch) {
         crit->edOrdrenr->setFocus();
-        frmMain->bOrderNoSearch = false;
+        AppContext->bOrderNoSearch = false;
     }
     crit->cbSkjulTilbud->setChecked(
         registry().boolOr(RegistryKey(), QStringLiteral("cbSkjulTilbud"), false));
@@ -351,25 +351,25 @@ void TfrmOrdreSok::restoreLastSearch()
     if (!frmMain)
         return;
     TfrmMain &m = *frmMain;
-    crit->edNavn->setText(m.sOrdreSokNavn);
-    crit->edRef->setText(m.sOrdreSokRef);
-    crit->edRegNr->setText(m.sOrdreSokRegnr);
-    crit->edTekst->setText(m.sOrdreSokTekst);
-    crit->edFaktnr->setText(m.sOrdreSokFaktNr);
-    crit->edOrdrenr->setText(m.sOrdreSokOrdreNr);
-    crit->edTilbudnr->setText(m.sOrdreSokTilbudNr);
-    crit->cbOrdreDato->setChecked(m.bOrdreSokOrdreDato);
-    crit->cbFakturadato->setChecked(m.bOrdreSokFakturaDato);
-    const QDate od = QDate::fromString(m.sOrdreSokOrdreDato, Qt::ISODate);
-    const QDate fd = QDate::fromString(m.sOrdreSokFakturaDato, Qt::ISODate);
+    crit->edNavn->setText(AppContext->sOrdreSokNavn);
+    crit->edRef->setText(AppContext->sOrdreSokRef);
+    crit->edRegNr->setText(AppContext->sOrdreSokRegnr);
+    crit->edTekst->setText(AppContext->sOrdreSokTekst);
+    crit->edFaktnr->setText(AppContext->sOrdreSokFaktNr);
+    crit->edOrdrenr->setText(AppContext->sOrdreSokOrdreNr);
+    crit->edTilbudnr->setText(AppContext->sOrdreSokTilbudNr);
+    crit->cbOrdreDato->setChecked(AppContext->bOrdreSokOrdreDato);
+    crit->cbFakturadato->setChecked(AppContext->bOrdreSokFakturaDato);
+    const QDate od = QDate::fromString(AppContext->sOrdreSokOrdreDato, Qt::ISODate);
+    const QDate fd = QDate::fromString(AppContext->sOrdreSokFakturaDato, Qt::ISODate);
     if (od.isValid())
         crit->deOrdreDato->setDate(od);
     if (fd.isValid())
         crit->deFakturadato->setDate(fd);
-    crit->cbIkkeFakturert->setChecked(m.bOrdreSokFakturert);
-    crit->cbAvtaleIDag->setChecked(m.bOrdreSokAvtaleIDag);
-    crit->cbTaMedSlettede->setChecked(m.bOrdreSokSlettede);
-    crit->cbSkjulTilbud->setChecked(m.bOrdreSokSkjulTilbud);
+    crit->cbIkkeFakturert->setChecked(AppContext->bOrdreSokFakturert);
+    crit->cbAvtaleIDag->setChecked(AppContext->bOrdreSokAvtaleIDag);
+    crit->cbTaMedSlettede->setChecked(AppContext->bOrdreSokSlettede);
+    crit->cbSkjulTilbud->setChecked(AppContext->bOrdreSokSkjulTilbud);
     m_restored = true;
 }
 
@@ -378,19 +378,19 @@ void TfrmOrdreSok::keepLastSearch()
     if (!frmMain)
         return;
     TfrmMain &m = *frmMain;
-    m.sOrdreSokNavn = crit->edNavn->text();
-    m.sOrdreSokRef = crit->edRef->text();
-    m.sOrdreSokRegnr = crit->edRegNr->text();
-    m.sOrdreSokTekst = crit->edTekst->text();
-    m.sOrdreSokFaktNr = crit->edFaktnr->text();
-    m.sOrdreSokOrdreNr = crit->edOrdrenr->text();
-    m.sOrdreSokTilbudNr = crit->edTilbudnr->text();
-    m.bOrdreSokOrdreDato = crit->cbOrdreDato->isChecked();
-    m.bOrdreSokFakturaDato = crit->cbFakturadato->isChecked();
-    m.sOrdreSokOrdreDato = crit->deOrdreDato->date().toString(Qt::ISODate);
-    m.sOrdreSokFakturaDato = crit->deFakturadato->date().toString(Qt::ISODate);
-    m.bOrdreSokFakturert = crit->cbIkkeFakturert->isChecked();
-    m.bOrdreSokAvtaleIDag = crit->cbAvtaleIDag->isChecked();
-    m.bOrdreSokSlettede = crit->cbTaMedSlettede->isChecked();
-    m.bOrdreSokSkjulTilbud = crit->cbSkjulTilbud->isChecked();
+    AppContext->sOrdreSokNavn = crit->edNavn->text();
+    AppContext->sOrdreSokRef = crit->edRef->text();
+    AppContext->sOrdreSokRegnr = crit->edRegNr->text();
+    AppContext->sOrdreSokTekst = crit->edTekst->text();
+    AppContext->sOrdreSokFaktNr = crit->edFaktnr->text();
+    AppContext->sOrdreSokOrdreNr = crit->edOrdrenr->text();
+    AppContext->sOrdreSokTilbudNr = crit->edTilbudnr->text();
+    AppContext->bOrdreSokOrdreDato = crit->cbOrdreDato->isChecked();
+    AppContext->bOrdreSokFakturaDato = crit->cbFakturadato->isChecked();
+    AppContext->sOrdreSokOrdreDato = crit->deOrdreDato->date().toString(Qt::ISODate);
+    AppContext->sOrdreSokFakturaDato = crit->deFakturadato->date().toString(Qt::ISODate);
+    AppContext->bOrdreSokFakturert = crit->cbIkkeFakturert->isChecked();
+    AppContext->bOrdreSokAvtaleIDag = crit->cbAvtaleIDag->isChecked();
+    AppContext->bOrdreSokSlettede = crit->cbTaMedSlettede->isChecked();
+    AppContext->bOrdreSokSkjulTilbud = crit->cbSkjulTilbud->isChecked();
 }

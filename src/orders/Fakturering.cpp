@@ -1,11 +1,12 @@
 #include "Fakturering.h"
 
 #include "OrdreDataModule.h"
+#include "foundation/AppContext.h"
+#include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "frmFalck.h"
 #include "frmOrdre.h"
 #include "mainwindow/Conversions.h"
-#include "mainwindow/frmMain.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
@@ -182,7 +183,7 @@ double BegrensMiljoavgift(double belop, double maks)
 
 int TFaktureringMiljo::EksternKasseType() const
 {
-    return frmMain ? frmMain->EksternKasseType : 0;
+    return AppContext ? AppContext->EksternKasseType : 0;
 }
 
 bool TFaktureringMiljo::InternfakturaValgt() const
@@ -195,21 +196,21 @@ bool TFaktureringMiljo::InternfakturaValgt() const
 
 void TFaktureringMiljo::StemplingTouch()
 {
-    if (frmMain)
-        if (QAction *a = frmMain->action(QStringLiteral("actiStemplingTouch")))
+    if (Hovedvindu)
+        if (QAction *a = Hovedvindu->action(QStringLiteral("actiStemplingTouch")))
             a->trigger();
 }
 
 void TFaktureringMiljo::Stempling()
 {
-    if (frmMain)
-        if (QAction *a = frmMain->action(QStringLiteral("actiStempling")))
+    if (Hovedvindu)
+        if (QAction *a = Hovedvindu->action(QStringLiteral("actiStempling")))
             a->trigger();
 }
 
 bool TFaktureringMiljo::VisFalckRegistrering(Query &qryFalck)
 {
-    return frmMain && VisFalckDialog(qryFalck, frmMain);
+    return Hovedvindu && VisFalckDialog(qryFalck, Hovedvindu->Vindu());
 }
 
 // ---- the checks
@@ -708,11 +709,10 @@ void TFakturering::UpdateInvoiceData(const QString &JobName)
     hode.refreshRecord();
     // Invoicing moved the stock: the lines are read again with what is left now, on the
     // line the user was on.
-    if (Query &linjer = *m_om.qryOrdrelinje; linjer.isActive() && !linjer.isEditing() &&
-                                             !linjer.updatesPending()) {
-        const QVariant olId = linjer.isEmpty()
-                                  ? QVariant()
-                                  : linjer.fieldByName(QStringLiteral("OL_ID")).value();
+    if (Query &linjer = *m_om.qryOrdrelinje;
+        linjer.isActive() && !linjer.isEditing() && !linjer.updatesPending()) {
+        const QVariant olId =
+            linjer.isEmpty() ? QVariant() : linjer.fieldByName(QStringLiteral("OL_ID")).value();
         linjer.close();
         linjer.open();
         if (olId.isValid())

@@ -1,6 +1,6 @@
 #include "Formular.h"
 
-#include "mainwindow/frmMain.h"
+#include "foundation/AppContext.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
 
@@ -20,7 +20,7 @@ std::optional<TOutputBin> binFrom(std::optional<int> v)
 
 TFormularListe::TFormularListe()
 {
-    formularPath = [] { return frmMain ? frmMain->FormularPath : QString(); };
+    formularPath = [] { return AppContext ? AppContext->FormularPath : QString(); };
 }
 
 TFormularListe::~TFormularListe() = default;

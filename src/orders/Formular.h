@@ -74,7 +74,7 @@ public:
     void SetUserPreferredFileName(const QString &JobName, const QString &AFileName);
     void SetPrinterName(const QString &JobName, const QString &PrinterName);
 
-    // The main window's print-form folder (default: frmMain->FormularPath).
+    // The main window's print-form folder (default: AppContext->FormularPath).
     std::function<QString()> formularPath;
     // The main window's report print dialog takes the copies of the job to print.
     std::function<void(int copies)> setReportPrintCopies;

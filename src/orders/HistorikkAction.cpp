@@ -1,8 +1,8 @@
 #include "HistorikkAction.h"
 
 #include "OrdreDataModule.h"
+#include "foundation/Hovedvindu.h"
 #include "frmHistorikk.h"
-#include "mainwindow/frmMain.h"
 #include "platform/data/field.h"
 #include "platform/data/table.h"
 
@@ -25,7 +25,8 @@ QString textOf(QWidget *w)
 // cbRegnr, the tyre hotel's dbeRegnr2, the order window's dbedKundensRef.
 QString regnrFraAktivtVindu()
 {
-    TfrmGeneric *w = frmMain ? frmMain->ActiveGenericWindow() : nullptr;
+    TfrmGeneric *w =
+        Hovedvindu ? qobject_cast<TfrmGeneric *>(Hovedvindu->AktivtDokkvindu()) : nullptr;
     if (!w)
         return QString();
     for (const char *name : {"cbRegnr", "dbeRegnr2", "dbedKundensRef"}) {
@@ -46,8 +47,8 @@ void fokusRegnr(TfrmHistorikk &h)
 
 void tomKriterier(TfrmHistorikk &h)
 {
-    for (QLineEdit *e : {h.edPoststed(), h.edMerke(), h.edModell(), h.edRegnr(),
-                         h.edOrdrenummer(), h.edFakturanr(), h.edKundenr(), h.edKundeNavn()})
+    for (QLineEdit *e : {h.edPoststed(), h.edMerke(), h.edModell(), h.edRegnr(), h.edOrdrenummer(),
+                         h.edFakturanr(), h.edKundenr(), h.edKundeNavn()})
         e->clear();
     h.cbVisTilbudOrdrer()->setChecked(false);
 }
@@ -60,7 +61,7 @@ TfrmHistorikk &VisHistorikkVindu()
     if (!frmHistorikk)
         frmHistorikk = new TfrmHistorikk(nullptr);
     TfrmHistorikk &h = *frmHistorikk;
-    h.Show(frmMain ? frmMain->pnlMainDock : nullptr);
+    h.Show(Hovedvindu ? Hovedvindu->DokkPanel() : nullptr);
     h.FormActivate();
     fokusRegnr(h);
     return h;

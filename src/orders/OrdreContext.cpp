@@ -1,7 +1,8 @@
 #include "OrdreContext.h"
 
+#include "foundation/AppContext.h"
+#include "foundation/Hovedvindu.h"
 #include "frmEndreOrdre.h"
-#include "mainwindow/frmMain.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -11,99 +12,100 @@
 
 bool TOrdreContext::StandardInstalled() const
 {
-    return frmMain ? frmMain->StandardInstalled : true;
+    return AppContext ? AppContext->StandardInstalled : true;
 }
 bool TOrdreContext::DekkInstalled() const
 {
-    return frmMain && frmMain->DekkInstalled;
+    return AppContext && AppContext->DekkInstalled;
 }
 bool TOrdreContext::TovrikInstalled() const
 {
-    return frmMain && frmMain->TovrikInstalled;
+    return AppContext && AppContext->TovrikInstalled;
 }
 bool TOrdreContext::UlmaroStyrt() const
 {
-    return frmMain && frmMain->UlmaroStyrt;
+    return AppContext && AppContext->UlmaroStyrt;
 }
 int TOrdreContext::LoginAnId() const
 {
-    return frmMain ? frmMain->LoginAnId : 0;
+    return AppContext ? AppContext->LoginAnId : 0;
 }
 int TOrdreContext::LoginRaId() const
 {
-    return frmMain ? frmMain->LoginRaId : 0;
+    return AppContext ? AppContext->LoginRaId : 0;
 }
 int TOrdreContext::LoginAvKuId() const
 {
-    return frmMain ? frmMain->LoginAvKuId : 0;
+    return AppContext ? AppContext->LoginAvKuId : 0;
 }
 bool TOrdreContext::MakeSameOrder() const
 {
-    return frmMain && frmMain->bMakeSameOrder;
+    return AppContext && AppContext->bMakeSameOrder;
 }
 void TOrdreContext::ClearMakeSameOrder()
 {
-    if (frmMain)
-        frmMain->bMakeSameOrder = false;
+    if (AppContext)
+        AppContext->bMakeSameOrder = false;
 }
 int TOrdreContext::LastOrKuId() const
 {
-    return frmMain ? frmMain->iLastOrKuId : -1;
+    return AppContext ? AppContext->iLastOrKuId : -1;
 }
 int TOrdreContext::LastOrBileierId() const
 {
-    return frmMain ? frmMain->iLastOrBileierId : -1;
+    return AppContext ? AppContext->iLastOrBileierId : -1;
 }
 QString TOrdreContext::DokPath() const
 {
-    return frmMain ? frmMain->DokPath : QString();
+    return AppContext ? AppContext->DokPath : QString();
 }
 bool TOrdreContext::KidEgenDef() const
 {
-    return frmMain && frmMain->KidEgenDef;
+    return AppContext && AppContext->KidEgenDef;
 }
 QVector<TKidElement> TOrdreContext::KidLayout() const
 {
     QVector<TKidElement> layout;
-    if (!frmMain || !frmMain->FeltList || !frmMain->VerdiList || !frmMain->AntList)
+    if (!Hovedvindu || !Hovedvindu->FeltListe() || !Hovedvindu->VerdiListe() ||
+        !Hovedvindu->AntListe())
         return layout;
-    const int n = std::min(
-        {frmMain->FeltList->count(), frmMain->VerdiList->count(), frmMain->AntList->count()});
+    const int n = std::min({Hovedvindu->FeltListe()->count(), Hovedvindu->VerdiListe()->count(),
+                            Hovedvindu->AntListe()->count()});
     for (int i = 0; i < n; ++i)
-        layout.append(TKidElement{frmMain->FeltList->item(i)->text(),
-                                  frmMain->VerdiList->item(i)->text(),
-                                  frmMain->AntList->item(i)->text().toInt()});
+        layout.append(TKidElement{Hovedvindu->FeltListe()->item(i)->text(),
+                                  Hovedvindu->VerdiListe()->item(i)->text(),
+                                  Hovedvindu->AntListe()->item(i)->text().toInt()});
     return layout;
 }
 void TOrdreContext::SetAskQuestion(bool on)
 {
-    if (frmMain)
-        frmMain->AskQuestion = on;
+    if (AppContext)
+        AppContext->AskQuestion = on;
 }
 void TOrdreContext::ShowOrderWindow()
 {
-    if (!frmMain)
+    if (!Hovedvindu)
         return;
-    if (QAction *a = frmMain->action(QStringLiteral("actiOrdre")))
+    if (QAction *a = Hovedvindu->action(QStringLiteral("actiOrdre")))
         a->trigger();
 }
 bool TOrdreContext::FraVelgBil() const
 {
-    return frmMain && frmMain->bFraVelgBil;
+    return AppContext && AppContext->bFraVelgBil;
 }
 QString TOrdreContext::SentralDatabase() const
 {
-    return frmMain ? frmMain->sSentralDatabase : QString();
+    return AppContext ? AppContext->sSentralDatabase : QString();
 }
 int TOrdreContext::MaksDagerKreditt() const
 {
-    return frmMain ? frmMain->iMaksDagerKreditt : 100000;
+    return AppContext ? AppContext->iMaksDagerKreditt : 100000;
 }
 QString TOrdreContext::LoginAnNavn() const
 {
-    return frmMain ? frmMain->LoginAnNavn : QString();
+    return AppContext ? AppContext->LoginAnNavn : QString();
 }
 bool TOrdreContext::EndreOrdreEtterFaktura()
 {
-    return frmMain && TfrmEndreOrdre::Execute(frmMain);
+    return Hovedvindu && TfrmEndreOrdre::Execute(Hovedvindu->Vindu());
 }

@@ -57,6 +57,9 @@ public:
     bool bCancelOrder = false;
     bool bAddFastVaId = false;
     QString OpprettVaId;
+    // Told when the line rules have asked for a new article (OpprettVaId set); the order
+    // window creates it once the line's own editing has unwound.
+    std::function<void(const QString &vaId)> onOpprettVare;
     bool bOrdrelinjeCancel = false;
     double fBestillingsantall = 0;
 

@@ -5,10 +5,11 @@
 #include "OrdreDataModule.h"
 #include "OrdreUtskrift.h"
 #include "articles/VareDatamodule.h"
+#include "foundation/AppContext.h"
+#include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "frmOrdre.h"
 #include "mainwindow/frmConfirmDialog.h"
-#include "mainwindow/frmMain.h"
 #include "platform/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -38,7 +39,6 @@ const char *kUtenRegnr = "Du har ikke fyllt ut bilens registreringsnummer på or
                          "likevel fortsette med å fullføre den?";
 const char *kUtenFakturatekst =
     "Du har ikke fyllt ut noe tekst i Faktura fritekst feltet, vil du fortsette?";
-
 
 // Sets OR_STATUS of one order by a bound statement.
 void settStatus(int orId, int status)
@@ -105,32 +105,32 @@ void opprettSpesialvare(const QString &vaId, const QString &navn)
 
 bool TOrdreAksjonMiljo::UlmaroStyrt() const
 {
-    return frmMain && frmMain->UlmaroStyrt;
+    return AppContext && AppContext->UlmaroStyrt;
 }
 
 bool TOrdreAksjonMiljo::StandardInstalled() const
 {
-    return frmMain ? frmMain->StandardInstalled : true;
+    return AppContext ? AppContext->StandardInstalled : true;
 }
 
 bool TOrdreAksjonMiljo::FinansiertSalg() const
 {
-    return frmMain && frmMain->bConectoSalg;
+    return AppContext && AppContext->bConectoSalg;
 }
 
 int TOrdreAksjonMiljo::EksternKasseType() const
 {
-    return frmMain ? frmMain->EksternKasseType : 0;
+    return AppContext ? AppContext->EksternKasseType : 0;
 }
 
 int TOrdreAksjonMiljo::LoginAnId() const
 {
-    return frmMain ? frmMain->LoginAnId : 0;
+    return AppContext ? AppContext->LoginAnId : 0;
 }
 
 TFormularListe *TOrdreAksjonMiljo::FormularListe() const
 {
-    return frmMain ? frmMain->FormularListe : nullptr;
+    return AppContext ? AppContext->FormularListe : nullptr;
 }
 
 bool TOrdreAksjonMiljo::InternfakturaValgt() const
@@ -140,16 +140,16 @@ bool TOrdreAksjonMiljo::InternfakturaValgt() const
 
 void TOrdreAksjonMiljo::VisAlleBetalingsbetingelser()
 {
-    if (frmMain)
-        frmMain->iMaksDagerKreditt = 100000;
+    if (AppContext)
+        AppContext->iMaksDagerKreditt = 100000;
     if (Table *t = Maindatamodule->tblBetalingsbetingelse; t && t->isActive())
         t->refresh();
 }
 
 void TOrdreAksjonMiljo::SettDokumenttype(int type)
 {
-    if (frmMain)
-        frmMain->iDocumentType = type;
+    if (AppContext)
+        AppContext->iDocumentType = type;
 }
 
 void TOrdreAksjonMiljo::OverforTilEksternKasse()
@@ -160,7 +160,7 @@ void TOrdreAksjonMiljo::OverforTilEksternKasse()
 
 bool TOrdreAksjonMiljo::VisMelding(const QString &tekst, bool advarsel)
 {
-    TfrmConfirmDialog dlg(frmMain);
+    TfrmConfirmDialog dlg(HovedvinduWidget());
     return dlg.ExecuteMsg(tekst, advarsel ? TMsgDlgType::mtWarning : TMsgDlgType::mtInformation);
 }
 
@@ -274,7 +274,8 @@ void TOrdreFakturaAksjoner::actiFakturaExecute(bool fraHandling)
     fakt.SjekkMiljoavgift();
     fakt.SjekkMvaSats();
 
-    if (!finansiert && status() < 4 && Maindatamodule->Innstilling(QStringLiteral("IN_FAKTFRITEKST_ADVARSEL")).boolOr(false) &&
+    if (!finansiert && status() < 4 &&
+        Maindatamodule->Innstilling(QStringLiteral("IN_FAKTFRITEKST_ADVARSEL")).boolOr(false) &&
         h("OR_FAKTFRITEKST").asString().trimmed().isEmpty() && !askYesNo(S(kUtenFakturatekst)))
         return;
 

@@ -2,10 +2,11 @@
 
 #include "HistorikkAction.h"
 #include "OrdreDataModule.h"
+#include "foundation/AppContext.h"
+#include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "frmHistorikk.h"
 #include "frmMotorvogn.h"
-#include "mainwindow/frmMain.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
@@ -59,21 +60,20 @@ select trim(o1.or_bilregnr) || ' - ' || trim(bm_navn) || ' ' || coalesce(trim(tg
  order by 1
 )";
 
-
 } // namespace
 
 int TOrdreHodeTjenester::RegnrLengde() const
 {
-    return frmMain ? frmMain->RegnrLengde : 7;
+    return AppContext ? AppContext->RegnrLengde : 7;
 }
 
 TfrmHistorikk *TOrdreHodeTjenester::VisHistorikk()
 {
-    if (!frmMain)
+    if (!Hovedvindu)
         return nullptr;
     // The window as the main window's history command shows it (a command the user
     // may not run shows nothing); the header searches it itself.
-    QAction *a = frmMain->action(L("actiHistorikk"));
+    QAction *a = Hovedvindu->action(L("actiHistorikk"));
     if (!a || !a->isEnabled())
         return frmHistorikk;
     return &VisHistorikkVindu();

@@ -2,10 +2,10 @@
 
 #include "Fakturering.h"
 #include "OrdreDataModule.h"
+#include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/SharedDialogs.h"
 #include "mainwindow/frmConfirmDialog.h"
-#include "mainwindow/frmMain.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
@@ -114,13 +114,13 @@ struct EtterKopi
 
 bool TOrdreKopiMiljo::BankterminalAktiv() const
 {
-    return frmMain && frmMain->bBankterminalActive;
+    return AppContext && AppContext->bBankterminalActive;
 }
 
 void TOrdreKopiMiljo::SetValgteOrdrelinjer(const QStringList &olIds)
 {
-    if (frmMain)
-        frmMain->sValgteOrdrelinjer = olIds;
+    if (AppContext)
+        AppContext->sValgteOrdrelinjer = olIds;
 }
 
 TOrdreKopi::TOrdreKopi(TOrdreDataModule &om, Connection &c, TOrdreKopiMiljo *miljo)

@@ -1,12 +1,12 @@
 #include "OrdreLagring.h"
 
 #include "OrdreDataModule.h"
+#include "foundation/AppContext.h"
+#include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/Generic.h"
-#include "mainwindow/MainTimers.h"
 #include "mainwindow/SharedDialogs.h"
-#include "mainwindow/frmMain.h"
 #include "platform/connection.h"
 #include "platform/data/memorytable.h"
 #include "platform/data/query.h"
@@ -103,9 +103,9 @@ void visFeilOgFortsett(Connection &c, const std::function<void()> &f)
 
 bool TOrdreLagringContext::OrdrevinduAktivt() const
 {
-    if (!frmMain)
+    if (!Hovedvindu)
         return false;
-    const TfrmGeneric *w = frmMain->GetActiveGenericWindow();
+    const QWidget *w = Hovedvindu->AktivtDokkvindu();
     return w && w->objectName() == QLatin1String("frmOrdre");
 }
 
@@ -159,58 +159,54 @@ void TOrdreLagringContext::FokuserKundefelt()
 
 int TOrdreLagringContext::SisteOrdreKunde() const
 {
-    return frmMain ? frmMain->iLastOrKuId : -1;
+    return AppContext ? AppContext->iLastOrKuId : -1;
 }
 
 int TOrdreLagringContext::SisteOrdreBileier() const
 {
-    return frmMain ? frmMain->iLastOrBileierId : -1;
+    return AppContext ? AppContext->iLastOrBileierId : -1;
 }
 
 void TOrdreLagringContext::SetSisteOrdreKunde(int kuId, int bileierId)
 {
-    if (!frmMain)
+    if (!AppContext)
         return;
-    frmMain->iLastOrKuId = kuId;
-    frmMain->iLastOrBileierId = bileierId;
+    AppContext->iLastOrKuId = kuId;
+    AppContext->iLastOrBileierId = bileierId;
 }
 
 QStringList TOrdreLagringContext::ValgteOrdrelinjer() const
 {
-    return frmMain ? frmMain->sValgteOrdrelinjer : QStringList();
+    return AppContext ? AppContext->sValgteOrdrelinjer : QStringList();
 }
 
 void TOrdreLagringContext::TomValgteOrdrelinjer()
 {
-    if (frmMain)
-        frmMain->sValgteOrdrelinjer.clear();
+    if (AppContext)
+        AppContext->sValgteOrdrelinjer.clear();
 }
 
 QStringList TOrdreLagringContext::SisteOrdrer() const
 {
-    return frmMain ? frmMain->sRecentOrderList : QStringList();
+    return AppContext ? AppContext->sRecentOrderList : QStringList();
 }
 
 void TOrdreLagringContext::SetSisteOrdrer(const QStringList &ids)
 {
-    if (frmMain)
-        frmMain->sRecentOrderList = ids;
+    if (AppContext)
+        AppContext->sRecentOrderList = ids;
 }
 
 void TOrdreLagringContext::SetStatusOrdrenr(const QString &text)
 {
-    if (!frmMain)
-        return;
-    if (auto *l = frmMain->findChild<QLabel *>(QStringLiteral("statusbarOrdrenr")))
-        l->setText(text);
+    if (Hovedvindu)
+        Hovedvindu->SettStatustekst(QStringLiteral("statusbarOrdrenr"), text);
 }
 
 void TOrdreLagringContext::SetStatusBil(const QString &text)
 {
-    if (!frmMain)
-        return;
-    if (auto *l = frmMain->findChild<QLabel *>(QStringLiteral("barbtnStatusbarCarInfo")))
-        l->setText(text);
+    if (Hovedvindu)
+        Hovedvindu->SettStatustekst(QStringLiteral("barbtnStatusbarCarInfo"), text);
 }
 
 bool TOrdreLagringContext::SjekkKredittgrense(const QString &, const QString &, const QString &,
@@ -228,17 +224,17 @@ void TOrdreLagringContext::VisKredittsjekk(const QString &melding, bool feil)
 
 void TOrdreLagringContext::VisApnePoster(int)
 {
-    if (!frmMain)
+    if (!Hovedvindu)
         return;
     // The receivables window takes the customer's open items from the action itself.
-    if (QAction *a = frmMain->action(QStringLiteral("actiReskontro")))
+    if (QAction *a = Hovedvindu->action(QStringLiteral("actiReskontro")))
         a->trigger();
 }
 
 void TOrdreLagringContext::SjekkInternOrdrerOgAvtaler()
 {
-    if (frmMain)
-        ::SjekkInternOrdrerOgAvtaler(*frmMain);
+    if (Hovedvindu)
+        Hovedvindu->SjekkInternOrdrerOgAvtaler();
 }
 
 // ---- the module's storing rules

@@ -596,6 +596,8 @@ where bh.bh_va_id = :va::citext and bh.bh_av_ku_id = :av)");
         if (askYesNo(S("Vil du opprette en vare i varearkivet med varenummer %1 nå?").arg(nr))) {
             ds.cancel();
             OpprettVaId = nr;
+            if (onOpprettVare)
+                onOpprettVare(nr);
         }
         abortSilently();
     }

@@ -5,9 +5,10 @@
 #include "OrdreDataModule.h"
 #include "documents/CustomPreview.h"
 #include "documents/PrintDialog.h"
+#include "foundation/AppContext.h"
+#include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/Conversions.h"
-#include "mainwindow/frmMain.h"
 #include "payments/frmOrdrebetaling.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
@@ -175,37 +176,37 @@ std::unique_ptr<MemoryTable> TOrdreUtskrift::Belop()
 
 bool TOrdreUtskriftMiljo::UlmaroStyrt() const
 {
-    return frmMain && frmMain->UlmaroStyrt;
+    return AppContext && AppContext->UlmaroStyrt;
 }
 
 bool TOrdreUtskriftMiljo::EInvoiceSettingsOk() const
 {
-    return frmMain && frmMain->bEInvoceSettingsOk;
+    return AppContext && AppContext->bEInvoceSettingsOk;
 }
 
 bool TOrdreUtskriftMiljo::FinansiertSalg() const
 {
-    return frmMain && frmMain->bConectoSalg;
+    return AppContext && AppContext->bConectoSalg;
 }
 
 QString TOrdreUtskriftMiljo::FormularPath() const
 {
-    return frmMain ? frmMain->FormularPath : QString();
+    return AppContext ? AppContext->FormularPath : QString();
 }
 
 TFormularListe *TOrdreUtskriftMiljo::FormularListe() const
 {
-    return frmMain ? frmMain->FormularListe : nullptr;
+    return AppContext ? AppContext->FormularListe : nullptr;
 }
 
 QVector<int> TOrdreUtskriftMiljo::BinNumbers() const
 {
-    return frmMain ? frmMain->BinNumbers : QVector<int>();
+    return AppContext ? AppContext->BinNumbers : QVector<int>();
 }
 
 int TOrdreUtskriftMiljo::VisOrdrebetaling(TOrdreDataModule &om)
 {
-    TfrmOrdrebetaling &dlg = TfrmOrdrebetaling::Felles(frmMain);
+    TfrmOrdrebetaling &dlg = TfrmOrdrebetaling::Felles(HovedvinduWidget());
     dlg.SetOrdreDataModule(&om);
     // The main window is disabled while printing, and with it every window it owns:
     // the payment is taken in a dialog of its own that stays usable.
@@ -216,38 +217,23 @@ int TOrdreUtskriftMiljo::VisOrdrebetaling(TOrdreDataModule &om)
 void TOrdreUtskriftMiljo::Suspender(bool handlinger)
 {
     (void)handlinger; // the disabled window takes its actions' shortcuts with it
-    if (!frmMain || m_suspendert)
+    if (!Hovedvindu || m_suspendert)
         return;
     m_suspendert = true;
-    frmMain->setEnabled(false);
-    auto stopp = [](QTimer *t, bool &aktiv) {
-        aktiv = t && t->isActive();
-        if (aktiv)
-            t->stop();
-    };
-    stopp(frmMain->tClock, m_klokke);
-    stopp(frmMain->tAppOnIdle, m_idle);
-    stopp(frmMain->tSjekkOmProgAktivt, m_aktiv);
+    Hovedvindu->StansForUtskrift();
 }
 
 void TOrdreUtskriftMiljo::Gjenopprett()
 {
-    if (!frmMain)
+    if (!AppContext)
         return;
-    frmMain->bSendByEmail = false;
-    frmMain->MailFileName.clear();
+    AppContext->bSendByEmail = false;
+    AppContext->MailFileName.clear();
     if (!m_suspendert)
         return;
     m_suspendert = false;
-    frmMain->setEnabled(true);
-    frmMain->raise();
-    frmMain->activateWindow();
-    if (m_klokke && frmMain->tClock)
-        frmMain->tClock->start();
-    if (m_idle && frmMain->tAppOnIdle)
-        frmMain->tAppOnIdle->start();
-    if (m_aktiv && frmMain->tSjekkOmProgAktivt)
-        frmMain->tSjekkOmProgAktivt->start();
+    if (Hovedvindu)
+        Hovedvindu->GjenopptaEtterUtskrift();
 }
 
 void TOrdreUtskriftMiljo::Skriv(const report::PageModel &sider, const QString &skriver, int skuff)
@@ -265,7 +251,7 @@ void TOrdreUtskriftMiljo::Skriv(const report::PageModel &sider, const QString &s
 
 void TOrdreUtskriftMiljo::Forhandsvis(const report::PageModel &sider, const QString &jobb)
 {
-    auto *preview = new TfrmCustomPreview(sider, frmMain);
+    auto *preview = new TfrmCustomPreview(sider, HovedvinduWidget());
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->sJobName = jobb;
     preview->show();
@@ -325,15 +311,15 @@ void TOrdreUtskrift::skrivUt(const QString &fil, const QString &skriver, int sku
         r->setDataset(S("INNSTILL"), Maindatamodule->tblInnstill);
     r->setConnection(Maindatamodule->dbMain.get());
     r->setParameter(S("OR_ID"), m_om.tblOrdre->fieldByName(S("OR_ID")).value());
-    if (frmMain) {
-        r->floatFormat = frmMain->sFloatFormat;
-        r->dateFormat = frmMain->sDateFormat;
+    if (AppContext) {
+        r->floatFormat = AppContext->sFloatFormat;
+        r->dateFormat = AppContext->sDateFormat;
     }
     if (report::ReportElement *merke = r->element(S("lblKopi")))
         merke->visible = kopi;
     bAssignCopyText = kopi;
-    if (frmMain)
-        frmMain->bAssignCopyText = kopi;
+    if (AppContext)
+        AppContext->bAssignCopyText = kopi;
     const report::PageModel sider = r->render();
     if (vis)
         m_miljo->Forhandsvis(sider, QFileInfo(fil).completeBaseName());
@@ -384,7 +370,7 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
                       "kun for effektuerte ordrer. Effektuer ordren før du forsøker å "
                       "fakturere!"));
 
-    auto dlg = std::make_unique<TfrmPrintDialog>(frmMain);
+    auto dlg = std::make_unique<TfrmPrintDialog>(HovedvinduWidget());
     dlg->FormularListe = liste;
     dlg->FormularPath = m_miljo->FormularPath();
     dlg->sJobName = JobName;
@@ -418,8 +404,8 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
     Gjenoppretting gjenopprett{*m_miljo, m_om};
     m_miljo->Suspender(!forhandsvisValgt);
     const bool epost = dlg->iSendTo == 99;
-    if (frmMain)
-        frmMain->bSendByEmail = epost;
+    if (AppContext)
+        AppContext->bSendByEmail = epost;
 
     const bool rangeValgt = t.range && dlg->cbRange->isChecked() &&
                             !dlg->edFra->text().trimmed().isEmpty() &&

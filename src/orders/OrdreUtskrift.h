@@ -60,7 +60,6 @@ public:
 
 private:
     bool m_suspendert = false;
-    bool m_klokke = false, m_idle = false, m_aktiv = false;
 };
 
 // Prints one document of a print job for the current order of the module: refuses what

@@ -1,6 +1,5 @@
 #include "frmFastPris.h"
 
-#include "mainwindow/frmMain.h"
 #include "platform/prompt.h"
 #include "ui_frmFastPris.h"
 

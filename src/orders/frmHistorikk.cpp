@@ -1,9 +1,9 @@
 #include "frmHistorikk.h"
 
 #include "OrdreDataModule.h"
+#include "foundation/AppContext.h"
 #include "foundation/LoginSettings.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/frmMain.h"
 #include "platform/connection.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
@@ -28,7 +28,6 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTreeWidget>
-
 
 TfrmHistorikk *frmHistorikk = nullptr;
 
@@ -108,7 +107,7 @@ public:
 
 QString privFolder()
 {
-    QString folder = frmMain ? frmMain->PrivPath : QString();
+    QString folder = AppContext ? AppContext->PrivPath : QString();
     if (folder.isEmpty())
         folder = QDir::homePath();
     return folder;
@@ -489,7 +488,7 @@ void TfrmHistorikk::Display(const QString &sFieldName, const QString &sValue)
 
     QStringList vilkaar;
     QVariantMap params;
-    const int regnrLengde = frmMain ? frmMain->RegnrLengde : 7;
+    const int regnrLengde = AppContext ? AppContext->RegnrLengde : 7;
     if (!regnr.isEmpty()) {
         params[QStringLiteral("regnr")] = regnr + QLatin1Char('%');
         vilkaar << (regnr.length() == regnrLengde
@@ -700,8 +699,8 @@ void TfrmHistorikk::DeleteRecord()
         // Read now: the rule may have been changed at another workstation.
         const bool slette =
             TMaindatamodule::LagretInnstilling(c, QStringLiteral("IN_SLETTE_ORDRER")).intOr(0) != 0;
-        if (slette && !(om->Context() && om->Context()->SystemPasswordOk(
-                                                          QStringLiteral(" for å slette ordre"))))
+        if (slette && !(om->Context() &&
+                        om->Context()->SystemPasswordOk(QStringLiteral(" for å slette ordre"))))
             return;
         if (!om->IsOrdreEditable(id, false))
             return;
@@ -718,9 +717,10 @@ void TfrmHistorikk::DeleteRecord()
         // the status as well: an order effectuated since the check stays.
         {
             platform::Transaction t(c);
-            const QSqlQuery q = c.exec(
-                QStringLiteral("update ordre set or_status = 6 where or_id = :id and or_status < 3"),
-                {{QStringLiteral("id"), id}});
+            const QSqlQuery q =
+                c.exec(QStringLiteral(
+                           "update ordre set or_status = 6 where or_id = :id and or_status < 3"),
+                       {{QStringLiteral("id"), id}});
             if (q.numRowsAffected() != 1) {
                 t.rollback();
                 showMessage(refused);

@@ -1,6 +1,6 @@
 #include "frmMotorvogn.h"
 
-#include "mainwindow/frmMain.h"
+#include "foundation/AppContext.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
@@ -127,7 +127,7 @@ QVariantMap radTilMap(QSqlQuery &q)
 
 QString MotorvognSkjema()
 {
-    const QString s = frmMain ? frmMain->sMotorvognDB.trimmed() : QString();
+    const QString s = AppContext ? AppContext->sMotorvognDB.trimmed() : QString();
     return s.isEmpty() ? L("motorvogndb") : s.toLower();
 }
 

@@ -1,8 +1,8 @@
 #include "frmNyKunde.h"
 
 #include "OrdreDataModule.h"
+#include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/frmMain.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
@@ -88,7 +88,7 @@ void TfrmNyKunde::FormShow()
         sett("KU_ORGNR", BisnodeKunde.KU_ORGANISASJONSNUMBER);
         navn->setText(BisnodeKunde.KU_MOLVEXNAVN);
     } else if (!Maindatamodule->Innstilling(QStringLiteral("IN_AUTO_ENIRO")).boolOr(false)) {
-        const QString forslag = frmMain ? frmMain->sNyOrdreKunde : QString();
+        const QString forslag = AppContext ? AppContext->sNyOrdreKunde : QString();
         if (!forslag.isEmpty()) {
             kunde.fieldByName(QStringLiteral("KU_NAVN")).setValue(forslag);
             navn->setText(forslag);
@@ -116,12 +116,12 @@ void TfrmNyKunde::FormClose()
     {
         ~Flagg()
         {
-            if (frmMain)
-                frmMain->bNyKundeFraOrdre = true;
+            if (AppContext)
+                AppContext->bNyKundeFraOrdre = true;
         }
     } flagg;
-    if (frmMain)
-        frmMain->bNyKundeFraOrdre = false;
+    if (AppContext)
+        AppContext->bNyKundeFraOrdre = false;
     // What is typed but not yet left belongs to the customer.
     Q_EMIT OrdreDataModule->dsOrdreKunde->updateRecord();
     const bool harNavn =

@@ -4,17 +4,19 @@
 #include "OrdreDataModule.h"
 #include "OrdreHodeKommando.h"
 #include "OrdreKopi.h"
-#include "OrdreStatus.h"
 #include "OrdreKunde.h"
-#include "articles/frmVarealiasListe.h"
+#include "OrdreStatus.h"
 #include "articles/frmVareSok.h"
+#include "articles/frmVarealiasListe.h"
+#include "foundation/AppContext.h"
+#include "foundation/Credentials.h"
+#include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "frmFastPris.h"
 #include "frmOrdrekunde.h"
 #include "frmOrdrelinjeArbeid.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/SharedDialogs.h"
-#include "mainwindow/frmMain.h"
 #include "mainwindow/frmOrdreSok.h"
 #include "platform/connection.h"
 #include "platform/data/datasetmodel.h"
@@ -54,7 +56,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOptionButton>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -62,6 +63,7 @@
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
@@ -467,21 +469,16 @@ protected:
 
 QVariant innstill(const char *column)
 {
-    const QString name = QString::fromLatin1(column);
-    if (frmMain) {
-        const QVariant v = frmMain->Innstill(name);
-        if (v.isValid())
-            return v;
-    }
-    if (Maindatamodule && Maindatamodule->tblInnstill && Maindatamodule->tblInnstill->isActive() &&
-        !Maindatamodule->tblInnstill->isEmpty())
-        if (Field *f = Maindatamodule->tblInnstill->findField(name))
-            return f->value();
-    return {};
+    return Maindatamodule ? Maindatamodule->Innstilling(QString::fromLatin1(column)).value()
+                          : QVariant();
 }
 
+// A column holds more than blanks; a password counts when this workstation can open it.
 bool satt(const char *column)
 {
+    const QString name = QString::fromLatin1(column);
+    if (Credentials::IsSecretColumn(name))
+        return Maindatamodule && !Maindatamodule->GetCredential(name).trimmed().isEmpty();
     return !innstill(column).toString().trimmed().isEmpty();
 }
 
@@ -542,7 +539,7 @@ bool g_tekstVakt = false;
 // The order window is the docked window shown last.
 bool erAktiv(const TfrmGeneric *w)
 {
-    return !frmMain || frmMain->GetActiveGenericWindow() == w;
+    return !Hovedvindu || Hovedvindu->AktivtDokkvindu() == w;
 }
 
 } // namespace
@@ -722,6 +719,11 @@ TfrmOrdre::TfrmOrdre(QWidget *parent)
         platform::guarded([] { Maindatamodule->tblAnsatt->open(); });
 
     m.View = this;
+    // The article the line rules ask for is made once the line's own editing has unwound.
+    m.onOpprettVare = [w = QPointer<TfrmOrdre>(this)](const QString &) {
+        if (w)
+            QTimer::singleShot(0, w, [w] { platform::guarded([w] { w->OpprettVare(); }); });
+    };
     // 8. A window made while no order is being edited starts on a new one.
     platform::guarded([&m] {
         if (!m.tblOrdre->isEditing())
@@ -757,8 +759,10 @@ TfrmOrdre::~TfrmOrdre()
     // The order-customer panel belongs to the application, not to the dock it sits in.
     if (frmOrdrekunde && isAncestorOf(frmOrdrekunde))
         frmOrdrekunde->setParent(nullptr);
-    if (OrdreDataModule && OrdreDataModule->View == this)
+    if (OrdreDataModule && OrdreDataModule->View == this) {
         OrdreDataModule->View = nullptr;
+        OrdreDataModule->onOpprettVare = nullptr;
+    }
     if (frmOrdre == this)
         frmOrdre = nullptr;
     delete ui;
@@ -852,14 +856,15 @@ void TfrmOrdre::Private::lagHandlinger()
         QAction *a = action(name, S(caption), QString(), {});
         a->setCheckable(true);
         const QString job = S(caption);
-        TFormularListe *jobs = frmMain ? frmMain->FormularListe : nullptr;
+        TFormularListe *jobs = AppContext ? AppContext->FormularListe : nullptr;
         if (jobs && jobs->GetFormular(job))
             a->setChecked(jobs->GetPreview(job));
         // The switch is the print job's own preview flag.
         connect(a, &QAction::toggled, q, [job](bool on) {
             platform::guarded([&] {
-                if (frmMain && frmMain->FormularListe && frmMain->FormularListe->GetFormular(job))
-                    frmMain->FormularListe->SetPreview(job, on);
+                if (AppContext && AppContext->FormularListe &&
+                    AppContext->FormularListe->GetFormular(job))
+                    AppContext->FormularListe->SetPreview(job, on);
             });
         });
         preview << a;
@@ -868,8 +873,8 @@ void TfrmOrdre::Private::lagHandlinger()
     // The New button's drop-down while the window is active.
     q->pmNew = new QMenu(q);
     q->pmNew->setObjectName(QStringLiteral("pmNew"));
-    if (frmMain)
-        if (QAction *a = frmMain->action(QStringLiteral("actiNewOrder")))
+    if (Hovedvindu)
+        if (QAction *a = Hovedvindu->action(QStringLiteral("actiNewOrder")))
             q->pmNew->addAction(a);
     for (const auto &[name, caption] :
          {std::pair{"actiKopierOrdre", "Kopier ordre..."},
@@ -896,10 +901,11 @@ void TfrmOrdre::Private::lagHandlinger()
     // here; effectuation and quote to order are the main window's actions.
     q->pmEditStatus = new QMenu(q);
     q->pmEditStatus->setObjectName(QStringLiteral("pmEditStatus"));
-    QAction *gjenopprett = q->pmEditStatus->addAction(
-        S("Endre fra slettet tilbud/ordre til vanlig tilbud/ordre"));
+    QAction *gjenopprett =
+        q->pmEditStatus->addAction(S("Endre fra slettet tilbud/ordre til vanlig tilbud/ordre"));
     gjenopprett->setObjectName(QStringLiteral("pmiFromDeletedToActiveOrder"));
-    QAction *effektuer = q->pmEditStatus->addAction(S("Effektuer ordre - klargjør for fakturering"));
+    QAction *effektuer =
+        q->pmEditStatus->addAction(S("Effektuer ordre - klargjør for fakturering"));
     effektuer->setObjectName(QStringLiteral("miEffektuer"));
     QAction *deeffektuer =
         q->pmEditStatus->addAction(S("De-effektuer ordre - Sett tilbake til ordrestatus."));
@@ -925,11 +931,11 @@ void TfrmOrdre::Private::lagHandlinger()
             [=] { platform::guarded([&] { status().pmiFromDeletedToActiveOrderClick(); }); });
     connect(deeffektuer, &QAction::triggered, q,
             [=] { platform::guarded([&] { status().miDeEffektuerClick(); }); });
-    for (const auto &[item, name] : {std::pair{effektuer, "actiEffektuer"},
-                                     std::pair{tilOrdre, "actiTilbutTilOrdre"}}) {
+    for (const auto &[item, name] :
+         {std::pair{effektuer, "actiEffektuer"}, std::pair{tilOrdre, "actiTilbutTilOrdre"}}) {
         connect(item, &QAction::triggered, q, [name = name] {
-            if (frmMain)
-                if (QAction *a = frmMain->action(QString::fromLatin1(name)))
+            if (Hovedvindu)
+                if (QAction *a = Hovedvindu->action(QString::fromLatin1(name)))
                     a->trigger();
         });
     }
@@ -1139,16 +1145,16 @@ void TfrmOrdre::Private::synlighet()
 {
     Ui::frmOrdre &u = ui();
     const bool st = standard(), dk = dekk(), tv = tovrik();
-    const auto mainText = [](QString TfrmMain::*member) {
-        return frmMain ? (frmMain->*member).trimmed() : QString();
+    const auto mainText = [](QString TAppContext::*member) {
+        return AppContext ? (AppContext->*member).trimmed() : QString();
     };
     u.dbcbSettInnAutoVare->setVisible(st);
     for (QWidget *w : std::initializer_list<QWidget *>{u.btnDH, u.edordrenr, u.lOrdrenummer,
                                                        u.lLager, u.dblcLager, u.dblcProsjekt,
                                                        u.dblcObjekt, u.lObjekt, u.lProsjekt})
         w->setVisible(dk || st);
-    u.btnRomnesKatalog->setVisible(st && !mainText(&TfrmMain::LoginRomnesIdent).isEmpty() &&
-                                   !mainText(&TfrmMain::LoginRomnesPassord).isEmpty());
+    u.btnRomnesKatalog->setVisible(st && !mainText(&TAppContext::LoginRomnesIdent).isEmpty() &&
+                                   !mainText(&TAppContext::LoginRomnesPassord).isEmpty());
     u.sbADBestill->setVisible(st || tv);
     bool ad = false;
     if (Maindatamodule && Maindatamodule->dbMain)
@@ -1168,14 +1174,14 @@ void TfrmOrdre::Private::synlighet()
     u.sbNBKwb->setEnabled(false);
     u.sbTolerancedata->setVisible(st && satt("IN_TOLERANCEDATA_BRUKER"));
     u.btnSjekkpunkt->setVisible(st && satt("In_SjekkPunktBruker") && satt("In_SjekkPunktPassord"));
-    u.btnAutofrontal->setVisible(!mainText(&TfrmMain::sAutoFrontalExeFile).isEmpty());
-    u.sbMeca->setVisible(st && !mainText(&TfrmMain::sMecaUser).isEmpty());
+    u.btnAutofrontal->setVisible(!mainText(&TAppContext::sAutoFrontalExeFile).isEmpty());
+    u.sbMeca->setVisible(st && !mainText(&TAppContext::sMecaUser).isEmpty());
     u.sbMekonomen->setVisible(satt("IN_MEKONOMEN_WEB_USER") && satt("IN_MEKONOMEN_WEB_PASSWORD"));
-    u.btnHella->setVisible(st && !mainText(&TfrmMain::sAutoShopUser).isEmpty());
-    u.sbGSBildeler->setVisible(st && !mainText(&TfrmMain::sGSUser).isEmpty());
+    u.btnHella->setVisible(st && !mainText(&TAppContext::sAutoShopUser).isEmpty());
+    u.sbGSBildeler->setVisible(st && !mainText(&TAppContext::sGSUser).isEmpty());
     for (QWidget *w : {u.sbSvendsen, u.btnServiceSvendsen, u.btnMorrisOil})
         w->setVisible(tv);
-    u.btnOpneKasseskuff->setVisible(!mainText(&TfrmMain::sKasseSkuff).isEmpty());
+    u.btnOpneKasseskuff->setVisible(!mainText(&TAppContext::sKasseSkuff).isEmpty());
     u.btnRiis->setVisible(false);
     u.btnExide->setVisible(!tv);
     u.btnValvoline->setVisible(st && paa("IN_VIS_SMOREKATALOG_VALVOLINE"));
@@ -1184,7 +1190,7 @@ void TfrmOrdre::Private::synlighet()
     u.btnEni->setVisible(paa("IN_VIS_SMOREKATALOG_ENI"));
     u.btnShell->setVisible(paa("IN_SHELL_OLJE"));
     u.btnRessursbank->setVisible(st && satt("In_ResursBankBruker") && satt("In_ResursBankPassord"));
-    u.btnSiste20->setVisible(frmMain && !frmMain->sRecentOrderList.isEmpty());
+    u.btnSiste20->setVisible(AppContext && !AppContext->sRecentOrderList.isEmpty());
     // Pages that are never shown.
     u.pgcTekster->setTabVisible(u.pgcTekster->indexOf(u.tsStemplinger), false);
 }
@@ -1219,7 +1225,7 @@ void TfrmOrdre::Private::laasSentralt()
 
 bool TfrmOrdre::SkrivKasseBat()
 {
-    const QString port = frmMain ? frmMain->sComPort.trimmed() : QStringLiteral("INGEN");
+    const QString port = AppContext ? AppContext->sComPort.trimmed() : QStringLiteral("INGEN");
     if (port.compare(QLatin1String("INGEN"), Qt::CaseInsensitive) == 0 || port.isEmpty())
         return false;
     if (!gyldigPort(port))
@@ -1234,7 +1240,7 @@ bool TfrmOrdre::SkrivKasseBat()
 
 void TfrmOrdre::btnOpneKasseskuffClick()
 {
-    const QString port = frmMain ? frmMain->sComPort.trimmed() : QStringLiteral("INGEN");
+    const QString port = AppContext ? AppContext->sComPort.trimmed() : QStringLiteral("INGEN");
     if (port.compare(QLatin1String("INGEN"), Qt::CaseInsensitive) == 0 || port.isEmpty())
         return;
     if (!gyldigPort(port)) {
@@ -1248,7 +1254,7 @@ void TfrmOrdre::btnOpneKasseskuffClick()
         SkrivKasseBat();
     if (!platform::launcher().start(bat, {}, platform::installationFolder(), false))
         platform::showError(S("Kunne ikke åpne kasseskuffen."));
-    const QString mappe = frmMain ? frmMain->sKasseSkuff.trimmed() : QString();
+    const QString mappe = AppContext ? AppContext->sKasseSkuff.trimmed() : QString();
     if (!mappe.isEmpty()) {
         QFile f(QDir(platform::nativePath(mappe)).filePath(QStringLiteral("molvex_open.txt")));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -1278,8 +1284,7 @@ void TfrmOrdre::Private::visHode()
     u.dbtBilEierNavn->setText(hodeTekst("BilEierNavn"));
     u.dbtRegnr->setText(hodeTekst("OR_BILREGNR"));
     // The working mode chosen on this workstation counts, not the installation's.
-    const bool standardModus =
-        frmMain && frmMain->pmiRomnes ? frmMain->pmiRomnes->isChecked() : standard();
+    const bool standardModus = Hovedvindu ? Hovedvindu->Modus() == 0 : standard();
     const bool arbeid = standardModus || (hode("OR_ARBEID") && hode("OR_ARBEID")->asFloat() != 0);
     u.pnlVerkstedMateriell->setVisible(arbeid);
 }
@@ -1330,8 +1335,9 @@ void TfrmOrdre::SetVisibleProp()
                                 st && st->isActive() && !st->isEmpty());
     // The key tag needs its report or print form.
     const bool tag =
-        frmMain && (QFileInfo::exists(QDir(frmMain->RapportPath).filePath(S("NokkelTag.QR2"))) ||
-                    QFileInfo::exists(QDir(frmMain->FormularPath).filePath(S("NokkelTag.NT2"))));
+        AppContext &&
+        (QFileInfo::exists(QDir(AppContext->RapportPath).filePath(S("NokkelTag.QR2"))) ||
+         QFileInfo::exists(QDir(AppContext->FormularPath).filePath(S("NokkelTag.NT2"))));
     u.sbNokkelTag->setVisible(tag && OrdreDataModule &&
                               OrdreDataModule->tblOrdre->state() != DatasetState::Insert);
     if (TGenericHost *h = genericHost()) {
@@ -1444,7 +1450,7 @@ void TfrmOrdre::CurrentOrderChanged()
         OrdreDataModule->qryOrdrelinje->isActive() && !OrdreDataModule->qryOrdrelinje->isEmpty();
     ui->sbStempling->setVisible(st == 2 && d->standard() && linjer);
     ui->dbtTotStempling->setVisible(st >= 2 && d->standard() && linjer);
-    ui->btnSiste20->setVisible(frmMain && !frmMain->sRecentOrderList.isEmpty());
+    ui->btnSiste20->setVisible(AppContext && !AppContext->sRecentOrderList.isEmpty());
     d->visAvtale();
     SetVisibleProp();
     VisDokumenter();
@@ -1663,8 +1669,8 @@ void TfrmOrdre::Private::lagLinjeMeny()
     pmiOrdrelinjeArbeid = item("pmiOrdrelinjeArbeid", "Spesifisering av arbeid pr. mekaniker",
                                [this] { mekanikerDialog(); });
     item("miTilbakestillVisning", "Tilbakstill visning av ordrelinjer", [] {
-        if (frmMain)
-            frmMain->bResetColumns = true;
+        if (AppContext)
+            AppContext->bResetColumns = true;
         platform::showMessage(S("Du må logge ut og inn igjen i Molvex for at oppfriskning av "
                                 "tabell skal vise!"));
     });
@@ -1982,12 +1988,12 @@ void TfrmOrdre::pgcTeksterChange(int index)
 void TfrmOrdre::pmSiste20Popup()
 {
     pmSiste20->clear();
-    if (!frmMain || !Maindatamodule || !Maindatamodule->dbMain)
+    if (!AppContext || !Maindatamodule || !Maindatamodule->dbMain)
         return;
     // The orders newest first, read by one query and shown in the list's order.
     QVector<int> ids;
     QStringList idTekst;
-    const QStringList liste = frmMain->sRecentOrderList;
+    const QStringList liste = AppContext->sRecentOrderList;
     for (auto it = liste.crbegin(); it != liste.crend(); ++it) {
         bool ok = false;
         const int orId = it->trimmed().toInt(&ok);
@@ -2009,9 +2015,9 @@ void TfrmOrdre::pmSiste20Popup()
         const QString regnr = q.value(1).toString().trimmed();
         const QString bruker = q.value(2).toString().trimmed();
         const QString mottaker = q.value(3).toString().trimmed();
-        tekster.insert(q.value(0).toInt(),
-                       bruker == mottaker ? regnr + S(" - ") + bruker
-                                          : regnr + S(" - ") + mottaker + S(" / ") + bruker);
+        tekster.insert(q.value(0).toInt(), bruker == mottaker
+                                               ? regnr + S(" - ") + bruker
+                                               : regnr + S(" - ") + mottaker + S(" / ") + bruker);
     }
     for (const int orId : std::as_const(ids)) {
         const auto funnet = tekster.constFind(orId);
@@ -2180,7 +2186,7 @@ void TfrmOrdre::Private::skrivHoyder()
 
 void TfrmOrdre::Private::lesGridLayout()
 {
-    if (frmMain && frmMain->bResetColumns)
+    if (AppContext && AppContext->bResetColumns)
         return;
     const std::optional<QString> state =
         platform::Registry().readString(kGridKey, QStringLiteral("Layout"));
@@ -2241,18 +2247,8 @@ void TfrmOrdre::FormActivate()
 
 void TfrmOrdre::Private::settNyKnapp(bool dropDown)
 {
-    if (!frmMain)
-        return;
-    auto *knapp = frmMain->findChild<QToolButton *>(QStringLiteral("tBtnNew"));
-    if (!knapp)
-        return;
-    if (dropDown) {
-        knapp->setMenu(q->pmNew);
-        knapp->setPopupMode(QToolButton::MenuButtonPopup);
-    } else if (knapp->menu() == q->pmNew) {
-        knapp->setMenu(nullptr);
-        knapp->setPopupMode(QToolButton::DelayedPopup);
-    }
+    if (Hovedvindu)
+        Hovedvindu->SettNyMeny(q->pmNew, dropDown);
 }
 
 void TfrmOrdre::BeforeActivate(TfrmGeneric *WindowLosingFocus)
@@ -2277,8 +2273,6 @@ void TfrmOrdre::FormDestroy()
 {
     if (d->destroyed)
         return;
-    if (tOpprettVare)
-        tOpprettVare->stop();
     d->skrivHoyder();
     d->skrivGridLayout();
     d->settNyKnapp(false);
@@ -2313,10 +2307,10 @@ bool TfrmOrdre::eventFilter(QObject *watched, QEvent *event)
                      watched == u.dbtForfallsdato || watched == u.dbtTilbudsnr)) ||
                    (event->type() == QEvent::MouseButtonDblClick && watched == u.dbtFakturanr)) {
             const QString tekst = static_cast<QLabel *>(watched)->text();
-            if (frmMain && frmMain->edCopyTekst) {
-                frmMain->edCopyTekst->setText(tekst);
-                frmMain->edCopyTekst->selectAll();
-                frmMain->edCopyTekst->copy();
+            if (Hovedvindu && Hovedvindu->KopiTekst()) {
+                Hovedvindu->KopiTekst()->setText(tekst);
+                Hovedvindu->KopiTekst()->selectAll();
+                Hovedvindu->KopiTekst()->copy();
             } else {
                 QGuiApplication::clipboard()->setText(tekst);
             }
@@ -2373,6 +2367,6 @@ void actiOrdreExecute()
             m->LocateOrder(QStringLiteral("OR_ID"), forrige);
         }
     }
-    frmOrdre->Show(frmMain ? frmMain->pnlMainDock : nullptr);
+    frmOrdre->Show(Hovedvindu ? Hovedvindu->DokkPanel() : nullptr);
     frmOrdre->FormActivate();
 }

@@ -90,7 +90,6 @@ public:
     QAction *actiOpenItem = nullptr;
     QAction *miSjekkTilgjengelighet = nullptr;
     QAction *miFlyttLinjer = nullptr;
-    QTimer *tOpprettVare = nullptr;
     void LagFlereLinjevalg(QMenu *meny);
     // The supplier's availability item follows the current line's supplier.
     void FlereLinjevalgPopup();
@@ -101,8 +100,8 @@ public:
     // The lines marked in the grid (the current line when none is marked).
     QVector<TValgtOrdrelinje> MarkerteLinjer() const;
     void FlyttMarkerteLinjer();
-    // A tick of tOpprettVare: the article the line rules asked for is created.
-    void tOpprettVareTimer();
+    // The article the line rules asked for (OpprettVaId) is created in the article window.
+    void OpprettVare();
     void LagSider();
     // Pictures and text messages of the order: read again, and their pages' marks.
     void VisDokumenter();

@@ -6,11 +6,12 @@
 
 #include "OrdreDataModule.h"
 #include "OrdreFakturaAksjoner.h"
+#include "foundation/AppContext.h"
+#include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "frmMotorvogn.h"
 #include "frmOrdre.h"
 #include "mainwindow/frmKundeSok.h"
-#include "mainwindow/frmMain.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
@@ -114,7 +115,7 @@ void TOrdreVinduTjenester::VisMotorvognDetaljer(const QString &regnr, QString &m
 void TOrdreVinduTjenester::VisAvtalebok(const QDate &dato, int orId)
 {
     (void)orId;
-    QAction *a = frmMain ? frmMain->action(L("actiAvtale")) : nullptr;
+    QAction *a = Hovedvindu ? Hovedvindu->action(L("actiAvtale")) : nullptr;
     if (!a || !a->isEnabled()) {
         ikkeTilgjengelig(L("Avtaleboken"));
         return;
@@ -169,11 +170,11 @@ void TOrdreVinduTjenester::EuroMekPkk(const QString &)
 void TOrdreVinduTjenester::SokIBestillinger(const QString &regnr)
 {
     // Nothing more when the purchase orders did not open.
-    QAction *a = frmMain ? frmMain->action(L("actiBestilling")) : nullptr;
+    QAction *a = Hovedvindu ? Hovedvindu->action(L("actiBestilling")) : nullptr;
     if (!a || !a->isEnabled())
         return;
     a->trigger();
-    frmMain->RegNrSokFraOrdreTilBestilling = regnr;
+    AppContext->RegNrSokFraOrdreTilBestilling = regnr;
 }
 
 void TOrdreVinduTjenester::PostDigitalServiceBook(bool)
@@ -404,9 +405,9 @@ void TfrmOrdre::lagHodeKontroller()
         platform::guarded([&] {
             if (!klar())
                 return;
-            const QString exe = frmMain ? frmMain->sAutoFrontalExeFile.trimmed() : QString();
+            const QString exe = AppContext ? AppContext->sAutoFrontalExeFile.trimmed() : QString();
             const TEndreOrdreMeny m = kommando(this).pmEndreOrdreMeny(
-                !exe.isEmpty() && QFileInfo::exists(exe), frmMain && frmMain->bNBK_Ok);
+                !exe.isEmpty() && QFileInfo::exists(exe), AppContext && AppContext->bNBK_Ok);
             endreRegnr->setVisible(m.EndreRegnrSynlig);
             endreRegnr->setEnabled(m.EndreRegnrAktiv);
             for (QAction *a : {autoFrontal, nbk, autoData, busPek, euroMek})

@@ -10,9 +10,9 @@
 #include "articles/VareDatamodule.h"
 #include "articles/frmVare.h"
 #include "articles/frmVareSok.h"
+#include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/SharedDialogs.h"
-#include "mainwindow/frmMain.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
@@ -76,14 +76,6 @@ void TfrmOrdre::LagFlereLinjevalg(QMenu *meny)
     miFlyttLinjer->setObjectName(QStringLiteral("miFlyttLinjer"));
     koble(miFlyttLinjer, &TfrmOrdre::FlyttMarkerteLinjer);
 
-    // The article the line rules asked for is created on the next tick, once the line's
-    // own editing has unwound.
-    tOpprettVare = new QTimer(this);
-    tOpprettVare->setObjectName(QStringLiteral("tOpprettVare"));
-    tOpprettVare->setInterval(2000);
-    connect(tOpprettVare, &QTimer::timeout, this,
-            [this] { platform::guarded([this] { tOpprettVareTimer(); }); });
-    tOpprettVare->start();
 }
 
 void TfrmOrdre::FlereLinjevalgPopup()
@@ -106,8 +98,8 @@ void TfrmOrdre::actiOpenItemExecute()
     if (vaId.isEmpty())
         return;
     VareDatamodule->LocateVare(vaId);
-    if (frmMain)
-        frmMain->action(QStringLiteral("actiVare"))->trigger();
+    if (Hovedvindu)
+        Hovedvindu->action(QStringLiteral("actiVare"))->trigger();
     else
         actiVareExecute();
 }
@@ -170,27 +162,24 @@ void TfrmOrdre::FlyttMarkerteLinjer()
         .Flyttmarkerteordrelinjertilnyordre1Click(MarkerteLinjer());
 }
 
-void TfrmOrdre::tOpprettVareTimer()
+void TfrmOrdre::OpprettVare()
 {
     if (!OrdreDataModule || OrdreDataModule->OpprettVaId.isEmpty())
         return;
-    tOpprettVare->stop();
     const QString vaId = OrdreDataModule->OpprettVaId;
-    // Cleared and restarted however the creation ends.
+    // Cleared however the creation ends.
     struct Igjen
     {
-        TfrmOrdre *w;
         ~Igjen()
         {
             if (OrdreDataModule)
                 OrdreDataModule->OpprettVaId.clear();
-            w->tOpprettVare->start();
         }
-    } igjen{this};
+    } igjen;
     if (!VareDatamodule)
         return;
-    if (frmMain)
-        frmMain->action(QStringLiteral("actiVare"))->trigger();
+    if (Hovedvindu)
+        Hovedvindu->action(QStringLiteral("actiVare"))->trigger();
     else
         actiVareExecute();
     // The register is opened on the new number (no row yet) and the article appended.

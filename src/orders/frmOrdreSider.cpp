@@ -5,8 +5,9 @@
 #include "frmOrdre.h"
 
 #include "OrdreDataModule.h"
+#include "foundation/AppContext.h"
+#include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/frmMain.h"
 #include "platform/connection.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/query.h"
@@ -86,7 +87,7 @@ void visGrid(QTableView *grid, DataSource *source,
 // The picture folder of the main window with a separator at the end.
 QString bildemappe()
 {
-    QString mappe = frmMain ? platform::nativePath(frmMain->ImagePath()) : QString();
+    QString mappe = AppContext ? platform::nativePath(AppContext->ImagePath()) : QString();
     if (!mappe.isEmpty() && !mappe.endsWith(QLatin1Char('/')))
         mappe += QLatin1Char('/');
     return mappe;
@@ -289,11 +290,6 @@ void TfrmOrdre::LaasNettordre()
 
 namespace {
 
-QLabel *statuslinje(const char *name)
-{
-    return frmMain ? frmMain->findChild<QLabel *>(QString::fromLatin1(name)) : nullptr;
-}
-
 // The row's id, or -1 when the dataset has no current row.
 int radId(Dataset *ds, const char *field)
 {
@@ -310,8 +306,9 @@ void visStatus(const char *label, Dataset *ds, const char *idField, int &prev,
     const int id = radId(ds, idField);
     if (id == prev)
         return;
-    if (QLabel *l = statuslinje(label))
-        l->setText(harRader(ds) ? tekst(ds, textField) : none);
+    if (Hovedvindu)
+        Hovedvindu->SettStatustekst(QString::fromLatin1(label),
+                                    harRader(ds) ? tekst(ds, textField) : none);
     prev = id;
 }
 

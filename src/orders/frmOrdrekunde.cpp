@@ -5,13 +5,14 @@
 #include "OrdreDataModule.h"
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
+#include "foundation/AppContext.h"
+#include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "frmNyttPoststed.h"
 #include "frmOrdrekundeListe.h"
 #include "frmRedigerFritekstKunde.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/frmKundeSok.h"
-#include "mainwindow/frmMain.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
@@ -310,8 +311,8 @@ void TfrmOrdrekunde::build()
             fillLists();
         };
         c->afterPopup = [this] {
-            if (frmMain)
-                frmMain->iMaksDagerKreditt = 100000;
+            if (AppContext)
+                AppContext->iMaksDagerKreditt = 100000;
             markKunKontant();
         };
     }
@@ -556,8 +557,8 @@ void TfrmOrdrekunde::dblcOrdreKundePropertiesInitPopup()
     if (!OrdreDataModule)
         return;
     OrdreDataModule->IsOrdreEditable(false);
-    if (frmMain)
-        frmMain->bFraVelgBil = false;
+    if (AppContext)
+        AppContext->bFraVelgBil = false;
     TfrmVelgOrdrekunde &v = *m_velg;
     v.OverrideTimer = true;
     v.edRegNr->clear();
@@ -675,11 +676,11 @@ void TfrmOrdrekunde::bbtnSaveCustomerClick()
             b->commit();
     if (kunde.isEditing())
         kunde.post();
-    const bool nyFraOrdre = frmMain ? frmMain->bNyKundeFraOrdre : true;
+    const bool nyFraOrdre = AppContext ? AppContext->bNyKundeFraOrdre : true;
     if (hode.fieldByName(QStringLiteral("OR_STATUS")).asInteger() < 3 && nyFraOrdre &&
         kunde.isActive() && !kunde.isEmpty()) {
         OrdreDataModule->EnsureOrdreEdit(hode);
-        const int maks = frmMain ? frmMain->iMaksDagerKreditt : 100000;
+        const int maks = AppContext ? AppContext->iMaksDagerKreditt : 100000;
         if (OrdreDataModule->Context()->UlmaroStyrt() && maks < 10)
             hode.fieldByName(QStringLiteral("OR_BT_ID")).setValue(1);
         else
@@ -775,7 +776,7 @@ void TfrmOrdrekunde::dbtKundeClick()
         return;
     if (VisKunde) {
         VisKunde();
-    } else if (frmMain) {
+    } else if (Hovedvindu) {
         actiKundeExecute();
         if (frmKunde)
             frmKunde->pcClientChange();

@@ -5,9 +5,9 @@
 
 #include "OrdreDataModule.h"
 #include "customers/frmKunde.h"
+#include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/Conversions.h"
-#include "mainwindow/frmMain.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
@@ -83,9 +83,9 @@ void TfrmOrdrekunde::bbnEniroClick()
         return;
     Query &kunde = *OrdreDataModule->qryOrdreKunde;
     QString svar;
-    if (frmMain) {
-        svar = frmMain->sNyOrdreKunde;
-        frmMain->sNyOrdreKunde.clear();
+    if (AppContext) {
+        svar = AppContext->sNyOrdreKunde;
+        AppContext->sNyOrdreKunde.clear();
     }
     const QString tekst =
         S("Skriv inn telefon-, mobilnummeret eller navnet til kunden du vil opprette");
@@ -292,7 +292,7 @@ void TfrmOrdrekunde::btnKredittsjekkClick()
         return;
     }
     const QVariantList args{hode.fieldByName(QStringLiteral("OR_FRA_AV_KU_ID")).value(),
-                            frmMain ? frmMain->CurrentSqlLogin : QString(),
+                            AppContext ? AppContext->CurrentSqlLogin : QString(),
                             hode.fieldByName(QStringLiteral("OR_KU_ID")).value(),
                             qRound64(onsket),
                             QStringLiteral("Bisnode"),
@@ -347,7 +347,7 @@ void TfrmOrdrekunde::btnSamtykkeClick(bool owner)
 {
     if (!OrdreDataModule)
         return;
-    if (!(frmMain && frmMain->bSMSAccount))
+    if (!(AppContext && AppContext->bSMSAccount))
         throw Error(S("Du må ha integrert SMS konto i Molvex for å gjøre dette!"));
     Query &q = owner ? *OrdreDataModule->qryOrdreBileier : *OrdreDataModule->qryOrdreKunde;
     const bool har = q.isActive() && !q.isEmpty();

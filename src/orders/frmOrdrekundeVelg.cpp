@@ -2,8 +2,8 @@
 
 #include "frmOrdrekunde.h"
 
+#include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/frmMain.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
@@ -89,7 +89,7 @@ TfrmVelgOrdrekunde::TfrmVelgOrdrekunde(QWidget *parent)
     dbgKunde->setColumnWidth(0, 60);
     dbgKunde->setColumnWidth(1, 200);
     dbgKunde->setColumnWidth(2, 160);
-    sBtnVelgKontantKunde->setVisible(frmMain && frmMain->EksternKasseType > 0);
+    sBtnVelgKontantKunde->setVisible(AppContext && AppContext->EksternKasseType > 0);
     actiPickCustomer->setEnabled(false);
 
     timSearch = new QTimer(this);
@@ -254,8 +254,8 @@ void TfrmVelgOrdrekunde::actiPickCustomerExecute()
 
 void TfrmVelgOrdrekunde::actiNewCustomerExecute()
 {
-    if (frmMain)
-        frmMain->sNyOrdreKunde = edNavn->text();
+    if (AppContext)
+        AppContext->sNyOrdreKunde = edNavn->text();
     SelectedCustomerID = -1;
     SelectedCustomerInvoiceID = -1;
     SelectedCustomerName = edNavn->text();

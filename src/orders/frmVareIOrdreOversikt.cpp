@@ -1,8 +1,8 @@
 #include "frmVareIOrdreOversikt.h"
 
 #include "OrdreDataModule.h"
+#include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/frmMain.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
@@ -147,8 +147,8 @@ void TfrmVareIOrdreOversikt::btnVisOrdreClick()
             OrdreDataModule->Context()->ShowOrderWindow();
     } else if (VisDekkhotell) {
         VisDekkhotell(id);
-    } else if (frmMain) {
-        frmMain->dxbbDekkhotellClick();
+    } else if (Hovedvindu) {
+        Hovedvindu->VisDekkhotell();
     }
     accept();
 }

@@ -1,8 +1,9 @@
 #include "frmOrdrebetaling.h"
 
+#include "foundation/AppContext.h"
+#include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/Conversions.h"
-#include "mainwindow/frmMain.h"
 #include "orders/OrdreDataModule.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
@@ -41,27 +42,31 @@ using namespace platform;
 
 bool TOrdrebetalingMiljo::BankterminalActive() const
 {
-    return frmMain && frmMain->bBankterminalActive;
+    return AppContext && AppContext->bBankterminalActive;
 }
 int TOrdrebetalingMiljo::Bankterminaltype() const
 {
-    return frmMain ? frmMain->Innstill(QStringLiteral("IN_BANKTERMINAL")).toInt() : 0;
+    return Maindatamodule ? Maindatamodule->Innstilling(QStringLiteral("IN_BANKTERMINAL")).intOr(0)
+                          : 0;
 }
 bool TOrdrebetalingMiljo::VippsActive() const
 {
-    return frmMain && frmMain->bVippsActive;
+    return AppContext && AppContext->bVippsActive;
 }
 bool TOrdrebetalingMiljo::UlmaroStyrt() const
 {
-    return frmMain && frmMain->UlmaroStyrt;
+    return AppContext && AppContext->UlmaroStyrt;
 }
 QString TOrdrebetalingMiljo::DokPath() const
 {
-    return frmMain ? frmMain->DokPath : QString();
+    return AppContext ? AppContext->DokPath : QString();
 }
 QString TOrdrebetalingMiljo::Innstilling(const QString &column) const
 {
-    return frmMain ? frmMain->InnstillText(column) : QString();
+    if (!Maindatamodule)
+        return QString();
+    return Credentials::IsSecretColumn(column) ? Maindatamodule->GetCredential(column)
+                                               : Maindatamodule->Innstilling(column).text();
 }
 
 namespace {

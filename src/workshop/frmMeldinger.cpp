@@ -1,7 +1,7 @@
 #include "frmMeldinger.h"
 
+#include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/frmMain.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
@@ -49,8 +49,8 @@ TfrmMeldinger::TfrmMeldinger(QWidget *parent) : QDialog(parent), ui(new Ui::frmM
         if (Maindatamodule && Maindatamodule->dbMain)
             m_bskId = Maindatamodule->GetID(QStringLiteral("BSK_ID"), QStringLiteral("MeldingsId"));
         ui->dbtBskId->setText(QString::number(m_bskId));
-        if (frmMain && frmMain->LoginAnId > 0)
-            select(ui->cbFra, frmMain->LoginAnId);
+        if (AppContext && AppContext->LoginAnId > 0)
+            select(ui->cbFra, AppContext->LoginAnId);
     });
 }
 

@@ -151,16 +151,17 @@ void tst_VareDialoger::stockAndLocation_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<bool>("editable");
     QTest::addColumn<QVariant>("expected"); // stored quantity; null: unchanged
-    QTest::newRow("decimal comma") << false << 1 << "12,5" << "HYLLE 2" << true << true
-                                   << QVariant(12.5);
+    QTest::newRow("decimal comma") << false << 1 << "12,5"
+                                   << "HYLLE 2" << true << true << QVariant(12.5);
     QTest::newRow("location only also restarts the count")
-        << false << 0 << "" << "HYLLE 9" << true << false << QVariant(3.0);
-    QTest::newRow("tovrik stores the location only")
-        << true << 1 << "99" << "HYLLE 7" << true << false << QVariant();
-    QTest::newRow("cancel changes nothing") << false << 1 << "7" << "X" << false << true
-                                            << QVariant();
-    QTest::newRow("apostrophe in the location") << false << 1 << "1" << "O'HYLLE" << true << true
-                                                << QVariant(1.0);
+        << false << 0 << ""
+        << "HYLLE 9" << true << false << QVariant(3.0);
+    QTest::newRow("tovrik stores the location only") << true << 1 << "99"
+                                                     << "HYLLE 7" << true << false << QVariant();
+    QTest::newRow("cancel changes nothing") << false << 1 << "7"
+                                            << "X" << false << true << QVariant();
+    QTest::newRow("apostrophe in the location") << false << 1 << "1"
+                                                << "O'HYLLE" << true << true << QVariant(1.0);
 }
 
 void tst_VareDialoger::stockAndLocation()
@@ -177,7 +178,7 @@ void tst_VareDialoger::stockAndLocation()
     db.connection().exec(QStringLiteral("UPDATE innstill SET in_oppdater_beholdning = :v"),
                          {{QStringLiteral("v"), oppdater}});
     TfrmMain main;
-    main.TovrikInstalled = tovrik;
+    AppContext->TovrikInstalled = tovrik;
     frmMain = &main;
     testsupport::ScriptedPrompt prompt;
     platform::Query row(&db.connection());
@@ -201,8 +202,8 @@ void tst_VareDialoger::stockAndLocation()
     const QDateTime before = QDateTime::currentDateTime().addSecs(-5);
     const bool result = VareSide::EndreBeholdningOgLokasjon(
         row.fieldByName(QStringLiteral("bh_va_id")), row.fieldByName(QStringLiteral("bh_av_ku_id")),
-        row.fieldByName(QStringLiteral("bh_antall")), row.fieldByName(QStringLiteral("bh_lokasjon")),
-        nullptr, &db.connection());
+        row.fieldByName(QStringLiteral("bh_antall")),
+        row.fieldByName(QStringLiteral("bh_lokasjon")), nullptr, &db.connection());
     frmMain = nullptr;
     QCOMPARE(result, ok);
     QCOMPARE(wasEditable, editable);
@@ -244,8 +245,8 @@ void tst_VareDialoger::stockRefusesNonNumber()
         child<QPushButton>(d, "OKBtn")->click();
         stayedOpen = d.result() != QDialog::Accepted;
         // The typed values are still there to be corrected.
-        stayedOpen = stayedOpen &&
-                     child<QLineEdit>(d, "edBeholdning")->text() == QLatin1String("tolv");
+        stayedOpen =
+            stayedOpen && child<QLineEdit>(d, "edBeholdning")->text() == QLatin1String("tolv");
         child<QPushButton>(d, "CancelBtn")->click();
         return d.result();
     });

@@ -380,12 +380,12 @@ void tst_VareSok::keysOnCriteria()
 {
     testsupport::TestDatabase db;
     seed(db.connection());
-    db.connection().execScript(QStringLiteral(
-        "INSERT INTO kunde (ku_id, ku_navn) VALUES (8101, 'QAVD TO');"
-        "INSERT INTO avdeling (av_ku_id, av_id, av_aktiv) VALUES (8101, 81, 1);"));
+    db.connection().execScript(
+        QStringLiteral("INSERT INTO kunde (ku_id, ku_navn) VALUES (8101, 'QAVD TO');"
+                       "INSERT INTO avdeling (av_ku_id, av_id, av_aktiv) VALUES (8101, 81, 1);"));
     testsupport::ScriptedPrompt prompt;
     TfrmMain main;
-    main.DekkInstalled = true;
+    AppContext->DekkInstalled = true;
     frmMain = &main;
     {
         TfrmVareSok dlg;
@@ -435,7 +435,7 @@ void tst_VareSok::tyreSizeFieldsStartASearch()
     seed(db.connection());
     testsupport::ScriptedPrompt prompt;
     TfrmMain main;
-    main.DekkInstalled = true;
+    AppContext->DekkInstalled = true;
     frmMain = &main;
     {
         TfrmVareSok dlg;
@@ -493,10 +493,10 @@ void tst_VareSok::criteriaRememberedAndSearchedAgain()
         dlg.dbgResultsNyDBTableView1()->selectRow(2);
         dlg.reject();
     }
-    QCOMPARE(main.sLastVaNavn, QStringLiteral("QDEKK"));
-    QCOMPARE(main.sLastTiryType, 1);
-    QVERIFY(main.bLastUtgaatt);
-    QCOMPARE(main.sLastVaId, QStringLiteral("QD3"));
+    QCOMPARE(AppContext->sLastVaNavn, QStringLiteral("QDEKK"));
+    QCOMPARE(AppContext->sLastTiryType, 1);
+    QVERIFY(AppContext->bLastUtgaatt);
+    QCOMPARE(AppContext->sLastVaId, QStringLiteral("QD3"));
     {
         TfrmVareSok again;
         again.setConnection(&db.connection());
@@ -607,8 +607,8 @@ void tst_VareSok::centralColumns()
         QVERIFY(!child<QWidget>(local, "pnlLast")->isVisibleTo(&local));
     }
     TfrmMain main;
-    main.UlmaroStyrt = true;
-    main.bVaresokBestilling = true;
+    AppContext->UlmaroStyrt = true;
+    AppContext->bVaresokBestilling = true;
     frmMain = &main;
     {
         TfrmVareSok central;
@@ -680,7 +680,7 @@ void tst_VareSok::doubleClickOnOtherStockOpensIt()
     seed(db.connection());
     testsupport::ScriptedPrompt prompt;
     TfrmMain main;
-    main.UlmaroStyrt = true;
+    AppContext->UlmaroStyrt = true;
     frmMain = &main;
     QString shown;
     TfrmVareSok::VisBeholdninger = [&](const QString &vaId, int) { shown = vaId; };
@@ -716,7 +716,7 @@ void tst_VareSok::readsInPacketsAndExportsEveryRow()
     testsupport::ScriptedPrompt prompt;
     testsupport::RecordingLauncher launcher;
     TfrmMain main;
-    main.PrivPath = dir.path();
+    AppContext->PrivPath = dir.path();
     frmMain = &main;
     {
         TfrmVareSok dlg;
@@ -821,17 +821,18 @@ void tst_VareSok::indexesServeTheSearch_data()
 {
     QTest::addColumn<Criteria>("criteria");
     QTest::addColumn<QStringList>("indexes");
-    QTest::newRow("number prefix") << Criteria{{"edVarenummer", "QBC1"}}
-                                   << QStringList{"ix_vare_id_prefix", "ix_va_id2_prefix",
-                                                  "ix_varealias_alias_prefix"};
+    QTest::newRow("number prefix")
+        << Criteria{{"edVarenummer", "QBC1"}}
+        << QStringList{"ix_vare_id_prefix", "ix_va_id2_prefix", "ix_varealias_alias_prefix"};
     QTest::newRow("name words") << Criteria{{"edVarenavn", "QDEKK 205"}}
                                 << QStringList{"ix_vare_navn_prefix", "ix_vare_fritekst_prefix"};
     QTest::newRow("supplier") << Criteria{{"edLeverandor", "QLEV"}}
                               << QStringList{"ix_leverandor_navn_prefix"};
-    QTest::newRow("dimension in the name")
-        << Criteria{{"edBredde", "205"}, {"edProfil", "55"}, {"edHoyde", "16"},
-                    {"cbSokFritekstVarenavn", "1"}}
-        << QStringList{"ix_vare_navn_dim_trgm"};
+    QTest::newRow("dimension in the name") << Criteria{{"edBredde", "205"},
+                                                       {"edProfil", "55"},
+                                                       {"edHoyde", "16"},
+                                                       {"cbSokFritekstVarenavn", "1"}}
+                                           << QStringList{"ix_vare_navn_dim_trgm"};
 }
 
 // A database made before the indexes were in the base gets them at login, and the
@@ -864,8 +865,8 @@ void tst_VareSok::indexesServeTheSearchBody()
     for (const char *ix :
          {"ix_vare_navn_dim_trgm", "ix_leverandor_navn_prefix", "ix_beholdning_med_antall",
           "ix_dekk_pigg_negativ", "ix_beholdning_va_id_lower", "ix_dekk_va_id_lower"})
-        QVERIFY2(!c.scalar(QStringLiteral("SELECT to_regclass(:i)"), {{QStringLiteral("i"),
-                                                                        QString::fromLatin1(ix)}})
+        QVERIFY2(!c.scalar(QStringLiteral("SELECT to_regclass(:i)"),
+                           {{QStringLiteral("i"), QString::fromLatin1(ix)}})
                       .isNull(),
                  ix);
     seed(c);

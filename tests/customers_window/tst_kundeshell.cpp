@@ -1,15 +1,15 @@
-#include "mainwindowhost.h"
-#include "quiethost.h"
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/StartupRoutine.h"
 #include "mainwindow/frmKundeSok.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindowhost.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/net/fileclient.h"
 #include "platform/registry.h"
+#include "quiethost.h"
 #include "recordinglauncher.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
@@ -173,7 +173,7 @@ private Q_SLOTS:
         Fixture fx;
         fx.dm->dbMain->exec(QStringLiteral("update kunde set ku_mobil = :m"),
                             {{QStringLiteral("m"), mobil}});
-        fx.main->bSMSAccount = true;
+        AppContext->bSMSAccount = true;
         TfrmKunde &w = fx.kunder();
         fx.kunde->LocateKunde(QStringLiteral("101"));
         QList<QStringList> calls;
@@ -192,7 +192,7 @@ private Q_SLOTS:
     void offersOutsideWorkshop()
     {
         Fixture fx;
-        fx.main->StandardInstalled = false;
+        AppContext->StandardInstalled = false;
         TfrmKunde &w = fx.kunder();
         QCOMPARE(w.findChild<QCheckBox *>(QStringLiteral("dbcbSamtykkePkkSms"))->text(),
                  QStringLiteral("Tilbud/kampanjer via SMS"));

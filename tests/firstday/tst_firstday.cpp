@@ -61,12 +61,19 @@ public:
     QStringList texts;
     void keep(const platform::report::PageModel &pages)
     {
-        const QString file = QDir(folder).filePath(QStringLiteral("utskrift%1.pdf").arg(texts.size() + 1));
+        const QString file =
+            QDir(folder).filePath(QStringLiteral("utskrift%1.pdf").arg(texts.size() + 1));
         pages.exportPdf(file);
         texts << testsupport::pdfToText(file);
     }
-    void Skriv(const platform::report::PageModel &pages, const QString &, int) override { keep(pages); }
-    void Forhandsvis(const platform::report::PageModel &pages, const QString &) override { keep(pages); }
+    void Skriv(const platform::report::PageModel &pages, const QString &, int) override
+    {
+        keep(pages);
+    }
+    void Forhandsvis(const platform::report::PageModel &pages, const QString &) override
+    {
+        keep(pages);
+    }
 };
 
 template <typename W = QWidget> W *child(QWidget *parent, const char *name)
@@ -129,13 +136,11 @@ class tst_FirstDay : public QObject
     void grab(QWidget *w, const char *what)
     {
         QApplication::processEvents();
-        w->grab().save(QDir(pictures).filePath(
-            QStringLiteral("%1_%2.png").arg(++picture, 2, 10, QLatin1Char('0')).arg(QLatin1String(what))));
+        w->grab().save(QDir(pictures).filePath(QStringLiteral("%1_%2.png")
+                                                   .arg(++picture, 2, 10, QLatin1Char('0'))
+                                                   .arg(QLatin1String(what))));
     }
-    QVariant read(const QString &sql)
-    {
-        return Maindatamodule->dbMain->scalar(sql);
-    }
+    QVariant read(const QString &sql) { return Maindatamodule->dbMain->scalar(sql); }
     QAction *act(const char *name) { return main->action(QString::fromLatin1(name)); }
     QString shown() const { return prompt->texts().join(QLatin1String(" | ")); }
 
@@ -183,7 +188,8 @@ private Q_SLOTS:
         DestroyDatamodules();
         try {
             auto admin = testsupport::TestDatabase::admin(QStringLiteral("firstday-drop"));
-            admin->execScript(QStringLiteral("drop database if exists %1 with (force)").arg(database));
+            admin->execScript(
+                QStringLiteral("drop database if exists %1 with (force)").arg(database));
         } catch (const std::exception &) {
         }
     }
@@ -262,7 +268,7 @@ private Q_SLOTS:
         // No complaint at start-up, the free-text article among them.
         QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
         main->OrdreUtskriftMiljo = &printer;
-        QVERIFY(main->LoginAnId > 0);
+        QVERIFY(AppContext->LoginAnId > 0);
         grab(main.get(), "hovedvindu");
     }
 
@@ -300,7 +306,8 @@ private Q_SLOTS:
         grab(main.get(), "innstillinger_varegruppe");
 
         QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
-        QCOMPARE(read(T("select count(*) from ansatt where an_navn = 'Kari Mekaniker'")).toInt(), 1);
+        QCOMPARE(read(T("select count(*) from ansatt where an_navn = 'Kari Mekaniker'")).toInt(),
+                 1);
         QCOMPARE(read(T("select count(*) from arbeidstid a join ansatt n on n.an_id = a.at_an_id "
                         "where n.an_navn = 'Kari Mekaniker'"))
                      .toInt(),
@@ -331,11 +338,14 @@ private Q_SLOTS:
         });
         act("actiPost")->trigger();
         grab(main.get(), "kunde");
-        QCOMPARE(prompt->texts(), QStringList{T("Postnummer 3001 finnes ikke\r\nVil du registrere dette nå ?")});
-        QCOMPARE(read(T("select count(*) from kunde where ku_navn = 'Ola Nordmann' and ku_po_id = '3001' "
-                        "and ku_bt_id is not null and ku_lb_id is not null"))
-                     .toInt(),
-                 1);
+        QCOMPARE(prompt->texts(),
+                 QStringList{T("Postnummer 3001 finnes ikke\r\nVil du registrere dette nå ?")});
+        QCOMPARE(
+            read(
+                T("select count(*) from kunde where ku_navn = 'Ola Nordmann' and ku_po_id = '3001' "
+                  "and ku_bt_id is not null and ku_lb_id is not null"))
+                .toInt(),
+            1);
     }
 
     void articleWindowSavesAnArticleWithPriceAndStock()
@@ -407,9 +417,10 @@ private Q_SLOTS:
                             .arg(QLatin1String(column), orId));
         };
         QCOMPARE(order("or_status").toInt(), 1);
-        QCOMPARE(read(QStringLiteral("select count(*) from ordrelinje where ol_or_id = %1").arg(orId))
-                     .toInt(),
-                 3);
+        QCOMPARE(
+            read(QStringLiteral("select count(*) from ordrelinje where ol_or_id = %1").arg(orId))
+                .toInt(),
+            3);
 
         prompt->answer(Button::Yes);
         act("actiTilbutTilOrdre")->trigger();
@@ -440,7 +451,8 @@ private Q_SLOTS:
         QCOMPARE(order("or_sum_inkl_mva").toDouble(), 2937.50);
         QCOMPARE(order("or_sum_oreavr").toDouble(), 0.50);
         QVERIFY2(invoice.contains(T("2 938,00")), qPrintable(invoice));
-        QCOMPARE(w.ui->dbtSumInklMva->text().replace(QChar(0x00A0), QLatin1Char(' ')), T("2 938,00"));
+        QCOMPARE(w.ui->dbtSumInklMva->text().replace(QChar(0x00A0), QLatin1Char(' ')),
+                 T("2 938,00"));
         grab(main.get(), "faktura");
     }
 
@@ -478,9 +490,10 @@ private Q_SLOTS:
         act("actiFaktura")->trigger();
         QVERIFY2(dialogs.contains(T("frmOrdrebetaling")), qPrintable(shown()));
         QCOMPARE(order("or_status").toInt(), 4);
-        QCOMPARE(read(QStringLiteral("select sum(be_belop) from betaling where be_or_id = %1").arg(orId))
-                     .toDouble(),
-                 1000.0);
+        QCOMPARE(
+            read(QStringLiteral("select sum(be_belop) from betaling where be_or_id = %1").arg(orId))
+                .toDouble(),
+            1000.0);
         QCOMPARE(int(printer.texts.size()), before + 1);
         const QString receipt = printer.texts.last();
         QVERIFY2(receipt.contains(T("KVITTERING")), qPrintable(receipt));

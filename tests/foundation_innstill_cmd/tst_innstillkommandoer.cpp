@@ -4,11 +4,15 @@
 #include "foundation/InnstillKommandoer.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstill.h"
+#include "httpsfake.h"
 #include "platform/connection.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
+#include "platform/net/httpclient.h"
+#include "platform/registry.h"
 #include "recordinglauncher.h"
 #include "scriptedprompt.h"
+#include "testca.h"
 #include "testdatabase.h"
 #include "testenv.h"
 
@@ -20,9 +24,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponse>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -171,6 +172,14 @@ class tst_InnstillKommandoer : public QObject
 
 private Q_SLOTS:
     void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
+
+    // The web services' CA file of the registry names the test CA.
+    static void trustTestCa()
+    {
+        platform::Registry().writeString(QString::fromLatin1(platform::net::HttpClient::CaFileKey),
+                                         QString::fromLatin1(platform::net::HttpClient::CaFileName),
+                                         testsupport::TestCa::trusted().caFile());
+    }
 
     // ---- logins
 
@@ -887,28 +896,30 @@ private Q_SLOTS:
 
     void bilvisionTestSendsCredentialsInTheAddress()
     {
-        QHttpServer server;
-        QUrlQuery seen;
-        QString path;
-        server.route(QStringLiteral("/bv/Teknikfraga"), [&](const QHttpServerRequest &req) {
-            seen = req.query();
-            path = req.url().path();
-            // An answer that echoes the request.
-            return QHttpServerResponse(QByteArray("Regnr AXP029: Volvo. ") +
-                                       req.url().query(QUrl::FullyDecoded).toUtf8());
-        });
-        const quint16 port = server.listen(QHostAddress::LocalHost);
-        QVERIFY(port != 0);
+        testsupport::HttpsFake server;
+        trustTestCa();
+        server.handle("GET", QStringLiteral("/bv/Teknikfraga"),
+                      [](const testsupport::RecordedRequest &req) {
+                          // An answer that echoes the request.
+                          return testsupport::FakeResponse::text(
+                              200, QByteArray("Regnr AXP029: Volvo. ") +
+                                       req.query.query(QUrl::FullyDecoded).toUtf8());
+                      });
         const QString user = QStringLiteral("ola&Regnr=X"),
                       password = QStringLiteral("p@ss w&Password=2#");
-        const QString answer =
-            TestBilvision(QStringLiteral("http://127.0.0.1:%1/bv/").arg(port), user, password);
-        QCOMPARE(path, QStringLiteral("/bv/Teknikfraga"));
-        QCOMPARE(seen.queryItemValue(QStringLiteral("Regnr"), QUrl::FullyDecoded),
+        const QString answer = TestBilvision(server.url(QStringLiteral("/bv/")), user, password);
+        QCOMPARE(server.requests.size(), 1);
+        const testsupport::RecordedRequest &seen = server.requests.first();
+        QCOMPARE(seen.path, QStringLiteral("/bv/Teknikfraga"));
+        QCOMPARE(seen.requestLine,
+                 QByteArray("GET /bv/Teknikfraga?Regnr=AXP029&UserID=ola%26Regnr%3DX"
+                            "&Password=p%40ss%20w%26Password%3D2%23 HTTP/1.1"));
+        QCOMPARE(seen.query.queryItemValue(QStringLiteral("Regnr"), QUrl::FullyDecoded),
                  QStringLiteral("AXP029"));
-        QCOMPARE(seen.queryItemValue(QStringLiteral("UserID"), QUrl::FullyDecoded), user);
-        QCOMPARE(seen.queryItemValue(QStringLiteral("Password"), QUrl::FullyDecoded), password);
-        QCOMPARE(seen.allQueryItemValues(QStringLiteral("Regnr")).size(), 1);
+        QCOMPARE(seen.query.queryItemValue(QStringLiteral("UserID"), QUrl::FullyDecoded), user);
+        QCOMPARE(seen.query.queryItemValue(QStringLiteral("Password"), QUrl::FullyDecoded),
+                 password);
+        QCOMPARE(seen.query.allQueryItemValues(QStringLiteral("Regnr")).size(), 1);
         QVERIFY(answer.startsWith(QStringLiteral("Regnr AXP029: Volvo.")));
         QVERIFY(!answer.contains(password));
     }
@@ -916,38 +927,42 @@ private Q_SLOTS:
     void bilvisionFailuresHideTheSecret_data()
     {
         QTest::addColumn<int>("status");
-        QTest::newRow("server error") << 500;
-        QTest::newRow("refused") << 0;
+        QTest::addColumn<QString>("message");
+        QTest::newRow("server error")
+            << 500 << "Bilvision (127.0.0.1) svarte med en feil på tjeneren (HTTP 500).";
+        QTest::newRow("refused") << 0 << "Fikk ikke kontakt med Bilvision (127.0.0.1).";
+        // The password travels in the query: never over plain http.
+        QTest::newRow("plain http")
+            << -1 << "Tjenesten Bilvision krever en sikker (https) adresse.";
     }
     void bilvisionFailuresHideTheSecret()
     {
         QFETCH(int, status);
-        QHttpServer server;
-        server.route(QStringLiteral("/Teknikfraga"), [&] {
-            return QHttpServerResponse(QByteArray("feil"),
-                                       QHttpServerResponder::StatusCode(status ? status : 500));
-        });
-        quint16 port = 0;
-        if (status) {
-            port = server.listen(QHostAddress::LocalHost);
-        } else {
+        QFETCH(QString, message);
+        testsupport::HttpsFake server;
+        trustTestCa();
+        server.answer("GET", QStringLiteral("/Teknikfraga"),
+                      testsupport::FakeResponse::text(status > 0 ? status : 500, "feil"));
+        QString base = server.url();
+        if (status == 0) {
             // A port nobody listens on any more.
             QTcpServer probe;
             QVERIFY(probe.listen(QHostAddress::LocalHost));
-            port = probe.serverPort();
+            base = QStringLiteral("https://127.0.0.1:%1/").arg(probe.serverPort());
+        } else if (status < 0) {
+            base = QStringLiteral("http://127.0.0.1:%1/").arg(server.port());
         }
-        QVERIFY(port != 0);
         const QString password = QStringLiteral("TopSecret9");
         try {
-            TestBilvision(QStringLiteral("http://127.0.0.1:%1/").arg(port), QStringLiteral("ola"),
-                          password);
+            TestBilvision(base, QStringLiteral("ola"), password);
             QFAIL("no error");
         } catch (const platform::Error &e) {
+            // The service and its host, never the address with the credentials.
+            QCOMPARE(e.message(), message);
             QVERIFY(!e.message().contains(password));
-            QVERIFY(!e.message().contains(QStringLiteral("127.0.0.1")));
-            if (status)
-                QVERIFY(e.message().contains(QString::number(status)));
         }
+        if (status < 0)
+            QVERIFY(server.requests.isEmpty());
     }
 
     // ---- Duell
@@ -1148,14 +1163,15 @@ private Q_SLOTS:
 
     void windowBilvisionTestShowsNoSecret()
     {
-        QHttpServer server;
+        testsupport::HttpsFake server;
+        trustTestCa();
         QUrlQuery seen;
-        server.route(QStringLiteral("/Teknikfraga"), [&](const QHttpServerRequest &req) {
-            seen = req.query();
-            return QHttpServerResponse(QByteArray("AXP029 Volvo ") + req.url().query().toUtf8());
-        });
-        const quint16 port = server.listen(QHostAddress::LocalHost);
-        QVERIFY(port != 0);
+        server.handle("GET", QStringLiteral("/Teknikfraga"),
+                      [&](const testsupport::RecordedRequest &req) {
+                          seen = req.query;
+                          return testsupport::FakeResponse::text(
+                              200, QByteArray("AXP029 Volvo ") + req.query.query().toUtf8());
+                      });
         testsupport::TestDatabase db;
         TMaindatamodule dm;
         dm.sServer = testsupport::TestDatabase::socketDir();
@@ -1175,8 +1191,7 @@ private Q_SLOTS:
             installInnstillKommandoer(w);
             platform::Table *t = dm.tblInnstill;
             t->edit();
-            t->fieldByName(QStringLiteral("IN_URL_BILVISION"))
-                .setValue(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+            t->fieldByName(QStringLiteral("IN_URL_BILVISION")).setValue(server.url());
             t->fieldByName(QStringLiteral("IN_BRUKER_BILVISION")).setValue(QStringLiteral("ola"));
             dm.SetCredential(QStringLiteral("IN_PASSORD_BILVISION"), password);
             t->post();

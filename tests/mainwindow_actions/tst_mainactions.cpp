@@ -1,4 +1,3 @@
-#include "quiethost.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/MainActions.h"
 #include "mainwindow/StartupRoutine.h"
@@ -10,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/net/fileclient.h"
 #include "platform/registry.h"
+#include "quiethost.h"
 #include "recordinglauncher.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
@@ -144,7 +144,7 @@ private Q_SLOTS:
             w->ui->dxbbStemplingTouchOrdre->isEnabled(),
             w->action(w->ui->dxbbStemplingTouchOrdre->property("carries").toString())->isEnabled());
         QVERIFY(!w->ui->dxbbFjernsupport->isVisible() ||
-                QFile::exists(w->ProgramPath + QStringLiteral("support.exe")));
+                QFile::exists(AppContext->ProgramPath + QStringLiteral("support.exe")));
     }
 
     void menus_data()
@@ -390,8 +390,8 @@ private Q_SLOTS:
         testsupport::RecordingLauncher launcher;
         auto w = makeWindow();
         QDir dir(env->installationFolder());
-        w->ProgramPath = dir.absolutePath() + QLatin1Char('/');
-        QFile tool(w->ProgramPath + QStringLiteral("support.exe"));
+        AppContext->ProgramPath = dir.absolutePath() + QLatin1Char('/');
+        QFile tool(AppContext->ProgramPath + QStringLiteral("support.exe"));
         QVERIFY(tool.open(QIODevice::WriteOnly));
         tool.close();
         w->action(QStringLiteral("dxbbFjernsupport"))->trigger();
@@ -433,7 +433,7 @@ private Q_SLOTS:
         QFETCH(QStringList, texts);
         testsupport::ScriptedPrompt prompt;
         auto w = makeWindow();
-        w->EksternKasseType = kasseType;
+        AppContext->EksternKasseType = kasseType;
         // The reports menu shows the setting as it is when it opens.
         Q_EMIT w->ui->mmiRapporter->aboutToShow();
         if (action == QLatin1String("Dagsoppgjr1"))
@@ -567,7 +567,7 @@ private Q_SLOTS:
         a->trigger();
         QVERIFY(QGuiApplication::overrideCursor());
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WhatsThisCursor);
-        QCOMPARE(w->OldCursor, Qt::ArrowCursor);
+        QCOMPARE(AppContext->OldCursor, Qt::ArrowCursor);
         a->trigger();
         QVERIFY(!QGuiApplication::overrideCursor());
     }
@@ -645,7 +645,7 @@ private Q_SLOTS:
         f.sql(QStringLiteral("update innstill set in_navn = 'Bil & Dekk O''Hara'"));
         testsupport::RecordingLauncher launcher;
         auto w = makeWindow();
-        w->LesInnstill();
+        Maindatamodule->LesInnstill();
         w->action(QStringLiteral("actiMailToTrevask"))->trigger();
         QCOMPARE(launcher.urls.size(), 1);
         const QUrl url = launcher.urls.first();
@@ -756,8 +756,8 @@ private Q_SLOTS:
         prompt.clear();
         QTest::mouseClick(w->findChild<QLabel *>(QStringLiteral("lblMarquee")), Qt::LeftButton);
         QTest::mouseClick(w->findChild<QLabel *>(QStringLiteral("bsNettordre")), Qt::LeftButton);
-        QVERIFY(!w->bDoInternordreSok);
-        QVERIFY(!w->bDoNettordreSok);
+        QVERIFY(!AppContext->bDoInternordreSok);
+        QVERIFY(!AppContext->bDoNettordreSok);
         QVERIFY(prompt.texts().isEmpty());
         // Nor do they look clickable while their windows are missing.
         for (const char *n : {"lblMarquee", "bsNettordre", "bsTilbud", "bsAvtalerIDag"})

@@ -8,10 +8,10 @@
 #include "mainwindow/MainActions.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindowhost.h"
-#include "ordretestcontext.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/frmHistorikk.h"
 #include "orders/frmOrdre.h"
+#include "ordretestcontext.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -177,9 +177,8 @@ private Q_SLOTS:
         QVERIFY(frmInnstill->isVisible());
         shoot(QStringLiteral("frmMain_frmInnstill"));
         // The clear value gave way to its hash; no password for the rows that follow.
-        QVERIFY(
-            mods.dm->dbMain->scalar(QStringLiteral("select in_adm_passord from innstill")).toString() !=
-            QLatin1String("hemmelig"));
+        QVERIFY(mods.dm->dbMain->scalar(QStringLiteral("select in_adm_passord from innstill"))
+                    .toString() != QLatin1String("hemmelig"));
         sql(QStringLiteral("update innstill set in_adm_passord = null"));
     }
 
@@ -280,7 +279,7 @@ private Q_SLOTS:
             QVERIFY(focused != QLatin1String("edOrdrenr"));
         if (action.startsWith(QLatin1String("actiFindOrder"))) {
             QVERIFY(!frmOrdre->bIsOrderSearch);
-            QVERIFY(!main->bOrderNoSearch);
+            QVERIFY(!AppContext->bOrderNoSearch);
         }
         if (action == QLatin1String("actiVisKonto"))
             QCOMPARE(frmInnstill->pcMain()->currentWidget()->objectName(),
@@ -294,7 +293,7 @@ private Q_SLOTS:
         QAction *a = act(QStringLiteral("actiHuthcard"));
         QVERIFY(!a->isVisible());
         QVERIFY(!a->isEnabled());
-        main->TovrikInstalled = true;
+        AppContext->TovrikInstalled = true;
         main->SetModuleOptions();
         QVERIFY(a->isVisible());
         QVERIFY(a->isEnabled());
@@ -302,7 +301,7 @@ private Q_SLOTS:
         QCOMPARE(name(main->ActiveGenericWindow()), QStringLiteral("frmHuthcard"));
         QCOMPARE(main->ActiveGenericWindow()->parentWidget(), main->pnlMainDock);
         shoot(QStringLiteral("frmMain_actiHuthcard"));
-        main->TovrikInstalled = false;
+        AppContext->TovrikInstalled = false;
         main->SetModuleOptions();
         QVERIFY(!a->isVisible());
     }
@@ -311,24 +310,24 @@ private Q_SLOTS:
     // request does not outlive it.
     void newOrderSameCustomer()
     {
-        main->iLastOrKuId = 500;
-        main->iLastOrBileierId = 501;
+        AppContext->iLastOrKuId = 500;
+        AppContext->iLastOrBileierId = 501;
         act(QStringLiteral("actiNyOrdreSammeKunde"))->trigger();
         QCOMPARE(name(main->ActiveGenericWindow()), QStringLiteral("frmOrdre"));
         QCOMPARE(mods.om->tblOrdre->state(), platform::DatasetState::Insert);
         QCOMPARE(mods.om->tblOrdre->fieldByName(QStringLiteral("OR_KU_ID")).asInteger(), 500);
         QCOMPARE(mods.om->tblOrdre->fieldByName(QStringLiteral("OR_BILEIER_ID")).asInteger(), 501);
-        QVERIFY(!main->bMakeSameOrder);
+        QVERIFY(!AppContext->bMakeSameOrder);
         shoot(QStringLiteral("frmMain_actiNyOrdreSammeKunde"));
         mods.om->tblOrdre->cancel();
 
         // Without a previous order: the usual new order, and no request left behind for
         // the next one.
-        main->iLastOrKuId = -1;
+        AppContext->iLastOrKuId = -1;
         act(QStringLiteral("actiNyOrdreSammeKunde"))->trigger();
         QCOMPARE(mods.om->tblOrdre->state(), platform::DatasetState::Insert);
         QVERIFY(mods.om->tblOrdre->fieldByName(QStringLiteral("OR_KU_ID")).isNull());
-        QVERIFY(!main->bMakeSameOrder);
+        QVERIFY(!AppContext->bMakeSameOrder);
         mods.om->tblOrdre->cancel();
         QVERIFY2(prompt->texts().isEmpty(), qPrintable(prompt->texts().join('|')));
     }

@@ -1,11 +1,9 @@
 #include "platform/errors.h"
 #include "platform/net/fileclient.h"
+#include "testca.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -60,15 +58,6 @@ class tst_FileClient : public QObject
 
     QString path(const QString &name) const { return dir.filePath(name); }
 
-    void openssl(const QStringList &args)
-    {
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral("openssl"), args);
-        QVERIFY(p.waitForFinished(60000));
-        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-    }
-
     FileServer httpsServer(int port) const
     {
         FileServer s;
@@ -83,23 +72,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out",
-                 "ca.pem", "-days", "2", "-subj", "/CN=Molvex test CA"});
-        openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out",
-                 "server.csr", "-subj", "/CN=127.0.0.1"});
-        QFile ext(path("ext.cnf"));
-        QVERIFY(ext.open(QIODevice::WriteOnly));
-        ext.write("subjectAltName=IP:127.0.0.1\n");
-        ext.close();
-        openssl({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                 "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf"});
-        caFile = path("ca.pem");
-        QFile cert(path("server.pem")), key(path("server.key"));
-        QVERIFY(cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
-        tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificate(QSslCertificate(&cert, QSsl::Pem));
-        tls.setPrivateKey(QSslKey(&key, QSsl::Rsa, QSsl::Pem));
-        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        caFile = testsupport::TestCa::trusted().caFile();
+        tls = testsupport::TestCa::trusted().server().serverConfiguration();
     }
 
     void fetchesFromAVerifiedServer()
@@ -127,18 +101,27 @@ private Q_SLOTS:
     void failuresKeepTheOldFile_data()
     {
         QTest::addColumn<bool>("trustCa");
+        QTest::addColumn<QString>("certificate");
         QTest::addColumn<QByteArray>("status");
-        QTest::newRow("unverified certificate") << false << QByteArray("200 OK");
-        QTest::newRow("missing file") << true << QByteArray("404 Not Found");
+        QTest::newRow("unverified certificate") << false << "server" << QByteArray("200 OK");
+        QTest::newRow("missing file") << true << "server" << QByteArray("404 Not Found");
+        QTest::newRow("issuer not trusted") << true << "foreign" << QByteArray("200 OK");
+        QTest::newRow("certificate for another host")
+            << true << "otherHost" << QByteArray("200 OK");
     }
     void failuresKeepTheOldFile()
     {
         QFETCH(bool, trustCa);
+        QFETCH(QString, certificate);
         QFETCH(QByteArray, status);
         FakeFileServer server;
         server.body = "ny liste\n";
         server.status = status;
-        QVERIFY(server.listen(tls));
+        const auto &ca = testsupport::TestCa::trusted();
+        QVERIFY(server.listen(certificate == "foreign"
+                                  ? testsupport::TestCa::foreign().server().serverConfiguration()
+                              : certificate == "otherHost" ? ca.otherHost().serverConfiguration()
+                                                           : tls));
         const QString target = path("kept.txt");
         QFile old(target);
         QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -145,9 +145,9 @@ class tst_MainWindowShell : public QObject
         Registry().writeInteger(kMain, QStringLiteral("ModeIndex"), modeIndex);
         auto w = std::make_unique<TfrmMain>();
         frmMain = w.get();
-        w->StandardInstalled = modeIndex == 0;
-        w->TovrikInstalled = modeIndex == 1;
-        w->DekkInstalled = modeIndex != 0 && modeIndex != 1;
+        AppContext->StandardInstalled = modeIndex == 0;
+        AppContext->TovrikInstalled = modeIndex == 1;
+        AppContext->DekkInstalled = modeIndex != 0 && modeIndex != 1;
         w->onTerminate = [terminated] {
             if (terminated)
                 *terminated = true;
@@ -177,7 +177,7 @@ private Q_SLOTS:
         });
         bool terminated = false;
         auto w = makeWindow(0, &terminated);
-        w->AskForDownload = true;
+        AppContext->AskForDownload = true;
         start(*w);
         QCOMPARE(dialogs, QStringList{QStringLiteral("frmHentMolvexFraNett")});
         // Before the message loop runs, ending is a request the program start reads.
@@ -234,33 +234,33 @@ private Q_SLOTS:
         QCOMPARE(f.fetches.paths, fetched);
 
         // Not centrally managed; the employee found by the SQL login.
-        QVERIFY(!w->UlmaroStyrt);
-        QVERIFY(!w->SentralstyrtDekkInstalled);
-        QCOMPARE(w->iRegion, -1);
-        QCOMPARE(w->CurrentSqlLogin, f.scalar("select session_user").toString());
-        QVERIFY(w->LoginAnId > 0);
-        QCOMPARE(w->LoginAnNavn, QStringLiteral("Kari Verksted"));
+        QVERIFY(!AppContext->UlmaroStyrt);
+        QVERIFY(!AppContext->SentralstyrtDekkInstalled);
+        QCOMPARE(AppContext->iRegion, -1);
+        QCOMPARE(AppContext->CurrentSqlLogin, f.scalar("select session_user").toString());
+        QVERIFY(AppContext->LoginAnId > 0);
+        QCOMPARE(AppContext->LoginAnNavn, QStringLiteral("Kari Verksted"));
 
         // The program folders below the installation folder.
         const QString prog = platform::installationFolder() + QLatin1Char('/');
-        QCOMPARE(w->ProgramPath, prog);
+        QCOMPARE(AppContext->ProgramPath, prog);
         for (const char *sub : {"Formular/", "Rapport/", "SmsMaler/", "Maler/", "Importfiler/",
                                 "OcrFiler/Eksporterte/", "Dekkhotell/", "Bilder/Thumbs/"})
             QVERIFY2(QDir(prog + QString::fromLatin1(sub)).exists(), sub);
-        QCOMPARE(w->PrivPath, prog + "Users/" + w->CurrentSqlLogin + "/");
-        QVERIFY(QDir(w->PrivPath).exists());
-        QCOMPARE(w->DokPath,
+        QCOMPARE(AppContext->PrivPath, prog + "Users/" + AppContext->CurrentSqlLogin + "/");
+        QVERIFY(QDir(AppContext->PrivPath).exists());
+        QCOMPARE(AppContext->DokPath,
                  prog + "Dokumenter/" + QString::number(QDate::currentDate().year()) + "/");
         // A null picture folder is set to the program's and stored.
-        QCOMPARE(w->RomnesImagePath, prog + "Bilder/");
+        QCOMPARE(AppContext->RomnesImagePath, prog + "Bilder/");
         QCOMPARE(
             QDir::fromNativeSeparators(f.scalar("select in_bildesti from innstill").toString()),
             prog + "Bilder/");
-        QCOMPARE(w->ImagePath(), prog + "Bilder/");
+        QCOMPARE(AppContext->ImagePath(), prog + "Bilder/");
         QCOMPARE(f.scalar("select count(*) from purreparameter").toInt(), 1);
-        QCOMPARE(w->FtpFormularPath, QStringLiteral("/wwwroot/molvex2000/formular/sdac"));
-        QCOMPARE(w->sGlobalJobName, QStringLiteral("Generell"));
-        QCOMPARE(w->FormularListe->Count(), 17);
+        QCOMPARE(AppContext->FtpFormularPath, QStringLiteral("/wwwroot/molvex2000/formular/sdac"));
+        QCOMPARE(AppContext->sGlobalJobName, QStringLiteral("Generell"));
+        QCOMPARE(AppContext->FormularListe->Count(), 17);
         QVERIFY(w->tClock->isActive() && w->tSms->isActive() && w->tAppOnIdle->isActive());
     }
 
@@ -296,9 +296,9 @@ private Q_SLOTS:
         testsupport::ScriptedPrompt prompt;
         auto w = makeWindow(1);
         start(*w);
-        QCOMPARE(w->RegnrLengde, regnrLengde);
-        QCOMPARE(w->FtpFormularPath, formular);
-        QCOMPARE(w->FtpSmsMalPath, QStringLiteral("/wwwroot/molvex2000/smsmaler"));
+        QCOMPARE(AppContext->RegnrLengde, regnrLengde);
+        QCOMPARE(AppContext->FtpFormularPath, formular);
+        QCOMPARE(AppContext->FtpSmsMalPath, QStringLiteral("/wwwroot/molvex2000/smsmaler"));
     }
 
     void centralManagement_data()
@@ -319,11 +319,11 @@ private Q_SLOTS:
         testsupport::ScriptedPrompt prompt;
         auto w = makeWindow(2);
         start(*w);
-        QCOMPARE(w->SentralstyrtDekkInstalled, central);
-        QCOMPARE(w->sSentralDatabase, QStringLiteral("hq.."));
+        QCOMPARE(AppContext->SentralstyrtDekkInstalled, central);
+        QCOMPARE(AppContext->sSentralDatabase, QStringLiteral("hq.."));
         // Without a central connection the shop runs as not centrally managed, with the
         // mode menu hidden and the bars locked, but every function kept.
-        QVERIFY(!w->UlmaroStyrt);
+        QVERIFY(!AppContext->UlmaroStyrt);
         QCOMPARE(w->ui->pmiModus->menuAction()->isVisible(), !central);
         QCOMPARE(w->ui->bmMainButtons->isMovable(), !central);
         QVERIFY(w->action("actiReskontro")->isVisible());
@@ -347,14 +347,14 @@ private Q_SLOTS:
         testsupport::ScriptedPrompt prompt;
         auto w = makeWindow(0);
         start(*w);
-        QCOMPARE(w->fLunchStart, 690.0);
-        QCOMPARE(w->fLunchSlutt, 720.0);
-        QCOMPARE(w->AutoSmsTid, 0.3125);
+        QCOMPARE(AppContext->fLunchStart, 690.0);
+        QCOMPARE(AppContext->fLunchSlutt, 720.0);
+        QCOMPARE(AppContext->AutoSmsTid, 0.3125);
         // The employee's NBK login is kept; the settings fill only what is empty.
-        QCOMPARE(w->LoginNBKIdent, QStringLiteral("nbk-per"));
-        QCOMPARE(w->LoginNBKPassord, QStringLiteral("per-pw"));
-        QVERIFY(w->bNBK_Ok);
-        QCOMPARE(w->LoginRomnesIdent, QStringLiteral("rom-shop"));
+        QCOMPARE(AppContext->LoginNBKIdent, QStringLiteral("nbk-per"));
+        QCOMPARE(AppContext->LoginNBKPassord, QStringLiteral("per-pw"));
+        QVERIFY(AppContext->bNBK_Ok);
+        QCOMPARE(AppContext->LoginRomnesIdent, QStringLiteral("rom-shop"));
         QCOMPARE(f.scalar("select in_velgkontaktkunde from innstill").toInt(), 0);
     }
 
@@ -367,7 +367,7 @@ private Q_SLOTS:
         auto w = makeWindow(1);
         start(*w);
         QFile::remove(platform::installationPath(QStringLiteral("KID.txt")));
-        QVERIFY(w->KidEgenDef);
+        QVERIFY(AppContext->KidEgenDef);
         QCOMPARE(w->FeltList->count(), 3);
         QCOMPARE(w->FeltList->item(1)->text(), QStringLiteral("ORDRENR"));
         QCOMPARE(w->AntList->item(1)->text(), QStringLiteral("7"));
@@ -381,22 +381,22 @@ private Q_SLOTS:
         Fixture f;
         testsupport::ScriptedPrompt prompt;
         auto w = makeWindow(0);
-        w->ProgramPath = platform::installationFolder() + QLatin1Char('/');
-        w->UpdateFile = w->ProgramPath + QStringLiteral("fetched.txt");
-        w->UpdateFileLocal = w->ProgramPath + QStringLiteral("seen.txt");
-        writeFile(w->UpdateFile, {"dekk 2026", "olje 2026"});
-        QFile::remove(w->UpdateFileLocal);
+        AppContext->ProgramPath = platform::installationFolder() + QLatin1Char('/');
+        AppContext->UpdateFile = AppContext->ProgramPath + QStringLiteral("fetched.txt");
+        AppContext->UpdateFileLocal = AppContext->ProgramPath + QStringLiteral("seen.txt");
+        writeFile(AppContext->UpdateFile, {"dekk 2026", "olje 2026"});
+        QFile::remove(AppContext->UpdateFileLocal);
         // The first list is taken as seen without a question.
-        StartupRoutine::ChangeListNotice(*w, QStringLiteral("Nye: %s"));
+        StartupRoutine::ChangeListNotice(QStringLiteral("Nye: %s"));
         QVERIFY(prompt.shown().isEmpty());
-        QVERIFY(QFile::exists(w->UpdateFileLocal));
+        QVERIFY(QFile::exists(AppContext->UpdateFileLocal));
         // A new entry asks; No stores the list so that the notice is not shown again.
-        writeFile(w->UpdateFile, {"dekk 2026", "olje 2026", "felg 2027"});
+        writeFile(AppContext->UpdateFile, {"dekk 2026", "olje 2026", "felg 2027"});
         prompt.answer(platform::Button::No);
-        StartupRoutine::ChangeListNotice(*w, QStringLiteral("Nye: %s"));
+        StartupRoutine::ChangeListNotice(QStringLiteral("Nye: %s"));
         QCOMPARE(prompt.texts(), QStringList{"Nye: felg 2027"});
         prompt.clear();
-        StartupRoutine::ChangeListNotice(*w, QStringLiteral("Nye: %s"));
+        StartupRoutine::ChangeListNotice(QStringLiteral("Nye: %s"));
         QVERIFY(prompt.shown().isEmpty());
     }
 
@@ -477,15 +477,15 @@ private Q_SLOTS:
         QVERIFY(!w->close());
         QCOMPARE(prompt.texts(), QStringList{"Vil du avslutte Molvex?"});
         QVERIFY(Registry().valueNames(kMain).isEmpty());
-        QVERIFY(w->AskQuestion);
+        QVERIFY(AppContext->AskQuestion);
         prompt.answer(platform::Button::Yes);
         QVERIFY(w->close());
-        QVERIFY(!w->AskQuestion);
+        QVERIFY(!AppContext->AskQuestion);
         // Choose Dekk before the window goes.
         w->pmiRomnesClick(w->pmiDekk);
         QVERIFY(w->pmiDekk->isChecked() && !w->pmiRomnes->isChecked());
-        w->sRecentOrderList = QStringList{"1001", "1002"};
-        const QString priv = w->PrivPath;
+        AppContext->sRecentOrderList = QStringList{"1001", "1002"};
+        const QString priv = AppContext->PrivPath;
         frmMain = nullptr;
         w.reset();
 
@@ -605,11 +605,11 @@ private Q_SLOTS:
         Registry().writeString("Windows\\frmInnstill", "edKasseSkuff", "/mnt/skuff");
         auto w = makeWindow(0);
         w->FormCreate();
-        QCOMPARE(w->sComPort, QStringLiteral("INGEN"));
-        QCOMPARE(w->sKasseSkuff, QStringLiteral("/mnt/skuff"));
-        QCOMPARE(w->sLastVaGruppe, -1);
-        QCOMPARE(w->iLastOrKuId, -1);
-        QCOMPARE(w->iDocumentType, -1);
+        QCOMPARE(AppContext->sComPort, QStringLiteral("INGEN"));
+        QCOMPARE(AppContext->sKasseSkuff, QStringLiteral("/mnt/skuff"));
+        QCOMPARE(AppContext->sLastVaGruppe, -1);
+        QCOMPARE(AppContext->iLastOrKuId, -1);
+        QCOMPARE(AppContext->iDocumentType, -1);
     }
 
     void secretsAreReadInClearAndKeptOutOfTheLog()
@@ -624,9 +624,9 @@ private Q_SLOTS:
         testsupport::ScriptedPrompt prompt;
         auto w = makeWindow(1);
         start(*w);
-        QCOMPARE(w->ProxyServer, QStringLiteral("proxy.lan"));
-        QCOMPARE(w->ProxyPort, 3128);
-        QCOMPARE(w->ProxyPassword, QStringLiteral("proxy-hemmelig"));
+        QCOMPARE(AppContext->ProxyServer, QStringLiteral("proxy.lan"));
+        QCOMPARE(AppContext->ProxyPort, 3128);
+        QCOMPARE(AppContext->ProxyPassword, QStringLiteral("proxy-hemmelig"));
         QVERIFY(!f.scalar("select in_proxy_password from innstill")
                      .toString()
                      .contains("proxy-hemmelig"));
@@ -662,8 +662,9 @@ private Q_SLOTS:
         QVERIFY(ProgramHooks().createMainWindow(login, TWorkingMode::FromIndex(2)));
         QVERIFY2(prompt.shown().isEmpty(), qPrintable(prompt.texts().join('|')));
         QVERIFY(frmMain && frmMain->isVisible());
-        QVERIFY(frmMain->DekkInstalled && !frmMain->StandardInstalled && !frmMain->TovrikInstalled);
-        QVERIFY(frmMain->IsTerminalServer);
+        QVERIFY(AppContext->DekkInstalled && !AppContext->StandardInstalled &&
+                !AppContext->TovrikInstalled);
+        QVERIFY(AppContext->IsTerminalServer);
         QVERIFY(frmMain->pmiDekk->isChecked());
         QVERIFY(OppstartFullfort);
         delete frmMain;

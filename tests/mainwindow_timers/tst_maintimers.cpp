@@ -71,10 +71,10 @@ class tst_MainTimers : public QObject
             w = std::make_unique<TfrmMain>();
             frmMain = w.get();
             InstallMainTimers(*w);
-            w->LesInnstill();
+            Maindatamodule->LesInnstill();
             // As the start-up finds them: the sign-in by code is recorded under these.
-            w->CurrentSqlLogin = scalar("select session_user").toString();
-            w->CurrentSqlSpId = scalar("select pg_backend_pid()").toString();
+            AppContext->CurrentSqlLogin = scalar("select session_user").toString();
+            AppContext->CurrentSqlSpId = scalar("select pg_backend_pid()").toString();
         }
         ~Fixture()
         {
@@ -177,8 +177,8 @@ private Q_SLOTS:
                                {{QStringLiteral("l"), limit}});
         else
             f.sql("update innstill set in_ant_sek_autoutlogging = null");
-        f.w->LesInnstill();
-        f.w->UlmaroStyrt = central;
+        Maindatamodule->LesInnstill();
+        AppContext->UlmaroStyrt = central;
         f.unlockWith({QStringLiteral("1234")});
         f.startAll();
         f.clock.idleFor(idle);
@@ -189,11 +189,11 @@ private Q_SLOTS:
         QVERIFY2(f.prompt.shown().isEmpty(), qPrintable(f.prompt.texts().join('|')));
         if (locks) {
             QCOMPARE(f.unlockPrompts.first(), kUnlockPrompt);
-            QCOMPARE(f.w->LoginAnId, 701);
-            QCOMPARE(f.w->LoginAnNavn, QStringLiteral("Kari Verksted"));
+            QCOMPARE(AppContext->LoginAnId, 701);
+            QCOMPARE(AppContext->LoginAnNavn, QStringLiteral("Kari Verksted"));
             QCOMPARE(IdleSeconds(), qint64(0));
         } else {
-            QCOMPARE(f.w->LoginAnId, 0);
+            QCOMPARE(AppContext->LoginAnId, 0);
         }
         // Afterwards the clock and the idle check run as before.
         QVERIFY(f.w->tAppOnIdle->isActive());
@@ -204,7 +204,7 @@ private Q_SLOTS:
     void unlockOnlyWithAValidCode()
     {
         Fixture f;
-        f.w->UlmaroStyrt = true;
+        AppContext->UlmaroStyrt = true;
         // Unknown code, an employee who has left, then the right one.
         f.unlockWith({QStringLiteral("999"), QStringLiteral("5555"), QStringLiteral("1234")});
         f.startAll();
@@ -212,7 +212,7 @@ private Q_SLOTS:
         tAppOnIdleTimer(*f.w);
         QCOMPARE(f.unlockPrompts.size(), 1);
         QCOMPARE(f.stayedOpen, (QList<bool>{true, true}));
-        QCOMPARE(f.w->LoginAnId, 701);
+        QCOMPARE(AppContext->LoginAnId, 701);
         QCOMPARE(f.scalar("select count(*) from innlogget_ansatt where ia_an_id = 701").toInt(), 1);
         QVERIFY(f.w->tClock->isActive());
         QVERIFY(f.w->tAppOnIdle->isActive());
@@ -246,7 +246,7 @@ private Q_SLOTS:
         QFETCH(bool, clockRan);
         QFETCH(bool, idleRan);
         Fixture f;
-        f.w->UlmaroStyrt = true;
+        AppContext->UlmaroStyrt = true;
         // The dialog stops both while a code is typed; its own restart is left out here,
         // so what runs afterwards is what the unlock itself started again.
         f.prompt.onDialog(QStringLiteral("frmAnsattkode"), [](QDialog &d) {
@@ -281,13 +281,13 @@ private Q_SLOTS:
         tClockTimer(*f.w);
         QCOMPARE(f.label("dxbbClock")->text(), QStringLiteral("10:41"));
         // The counters are only for centrally managed shops.
-        QVERIFY(f.w->sAntallAvtaler.isEmpty());
+        QVERIFY(AppContext->sAntallAvtaler.isEmpty());
     }
 
     void counters()
     {
         Fixture f;
-        f.w->UlmaroStyrt = true;
+        AppContext->UlmaroStyrt = true;
         f.sql(
             "insert into ordre (or_id, or_fra_av_ku_id, or_dato, or_status, or_internfaktura, "
             "or_tovriksystemid) values "
@@ -301,7 +301,7 @@ private Q_SLOTS:
               "(3, '2026-03-03 00:00', null), (4, '2026-03-01 23:59', null)");
         tClockTimer(*f.w);
         const QString yellowText = QStringLiteral("   3 internordre(r)!");
-        QCOMPARE(f.w->sAntallInternordrer, yellowText);
+        QCOMPARE(AppContext->sAntallInternordrer, yellowText);
         QCOMPARE(f.label("lblMarquee")->text(), yellowText);
         QCOMPARE(f.label("bsTilbud")->text(), QStringLiteral("   1 tilbud!"));
         QCOMPARE(f.label("bsNettordre")->text(), QStringLiteral("   1 nettordre(r)!"));
@@ -326,7 +326,7 @@ private Q_SLOTS:
     void messagesComeAgainUntilConfirmed()
     {
         Fixture f;
-        f.w->LoginAnId = 701;
+        AppContext->LoginAnId = 701;
         f.sql("insert into beskjeder (bsk_id, bsk_fra_an_id, bsk_til_an_id, bsk_sendt, "
               "bsk_melding) values (11, 703, 701, '2026-03-02 08:00', 'Ring kunden'),"
               "(12, 703, 701, '2026-03-02 08:05', 'Bilen er klar'),"
@@ -365,7 +365,7 @@ private Q_SLOTS:
     void replyGoesToTheSender()
     {
         Fixture f;
-        f.w->LoginAnId = 701;
+        AppContext->LoginAnId = 701;
         f.sql("insert into beskjeder (bsk_id, bsk_fra_an_id, bsk_til_an_id, bsk_sendt, "
               "bsk_melding) values (21, 703, 701, '2026-03-02 08:00', 'Hei')");
         f.prompt.onDialog(QStringLiteral("frmConfirmDialog"),
@@ -398,8 +398,8 @@ private Q_SLOTS:
     void messagesWaitWhileLocked()
     {
         Fixture f;
-        f.w->UlmaroStyrt = true;
-        f.w->LoginAnId = 703;
+        AppContext->UlmaroStyrt = true;
+        AppContext->LoginAnId = 703;
         f.sql("insert into beskjeder (bsk_id, bsk_fra_an_id, bsk_til_an_id, bsk_sendt, "
               "bsk_melding) values (41, 703, 701, '2026-03-02 08:00', 'Hei')");
         int asked = 0;
@@ -409,7 +409,7 @@ private Q_SLOTS:
         });
         f.prompt.onDialog(QStringLiteral("frmAnsattkode"), [&](QDialog &d) {
             // Kari's message is due, but the workstation is locked.
-            f.w->LoginAnId = 701;
+            AppContext->LoginAnId = 701;
             tSjekkOmProgAktivtTimer(*f.w);
             static_cast<TfrmAnsattkode &>(d).ui->edAnsattkode->setText(QStringLiteral("1234"));
             return d.result();
@@ -439,7 +439,7 @@ private Q_SLOTS:
     void failingMessageQueryIsShownAndTheTimerRunsAgain()
     {
         Fixture f;
-        f.w->LoginAnId = 701;
+        AppContext->LoginAnId = 701;
         f.sql("drop table beskjeder cascade");
         f.w->tSjekkOmProgAktivt->start();
         tSjekkOmProgAktivtTimer(*f.w);

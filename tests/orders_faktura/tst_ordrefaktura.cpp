@@ -1,15 +1,15 @@
-#include "mainwindowhost.h"
-#include "ordretestcontext.h"
-#include "quiethost.h"
 #include "articles/VareDatamodule.h"
 #include "documents/Printers.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/StartupRoutine.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindowhost.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreFakturaAksjoner.h"
 #include "orders/OrdreUtskrift.h"
 #include "orders/frmOrdre.h"
+#include "ordretestcontext.h"
+#include "pdftext.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
@@ -17,8 +17,8 @@
 #include "platform/net/fileclient.h"
 #include "platform/registry.h"
 #include "platform/report/pages.h"
+#include "quiethost.h"
 #include "recordinglauncher.h"
-#include "pdftext.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
@@ -96,9 +96,10 @@ public:
         // Kept for a look at the pages when asked for.
         const QByteArray keep = qgetenv("MOLVEX_KEEP_PDF");
         if (!keep.isEmpty())
-            QFile::copy(fil, QString::fromLocal8Bit(keep) + QStringLiteral("/%1_%2.pdf")
-                                                               .arg(QString::fromLatin1(QTest::currentTestFunction()))
-                                                               .arg(filer.size()));
+            QFile::copy(fil, QString::fromLocal8Bit(keep) +
+                                 QStringLiteral("/%1_%2.pdf")
+                                     .arg(QString::fromLatin1(QTest::currentTestFunction()))
+                                     .arg(filer.size()));
     }
     void Skriv(const platform::report::PageModel &sider, const QString &, int) override
     {
@@ -189,11 +190,12 @@ struct Fixture : testsupport::OrdreTestModuler
         l.post();
         hode.edit();
         hode.post();
-        QCOMPARE(dm->dbMain
-                     ->scalar(QStringLiteral("select count(*) from ordrelinje where ol_or_id = :id"),
-                              {{QStringLiteral("id"), orId()}})
-                     .toInt(),
-                 1);
+        QCOMPARE(
+            dm->dbMain
+                ->scalar(QStringLiteral("select count(*) from ordrelinje where ol_or_id = :id"),
+                         {{QStringLiteral("id"), orId()}})
+                .toInt(),
+            1);
     }
 
     // Types the cash amount into the real payment dialog and confirms with Enter.
@@ -222,8 +224,9 @@ struct Fixture : testsupport::OrdreTestModuler
                            "order by be_id"),
             {{QStringLiteral("id"), orId()}});
         while (q.next())
-            ut << QStringLiteral("%1 %2").arg(q.value(0).toInt()).arg(q.value(1).toDouble(), 0,
-                                                                       'f', 2);
+            ut << QStringLiteral("%1 %2")
+                      .arg(q.value(0).toInt())
+                      .arg(q.value(1).toDouble(), 0, 'f', 2);
         return ut;
     }
     double lager()
@@ -282,7 +285,7 @@ private Q_SLOTS:
         // The window was disabled while printing and is back afterwards.
         QVERIFY(!fx.utskrift.hovedvinduAktivtUnderUtskrift);
         QVERIFY(fx.main->isEnabled());
-        QCOMPARE(fx.main->iDocumentType, -1);
+        QCOMPARE(AppContext->iDocumentType, -1);
         QVERIFY(fx.om->bCheckQty);
 
         // Invoiced again: the same number, printed once more.
@@ -332,9 +335,8 @@ private Q_SLOTS:
     {
         Fixture fx(T("update innstill set in_vis_ordrebetaling = 1;"));
         fx.nyOrdre(501, 1);
-        fx.prompt.onDialog(QStringLiteral("frmOrdrebetaling"), [](QDialog &) {
-            return int(QDialog::Rejected);
-        });
+        fx.prompt.onDialog(QStringLiteral("frmOrdrebetaling"),
+                           [](QDialog &) { return int(QDialog::Rejected); });
         fx.act("actiFaktura")->trigger();
         QCOMPARE(fx.status(), 2);
         QCOMPARE(fx.betalinger(), QStringList());
@@ -403,8 +405,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tekst");
         QTest::newRow("no seller") << T("update ordre set or_an_id = null where or_id = 46;")
                                    << T("Du må angi en selger og lagre før du kan fortsette!");
-        QTest::newRow("no customer") << T("update ordre set or_ku_id = null where or_id = 46;")
-                                     << T("Du må gi ordren en kunde og lagre før du kan fortsette!");
+        QTest::newRow("no customer")
+            << T("update ordre set or_ku_id = null where or_id = 46;")
+            << T("Du må gi ordren en kunde og lagre før du kan fortsette!");
     }
     void documentNeedsCustomerAndSeller()
     {
@@ -456,8 +459,8 @@ private Q_SLOTS:
             << 2 << false;
         QTest::newRow("empty invoice text, no")
             << T("update innstill set in_faktfritekst_advarsel = 1;") << int(Button::No)
-            << T("Du har ikke fyllt ut noe tekst i Faktura fritekst feltet, vil du fortsette?")
-            << 2 << false;
+            << T("Du har ikke fyllt ut noe tekst i Faktura fritekst feltet, vil du fortsette?") << 2
+            << false;
         QTest::newRow("financing reference")
             << T("update ordre set or_fritekst = 'Instabank ordrereferanse 77' where or_id = 41;")
             << 0
@@ -499,14 +502,14 @@ private Q_SLOTS:
         if (vindu) {
             fx.act("actiOrdre")->trigger();
             QVERIFY(frmOrdre);
-            QVERIFY(frmOrdre->findChild<QCheckBox *>(QStringLiteral("cbInternfaktura"))
-                        ->isChecked());
+            QVERIFY(
+                frmOrdre->findChild<QCheckBox *>(QStringLiteral("cbInternfaktura"))->isChecked());
         }
         // The warning in the confirmation dialog: closed with OK.
         fx.prompt.onDialog(QStringLiteral("frmConfirmDialog"), [&fx](QDialog &d) {
             if (auto *l = d.findChild<QLabel *>(QStringLiteral("lblMessage")))
-                fx.prompt.message(platform::MessageKind::Warning, l->text(), Button::Ok,
-                                  Button::Ok, QString());
+                fx.prompt.message(platform::MessageKind::Warning, l->text(), Button::Ok, Button::Ok,
+                                  QString());
             return int(QDialog::Accepted);
         });
         if (svar)
@@ -542,10 +545,10 @@ private Q_SLOTS:
             << 2;
         QTest::newRow("outside cash register, no")
             << 1 << 1 << false << int(Button::No) << QStringList{ekstern} << 2;
-        QTest::newRow("head office, yes") << 3 << 0 << true << int(Button::Yes)
-                                          << QStringList{hk} << 3;
-        QTest::newRow("head office, no") << 3 << 0 << true << int(Button::No)
-                                         << QStringList{hk} << 2;
+        QTest::newRow("head office, yes")
+            << 3 << 0 << true << int(Button::Yes) << QStringList{hk} << 3;
+        QTest::newRow("head office, no")
+            << 3 << 0 << true << int(Button::No) << QStringList{hk} << 2;
     }
     void handedElsewhere()
     {
@@ -564,9 +567,9 @@ private Q_SLOTS:
                        "ol_levert, ol_pris, ol_rabattprosent, ol_mvakode, ol_enhet, ol_linjenr) "
                        "values (94701, 47, 'A1', 'Vinterdekk Nokian', 1, 1, 361, 0, 1, 'STK', 1);")
                        .arg(btId));
-        fx.main->EksternKasseType = ekstern;
-        fx.main->UlmaroStyrt = ulmaro;
-        fx.main->LoginAnId = 7;
+        AppContext->EksternKasseType = ekstern;
+        AppContext->UlmaroStyrt = ulmaro;
+        AppContext->LoginAnId = 7;
         QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 47));
         fx.prompt.clear();
         fx.prompt.answer(Button(svar));
@@ -644,14 +647,14 @@ private Q_SLOTS:
         const QString km = T("Du har ikke fylt ut kilometerstand på denne ordren! Vil du likevel "
                              "fortsette å effektuere den og klargjøre den for fakturering?");
         const int ja = int(Button::Yes), nei = int(Button::No);
-        QTest::newRow("effectuated") << 3 << 1000 << false << QList<int>{ja}
-                                     << QStringList{sporsmal} << 3;
-        QTest::newRow("answered no") << 3 << 1000 << false << QList<int>{nei}
-                                     << QStringList{sporsmal} << 2;
-        QTest::newRow("no mileage, go on") << 3 << 0 << false << QList<int>{ja, ja}
-                                           << QStringList{sporsmal, km} << 3;
-        QTest::newRow("no mileage, stop") << 3 << 0 << false << QList<int>{ja, nei}
-                                          << QStringList{sporsmal, km} << 2;
+        QTest::newRow("effectuated")
+            << 3 << 1000 << false << QList<int>{ja} << QStringList{sporsmal} << 3;
+        QTest::newRow("answered no")
+            << 3 << 1000 << false << QList<int>{nei} << QStringList{sporsmal} << 2;
+        QTest::newRow("no mileage, go on")
+            << 3 << 0 << false << QList<int>{ja, ja} << QStringList{sporsmal, km} << 3;
+        QTest::newRow("no mileage, stop")
+            << 3 << 0 << false << QList<int>{ja, nei} << QStringList{sporsmal, km} << 2;
         QTest::newRow("cash sale") << 1 << 1000 << false << QList<int>{} << QStringList{} << 2;
         QTest::newRow("being edited") << 3 << 1000 << true << QList<int>{} << QStringList{} << 2;
     }
@@ -691,27 +694,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mobil");
         QTest::addColumn<bool>("ulmaro");
         QTest::addColumn<bool>("ugyldig");
-        QTest::newRow("real person") << T("Ola Nordmann") << T("0150") << QString() << false
-                                     << false;
+        QTest::newRow("real person")
+            << T("Ola Nordmann") << T("0150") << QString() << false << false;
         QTest::newRow("Kunde") << T("kUnDe") << T("0150") << QString() << false << true;
-        QTest::newRow("contains kontant") << T("Diverse Kontantsalg") << T("0150") << QString()
-                                          << false << true;
-        QTest::newRow("lower-case kontant") << T("kontantkunde sentrum") << T("0150")
-                                            << QString() << false << true;
-        QTest::newRow("drop-in") << T("Dropin verksted") << T("0150") << QString() << false
-                                 << true;
-        QTest::newRow("four characters") << T("  Berg  ") << T("0150") << QString() << false
-                                         << true;
-        QTest::newRow("five characters") << T("Bergø") << T("0150") << QString() << false
-                                         << false;
-        QTest::newRow("no postcode") << T("Ola Nordmann") << QString() << QString() << false
-                                     << true;
-        QTest::newRow("postcode 0000") << T("Ola Nordmann") << T("0000") << QString() << false
-                                       << true;
-        QTest::newRow("central, no phone") << T("Ola Nordmann") << T("0150") << QString() << true
-                                           << true;
-        QTest::newRow("central, mobile") << T("Ola Nordmann") << T("0150") << T("99887766")
-                                         << true << false;
+        QTest::newRow("contains kontant")
+            << T("Diverse Kontantsalg") << T("0150") << QString() << false << true;
+        QTest::newRow("lower-case kontant")
+            << T("kontantkunde sentrum") << T("0150") << QString() << false << true;
+        QTest::newRow("drop-in") << T("Dropin verksted") << T("0150") << QString() << false << true;
+        QTest::newRow("four characters")
+            << T("  Berg  ") << T("0150") << QString() << false << true;
+        QTest::newRow("five characters") << T("Bergø") << T("0150") << QString() << false << false;
+        QTest::newRow("no postcode")
+            << T("Ola Nordmann") << QString() << QString() << false << true;
+        QTest::newRow("postcode 0000")
+            << T("Ola Nordmann") << T("0000") << QString() << false << true;
+        QTest::newRow("central, no phone")
+            << T("Ola Nordmann") << T("0150") << QString() << true << true;
+        QTest::newRow("central, mobile")
+            << T("Ola Nordmann") << T("0150") << T("99887766") << true << false;
     }
     void invalidCashCustomer()
     {
@@ -770,9 +771,11 @@ private Q_SLOTS:
                          .arg(q.value(3).toInt())
                          .arg(q.value(4).toInt())
                          .arg(q.value(5).toDouble());
-        const int minGruppe = fx.scalar(QStringLiteral("select min(vg_id) from varegruppe")).toInt();
-        QCOMPARE(rader, (QStringList{QStringLiteral("- Fritekst %1 1 1 0").arg(minGruppe),
-                                     QStringLiteral("VM Verkstedmateriell %1 1 1 0").arg(minGruppe)}));
+        const int minGruppe =
+            fx.scalar(QStringLiteral("select min(vg_id) from varegruppe")).toInt();
+        QCOMPARE(rader,
+                 (QStringList{QStringLiteral("- Fritekst %1 1 1 0").arg(minGruppe),
+                              QStringLiteral("VM Verkstedmateriell %1 1 1 0").arg(minGruppe)}));
         QVERIFY(fx.scalar(QStringLiteral("select count(*) from beholdning where bh_va_id = 'VM'"))
                     .toInt() >= 1);
         QCOMPARE(fx.prompt.texts(), QStringList());
@@ -821,7 +824,8 @@ private Q_SLOTS:
         OpneVegvesenData(QStringLiteral("EK12345"));
         QCOMPARE(launcher.urls.size(), 1);
         const QUrl url = launcher.urls.at(0);
-        QCOMPARE(url.path(), QStringLiteral("/kjoretoy/eie-og-vedlikeholde/eu-kontroll/kontrollfrist/"));
+        QCOMPARE(url.path(),
+                 QStringLiteral("/kjoretoy/eie-og-vedlikeholde/eu-kontroll/kontrollfrist/"));
         QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("registreringsnummer")),
                  QStringLiteral("EK12345"));
         // A number cannot add parameters of its own.

@@ -1,23 +1,23 @@
-#include "mainwindowhost.h"
-#include "ordretestcontext.h"
-#include "quiethost.h"
+#include "articles/VareDatamodule.h"
+#include "articles/frmVare.h"
+#include "articles/frmVareSok.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/StartupRoutine.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindowhost.h"
 #include "orders/Formular.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreKunde.h"
 #include "orders/frmFastPris.h"
 #include "orders/frmOrdre.h"
 #include "orders/frmOrdrekunde.h"
-#include "articles/VareDatamodule.h"
-#include "articles/frmVare.h"
-#include "articles/frmVareSok.h"
+#include "ordretestcontext.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/installation.h"
 #include "platform/net/fileclient.h"
 #include "platform/registry.h"
+#include "quiethost.h"
 #include "recordinglauncher.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
@@ -31,28 +31,28 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
-#include <QImage>
-#include <QFileInfo>
-#include <QTabWidget>
-#include <QTimer>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QItemSelectionModel>
 
 using platform::Dataset;
 using platform::DatasetState;
@@ -174,9 +174,9 @@ class tst_OrdreVindu : public QObject
         }
         void mode(const QString &m)
         {
-            main->StandardInstalled = m == QLatin1String("Standard");
-            main->TovrikInstalled = m == QLatin1String("Tovrik");
-            main->DekkInstalled = m == QLatin1String("Dekk");
+            AppContext->StandardInstalled = m == QLatin1String("Standard");
+            AppContext->TovrikInstalled = m == QLatin1String("Tovrik");
+            AppContext->DekkInstalled = m == QLatin1String("Dekk");
         }
         QAction *act(const char *name) { return main->action(QString::fromLatin1(name)); }
         // The article register, for the commands that open the article window.
@@ -410,7 +410,8 @@ private Q_SLOTS:
         QVERIFY(!gjenopprett->isEnabled());
         fx.prompt.answer(platform::Button::Yes);
         de->trigger();
-        QCOMPARE(fx.dm->dbMain->scalar(T("select or_status from ordre where or_id = 1")).toInt(), 2);
+        QCOMPARE(fx.dm->dbMain->scalar(T("select or_status from ordre where or_id = 1")).toInt(),
+                 2);
         QCOMPARE(fx.h("OR_STATUS").toInt(), 2);
     }
 
@@ -563,10 +564,10 @@ private Q_SLOTS:
     void mainWindowFieldsShowTheirButtons()
     {
         Fixture fx;
-        fx.main->sMecaUser = QStringLiteral("meca");
-        fx.main->sGSUser = QStringLiteral("gs");
-        fx.main->sKasseSkuff = QStringLiteral("/tmp");
-        fx.main->sRecentOrderList = QStringList{QStringLiteral("1")};
+        AppContext->sMecaUser = QStringLiteral("meca");
+        AppContext->sGSUser = QStringLiteral("gs");
+        AppContext->sKasseSkuff = QStringLiteral("/tmp");
+        AppContext->sRecentOrderList = QStringList{QStringLiteral("1")};
         TfrmOrdre &w = fx.vindu();
         for (QWidget *c : std::initializer_list<QWidget *>{
                  w.ui->sbMeca, w.ui->sbGSBildeler, w.ui->btnOpneKasseskuff, w.ui->btnSiste20})
@@ -601,8 +602,8 @@ private Q_SLOTS:
         Fixture fx;
         const QString bat = platform::installationPath(QStringLiteral("KASSE.BAT"));
         QFile::remove(bat);
-        fx.main->sComPort = port;
-        fx.main->sKasseSkuff = skuff.path();
+        AppContext->sComPort = port;
+        AppContext->sKasseSkuff = skuff.path();
         TfrmOrdre &w = fx.vindu();
         QFile f(bat);
         if (batch.isEmpty()) {
@@ -1066,8 +1067,8 @@ private Q_SLOTS:
     void recentOrders()
     {
         Fixture fx(QStringLiteral("update ordre set or_ku_id = 900 where or_id = 1;"));
-        fx.main->sRecentOrderList = QStringList{QStringLiteral("1"), QStringLiteral("x"),
-                                                QStringLiteral("2"), QStringLiteral("99")};
+        AppContext->sRecentOrderList = QStringList{QStringLiteral("1"), QStringLiteral("x"),
+                                                   QStringLiteral("2"), QStringLiteral("99")};
         TfrmOrdre &w = fx.vindu();
         QVERIFY(w.ui->btnSiste20->isVisibleTo(&w));
         w.pmSiste20Popup();
@@ -1185,7 +1186,7 @@ private Q_SLOTS:
     void previewSwitchesAreThePrintJobs()
     {
         Fixture fx;
-        TFormularListe *jobs = fx.main->FormularListe;
+        TFormularListe *jobs = AppContext->FormularListe;
         QVERIFY(jobs && jobs->GetFormular(QStringLiteral("Faktura")) &&
                 jobs->GetFormular(QStringLiteral("Tilbud")));
         jobs->SetPreview(QStringLiteral("Faktura"), false);
@@ -1299,12 +1300,13 @@ private Q_SLOTS:
         g->setCurrentIndex(g->model()->index(2, 1));
         std::unique_ptr<QMimeData> data(g->model()->mimeData({g->model()->index(2, 1)}));
         QVERIFY(data);
-        QVERIFY(!g->model()->dropMimeData(data.get(), Qt::CopyAction, -1, -1,
-                                          g->model()->index(1, 1)));
+        QVERIFY(
+            !g->model()->dropMimeData(data.get(), Qt::CopyAction, -1, -1, g->model()->index(1, 1)));
         QCOMPARE(fx.prompt.texts(),
                  QStringList{QStringLiteral("Lagre ordren før du flytter ordrelinjer.")});
-        QCOMPARE(fx.dm->dbMain->scalar(QStringLiteral("select ol_linjenr from ordrelinje "
-                                                      "where ol_id = 102"))
+        QCOMPARE(fx.dm->dbMain
+                     ->scalar(QStringLiteral("select ol_linjenr from ordrelinje "
+                                             "where ol_id = 102"))
                      .toInt(),
                  3000);
         QCOMPARE(l.valueAt(0, l.fieldByName(QStringLiteral("OL_NAVN"))).toString(),
@@ -1427,7 +1429,7 @@ private Q_SLOTS:
         // Dropping the stored layout at the next start.
         fx.prompt.answer(platform::Button::Ok);
         item("miTilbakestillVisning")->trigger();
-        QVERIFY(fx.main->bResetColumns);
+        QVERIFY(AppContext->bResetColumns);
         QCOMPARE(fx.prompt.texts(),
                  QStringList{T("Du må logge ut og inn igjen i Molvex for at oppfriskning av "
                                "tabell skal vise!")});
@@ -1459,7 +1461,7 @@ private Q_SLOTS:
             QCOMPARE(h->sectionSize(pris), 133);
             QCOMPARE(h->visualIndex(pris), 0);
             // Asked to drop it: the next window starts from the defaults.
-            fx.main->bResetColumns = true;
+            AppContext->bResetColumns = true;
             delete frmOrdre;
             TfrmOrdre &ny = fx.vindu();
             QVERIFY(ny.dbgOrdrelinjeNy()->isColumnHidden(enhet));
@@ -1496,13 +1498,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("supplier"); // the article has the supplier
         QTest::addColumn<bool>("shown");
-        QTest::newRow("all set") << "https://127.0.0.1:9/edi" << "shop" << "pw" << true << true;
-        QTest::newRow("no address") << "" << "shop" << "pw" << true << false;
-        QTest::newRow("blank address") << "  " << "shop" << "pw" << true << false;
-        QTest::newRow("no user") << "https://127.0.0.1:9/edi" << "" << "pw" << true << false;
-        QTest::newRow("no password") << "https://127.0.0.1:9/edi" << "shop" << "" << true << false;
-        QTest::newRow("article without supplier")
-            << "https://127.0.0.1:9/edi" << "shop" << "pw" << false << false;
+        QTest::newRow("all set") << "https://127.0.0.1:9/edi"
+                                 << "shop"
+                                 << "pw" << true << true;
+        QTest::newRow("no address") << ""
+                                    << "shop"
+                                    << "pw" << true << false;
+        QTest::newRow("blank address") << "  "
+                                       << "shop"
+                                       << "pw" << true << false;
+        QTest::newRow("no user") << "https://127.0.0.1:9/edi"
+                                 << ""
+                                 << "pw" << true << false;
+        QTest::newRow("no password") << "https://127.0.0.1:9/edi"
+                                     << "shop"
+                                     << "" << true << false;
+        QTest::newRow("article without supplier") << "https://127.0.0.1:9/edi"
+                                                  << "shop"
+                                                  << "pw" << false << false;
     }
     void availabilityItem()
     {
@@ -1522,7 +1535,8 @@ private Q_SLOTS:
              {QStringLiteral("user"), user},
              {QStringLiteral("pw"), password}});
         if (supplier)
-            fx.dm->dbMain->exec(QStringLiteral("update vare set va_le_id = 10 where va_id = 'OLJE5W30'"));
+            fx.dm->dbMain->exec(
+                QStringLiteral("update vare set va_le_id = 10 where va_id = 'OLJE5W30'"));
         TfrmOrdre &w = fx.vindu();
         fx.sok(w, QStringLiteral("1002"));
         apneLinjemeny(w, 0);
@@ -1545,22 +1559,23 @@ private Q_SLOTS:
         QFETCH(QString, ean);
         Fixture fx;
         fx.tiLinjer(2);
-        fx.dm->dbMain->execScript(T(
-            "insert into leverandor (le_id, le_navn, le_ediwheel_url, le_ediwheel_inquiry, "
-            "le_ediwheel_user, le_ediwheel_password, le_ediwheel_agencycode) values "
-            "(10, 'Dekkgrossisten', 'https://127.0.0.1:9/edi', 'inquiry', 'shop', 'pw', '9');"
-            "update vare set va_le_id = 10 where va_id = 'OLJE5W30';"
-            "insert into varealias (vr_va_id, vr_alias, vr_navn) values "
-            "('OLJE5W30', 'X-123', 'Grossist');"));
+        fx.dm->dbMain->execScript(
+            T("insert into leverandor (le_id, le_navn, le_ediwheel_url, le_ediwheel_inquiry, "
+              "le_ediwheel_user, le_ediwheel_password, le_ediwheel_agencycode) values "
+              "(10, 'Dekkgrossisten', 'https://127.0.0.1:9/edi', 'inquiry', 'shop', 'pw', '9');"
+              "update vare set va_le_id = 10 where va_id = 'OLJE5W30';"
+              "insert into varealias (vr_va_id, vr_alias, vr_navn) values "
+              "('OLJE5W30', 'X-123', 'Grossist');"));
         if (alias)
-            fx.dm->dbMain->exec(QStringLiteral("insert into varealias (vr_va_id, vr_alias, vr_navn) "
-                                               "values ('OLJE5W30', '7311111111111', 'EAN-13')"));
+            fx.dm->dbMain->exec(
+                QStringLiteral("insert into varealias (vr_va_id, vr_alias, vr_navn) "
+                               "values ('OLJE5W30', '7311111111111', 'EAN-13')"));
         TfrmVareSok::EdiWheelSettings sendt;
         QString sendtEan;
         int sendtAntall = -1;
         auto gammel = TfrmVareSok::GetStockEdiWheel;
         TfrmVareSok::GetStockEdiWheel = [&](const TfrmVareSok::EdiWheelSettings &e,
-                                             const QString &ean, int qty) {
+                                            const QString &ean, int qty) {
             sendt = e;
             sendtEan = ean;
             sendtAntall = qty;
@@ -1590,10 +1605,10 @@ private Q_SLOTS:
     {
         Fixture fx;
         fx.tiLinjer(2);
-        fx.dm->dbMain->execScript(T(
-            "insert into leverandor (le_id, le_navn, le_ediwheel_url, le_ediwheel_user, "
-            "le_ediwheel_password) values (10, 'Dekkgrossisten', 'https://127.0.0.1:9/edi', "
-            "'shop', 'pw'); update vare set va_le_id = 10 where va_id = 'OLJE5W30';"));
+        fx.dm->dbMain->execScript(
+            T("insert into leverandor (le_id, le_navn, le_ediwheel_url, le_ediwheel_user, "
+              "le_ediwheel_password) values (10, 'Dekkgrossisten', 'https://127.0.0.1:9/edi', "
+              "'shop', 'pw'); update vare set va_le_id = 10 where va_id = 'OLJE5W30';"));
         auto gammel = TfrmVareSok::GetStockEdiWheel;
         TfrmVareSok::GetStockEdiWheel = nullptr;
         TfrmOrdre &w = fx.vindu();
@@ -1610,8 +1625,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<int>>("rows");
         QTest::addColumn<QStringList>("names"); // listed in the question; empty: refused
-        QTest::newRow("two lines") << QList<int>{3, 0}
-                                   << QStringList{"MOTOROLJE 5W-30 1L", T("PARTIKKELFILTER KUPÉ")};
+        QTest::newRow("two lines")
+            << QList<int>{3, 0} << QStringList{"MOTOROLJE 5W-30 1L", T("PARTIKKELFILTER KUPÉ")};
         QTest::newRow("one line") << QList<int>{8} << QStringList{"ARBEID SERVICE"};
         QTest::newRow("none marked") << QList<int>{} << QStringList{};
     }
@@ -1643,8 +1658,9 @@ private Q_SLOTS:
         QCOMPARE(a->text(), T("Flytt markerte ordrelinjer til ny ordre..."));
         a->trigger();
         if (names.isEmpty()) {
-            QCOMPARE(fx.prompt.texts(),
-                     QStringList{T("Du må minst velge en ordrelinje for overføring til ny ordre!")});
+            QCOMPARE(
+                fx.prompt.texts(),
+                QStringList{T("Du må minst velge en ordrelinje for overføring til ny ordre!")});
             QVERIFY(m.caption.isEmpty());
         } else {
             QCOMPARE(m.caption, T("Flytting av ordrelinjer"));
@@ -1655,8 +1671,9 @@ private Q_SLOTS:
                     names.size() == 1);
         }
         // Declined or refused: the lines stay where they are.
-        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from ordrelinje where ol_or_id = 2")).toInt(),
-                 10);
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select count(*) from ordrelinje where ol_or_id = 2")).toInt(),
+            10);
         QCOMPARE(fx.om->tblOrdre->fieldByName(QStringLiteral("OR_ID")).asInteger(), 2);
     }
 
@@ -1666,10 +1683,7 @@ private Q_SLOTS:
         fx.artikler();
         TfrmOrdre &w = fx.vindu();
         fx.sok(w, QStringLiteral("1002"));
-        QVERIFY(w.tOpprettVare);
-        QVERIFY(w.tOpprettVare->isActive());
-        QCOMPARE(w.tOpprettVare->interval(), 2000);
-        // The line rules ask and leave the number for the timer.
+        // The line rules ask and leave the number for the window.
         fx.prompt.answer(platform::Button::Ok);
         fx.prompt.answer(platform::Button::Yes);
         Dataset &l = *fx.om->qryOrdrelinje;
@@ -1679,7 +1693,11 @@ private Q_SLOTS:
         } catch (const platform::SilentAbort &) {
         }
         QCOMPARE(fx.om->OpprettVaId, QStringLiteral("NYTT-FILTER"));
-        w.tOpprettVareTimer();
+        // The window makes the article once the line's editing has unwound.
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from vare where va_id = 'NYTT-FILTER'"))
+                     .toInt(),
+                 0);
+        QCoreApplication::processEvents();
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from vare where va_id = 'NYTT-FILTER'"))
                      .toInt(),
                  1);
@@ -1689,10 +1707,9 @@ private Q_SLOTS:
         QCOMPARE(frmVare->findChild<QLineEdit *>(QStringLiteral("dbedVa_Id"))->text(),
                  QStringLiteral("NYTT-FILTER"));
         QVERIFY(fx.om->OpprettVaId.isEmpty());
-        QVERIFY(w.tOpprettVare->isActive());
-        // Nothing asked for: a tick does nothing.
+        // Nothing asked for: nothing is made.
         const int artikler = fx.scalar(QStringLiteral("select count(*) from vare")).toInt();
-        w.tOpprettVareTimer();
+        w.OpprettVare();
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from vare")).toInt(), artikler);
     }
 
@@ -1703,10 +1720,9 @@ private Q_SLOTS:
         fx.artikler();
         TfrmOrdre &w = fx.vindu();
         fx.om->OpprettVaId = QStringLiteral("NYTT-FILTER");
-        platform::guarded([&w] { w.tOpprettVareTimer(); });
+        platform::guarded([&w] { w.OpprettVare(); });
         QCOMPARE(fx.prompt.texts(), QStringList{T("Varen må ha en leverandør")});
         QVERIFY(fx.om->OpprettVaId.isEmpty());
-        QVERIFY(w.tOpprettVare->isActive());
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from vare where va_id = 'NYTT-FILTER'"))
                      .toInt(),
                  0);
@@ -1771,20 +1787,25 @@ private Q_SLOTS:
 
     void partPictureOfTheLine_data()
     {
-        QTest::addColumn<QString>("bildefil"); // va_bildefil of OLJEFILTER
-        QTest::addColumn<QString>("monster");  // its tyre pattern
+        QTest::addColumn<QString>("bildefil");  // va_bildefil of OLJEFILTER
+        QTest::addColumn<QString>("monster");   // its tyre pattern
         QTest::addColumn<QStringList>("files"); // in the picture folder
         QTest::addColumn<QString>("shown");     // empty: no picture
-        QTest::newRow("own picture") << "filter.png" << ""
-                                     << QStringList{"filter.png", "OLJEFILTER.jpg"} << "filter.png";
-        QTest::newRow("by article number") << "" << "" << QStringList{"OLJEFILTER.jpg"}
-                                           << "OLJEFILTER.jpg";
-        QTest::newRow("own picture as bitmap") << "filter.jpg" << "" << QStringList{"filter.bmp"}
-                                               << "filter.bmp";
-        QTest::newRow("tyre pattern") << "" << "Nordic" << QStringList{"Nordic.jpg"} << "Nordic.jpg";
-        QTest::newRow("tyre pattern as bitmap") << "" << "Nordic" << QStringList{"Nordic.bmp"}
-                                                << "Nordic.bmp";
-        QTest::newRow("none") << "" << "Nordic" << QStringList{"ANNET.jpg"} << "";
+        QTest::newRow("own picture")
+            << "filter.png"
+            << "" << QStringList{"filter.png", "OLJEFILTER.jpg"} << "filter.png";
+        QTest::newRow("by article number")
+            << ""
+            << "" << QStringList{"OLJEFILTER.jpg"} << "OLJEFILTER.jpg";
+        QTest::newRow("own picture as bitmap") << "filter.jpg"
+                                               << "" << QStringList{"filter.bmp"} << "filter.bmp";
+        QTest::newRow("tyre pattern") << ""
+                                      << "Nordic" << QStringList{"Nordic.jpg"} << "Nordic.jpg";
+        QTest::newRow("tyre pattern as bitmap")
+            << ""
+            << "Nordic" << QStringList{"Nordic.bmp"} << "Nordic.bmp";
+        QTest::newRow("none") << ""
+                              << "Nordic" << QStringList{"ANNET.jpg"} << "";
     }
     void partPictureOfTheLine()
     {
@@ -1808,8 +1829,8 @@ private Q_SLOTS:
                                                "de_plyrating, de_monster) values "
                                                "('OLJEFILTER', '205/55R16', 0, 0, :m)"),
                                 {{QStringLiteral("m"), monster}});
-        fx.main->TheRegistry->writeString(QStringLiteral("Images"), QStringLiteral("Path"),
-                                          dir.path() + QLatin1Char('/'));
+        AppContext->TheRegistry->writeString(QStringLiteral("Images"), QStringLiteral("Path"),
+                                             dir.path() + QLatin1Char('/'));
         TfrmOrdre &w = fx.vindu();
         fx.sok(w, QStringLiteral("1002"));
         w.ui->pcTop->setCurrentWidget(w.ui->tsImage);
@@ -1840,7 +1861,8 @@ private Q_SLOTS:
         g->setCurrentIndex(g->model()->index(1, 1));
         QVERIFY(!w.ui->sbLevUrl->isHidden());
         w.ui->sbLevUrl->click();
-        QCOMPARE(fx.launcher.urls, QList<QUrl>{QUrl(QStringLiteral("https://filter.example/katalog"))});
+        QCOMPARE(fx.launcher.urls,
+                 QList<QUrl>{QUrl(QStringLiteral("https://filter.example/katalog"))});
         g->setCurrentIndex(g->model()->index(2, 1));
         QVERIFY(w.ui->sbLevUrl->isHidden());
     }
@@ -1861,15 +1883,16 @@ private Q_SLOTS:
         QFETCH(bool, locked);
         Fixture fx;
         fx.tiLinjer(2);
-        fx.dm->dbMain->exec(QStringLiteral("update ordre set or_tovriksystemid = :s where or_id = 2"),
-                            {{QStringLiteral("s"), system}});
-        fx.main->UlmaroStyrt = central;
+        fx.dm->dbMain->exec(
+            QStringLiteral("update ordre set or_tovriksystemid = :s where or_id = 2"),
+            {{QStringLiteral("s"), system}});
+        AppContext->UlmaroStyrt = central;
         TfrmOrdre &w = fx.vindu();
         fx.sok(w, QStringLiteral("1002"));
         Ui::frmOrdre &u = *w.ui;
-        for (QWidget *b : std::initializer_list<QWidget *>{u.sbSettInn, u.sbNyOrdrelinje, u.sbtnSlettLinje,
-                                                           u.sbHentbestilling, u.sbtnFastpris,
-                                                           u.pnlBottom})
+        for (QWidget *b :
+             std::initializer_list<QWidget *>{u.sbSettInn, u.sbNyOrdrelinje, u.sbtnSlettLinje,
+                                              u.sbHentbestilling, u.sbtnFastpris, u.pnlBottom})
             QCOMPARE(b->isEnabled(), !locked);
         QCOMPARE(w.dbgOrdrelinjeNy()->editTriggers() == QAbstractItemView::NoEditTriggers, locked);
         // The next order is the shop's own again.

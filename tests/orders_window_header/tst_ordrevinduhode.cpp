@@ -1,17 +1,17 @@
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/StartupRoutine.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindowhost.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/frmMotorvogn.h"
 #include "orders/frmOrdre.h"
 #include "orders/frmOrdreHodeKontroller.h"
 #include "orders/frmOrdrekunde.h"
+#include "ordretestcontext.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
-#include "mainwindowhost.h"
-#include "ordretestcontext.h"
 #include "quiethost.h"
 #include "recordinglauncher.h"
 #include "scriptedprompt.h"
@@ -146,9 +146,9 @@ class tst_OrdreVinduHode : public QObject
         {
             open(T(kShop) + extraSql);
             main = testsupport::startMainWindow();
-            main->StandardInstalled = true;
-            main->DekkInstalled = false;
-            main->TovrikInstalled = false;
+            AppContext->StandardInstalled = true;
+            AppContext->DekkInstalled = false;
+            AppContext->TovrikInstalled = false;
         }
         ~Fixture()
         {
@@ -453,9 +453,9 @@ private Q_SLOTS:
         QFETCH(bool, services);
         QFETCH(bool, endreRegnr);
         Fixture fx;
-        fx.main->StandardInstalled = standard;
-        fx.main->DekkInstalled = !standard;
-        fx.main->UlmaroStyrt = central;
+        AppContext->StandardInstalled = standard;
+        AppContext->DekkInstalled = !standard;
+        AppContext->UlmaroStyrt = central;
         TfrmOrdre &w = fx.vindu(1);
         QMenu *m = fx.hoyreklikk(w.ui->dbedKundensRef->lineEdit(), w.pmEndreOrdre);
         QVERIFY(m);

@@ -1,0 +1,9 @@
+#include "Hovedvindu.h"
+
+THovedvindu *Hovedvindu = nullptr;
+
+THovedvindu::~THovedvindu()
+{
+    if (Hovedvindu == this)
+        Hovedvindu = nullptr;
+}

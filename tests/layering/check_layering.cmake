@@ -1,0 +1,31 @@
+# Fails with the offending files when an include points the wrong way.
+set(_subsystems foundation mainwindow orders articles customers payments documents purchasing
+                tyres workshop accounting services)
+set(_faults "")
+
+file(GLOB_RECURSE _platform_files ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp)
+foreach(f ${_platform_files})
+  file(STRINGS ${f} _includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
+  foreach(line ${_includes})
+    foreach(sub ${_subsystems})
+      if(line MATCHES "\"${sub}/")
+        string(APPEND _faults "${f}: ${line}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+file(GLOB_RECURSE _all_files ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
+foreach(f ${_all_files})
+  if(f MATCHES "/src/mainwindow/" OR f MATCHES "/src/main\\.cpp$")
+    continue()
+  endif()
+  file(STRINGS ${f} _includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"(mainwindow/)?frmMain\\.h\"")
+  if(_includes)
+    string(APPEND _faults "${f}: includes the main window\n")
+  endif()
+endforeach()
+
+if(_faults)
+  message(FATAL_ERROR "Includes that point the wrong way:\n${_faults}")
+endif()
