@@ -97,8 +97,8 @@ void searchThroughWindow(benchmark::State &state,
 }
 
 // The window's own statement and parameters as its query builder makes them, run on the
-// open connection: the first packet without the window's own costs (its connection of
-// its own for the packets, the grid).
+// open connection: the first packet without the window's own costs (its reader's cursor,
+// the grid).
 void searchOwnSql(benchmark::State &state,
                   const QList<QPair<const char *, const char *>> &criteria)
 {
@@ -123,7 +123,7 @@ void searchOwnSql(benchmark::State &state,
         while (rows < kScreen && r.next())
             ++rows;
         // The rows after the first screen are drained when the result goes (the window
-        // ends its reader's session instead): not part of the first screen.
+        // closes its reader's cursor instead): not part of the first screen.
         state.PauseTiming();
         r = QSqlQuery();
         state.ResumeTiming();
@@ -131,7 +131,9 @@ void searchOwnSql(benchmark::State &state,
     state.counters["rows"] = rows;
 }
 
-// The bare query: the same first screen of article and department rows by the best index.
+// The bare query: the same first screen of article and department rows by the best index,
+// in the window's order (lower-case number) and with stock rows joined on the lower-case
+// number, as the indexes hold it.
 void bare(benchmark::State &state, const QString &sql, const QVariantMap &params)
 {
     platform::Connection &c = *g_shop;
@@ -145,9 +147,9 @@ void bare(benchmark::State &state, const QString &sql, const QVariantMap &params
     state.counters["rows"] = rows;
 }
 
-const QString kBareJoin = QStringLiteral(
-    "SELECT v.va_id, v.va_navn, b.bh_av_ku_id, b.bh_antall FROM vare v"
-    " JOIN beholdning b ON b.bh_va_id = v.va_id WHERE ");
+const QString kBareJoin =
+    QStringLiteral("SELECT v.va_id, v.va_navn, b.bh_av_ku_id, b.bh_antall FROM vare v"
+                   " JOIN beholdning b ON lower(b.bh_va_id::text) = lower(v.va_id::text) WHERE ");
 
 void BM_Search_NumberPrefix(benchmark::State &state)
 {
@@ -160,7 +162,8 @@ void BM_SearchSql_NumberPrefix(benchmark::State &state)
 void BM_Bare_NumberPrefix(benchmark::State &state)
 {
     bare(state,
-         kBareJoin + QStringLiteral("lower(v.va_id::text) LIKE lower(:nr) ORDER BY v.va_id LIMIT 200"),
+         kBareJoin + QStringLiteral("lower(v.va_id::text) LIKE lower(:nr)"
+                                    " ORDER BY lower(v.va_id::text) LIMIT 200"),
          {{QStringLiteral("nr"), QStringLiteral("KQ%")}});
 }
 void BM_Search_NameWords(benchmark::State &state)
@@ -175,7 +178,7 @@ void BM_Bare_NameWords(benchmark::State &state)
 {
     bare(state,
          kBareJoin + QStringLiteral("lower(v.va_navn::text) LIKE lower(:navn)"
-                                    " ORDER BY v.va_id LIMIT 200"),
+                                    " ORDER BY lower(v.va_id::text) LIMIT 200"),
          {{QStringLiteral("navn"), QStringLiteral("BREMSEKLOSS BOSCH%")}});
 }
 void BM_Search_TyreDimension(benchmark::State &state)
@@ -190,9 +193,10 @@ void BM_Bare_TyreDimension(benchmark::State &state)
 {
     bare(state,
          QStringLiteral("SELECT v.va_id, v.va_navn, b.bh_av_ku_id, b.bh_antall FROM dekk"
-                        " JOIN vare v ON v.va_id = de_va_id JOIN beholdning b ON b.bh_va_id = v.va_id"
+                        " JOIN vare v ON lower(v.va_id::text) = lower(de_va_id::text)"
+                        " JOIN beholdning b ON lower(b.bh_va_id::text) = lower(v.va_id::text)"
                         " WHERE de_bredde = 205 AND de_profil = 55 AND de_hoyde = 16"
-                        " ORDER BY v.va_id LIMIT 200"),
+                        " ORDER BY lower(v.va_id::text) LIMIT 200"),
          {});
 }
 
@@ -211,12 +215,12 @@ void BM_Bare_TyreDimensionInName(benchmark::State &state)
 {
     bare(state,
          kBareJoin + QStringLiteral("lower(replace(v.va_navn::text, ' ', '')) LIKE '%205%55_16%'"
-                                    " ORDER BY v.va_id LIMIT 200"),
+                                    " ORDER BY lower(v.va_id::text) LIMIT 200"),
          {});
 }
 
-// What a search pays before its statement: the window reads its packets on a connection
-// of its own, opened again for every search whose rows were not all read.
+// What a search paid before its statement when the window's reader signed in again for
+// every search whose rows were not all read; it now signs in once per window.
 void BM_OpenPacketConnection(benchmark::State &state)
 {
     for (auto _ : state) {

@@ -16,5 +16,11 @@ BEGIN
   IF to_regclass('ix_dekk_pigg_negativ') IS NULL THEN
     CREATE INDEX ix_dekk_pigg_negativ ON dekk (de_va_id) WHERE de_pigg <= -1;
   END IF;
+  IF to_regclass('ix_beholdning_va_id_lower') IS NULL THEN
+    CREATE INDEX ix_beholdning_va_id_lower ON beholdning (lower(bh_va_id::text) text_pattern_ops);
+  END IF;
+  IF to_regclass('ix_dekk_va_id_lower') IS NULL THEN
+    CREATE UNIQUE INDEX ix_dekk_va_id_lower ON dekk (lower(de_va_id::text) text_pattern_ops);
+  END IF;
 END
 $$;

@@ -120,11 +120,17 @@ QStringList statement()
             " vare.va_mvakode, vare.va_fritekst, vare.va_tilleggsinfo, vare.va_minlager,"
             " vare.va_makslager, vg_navn, le_navn, le_id, le_web, b.bh_lokasjon, b.bh_antall,"
             " b.bh_av_ku_id, k.ku_navn, lower(vare.va_id::text) AS va_sortkey"
-            " FROM beholdning b JOIN vare ON vare.va_id = b.bh_va_id"
-            " JOIN avdeling ON b.bh_av_ku_id = av_ku_id JOIN kunde k ON k.ku_id = av_ku_id"
+            // Stock and tyre rows are joined on the lower-case number their indexes hold
+            // (citext's own equality lower-cases both sides at every index step); the few
+            // departments are read apart (OFFSET 0), which leaves the planner one table
+            // less to order on every search.
+            " FROM beholdning b JOIN vare ON lower(vare.va_id::text) = lower(b.bh_va_id::text)"
+            " JOIN (SELECT av_ku_id, av_aktiv, ku_navn FROM avdeling"
+            " JOIN kunde ON ku_id = av_ku_id OFFSET 0) k ON k.av_ku_id = b.bh_av_ku_id"
             " LEFT JOIN varegruppe ON vg_id = vare.va_vg_id"
             " LEFT JOIN leverandor ON le_id = vare.va_le_id"
-            " LEFT JOIN dekk ON de_va_id = vare.va_id LEFT JOIN felg ON fe_va_id = vare.va_id"),
+            " LEFT JOIN dekk ON lower(de_va_id::text) = lower(vare.va_id::text)"
+            " LEFT JOIN felg ON fe_va_id = vare.va_id"),
         QStringLiteral("where av_aktiv = 1"),
         QStringLiteral(
             ") s"

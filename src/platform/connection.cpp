@@ -61,6 +61,7 @@ void Connection::open()
     }
     if (afterConnect)
         afterConnect(*this);
+    ++m_opens;
 }
 
 void Connection::close()
@@ -73,16 +74,29 @@ void Connection::close()
     m_depth = 0;
 }
 
-void Connection::cancelRunning()
+pg_conn *Connection::nativeHandle() const
 {
-    if (!isOpen())
-        return;
+    if (!m_created)
+        return nullptr;
+    // Not through isOpen(): the driver reports a session the server has ended as closed,
+    // and it is that session's state that is asked for.
     QSqlDatabase db = database();
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     if (!handle.isValid() ||
         (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        return;
-    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+bool Connection::isBroken() const
+{
+    PGconn *conn = nativeHandle();
+    return conn && PQstatus(conn) == CONNECTION_BAD;
+}
+
+void Connection::cancelRunning()
+{
+    PGconn *conn = nativeHandle();
     if (!conn || PQtransactionStatus(conn) != PQTRANS_ACTIVE)
         return;
     const std::unique_ptr<PGcancel, decltype(&PQfreeCancel)> cancel(PQgetCancel(conn),
@@ -126,11 +140,7 @@ void Connection::execScript(const QString &sql)
     // later statement's failure would pass as success. libpq's PQexec on the driver's
     // handle stops at the first failing statement and returns its error.
     QSqlDatabase db = database();
-    const QVariant handle = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
-    PGconn *conn = nullptr;
-    if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 ||
-                             qstrcmp(handle.typeName(), "pg_conn*") == 0))
-        conn = *static_cast<PGconn *const *>(handle.constData());
+    PGconn *conn = nativeHandle();
     // While a forward-only query is still being walked a command is in progress on the
     // connection; the driver's own path finishes that query first.
     if (!conn || PQtransactionStatus(conn) == PQTRANS_ACTIVE) {

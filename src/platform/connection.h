@@ -9,6 +9,8 @@
 #include <QVariantMap>
 #include <functional>
 
+struct pg_conn;
+
 namespace platform {
 
 struct ConnectionParameters
@@ -44,6 +46,14 @@ public:
     // Asks the server to stop the statement running on this connection, if any.
     void cancelRunning();
     QSqlDatabase database() const;
+    // libpq's handle of the session, for what the driver lacks; null when closed, but
+    // there for a session the server has ended (which the driver reports as not open).
+    pg_conn *nativeHandle() const;
+    // True when the session was open and libpq has seen the server end it.
+    bool isBroken() const;
+    // Counts the successful opens: a connection set up like this one can tell when
+    // this one has signed in again (new parameters, new session settings).
+    quint64 openCount() const { return m_opens; }
 
     // One statement with named parameters (":name"), prepared. Raises DatabaseError.
     QSqlQuery exec(const QString &sql, const QVariantMap &params = {});
@@ -77,6 +87,7 @@ private:
     ConnectionParameters m_params;
     int m_depth = 0;
     bool m_created = false;
+    quint64 m_opens = 0;
 };
 
 // One unit of work: leaving the scope without commit() rolls back. Nested units

@@ -162,6 +162,7 @@ private Q_SLOTS:
     void popupMenuItems();
     void doubleClickOnOtherStockOpensIt();
     void readsInPacketsAndExportsEveryRow();
+    void newerSearchShowsOnlyItsRowsOnOneReader();
     void indexesServeTheSearch_data();
     void indexesServeTheSearch();
 
@@ -756,6 +757,66 @@ void tst_VareSok::readsInPacketsAndExportsEveryRow()
     QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join('\n')));
 }
 
+// Searches one after another, the first with rows still to read: the grid shows only
+// the newest search's rows, and every search reads on the window's one reader session.
+void tst_VareSok::newerSearchShowsOnlyItsRowsOnOneReader()
+{
+    testsupport::TestDatabase db;
+    platform::Connection &c = db.connection();
+    seed(c);
+    c.execScript(QStringLiteral(
+        "INSERT INTO vare (va_id, va_navn, va_prisinn, va_prisut, va_lagerstyres, va_aktiv,"
+        " va_mvakode) SELECT 'QM' || lpad(i::text, 4, '0'), 'QMASSE ' || i, 1, 2, 1, 1, 1"
+        " FROM generate_series(1, 450) i;"
+        "INSERT INTO beholdning (bh_va_id, bh_av_ku_id, bh_antall)"
+        " SELECT va_id, (SELECT min(av_ku_id) FROM avdeling), 1 FROM vare WHERE va_id LIKE 'QM%'"
+        " ON CONFLICT (bh_va_id, bh_av_ku_id) DO UPDATE SET bh_antall = 1;"));
+    auto readers = [&c] {
+        QSqlQuery q = c.exec(QStringLiteral(
+            "SELECT pid FROM pg_stat_activity WHERE datname = current_database()"
+            " AND backend_type = 'client backend' AND pid <> pg_backend_pid() ORDER BY pid"));
+        QList<int> pids;
+        while (q.next())
+            pids << q.value(0).toInt();
+        return pids;
+    };
+    testsupport::ScriptedPrompt prompt;
+    TfrmVareSok dlg;
+    dlg.setConnection(&c);
+    dlg.show();
+    auto *navn = child<QLineEdit>(dlg, "edVarenavn");
+    navn->setText(QStringLiteral("QMASSE"));
+    dlg.bbtnOK()->click();
+    QCOMPARE(dlg.qryFind->recordCount(), 200);
+    QVERIFY(dlg.qryFind->canFetchMore());
+    const QList<int> first = readers();
+    QCOMPARE(first.size(), 1);
+
+    navn->setText(QStringLiteral("QDEKK"));
+    QCOMPARE(dlg.bbtnOK()->text(), QStringLiteral("&Søk"));
+    dlg.bbtnOK()->click();
+    auto *grid = child<QTableView>(dlg, "dbgResultsNyDBTableView1");
+    QCOMPARE(grid->model()->rowCount(), 4);
+    dlg.qryFind->last();
+    QCOMPARE(found(dlg), (QStringList{"QD1", "QD2", "QD3", "QD4"}));
+    QCOMPARE(dlg.qryFind->recordCount(), 4);
+    QCOMPARE(readers(), first);
+
+    // "&Nytt søk" with rows pending, then a search again: still the one session.
+    navn->setText(QStringLiteral("QMASSE"));
+    dlg.bbtnOK()->click();
+    QVERIFY(dlg.qryFind->canFetchMore());
+    child<QPushButton>(dlg, "btnNyttSok")->click();
+    QVERIFY(!dlg.qryFind->isActive());
+    QCOMPARE(grid->model()->rowCount(), 0);
+    navn->setText(QStringLiteral("QMASSE 45"));
+    dlg.bbtnOK()->click();
+    dlg.qryFind->last();
+    QCOMPARE(found(dlg), (QStringList{"QM0045", "QM0450"}));
+    QCOMPARE(readers(), first);
+    QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join('\n')));
+}
+
 void tst_VareSok::indexesServeTheSearch_data()
 {
     QTest::addColumn<Criteria>("criteria");
@@ -794,14 +855,16 @@ void tst_VareSok::indexesServeTheSearchBody()
     c.execScript(
         QStringLiteral("DROP INDEX IF EXISTS ix_vare_navn_dim_trgm; DROP INDEX IF EXISTS"
                        " ix_leverandor_navn_prefix; DROP INDEX IF EXISTS ix_beholdning_med_antall;"
-                       " DROP INDEX IF EXISTS ix_dekk_pigg_negativ"));
+                       " DROP INDEX IF EXISTS ix_dekk_pigg_negativ; DROP INDEX IF EXISTS"
+                       " ix_beholdning_va_id_lower; DROP INDEX IF EXISTS ix_dekk_va_id_lower"));
     QFile script(QStringLiteral(":/db/login/lbVaresokIndekser.sql"));
     QVERIFY(script.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(script.readAll());
     c.execScript(text);
     c.execScript(text); // a no-op the second time
-    for (const char *ix : {"ix_vare_navn_dim_trgm", "ix_leverandor_navn_prefix",
-                           "ix_beholdning_med_antall", "ix_dekk_pigg_negativ"})
+    for (const char *ix :
+         {"ix_vare_navn_dim_trgm", "ix_leverandor_navn_prefix", "ix_beholdning_med_antall",
+          "ix_dekk_pigg_negativ", "ix_beholdning_va_id_lower", "ix_dekk_va_id_lower"})
         QVERIFY2(!c.scalar(QStringLiteral("SELECT to_regclass(:i)"),
                            {{QStringLiteral("i"), QString::fromLatin1(ix)}})
                       .isNull(),

@@ -1,6 +1,7 @@
 #include "query.h"
 
 #include <QAtomicInt>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlField>
@@ -432,7 +433,84 @@ void Query::masterChanged(DataSource *master, Field *field, bool wholeSet)
 
 // --- reading ----------------------------------------------------------------------------
 
-void Query::readRows(QSqlQuery &q, int limit)
+namespace {
+
+using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+ResultPtr run(PGconn *conn, const char *sql)
+{
+    return ResultPtr(PQexec(conn, sql), &PQclear);
+}
+
+bool succeeded(const PGresult *r)
+{
+    return r && PQresultStatus(r) == PGRES_COMMAND_OK;
+}
+
+// A failed libpq result as the driver reports its errors.
+DatabaseError resultError(PGconn *conn, const PGresult *r)
+{
+    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(conn));
+    return Connection::translate(QSqlError(QStringLiteral("Unable to execute statement"), text,
+                                           QSqlError::StatementError,
+                                           state ? QString::fromLatin1(state) : QString()));
+}
+
+// The bound values as libpq takes them: text the server reads by the type it infers for
+// each parameter from the statement, as with the driver's prepared statements; bytes as
+// binary.
+struct NativeParams
+{
+    std::vector<QByteArray> data;
+    std::vector<bool> null;
+    std::vector<const char *> values;
+    std::vector<int> lengths, formats;
+
+    void add(const QVariant &given)
+    {
+        const QVariant v = bindable(given);
+        QByteArray text;
+        int format = 0;
+        const bool isNull = !v.isValid() || v.isNull();
+        if (!isNull) {
+            switch (v.typeId()) {
+            case QMetaType::QByteArray:
+                text = v.toByteArray();
+                format = 1;
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                text =
+                    QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
+                break;
+            case QMetaType::QTime:
+                text = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+                break;
+            default:
+                text = v.toString().toUtf8();
+            }
+        }
+        data.push_back(text);
+        null.push_back(isNull);
+        lengths.push_back(int(text.size()));
+        formats.push_back(format);
+    }
+    // The pointers into `data`, taken once it no longer grows.
+    const char *const *pointers()
+    {
+        values.clear();
+        for (size_t i = 0; i < data.size(); ++i)
+            values.push_back(null[i] ? nullptr : data[i].constData());
+        return values.data();
+    }
+};
+
+const char kCursorName[] = "mvx_packets";
+
+} // namespace
+
+int Query::readRows(QSqlQuery &q, int limit)
 {
     const int n = m_cursorColumns;
     int read = 0;
@@ -443,6 +521,7 @@ void Query::readRows(QSqlQuery &q, int limit)
         addRow(std::move(values));
         ++read;
     }
+    return read;
 }
 
 void Query::doOpen()
@@ -452,24 +531,16 @@ void Query::doOpen()
     if (auto h = beforeExecute)
         h(*this);
     const QString text = expandedSql();
-    Connection *reader = &c;
     if (m_onDemand) {
-        if (!m_cursorConnection) {
-            m_cursorConnection =
-                std::make_unique<Connection>(QStringLiteral("%1.cursor%2")
-                                                 .arg(c.name())
-                                                 .arg(cursorCounter.fetchAndAddRelaxed(1)));
-        }
-        if (!m_cursorConnection->isOpen()) {
-            m_cursorConnection->setParameters(c.parameters());
-            m_cursorConnection->open();
-        }
-        reader = m_cursorConnection.get();
+        declareCursor(reader(c), text);
+        fetchPacket(m_packet, true);
+        setAllFetched(!m_cursorOpen);
+        return;
     }
-    auto q = std::make_unique<QSqlQuery>(reader->database());
+    auto q = std::make_unique<QSqlQuery>(c.database());
     if (m_paramCheck) {
         *q = execBound(
-            *reader, text, [this](const QString &n) { return paramValue(n); }, true);
+            c, text, [this](const QString &n) { return paramValue(n); }, true);
     } else {
         q->setForwardOnly(true);
         q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -488,32 +559,122 @@ void Query::doOpen()
     }
     bindColumns(names, types);
     columnsChanged();
-    if (m_onDemand) {
-        readRows(*q, m_packet);
-        if (q->isActive() && q->at() != QSql::AfterLastRow) {
-            m_cursor = std::move(q);
-            setAllFetched(false);
-        }
-    } else {
-        readRows(*q, -1);
-        if (q->lastError().isValid())
-            throw Connection::translate(q->lastError());
+    readRows(*q, -1);
+    if (q->lastError().isValid())
+        throw Connection::translate(q->lastError());
+}
+
+Connection &Query::reader(Connection &main)
+{
+    if (!m_cursorConnection) {
+        m_cursorConnection =
+            std::make_unique<Connection>(QStringLiteral("%1.cursor%2")
+                                             .arg(main.name())
+                                             .arg(cursorCounter.fetchAndAddRelaxed(1)));
     }
+    Connection &r = *m_cursorConnection;
+    // Set up as the main connection is, and again whenever that one has signed in anew:
+    // what its hooks set on the server (the shop's time zone among it) holds here too.
+    if (!r.isOpen() || r.isBroken() || m_readerFor != &main ||
+        m_readerSetUpAt != main.openCount()) {
+        r.setParameters(main.parameters());
+        r.beforeConnect = main.beforeConnect;
+        r.afterConnect = main.afterConnect;
+        r.open();
+        m_readerFor = &main;
+        m_readerSetUpAt = main.openCount();
+    }
+    return r;
+}
+
+void Query::declareCursor(Connection &r, const QString &text)
+{
+    QString body = text.trimmed();
+    while (body.endsWith(QLatin1Char(';')))
+        body = body.chopped(1).trimmed();
+    QStringList names;
+    if (m_paramCheck)
+        body = positionalSql(body, &names);
+    const QByteArray statement =
+        QByteArray("DECLARE ") + kCursorName + " NO SCROLL CURSOR FOR\n" + body.toUtf8();
+    NativeParams params;
+    for (const QString &n : names)
+        params.add(paramValue(n));
+    const char *const *values = params.pointers();
+    // A session the server has ended (a restart, an idle timeout, a terminated backend)
+    // is found by the first statement; the reader signs in again once and retries, which
+    // is safe, since nothing has been read on it yet.
+    for (int attempt = 0;; ++attempt) {
+        PGconn *conn = r.nativeHandle();
+        if (!conn)
+            throw Error(QStringLiteral("%1: Ingen forbindelse til databasen").arg(objectName()));
+        ResultPtr result = run(conn, "BEGIN");
+        if (succeeded(result.get())) {
+            result = m_paramCheck
+                         ? ResultPtr(PQexecParams(conn, statement.constData(), int(names.size()),
+                                                  nullptr, values, params.lengths.data(),
+                                                  params.formats.data(), 0),
+                                     &PQclear)
+                         : run(conn, statement.constData());
+            if (succeeded(result.get())) {
+                m_cursorOpen = true;
+                return;
+            }
+        }
+        const DatabaseError error = resultError(conn, result.get());
+        if (r.isBroken()) {
+            if (attempt == 0) {
+                r.open();
+                continue;
+            }
+        } else {
+            run(conn, "ROLLBACK");
+        }
+        throw error;
+    }
+}
+
+int Query::fetchPacket(int rows, bool bind)
+{
+    if (!m_cursorOpen || !m_cursorConnection)
+        return 0;
+    Connection &r = *m_cursorConnection;
+    QSqlQuery q(r.database());
+    q.setForwardOnly(false); // one packet comes as one result
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!q.exec(QStringLiteral("FETCH FORWARD %1 FROM %2")
+                    .arg(std::max(1, rows))
+                    .arg(QLatin1String(kCursorName)))) {
+        const QSqlError error = q.lastError();
+        q = QSqlQuery();
+        dropCursor();
+        throw Connection::translate(error);
+    }
+    if (bind) {
+        const QSqlRecord rec = q.record();
+        QStringList names;
+        QVector<QMetaType> types;
+        m_cursorColumns = rec.count();
+        for (int i = 0; i < rec.count(); ++i) {
+            names << rec.fieldName(i);
+            types << rec.field(i).metaType();
+        }
+        bindColumns(names, types);
+        columnsChanged();
+    }
+    const int read = readRows(q, -1);
+    q = QSqlQuery();
+    if (read < rows)
+        dropCursor(); // the last packet
+    return read;
 }
 
 bool Query::doFetchMore(int rows)
 {
-    if (!m_cursor)
+    if (!m_cursorOpen)
         return false;
-    readRows(*m_cursor, rows);
-    if (m_cursor->at() == QSql::AfterLastRow || !m_cursor->isActive()) {
-        const QSqlError err = m_cursor->lastError();
-        m_cursor.reset();
-        if (err.isValid())
-            throw Connection::translate(err);
-        return false;
-    }
-    return true;
+    fetchPacket(rows, false);
+    return m_cursorOpen;
 }
 
 void Query::doClose()
@@ -523,17 +684,14 @@ void Query::doClose()
 
 void Query::dropCursor()
 {
-    if (!m_cursor)
+    if (!m_cursorOpen)
         return;
-    // Rows not yet read would be drained one by one when the result goes: the server
-    // is told to stop first. The statement is freed while its session is still there
-    // (closed first, the driver logs that it cannot free it); the reader's session then
-    // ends and reconnects on the next open.
-    if (m_cursorConnection)
-        m_cursorConnection->cancelRunning();
-    m_cursor.reset();
-    if (m_cursorConnection)
-        m_cursorConnection->close();
+    m_cursorOpen = false;
+    // Ending the reader's transaction closes its cursor: the rows not read are never
+    // made, and nothing is left to drain. A session already gone has nothing to end.
+    if (PGconn *conn = m_cursorConnection ? m_cursorConnection->nativeHandle() : nullptr)
+        if (!m_cursorConnection->isBroken())
+            run(conn, "COMMIT");
 }
 
 void Query::setFetchOnDemand(bool on, int packetRows)

@@ -71,7 +71,10 @@ public:
     void setRequireRowFound(bool on) { m_requireRow = on; }
 
     // Big result sets for grids: rows are read in packets from a connection of the
-    // query's own, so the first screen shows at once.
+    // query's own, so the first screen shows at once. The rows wait in a server-side
+    // cursor, so a close never waits for the rest; the connection stays open for the
+    // next open, is set up as the query's connection is (parameters and connect hooks),
+    // and signs in again when that one has, or when the server has ended it.
     void setFetchOnDemand(bool on, int packetRows = 200);
     bool fetchOnDemand() const { return m_onDemand; }
 
@@ -104,11 +107,14 @@ private:
     QVariant paramValue(const QString &name) const;
     void takeMasterValues();
     QStringList linkParams() const;
-    void readRows(QSqlQuery &q, int limit);
+    int readRows(QSqlQuery &q, int limit);
     const QSqlRecord &tableRecord();
     QStringList keyList();
     void columnsChanged();
     void dropCursor();
+    Connection &reader(Connection &main);
+    void declareCursor(Connection &reader, const QString &text);
+    int fetchPacket(int rows, bool bind);
 
     Connection *m_connection = nullptr;
     QStringList m_lines;
@@ -130,7 +136,9 @@ private:
     bool m_onDemand = false;
     int m_packet = 200;
     std::unique_ptr<Connection> m_cursorConnection;
-    std::unique_ptr<QSqlQuery> m_cursor;
+    const Connection *m_readerFor = nullptr; // the connection the reader is set up as
+    quint64 m_readerSetUpAt = 0;             // and that one's openCount() then
+    bool m_cursorOpen = false;               // a cursor with rows still to read
     int m_cursorColumns = 0;
 
     std::unique_ptr<Transaction> m_applyTx;
