@@ -47,8 +47,6 @@ namespace {
 // The chosen group and department stay for the whole program run.
 int g_chosenGroup = -1;
 int g_chosenDepartment = -1;
-// The main window whose remembered fields a closed search has filled: before that there
-// is nothing to fill in.
 
 platform::Registry &registry()
 {

@@ -978,7 +978,7 @@ void installInnstillKommandoer(TfrmInnstill &w)
     connectButton(w, N::TestBilvision, [&w] { btnTestBilvisionClick(w); });
     connectButton(w, N::TestDuell, [] {
         int type = AppContext ? AppContext->EksternKasseType : 0;
-        if (Hovedvindu) {
+        if (AppContext) {
             AppContext->sDuellToken.clear();
             AppContext->dExpDuellDateTime = QDateTime();
         }

@@ -262,6 +262,8 @@ public:
     void qryServicerAfterInsert(platform::Dataset &ds);
 
 private:
+    // Hands the clear secrets of the settings row to the view (the error log's mask).
+    void MeldHemmeligheter();
     int perform(platform::Query *q, platform::Connection &c, const QString &sql, bool cursor,
                 int failedStatementResult);
     void dbMainBeforeConnect(platform::Connection &c);

@@ -390,6 +390,11 @@ void TMaindatamodule::LesInnstill()
 {
     if (tblInnstill && tblInnstill->state() == platform::DatasetState::Browse)
         tblInnstill->refresh();
+    MeldHemmeligheter();
+}
+
+void TMaindatamodule::MeldHemmeligheter()
+{
     if (!View || !dbMain || !dbMain->isOpen())
         return;
     for (const QString &col : Credentials::SecretColumns()) {
@@ -469,6 +474,8 @@ void TMaindatamodule::tblInnstillAfterPost(Dataset &ds)
 {
     if (View)
         View->InnstillPosted(ds.fieldByName(QStringLiteral("IN_DIVERSE_VA_ID")).asString());
+    // A changed secret is masked in the error log from now on.
+    MeldHemmeligheter();
     bDMFtpChanged = false;
     if (View && View->SettingsFormOpen())
         View->DoSaveAllTables();

@@ -2,7 +2,6 @@
 // window and, while it is open, the settings window.
 #include "MainDatamoduleView.h"
 
-#include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/MaindatamoduleSettings.h"
 #include "foundation/frmInnstill.h"
@@ -43,12 +42,6 @@ public:
                 formats.DateFormatSql + QLatin1Char(' ') + formats.LongTimeFormatSql;
         }
         AppContext->sDivVaId = divVaId;
-        // A changed secret is masked in the error log from now on.
-        for (const QString &col : Credentials::SecretColumns()) {
-            const QString clear = Maindatamodule->GetCredential(col);
-            if (!clear.isEmpty())
-                ErrorLog::registerSecret(clear);
-        }
     }
     void InnstillLest(const QString &secret) override { ErrorLog::registerSecret(secret); }
 

@@ -94,18 +94,6 @@ bool Connection::isBroken() const
     return conn && PQstatus(conn) == CONNECTION_BAD;
 }
 
-void Connection::cancelRunning()
-{
-    PGconn *conn = nativeHandle();
-    if (!conn || PQtransactionStatus(conn) != PQTRANS_ACTIVE)
-        return;
-    const std::unique_ptr<PGcancel, decltype(&PQfreeCancel)> cancel(PQgetCancel(conn),
-                                                                    &PQfreeCancel);
-    char error[256];
-    if (cancel)
-        PQcancel(cancel.get(), error, sizeof error);
-}
-
 bool Connection::isOpen() const
 {
     return m_created && database().isOpen();

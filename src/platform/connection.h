@@ -43,8 +43,6 @@ public:
     void open();
     void close();
     bool isOpen() const;
-    // Asks the server to stop the statement running on this connection, if any.
-    void cancelRunning();
     QSqlDatabase database() const;
     // libpq's handle of the session, for what the driver lacks; null when closed, but
     // there for a session the server has ended (which the driver reports as not open).

@@ -636,14 +636,15 @@ void Query::declareCursor(Connection &r, const QString &text)
 
 int Query::fetchPacket(int rows, bool bind)
 {
-    if (!m_cursorOpen || !m_cursorConnection)
+    if (!m_cursorOpen)
         return 0;
+    const int n = std::max(1, rows);
     Connection &r = *m_cursorConnection;
     QSqlQuery q(r.database());
     q.setForwardOnly(false); // one packet comes as one result
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!q.exec(QStringLiteral("FETCH FORWARD %1 FROM %2")
-                    .arg(std::max(1, rows))
+                    .arg(n)
                     .arg(QLatin1String(kCursorName)))) {
         const QSqlError error = q.lastError();
         q = QSqlQuery();
@@ -664,7 +665,7 @@ int Query::fetchPacket(int rows, bool bind)
     }
     const int read = readRows(q, -1);
     q = QSqlQuery();
-    if (read < rows)
+    if (read < n)
         dropCursor(); // the last packet
     return read;
 }

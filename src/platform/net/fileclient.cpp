@@ -76,6 +76,9 @@ void FileClient::download(const FileServer &server, const QString &remotePath,
                           const QString &localFile)
 {
     detail::initCurl();
+    // The error log learns the passwords before anything can fail.
+    registerSecret(server.password);
+    registerSecret(server.proxyPassword);
     if (server.host.trimmed().isEmpty())
         throw Error(QStringLiteral("Ingen filserver er angitt."));
     if (server.protocol == FileServer::Protocol::Sftp)
@@ -142,6 +145,8 @@ void FileClient::download(const FileServer &server, const QString &remotePath,
         if (!proxy.isEmpty() && server.proxyPort > 0) {
             curl_easy_setopt(c, CURLOPT_PROXY, proxy.constData());
             curl_easy_setopt(c, CURLOPT_PROXYPORT, long(server.proxyPort));
+            // Through a tunnel, so that FTP stays FTP (and its TLS) behind an HTTP proxy.
+            curl_easy_setopt(c, CURLOPT_HTTPPROXYTUNNEL, 1L);
             if (!proxyUser.isEmpty()) {
                 curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxyUser.constData());
                 curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
@@ -157,13 +162,17 @@ void FileClient::download(const FileServer &server, const QString &remotePath,
     if (onBegin)
         onBegin(0);
     qint64 reported = -1;
-    detail::runTransfer(run, [&] {
-        const qint64 now = t.now;
-        if (now != reported && onWork) {
-            reported = now;
-            onWork(now);
-        }
-    });
+    // A second click cannot start a second transfer meanwhile.
+    detail::runTransfer(
+        run,
+        [&] {
+            const qint64 now = t.now;
+            if (now != reported && onWork) {
+                reported = now;
+                onWork(now);
+            }
+        },
+        true);
     if (onWork)
         onWork(t.now);
     if (onEnd)
@@ -174,7 +183,8 @@ void FileClient::download(const FileServer &server, const QString &remotePath,
             QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(localFile)));
     if (rc != CURLE_OK) {
         file.cancelWriting();
-        QString reason = curlText(rc, errorBuffer);
+        QString reason = detail::withoutSecrets(curlText(rc, errorBuffer),
+                                                {server.password, server.proxyPassword});
         if (rc == CURLE_HTTP_RETURNED_ERROR && responseCode)
             reason = QStringLiteral("HTTP %1").arg(responseCode);
         throw Error(QStringLiteral("Kunne ikke hente %1: %2").arg(remotePath, reason));
@@ -644,13 +654,16 @@ void FileClient::upload(const FileServer &server, const QString &localFile,
     if (onBegin)
         onBegin(size);
     qint64 reported = -1;
-    detail::runTransfer(work, [&] {
-        const qint64 now = source.sent;
-        if (now != reported && onWork) {
-            reported = now;
-            onWork(now);
-        }
-    });
+    detail::runTransfer(
+        work,
+        [&] {
+            const qint64 now = source.sent;
+            if (now != reported && onWork) {
+                reported = now;
+                onWork(now);
+            }
+        },
+        true);
     if (onWork)
         onWork(source.sent);
     if (onEnd)
@@ -678,7 +691,7 @@ HostKey FileClient::fetchHostKey(const FileServer &server)
     session.overrideKnownHosts(QFile::encodeName(none.filePath(QStringLiteral("none"))));
     CURLcode rc = CURLE_OK;
     const QByteArray url = remoteUrl(anonymous, QString(), QString());
-    detail::runTransfer([&] { rc = session.perform(url, {}); });
+    detail::runTransfer([&] { rc = session.perform(url, {}); }, {}, true);
     if (keys.blob.isEmpty()) {
         keys.match = -1;
         throw session.error(rc == CURLE_OK ? CURLE_SSH : rc, QStringLiteral("hente nøkkelen"));
