@@ -26,6 +26,7 @@
 #include "documents/CustomPreview.h"
 #include "documents/PrintDialog.h"
 #include "documents/SelectPrinter.h"
+#include "documents/VelgEpostAdresse.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/SelfUpdate.h"
 #include "foundation/frmInnstill.h"
@@ -357,6 +358,7 @@ const std::vector<WindowCase> &windows()
          }},
         {"frmPrintDialog", dialog<TfrmPrintDialog>()},
         {"frmSelectPrinter", dialog<TfrmSelectPrinter>()},
+        {"frmVelgEpostAdresse", dialog<TfrmVelgEpostAdresse>()},
         {"frmInnstill", entity<TfrmInnstill>()},
         {"frmEndringsListe", dialog<TfrmEndringsListe>()},
         {"frmHentMolvexFraNett", dialog<TfrmHentMolvexFraNett>()},
