@@ -132,13 +132,16 @@ class tst_DokumentEpost : public QObject
         QStringList sett;
     };
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         env = std::make_unique<testsupport::TestEnvironment>();
         ctx = std::make_unique<TAppContext>();
         AppContext = ctx.get();
-        QVERIFY2(server.start({konto, passord}), qPrintable(server.error()));
+        SmtpTestServer::Options medKonto;
+        medKonto.user = konto;
+        medKonto.password = passord;
+        QVERIFY2(server.start(medKonto), qPrintable(server.error()));
         ShopClock::setInstantSource(
             [] { return QDateTime(QDate(2026, 4, 28), QTime(14, 5), QTimeZone("Europe/Oslo")); });
     }

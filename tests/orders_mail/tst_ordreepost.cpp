@@ -132,14 +132,17 @@ class tst_OrdreEpost : public QObject
         return b + "\n%%EOF\n";
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         env = std::make_unique<testsupport::TestEnvironment>();
         ctx = std::make_unique<TAppContext>();
         AppContext = ctx.get();
-        QVERIFY2(server.start({konto, passord}), qPrintable(server.error()));
-        QVERIFY2(utenKonto.start({}), qPrintable(utenKonto.error()));
+        SmtpTestServer::Options medKonto;
+        medKonto.user = konto;
+        medKonto.password = passord;
+        QVERIFY2(server.start(medKonto), qPrintable(server.error()));
+        QVERIFY2(utenKonto.start(SmtpTestServer::Options()), qPrintable(utenKonto.error()));
         SmtpTestServer::Options o;
         o.certificateFile = TestCa::foreign().server().certificateFile;
         o.keyFile = TestCa::foreign().server().keyFile;
