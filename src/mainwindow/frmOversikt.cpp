@@ -216,8 +216,6 @@ void TfrmOversikt::byggBestillingstre()
     dbgBestilling->expandAll();
     for (int c = 0; c < m_bestillingModel->columnCount(); ++c)
         dbgBestilling->resizeColumnToContents(c);
-    // The name takes the room left; the figures stay beside it.
-    dbgBestilling->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     for (int r = 0; r < m_bestillingModel->rowCount(); ++r)
         dbgBestilling->setFirstColumnSpanned(r, QModelIndex(), true);
     for (int r = 0; r < m_bestillingModel->rowCount(); ++r) {
