@@ -69,7 +69,8 @@ TfrmBilmodell::TfrmBilmodell(QWidget *parent) : TfrmGeneric(parent)
     setWindowTitle(QStringLiteral("Bilmerker og modeller"));
     platform::DataSource *merker = VareDatamodule ? VareDatamodule->dsBilmerke : nullptr;
     platform::DataSource *modeller = VareDatamodule ? VareDatamodule->dsBilmodell : nullptr;
-    dsourceMain = merker;
+    // No main data source: New, Save, Delete and the navigation act on the table of the
+    // focused grid or field, the makes or the models.
 
     auto *lay = new QVBoxLayout(clientArea());
     auto *split = new QSplitter(Qt::Horizontal, clientArea());

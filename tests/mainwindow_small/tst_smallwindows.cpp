@@ -476,6 +476,15 @@ private Q_SLOTS:
             QCOMPARE(models, (QStringList{QStringLiteral("V70"), QStringLiteral("XC90")}));
             QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("edBM_NAVN"))->text(),
                      QStringLiteral("VOLVO"));
+            // A model typed in belongs to the chosen make.
+            vm.tblBilmodell->append();
+            vm.tblBilmodell->fieldByName(QStringLiteral("BD_NAVN")).setValue(QStringLiteral("S60"));
+            vm.tblBilmodell->post();
+            QCOMPARE(m.dm->dbMain->scalar(QStringLiteral("select bd_bm_id from bilmodell "
+                                                         "where bd_navn = 'S60'"))
+                         .toInt(),
+                     1);
+            QCOMPARE(w.grdBilmodell->model()->rowCount(), 3);
         }
         VareDatamodule = nullptr;
     }
