@@ -192,6 +192,10 @@ public:
     platform::Query *qryVare = nullptr;
     platform::Query *qryMotorvognimport = nullptr;
     platform::Query *qryOrdrelinjeTmp = nullptr;
+    // The invoice data set of one order (parameter or_id), for the e-invoice and cash
+    // receipt files.
+    platform::Query *qryEfaktura = nullptr;
+    static QString EfakturaSporring();
 
     // Filled each time tblBetalingsform opens.
     QVector<TBetFormItem> slBetForm;

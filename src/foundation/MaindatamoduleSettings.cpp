@@ -285,6 +285,7 @@ void TMaindatamodule::createSettingsDatasets()
                            QStringLiteral("select kortutsteder.*, bf_navn from kortutsteder left "
                                           "join betalingsform on ko_bf_id = bf_id"),
                            "KORTUTSTEDER");
+    qryEfaktura = query("qryEfaktura", EfakturaSporring());
     qryServicer = query("qryServicer", QStringLiteral("select * from servicer"), "SERVICER");
     dsServicer = source("dsServicer", qryServicer);
     qryServicer->onNewRecord = [this](Dataset &ds) {

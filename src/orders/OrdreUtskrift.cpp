@@ -297,8 +297,7 @@ void TOrdreUtskrift::tomKladdetabell()
                    "truncate table pg_temp.ordrelinje_tmp;"));
 }
 
-void TOrdreUtskrift::skrivUt(const QString &fil, const QString &skriver, int skuff, bool kopi,
-                             bool vis)
+report::PageModel TOrdreUtskrift::gjengi(const QString &fil, bool kopi)
 {
     std::unique_ptr<report::Report> r = report::Report::loadFile(fil);
     const std::unique_ptr<MemoryTable> belop = Belop();
@@ -320,7 +319,20 @@ void TOrdreUtskrift::skrivUt(const QString &fil, const QString &skriver, int sku
     bAssignCopyText = kopi;
     if (AppContext)
         AppContext->bAssignCopyText = kopi;
-    const report::PageModel sider = r->render();
+    return r->render();
+}
+
+void TOrdreUtskrift::EksportKopiTilPDF(const QString &ReportFilename, const QString &PDFFileName)
+{
+    if (PDFFileName.isEmpty() || QFileInfo::exists(PDFFileName))
+        return;
+    gjengi(ReportFilename, false).exportPdf(PDFFileName);
+}
+
+void TOrdreUtskrift::skrivUt(const QString &fil, const QString &skriver, int skuff, bool kopi,
+                             bool vis)
+{
+    const report::PageModel sider = gjengi(fil, kopi);
     if (vis)
         m_miljo->Forhandsvis(sider, QFileInfo(fil).completeBaseName());
     else
@@ -497,8 +509,7 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
             if (jobb == QLatin1String("Faktura"))
                 fil = kundensFormular(fil);
             Pause::wait(1000);
-            if (innstilling("IN_ELEKTRONISK_KOPI"))
-                m_miljo->ElektroniskKopi(JobName);
+            m_miljo->ElektroniskKopi(jobb, fil);
             skrivUt(fil, skriver, skuff1, false, false);
         }
         return true;
@@ -507,8 +518,8 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
         m_miljo->Kasseskuff(fakturertNaa);
     m_miljo->SettMailFilnavn(JobName);
     ControlsDisabled frakoblet(hode);
-    m_miljo->ElektroniskKopi(JobName);
-    m_miljo->Kvitteringsfil(fakturertNaa);
+    m_miljo->ElektroniskKopi(JobName, FileName);
+    m_miljo->Kvitteringsfil(JobName, fakturertNaa);
     gjenstaar -= m_miljo->Leveringstilbud(JobName, fakturertNaa);
     if (gjenstaar >= 0) {
         const bool kopi = kasse && !fakturertNaa;

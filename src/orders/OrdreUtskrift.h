@@ -45,20 +45,20 @@ public:
     // belongs to its own part of the program (cash drawer, mail, electronic copies,
     // outside cash systems, e-invoices, credit notes); until that part is there the
     // step does nothing. fakturertNaa: this print call made the invoice or receipt.
-    virtual void Kasseskuff(bool fakturertNaa) { (void)fakturertNaa; }
+    // A cash receipt: the drawer opens (a reprint too).
+    virtual void Kasseskuff(bool fakturertNaa);
     // The name the preview mails the PDF under (AppContext's MailFileName), from the
     // job and the current order of OrdreDataModule.
     virtual void SettMailFilnavn(const QString &jobb);
-    virtual void ElektroniskKopi(const QString &jobb) { (void)jobb; }
-    virtual void Kvitteringsfil(bool fakturertNaa) { (void)fakturertNaa; }
+    // With IN_ELEKTRONISK_KOPI: the PDF copy of an invoice, cash receipt or quote, the
+    // form file `formular` rendered for the current order; an existing copy is kept.
+    virtual void ElektroniskKopi(const QString &jobb, const QString &formular);
+    // A new cash receipt handed to the outside cash program's folder.
+    virtual void Kvitteringsfil(const QString &jobb, bool fakturertNaa);
     // The e-invoice and e-mail offers; the number of invoices delivered that way.
-    virtual int Leveringstilbud(const QString &jobb, bool fakturertNaa)
-    {
-        (void)jobb;
-        (void)fakturertNaa;
-        return 0;
-    }
-    virtual void MotregnKreditnota() {}
+    virtual int Leveringstilbud(const QString &jobb, bool fakturertNaa);
+    // A printed credit note settled against the invoice it credits.
+    virtual void MotregnKreditnota();
 
 private:
     bool m_suspendert = false;
@@ -90,6 +90,10 @@ public:
     // Set by the last print call: the copy mark was printed.
     bool bAssignCopyText = false;
 
+    // Renders the form file for the current order to `PDFFileName`, unless the name is
+    // empty or a file of that name exists.
+    void EksportKopiTilPDF(const QString &ReportFilename, const QString &PDFFileName);
+
     // The named figures the forms print of the current order (dataset "BELOP"), the
     // totals computed first.
     std::unique_ptr<platform::MemoryTable> Belop();
@@ -98,6 +102,7 @@ private:
     void tomKladdetabell();
     // The customer's own invoice form when it names a file of the forms folder.
     QString kundensFormular(const QString &fil) const;
+    platform::report::PageModel gjengi(const QString &fil, bool kopi);
     void skrivUt(const QString &fil, const QString &skriver, int skuff, bool kopi, bool vis);
 
     TOrdreDataModule &m_om;

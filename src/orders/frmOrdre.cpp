@@ -1,4 +1,5 @@
 #include "frmOrdre.h"
+#include "Kasseskuff.h"
 
 #include "Formular.h"
 #include "OrdreDataModule.h"
@@ -501,14 +502,6 @@ QString hodeTekst(const char *name)
 {
     Field *f = hode(name);
     return f && !f->isNull() ? f->displayText().trimmed() : QString();
-}
-
-// A port name as a cash drawer is reached: COM1, LPT1, \\.\COM10 and the like. Anything
-// else would be a command in the batch file.
-bool gyldigPort(const QString &port)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9:._\\\\-]{1,40}$"));
-    return re.match(port).hasMatch();
 }
 
 // Fills a bound look-up combo from a look-up dataset and shows the field's value again.
@@ -1225,42 +1218,12 @@ void TfrmOrdre::Private::laasSentralt()
 
 bool TfrmOrdre::SkrivKasseBat()
 {
-    const QString port = AppContext ? AppContext->sComPort.trimmed() : QStringLiteral("INGEN");
-    if (port.compare(QLatin1String("INGEN"), Qt::CaseInsensitive) == 0 || port.isEmpty())
-        return false;
-    if (!gyldigPort(port))
-        return false;
-    QFile f(platform::installationPath(QStringLiteral("KASSE.BAT")));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw platform::Error(S("Kunne ikke skrive filen ") +
-                              QDir::toNativeSeparators(f.fileName()) + S(" for kasseskuffen."));
-    f.write(QByteArray("copy Kasse.txt ") + port.toLatin1() + "\r\n");
-    return true;
+    return Kasseskuff::SkrivKasseBat();
 }
 
 void TfrmOrdre::btnOpneKasseskuffClick()
 {
-    const QString port = AppContext ? AppContext->sComPort.trimmed() : QStringLiteral("INGEN");
-    if (port.compare(QLatin1String("INGEN"), Qt::CaseInsensitive) == 0 || port.isEmpty())
-        return;
-    if (!gyldigPort(port)) {
-        platform::showError(S("Porten til kasseskuffen er ugyldig: ") + port);
-        return;
-    }
-    // The file as this window wrote it, by its full path: never one found in the
-    // process's current folder.
-    const QString bat = platform::installationPath(QStringLiteral("KASSE.BAT"));
-    if (!QFileInfo::exists(bat))
-        SkrivKasseBat();
-    if (!platform::launcher().start(bat, {}, platform::installationFolder(), false))
-        platform::showError(S("Kunne ikke åpne kasseskuffen."));
-    const QString mappe = AppContext ? AppContext->sKasseSkuff.trimmed() : QString();
-    if (!mappe.isEmpty()) {
-        QFile f(QDir(platform::nativePath(mappe)).filePath(QStringLiteral("molvex_open.txt")));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            platform::showError(S("Kunne ikke skrive filen ") +
-                                QDir::toNativeSeparators(f.fileName()) + S("."));
-    }
+    Kasseskuff::Apne();
 }
 
 // ---------------------------------------------------------------- header display

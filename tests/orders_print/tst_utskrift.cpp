@@ -248,8 +248,14 @@ public:
     int levert = 0; // invoices the delivery offers send
     void Kasseskuff(bool naa) override { steg << QStringLiteral("skuff %1").arg(naa); }
     void SettMailFilnavn(const QString &j) override { steg << QStringLiteral("mail ") + j; }
-    void ElektroniskKopi(const QString &j) override { steg << QStringLiteral("kopi ") + j; }
-    void Kvitteringsfil(bool naa) override { steg << QStringLiteral("kvittering %1").arg(naa); }
+    void ElektroniskKopi(const QString &j, const QString &) override
+    {
+        steg << QStringLiteral("kopi ") + j;
+    }
+    void Kvitteringsfil(const QString &, bool naa) override
+    {
+        steg << QStringLiteral("kvittering %1").arg(naa);
+    }
     int Leveringstilbud(const QString &j, bool naa) override
     {
         steg << QStringLiteral("levering %1 %2").arg(j).arg(naa);
