@@ -190,6 +190,8 @@ class tst_Levering : public QObject
             if (!om->LocateOrder(T("OR_ID"), id))
                 qFatal("order not found");
             om->tblOrdre->refreshRecord();
+            if (om->qryOrdreKunde && om->qryOrdreKunde->isActive())
+                om->qryOrdreKunde->refresh();
         }
         void sql(const QString &s) { dm->dbMain->execScript(s); }
         QVariant scalar(const QString &s) { return dm->dbMain->scalar(s); }
@@ -625,6 +627,7 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(kopi).size(), 10);
         // Without the setting nothing is kept.
         fx.sql(T("update innstill set in_elektronisk_kopi = 0"));
+        fx.dm->LesInnstill();
         miljo.ElektroniskKopi(T("Kassekvittering"), formularer + T("Kassekvittering.KAS"));
         QVERIFY(!QFile::exists(fx.dok + T("Kassekvittering_700.pdf")));
     }
@@ -703,7 +706,8 @@ private Q_SLOTS:
     {
         Fixture fx;
         fx.sql(T("update kunde set ku_faktura_epost = 'faktura@kunde.no' where ku_id = 500;"
-                 "update ordre set or_status = 2, or_fakturanr = null, or_fakturadato = null "
+                 "update ordre set or_status = 2, or_fakturanr = null, or_fakturadato = null, "
+                 "or_kmstand = 12000 "
                  "where or_id = 10;"
                  "delete from ledigid where li_navn in ('OR_FAKTURANR', 'OR_KONTANTNR');"
                  "insert into ledigid (li_navn, li_nesteid) values ('OR_FAKTURANR', 700);"));
