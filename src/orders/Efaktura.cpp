@@ -1,5 +1,7 @@
 #include "Efaktura.h"
 
+#include "OrdreBeregning.h"
+#include "OrdreContext.h"
 #include "OrdreDataModule.h"
 #include "foundation/AppContext.h"
 #include "foundation/InnstillSftpNokkel.h"
@@ -396,8 +398,14 @@ platform::Query &datasett(int orId)
 
 std::function<QString(const QString &, const QString &)> kidBeregning()
 {
+    // The payment reference the paper invoice carries: the shop's own layout when it has
+    // one, else the standard one of the invoice number.
     return [](const QString &ku, const QString &nr) {
-        return OrdreDataModule ? OrdreDataModule->BeregnKIDEgenDef(ku, nr) : QString();
+        if (!OrdreDataModule)
+            return QString();
+        if (OrdreDataModule->Context() && OrdreDataModule->Context()->KidEgenDef())
+            return OrdreDataModule->BeregnKIDEgenDef(ku, nr);
+        return BeregnKID(QVariant(nr.toInt()));
     };
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/Maindatamodule.h"
 #include "netservers.h"
 #include "orders/Efaktura.h"
+#include "orders/OrdreBeregning.h"
 #include "orders/Formular.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreUtskrift.h"
@@ -262,7 +263,9 @@ private Q_SLOTS:
         QVERIFY(feil.isEmpty());
         const QByteArray fil = lesFil(fx.dok + T("eInvoice_700.txt"));
 
-        const QString kid = fx.om->BeregnKIDEgenDef(T("500"), T("700"));
+        // The KID the paper invoice prints.
+        const QString kid = BeregnKID(QVariant(700));
+        QCOMPARE(kid.size(), 10);
         QMap<int, QString> fh{
             {1, T("FH")}, {2, T("700")}, {3, T("20260428")}, {4, T("DEBIT")}, {6, T("NOK")},
             {7, T("Takk for handelen\\n") + QChar(20) + T("Hilsen oss")}, {8, T("990812345")},
@@ -557,7 +560,7 @@ private Q_SLOTS:
         QCOMPARE(verdi(4, "Varenr"), T("\"VM\""));
         QCOMPARE(verdi(4, "Linjenr"), T("999999"));
         QCOMPARE(verdi(4, "SalgskontoPliktig"), T("\"3010\""));
-        QCOMPARE(verdi(4, "KID"), T("\"") + fx.om->BeregnKIDEgenDef(T("500"), T("700")) + T("\""));
+        QCOMPARE(verdi(4, "KID"), T("\"") + BeregnKID(QVariant(700)) + T("\""));
     }
 
     // The drawer and the receipt file over the port and the folder: the batch file by its
