@@ -91,7 +91,7 @@ void BM_ClaimReminders(benchmark::State &state)
     state.counters["rows/s"] = benchmark::Counter(double(kPending) * double(state.iterations()),
                                                   benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ClaimReminders)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ClaimReminders)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_SelectSameRows(benchmark::State &state)
 {
@@ -123,7 +123,7 @@ where ab.ab_id = :id)"));
     state.counters["rows/s"] = benchmark::Counter(double(kPending) * double(state.iterations()),
                                                   benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SelectSameRows)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_SelectSameRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

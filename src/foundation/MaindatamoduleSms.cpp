@@ -16,6 +16,10 @@ namespace {
 // every filter of the answer, so a claimed row always comes back and a reader that
 // gets nothing knows that nothing is due.
 //
+// The lowest key is sorted out of the window's pending rows (the partial indexes on
+// the flags); "+ 0" keeps the planner from walking the whole book in key order instead,
+// which it estimates as cheaper and which grows with every reminder never sent.
+//
 // The window of the appointment and tyre-hotel queues is tomorrow; on a Friday it runs
 // to the end of Monday, so the weekend's reminders go out with Monday's. Half-open, so
 // no fraction of a second at midnight falls between two days.
@@ -36,7 +40,7 @@ const char *const kAvtaleSql = R"(valgt as (
   where ab.ab_sms = 1 and {{status}}
     and left(upper(an.an_navn::text), 10) not in ('VENTEORDRE', 'OPPFØLGING')
     and {{vindu}}
-  order by ab.ab_id
+  order by ab.ab_id + 0
   limit 1
   for update of ab skip locked),
 tatt as (
@@ -69,7 +73,7 @@ const char *const kDekkhotellSql = R"(valgt as (
     and coalesce(trim(dha.dha_innkalling_mobil::text), '') <> ''
     and not exists (select 1 from ordre o join avtalebok ab on ab.ab_or_id = o.or_id
                     where o.or_ordrenummer = dhr.dhr_or_ordrenr and ab.ab_alarm = 1)
-  order by dhr.dhr_id
+  order by dhr.dhr_id + 0
   limit 1
   for update of dhr skip locked),
 tatt as (
