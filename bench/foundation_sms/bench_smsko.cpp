@@ -1,6 +1,6 @@
-// The appointment reminder queue: 1,000 claims out of 200,000 appointments, beside
-// plain indexed selects of the same rows with the same columns. Runs against the test
-// cluster (MOLVEX_TEST_PGSOCKET), with the template already built. The goal: the
+// The appointment reminder queue: 1,000 claims out of a book of 200,000 appointments,
+// beside plain indexed selects of the same rows with the same columns. Runs against the
+// test cluster (MOLVEX_TEST_PGSOCKET), with the template already built. The goal: the
 // claims run at no less than half the rate of the selects.
 #include "foundation/Maindatamodule.h"
 #include "platform/data/query.h"
@@ -15,12 +15,14 @@ namespace {
 
 using testsupport::TestDatabase;
 
-constexpr int kAppointments = 200000;
-constexpr int kPending = 1000;
-const QDateTime kThursday(QDate(2027, 1, 14), QTime(10, 0));
+constexpr int kClaims = 1000;
+// The workstations' first tick: a Tuesday morning. Each day the queue runs dry, the
+// clock moves on a day, so the claims cover the reminders of Wednesday to the weekend.
+const QDateTime kStart(QDate(2027, 1, 12), QTime(10, 0));
 
-// 200,000 appointments over two years on 20,000 orders; 1,000 of them due tomorrow,
-// one in forty of the others never sent, the rest sent.
+// Two years of appointments, about 274 booked a day for a day up to a month ahead,
+// between 07:00 and 16:00, on 20,000 orders: every coming one still to be reminded, one
+// in forty of the past ones never sent.
 struct Shop
 {
     TestDatabase db{QStringLiteral("bench_smsko")};
@@ -41,24 +43,20 @@ insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bileier_id, or_fra_av_ku_
   select g, g, 1000 + g % 5000, 1000 + g % 5000, 100, '2026-01-01', 2, 'AB' || g
   from generate_series(1, 20000) g;
 insert into avtalebok (ab_id, ab_an_id, ab_or_id, ab_fra, ab_til, ab_alarm, ab_sms)
-  select g, 1 + g % 20, 1 + g % 20000,
-         timestamp '2026-01-15 07:00' + (g % 730) * interval '1 day' + (g % 9) * interval '1 hour',
-         timestamp '2026-01-15 08:00' + (g % 730) * interval '1 day' + (g % 9) * interval '1 hour',
-         1, case when g % 40 = 0 then 1 else 0 end
-  from generate_series(1, 200000) g;
+  select g, 1 + g % 20, 1 + g % 20000, f, f + interval '1 hour', 1,
+         case when f >= timestamp '2027-01-12' or g % 40 = 0 then 1 else 0 end
+  from (select g, timestamp '2026-01-12 07:00' + (g / 274) * interval '1 day'
+                  + ((g * 7919) % 30) * interval '1 day' + (g % 9) * interval '1 hour'
+                  + (g % 60) * interval '1 minute' f
+        from generate_series(1, 200000) g) a;
 )"));
-        // Due tomorrow: every 200th appointment, moved to Friday 15 January.
-        dm.dbMain->execScript(QStringLiteral(
-            "create table mvx_bench_due as select g ab_id from generate_series(7, 200000, 200) g;"
-            "update avtalebok set ab_fra = timestamp '2027-01-15 07:00' + (ab_id % 9) * interval '1 hour' "
-            "where ab_id in (select ab_id from mvx_bench_due);"
-            "update avtalebok set ab_sms = 0 where ab_fra >= '2027-01-15' and ab_fra < '2027-01-16';"
-            "analyze"));
+        reset();
     }
     void reset()
     {
         dm.dbMain->execScript(QStringLiteral(
-            "update avtalebok set ab_sms = 1 where ab_id in (select ab_id from mvx_bench_due)"));
+            "drop table if exists mvx_bench_sendt; create table mvx_bench_sendt (ab_id int);"
+            "update avtalebok set ab_sms = 1 where ab_sms = 0 and ab_fra >= '2027-01-12'"));
         // VACUUM runs on its own, outside the implicit transaction of a multi-statement text.
         dm.dbMain->execScript(QStringLiteral("vacuum analyze avtalebok"));
     }
@@ -74,21 +72,31 @@ void BM_ClaimReminders(benchmark::State &state)
 {
     Shop &s = shop();
     platform::Query &q = *s.dm.qryNesteAvtaleSms;
-    q.setParam(QStringLiteral("nu"), kThursday);
     for (auto _ : state) {
         state.PauseTiming();
         s.reset();
         state.ResumeTiming();
-        int claimed = 0;
-        for (int i = 0; i < kPending; ++i) {
+        QDateTime nu = kStart;
+        QList<int> claimed;
+        while (claimed.size() < kClaims) {
             q.close();
+            q.setParam(QStringLiteral("nu"), nu);
             q.open();
-            claimed += q.recordCount();
+            if (q.isEmpty())
+                nu = nu.addDays(1);
+            else
+                claimed << q.fieldByName(QStringLiteral("AB_ID")).asInteger();
         }
-        if (claimed != kPending)
-            state.SkipWithError("not every reminder was handed out");
+        state.PauseTiming();
+        // The rows the selects read.
+        QStringList ids;
+        for (int id : claimed)
+            ids << QString::number(id);
+        s.dm.dbMain->execScript(QStringLiteral("insert into mvx_bench_sendt select unnest('{%1}'::int[])")
+                                    .arg(ids.join(QLatin1Char(','))));
+        state.ResumeTiming();
     }
-    state.counters["rows/s"] = benchmark::Counter(double(kPending) * double(state.iterations()),
+    state.counters["rows/s"] = benchmark::Counter(double(kClaims) * double(state.iterations()),
                                                   benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ClaimReminders)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -98,7 +106,7 @@ void BM_SelectSameRows(benchmark::State &state)
     Shop &s = shop();
     QList<int> ids;
     {
-        QSqlQuery r = s.dm.dbMain->exec(QStringLiteral("select ab_id from mvx_bench_due order by ab_id"));
+        QSqlQuery r = s.dm.dbMain->exec(QStringLiteral("select ab_id from mvx_bench_sendt order by ab_id"));
         while (r.next())
             ids << r.value(0).toInt();
     }
@@ -117,10 +125,10 @@ where ab.ab_id = :id)"));
             q.open();
             read += q.recordCount();
         }
-        if (read != kPending)
+        if (read != kClaims)
             state.SkipWithError("rows missing");
     }
-    state.counters["rows/s"] = benchmark::Counter(double(kPending) * double(state.iterations()),
+    state.counters["rows/s"] = benchmark::Counter(double(kClaims) * double(state.iterations()),
                                                   benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SelectSameRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -16,9 +16,13 @@ namespace {
 // every filter of the answer, so a claimed row always comes back and a reader that
 // gets nothing knows that nothing is due.
 //
-// The lowest key is sorted out of the window's pending rows (the partial indexes on
-// the flags); "+ 0" keeps the planner from walking the whole book in key order instead,
-// which it estimates as cheaper and which grows with every reminder never sent.
+// The appointments' pending rows of the window (the partial index on the flag) are
+// sorted by key and then checked one at a time, so a claim reads the order and the
+// employee of the first few only, and locks only the row it takes (rows that fail the
+// checks are passed over by every workstation alike). The fence (offset 0) keeps the
+// checks out of the sorted list and the key order through to the limit. The recalls
+// are few: their choice is sorted after the checks; "+ 0" keeps the planner from walking
+// every reservation in key order instead.
 //
 // The window of the appointment and tyre-hotel queues is tomorrow; on a Friday it runs
 // to the end of Monday, so the weekend's reminders go out with Monday's. Half-open, so
@@ -33,16 +37,16 @@ vindu as (select date_trunc('day', t) + interval '1 day' fra,
 
 // The appointment and service queues; {{status}} and {{vindu}} differ.
 const char *const kAvtaleSql = R"(valgt as (
-  select ab.ab_id from avtalebok ab
-  join ordre o on o.or_id = ab.ab_or_id
-  join ansatt an on an.an_id = ab.ab_an_id
-  cross join vindu
-  where ab.ab_sms = 1 and {{status}}
-    and left(upper(an.an_navn::text), 10) not in ('VENTEORDRE', 'OPPFØLGING')
-    and {{vindu}}
-  order by ab.ab_id + 0
+  select kand.ab_id
+  from (select ab.ab_id, ab.ab_or_id, ab.ab_an_id from avtalebok ab cross join vindu
+        where ab.ab_sms = 1 and {{vindu}}
+        order by ab.ab_id
+        offset 0) kand
+  where (select o.or_status from ordre o where o.or_id = kand.ab_or_id) = {{status}}
+    and (select left(upper(an.an_navn::text), 10) from ansatt an where an.an_id = kand.ab_an_id)
+        not in ('VENTEORDRE', 'OPPFØLGING')
   limit 1
-  for update of ab skip locked),
+  for update of kand skip locked),
 tatt as (
   update avtalebok a set ab_sms = 0 from valgt
   where a.ab_id = valgt.ab_id and a.ab_sms = 1
@@ -102,14 +106,14 @@ void TMaindatamodule::createSmsQueues()
     };
     const QString avtale = QString::fromUtf8(kAvtaleSql);
     qryNesteAvtaleSms = queue("qryNesteAvtaleSms", avtale);
-    qryNesteAvtaleSms->setSlot(QStringLiteral("status"), QStringLiteral("o.or_status = 2"));
+    qryNesteAvtaleSms->setSlot(QStringLiteral("status"), QStringLiteral("2"));
     qryNesteAvtaleSms->setSlot(QStringLiteral("vindu"),
                                QStringLiteral("ab.ab_fra >= vindu.fra and ab.ab_fra < vindu.til"));
     qryNesteAvtaleSms->setSlot(QStringLiteral("mobil"), QString::fromUtf8(kAvtaleMobil));
 
     // Service offers are reminded from now until the shop's number of days ahead.
     qryNesteServiceSMS = queue("qryNesteServiceSMS", avtale);
-    qryNesteServiceSMS->setSlot(QStringLiteral("status"), QStringLiteral("o.or_status = 0"));
+    qryNesteServiceSMS->setSlot(QStringLiteral("status"), QStringLiteral("0"));
     qryNesteServiceSMS->setSlot(
         QStringLiteral("vindu"),
         QStringLiteral("ab.ab_fra > vindu.nu and ab.ab_fra < vindu.nu + make_interval(days => "
