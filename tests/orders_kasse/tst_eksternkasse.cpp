@@ -165,9 +165,9 @@ struct Fixture : testsupport::OrdreTestModuler
     testsupport::ScriptedPrompt prompt;
     std::unique_ptr<TfrmMain> main;
 
-    Fixture()
+    explicit Fixture(const QString &extraSql)
     {
-        open(T(kShop));
+        open(T(kShop) + extraSql);
         main = testsupport::startMainWindow();
     }
     ~Fixture()
@@ -274,9 +274,15 @@ private Q_SLOTS:
     {
         testsupport::useNorwegianShop();
         env = std::make_unique<testsupport::TestEnvironment>();
-        fx = std::make_unique<Fixture>();
-        duell = std::make_unique<DuellFake>();
         trustTestCa();
+        duell = std::make_unique<DuellFake>();
+        // The start-up of a Duell shop fetches the token, and the outside register is on.
+        fx = std::make_unique<Fixture>(
+            QStringLiteral("update innstill set in_kassasystem = 1, in_kassasystem_adr = '%1';")
+                .arg(duell->https.url(QStringLiteral("/api/"))));
+        QCOMPARE(duell->kall(), QStringLiteral("POST /api/getaccesstokens"));
+        QCOMPARE(AppContext->EksternKasseType, 1);
+        QCOMPARE(AppContext->sDuellToken, QStringLiteral("tok-4711"));
     }
     void cleanupTestCase()
     {
