@@ -468,6 +468,45 @@ private Q_SLOTS:
         QVERIFY(fx->ordre(52, "or_fakturanr").isNull());
     }
 
+    // A work-order call that fails or is answered badly shows the call's text and the
+    // failure's (or the service's message), stores no order id and no number, and the
+    // order goes back to status 2.
+    void workOrderFailures_data()
+    {
+        QTest::addColumn<int>("svar"); // 0 drop, else HTTP status with the body below
+        QTest::addColumn<QByteArray>("kropp");
+        QTest::addColumn<QString>("tekst");
+        const QString kall = T("Oppretting av ordre på ekstern kasse feilet. Overføring av ordre "
+                               "kan ikke gjennomføres!''");
+        QTest::newRow("HTTP error") << 500 << QByteArray("feil") << kall;
+        QTest::newRow("no connection") << 0 << QByteArray() << kall;
+        QTest::newRow("no JSON") << 200 << QByteArray("<html>ok</html>") << kall;
+        QTest::newRow("data missing") << 200 << QByteArray(R"({"code":"200"})") << kall;
+        QTest::newRow("refused") << 200 << QByteArray(R"({"code":"400","message":"Ukjent kunde"})")
+                                 << T("Ukjent kunde");
+    }
+    void workOrderFailures()
+    {
+        QFETCH(int, svar);
+        QFETCH(QByteArray, kropp);
+        QFETCH(QString, tekst);
+        static int neste = 90;
+        const int id = ++neste;
+        duell->https.answer("POST", QStringLiteral("/api/work/orders/save"),
+                            svar == 0 ? FakeResponse::dropConnection()
+                                      : FakeResponse::text(svar, kropp, "application/json"));
+        fx->nyOrdre(id, 2, {QStringLiteral("A1;1;361;Vinterdekk Nokian")});
+        fx->faktura();
+        const QStringList tekster = fx->prompt.texts();
+        QVERIFY2(tekster.size() == 3, qPrintable(tekster.join(QLatin1Char('|'))));
+        QVERIFY2(tekster.at(1).startsWith(tekst), qPrintable(tekster.at(1)));
+        QCOMPARE(tekster.at(2), kIkkeOverfort);
+        QVERIFY(fx->ordre(id, "or_ekstern_id").isNull());
+        QVERIFY(fx->ordre(id, "or_fakturanr").isNull());
+        QCOMPARE(fx->ordre(id, "or_status").toInt(), 2);
+        QCOMPARE(fx->lager("A1"), 2.0);
+    }
+
     // The registration fails after the work order reached the service: the order stays
     // effectuated, and the retry registers it without a second work order.
     void registrationFailsAfterWorkOrder()
