@@ -6,6 +6,7 @@
 #include "customers/KundeDataModule.h"
 #include "documents/StandardForms.h"
 #include "foundation/Credentials.h"
+#include "foundation/InnstillKommandoer.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/Misc.h"
 #include "foundation/SecretFieldBinder.h"
@@ -775,8 +776,9 @@ void TfrmMain::InitierOppstart()
     AppContext->dSMSExpDateTime = QDateTime();
     AppContext->sDuellToken.clear();
     AppContext->dExpDuellDateTime = QDateTime();
-    // Without the Duell client no token comes: the outside register is not used.
-    if (AppContext->EksternKasseType == 1)
+    // Without a token no cash order can be handed over until the settings window's
+    // test succeeds.
+    if (AppContext->EksternKasseType == 1 && duellKasse().GetValidDuellToken().isEmpty())
         AppContext->EksternKasseType = 0;
 
     tAppOnIdle->start();

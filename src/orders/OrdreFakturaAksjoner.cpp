@@ -1,5 +1,6 @@
 #include "OrdreFakturaAksjoner.h"
 
+#include "EksternKasse.h"
 #include "Fakturering.h"
 #include "Formular.h"
 #include "OrdreDataModule.h"
@@ -154,8 +155,8 @@ void TOrdreAksjonMiljo::SettDokumenttype(int type)
 
 void TOrdreAksjonMiljo::OverforTilEksternKasse()
 {
-    showMessage(S("Overføring til ekstern kasse er ikke tilgjengelig i denne versjonen. "
-                  "Ordren er ikke overført."));
+    if (OrdreDataModule)
+        TEksternKasse(*OrdreDataModule).OverforTilEksternKasse();
 }
 
 bool TOrdreAksjonMiljo::VisMelding(const QString &tekst, bool advarsel)
