@@ -14,6 +14,7 @@
 #include "frmMain.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/ErrorLog.h"
+#include "orders/DirektMarkedsforing.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreFakturaAksjoner.h"
 #include "platform/clock.h"
@@ -748,7 +749,11 @@ void TfrmMain::InitierOppstart()
 
     AppContext->bFraVelgBil = false;
     AppContext->bSendByEmail = false;
-    // The direct-marketing export comes with the orders.
+    // Its failures are logged by the export itself; the start-up goes on whatever happens.
+    try {
+        EksporterDmData();
+    } catch (...) {
+    }
 
     AppContext->sRecentOrderList.clear();
     {
