@@ -232,6 +232,14 @@ class tst_DmEksport : public QObject
         QDir(sftp.folder()).mkpath(QStringLiteral("inn/dm"));
     }
     QByteArray errorLog() const { return readAll(ErrorLog::fileName()); }
+    // The SFTP server's events of a kind so far ("LOGIN ", "WRITE ").
+    int sftpEvents(const char *kind)
+    {
+        int n = 0;
+        for (const QString &line : sftp.output())
+            n += line.startsWith(QLatin1String(kind)) ? 1 : 0;
+        return n;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -396,6 +404,8 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         Fixture fx(sql);
         const QDateTime before = fx.stamp();
+        const int loginsBefore = sftpEvents("LOGIN ");
+        const int writesBefore = sftpEvents("WRITE ");
         if (kind == QLatin1String("exists")) {
             QFile f(sftp.folder() + QStringLiteral("/987654321_20260308.txt"));
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -436,8 +446,9 @@ private Q_SLOTS:
             QCOMPARE(readAll(sftp.folder() + QStringLiteral("/987654321_20260308.txt")),
                      QByteArray("partnerens"));
         if (kind == QLatin1String("hostkey")) {
-            QVERIFY(!sftp.sawLogin());
-            QCOMPARE(sftp.written(), QStringList());
+            QCOMPARE(sftpEvents("LOGIN "), loginsBefore);
+            QCOMPARE(sftpEvents("WRITE "), writesBefore);
+            QCOMPARE(filesUnder(sftp.folder()), QStringList());
         }
         if (kind == QLatin1String("login"))
             QCOMPARE(filesUnder(ftp.folder()), QStringList{});
