@@ -3,6 +3,7 @@
 #include "foundation/Maindatamodule.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
+#include "platform/data/query.h"
 #include "platform/errors.h"
 
 #include <QDir>
@@ -74,10 +75,12 @@ QDateTime Periodeslutt()
 
 void LagreTidspunkt(const char *kolonne, const QDateTime &t)
 {
-    // The column name is the program's own, never input.
+    // The column name is the program's own, never input. The time goes as wall-clock text:
+    // a bare QDateTime would be sent as an instant of the workstation's zone and moved
+    // into the shop's by the server.
     Maindatamodule->dbMain->exec(
         QStringLiteral("update innstill set %1 = :t").arg(QString::fromLatin1(kolonne)),
-        {{QStringLiteral("t"), t}});
+        {{QStringLiteral("t"), platform::bindable(QVariant(t))}});
     Maindatamodule->LesInnstill();
 }
 

@@ -20,6 +20,8 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
+#include <ctime>
 
 using platform::net::FileClient;
 using platform::net::FileServer;
@@ -295,6 +297,28 @@ private Q_SLOTS:
         QCOMPARE(fx.prompt.texts(), QStringList{T(kFeilFil)});
         QCOMPARE(onServer(), QStringList());
         QCOMPARE(fx.stamp(), at("2026-03-08 08:00:00"));
+    }
+
+    // A workstation in another zone than the shop's stores the shop's time as the stamp
+    // and names the file by it.
+    void theStampIsTheShopsTimeOnAWorkstationInAnotherZone()
+    {
+        qputenv("TZ", "UTC");
+        tzset();
+        platform::ShopClock::setInstantSource([] {
+            return QDateTime(QDate(2026, 3, 10), QTime(9, 0), QTimeZone("Europe/Oslo"));
+        });
+        {
+            Fixture fx;
+            EksporterSentralfaktura();
+            QCOMPARE(fx.prompt.texts(), QStringList());
+            QCOMPARE(onServer(), QStringList{QStringLiteral("20260310090000.txt")});
+            QSqlQuery q = fx.dm->dbMain->exec(
+                QStringLiteral("select to_char(in_sist_oppdatert, 'YYYYMMDDHH24MISS') from innstill"));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("20260310090000"));
+        }
+        testsupport::useShopTime();
     }
 
     // An invoice another workstation makes while the file is sent is not lost: it is in
