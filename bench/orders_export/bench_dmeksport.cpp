@@ -60,11 +60,11 @@ insert into kunde (ku_id, ku_navn, ku_po_id, ku_adresse1, ku_mobil, ku_epost, ku
 select g, 'Kunde ' || g, '0150', 'Gate ' || g, '9' || lpad(g::text, 7, '0'), 'k' || g || '@example.no', g, 0
 from generate_series(10, 10 + %1 - 1) g;
 insert into motorvogndb.motorvogn (mv_regnr, mv_understellsnr, mv_reg1gang, mv_regaar, mv_tg_id)
-select 'AB' || lpad(g::text, 5, '0'), 'WVW' || g, 20150101, 2015, 'TG1' from generate_series(10, 10 + %1 - 1) g;
+select 'A' || lpad(g::text, 6, '0'), 'WVW' || g, 20150101, 2015, 'TG1' from generate_series(10, 10 + %1 - 1) g;
 insert into ordre (or_id, or_ordrenummer, or_fra_av_ku_id, or_dato, or_status, or_ku_id,
   or_bileier_id, or_bilregnr)
 select g, g, 1, timestamp '2026-03-01 09:00' + g * interval '1 minute', 1, g, g,
-  'AB' || lpad(g::text, 5, '0') from generate_series(10, 10 + %1 - 1) g;
+  'A' || lpad(g::text, 6, '0') from generate_series(10, 10 + %1 - 1) g;
 analyze;
 )")
                                    .arg(kRows));
@@ -117,8 +117,8 @@ void BM_PlainCopy(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-BENCHMARK(BM_Partner2File)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Partner2File)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 
