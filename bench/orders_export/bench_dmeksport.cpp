@@ -28,8 +28,7 @@ class NoUpload : public platform::net::FileClient
 public:
     void upload(const platform::net::FileServer &, const QString &,
                 const platform::net::UploadOptions &) override
-    {
-    }
+    {}
 };
 
 struct Shop
@@ -83,7 +82,8 @@ Shop *shop = nullptr;
 void BM_Partner2File(benchmark::State &state)
 {
     for (auto _ : state) {
-        shop->dm->dbMain->exec(QStringLiteral("update innstill set in_dm_ftp_sistedato = '1899-12-30'"));
+        shop->dm->dbMain->exec(
+            QStringLiteral("update innstill set in_dm_ftp_sistedato = '1899-12-30'"));
         EksporterDmData();
         const QStringList files = DirektMarkedsforing::SkrevneFiler();
         if (files.size() != 1 || QFile(files.first()).size() < kRows * 50)

@@ -12,8 +12,9 @@ namespace EksportSporringer {
 namespace {
 
 // The shop's own number and name, once per row (the settings row is one row).
-const char *kVerksted = "cross join (select removenonnumbercharacters(coalesce(in_orgnr, '')::text) "
-                        "as verkstedid, in_navn::text as verkstednavn from innstill limit 1) i\n";
+const char *kVerksted =
+    "cross join (select removenonnumbercharacters(coalesce(in_orgnr, '')::text) "
+    "as verkstedid, in_navn::text as verkstednavn from innstill limit 1) i\n";
 
 // The customer columns of the partner's customer file.
 const char *kKundeKolonner =
@@ -37,10 +38,13 @@ QString Sentralfakturaer()
 {
     return QStringLiteral(
         "select b.ku_id as Kundenr, b.ku_navn as Kundenavn, b.ku_adresse1 as KundeAdr1,\n"
-        "       b.ku_adresse2 as KundeAdr2, b.ku_po_id as KundePostnr, bp.po_navn as KundePostSted,\n"
+        "       b.ku_adresse2 as KundeAdr2, b.ku_po_id as KundePostnr, bp.po_navn as "
+        "KundePostSted,\n"
         "       coalesce(b.ku_telefon, b.ku_mobil) as KundeTelefon, b.ku_orgnr as KundeOrdNr,\n"
-        "       h.ku_navn as HKundeNavn, h.ku_adresse1 as HKundeAdr1, h.ku_adresse2 as HKundeAdr2,\n"
-        "       h.ku_po_id as HKundePostnr, hp.po_navn as HKundePostSted, h.ku_orgnr as HKundeOrgNr,\n"
+        "       h.ku_navn as HKundeNavn, h.ku_adresse1 as HKundeAdr1, h.ku_adresse2 as "
+        "HKundeAdr2,\n"
+        "       h.ku_po_id as HKundePostnr, hp.po_navn as HKundePostSted, h.ku_orgnr as "
+        "HKundeOrgNr,\n"
         "       o.or_ku_id as FakturamottagerId, o.or_fakturanr as Fakturanr,\n"
         "       o.or_fakturadato as Fakturadao, o.or_forfallsdato as Forfallsdato,\n"
         "       o.or_sum_inkl_mva + o.or_sum_oreavr as SumInklMva, o.or_sum_oreavr as SumOreAvr,\n"
@@ -117,7 +121,8 @@ QString OcolusOrdre()
                "       o.or_bileier_id as KundeNr, mv.mv_regnr as Regnr,\n"
                "       trim(mv.mv_understellsnr) as Chassis,\n"
                "       o.or_sum_inkl_mva + o.or_sum_oreavr as SumOrdretotal,\n"
-               "       l.ol_va_id as VareKode, l.ol_navn as Varebeskrivelse, l.ol_levert as Antall,\n"
+               "       l.ol_va_id as VareKode, l.ol_navn as Varebeskrivelse, l.ol_levert as "
+               "Antall,\n"
                "       l.ol_pris as Pris, l.ol_rabattprosent as Rabatt\n"
                "from ordre o\n"
                "join ordrelinje l on l.ol_or_id = o.or_id\n"

@@ -90,10 +90,10 @@ void aapne(Query &q, const Periode &p, bool medPeriode)
 QStringList kundelinje(Query &q)
 {
     auto f = [&q](const char *n) -> Field & { return q.fieldByName(QString::fromLatin1(n)); };
-    return {heltall(f("Kundenr")), tekst(f("VerkstedId")), tekst(f("Navn")),
-            tekst(f("Adresse")),   tekst(f("Postnr")),     tekst(f("Sted")),
-            tekst(f("Telefon")),   tekst(f("Mobil")),      tekst(f("Epost")),
-            tekst(f("Orgnr")),     samtykke(f("ku_stop_dm")), samtykke(f("ku_stop_pkk")),
+    return {heltall(f("Kundenr")),     tekst(f("VerkstedId")),    tekst(f("Navn")),
+            tekst(f("Adresse")),       tekst(f("Postnr")),        tekst(f("Sted")),
+            tekst(f("Telefon")),       tekst(f("Mobil")),         tekst(f("Epost")),
+            tekst(f("Orgnr")),         samtykke(f("ku_stop_dm")), samtykke(f("ku_stop_pkk")),
             tekst(f("Kontaktperson")), tekst(f("Kundekategori"))};
 }
 
@@ -104,12 +104,12 @@ bool skrivOculos(const QString &mappe, const QString &verkstedId, const QString 
 {
     TMaindatamodule &dm = *Maindatamodule;
     const QChar sep = EksportFil::Desimaltegn();
-    const QString kundeFil = QDir(mappe).filePath(verkstedId + QStringLiteral("_Kunde_") + dag +
-                                                  QStringLiteral(".txt"));
-    const QString bilFil = QDir(mappe).filePath(verkstedId + QStringLiteral("_Bil_") + dag +
-                                                QStringLiteral(".txt"));
-    const QString ordreFil = QDir(mappe).filePath(verkstedId + QStringLiteral("_Ordre_") + dag +
-                                                  QStringLiteral(".txt"));
+    const QString kundeFil =
+        QDir(mappe).filePath(verkstedId + QStringLiteral("_Kunde_") + dag + QStringLiteral(".txt"));
+    const QString bilFil =
+        QDir(mappe).filePath(verkstedId + QStringLiteral("_Bil_") + dag + QStringLiteral(".txt"));
+    const QString ordreFil =
+        QDir(mappe).filePath(verkstedId + QStringLiteral("_Ordre_") + dag + QStringLiteral(".txt"));
     const QString linjeFil = QDir(mappe).filePath(verkstedId + QStringLiteral("_Ordrelinje_") +
                                                   dag + QStringLiteral(".txt"));
 
@@ -125,11 +125,12 @@ bool skrivOculos(const QString &mappe, const QString &verkstedId, const QString 
             skrevet.insert(kunde);
             kunder << medAvsluttendeTab(kundelinje(kb));
         }
-        biler << QStringList{tekst(f("VerkstedId")), tekst(f("Regnr")),      tekst(f("Chassisnr")),
-                             tekst(f("Merke")),      tekst(f("Modell")),     heltall(f("Aarsmodell")),
-                             heltall(f("Kundenr")),  heltall(f("EierKundeNr")),
+        biler << QStringList{tekst(f("VerkstedId")),      tekst(f("Regnr")),
+                             tekst(f("Chassisnr")),       tekst(f("Merke")),
+                             tekst(f("Modell")),          heltall(f("Aarsmodell")),
+                             heltall(f("Kundenr")),       heltall(f("EierKundeNr")),
                              registerDato(f("Reg1gang")), tekst(f("NestePKK")),
-                             heltall(f("KmStand")),  dato(f("DatoKmStand"))}
+                             heltall(f("KmStand")),       dato(f("DatoKmStand"))}
                      .join(tab);
     }
     kb.close();
@@ -183,11 +184,10 @@ bool skrivOculos(const QString &mappe, const QString &verkstedId, const QString 
                               "E-post\tOrgnrFodselsdato\tSamtykke DM\tSamtykke PKK\t"
                               "Kontaktperson\tKundekategori",
                               kunder));
-    EksportFil::Skriv(bilFil,
-                      medHode("VerkstedId\tRegnr\tChassisnr\tMerke\tModell\tÅrsmodell\t"
-                              "BrukerKundenr\tEierKundeNr\tReg1gang\tNestePkk\tKmStand\t"
-                              "DatoKmStand",
-                              biler));
+    EksportFil::Skriv(bilFil, medHode("VerkstedId\tRegnr\tChassisnr\tMerke\tModell\tÅrsmodell\t"
+                                      "BrukerKundenr\tEierKundeNr\tReg1gang\tNestePkk\tKmStand\t"
+                                      "DatoKmStand",
+                                      biler));
     EksportFil::Skriv(ordreFil, medHode("VerkstedId\tVerksted\tOrdrenummer\tOrdredato\t"
                                         "Fakturadato\tFakturanr\tKundeNr\tRegnr\tChassis\t"
                                         "SumOrdretotal",
@@ -210,11 +210,10 @@ bool skrivDirektMedia(const QString &mappe, const QString &dag, const Periode &p
         return false;
     }
     QVector<Field *> felt;
-    static const char *kolonner[] = {"VerkstedId", "VerkstedNavn", "KundeId",   "Fornavn",
-                                     "EtterNavn",  "Adresse",      "Postnummer", "Poststed",
-                                     "Telefon",    "Mobil",        "EPost",     "BilId",
-                                     "Bilmerke",   "Bilmodell",    "Aarsmodell", "Regnr",
-                                     "SistInne"};
+    static const char *kolonner[] = {
+        "VerkstedId", "VerkstedNavn", "KundeId",    "Fornavn", "EtterNavn", "Adresse",
+        "Postnummer", "Poststed",     "Telefon",    "Mobil",   "EPost",     "BilId",
+        "Bilmerke",   "Bilmodell",    "Aarsmodell", "Regnr",   "SistInne"};
     for (const char *k : kolonner)
         felt << &q.fieldByName(QString::fromLatin1(k));
     QStringList linjer;
@@ -287,7 +286,8 @@ void kjor()
     if (dm.LagretInnstilling(QStringLiteral("IN_DM_FTP_ADR")).text().trimmed().isEmpty())
         return;
     const int intervall = dm.LagretInnstilling(QStringLiteral("IN_DM_FTP_INTERVALL")).intOr(0);
-    QDateTime sist = dm.LagretInnstilling(QStringLiteral("IN_DM_FTP_SISTEDATO")).value().toDateTime();
+    QDateTime sist =
+        dm.LagretInnstilling(QStringLiteral("IN_DM_FTP_SISTEDATO")).value().toDateTime();
     if (!sist.isValid())
         sist = QDateTime(QDate(1899, 12, 30), QTime(0, 0));
     // The period ends before its rows are read: what is invoiced meanwhile goes next time.
@@ -338,7 +338,8 @@ void EksporterDmData()
         const platform::Error *err = dynamic_cast<const platform::Error *>(&e);
         const QString grunn = err ? err->message() : QString::fromLocal8Bit(e.what());
         try {
-            ErrorLog::write(QStringLiteral("Eksport av direktemarkedsføringsdata feilet: ") + grunn);
+            ErrorLog::write(QStringLiteral("Eksport av direktemarkedsføringsdata feilet: ") +
+                            grunn);
         } catch (...) {
             // The start-up goes on without the log line.
         }

@@ -63,8 +63,8 @@ void Skriv(const QString &fil, const QStringList &linjer)
 QDateTime Periodeslutt()
 {
     QDateTime t = platform::ShopClock::now();
-    QSqlQuery q = Maindatamodule->dbMain->exec(
-        QStringLiteral("select statement_timestamp()::timestamp"));
+    QSqlQuery q =
+        Maindatamodule->dbMain->exec(QStringLiteral("select statement_timestamp()::timestamp"));
     if (q.next()) {
         const QDateTime server = q.value(0).toDateTime();
         if (server.isValid() && server < t)

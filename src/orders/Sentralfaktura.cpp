@@ -43,9 +43,10 @@ bool erStandardServer(const QString &host)
     const QString standard = MainActions::Address(AdresseNokkel).trimmed();
     if (standard.isEmpty())
         return false;
-    const QString h = platform::net::uploadServer(standard, platform::net::FileServer::Protocol::Ftp,
-                                                  0, QString(), QString())
-                          .host;
+    const QString h =
+        platform::net::uploadServer(standard, platform::net::FileServer::Protocol::Ftp, 0,
+                                    QString(), QString())
+            .host;
     return !h.isEmpty() && h.compare(host, Qt::CaseInsensitive) == 0;
 }
 
@@ -67,10 +68,11 @@ QStringList Linjer(platform::Dataset &q, QChar sep)
         const QVariant nr = f("Fakturanr").value();
         if (linjer.isEmpty() || nr != forrige) {
             forrige = nr;
-            linjer << QStringList{QStringLiteral("K"), heltall(f("Kundenr")), tekst(f("Kundenavn")),
-                                  tekst(f("KundeAdr1")), tekst(f("KundeAdr2")),
-                                  tekst(f("KundePostnr")), tekst(f("KundePostSted")),
-                                  tekst(f("KundeTelefon")), tekst(f("KundeOrdNr"))}
+            linjer << QStringList{QStringLiteral("K"),       heltall(f("Kundenr")),
+                                  tekst(f("Kundenavn")),     tekst(f("KundeAdr1")),
+                                  tekst(f("KundeAdr2")),     tekst(f("KundePostnr")),
+                                  tekst(f("KundePostSted")), tekst(f("KundeTelefon")),
+                                  tekst(f("KundeOrdNr"))}
                           .join(QLatin1Char(';'));
             linjer << QStringList{QStringLiteral("H"),
                                   QStringLiteral("F"),
@@ -113,9 +115,10 @@ QStringList Linjer(platform::Dataset &q, QChar sep)
                 teller = 2;
             }
         }
-        linjer << QStringList{QStringLiteral("F"),  QString::number(teller++), tekst(f("Varenr")),
-                              tekst(f("Varebeskrivelse")), belop("Levert"),  belop("Pris"),
-                              belop("Rabatt"),      belop("Belop")}
+        linjer << QStringList{QStringLiteral("F"), QString::number(teller++),
+                              tekst(f("Varenr")),  tekst(f("Varebeskrivelse")),
+                              belop("Levert"),     belop("Pris"),
+                              belop("Rabatt"),     belop("Belop")}
                       .join(QLatin1Char(';'));
     }
     return linjer;
@@ -129,7 +132,8 @@ void EksporterSentralfaktura()
     if (!Maindatamodule || !Maindatamodule->qrySentralfakturaer)
         return;
     TMaindatamodule &dm = *Maindatamodule;
-    const QDateTime sist = dm.LagretInnstilling(QStringLiteral("in_sist_oppdatert")).value().toDateTime();
+    const QDateTime sist =
+        dm.LagretInnstilling(QStringLiteral("in_sist_oppdatert")).value().toDateTime();
     // The end of this sending's period, fixed before the rows are read: an invoice made
     // while the file is written and sent belongs to the next one.
     const QDateTime slutt = EksportFil::Periodeslutt();

@@ -89,7 +89,8 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_bestilt, ol_lever
 const char *kKunde =
     "Kundenr\tVerkstedId\tNavn\tAdresse\tPostnr\tSted\tTelefon\tMobil\tE-post\tOrgnrFodselsdato\t"
     "Samtykke DM\tSamtykke PKK\tKontaktperson\tKundekategori\r\n"
-    "600\t987654321\tOla Nordmann\tStorgata 1\t0150\tOslo\t\t90000001\tola@example.no\t\tNei\tJa\t\t"
+    "600\t987654321\tOla Nordmann\tStorgata "
+    "1\t0150\tOslo\t\t90000001\tola@example.no\t\tNei\tJa\t\t"
     "Privat\t\r\n"
     "610\t987654321\tKari Hansen\tPostboks 7\t5003\tBergen\t55001122\t\t\t912345678\tJa\tJa\t"
     "Per Hansen\t\t\r\n"
@@ -98,12 +99,15 @@ const char *kKunde =
 const char *kBil =
     "VerkstedId\tRegnr\tChassisnr\tMerke\tModell\tÅrsmodell\tBrukerKundenr\tEierKundeNr\tReg1gang\t"
     "NestePkk\tKmStand\tDatoKmStand\r\n"
-    "987654321\tAB11111\tWVW123\tVolkswagen\tGolf\t2015\t600\t600\t12.03.2015\t\t150000\t03.03.2026\r\n"
-    "987654321\tAB22222\tJT456\tToyota\tCorolla\t2018\t600\t600\t01.01.2018\t\t80000\t04.03.2026\r\n"
+    "987654321\tAB11111\tWVW123\tVolkswagen\tGolf\t2015\t600\t600\t12.03.2015\t\t150000\t03.03."
+    "2026\r\n"
+    "987654321\tAB22222\tJT456\tToyota\tCorolla\t2018\t600\t600\t01.01.2018\t\t80000\t04.03."
+    "2026\r\n"
     "987654321\tCD33333\t\tVolkswagen\tGolf\t2012\t610\t610\t\t\t61000\t05.03.2026\r\n";
 
 const char *kOrdre =
-    "VerkstedId\tVerksted\tOrdrenummer\tOrdredato\tFakturadato\tFakturanr\tKundeNr\tRegnr\tChassis\t"
+    "VerkstedId\tVerksted\tOrdrenummer\tOrdredato\tFakturadato\tFakturanr\tKundeNr\tRegnr\tChassis"
+    "\t"
     "SumOrdretotal\r\n"
     "987654321\tBerg Bil AS\t3001\t03.03.2026\t03.03.2026\t2001\t600\tAB11111\tWVW123\t1250\t\r\n"
     "987654321\tBerg Bil AS\t3002\t04.03.2026\t04.03.2026\t2002\t600\tAB22222\tJT456\t375\t\r\n"
@@ -122,7 +126,8 @@ const char *kOrdrelinje =
 // Partners 0, 2 and 3: every customer and vehicle with orders, without the cash customer
 // and without 600, who refused marketing.
 const char *kDirektMedia =
-    "VerkstedId\tVerkstedNavn\tKundeId\tFornavn\tEtterNavn\tAdresse\tPostnummer\tPoststed\tTelefon\t"
+    "VerkstedId\tVerkstedNavn\tKundeId\tFornavn\tEtterNavn\tAdresse\tPostnummer\tPoststed\tTelefon"
+    "\t"
     "Mobil\tEPost\tBilId\tBilmerke\tBilmodell\tAarsmodell\tRegnr\tSistInne\r\n"
     "987654321\tBerg Bil AS\t610\t\tKari Hansen\tPostboks 7\t5003\tBergen \t55001122\t\t\t\t"
     "Volkswagen\tGolf\t2012\tCD33333\t2026-03-05 09:00:00\r\n"
@@ -153,7 +158,9 @@ QByteArray readAll(const QString &path)
 class LoopbackClient : public FileClient
 {
 public:
-    LoopbackClient(quint16 ftp, quint16 sftp, QList<int> *ports) : m_ftp(ftp), m_sftp(sftp), m_ports(ports) {}
+    LoopbackClient(quint16 ftp, quint16 sftp, QList<int> *ports)
+        : m_ftp(ftp), m_sftp(sftp), m_ports(ports)
+    {}
     void upload(const FileServer &server, const QString &localFile,
                 const UploadOptions &options) override
     {
@@ -200,14 +207,12 @@ class tst_DmEksport : public QObject
         }
         QDateTime stamp()
         {
-            QSqlQuery q = dm->dbMain->exec(QStringLiteral("select in_dm_ftp_sistedato from innstill"));
+            QSqlQuery q =
+                dm->dbMain->exec(QStringLiteral("select in_dm_ftp_sistedato from innstill"));
             return q.next() ? q.value(0).toDateTime() : QDateTime();
         }
         QByteArray file(const QString &name) const { return readAll(dok.filePath(name)); }
-        QStringList written() const
-        {
-            return QDir(dok.path()).entryList(QDir::Files, QDir::Name);
-        }
+        QStringList written() const { return QDir(dok.path()).entryList(QDir::Files, QDir::Name); }
     };
 
     static QStringList filesUnder(const QString &root)
@@ -328,8 +333,8 @@ private Q_SLOTS:
                                    << true << 22 << QStringLiteral("inn/dm/");
         QTest::newRow("partner 2") << 2 << QStringLiteral("127.0.0.1") << QStringLiteral("dm")
                                    << false << 21 << QStringLiteral("dm/");
-        QTest::newRow("partner 3 sftp") << 3 << QStringLiteral("SFTP://127.0.0.1") << QString()
-                                        << true << 22 << QString();
+        QTest::newRow("partner 3 sftp")
+            << 3 << QStringLiteral("SFTP://127.0.0.1") << QString() << true << 22 << QString();
     }
     void onePartnerFile()
     {
@@ -340,11 +345,12 @@ private Q_SLOTS:
         QFETCH(int, port);
         QFETCH(QString, landsIn);
         Fixture fx;
-        fx.dm->dbMain->exec(QStringLiteral("update innstill set in_dm_format = :f, in_dm_ftp_adr = :a, "
-                                           "in_dm_ftp_mappe = :m"),
-                            {{QStringLiteral("f"), format},
-                             {QStringLiteral("a"), address},
-                             {QStringLiteral("m"), folder}});
+        fx.dm->dbMain->exec(
+            QStringLiteral("update innstill set in_dm_format = :f, in_dm_ftp_adr = :a, "
+                           "in_dm_ftp_mappe = :m"),
+            {{QStringLiteral("f"), format},
+             {QStringLiteral("a"), address},
+             {QStringLiteral("m"), folder}});
         fx.dm->LesInnstill();
         EksporterDmData();
         QCOMPARE(errorLog(), QByteArray("<missing>"));
@@ -430,11 +436,13 @@ private Q_SLOTS:
             QCOMPARE(log, QByteArray("<missing>"));
             QCOMPARE(ports, QList<int>());
             QCOMPARE(fx.file(QStringLiteral("987654321_Bil_20260313.txt")), QByteArray());
-            QCOMPARE(fx.file(QStringLiteral("987654321_Kunde_20260313.txt")),
-                     cp1252("Kundenr\tVerkstedId\tNavn\tAdresse\tPostnr\tSted\tTelefon\tMobil\t"
-                            "E-post\tOrgnrFodselsdato\tSamtykke DM\tSamtykke PKK\tKontaktperson\t"
-                            "Kundekategori\r\n"
-                            "620\t987654321\tEksport Eva\tVeien 2\t0150\tOslo\t\t\t\t\tJa\tNei\t\t\t\r\n"));
+            QCOMPARE(
+                fx.file(QStringLiteral("987654321_Kunde_20260313.txt")),
+                cp1252(
+                    "Kundenr\tVerkstedId\tNavn\tAdresse\tPostnr\tSted\tTelefon\tMobil\t"
+                    "E-post\tOrgnrFodselsdato\tSamtykke DM\tSamtykke PKK\tKontaktperson\t"
+                    "Kundekategori\r\n"
+                    "620\t987654321\tEksport Eva\tVeien 2\t0150\tOslo\t\t\t\t\tJa\tNei\t\t\t\r\n"));
             QCOMPARE(filesUnder(ftp.folder()), QStringList{});
             return;
         }

@@ -2,11 +2,13 @@
 #include "foundation/Maindatamodule.h"
 #include "netservers.h"
 #include "orders/OrdreContext.h"
+#include "orders/OrdreDataModule.h"
 #include "orders/OrdreFakturaAksjoner.h"
 #include "orders/Sentralfaktura.h"
 #include "ordretestcontext.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
+#include "platform/errors.h"
 #include "platform/net/fileclient.h"
 #include "platform/registry.h"
 #include "scriptedprompt.h"
@@ -160,7 +162,8 @@ class tst_Sentralfaktura : public QObject
         }
         QDateTime stamp()
         {
-            QSqlQuery q = dm->dbMain->exec(QStringLiteral("select in_sist_oppdatert from innstill"));
+            QSqlQuery q =
+                dm->dbMain->exec(QStringLiteral("select in_sist_oppdatert from innstill"));
             return q.next() ? q.value(0).toDateTime() : QDateTime();
         }
         QStringList written() const
@@ -222,12 +225,51 @@ private Q_SLOTS:
         QCOMPARE(fx.stamp(), at("2026-03-10 09:00:00"));
     }
 
+    // The invoicing action sends the file when it starts, through its standard hook; the
+    // invoicing itself goes on afterwards (stopped here by the environment).
+    void theInvoicingActionSendsIt()
+    {
+        struct Stopp : TOrdreAksjonMiljo
+        {
+            int kall = 0;
+            void EksporterSentralfaktura() override
+            {
+                ++kall;
+                TOrdreAksjonMiljo::EksporterSentralfaktura();
+            }
+            bool FinansiertSalg() const override { throw platform::SilentAbort(); }
+        } miljo;
+        Fixture fx;
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 2));
+        try {
+            TOrdreFakturaAksjoner(*fx.om, &miljo).actiFakturaExecute(true);
+        } catch (const platform::SilentAbort &) {
+        }
+        QCOMPARE(miljo.kall, 1);
+        QCOMPARE(fx.prompt.texts(), QStringList());
+        QCOMPARE(serverFile(QStringLiteral("20260310090000.txt")), cp1252(kGolden));
+
+        // Without the receiver's FTP password the action does not try.
+        clearServer();
+        fx.dm->dbMain->exec(
+            QStringLiteral("update innstill set in_sentralfaktura_ftp_passord = null, "
+                           "in_sist_oppdatert = '2026-03-08 08:00'"));
+        fx.dm->LesInnstill();
+        try {
+            TOrdreFakturaAksjoner(*fx.om, &miljo).actiFakturaExecute(true);
+        } catch (const platform::SilentAbort &) {
+        }
+        QCOMPARE(miljo.kall, 1);
+        QCOMPARE(onServer(), QStringList());
+    }
+
     // The installation's default server takes the file in "ftproot"; any other server
     // in the login folder (above).
     void theDefaultServerTakesItInFtproot()
     {
         Fixture fx;
-        platform::Registry().writeString(QStringLiteral("Adresser"), QStringLiteral("Sentralfaktura"),
+        platform::Registry().writeString(QStringLiteral("Adresser"),
+                                         QStringLiteral("Sentralfaktura"),
                                          QStringLiteral("ftp://127.0.0.1/"));
         EksporterSentralfaktura();
         QCOMPARE(fx.prompt.texts(), QStringList());
@@ -269,7 +311,8 @@ private Q_SLOTS:
     void aRefusedLoginSendsTheSameInvoicesNextTime()
     {
         Fixture fx;
-        fx.dm->dbMain->exec(QStringLiteral("update innstill set in_sentralfaktura_ftp_passord = 'feil'"));
+        fx.dm->dbMain->exec(
+            QStringLiteral("update innstill set in_sentralfaktura_ftp_passord = 'feil'"));
         fx.dm->LesInnstill();
         EksporterSentralfaktura();
         QCOMPARE(fx.prompt.texts(), QStringList{T(kFeilSending)});
@@ -278,8 +321,9 @@ private Q_SLOTS:
         QCOMPARE(fx.stamp(), at("2026-03-08 08:00:00"));
 
         fx.prompt.clear();
-        fx.dm->dbMain->exec(QStringLiteral("update innstill set in_sentralfaktura_ftp_passord = :p"),
-                            {{QStringLiteral("p"), ftpPassword}});
+        fx.dm->dbMain->exec(
+            QStringLiteral("update innstill set in_sentralfaktura_ftp_passord = :p"),
+            {{QStringLiteral("p"), ftpPassword}});
         fx.dm->LesInnstill();
         platform::ShopClock::setInstantSource([] { return at("2026-03-10 09:30:00"); });
         EksporterSentralfaktura();
@@ -305,16 +349,15 @@ private Q_SLOTS:
     {
         qputenv("TZ", "UTC");
         tzset();
-        platform::ShopClock::setInstantSource([] {
-            return QDateTime(QDate(2026, 3, 10), QTime(9, 0), QTimeZone("Europe/Oslo"));
-        });
+        platform::ShopClock::setInstantSource(
+            [] { return QDateTime(QDate(2026, 3, 10), QTime(9, 0), QTimeZone("Europe/Oslo")); });
         {
             Fixture fx;
             EksporterSentralfaktura();
             QCOMPARE(fx.prompt.texts(), QStringList());
             QCOMPARE(onServer(), QStringList{QStringLiteral("20260310090000.txt")});
-            QSqlQuery q = fx.dm->dbMain->exec(
-                QStringLiteral("select to_char(in_sist_oppdatert, 'YYYYMMDDHH24MISS') from innstill"));
+            QSqlQuery q = fx.dm->dbMain->exec(QStringLiteral(
+                "select to_char(in_sist_oppdatert, 'YYYYMMDDHH24MISS') from innstill"));
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toString(), QStringLiteral("20260310090000"));
         }
