@@ -16,6 +16,7 @@
 #include "mainwindow/Conversions.h"
 #include "mainwindow/ErrorLog.h"
 #include "mainwindow/Helligdager.h"
+#include "orders/DirektMarkedsforing.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreFakturaAksjoner.h"
 #include "platform/clock.h"
@@ -750,7 +751,11 @@ void TfrmMain::InitierOppstart()
 
     AppContext->bFraVelgBil = false;
     AppContext->bSendByEmail = false;
-    // The direct-marketing export comes with the orders.
+    // Its failures are logged by the export itself; the start-up goes on whatever happens.
+    try {
+        EksporterDmData();
+    } catch (...) {
+    }
 
     AppContext->sRecentOrderList.clear();
     {

@@ -5,6 +5,7 @@
 #include "Formular.h"
 #include "OrdreDataModule.h"
 #include "OrdreUtskrift.h"
+#include "Sentralfaktura.h"
 #include "articles/VareDatamodule.h"
 #include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
@@ -151,6 +152,11 @@ void TOrdreAksjonMiljo::SettDokumenttype(int type)
 {
     if (AppContext)
         AppContext->iDocumentType = type;
+}
+
+void TOrdreAksjonMiljo::EksporterSentralfaktura()
+{
+    ::EksporterSentralfaktura();
 }
 
 void TOrdreAksjonMiljo::OverforTilEksternKasse()
