@@ -51,6 +51,8 @@ TMaindatamodule::TMaindatamodule(QObject *parent) : QObject(parent)
     qryGeneralDuell = scratch("qryGeneralDuell", dbMain.get(), false);
     qryGeneralUlmaro = scratch("qryGeneralUlmaro", dbUlmaro.get(), true);
     createSettingsDatasets();
+    createStemplingDatasets();
+    createSmsQueues();
 }
 
 TMaindatamodule::~TMaindatamodule()
