@@ -97,7 +97,14 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_bestilt, ol_lever
 class TestContext : public testsupport::OrdreTestContext
 {
 public:
+    bool egenKid = false; // the shop's own KID layout: "9", customer (4), invoice (5)
     bool SystemPasswordOk(const QString &) override { return false; }
+    bool KidEgenDef() const override { return egenKid; }
+    QVector<TKidElement> KidLayout() const override
+    {
+        return {{T("<Fast verdi>"), T("9"), 1}, {T("Kundenummer"), QString(), 4},
+                {T("Fakturanummer"), QString(), 5}};
+    }
 };
 
 // The fields of one tab-ended record line.
@@ -496,6 +503,20 @@ private Q_SLOTS:
         QCOMPARE(fx.fritekst(10), QString());
         if (!kjentNokkel)
             QCOMPARE(sftp.output().filter(T("LOGIN ")).size(), innlogginger);
+    }
+
+    // A shop with its own KID layout: the e-invoice carries that one, as its paper does.
+    void efakturaEgenKid()
+    {
+        Fixture fx;
+        fx.ctx.egenKid = true;
+        QString feil;
+        QVERIFY2(Efaktura::LagEfakturaFil(feil, QString()), qPrintable(feil));
+        const QStringList linjer = tekst(lesFil(fx.dok + T("eInvoice_700.txt"))).split(T("\r\n"));
+        const QString kid = felter(linjer.at(1)).at(65);
+        QCOMPARE(kid, fx.om->BeregnKIDEgenDef(T("500"), T("700")));
+        QVERIFY2(kid.startsWith(T("9050000700")), qPrintable(kid));
+        QCOMPARE(kid.size(), 11);
     }
 
     // An existing note text is kept whole, two CRs before the new note.
