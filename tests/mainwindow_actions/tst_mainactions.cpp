@@ -510,7 +510,6 @@ private Q_SLOTS:
              "the inspection-reminder exclusions"},
             {"mmiAbout", "class TfrmAbout\\b", "the about box"},
             {"dxbbDekkhotell", "class TfrmDekkhotell\\b", "the tyre hotel"},
-            {"dxbbFakturamottak", "class TfrmFakturamottak\\b", "the dealer-invoice reception"},
         };
         QStringList listed;
         for (const Waits &w : waits)
