@@ -588,6 +588,11 @@ void TOrdreDataModule::SlettFakturamottak()
 void TOrdreDataModule::ApneFakturamottak()
 {
     db();
+    // Invoices arrive while the window stays open: each opening reads them again, unless
+    // the clerk has changes not yet stored.
+    if (qryFakturamottak->isActive() && !qryFakturamottak->isEditing() &&
+        !qryFakturamottak->updatesPending())
+        qryFakturamottak->refresh();
     if (!qryFakturamottak->isActive())
         qryFakturamottak->open();
     if (!tblFakturalinjemottak->isActive())

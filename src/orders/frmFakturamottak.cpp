@@ -16,6 +16,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
@@ -223,8 +224,17 @@ void TfrmFakturamottak::FormCreate()
             [this] { guarded([this] { pgcTeksterChange(); }); });
     pgcTeksterChange();
 
+    // The help texts take the width the buttons do not need.
+    ui->hlKnapper->setStretch(0, 1);
     resize(1000, 660);
     m.ApneFakturamottak();
+}
+
+void TfrmFakturamottak::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        guarded([] { om().ApneFakturamottak(); });
 }
 
 void TfrmFakturamottak::miVisdetaljerClick()

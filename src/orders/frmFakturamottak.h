@@ -44,6 +44,9 @@ public:
 
     Ui::frmFakturamottak *ui;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     struct Private;
     std::unique_ptr<Private> d;

@@ -166,6 +166,14 @@ private Q_SLOTS:
         QCOMPARE(v->model()->index(0, 4).data().toString(), QStringLiteral("Ola Nordmann"));
         QVERIFY(v->editTriggers() == QAbstractItemView::NoEditTriggers);
         QCOMPARE(f.l().rowCount(), 3);
+        // An invoice that arrives while the window is open shows when it is opened again.
+        f.sql(QStringLiteral("insert into ordreimport (ori_ordrenummer, ori_fakturanr, "
+                             "ori_ku_navn, ori_forhandler) values (7002, 4712, 'Kari', "
+                             "'Bil og Dekk AS 00004712');"));
+        f.vindu().hide();
+        f.vindu().show();
+        QCOMPARE(v->model()->rowCount(), 2);
+        QCOMPARE(v->model()->index(0, 0).data().toString(), QStringLiteral("Bil og Dekk AS 00004712"));
     }
 
     // The whole way: details shown, transferred, and the received invoice gone.
