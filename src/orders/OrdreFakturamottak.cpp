@@ -360,8 +360,7 @@ void TOrdreDataModule::FakturamottakDetaljer()
         return h.fieldByName(QString::fromLatin1(name));
     };
     // 1. The dealer's name without the number the dealer's text ends with.
-    const QString forhandler =
-        dropLast(felt("ORI_FORHANDLER").asString(), 8).toUpper();
+    const QString forhandler = dropLast(felt("ORI_FORHANDLER").asString(), 8).toUpper();
     // 2.
     if (!h.isEditing())
         h.edit();
@@ -440,11 +439,12 @@ QString TOrdreDataModule::KontrollerFakturamottak(int ordrenummer)
     QStringList feil;
     QStringList varer;
     {
-        QSqlQuery q = c.exec(QStringLiteral("select oli.oli_va_id from ordrelinjeimport oli "
-                                            "where oli.oli_ordrenummer = :nr and not exists "
-                                            "(select 1 from vare va where va.va_id = oli.oli_va_id) "
-                                            "order by oli.oli_id"),
-                             {{QStringLiteral("nr"), ordrenummer}});
+        QSqlQuery q =
+            c.exec(QStringLiteral("select oli.oli_va_id from ordrelinjeimport oli "
+                                  "where oli.oli_ordrenummer = :nr and not exists "
+                                  "(select 1 from vare va where va.va_id = oli.oli_va_id) "
+                                  "order by oli.oli_id"),
+                   {{QStringLiteral("nr"), ordrenummer}});
         while (q.next())
             varer << q.value(0).toString();
     }
@@ -476,9 +476,10 @@ QString TOrdreDataModule::KontrollerFakturamottak(int ordrenummer)
     for (const Sjekk &s : sjekker)
         kolonner << QStringLiteral("bool_or(") + QString::fromLatin1(s.betingelse) +
                         QStringLiteral(")");
-    QSqlQuery q = c.exec(QStringLiteral("select ") + kolonner.join(QStringLiteral(", ")) +
-                             QStringLiteral(" from ordreimport ori where ori.ori_ordrenummer = :nr"),
-                         {{QStringLiteral("nr"), ordrenummer}});
+    QSqlQuery q =
+        c.exec(QStringLiteral("select ") + kolonner.join(QStringLiteral(", ")) +
+                   QStringLiteral(" from ordreimport ori where ori.ori_ordrenummer = :nr"),
+               {{QStringLiteral("nr"), ordrenummer}});
     if (q.next())
         for (int i = 0; i < int(std::size(sjekker)); ++i)
             if (q.value(i).toBool())
@@ -569,8 +570,9 @@ void TOrdreDataModule::SlettFakturamottak()
         c.exec(QStringLiteral("select oli_id from ordrelinjeimport where oli_ordrenummer = :nr "
                               "for update nowait"),
                {{QStringLiteral("nr"), nr}});
-        c.exec(QStringLiteral("select ori_id from ordreimport where ori_id = :id for update nowait"),
-               {{QStringLiteral("id"), oriId}});
+        c.exec(
+            QStringLiteral("select ori_id from ordreimport where ori_id = :id for update nowait"),
+            {{QStringLiteral("id"), oriId}});
         c.exec(QStringLiteral("delete from ordrelinjeimport where oli_ordrenummer = :nr"),
                {{QStringLiteral("nr"), nr}});
         c.exec(QStringLiteral("delete from ordreimport where ori_id = :id"),

@@ -168,13 +168,14 @@ void TfrmFakturamottak::FormCreate()
         a->setObjectName(QString::fromLatin1(name));
         a->setShortcut(QKeySequence(QString::fromLatin1(tast)));
         a->setShortcutContext(Qt::WindowShortcut);
-        connect(a, &QAction::triggered, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, handler] { guarded([&] { (this->*handler)(); }); });
         d->pmFakturamottak->addAction(a);
         addAction(a);
         return a;
     };
-    d->miVisdetaljer =
-        menypunkt("miVisdetaljer", "&Vis detaljer", "Ctrl+S", &TfrmFakturamottak::miVisdetaljerClick);
+    d->miVisdetaljer = menypunkt("miVisdetaljer", "&Vis detaljer", "Ctrl+S",
+                                 &TfrmFakturamottak::miVisdetaljerClick);
     d->miOverfor = menypunkt("miOverfor", "&Overfør til ordremodul", "Ctrl+O",
                              &TfrmFakturamottak::miOverforClick);
     d->miSlett = menypunkt("miSlett", "&Slett", "Ctrl+D", &TfrmFakturamottak::miSlettClick);
@@ -315,7 +316,8 @@ void TfrmFakturamottak::pgcTeksterChange()
     QTabBar *bar = ui->pgcTekster->tabBar();
     const QColor aktiv = palette().color(QPalette::Highlight);
     for (int i = 0; i < bar->count(); ++i)
-        bar->setTabTextColor(i, i == bar->currentIndex() ? aktiv : palette().color(QPalette::WindowText));
+        bar->setTabTextColor(i, i == bar->currentIndex() ? aktiv
+                                                         : palette().color(QPalette::WindowText));
 }
 
 void TfrmFakturamottak::dxdbgFakturamottaklinjeNyDBTableView1OLI_VA_ID1PropertiesButtonClick()

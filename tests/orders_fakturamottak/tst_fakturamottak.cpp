@@ -2,8 +2,8 @@
 #include "orders/OrdreDataModule.h"
 #include "orders/frmFakturamottak.h"
 #include "ordretestcontext.h"
-#include "platform/data/datasetmodel.h"
 #include "platform/connection.h"
+#include "platform/data/datasetmodel.h"
 #include "platform/data/query.h"
 #include "platform/prompt.h"
 #include "scriptedprompt.h"
@@ -160,7 +160,8 @@ private Q_SLOTS:
         QStringList titler;
         for (int c = 0; c < v->model()->columnCount(); ++c)
             titler << v->model()->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(titler, (QStringList{"Forhandler", "Fakturanr", "Ordrenr", "Fakturadato", "Kunde"}));
+        QCOMPARE(titler,
+                 (QStringList{"Forhandler", "Fakturanr", "Ordrenr", "Fakturadato", "Kunde"}));
         QCOMPARE(v->model()->rowCount(), 1);
         QCOMPARE(v->model()->index(0, 3).data().toString(), QStringLiteral("14.12.2026"));
         QCOMPARE(v->model()->index(0, 4).data().toString(), QStringLiteral("Ola Nordmann"));
@@ -173,7 +174,8 @@ private Q_SLOTS:
         f.vindu().hide();
         f.vindu().show();
         QCOMPARE(v->model()->rowCount(), 2);
-        QCOMPARE(v->model()->index(0, 0).data().toString(), QStringLiteral("Bil og Dekk AS 00004712"));
+        QCOMPARE(v->model()->index(0, 0).data().toString(),
+                 QStringLiteral("Bil og Dekk AS 00004712"));
     }
 
     // The whole way: details shown, transferred, and the received invoice gone.
@@ -255,17 +257,20 @@ private Q_SLOTS:
             << QStringList{varer + T("\nDu må fylle ut et gyldig lager for ordren!")};
         QTest::newRow("invoice receiver")
             << "update ordreimport set ori_ku_id = 999;"
-            << QStringList{T("Du må fylle ut et gyldig kundenummer for fakturamottaker på ordren!")};
+            << QStringList{
+                   T("Du må fylle ut et gyldig kundenummer for fakturamottaker på ordren!")};
         QTest::newRow("no invoice receiver")
             << "update ordreimport set ori_ku_id = null;"
-            << QStringList{T("Du må fylle ut et gyldig kundenummer for fakturamottaker på ordren!")};
+            << QStringList{
+                   T("Du må fylle ut et gyldig kundenummer for fakturamottaker på ordren!")};
         QTest::newRow("employee") << "update ordreimport set ori_an_id = 99;"
                                   << QStringList{T("Du må fylle ut en gyldig ansatt for ordren!")};
         QTest::newRow("accounting department")
             << "update ordreimport set ori_ra_id = 99;"
             << QStringList{T("Du må fylle ut en gyldig avdeling for ordren!")};
         QTest::newRow("customer") << "update ordreimport set ori_bileier_id = 999;"
-                                  << QStringList{T("Du må fylle ut et gyldig kundenummer på ordren!")};
+                                  << QStringList{
+                                         T("Du må fylle ut et gyldig kundenummer på ordren!")};
         QTest::newRow("on behalf of the dealer")
             << "update ordreimport set ori_for_kunde_id = 999;"
             << QStringList{T("Du må fylle ut et gyldig kundenummer for \"på vegne av forhander\" "
@@ -307,15 +312,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kunder"); // id:name,...
         QTest::addColumn<QString>("navn");
         QTest::addColumn<int>("funnet"); // -1: nobody
-        QTest::newRow("any case") << "640:DEKKSENTERET AS" << "Dekksenteret" << 640;
-        QTest::newRow("lowest number first") << "642:Felg B,641:Felg A" << "felg" << 641;
-        QTest::newRow("empty start finds nobody") << "643:Aase" << "" << -1;
-        QTest::newRow("blanks find nobody") << "644:  Aase" << "  " << -1;
-        QTest::newRow("percent is text") << "645:100x Dekk AS,646:100% Dekk AS" << "100% Dekk"
-                                         << 646;
-        QTest::newRow("underscore is text") << "647:AxB Bil,648:A_B Bil" << "a_b" << 648;
-        QTest::newRow("backslash is text") << "649:A\\B Bil" << "a\\b" << 649;
-        QTest::newRow("begun, not contained") << "650:Store Hjul AS" << "Hjul" << -1;
+        QTest::newRow("any case") << "640:DEKKSENTERET AS"
+                                  << "Dekksenteret" << 640;
+        QTest::newRow("lowest number first") << "642:Felg B,641:Felg A"
+                                             << "felg" << 641;
+        QTest::newRow("empty start finds nobody") << "643:Aase"
+                                                  << "" << -1;
+        QTest::newRow("blanks find nobody") << "644:  Aase"
+                                            << "  " << -1;
+        QTest::newRow("percent is text") << "645:100x Dekk AS,646:100% Dekk AS"
+                                         << "100% Dekk" << 646;
+        QTest::newRow("underscore is text") << "647:AxB Bil,648:A_B Bil"
+                                            << "a_b" << 648;
+        QTest::newRow("backslash is text") << "649:A\\B Bil"
+                                           << "a\\b" << 649;
+        QTest::newRow("begun, not contained") << "650:Store Hjul AS"
+                                              << "Hjul" << -1;
     }
     void customerByName()
     {
@@ -325,9 +337,10 @@ private Q_SLOTS:
         Fixture f;
         for (const QString &k : kunder.split(QLatin1Char(','))) {
             const int kolon = k.indexOf(QLatin1Char(':'));
-            f.dm->dbMain->exec(QStringLiteral("insert into kunde (ku_id, ku_navn) values (:id, :n)"),
-                               {{QStringLiteral("id"), k.left(kolon).toInt()},
-                                {QStringLiteral("n"), k.mid(kolon + 1)}});
+            f.dm->dbMain->exec(
+                QStringLiteral("insert into kunde (ku_id, ku_navn) values (:id, :n)"),
+                {{QStringLiteral("id"), k.left(kolon).toInt()},
+                 {QStringLiteral("n"), k.mid(kolon + 1)}});
         }
         const QVariant v = f.om->FinnKundeMedNavnstart(navn);
         QCOMPARE(v.isNull() ? -1 : v.toInt(), funnet);
@@ -342,18 +355,27 @@ private Q_SLOTS:
         // "Hjulsenteret Vest AS 0042": 25 characters; 17 of them, then 12.
         QTest::newRow("dealer by its first 17 characters")
             << "610:Hjulsenteret Øst,620:Hjulsenteret Vest AS"
-            << "Ola Nordmann" << "Hjulsenteret Vest AS 0042" << "500|510|620";
-        QTest::newRow("dealer by its first 12 characters")
-            << "610:hjulsenteret øst"
-            << "Ola Nordmann" << "Hjulsenteret Vest AS 0042" << "500|510|610";
-        QTest::newRow("customer by the name less 5 characters")
-            << "630:Kari Bilsen"
-            << "Kari Bilsen Oslo" << "Hjulsenteret Vest AS 0042" << "630|630|null";
+            << "Ola Nordmann"
+            << "Hjulsenteret Vest AS 0042"
+            << "500|510|620";
+        QTest::newRow("dealer by its first 12 characters") << "610:hjulsenteret øst"
+                                                           << "Ola Nordmann"
+                                                           << "Hjulsenteret Vest AS 0042"
+                                                           << "500|510|610";
+        QTest::newRow("customer by the name less 5 characters") << "630:Kari Bilsen"
+                                                                << "Kari Bilsen Oslo"
+                                                                << "Hjulsenteret Vest AS 0042"
+                                                                << "630|630|null";
         QTest::newRow("a short name that begins nobody's finds nobody")
-            << "" << "Zoe" << "Hjulsenteret Vest AS 0042" << "null|null|null";
+            << ""
+            << "Zoe"
+            << "Hjulsenteret Vest AS 0042"
+            << "null|null|null";
         QTest::newRow("a name holding a percent matches only itself")
             << "660:50x rabatt AS,661:50% rabatt AS"
-            << "50% rabatt AS" << "Hjulsenteret Vest AS 0042" << "661|661|null";
+            << "50% rabatt AS"
+            << "Hjulsenteret Vest AS 0042"
+            << "661|661|null";
     }
     // With the customers not yet set, the names the dealer wrote find them.
     void detailsFindTheCustomers()
@@ -365,14 +387,16 @@ private Q_SLOTS:
         Fixture f;
         for (const QString &k : kunder.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const int kolon = k.indexOf(QLatin1Char(':'));
-            f.dm->dbMain->exec(QStringLiteral("insert into kunde (ku_id, ku_navn) values (:id, :n)"),
-                               {{QStringLiteral("id"), k.left(kolon).toInt()},
-                                {QStringLiteral("n"), k.mid(kolon + 1)}});
+            f.dm->dbMain->exec(
+                QStringLiteral("insert into kunde (ku_id, ku_navn) values (:id, :n)"),
+                {{QStringLiteral("id"), k.left(kolon).toInt()},
+                 {QStringLiteral("n"), k.mid(kolon + 1)}});
         }
-        f.dm->dbMain->exec(QStringLiteral("update ordreimport set ori_bileier_id = null, "
-                                          "ori_ku_id = null, ori_for_kunde_id = null, "
-                                          "ori_ku_navn = :navn, ori_forhandler = :forh"),
-                           {{QStringLiteral("navn"), kuNavn}, {QStringLiteral("forh"), forhandler}});
+        f.dm->dbMain->exec(
+            QStringLiteral("update ordreimport set ori_bileier_id = null, "
+                           "ori_ku_id = null, ori_for_kunde_id = null, "
+                           "ori_ku_navn = :navn, ori_forhandler = :forh"),
+            {{QStringLiteral("navn"), kuNavn}, {QStringLiteral("forh"), forhandler}});
         f.visDetaljer();
         QCOMPARE(f.prompt.texts(), QStringList());
         QCOMPARE(f.rows(QStringLiteral("select ori_bileier_id, ori_ku_id, ori_for_kunde_id "
@@ -386,16 +410,17 @@ private Q_SLOTS:
     void detailsTwiceAddTheNoteOnce()
     {
         {
-        Fixture f;
-        f.visDetaljer();
-        f.vindu().ui->pcFakturamotak->setCurrentWidget(f.vindu().ui->tsFakturamottakListe);
-        f.visDetaljer();
-        f.vindu().ui->pcFakturamotak->setCurrentWidget(f.vindu().ui->tsFakturamottakListe);
-        f.vindu().ui->pcFakturamotak->setCurrentWidget(f.vindu().ui->tsFakturamottakDetaljer);
-        const QString tekst = QStringLiteral("4711 Dato 141226\r\nSkiftet dekk");
-        QCOMPARE(f.scalar(QStringLiteral("select ori_fritekst from ordreimport")).toString(), tekst);
-        QCOMPARE(f.vindu().ui->memORI_FRITEKST->toPlainText().count(QStringLiteral("4711 Dato")),
-                 1);
+            Fixture f;
+            f.visDetaljer();
+            f.vindu().ui->pcFakturamotak->setCurrentWidget(f.vindu().ui->tsFakturamottakListe);
+            f.visDetaljer();
+            f.vindu().ui->pcFakturamotak->setCurrentWidget(f.vindu().ui->tsFakturamottakListe);
+            f.vindu().ui->pcFakturamotak->setCurrentWidget(f.vindu().ui->tsFakturamottakDetaljer);
+            const QString tekst = QStringLiteral("4711 Dato 141226\r\nSkiftet dekk");
+            QCOMPARE(f.scalar(QStringLiteral("select ori_fritekst from ordreimport")).toString(),
+                     tekst);
+            QCOMPARE(
+                f.vindu().ui->memORI_FRITEKST->toPlainText().count(QStringLiteral("4711 Dato")), 1);
         }
         // Without a text of its own the note stands alone.
         Fixture g(QStringLiteral("update ordreimport set ori_fritekst = null;"));
@@ -479,16 +504,17 @@ private Q_SLOTS:
     void unknownArticlesTakeTheMiscellaneousOne()
     {
         {
-        Fixture f(QStringLiteral("insert into vare (va_id, va_navn, va_vg_id, va_prisut) values "
-                                 "('DIV', 'Diverse', 5, 1);"
-                                 "update ordrelinjeimport set oli_va_id = 'UKJENT' "
-                                 "where oli_va_id = 'C3';"));
-        f.ctx.divVaId = QStringLiteral("DIV");
-        f.visDetaljer();
-        QCOMPARE(f.rows(QStringLiteral("select oli_va_id, oli_pris_master, "
-                                       "oli_rabattprosent_master from ordrelinjeimport "
-                                       "order by oli_id")),
-                 (QStringList{"A1|950|2.5", "B2|200|0", "DIV|50|10"}));
+            Fixture f(
+                QStringLiteral("insert into vare (va_id, va_navn, va_vg_id, va_prisut) values "
+                               "('DIV', 'Diverse', 5, 1);"
+                               "update ordrelinjeimport set oli_va_id = 'UKJENT' "
+                               "where oli_va_id = 'C3';"));
+            f.ctx.divVaId = QStringLiteral("DIV");
+            f.visDetaljer();
+            QCOMPARE(f.rows(QStringLiteral("select oli_va_id, oli_pris_master, "
+                                           "oli_rabattprosent_master from ordrelinjeimport "
+                                           "order by oli_id")),
+                     (QStringList{"A1|950|2.5", "B2|200|0", "DIV|50|10"}));
         }
         // Without the number the line stays and the check names it.
         Fixture g(QStringLiteral("update ordrelinjeimport set oli_va_id = 'UKJENT' "
@@ -504,9 +530,10 @@ private Q_SLOTS:
     // The project and object of the head go to the lines that have none.
     void projectAndObjectReachTheLines()
     {
-        Fixture f(QStringLiteral("insert into prosjekt (pr_id, pr_beskrivelse) values (78, 'Annet');"
-                                 "update ordrelinjeimport set oli_pr_id = 77, oli_ob_id = 'EGEN' "
-                                 "where oli_va_id = 'A1';"));
+        Fixture f(
+            QStringLiteral("insert into prosjekt (pr_id, pr_beskrivelse) values (78, 'Annet');"
+                           "update ordrelinjeimport set oli_pr_id = 77, oli_ob_id = 'EGEN' "
+                           "where oli_va_id = 'A1';"));
         f.visDetaljer();
         f.hf("ORI_PR_ID").setValue(78);
         f.hf("ORI_OB_ID").setValue(QStringLiteral("BIL-2"));
@@ -580,11 +607,10 @@ private Q_SLOTS:
     // order with it: the received invoice stays as it was.
     void failingDeleteLeavesNoOrder()
     {
-        Fixture f(QStringLiteral(
-            "create function tst_nekt() returns trigger language plpgsql as "
-            "$$ begin raise exception 'Linjene er sperret'; end $$;"
-            "create trigger tst_nekt before delete on ordrelinjeimport "
-            "for each row execute function tst_nekt();"));
+        Fixture f(QStringLiteral("create function tst_nekt() returns trigger language plpgsql as "
+                                 "$$ begin raise exception 'Linjene er sperret'; end $$;"
+                                 "create trigger tst_nekt before delete on ordrelinjeimport "
+                                 "for each row execute function tst_nekt();"));
         f.visDetaljer();
         const QString tellere = f.scalar(QString::fromLatin1(kTellere)).toString();
         const QStringList foer = f.rows(QStringLiteral("select * from ordreimport"));
