@@ -42,13 +42,6 @@ void Connection::open()
 {
     if (beforeConnect)
         beforeConnect(*this);
-    if (m_created && isBroken()) {
-        // The driver does not end a session the server has ended (it takes it for
-        // closed) and would sign in over it, keeping the old one's memory and socket:
-        // a new driver for the new session, the old one's destructor frees it.
-        QSqlDatabase::removeDatabase(m_name);
-        m_created = false;
-    }
     if (!m_created) {
         QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
         m_created = true;

@@ -6,7 +6,6 @@
 #include "testdatabase.h"
 #include "testenv.h"
 
-#include <QDir>
 #include <QTest>
 #include <new>
 
@@ -31,14 +30,6 @@ void pageByGroup(Query &q)
     q.setSql(QString::fromLatin1(kPagedRows));
     q.setPacketKeys({{QStringLiteral("g / 3"), QStringLiteral("grp")},
                      {QStringLiteral("g % 3"), QStringLiteral("sub")}});
-}
-
-// The descriptors the process holds open (its sockets among them).
-int openDescriptors()
-{
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System |
-                                                               QDir::Files | QDir::Dirs)
-                   .size());
 }
 
 void search(Query &q, const QString &tag, int n)
@@ -370,29 +361,6 @@ private Q_SLOTS:
         next.fetchMore(100);
         QCOMPARE(next.recordCount(), 200);
         QCOMPARE(readerPid(next), pid);
-    }
-
-    // A session the server ended is freed when the reader signs in again: the old one's
-    // socket does not stay open behind it.
-    void endedSessionsAreFreed()
-    {
-        testsupport::TestDatabase db;
-        Connection &c = db.connection();
-        Query q(&c);
-        q.setSql(QString::fromLatin1(kRows));
-        q.setFetchOnDemand(true, 100);
-        search(q, QStringLiteral("start"), 50);
-        const int before = openDescriptors();
-        for (int i = 0; i < 5; ++i) {
-            const int pid = readerPid(q);
-            QVERIFY(c.scalar(QStringLiteral("select pg_terminate_backend(:p, 10000)"),
-                             {{QStringLiteral("p"), pid}})
-                        .toBool());
-            search(q, QStringLiteral("igjen"), 50);
-            QVERIFY(readerPid(q) != pid);
-        }
-        QCOMPARE(openDescriptors(), before);
-        QCOMPARE(sessions(c), 2);
     }
 
     // Another connection made where an ended one lived (the same address) is not taken
