@@ -622,12 +622,8 @@ void Query::declareCursor(Connection &r, const QString &text)
     const QByteArray statement =
         QByteArray("DECLARE ") + kCursorName + " NO SCROLL CURSOR FOR\n" + body.toUtf8();
     NativeParams params;
-    for (const QString &n : names) {
-        if (n.startsWith(QLatin1String("mvx_after"), Qt::CaseInsensitive))
-            params.add(m_lastKey.value(n.mid(9).toInt()));
-        else
-            params.add(paramValue(n));
-    }
+    for (const QString &n : names)
+        params.add(paramValue(n));
     const char *const *values = params.pointers();
     // A session the server has ended (a restart, an idle timeout, a terminated backend)
     // is found by the first statement; the reader signs in again once and retries, which
