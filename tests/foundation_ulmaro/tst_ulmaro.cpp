@@ -759,6 +759,32 @@ private Q_SLOTS:
         QVERIFY(d2.isNull());
     }
 
+    // The credit-limit raise of the customer panel, as the panel calls it.
+    void creditLimitRaise()
+    {
+        Fixture f;
+        f.connect();
+        auto heve = [&](int kunde, int grense) {
+            QSqlQuery q = f.dm->dbUlmaro->exec(
+                QStringLiteral("select * from mvx_creditlimitupdate(:avd, :bruker, :kunde, "
+                               ":grense::int, :kilde, :kommentar)"),
+                {{QStringLiteral("avd"), 100},
+                 {QStringLiteral("bruker"), QStringLiteral("kari")},
+                 {QStringLiteral("kunde"), kunde},
+                 {QStringLiteral("grense"), grense},
+                 {QStringLiteral("kilde"), QStringLiteral("Bisnode")},
+                 {QStringLiteral("kommentar"), T("Kari har kredittsjekket med org.nr: 1")}});
+            return q.next() ? q.value(0).toString() : QString();
+        };
+        QCOMPARE(heve(10, 8000), QStringLiteral("OK"));
+        QCOMPARE(heve(10, 6000), QStringLiteral("OK"));
+        QCOMPARE(heve(12, 2500), QStringLiteral("OK"));
+        QCOMPARE(f.hk.scalar(QStringLiteral("select string_agg(customerid || ':' || creditlimit, "
+                                            "',' order by customerid) from mvx_kundesaldo"))
+                     .toString(),
+                 QStringLiteral("10:8000,12:2500"));
+    }
+
     // ---- purchasing
 
     void purchaseChecks()
