@@ -202,6 +202,8 @@ const std::map<QString, QString> kAddresses = {
     {QStringLiteral("Romnes"), QStringLiteral("https://www.romnes.no")},
     {QStringLiteral("Uparts"), QStringLiteral("https://www.uparts.no")},
     {QStringLiteral("Norgesdekk"), QStringLiteral("https://bedrift.norgesdekk.no")},
+    // The installation's default central-invoicing server (files go into "ftproot").
+    {QStringLiteral("Sentralfaktura"), QString()},
 };
 
 void openAddress(const char *key)
