@@ -51,6 +51,7 @@ TMaindatamodule::TMaindatamodule(QObject *parent) : QObject(parent)
     qryGeneralDuell = scratch("qryGeneralDuell", dbMain.get(), false);
     qryGeneralUlmaro = scratch("qryGeneralUlmaro", dbUlmaro.get(), true);
     createSettingsDatasets();
+    createMotorvognDatasets();
 }
 
 TMaindatamodule::~TMaindatamodule()
@@ -61,6 +62,7 @@ TMaindatamodule::~TMaindatamodule()
         delete q;
     if (Maindatamodule == this)
         Maindatamodule = nullptr;
+    ClearMotorvognHooks();
 }
 
 void TMaindatamodule::ApplyServerName(const QString &server, platform::ConnectionParameters &p)
