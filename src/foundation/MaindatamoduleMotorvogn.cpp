@@ -26,6 +26,9 @@
 #include <QColor>
 #include <QCursor>
 #include <QDate>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
