@@ -459,7 +459,7 @@ private Q_SLOTS:
     // A shop without the service's address asks nobody and logs nothing.
     void noServiceAddressAsksNobody()
     {
-        Fixture fx(QString());
+        Fixture fx{QString()};
         fx.db.connection().exec(QStringLiteral("update innstill set in_tecdoc_url = null"));
         fx.dm->LastNedOgOpprettMV(QStringLiteral("ZX12345"), true);
         fx.dm->OppdaterEuAlleRegnr();
@@ -521,7 +521,7 @@ insert into dekkhotellavtale (dha_id, dha_regnr, dha_status, dha_ku_id, dha_dato
 
         QSqlQuery q = fx.db.connection().exec(QStringLiteral(
             "select mv_regnr, coalesce(mv_siste_eu::text, '-'), coalesce(mv_neste_eu::text, '-') "
-            "from motorvogndb.motorvogn where mv_regnr like 'AA%' or mv_regnr = 'AB123' order by 1"));
+            "from motorvogndb.motorvogn where mv_regnr like 'AA%' or mv_regnr = 'AB123' order by mv_regnr::text collate \"C\""));
         QStringList rader;
         while (q.next())
             rader << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString() +
