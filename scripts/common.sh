@@ -10,8 +10,9 @@ PACKAGES="cmake ninja-build g++ ccache pkg-config
   postgresql postgresql-contrib libpq-dev openssl
   poppler-utils fonts-liberation2 libbenchmark-dev qt6-l10n-tools"
 # The mail, FTP and SFTP servers the network tests start on 127.0.0.1 (pyftpdlib's TLS
-# handler needs PyOpenSSL); Debian's libcurl carries SFTP through libssh2.
-PACKAGES="$PACKAGES python3-aiosmtpd python3-pyftpdlib python3-openssl python3-asyncssh"
+# handler needs PyOpenSSL; calendar files are read back with python3-icalendar); Debian's
+# libcurl carries SFTP through libssh2.
+PACKAGES="$PACKAGES python3-aiosmtpd python3-pyftpdlib python3-openssl python3-asyncssh python3-icalendar"
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

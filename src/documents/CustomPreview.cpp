@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTimer>
+#include <QCloseEvent>
 
 bool TPreviewMasterReport::PrinterSetup(QWidget *parent)
 {
@@ -64,6 +66,7 @@ TfrmCustomPreview::TfrmCustomPreview(platform::report::PageModel pages, QWidget 
     btnSave = ui->btnSave;
     btnExcel = ui->btnExcel;
     btnPdf = ui->btnPdf;
+    btnEpost = ui->btnEpost;
     btnClose = ui->btnClose;
     edGaaTilSide = ui->edGaaTilSide;
     QRPreview1 = ui->QRPreview1;
@@ -124,6 +127,18 @@ TfrmCustomPreview::TfrmCustomPreview(platform::report::PageModel pages, QWidget 
     connect(btnEtikett, &QPushButton::clicked, this, [this] { btnEtikettClick(); });
     connect(btnExcel, &QPushButton::clicked, this, [this] { btnExcelClick(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
+    connect(btnEpost, &QPushButton::clicked, this, [this] {
+        platform::guarded([this] { btnEpostClick(); });
+    });
+    EpostGrunnlag = TDokumentEpostGrunnlag::FraProgrammet();
+    tSendPrEpost = new QTimer(this);
+    tSendPrEpost->setObjectName(QStringLiteral("tSendPrEpost"));
+    tSendPrEpost->setInterval(500);
+    tSendPrEpost->setSingleShot(true);
+    connect(tSendPrEpost, &QTimer::timeout, this, [this] {
+        if (EpostGrunnlag.bSendByEmail)
+            btnEpost->click();
+    });
     updateCaption();
 }
 
@@ -147,6 +162,35 @@ void TfrmCustomPreview::FormShow()
     btnExcel->setVisible(dsReportScript->dataset() != nullptr);
     QRPreview1->fitInView();
     updatePageText();
+    // The pages are rendered before the window opens: it shows them finished.
+    lblStatus->setText(QStringLiteral("Fullført"));
+    tSendPrEpost->start();
+}
+
+void TfrmCustomPreview::closeEvent(QCloseEvent *event)
+{
+    if (AppContext)
+        AppContext->MailFileName.clear();
+    TfrmGenericEmpty::closeEvent(event);
+}
+
+bool TfrmCustomPreview::btnEpostClick()
+{
+    tSendPrEpost->stop();
+    TDokumentEpost d;
+    d.Grunnlag = EpostGrunnlag;
+    d.PdfFil = TDokumentEpost::PdfFilnavn(EpostGrunnlag.MailFileName);
+    d.Sider = m_pages.pageCount();
+    d.Rapporttittel = m_pages.title;
+    QDir().mkpath(QFileInfo(d.PdfFil).absolutePath());
+    if (QFileInfo::exists(d.PdfFil) && !QFile::remove(d.PdfFil))
+        throw platform::Error(QStringLiteral("Kan ikke erstatte filen %1.")
+                                  .arg(QDir::toNativeSeparators(d.PdfFil)));
+    m_pages.exportPdf(d.PdfFil);
+    const bool sendt = d.Send(this);
+    // A document is mailed once by itself; a second time only when asked.
+    EpostGrunnlag.bSendByEmail = false;
+    return sendt;
 }
 
 void TfrmCustomPreview::updateCaption()

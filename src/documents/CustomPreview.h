@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/DokumentEpost.h"
 #include "mainwindow/GenericEmpty.h"
 #include "platform/report/pages.h"
 
@@ -24,6 +25,7 @@ class QLabel;
 class QPrintPreviewWidget;
 class QPrinter;
 class QPushButton;
+class QTimer;
 
 // The live report that rendered a preview's pages, with the printer settings it prints
 // on. Pages loaded from a file have none.
@@ -64,7 +66,7 @@ public:
 
     QPrintPreviewWidget *QRPreview1;
     QPushButton *btnPrint, *btnEtikett, *btnFirst, *btnPrior, *btnNext, *btnLast, *btnZoomIn,
-        *btnZoomOut, *btnOpen, *btnSave, *btnExcel, *btnPdf, *btnClose;
+        *btnZoomOut, *btnOpen, *btnSave, *btnExcel, *btnPdf, *btnEpost, *btnClose;
     QLineEdit *edGaaTilSide;
     QLabel *lblStatus, *lblPage;
 
@@ -89,8 +91,20 @@ public:
     // returns the file. Raises platform::Error with a Norwegian message.
     QString ExportGrunnlag();
 
+    // The document's mail as the program stood when the preview opened (mail name,
+    // "S&end e-post", document type, the order and its recipient); the caller may
+    // amend it before the preview is shown.
+    TDokumentEpostGrunnlag EpostGrunnlag;
+    // Fires once, half a second after the pages are shown: presses "e-post" when the
+    // user chose to send the document by e-mail.
+    QTimer *tSendPrEpost;
+    // "e-post": the pages as PDF in the documents folder, then the address dialog and
+    // the sending. True when sent.
+    bool btnEpostClick();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void FormShow() override;
 
 private:

@@ -60,10 +60,6 @@ TfrmPrintDialog::TfrmPrintDialog(QWidget *parent)
         connect(rb, &QRadioButton::clicked, this, [this, rb] { cbCurrentClick(rb); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(btnOK); });
     connect(btnEpost, &QPushButton::clicked, this, [this] { btnOKClick(btnEpost); });
-    // Mail from the program comes later: the button stands where it belongs but cannot be
-    // pressed, so that nobody takes a printout for a sent mail.
-    btnEpost->setEnabled(false);
-    btnEpost->setToolTip(QStringLiteral("Sending med e-post er ikke tilgjengelig ennå."));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnSetup, &QPushButton::clicked, this, [this] { btnSetupClick(); });
     connect(cbPrinter, &QComboBox::activated, this, [this] { cbPrinterChange(); });

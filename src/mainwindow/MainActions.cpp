@@ -8,7 +8,10 @@
 #include "foundation/SelfUpdate.h"
 #include "foundation/frmInnstill.h"
 #include "foundation/frmSqlScript.h"
+#include "frmAbout.h"
+#include "frmBilmodell.h"
 #include "frmMain.h"
+#include "frmOversikt.h"
 #include "frmVelgSkin.h"
 #include "orders/Formular.h"
 #include "orders/HistorikkAction.h"
@@ -78,9 +81,9 @@ const std::vector<Entry> kTable = {
     {"actiVaremottak", "Varemottak", "Ctrl+E", "", P},
     {"actiReskontro", "Reskontro", "", "", P},
     {"actiRabattmatrise", "Rabattmatrise", "", "", P},
-    {"actiOversikt", "Oversikt over dagen i dag", "", "", P},
+    {"actiOversikt", "Oversikt over dagen i dag", "", "", R},
     {"actiSalgsbudsjett", "Salgsrapport", "", "", P},
-    {"actiBilmodell", "Bilmerker og modeller", "", "", P},
+    {"actiBilmodell", "Bilmerker og modeller", "", "", R},
     {"actiHuthcard", "Huthcard", "", "", R},
     {"actiVaretelling", "Varetelling (telleliste)", "", "", P},
     {"actiInnstill", "Innstillinger", "F12", "", R},
@@ -172,7 +175,7 @@ const std::vector<Entry> kTable = {
     {"actiNorgesdekk", "Norgesdekk nettbutikk", "", "", R},
     {"actiTerminateApplication", "&Avslutt", "Alt+F4", "", R},
     // Menu and status-bar items with handlers of their own.
-    {"mmiAbout", "&Om programmet...", "", "", P},
+    {"mmiAbout", "&Om programmet...", "", "", R},
     {"Dagsoppgjr1", "Dagsoppgjør", "", "Utskrift av omsetning pr. betalingsmiddel", F},
     {"btnOmsPrDag", "Omsetning på dato", "", "", R},
     {"barBtnBestilling", "Bestilling", "", "", P},
@@ -429,6 +432,13 @@ void Install(TfrmMain &w)
     // The customer window lives with the customers.
     QObject::connect(w.action(QStringLiteral("actiKunde")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiKundeExecute(); }); });
+    // The day overview, the car makes and models, the about box.
+    QObject::connect(w.action(QStringLiteral("actiOversikt")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiOversiktExecute(); }); });
+    QObject::connect(w.action(QStringLiteral("actiBilmodell")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiBilmodellExecute(); }); });
+    QObject::connect(w.action(QStringLiteral("mmiAbout")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { VisOmProgrammet(); }); });
     // The current order's invoice, and its documents through their print jobs.
     QAction *faktura = w.action(QStringLiteral("actiFaktura"));
     QObject::connect(faktura, &QAction::triggered, &w, [&w, faktura] {

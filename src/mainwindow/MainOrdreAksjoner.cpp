@@ -2,6 +2,7 @@
 
 #include "orders/Formular.h"
 #include "orders/OrdreDataModule.h"
+#include "orders/OrdreEpost.h"
 #include "orders/OrdreFakturaAksjoner.h"
 #include "platform/errors.h"
 
@@ -40,3 +41,25 @@ bool TfrmMain::SkrivOrdreDokument(const QString &JobName, const QString &FileNam
         .SkrivOrdreDokument(JobName, FileName);
 }
 
+
+bool TfrmMain::SendFakturaEpost(const QString &Filnavn)
+{
+    return OrdreEpost::SendFakturaEpost(Filnavn);
+}
+
+bool TfrmMain::SendKredittsjekkEpost(const QString &sMessage)
+{
+    return OrdreEpost::SendKredittsjekkEpost(sMessage);
+}
+
+bool TfrmMain::SendAvtaleEpost(const QString &Filnavn, const QString &epostadr,
+                               const QString &BodyTekst)
+{
+    return OrdreEpost::SendAvtaleEpost(Filnavn, epostadr, BodyTekst);
+}
+
+bool TfrmMain::SendEnAvtaleEpost(int AbId, const QString &epostadr, const QString &bodytekst,
+                                 const QDateTime &fraTid, const QDateTime &tilTid)
+{
+    return OrdreEpost::SendEnAvtaleEpost(AbId, epostadr, bodytekst, fraTid, tilTid);
+}

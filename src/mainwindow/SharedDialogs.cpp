@@ -3,7 +3,9 @@
 #include "ErrorLog.h"
 #include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
+#include "foundation/Hovedvindu.h"
 #include "frmMain.h"
+#include "frmVisBilde.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/errors.h"
@@ -381,6 +383,14 @@ QString GetTempFile()
 QString GetTempFile2()
 {
     return platform::installationPath(QStringLiteral("wordflette2.tmp"));
+}
+
+void VisBilde(const QString &ImageFileName, int X, int Y)
+{
+    (void)X;
+    (void)Y;
+    TfrmVisBilde viewer(HovedvinduWidget());
+    viewer.Execute(ImageFileName);
 }
 
 } // namespace SharedDialogs

@@ -78,4 +78,8 @@ bool IscxGridFocused();
 QString GetTempFile();
 QString GetTempFile2();
 
+// Shows a picture file modally in the picture viewer; nothing when the file is missing.
+// X and Y play no part.
+void VisBilde(const QString &ImageFileName, int X = 0, int Y = 0);
+
 } // namespace SharedDialogs

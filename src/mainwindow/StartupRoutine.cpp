@@ -14,6 +14,7 @@
 #include "frmMain.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/ErrorLog.h"
+#include "mainwindow/Helligdager.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreFakturaAksjoner.h"
 #include "platform/clock.h"
@@ -761,7 +762,7 @@ void TfrmMain::InitierOppstart()
     }
     AppContext->sValgteOrdrelinjer.clear();
 
-    // Public holidays for the tyre hotel come with the holiday Part of the tyre hotel.
+    Helligdager::LeggInnHelligdagerForDekkhotell(c, platform::ShopClock::today());
 
     if (AppContext->EksternKasseType == 0)
         c.exec(QStringLiteral("update innstill set in_velgkontaktkunde = 0"));

@@ -131,6 +131,13 @@ public:
     // financed sale) skips the financing-reference check.
     void actiFakturaExecute(QObject *Sender);
     bool SkrivOrdreDokument(const QString &JobName, const QString &FileName);
+    // Invoice, credit-check and appointment mail (orders/OrdreEpost.h).
+    bool SendFakturaEpost(const QString &Filnavn);
+    bool SendKredittsjekkEpost(const QString &sMessage);
+    bool SendAvtaleEpost(const QString &Filnavn, const QString &epostadr,
+                         const QString &BodyTekst);
+    bool SendEnAvtaleEpost(int AbId, const QString &epostadr, const QString &bodytekst,
+                           const QDateTime &fraTid, const QDateTime &tilTid);
     // Where the order documents print and preview; null: the printers and the preview
     // window (tests keep the pages).
     TOrdreUtskriftMiljo *OrdreUtskriftMiljo = nullptr;

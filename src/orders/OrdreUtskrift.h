@@ -46,7 +46,9 @@ public:
     // outside cash systems, e-invoices, credit notes); until that part is there the
     // step does nothing. fakturertNaa: this print call made the invoice or receipt.
     virtual void Kasseskuff(bool fakturertNaa) { (void)fakturertNaa; }
-    virtual void SettMailFilnavn(const QString &jobb) { (void)jobb; }
+    // The name the preview mails the PDF under (AppContext's MailFileName), from the
+    // job and the current order of OrdreDataModule.
+    virtual void SettMailFilnavn(const QString &jobb);
     virtual void ElektroniskKopi(const QString &jobb) { (void)jobb; }
     virtual void Kvitteringsfil(bool fakturertNaa) { (void)fakturertNaa; }
     // The e-invoice and e-mail offers; the number of invoices delivered that way.

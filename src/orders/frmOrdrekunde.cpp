@@ -3,6 +3,7 @@
 #include "frmOrdrekunde.h"
 
 #include "OrdreDataModule.h"
+#include "OrdreEpost.h"
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
 #include "foundation/AppContext.h"
@@ -109,6 +110,10 @@ TfrmOrdrekunde::TfrmOrdrekunde(QWidget *parent)
     if (!frmOrdrekunde)
         frmOrdrekunde = this;
     m_velg = std::make_unique<TfrmVelgOrdrekunde>();
+    // The notice goes by the shop's own mail server, as the main window sends it.
+    SendKredittsjekkEpost = [](const QString &text) {
+        return OrdreEpost::SendKredittsjekkEpost(text);
+    };
     build();
     applySettings();
     fillLists();

@@ -135,6 +135,7 @@ public:
     // The credit the service allows for an organisation number (-1: no answer) and
     // its rating.
     std::function<double(const QString &orgnr, int &rating)> GetBisnodeRating;
+    // The credit-check notice by mail; set to the shop's mail routine.
     std::function<bool(const QString &text)> SendKredittsjekkEpost;
     // The head office's credit-limit update: its first returned value ("OK" or why
     // not). Unset: the procedure on the central connection.

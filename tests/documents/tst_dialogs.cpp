@@ -249,34 +249,28 @@ private Q_SLOTS:
         QCOMPARE(dlg.iSendTo, 0);
     }
 
-    // Mail from the program is not there yet: the button is shown for the current order but
-    // cannot be pressed, and a click on it neither closes the dialog nor asks for mail.
-    void mailButtonCannotSendYet()
+    // "S&end e-post" is shown for the current order and confirms the dialog as a mail
+    // (iSendTo 99): the preview then mails the document.
+    void mailButtonConfirmsAsMail()
     {
         testsupport::ScriptedPrompt prompt;
-        bool enabled = true, visible = false, stillOpen = false;
-        QString hint;
+        bool enabled = false, visible = false;
         prompt.onDialog(QStringLiteral("frmPrintDialog"), [&](QDialog &d) {
             d.show();
             d.findChild<QRadioButton *>(QStringLiteral("cbCurrent"))->click();
             auto *mail = d.findChild<QPushButton *>(QStringLiteral("btnEpost"));
             enabled = mail->isEnabled();
             visible = mail->isVisible();
-            hint = mail->toolTip();
             QTest::mouseClick(mail, Qt::LeftButton);
-            stillOpen = d.isVisible() && d.result() == 0;
-            d.findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
             return d.result();
         });
         TfrmPrintDialog dlg;
         dlg.FormularListe = &jobs;
         dlg.FormularPath = forms.path();
-        QVERIFY(!dlg.Execute(kJob, true));
+        QVERIFY(dlg.Execute(kJob, true));
         QVERIFY(visible);
-        QVERIFY(!enabled);
-        QCOMPARE(hint, QStringLiteral("Sending med e-post er ikke tilgjengelig ennå."));
-        QVERIFY(stillOpen);
-        QCOMPARE(dlg.iSendTo, 0);
+        QVERIFY(enabled);
+        QCOMPARE(dlg.iSendTo, 99);
     }
 
     void rangeChecks_data()

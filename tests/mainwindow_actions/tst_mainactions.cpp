@@ -465,9 +465,7 @@ private Q_SLOTS:
             {"actiPurringer", "class TfrmPurringer\\b", "the dunning letters"},
             {"actiRabattmatrise", "class TfrmRabattmatrise\\b", "the discount matrix"},
             {"dxBarButton3", "class TfrmSentraleRabatter\\b", "the central discount agreements"},
-            {"actiOversikt", "class TfrmOversikt\\b", "the day overview (hidden anyway)"},
             {"actiSalgsbudsjett", "class TfrmSalgsbudsjett\\b", "the sales budget"},
-            {"actiBilmodell", "class TfrmBilmodell\\b", "the car makes and models"},
             {"actiVaretelling", "class TfrmVaretelling\\b", "the stock count"},
             {"barBtnTelleliste", "class TfrmVaretelling\\b", "the stock count's count list"},
             {"dxbbBeholdning", "class TfrmVaretelling\\b", "the stock count's stock list"},
@@ -508,7 +506,6 @@ private Q_SLOTS:
             {"actiSjekkBestillingAD", "class TfrmSjekkADBestilling\\b", "the AutoData order check"},
             {"actiEkskluderPkkRegnr", "class TfrmEkskluderRegnrPkk\\b",
              "the inspection-reminder exclusions"},
-            {"mmiAbout", "class TfrmAbout\\b", "the about box"},
             {"dxbbDekkhotell", "class TfrmDekkhotell\\b", "the tyre hotel"},
             {"dxbbFakturamottak", "class TfrmFakturamottak\\b", "the dealer-invoice reception"},
         };

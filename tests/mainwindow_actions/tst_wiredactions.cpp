@@ -7,6 +7,7 @@
 #include "foundation/frmInnstill.h"
 #include "mainwindow/MainActions.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/frmOversikt.h"
 #include "mainwindowhost.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/frmHistorikk.h"
@@ -240,6 +241,8 @@ private Q_SLOTS:
         QTest::newRow("Finn vare") << "actiFindItem"
                                    << "frmVare"
                                    << "frmVareSok" << QStringList();
+        QTest::newRow("Bilmerker og modeller") << "actiBilmodell"
+                                               << "frmBilmodell" << QString() << QStringList();
         QTest::newRow("Oppdater hele reskontroen")
             << "actFiksReskontroFull"
             << "frmOrdre" << QString()
@@ -285,6 +288,32 @@ private Q_SLOTS:
             QCOMPARE(frmInnstill->pcMain()->currentWidget()->objectName(),
                      QStringLiteral("tsDiverse"));
         shoot(QStringLiteral("frmMain_") + action);
+    }
+
+    // The day overview's action is hidden, and so cannot run; its routine docks the window.
+    void dayOverviewDocksButItsActionStaysHidden()
+    {
+        QAction *a = act(QStringLiteral("actiOversikt"));
+        QVERIFY(!a->isVisible());
+        actiOversiktExecute();
+        QVERIFY(main->ActiveGenericWindow());
+        QCOMPARE(main->ActiveGenericWindow()->objectName(), QStringLiteral("frmOversikt"));
+        QCOMPARE(main->ActiveGenericWindow()->parentWidget(), main->pnlMainDock);
+        QVERIFY(!frmOversikt->actiTilOrdre->isEnabled()); // nothing booked today
+    }
+
+    // The help menu's "Om programmet..." shows the about box over the main window.
+    void aboutBoxFromTheHelpMenu()
+    {
+        QString shown;
+        prompt->onDialog(QStringLiteral("frmAbout"), [&](QDialog &d) {
+            shown = d.windowTitle();
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(main->ui->mmiHjelp->actions().contains(act(QStringLiteral("mmiAbout"))));
+        QVERIFY(act(QStringLiteral("mmiAbout"))->isEnabled());
+        act(QStringLiteral("mmiAbout"))->trigger();
+        QCOMPARE(shown, QStringLiteral("Om Molvex 2000"));
     }
 
     // "Huthcard" belongs to the Tovrik mode: hidden, and so not to be pressed, elsewhere.

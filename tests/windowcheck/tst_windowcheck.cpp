@@ -26,6 +26,7 @@
 #include "documents/CustomPreview.h"
 #include "documents/PrintDialog.h"
 #include "documents/SelectPrinter.h"
+#include "documents/VelgEpostAdresse.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/SelfUpdate.h"
 #include "foundation/frmMotorvognManuell.h"
@@ -36,7 +37,12 @@
 #include "foundation/frmSetupWizard.h"
 #include "foundation/frmSqlScript.h"
 #include "mainwindow/SharedDialogs.h"
+#include "mainwindow/fraTastaturFull.h"
+#include "mainwindow/frmAbout.h"
 #include "mainwindow/frmAnsattkode.h"
+#include "mainwindow/frmBilmodell.h"
+#include "mainwindow/frmOversikt.h"
+#include "mainwindow/frmVisBilde.h"
 #include "mainwindow/frmAvtaleSok.h"
 #include "mainwindow/frmBestillingSok.h"
 #include "mainwindow/frmConfirmDialog.h"
@@ -144,7 +150,17 @@ insert into bestillinglinje (bl_id, bl_be_id, bl_va_id, bl_navn, bl_bestilt, bl_
   values (1, 1, 'BREMSEKLOSS', 'BREMSEKLOSSER FORAN', 4, 0, 402);
 insert into avtalebok (ab_id, ab_an_id, ab_or_id, ab_fra, ab_til, ab_tekst) values
   (1, 7, 1, localtimestamp + interval '1 day', localtimestamp + interval '1 day 2 hours',
-   'Service og bremser');
+   'Service og bremser'),
+  (2, 7, 2, current_date + time '10:00', current_date + time '11:30', 'Dekkskift');
+insert into bestilling (be_id, be_av_ku_id, be_le_id, be_dato, be_status, be_forventetinndato)
+  values (2, 100, 10, '2026-12-11', 2, current_date + time '09:00');
+insert into bestillinglinje (bl_id, bl_be_id, bl_va_id, bl_navn, bl_bestilt, bl_levert, bl_pris)
+  values (2, 2, 'OLJE5W30', 'MOTOROLJE 5W-30 1L', 24, 0, 62);
+insert into bilmerke (bm_id, bm_navn, bm_typegodmerkeid, bm_bokstavkode) values
+  (1, 'VOLKSWAGEN', 3010, 'VW'), (2, 'VOLVO', 3020, 'VO');
+insert into bilmodell (bd_id, bd_bm_id, bd_navn, bd_motorytelse, bd_periode, bd_katalysator,
+  bd_turbo) values (11, 1, 'GOLF 1.6 TDI', '1598', '2009-2012', 1, 1),
+  (12, 1, 'PASSAT 2.0 TDI', '1968', '2010-2014', 1, 1), (21, 2, 'V70', '2435', '2000-2007', 1, 0);
 )";
 
 struct Host : testsupport::OrdreTestModuler
@@ -384,6 +400,38 @@ const std::vector<WindowCase> &windows()
         {"frmVareIOrdreOversikt", dialog<TfrmVareIOrdreOversikt>()},
         {"frmOrdrebetaling", dialog<TfrmOrdrebetaling>()},
         {"frmHuthcard", entity<TfrmHuthcard>()},
+        {"frmOversikt",
+         [](Host &h) {
+             // Its action is hidden: the routine docks it.
+             actiOversiktExecute();
+             QWidget *w = frmOversikt;
+             return Opened{h.main.get(), [w] { delete w; }};
+         }},
+        {"frmBilmodell",
+         docked("actiBilmodell", [] { return static_cast<QWidget *>(frmBilmodell); })},
+        {"frmVisBilde",
+         [](Host &h) {
+             auto *d = new TfrmVisBilde(h.main.get());
+             d->Load(QStringLiteral(":/images/splash.jpg"));
+             d->show();
+             return Opened{d, [d] { delete d; }};
+         }},
+        {"frmAbout", dialog<TfrmAbout>()},
+        {"fraTastaturFull",
+         [](Host &) {
+             auto *host = new QWidget;
+             host->setObjectName(QStringLiteral("fraTastaturFullHost"));
+             auto *lay = new QVBoxLayout(host);
+             auto *edit = new QLineEdit(host);
+             edit->setObjectName(QStringLiteral("edRegnr"));
+             auto *k = new TfraTastaturFull(host);
+             k->Initialize();
+             k->SetEditControl(edit);
+             lay->addWidget(edit);
+             lay->addWidget(k);
+             host->show();
+             return Opened{host, [host] { delete host; }};
+         }},
         {"frmManuellBeholdning", dialog<TfrmManuellBeholdning>()},
         {"frmVarealiasListe", dialog<TfrmVarealiasListe>()},
         {"frmKundeliste", dialog<TfrmKundeliste>()},
@@ -397,6 +445,7 @@ const std::vector<WindowCase> &windows()
          }},
         {"frmPrintDialog", dialog<TfrmPrintDialog>()},
         {"frmSelectPrinter", dialog<TfrmSelectPrinter>()},
+        {"frmVelgEpostAdresse", dialog<TfrmVelgEpostAdresse>()},
         {"frmInnstill", entity<TfrmInnstill>()},
         {"frmEndringsListe", dialog<TfrmEndringsListe>()},
         {"frmHentMolvexFraNett", dialog<TfrmHentMolvexFraNett>()},

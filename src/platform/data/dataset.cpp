@@ -783,6 +783,7 @@ void Dataset::beginInsert(bool atEnd)
         return;
     if (atEnd)
         fetchAll();
+    const QVariantMap extra = newRowValues();
     auto row = std::make_unique<Row>();
     row->values.resize(m_columnCount);
     row->id = m_nextId++;
@@ -804,6 +805,9 @@ void Dataset::beginInsert(bool atEnd)
     for (auto &f : m_fields)
         if (f->m_kind == FieldKind::Data && f->m_column >= 0 && f->m_default.isValid())
             raw->values[f->m_column] = f->convert(f->m_default);
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        if (Field *f = findField(it.key()); f && f->m_kind == FieldKind::Data && f->m_column >= 0)
+            raw->values[f->m_column] = f->convert(it.value());
     m_saved.clear();
     setState(DatasetState::Insert);
     try {

@@ -3,6 +3,7 @@
 #include "field.h"
 #include "platform/errors.h"
 
+#include <QVariantMap>
 #include <QFlags>
 #include <QObject>
 #include <QPointer>
@@ -196,6 +197,9 @@ protected:
     // One write of applyUpdates; subclasses wrap it so that a failed row can be
     // skipped or retried without ending the whole transaction.
     virtual void applyRow(UpdateKind kind, Row &row) { writeRow(kind, row); }
+    // Values a new row takes from elsewhere (a detail row its master's key), set like
+    // the defaults before OnNewRecord: by field name.
+    virtual QVariantMap newRowValues() const { return {}; }
     // Called by applyUpdates around the writes.
     virtual void beginApply() {}
     virtual void endApply(bool /*ok*/) {}

@@ -71,4 +71,20 @@ void Table::rebuild()
     setSqlLines(lines);
 }
 
+QVariantMap Table::newRowValues() const
+{
+    QVariantMap values;
+    DataSource *master = masterSource();
+    Dataset *m = master ? master->dataset() : nullptr;
+    if (!m || !m->isActive() || m->isEmpty())
+        return values;
+    const QStringList from = names(m_masterFields), to = names(m_detailFields);
+    if (from.size() != to.size())
+        return values;
+    for (int i = 0; i < from.size(); ++i)
+        if (Field *source = m->findField(from[i]); source && !source->value().isNull())
+            values.insert(to[i], source->value());
+    return values;
+}
+
 } // namespace platform

@@ -17,9 +17,13 @@ public:
     // Sort order, "A;B".
     void setIndexFieldNames(const QString &fields);
     // Detail rows whose `detailFields` equal the master's `masterFields` ("A;B" each;
-    // the detail names default to the master's).
+    // the detail names default to the master's). A new row gets the master's values.
     void setMasterFields(DataSource *master, const QString &masterFields,
                          const QString &detailFields = QString());
+
+protected:
+    // A new detail row takes its master's key.
+    QVariantMap newRowValues() const override;
 
 private:
     void rebuild();

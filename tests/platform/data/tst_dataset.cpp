@@ -548,6 +548,19 @@ private Q_SLOTS:
         QCOMPARE(t.recordCount(), 2);
         hdr.next();
         QCOMPARE(t.recordCount(), 1);
+        // A new detail row belongs to the master's current row, and is stored so; with
+        // nothing typed it is not stored at all.
+        const int master = hdr.fieldByName(QStringLiteral("or_id")).asInteger();
+        t.append();
+        QCOMPARE(t.fieldByName(QStringLiteral("ol_or_id")).asInteger(), master);
+        QVERIFY(!t.isModified());
+        t.cancel();
+        t.append();
+        t.fieldByName(QStringLiteral("ol_id")).setValue(99);
+        t.post();
+        QCOMPARE(c.scalar(QStringLiteral("select ol_or_id from xordrelinje where ol_id = 99")).toInt(),
+                 master);
+        QCOMPARE(t.recordCount(), 2);
     }
 
     void locateAndLookup_data()

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+class TfrmVelgEpostAdresse;
+
+// What a document's mail needs of the program, taken when its preview opens: the print
+// routine clears its own values when it returns, and the order window may have moved to
+// another order before the user presses "e-post".
+struct TDokumentEpostGrunnlag
+{
+    QString MailFileName; // job name, "_" and document number; empty: none
+    bool bSendByEmail = false;
+    int iDocumentType = -1; // 1 quote, 2 order confirmation, 3 packing slip, 4 invoice,
+                            // 10 purchase order, 20 tyre hotel, 30 dunning letter
+    bool IsBestilling = false;
+    int OrId = 0; // the order the document belongs to; 0: none
+    int BeId = 0; // the purchase order; 0: none
+    int BileierId = 0;
+    QString Ordrenummer, Fakturanummer, Regnr;
+    QString Mottaker; // the proposed recipient
+
+    // The main window's values and the current order now.
+    static TDokumentEpostGrunnlag FraProgrammet();
+};
+
+// Sending one rendered document as PDF: the address dialog, SMTP or the desktop's mail
+// program, the SMS notice, the order's (or purchase order's) log line and the document
+// archive. Reusable by anything that has a PDF to mail.
+class TDokumentEpost
+{
+public:
+    TDokumentEpostGrunnlag Grunnlag;
+    QString PdfFil;
+    int Sider = 1;
+    QString Rapporttittel;
+
+    // The PDF's name in the documents folder for a mail name (quotes get the time).
+    static QString PdfFilnavn(const QString &mailFileName);
+    // The subject proposed: "Faktura 10234, regnr: AB12345" + " fra " + IN_NAVN.
+    QString Heading() const;
+
+    // Fills and runs the address dialog, then sends and logs. True when sent; false
+    // when cancelled or failed (the failure shown).
+    bool Send(QWidget *parent);
+    // The steps after the dialog's OK, on its choices.
+    bool SendMed(const TfrmVelgEpostAdresse &dlg);
+
+    // The SMS notices after a sent invoice or quote (number, recipient). Unset: the
+    // user is told that no SMS went.
+    static std::function<bool(const QString &nummer, const QString &mottaker)>
+        SendEnFakturaMeldingSMS, SendEnTilbudMeldingSMS;
+};
