@@ -365,6 +365,22 @@ private Q_SLOTS:
                  (QStringList{"<null>", "<null>", "Eier O-Brien fast kunde", " Golf GTI "}));
     }
 
+    // A make without its number could never be found again: no row, the rest is stored.
+    void makeWithoutNumberIsNotStored()
+    {
+        HttpsFake fake;
+        QStringList felt = fulltSvar();
+        felt[44] = T("ukjent");
+        fake.answer("GET", QStringLiteral("/getmveu.asp"), FakeResponse::text(200, linje(felt)));
+        Fixture fx(fake.url(QStringLiteral("/")));
+        fx.dm->LastNedOgOpprettMV(QStringLiteral("ZX12345"), false);
+        fx.dm->LastNedOgOpprettMV(QStringLiteral("ZX12345"), true);
+        QCOMPARE(fx.antall("bilmerke"), 2);
+        QCOMPARE(fx.antall("motorvogndb.typegodkjenning"), 2);
+        QCOMPARE(fx.antall("motorvogndb.motorvogn"), 2);
+        QVERIFY(fx.prompt.texts().isEmpty());
+    }
+
     // A statement the server refuses is shown; the others are still stored.
     void refusedStatementIsShownAndTheRestStored()
     {
