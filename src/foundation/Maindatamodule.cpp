@@ -52,6 +52,8 @@ TMaindatamodule::TMaindatamodule(QObject *parent) : QObject(parent)
     qryGeneralUlmaro = scratch("qryGeneralUlmaro", dbUlmaro.get(), true);
     createSettingsDatasets();
     createMotorvognDatasets();
+    createStemplingDatasets();
+    createSmsQueues();
 }
 
 TMaindatamodule::~TMaindatamodule()

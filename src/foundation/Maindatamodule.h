@@ -302,6 +302,37 @@ public:
     void qryAnsattStemplingerAfterPost(platform::Dataset &ds);
     void qryServicerAfterInsert(platform::Dataset &ds);
 
+    // ---- time clock, article information and wheel sizes (MaindatamoduleStempling.cpp)
+    // Carries the hours AnId clocked on order number OrdreNr into the order's line of
+    // the employee's labour article (OlId; -1: add that line). The line and the marks
+    // of the entries are written together; a failure writes nothing and tells the user.
+    void UpdateStemplingTotals(int OlId, int OrdreNr, const QString &AnId);
+    // The sales price of an article plus the sales prices of its sub-items.
+    double Getsum(const QString &VaId);
+    // One article for a customer and department: price, stock and reservations.
+    // Parameters ku_id, or_fra_av_ku_id and va_id.
+    platform::Query *qryVareInfo = nullptr;
+    platform::MemoryTable *memWheelSizeMake = nullptr;
+    platform::MemoryTable *memWheelSizeModels = nullptr;
+    platform::MemoryTable *memWheelSizeTrim = nullptr;
+    platform::MemoryTable *memWheelSizeRim = nullptr;
+    platform::DataSource *dsWheelSizeMake = nullptr;
+    platform::DataSource *dsWheelSizeModels = nullptr;
+    platform::DataSource *dsWheelSizeTrim = nullptr;
+    platform::DataSource *dsWheelSizeRim = nullptr;
+    void memWheelSizeRimCalcFields(platform::Dataset &ds);
+
+    // ---- text-message reminder queues (MaindatamoduleSms.cpp)
+    // Each open hands out the next pending reminder once (its flag goes from 1 to 0) or
+    // gives no row. Parameter nu: the present moment, null for the server's.
+    platform::Query *qryNesteAvtaleSms = nullptr;
+    platform::Query *qryNesteDekkhotellSms = nullptr;
+    platform::Query *qryNesteServiceSMS = nullptr;
+    // Puts a reminder handed out by `queue` (one of the three above) back in it, for a
+    // message that did not go out. False when it is pending already or gone; raises on
+    // a database error.
+    bool FrigiSmsPaaminnelse(platform::Query *queue, int id);
+
 private:
     // Hands the clear secrets of the settings row to the view (the error log's mask).
     void MeldHemmeligheter();
@@ -319,6 +350,8 @@ private:
     void ClearMotorvognHooks();
     // The body of a GET of IN_TECDOC_URL + page and query; raises on a failure.
     QString HentMotorvognTjeneste(const QString &pageAndQuery);
+    void createStemplingDatasets();
+    void createSmsQueues();
     // Owns the settings datasets; declared after the connections, so they go first,
     // and in the reverse order of their creation (details before masters).
     struct OwnedObjects

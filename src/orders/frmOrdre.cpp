@@ -2069,25 +2069,40 @@ void TfrmOrdre::SetMountingBtns()
     d->MountingList.clear();
     if (!Maindatamodule || !Maindatamodule->dbMain || !Maindatamodule->dbMain->isOpen())
         return;
-    QSqlQuery q = Maindatamodule->dbMain->exec(
-        S("select mo_va_id, mo_navn, mo_farge, va_prisut, va_navn, va_id from monteringsvare, vare "
-          "where (upper(va_enhet) <> 'INTERN') and (upper(va_enhet) <> 'INT') and mo_va_id = va_id "
-          "order by mo_nr, va_prisut"));
+    struct Knapp
+    {
+        QString vaId, moNavn, vaNavn;
+        QVariant farge;
+    };
+    QVector<Knapp> knapper;
+    {
+        // Read to the end first: the prices below are statements of their own on the same
+        // connection, which would cut a forward-only walk short.
+        QSqlQuery q = Maindatamodule->dbMain->exec(
+            S("select mo_va_id, mo_navn, mo_farge, va_prisut, va_navn, va_id from monteringsvare, vare "
+              "where (upper(va_enhet) <> 'INTERN') and (upper(va_enhet) <> 'INT') and mo_va_id = va_id "
+              "order by mo_nr, va_prisut"));
+        while (q.next())
+            knapper.append({q.value(0).toString(), q.value(1).toString().trimmed(),
+                            q.value(4).toString(), q.value(2)});
+    }
     auto *lay = static_cast<QHBoxLayout *>(u.layMontering);
     const bool medPris = innstill("IN_VIS_PRIS_HURTIGKNAPP").toInt() == 1;
     int pos = 0;
-    while (q.next()) {
-        const QString vaId = q.value(0).toString();
-        const QString moNavn = q.value(1).toString().trimmed();
-        const QString vaNavn = q.value(4).toString();
-        const QString pris = platform::formatValue(q.value(3).toDouble(), QStringLiteral("0.0"));
+    for (const Knapp &k : knapper) {
+        const QString &vaId = k.vaId;
+        const QString &moNavn = k.moNavn;
+        const QString &vaNavn = k.vaNavn;
+        // A package shows its price with its sub-articles.
+        const QString pris =
+            platform::formatValue(Maindatamodule->Getsum(vaId), QStringLiteral("0.0"));
         auto *b = new QToolButton(u.pnlMonteringBtns);
         b->setObjectName(QStringLiteral("btnMontering%1").arg(pos));
         b->setText(!moNavn.isEmpty() ? moNavn : (medPris ? vaId : pris));
         b->setToolTip(medPris ? vaNavn + S(", kr. ") + pris : vaNavn);
         b->setFixedHeight(21);
-        if (!q.value(2).isNull()) {
-            const int c = q.value(2).toInt();
+        if (!k.farge.isNull()) {
+            const int c = k.farge.toInt();
             const QColor bg(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
             const QColor fg(255 - bg.red(), 255 - bg.green(), 255 - bg.blue());
             b->setStyleSheet(S("background-color: %1; color: %2;").arg(bg.name(), fg.name()));

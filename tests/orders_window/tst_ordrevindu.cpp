@@ -1384,6 +1384,39 @@ private Q_SLOTS:
         QCOMPARE(fx.prompt.texts(), QStringList());
     }
 
+    void mountingButtonShowsThePackagePrice_data()
+    {
+        QTest::addColumn<int>("visPris"); // IN_VIS_PRIS_HURTIGKNAPP
+        QTest::addColumn<QString>("tekst");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("price as caption") << 0 << "150,0" << "DEKKSKIFT";
+        QTest::newRow("price in the hint") << 1 << "PAKKE" << "DEKKSKIFT, kr. 150,0";
+    }
+    void mountingButtonShowsThePackagePrice()
+    {
+        QFETCH(int, visPris);
+        QFETCH(QString, tekst);
+        QFETCH(QString, hint);
+        // The package's own price and each sub-article's price once, whatever its quantity.
+        Fixture fx(T("insert into vare (va_id, va_navn, va_prisut, va_enhet) values "
+                     "('PAKKE', 'DEKKSKIFT', 100, 'STK'), ('VENTIL', 'VENTIL', 20, 'STK'), "
+                     "('BALANSE', 'BALANSERING', 30, 'STK');"
+                     "insert into delvare (dv_mor_va_id, dv_datter_va_id, dv_antall) values "
+                     "('PAKKE', 'VENTIL', 4), ('PAKKE', 'BALANSE', 1);"
+                     "insert into monteringsvare (mo_nr, mo_va_id, mo_navn) values (1, 'PAKKE', null), "
+                     "(2, 'VISKER', null);") +
+                   T("update innstill set in_vis_pris_hurtigknapp = %1;").arg(visPris));
+        TfrmOrdre &w = fx.vindu();
+        QApplication::processEvents();
+        auto *b = w.findChild<QToolButton *>(QStringLiteral("btnMontering0"));
+        QVERIFY(b);
+        QCOMPARE(b->text(), tekst);
+        QCOMPARE(b->toolTip(), hint);
+        // Every row of the list has its button: the sums do not cut the reading short.
+        QVERIFY(w.findChild<QToolButton *>(QStringLiteral("btnMontering1")));
+        QCOMPARE(fx.prompt.texts(), QStringList());
+    }
+
     void lineMenu_data()
     {
         QTest::addColumn<QString>("mode");
