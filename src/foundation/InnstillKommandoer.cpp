@@ -4,6 +4,7 @@
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstill.h"
+#include "services/DuellKasse.h"
 #include "platform/connection.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
@@ -198,15 +199,6 @@ public:
     void Frigi(int) override {}
 };
 
-class IngenDuellKasse : public IDuellKasse
-{
-public:
-    void NullstillToken() override {}
-    QString GetValidDuellToken() override { return {}; }
-    bool PostProductCategoriesAccounts(const QString &) override { return false; }
-    bool UpdateProductCategoriesAccounts() override { return false; }
-};
-
 } // namespace
 
 // ---------------------------------------------------------------- SQL logins
@@ -395,8 +387,7 @@ IDuellKasse::~IDuellKasse() = default;
 
 IDuellKasse &duellKasse()
 {
-    static IngenDuellKasse ingen;
-    return g_duell ? *g_duell : ingen;
+    return g_duell ? *g_duell : DuellKasse();
 }
 
 void setDuellKasse(IDuellKasse *k)

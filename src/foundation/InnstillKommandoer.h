@@ -98,7 +98,7 @@ void setBankterminal(IBankterminalZOppgjor *t);
 // "Avstem bankterminal" for IN_BANKTERMINAL `type`; other values do nothing.
 void AvstemBankterminal(int type);
 
-// ---- the Duell till service as its tests need it; the default has no service.
+// ---- the Duell till service; tests put a stand-in of their own.
 class IDuellKasse
 {
 public:

@@ -43,8 +43,9 @@ std::optional<FileServer> DmServer(int format, const QString &adresse)
 {
     if (format == 0)
         return sftp(adresse, 22);
-    if (format == 1 && platform::net::addressSelectsSftp(adresse))
-        return sftp(adresse, 2222);
+    // Customer data goes in clear only where the address says FTP.
+    if (platform::net::addressSelectsSftp(adresse))
+        return sftp(adresse, format == 1 ? 2222 : 22);
     return std::nullopt;
 }
 

@@ -19,8 +19,9 @@ inline constexpr const char *Knappetekst = "Godkjenn SFTP-nøkkel...";
 // The SFTP server the e-invoice upload reaches with these settings (an address holding
 // "SFTP" in any case, port 22); none when it uploads by FTP.
 std::optional<platform::net::FileServer> EfakturaServer(const QString &adresse);
-// The SFTP server of the direct-marketing upload: partner 0 always on port 22, partner 1
-// on port 2222 when the address holds "SFTP"; none for the partners served by FTP.
+// The SFTP server of the direct-marketing upload: partner 0 always on port 22; the others
+// when the address holds "SFTP", partner 1 on port 2222 and partners 2 and 3 on port 22;
+// none when the upload goes by FTP.
 std::optional<platform::net::FileServer> DmServer(int format, const QString &adresse);
 
 // Fetches the server's key, shows its SHA-256 fingerprint and, when the user accepts

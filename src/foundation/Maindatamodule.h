@@ -195,6 +195,11 @@ public:
     platform::Query *qryVare = nullptr;
     platform::Query *qryMotorvognimport = nullptr;
     platform::Query *qryOrdrelinjeTmp = nullptr;
+    // The files for the central invoice receiver and the direct-marketing partner.
+    platform::Query *qrySentralfakturaer = nullptr;
+    platform::Query *qryOcolusKundeBil = nullptr;
+    platform::Query *qryOcolusOrdre = nullptr;
+    platform::Query *qryDirektMedia = nullptr;
 
     // Filled each time tblBetalingsform opens.
     QVector<TBetFormItem> slBetForm;

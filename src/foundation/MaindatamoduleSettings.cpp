@@ -1,6 +1,7 @@
 #include "MaindatamoduleSettings.h"
 
 #include "Credentials.h"
+#include "EksportSporringer.h"
 #include "Maindatamodule.h"
 
 #include "platform/clock.h"
@@ -323,6 +324,11 @@ void TMaindatamodule::createSettingsDatasets()
     qryOrdrelinjeTmp =
         query("qryOrdrelinjeTmp", QStringLiteral("select * from ordrelinje_tmp"), "ORDRELINJE_TMP");
     qryOrdrelinjeTmp->setCachedUpdates(true);
+    qrySentralfakturaer = query("qrySentralfakturaer", EksportSporringer::Sentralfakturaer());
+    qryOcolusKundeBil = query("qryOcolusKundeBil", EksportSporringer::OcolusKundeBil());
+    qryOcolusOrdre = query("qryOcolusOrdre", EksportSporringer::OcolusOrdre());
+    qryDirektMedia = query("qryDirektMedia", EksportSporringer::DirektMedia());
+    EksportSporringer::Forbered(*this);
 }
 
 // ---- settings row values ----------------------------------------------------------------

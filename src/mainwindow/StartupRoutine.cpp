@@ -6,6 +6,7 @@
 #include "customers/KundeDataModule.h"
 #include "documents/StandardForms.h"
 #include "foundation/Credentials.h"
+#include "foundation/InnstillKommandoer.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/Misc.h"
 #include "foundation/SecretFieldBinder.h"
@@ -15,6 +16,7 @@
 #include "mainwindow/Conversions.h"
 #include "mainwindow/ErrorLog.h"
 #include "mainwindow/Helligdager.h"
+#include "orders/DirektMarkedsforing.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreFakturaAksjoner.h"
 #include "platform/clock.h"
@@ -749,7 +751,11 @@ void TfrmMain::InitierOppstart()
 
     AppContext->bFraVelgBil = false;
     AppContext->bSendByEmail = false;
-    // The direct-marketing export comes with the orders.
+    // Its failures are logged by the export itself; the start-up goes on whatever happens.
+    try {
+        EksporterDmData();
+    } catch (...) {
+    }
 
     AppContext->sRecentOrderList.clear();
     {
@@ -775,8 +781,9 @@ void TfrmMain::InitierOppstart()
     AppContext->dSMSExpDateTime = QDateTime();
     AppContext->sDuellToken.clear();
     AppContext->dExpDuellDateTime = QDateTime();
-    // Without the Duell client no token comes: the outside register is not used.
-    if (AppContext->EksternKasseType == 1)
+    // Without a token no cash order can be handed over until the settings window's
+    // test succeeds.
+    if (AppContext->EksternKasseType == 1 && duellKasse().GetValidDuellToken().isEmpty())
         AppContext->EksternKasseType = 0;
 
     tAppOnIdle->start();

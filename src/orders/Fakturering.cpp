@@ -13,6 +13,7 @@
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "services/DigitalServicebok.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -184,6 +185,11 @@ double BegrensMiljoavgift(double belop, double maks)
 int TFaktureringMiljo::EksternKasseType() const
 {
     return AppContext ? AppContext->EksternKasseType : 0;
+}
+
+void TFaktureringMiljo::PostDigitalServiceBook(bool spor)
+{
+    ::PostDigitalServiceBook(spor);
 }
 
 bool TFaktureringMiljo::InternfakturaValgt() const

@@ -58,8 +58,8 @@ public:
     // The main window's actions actiStemplingTouch and actiStempling.
     virtual void StemplingTouch();
     virtual void Stempling();
-    // PostDigitalServiceBook of the main window.
-    virtual void PostDigitalServiceBook(bool visFeil) { (void)visFeil; }
+    // Reports the order to the digital service book; spor: ask before a second transfer.
+    virtual void PostDigitalServiceBook(bool spor);
     // Shows the roadside-assistance dialog on the query's current row; true on OK.
     // Without a main window nothing is shown and the answer is no.
     virtual bool VisFalckRegistrering(platform::Query &qryFalck);

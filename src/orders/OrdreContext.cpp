@@ -38,6 +38,10 @@ int TOrdreContext::LoginAvKuId() const
 {
     return AppContext ? AppContext->LoginAvKuId : 0;
 }
+QString TOrdreContext::DivVaId() const
+{
+    return AppContext ? AppContext->sDivVaId : QString();
+}
 bool TOrdreContext::MakeSameOrder() const
 {
     return AppContext && AppContext->bMakeSameOrder;

@@ -40,6 +40,8 @@ public:
     virtual int LoginAnId() const;
     virtual int LoginRaId() const;
     virtual int LoginAvKuId() const;
+    // The installation's number for miscellaneous articles (empty: none).
+    virtual QString DivVaId() const;
     // The main window asks for a new order for the customer of the last one.
     virtual bool MakeSameOrder() const;
     virtual void ClearMakeSameOrder();

@@ -1,9 +1,11 @@
 #include "OrdreFakturaAksjoner.h"
 
+#include "EksternKasse.h"
 #include "Fakturering.h"
 #include "Formular.h"
 #include "OrdreDataModule.h"
 #include "OrdreUtskrift.h"
+#include "Sentralfaktura.h"
 #include "articles/VareDatamodule.h"
 #include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
@@ -152,10 +154,15 @@ void TOrdreAksjonMiljo::SettDokumenttype(int type)
         AppContext->iDocumentType = type;
 }
 
+void TOrdreAksjonMiljo::EksporterSentralfaktura()
+{
+    ::EksporterSentralfaktura();
+}
+
 void TOrdreAksjonMiljo::OverforTilEksternKasse()
 {
-    showMessage(S("Overføring til ekstern kasse er ikke tilgjengelig i denne versjonen. "
-                  "Ordren er ikke overført."));
+    if (OrdreDataModule)
+        TEksternKasse(*OrdreDataModule).OverforTilEksternKasse();
 }
 
 bool TOrdreAksjonMiljo::VisMelding(const QString &tekst, bool advarsel)

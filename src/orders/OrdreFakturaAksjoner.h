@@ -27,10 +27,8 @@ public:
     // iMaksDagerKreditt and the refreshed payment terms; iDocumentType.
     virtual void VisAlleBetalingsbetingelser();
     virtual void SettDokumenttype(int type);
-    // The central-invoicing file and the hand-over to an outside cash register have
-    // their own parts of the program; until they are there nothing is exported and the
-    // hand-over says it is not available.
-    virtual void EksporterSentralfaktura() {}
+    // The central-invoicing file, when a day has passed since the last sending.
+    virtual void EksporterSentralfaktura();
     virtual void OverforTilEksternKasse();
     // A notice in the confirmation dialog with one OK button; true when closed with OK.
     virtual bool VisMelding(const QString &tekst, bool advarsel);

@@ -272,6 +272,7 @@ void TOrdreDataModule::initLagring()
     tblOrdre->afterRefresh = [this](Dataset &ds) { tblOrdreAfterRefresh(ds); };
     tblOrdre->beforeScroll = [this](Dataset &ds) { tblOrdreBeforeScroll(ds); };
     initLagringDatasett();
+    initFakturamottak();
 }
 
 void TOrdreDataModule::tblOrdreBeforeInsert(Dataset &)

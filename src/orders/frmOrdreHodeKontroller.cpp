@@ -19,6 +19,7 @@
 #include "platform/launcher.h"
 #include "platform/prompt.h"
 #include "platform/widgets/uppercasevalidator.h"
+#include "services/DigitalServicebok.h"
 #include "ui_frmOrdre.h"
 
 #include <QAbstractItemView>
@@ -191,9 +192,9 @@ void TOrdreVinduTjenester::SokIBestillinger(const QString &regnr)
     AppContext->RegNrSokFraOrdreTilBestilling = regnr;
 }
 
-void TOrdreVinduTjenester::PostDigitalServiceBook(bool)
+void TOrdreVinduTjenester::PostDigitalServiceBook(bool spor)
 {
-    ikkeTilgjengelig(S("Elektronisk servicebok"));
+    ::PostDigitalServiceBook(spor);
 }
 
 // ---------------------------------------------------------------- the window's controls

@@ -107,11 +107,29 @@ QSqlQuery Connection::exec(const QString &sql, const QVariantMap &params)
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
         const QString key = it.key().startsWith(QLatin1Char(':')) ? it.key()
                                                                    : QLatin1Char(':') + it.key();
-        q.bindValue(key, it.value());
+        q.bindValue(key, wallClockBindable(it.value()));
     }
     if (!q.exec())
         throw translate(q.lastError());
     return q;
+}
+
+QVariant wallClockBindable(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        // Wall-clock text: the columns are timestamps without zone in the shop's time,
+        // and the driver would otherwise send the value with the workstation's offset.
+        if (v.isNull())
+            return QVariant(QMetaType(QMetaType::QString));
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case QMetaType::QDate:
+        if (v.isNull())
+            return QVariant(QMetaType(QMetaType::QString));
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    default:
+        return v;
+    }
 }
 
 QVariant Connection::scalar(const QString &sql, const QVariantMap &params)

@@ -88,6 +88,11 @@ private:
     quint64 m_opens = 0;
 };
 
+// A value as the statements bind it: a date-time as the wall-clock text it holds, whatever
+// its time spec (the columns are timestamps without zone in the shop's time), a date as
+// its day; anything else unchanged.
+QVariant wallClockBindable(const QVariant &v);
+
 // One unit of work: leaving the scope without commit() rolls back. Nested units
 // become savepoints, since the driver's transactions do not nest.
 class Transaction

@@ -109,8 +109,10 @@ private Q_SLOTS:
             << false << 1 << QStringLiteral("ftp.oculos.no") << 0 << QString();
         QTest::newRow("partner 1 sftp") << false << 1 << QStringLiteral("sftp.oculos.no") << 2222
                                         << QStringLiteral("sftp.oculos.no");
-        QTest::newRow("partner 2")
-            << false << 2 << QStringLiteral("sftp.mekonomen.no") << 0 << QString();
+        QTest::newRow("partner 2 sftp") << false << 2 << QStringLiteral("sftp.mekonomen.no")
+                                        << 22 << QStringLiteral("sftp.mekonomen.no");
+        QTest::newRow("partner 3 ftp")
+            << false << 3 << QStringLiteral("ftp.bilxtra.no") << 0 << QString();
         QTest::newRow("partner 0, no address") << false << 0 << QString() << 0 << QString();
     }
     void serversOfTheSettings()

@@ -538,11 +538,9 @@ private Q_SLOTS:
         const QString hk = T("Ordren vil låses for videre redigering, og legges klar for "
                              "fakturering fra hovedkontor! Er du sikker på at ordren er helt "
                              "klar for fakturering?");
+        // No cash system chosen in the settings: nothing is handed over or locked.
         QTest::newRow("outside cash register, yes")
-            << 1 << 1 << false << int(Button::Yes)
-            << QStringList{ekstern, T("Overføring til ekstern kasse er ikke tilgjengelig i denne "
-                                      "versjonen. Ordren er ikke overført.")}
-            << 2;
+            << 1 << 1 << false << int(Button::Yes) << QStringList{ekstern} << 2;
         QTest::newRow("outside cash register, no")
             << 1 << 1 << false << int(Button::No) << QStringList{ekstern} << 2;
         QTest::newRow("head office, yes")

@@ -82,6 +82,36 @@ private Q_SLOTS:
             qPrintable(server.toString() + QLatin1String(" / ") + ShopClock::now().toString()));
     }
 
+    // A statement's date-time is stored as the wall clock it holds, whether it was made
+    // here (local time of the workstation) or read back from a column (marked UTC), on a
+    // session in the shop's zone.
+    void statementsStoreTheWallClock_data()
+    {
+        QTest::addColumn<QDateTime>("value");
+        const QDate day(2026, 12, 17);
+        QTest::newRow("local time") << QDateTime(day, QTime(14, 5, 30), Qt::LocalTime);
+        QTest::newRow("marked UTC") << QDateTime(day, QTime(14, 5, 30), Qt::UTC);
+        QTest::newRow("the shop's clock") << QDateTime(day, QTime(14, 5, 30), ShopClock::zone());
+    }
+    void statementsStoreTheWallClock()
+    {
+        QFETCH(QDateTime, value);
+        testsupport::TestDatabase tdb;
+        ConnectionParameters p = tdb.parameters();
+        p.timeZone = QString::fromLatin1(ShopClock::zone().id());
+        Connection c(QStringLiteral("tz_wall"));
+        c.setParameters(p);
+        c.open();
+        c.execScript(QStringLiteral("create table w (ts timestamp, d date)"));
+        c.exec(QStringLiteral("insert into w (ts, d) values (:ts, :d)"),
+               {{QStringLiteral("ts"), value}, {QStringLiteral("d"), value.date()}});
+        QCOMPARE(c.scalar(QStringLiteral("select to_char(ts, 'YYYY-MM-DD HH24:MI:SS') || ' ' || "
+                                         "to_char(d, 'YYYY-MM-DD') from w"))
+                     .toString(),
+                 QStringLiteral("2026-12-17 14:05:30 2026-12-17"));
+        c.close();
+    }
+
     void bindersKeepTheStoredDayAndTime_data()
     {
         QTest::addColumn<QString>("column");

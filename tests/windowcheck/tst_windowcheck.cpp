@@ -55,6 +55,7 @@
 #include "mainwindow/frmVelgSkin.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/frmEndreOrdre.h"
+#include "orders/frmFakturamottak.h"
 #include "orders/frmFalck.h"
 #include "orders/frmFastPris.h"
 #include "orders/frmHistorikk.h"
@@ -346,6 +347,28 @@ const std::vector<WindowCase> &windows()
              auto *d = new TfrmFalck(*h.falck, h.main.get());
              d->show();
              return Opened{d, [d] { delete d; }};
+         }},
+        {"frmFakturamottak",
+         [](Host &h) {
+             // One received invoice, shown on the details page as a clerk completes it.
+             h.dm->dbMain->execScript(QStringLiteral(
+                 "insert into ordreimport (ori_ordrenummer, ori_fakturanr, ori_fakturadato, "
+                 "ori_ku_navn, ori_forhandler, ori_dato, ori_bilregnr) values (97001, 4711, "
+                 "'2026-12-14', 'Ola Nordmann', 'Dekkhuset Vest AS 00004711', '2026-12-14', "
+                 "'EK12345');"
+                 "insert into ordrelinjeimport (oli_ordrenummer, oli_va_id, oli_navn, "
+                 "oli_levert, oli_pris, oli_rabattprosent, oli_pris_master, "
+                 "oli_rabattprosent_master, oli_mvakode) values (97001, 'BREMSEKLOSS', "
+                 "'Bremseklosser foran', 1, 1234.5, 5, 1450, 2.5, 1);"));
+             auto *w = new TfrmFakturamottak(h.main.get());
+             w->show();
+             w->findChild<QAction *>(QStringLiteral("miVisdetaljer"))->trigger();
+             return Opened{w, [&h, w] {
+                               delete w;
+                               h.dm->dbMain->execScript(QStringLiteral(
+                                   "delete from ordrelinjeimport where oli_ordrenummer = 97001;"
+                                   "delete from ordreimport where ori_ordrenummer = 97001;"));
+                           }};
          }},
         {"frmFastPris", dialog<TfrmFastPris>()},
         {"frmMotorvognDetaljer",

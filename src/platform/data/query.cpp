@@ -191,22 +191,9 @@ static QVariant columnValue(const QSqlQuery &q, int i)
 
 QVariant bindable(const QVariant &v)
 {
-    switch (v.typeId()) {
-    case QMetaType::Bool:
+    if (v.typeId() == QMetaType::Bool)
         return QVariant(v.toBool() ? 1 : 0);
-    case QMetaType::QDateTime:
-        // Wall-clock text: the columns are timestamps without zone in the shop's time,
-        // and the driver would otherwise send UTC.
-        if (v.isNull())
-            return QVariant(QMetaType(QMetaType::QString));
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    case QMetaType::QDate:
-        if (v.isNull())
-            return QVariant(QMetaType(QMetaType::QString));
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    default:
-        return v;
-    }
+    return wallClockBindable(v);
 }
 
 QSqlQuery execBound(Connection &connection, const QString &sql,
