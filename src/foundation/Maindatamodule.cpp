@@ -52,6 +52,7 @@ TMaindatamodule::TMaindatamodule(QObject *parent) : QObject(parent)
     qryGeneralUlmaro = scratch("qryGeneralUlmaro", dbUlmaro.get(), true);
     createSettingsDatasets();
     createUlmaroDatasets();
+    createMotorvognDatasets();
     createStemplingDatasets();
     createSmsQueues();
 }
@@ -64,6 +65,7 @@ TMaindatamodule::~TMaindatamodule()
         delete q;
     if (Maindatamodule == this)
         Maindatamodule = nullptr;
+    ClearMotorvognHooks();
 }
 
 void TMaindatamodule::ApplyServerName(const QString &server, platform::ConnectionParameters &p)

@@ -21,6 +21,8 @@ class DataSource;
 class Field;
 class MemoryTable;
 } // namespace platform
+class QColor;
+class QDate;
 
 class TMaindatamoduleView;
 
@@ -302,6 +304,44 @@ public:
     // Adds the missing working-hour rows of an employee in one statement; raises.
     void CreateAnsattArbeidstid(int AnId);
 
+    // ---- vehicle register lookups and vehicle notes (MaindatamoduleMotorvogn.cpp)
+    // The notes and the hand-entered data of one vehicle at a time (the number bound).
+    platform::Query *tblMotorvognInfo = nullptr;
+    platform::DataSource *dsMotorvognInfo = nullptr;
+    platform::Query *tblMotorvognManuell = nullptr;
+    platform::DataSource *dsMotorvognManuell = nullptr;
+    platform::Query *qryBilmerke = nullptr;
+    platform::DataSource *dsBilmerke = nullptr;
+    platform::Query *qryBilmodell = nullptr; // detail of qryBilmerke by BM_ID
+    platform::DataSource *dsBilmodell = nullptr;
+    platform::MemoryTable *memDataBilmodeller = nullptr;
+    platform::DataSource *dsBilmodeller = nullptr;
+
+    // Fetches a vehicle from the vehicle web service into the register; unless
+    // bDoUpdate, a vehicle already there is left as it is. A failed request changes
+    // nothing and is only written to the error log.
+    void LastNedOgOpprettMV(const QString &sRegnr, bool bDoUpdate);
+    // Refreshes the inspection dates of the vehicles of orders and agreements whose
+    // next inspection is unknown or near, with the progress window.
+    void OppdaterEuAlleRegnr();
+    // The next periodic inspection as "dd.mm.yyyy?" (empty when unknown); farge is navy,
+    // or red once the inspection month has begun (on idag; null: the shop's today).
+    QString FinnPkk(const QString &regnr, QColor &farge, const QDate &idag);
+    QString FinnPkk(const QString &regnr, QColor &farge);
+    // Shows which car models an article fits ("Bilmodeller denne delen passer til").
+    void GetAndShowCarModelsByItem(const QString &sItemNo);
+    // The free-text notes of a vehicle, with or without their dialog.
+    void Motorvogn_Tillegg(const QString &sRegnr, bool ShowDialog);
+    // The hand-entered data of a vehicle the register lacks, in its dialog.
+    void Motorvogn_Manuell(const QString &sRegnr);
+
+    // A value for the vehicle service's query: Latin-1 escapes for blanks and the
+    // Norwegian letters, and "&", "#", "%" and "+" escaped, so nothing adds a parameter.
+    static QString FiksOEUrl(const QString &s);
+    // A vehicle answer made ready and split: quotes removed, apostrophes as "-", the
+    // line end dropped, split at ";" with blanks kept.
+    static QStringList LesMotorvognSvar(const QString &answer);
+
     // Event handlers of the settings row and the lookups.
     void tblInnstillBeforeInsert(platform::Dataset &ds);
     void tblInnstillBeforeDelete(platform::Dataset &ds);
@@ -375,6 +415,11 @@ private:
     bool IsSQL2000 = false;
 
     void createSettingsDatasets();
+    void createMotorvognDatasets();
+    // The article search's hook goes with the module that set it.
+    void ClearMotorvognHooks();
+    // The body of a GET of IN_TECDOC_URL + page and query; raises on a failure.
+    QString HentMotorvognTjeneste(const QString &pageAndQuery);
     void createStemplingDatasets();
     void createSmsQueues();
     // Owns the settings datasets; declared after the connections, so they go first,

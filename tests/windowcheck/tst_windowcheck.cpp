@@ -29,6 +29,9 @@
 #include "documents/VelgEpostAdresse.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/SelfUpdate.h"
+#include "foundation/frmMotorvognManuell.h"
+#include "foundation/frmMotorvognTillegg.h"
+#include "foundation/frmVisBilmodeller.h"
 #include "foundation/frmInnstill.h"
 #include "foundation/frmLogin.h"
 #include "foundation/frmSetupWizard.h"
@@ -48,6 +51,7 @@
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmOppgiGrunn.h"
 #include "mainwindow/frmOrdreSok.h"
+#include "mainwindow/frmProgressBar.h"
 #include "mainwindow/frmVelgSkin.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/frmEndreOrdre.h"
@@ -65,6 +69,7 @@
 #include "orders/frmStatistikk.h"
 #include "orders/frmVareIOrdreOversikt.h"
 #include "payments/frmOrdrebetaling.h"
+#include "platform/data/memorytable.h"
 #include "platform/data/query.h"
 #include "platform/report/pages.h"
 #include "workshop/frmMeldinger.h"
@@ -75,6 +80,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -373,6 +379,40 @@ const std::vector<WindowCase> &windows()
              return Opened{d, [d] { delete d; }};
          }},
         {"frmMotorvogn_Komplett", dialog<TfrmMotorvogn_Komplett>()},
+        {"frmMotorvognTillegg",
+         viaPrompt("frmMotorvognTillegg",
+                   [] { Maindatamodule->Motorvogn_Tillegg(QStringLiteral("EK12345"), true); })},
+        {"frmMotorvognManuell",
+         viaPrompt("frmMotorvognManuell",
+                   [] { Maindatamodule->Motorvogn_Manuell(QStringLiteral("EK12345")); })},
+        {"frmVisBilmodeller",
+         [](Host &h) {
+             platform::MemoryTable &m = *h.dm->memDataBilmodeller;
+             if (!m.isActive())
+                 m.open();
+             m.emptyTable();
+             const char *rader[][5] = {{"Golf IV 1.6", "1998-2003", "74", "1J", "AKL"},
+                                       {"Bora 1.6", "1999-2005", "74", "1J", "AKL, APF"}};
+             for (const auto &r : rader) {
+                 m.append();
+                 const char *felt[] = {"Bilmodell", "Produsert", "Effekt", "Serie", "Motorkode"};
+                 for (int i = 0; i < 5; ++i)
+                     m.fieldByName(QString::fromLatin1(felt[i])).setValue(QString::fromUtf8(r[i]));
+                 m.post();
+             }
+             auto *d = new TfrmVisBilmodeller(h.dm->dsBilmodeller, h.main.get());
+             d->show();
+             return Opened{d, [d] { delete d; }};
+         }},
+        {"frmProgressBar",
+         [](Host &h) {
+             auto *d = new TfrmProgressBar(h.main.get());
+             d->lProgress->setText(QStringLiteral("Oppdaterer EU kontrolldata - vennligst vent!"));
+             d->ProgressBar1->setMaximum(10);
+             d->ProgressBar1->setValue(4);
+             d->show();
+             return Opened{d, [d] { delete d; }};
+         }},
         {"frmNyKunde", dialog<TfrmNyKunde>()},
         {"frmNyttPoststed", dialog<TfrmNyttPoststed>()},
         {"frmOrdrekunde", dialog<TfrmOrdrekunde>()},
