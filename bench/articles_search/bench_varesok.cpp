@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <libpq-fe.h>
 #include <memory>
 
 namespace {
@@ -96,9 +97,10 @@ void searchThroughWindow(benchmark::State &state,
     state.counters["rows"] = rows;
 }
 
-// The window's own statement and parameters as its query builder makes them, run on the
-// open connection: the first packet without the window's own costs (its reader's cursor,
-// the grid).
+// The window's own statement and parameters as its query builder makes them, sent as its
+// reader sends its first packet (a cursor for the first page, in a transaction of its
+// own) on the open connection: the first packet without the window's own costs (the
+// dialog, the data set, the grid).
 void searchOwnSql(benchmark::State &state,
                   const QList<QPair<const char *, const char *>> &criteria)
 {
@@ -113,20 +115,38 @@ void searchOwnSql(benchmark::State &state,
             b->setChecked(true);
     }
     dlg.PrepareSql();
-    const QString sql = dlg.qryFind->expandedSql();
     platform::Query &q = *dlg.qryFind;
+    q.setSlot(QStringLiteral("packetafter"), QString());
+    q.setSlot(QStringLiteral("packetlimit"), QStringLiteral("LIMIT %1").arg(kScreen));
+    QStringList names;
+    const QByteArray sql = "DECLARE bench_packets NO SCROLL CURSOR FOR\n" +
+                           platform::positionalSql(q.expandedSql(), &names).toUtf8();
+    std::vector<QByteArray> text;
+    std::vector<const char *> values;
+    for (const QString &n : names) {
+        const QVariant v = platform::bindable(q.param(n));
+        text.push_back(v.isNull() ? QByteArray() : v.toString().toUtf8());
+    }
+    for (size_t i = 0; i < text.size(); ++i)
+        values.push_back(platform::bindable(q.param(names[int(i)])).isNull() ? nullptr
+                                                                              : text[i].constData());
+    PGconn *conn = g_shop->nativeHandle();
+    auto run = [&](PGresult *r, ExecStatusType expected) {
+        const bool ok = r && PQresultStatus(r) == expected;
+        const int n = ok && expected == PGRES_TUPLES_OK ? PQntuples(r) : 0;
+        if (!ok)
+            state.SkipWithError(r ? PQresultErrorMessage(r) : PQerrorMessage(conn));
+        PQclear(r);
+        return n;
+    };
     int rows = 0;
     for (auto _ : state) {
-        QSqlQuery r = platform::execBound(
-            *g_shop, sql, [&](const QString &n) { return q.param(n); }, true);
-        rows = 0;
-        while (rows < kScreen && r.next())
-            ++rows;
-        // The rows after the first screen are drained when the result goes (the window
-        // closes its reader's cursor instead): not part of the first screen.
-        state.PauseTiming();
-        r = QSqlQuery();
-        state.ResumeTiming();
+        run(PQexec(conn, "BEGIN"), PGRES_COMMAND_OK);
+        run(PQexecParams(conn, sql.constData(), int(values.size()), nullptr, values.data(),
+                         nullptr, nullptr, 0),
+            PGRES_COMMAND_OK);
+        rows = run(PQexec(conn, "FETCH FORWARD 200 FROM bench_packets"), PGRES_TUPLES_OK);
+        run(PQexec(conn, "COMMIT"), PGRES_COMMAND_OK);
     }
     state.counters["rows"] = rows;
 }

@@ -119,3 +119,24 @@ RETURNS TABLE (Status text, Message text)
 LANGUAGE sql STABLE AS $$
   SELECT 'OK', s.svar::text FROM mvx_innkjopssvar s WHERE s.vendororderid = p_vendororderid
 $$;
+
+-- A raise of a customer's credit limit after a credit check in a shop: the limit never
+-- goes down here.
+CREATE OR REPLACE FUNCTION mvx_CreditLimitUpdate(p_departmentid int, p_userid text, p_customerid int,
+                                                 p_creditlimit int, p_source text, p_comment text)
+RETURNS TABLE (Status text, ErrorMessage text)
+LANGUAGE sql AS $$
+  INSERT INTO mvx_kundesaldo AS s (customerid, creditlimit)
+  VALUES (p_customerid, p_creditlimit)
+  ON CONFLICT (customerid) DO UPDATE SET creditlimit = greatest(s.creditlimit, excluded.creditlimit)
+  RETURNING 'OK'::text, ''::text
+$$;
+
+-- The region of each department, read by the shops at start-up.
+create table if not exists mvx_region (
+  departmentid int not null primary key,
+  regionid     int not null
+);
+
+CREATE OR REPLACE VIEW mvx_v_region AS
+  SELECT departmentid, regionid FROM mvx_region;

@@ -101,8 +101,10 @@ QStringList statement()
         QStringLiteral(
             "SELECT s.va_id, s.va_id2, s.va_navn, s.va_farge, s.va_ostrivek, s.va_prisut,"
             " s.va_stdpris_ut, s.va_lagerstyres, s.va_prisut - s.va_prisinn AS va_avanse,"
-            " s.va_prisinn, s.vg_navn, s.le_navn, s.le_id, s.le_web, s.bh_lokasjon, s.va_fritekst,"
-            " s.va_tilleggsinfo, s.ku_navn, lev.vr_alias AS levvaid,"
+            " s.va_prisinn, (SELECT vg_navn FROM varegruppe WHERE vg_id = s.va_vg_id) AS vg_navn,"
+            " le.le_navn, le.le_id, le.le_web, s.bh_lokasjon, s.va_fritekst, s.va_tilleggsinfo,"
+            " (SELECT ku_navn FROM kunde WHERE ku_id = s.bh_av_ku_id) AS ku_navn,"
+            " lev.vr_alias AS levvaid,"
             " CASE WHEN s.va_mvakode = 1 THEN s.va_prisut * (1 + coalesce(i.in_mvasats, 0) / 100)"
             " ELSE s.va_prisut END AS prisutinklmva,"
             " s.va_minlager AS minlager, s.va_makslager AS makslager, s.bh_antall,"
@@ -111,27 +113,29 @@ QStringList statement()
             " coalesce(io.antall, 0) + coalesce(dh.antall, 0) AS iordre,"
             " coalesce(ib.antall, 0) AS ibestilling,"
             " coalesce(s.bh_antall, 0) - coalesce(io.antall, 0) - coalesce(dh.antall, 0)"
-            " AS disponibelt"),
+            " AS disponibelt, s.va_sortkey, s.bh_av_ku_id"),
         QStringLiteral(
             "FROM (SELECT vare.va_id, vare.va_id2, vare.va_navn, vare.va_farge, vare.va_ostrivek,"
             " vare.va_prisut, vare.va_stdpris_ut, vare.va_lagerstyres, vare.va_prisinn,"
             " vare.va_mvakode, vare.va_fritekst, vare.va_tilleggsinfo, vare.va_minlager,"
-            " vare.va_makslager, vg_navn, le_navn, le_id, le_web, b.bh_lokasjon, b.bh_antall,"
-            " b.bh_av_ku_id, k.ku_navn, lower(vare.va_id::text) AS va_sortkey"
+            " vare.va_makslager, vare.va_vg_id, vare.va_le_id, b.bh_lokasjon, b.bh_antall,"
+            " b.bh_av_ku_id, lower(vare.va_id::text) AS va_sortkey"
             // Stock and tyre rows are joined on the lower-case number their indexes hold
-            // (citext's own equality lower-cases both sides at every index step); the few
-            // departments are read apart (OFFSET 0), which leaves the planner one table
-            // less to order on every search.
+            // (citext's own equality lower-cases both sides at every index step). Groups,
+            // suppliers and departments are tests on lists read once (and their names
+            // are read for the page's rows only): every table less to join here is
+            // planning time less on every search.
             " FROM beholdning b JOIN vare ON lower(vare.va_id::text) = lower(b.bh_va_id::text)"
-            " JOIN (SELECT av_ku_id, av_aktiv, ku_navn FROM avdeling"
-            " JOIN kunde ON ku_id = av_ku_id OFFSET 0) k ON k.av_ku_id = b.bh_av_ku_id"
-            " LEFT JOIN varegruppe ON vg_id = vare.va_vg_id"
-            " LEFT JOIN leverandor ON le_id = vare.va_le_id"
             " LEFT JOIN dekk ON lower(de_va_id::text) = lower(vare.va_id::text)"
             " LEFT JOIN felg ON fe_va_id = vare.va_id"),
-        QStringLiteral("where av_aktiv = 1"),
+        QStringLiteral("where true"),
+        // One page of rows: the server stops at its last row, and the figures below are
+        // read for the rows of the page alone.
+        QStringLiteral("{{packetafter}} ORDER BY lower(vare.va_id::text), b.bh_av_ku_id"
+                       " {{packetlimit}}"),
         QStringLiteral(
             ") s"
+            " LEFT JOIN leverandor le ON le.le_id = s.va_le_id"
             " LEFT JOIN LATERAL (SELECT in_mvasats FROM innstill LIMIT 1) i ON true"
             " LEFT JOIN LATERAL (SELECT sum(ol_levert) AS antall FROM ordrelinje"
             "  JOIN ordre ON or_id = ol_or_id WHERE ol_va_id = s.va_id"
@@ -148,7 +152,7 @@ QStringList statement()
             "  HAVING sum(bl_bestilt - coalesce(bl_levert, 0)) > 0) ib ON true"
             " LEFT JOIN LATERAL (SELECT vr_alias FROM varealias WHERE vr_va_id = s.va_id"
             "  AND vr_navn = 'LEVNR' LIMIT 1) lev ON true"
-            " ORDER BY s.va_sortkey"),
+            " ORDER BY s.va_sortkey, s.bh_av_ku_id"),
     };
 }
 
@@ -279,6 +283,8 @@ TfrmVareSok::TfrmVareSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui:
     qryFind->setSqlLines(statement());
     // A million articles: the grid reads the rows in packets as it scrolls.
     qryFind->setFetchOnDemand(true, 200);
+    qryFind->setPacketKeys({{QStringLiteral("lower(vare.va_id::text)"), QStringLiteral("va_sortkey")},
+                            {QStringLiteral("b.bh_av_ku_id"), QStringLiteral("bh_av_ku_id")}});
     OnPrepareSql = [this](TfrmGenericSok &) { PrepareSql(); };
     QTableView *grid = dbgResultsNyDBTableView1();
     // Too many columns to stretch into the window: they keep their width and scroll.
@@ -633,7 +639,10 @@ bool TfrmVareSok::anyCriterion() const
 void TfrmVareSok::PrepareSql()
 {
     qryFind->clearParams();
-    QString cond = QStringLiteral("where av_aktiv = 1");
+    // Active departments only.
+    QString cond = QStringLiteral(
+        "where b.bh_av_ku_id = ANY (ARRAY(SELECT av_ku_id FROM avdeling"
+        " JOIN kunde ON ku_id = av_ku_id WHERE av_aktiv = 1))");
     bool criterion = false;
     auto prefix = [](const QString &t) { return t + QStringLiteral("%"); };
 
@@ -641,19 +650,15 @@ void TfrmVareSok::PrepareSql()
     if (!nr.isEmpty()) {
         criterion = true;
         // "ABC123" also finds "ABC 123": the blank after three characters is tried too.
-        // The numbers found are collected first (each branch by its prefix index), as
-        // lower-case text, so that the articles are then read on the same index by
-        // equality, whatever the planner guesses of the other conditions.
+        // Each branch can be read by its prefix index (the aliases as a list of numbers),
+        // so the articles are read once, by the union of the four.
         const QString spaced = nr.left(3) + QStringLiteral(" ") + nr.mid(3);
-        cond += QStringLiteral(" AND lower(vare.va_id::text) = ANY (ARRAY("
-                               "SELECT lower(va_id::text) FROM vare WHERE ") +
-                like(QStringLiteral("va_id"), QStringLiteral("nr")) +
-                QStringLiteral(" UNION SELECT lower(va_id::text) FROM vare WHERE ") +
-                like(QStringLiteral("va_id2"), QStringLiteral("nr")) +
-                QStringLiteral(" UNION SELECT lower(va_id::text) FROM vare WHERE ") +
-                like(QStringLiteral("va_id"), QStringLiteral("nr2")) +
-                QStringLiteral(" UNION SELECT lower(vr_va_id::text) FROM varealias WHERE ") +
-                like(QStringLiteral("vr_alias"), QStringLiteral("nr")) + QStringLiteral("))");
+        cond += QStringLiteral(" AND (") + like(QStringLiteral("vare.va_id"), QStringLiteral("nr")) +
+                QStringLiteral(" OR ") + like(QStringLiteral("vare.va_id2"), QStringLiteral("nr")) +
+                QStringLiteral(" OR ") + like(QStringLiteral("vare.va_id"), QStringLiteral("nr2")) +
+                QStringLiteral(" OR lower(vare.va_id::text) = ANY (ARRAY("
+                               "SELECT lower(vr_va_id::text) FROM varealias WHERE ") +
+                like(QStringLiteral("vr_alias"), QStringLiteral("nr")) + QStringLiteral(")))");
         qryFind->setParam(QStringLiteral("nr"), prefix(nr));
         qryFind->setParam(QStringLiteral("nr2"), prefix(spaced));
     }
@@ -669,7 +674,8 @@ void TfrmVareSok::PrepareSql()
     const QString lev = crit->edLeverandor->text().trimmed();
     if (!lev.isEmpty()) {
         criterion = true;
-        cond += QStringLiteral(" AND ") + like(QStringLiteral("le_navn"), QStringLiteral("lev"));
+        cond += QStringLiteral(" AND vare.va_le_id IN (SELECT le_id FROM leverandor WHERE ") +
+                like(QStringLiteral("le_navn"), QStringLiteral("lev")) + QStringLiteral(")");
         qryFind->setParam(QStringLiteral("lev"), prefix(lev));
     }
     const QString lok = crit->edLokasjon->text().trimmed();
@@ -680,8 +686,12 @@ void TfrmVareSok::PrepareSql()
         qryFind->setParam(QStringLiteral("lok"), prefix(lok));
     }
     if (!crit->cbUtgaatt->isChecked())
-        cond += QStringLiteral(" AND vare.va_aktiv = 1 AND (vg_skjul = 0 OR vg_skjul IS NULL)"
-                               " AND (le_skjul = 0 OR le_skjul IS NULL)");
+        // Hidden groups and suppliers (a group or supplier that is not there hides nothing).
+        cond += QStringLiteral(
+            " AND vare.va_aktiv = 1 AND (vare.va_vg_id IS NULL OR vare.va_vg_id NOT IN"
+            " (SELECT vg_id FROM varegruppe WHERE vg_skjul <> 0 AND vg_id IS NOT NULL))"
+            " AND (vare.va_le_id IS NULL OR vare.va_le_id NOT IN"
+            " (SELECT le_id FROM leverandor WHERE le_skjul <> 0 AND le_id IS NOT NULL))");
     if (m_vgId != -1) {
         criterion = true;
         cond += QStringLiteral(" AND vare.va_vg_id IN (SELECT item FROM FnExpand(:vgid))");
@@ -708,10 +718,10 @@ void TfrmVareSok::PrepareSql()
     else if (crit->rbSommer->isChecked())
         cond += QStringLiteral(" AND de_sommer = 1");
     else
-        // "de_pigg > -1 OR de_pigg IS NULL" as an anti-join on a partial index, so that
-        // a search without tyre criteria does not read the tyre row of every article.
-        cond += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM dekk d0 WHERE"
-                               " d0.de_va_id = vare.va_id AND d0.de_pigg <= -1)");
+        // "de_pigg > -1 OR de_pigg IS NULL" as a list read once on a partial index, so
+        // that a search without tyre criteria does not read the tyre row of every article.
+        cond += QStringLiteral(" AND lower(vare.va_id::text) NOT IN (SELECT lower(de_va_id::text)"
+                               " FROM dekk WHERE de_pigg <= -1 AND de_va_id IS NOT NULL)");
     const std::pair<QCheckBox *, const char *> boxes[] = {
         {crit->cbRegummiert, " AND de_regummi = 1"},
         {crit->cbStyr, " AND de_styrehjul = 1"},
@@ -823,9 +833,8 @@ void TfrmVareSok::PrepareSql()
     // An empty search lists nothing unless it asks for every article in stock.
     if (!criterion && !crit->cbVarerMedBeholdning->isChecked())
         cond += QStringLiteral(" AND false");
-    // The order of va_id (citext: lower case in the database's collation) by its
-    // lower-case text, which sorts on abbreviated keys, several times faster.
-    cond += QStringLiteral(" order by lower(vare.va_id::text)");
+    // The order (line 3) is that of va_id (citext: lower case in the database's
+    // collation), by its lower-case text, then the department.
     qryFind->setSqlLine(kConditionLine, cond);
 }
 

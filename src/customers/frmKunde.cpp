@@ -14,6 +14,7 @@
 #include "orders/frmNyttPoststed.h"
 #include "orders/frmOrdrekunde.h"
 #include "platform/data/datasetmodel.h"
+#include "platform/data/memorytable.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
@@ -1019,7 +1020,15 @@ void TfrmKunde::dblcKundegrPropertiesInitPopup()
     Dataset &k = *m.tblKunde;
     const bool ny = !k.isActive() || k.isEmpty() || k.state() == platform::DatasetState::Insert;
     const QString kunde = ny ? QStringLiteral("null") : k.fieldByName(s("KU_ID")).asString();
-    Dataset *avtaler = FinnKundeAvtaler ? FinnKundeAvtaler(kunde) : nullptr;
+    Dataset *avtaler = nullptr;
+    if (FinnKundeAvtaler) {
+        avtaler = FinnKundeAvtaler(kunde);
+    } else if (Maindatamodule) {
+        // The head office's agreements at the shop's own department.
+        Maindatamodule->FinnKundeAvtaler(Maindatamodule->Innstilling(s("IN_AV_KU_ID")).text(),
+                                         AppContext ? AppContext->LoginAnNavn : QString(), kunde);
+        avtaler = Maindatamodule->tblRabattavtaler;
+    }
     if (!avtaler)
         return;
     m.dsKundegruppe->setDataset(avtaler);

@@ -50,8 +50,8 @@ public:
     // and the order module's LocateOrder.
     std::function<void(int orId)> VisOrdre;
     // Centrally managed: the head office's discount agreements of a customer ("null"
-    // for a new one), the list the agreement box then shows; unset until the central
-    // database offers it.
+    // for a new one), the list the agreement box then shows; unset: the main data
+    // module's answer from the head office.
     std::function<platform::Dataset *(const QString &kunde)> FinnKundeAvtaler;
     // The article search for a "Varenummer" cell: the chosen number, "-1" when none.
     std::function<QString()> FindItem;

@@ -51,6 +51,8 @@ TMaindatamodule::TMaindatamodule(QObject *parent) : QObject(parent)
     qryGeneralDuell = scratch("qryGeneralDuell", dbMain.get(), false);
     qryGeneralUlmaro = scratch("qryGeneralUlmaro", dbUlmaro.get(), true);
     createSettingsDatasets();
+    createUlmaroDatasets();
+    createMotorvognDatasets();
     createStemplingDatasets();
     createSmsQueues();
 }
@@ -63,6 +65,7 @@ TMaindatamodule::~TMaindatamodule()
         delete q;
     if (Maindatamodule == this)
         Maindatamodule = nullptr;
+    ClearMotorvognHooks();
 }
 
 void TMaindatamodule::ApplyServerName(const QString &server, platform::ConnectionParameters &p)
@@ -109,12 +112,6 @@ void TMaindatamodule::dbMainAfterConnect(platform::Connection &c)
 {
     c.scalar(QStringLiteral("select version()"));
     IsSQL2000 = true;
-}
-
-void TMaindatamodule::dbUlmaroBeforeConnect(platform::Connection &)
-{
-    // The central database's settings come with the settings row and the central
-    // connection; until they are read there is nothing to connect to.
 }
 
 int TMaindatamodule::perform(platform::Query *q, platform::Connection &c, const QString &sql,

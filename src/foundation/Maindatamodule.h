@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <QDateTime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -20,6 +21,8 @@ class DataSource;
 class Field;
 class MemoryTable;
 } // namespace platform
+class QColor;
+class QDate;
 
 class TMaindatamoduleView;
 
@@ -130,6 +133,68 @@ public:
     // The next number of a counter (LEDIGID); usable inside an open transaction. A new
     // counter is created with sDisplayname as its description.
     int GetID(const QString &sName, const QString &sDisplayname = QString());
+    // Centrally managed: the number from the head office's counters. Counters whose rows
+    // only the head office creates are refused; raises when no number comes.
+    int GetIDUlmaro(const QString &IdName);
+
+    // ---- the head office's database (MaindatamoduleUlmaro.cpp)
+
+    // Opens dbUlmaro from the settings IN_SENTRAL_*; without a server or a database it
+    // stays closed, silently. A failure is shown and leaves it closed.
+    void ConnectUlmaro();
+    // ConnectUlmaro has tried to open the connection since the program started.
+    bool UlmaroForsokt() const { return m_ulmaroForsokt; }
+
+    // One argument of a call to the head office: the value and the type it goes as.
+    struct TUlmaroArgument
+    {
+        QVariant verdi;
+        QMetaType type;
+    };
+    // A whole number; any other text (empty, "null", a fraction) goes as null.
+    static TUlmaroArgument UlmaroHeltall(const QString &s);
+    static TUlmaroArgument UlmaroTekst(const QString &s);
+    // A number; a text that is not one goes as null.
+    static TUlmaroArgument UlmaroTall(const QString &s);
+    // "select * from <funksjon>(…)" on dbUlmaro with the arguments bound in order; the
+    // rows stay in q and their count is the result. A failure (also a closed
+    // connection) gives -1: with feil its text is handed back, otherwise it is shown.
+    // The function name is the program's, never input.
+    int KallUlmaro(platform::Query &q, const QString &funksjon,
+                   const QVector<TUlmaroArgument> &argumenter, QString *feil = nullptr);
+
+    // The head office's answers: one customer's agreements (KG_ID, KG_NAVN, KG_BT_ID,
+    // KG_LB_ID), the price of one article, and the articles of one agreement (SKU).
+    platform::MemoryTable *tblRabattavtaler = nullptr;
+    platform::MemoryTable *tblVarePris = nullptr;
+    platform::Query *qryCustAgreeProduct = nullptr;
+
+    // The customer price of an article into tblVarePris; false, with tblVarePris empty,
+    // when the head office gives no price.
+    bool FinnKundePris(const QString &Avdeling, const QString &Bruker, const QString &KundeNr,
+                       const QString &KundeAvtale, const QString &Varenr,
+                       const QString &AntallEnh);
+    // The agreements open to a customer into tblRabattavtaler; false when the call
+    // failed or the head office refused (the table is then empty).
+    bool FinnKundeAvtaler(const QString &Avdeling, const QString &Bruker, const QString &KundeNr);
+    // Opens qryCustAgreeProduct on the agreement's articles; closed without an answer.
+    void GetCustAgreeProductList(int Dep, int AgrId, const QString &UId);
+    // The article is in the agreement list that is open.
+    bool AvtaleproduktHarVare(const QString &vaId);
+    // The credit check before an order is stored: false with sMessage when the amount
+    // passes the available credit or the head office could not be asked.
+    bool SjekkKredittgrense(const QString &Avdeling, const QString &Bruker,
+                            const QString &KundeNr, double BelopReservert, int OrStatus,
+                            QString &sMessage);
+    // The available credit; Balance and OldestOpenInvoice are set only from an answer.
+    double SjekkTilgjengeligKreditt(const QString &Avdeling, const QString &Bruker,
+                                    const QString &KundeNr, double &Balance,
+                                    QDateTime &OldestOpenInvoice);
+    // The head office's answer on a purchase order another shop can supply; empty: none.
+    QString SjekkOmKanLeveresInternt(const QString &Avdeling, const QString &Bruker,
+                                     const QString &BestNr);
+    // The quantity delivered on a line of the head office's orders; 0 without the line.
+    double GetDeliveredUlmaro(int BlId);
 
     // The server as the login names it: empty or "(lokal)" is the workstation's own
     // cluster (started as needed); a folder is a Unix socket folder; "host:port" and
@@ -243,6 +308,44 @@ public:
     // Adds the missing working-hour rows of an employee in one statement; raises.
     void CreateAnsattArbeidstid(int AnId);
 
+    // ---- vehicle register lookups and vehicle notes (MaindatamoduleMotorvogn.cpp)
+    // The notes and the hand-entered data of one vehicle at a time (the number bound).
+    platform::Query *tblMotorvognInfo = nullptr;
+    platform::DataSource *dsMotorvognInfo = nullptr;
+    platform::Query *tblMotorvognManuell = nullptr;
+    platform::DataSource *dsMotorvognManuell = nullptr;
+    platform::Query *qryBilmerke = nullptr;
+    platform::DataSource *dsBilmerke = nullptr;
+    platform::Query *qryBilmodell = nullptr; // detail of qryBilmerke by BM_ID
+    platform::DataSource *dsBilmodell = nullptr;
+    platform::MemoryTable *memDataBilmodeller = nullptr;
+    platform::DataSource *dsBilmodeller = nullptr;
+
+    // Fetches a vehicle from the vehicle web service into the register; unless
+    // bDoUpdate, a vehicle already there is left as it is. A failed request changes
+    // nothing and is only written to the error log.
+    void LastNedOgOpprettMV(const QString &sRegnr, bool bDoUpdate);
+    // Refreshes the inspection dates of the vehicles of orders and agreements whose
+    // next inspection is unknown or near, with the progress window.
+    void OppdaterEuAlleRegnr();
+    // The next periodic inspection as "dd.mm.yyyy?" (empty when unknown); farge is navy,
+    // or red once the inspection month has begun (on idag; null: the shop's today).
+    QString FinnPkk(const QString &regnr, QColor &farge, const QDate &idag);
+    QString FinnPkk(const QString &regnr, QColor &farge);
+    // Shows which car models an article fits ("Bilmodeller denne delen passer til").
+    void GetAndShowCarModelsByItem(const QString &sItemNo);
+    // The free-text notes of a vehicle, with or without their dialog.
+    void Motorvogn_Tillegg(const QString &sRegnr, bool ShowDialog);
+    // The hand-entered data of a vehicle the register lacks, in its dialog.
+    void Motorvogn_Manuell(const QString &sRegnr);
+
+    // A value for the vehicle service's query: Latin-1 escapes for blanks and the
+    // Norwegian letters, and "&", "#", "%" and "+" escaped, so nothing adds a parameter.
+    static QString FiksOEUrl(const QString &s);
+    // A vehicle answer made ready and split: quotes removed, apostrophes as "-", the
+    // line end dropped, split at ";" with blanks kept.
+    static QStringList LesMotorvognSvar(const QString &answer);
+
     // Event handlers of the settings row and the lookups.
     void tblInnstillBeforeInsert(platform::Dataset &ds);
     void tblInnstillBeforeDelete(platform::Dataset &ds);
@@ -310,10 +413,17 @@ private:
     void dbMainBeforeConnect(platform::Connection &c);
     void dbMainAfterConnect(platform::Connection &c);
     void dbUlmaroBeforeConnect(platform::Connection &c);
+    void createUlmaroDatasets();
+    bool m_ulmaroForsokt = false;
 
     bool IsSQL2000 = false;
 
     void createSettingsDatasets();
+    void createMotorvognDatasets();
+    // The article search's hook goes with the module that set it.
+    void ClearMotorvognHooks();
+    // The body of a GET of IN_TECDOC_URL + page and query; raises on a failure.
+    QString HentMotorvognTjeneste(const QString &pageAndQuery);
     void createStemplingDatasets();
     void createSmsQueues();
     // Owns the settings datasets; declared after the connections, so they go first,

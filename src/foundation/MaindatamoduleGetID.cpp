@@ -1,4 +1,5 @@
 #include "Maindatamodule.h"
+#include "MaindatamoduleSettings.h"
 #include "platform/errors.h"
 
 #include <QSqlQuery>
@@ -12,6 +13,10 @@ int TMaindatamodule::GetID(const QString &sName, const QString &sDisplayname)
     if (name.isEmpty() || name.size() > 50)
         throw platform::Error(
             QStringLiteral("Ugyldig tellernavn \"%1\": navnet må ha 1 til 50 tegn.").arg(sName));
+    // A chain's shops must never hand out the same number, so the head office counts;
+    // the daily settlement is the shop's own.
+    if (View && View->UlmaroStyrt() && name != QLatin1String("OR_OP_ID"))
+        return GetIDUlmaro(name);
     // One statement that takes the counter row's lock: concurrent callers for the same
     // name are served one after the other, and two workstations creating a new counter
     // at once meet in the conflict clause instead of failing. The name is citext, so

@@ -16,6 +16,7 @@
 #include "orders/Formular.h"
 #include "orders/HistorikkAction.h"
 #include "orders/OrdreDataModule.h"
+#include "orders/frmFakturamottak.h"
 #include "orders/frmOrdre.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
@@ -184,7 +185,7 @@ const std::vector<Entry> kTable = {
     {"barBtnAvtalebok", "Avtaler", "", "", P},
     {"dxbbKundeliste", "Kundeliste", "", "", F},
     {"dxbbDekkhotell", "Dekkhotell", "F11", "", P},
-    {"dxbbFakturamottak", "Fakturamottak andre Molvex databaser", "", "", P},
+    {"dxbbFakturamottak", "Fakturamottak andre Molvex databaser", "", "", R},
     {"dxBarButton3", "Rediger sentrale rabattavtaler", "", "", P},
     {"dxbbFjernsupport", "Fjernsupport", "", "", R},
     {"dxbbSpraak", "Språk...", "", "", N},
@@ -338,6 +339,7 @@ std::map<QString, void (TfrmMain::*)()> handlers()
         {QStringLiteral("actiHuthcard"), &TfrmMain::actiHuthcardExecute},
         {QStringLiteral("actFiksReskontroFull"), &TfrmMain::actFiksReskontroFullExecute},
         {QStringLiteral("dxbbKundeliste"), &TfrmMain::dxbbKundelisteClick},
+        {QStringLiteral("dxbbFakturamottak"), &TfrmMain::dxbbFakturamottakClick},
         {QStringLiteral("actiVisKonto"), &TfrmMain::actiVisKontoExecute},
         {QStringLiteral("actiCut"), &TfrmMain::actiCutExecute},
         {QStringLiteral("actiCopy"), &TfrmMain::actiCopyExecute},
@@ -888,6 +890,15 @@ void TfrmMain::dxbbKundelisteClick()
 {
     if (frmKunde && ActiveGenericWindow() == frmKunde)
         frmKunde->PrintIt();
+}
+
+void TfrmMain::dxbbFakturamottakClick()
+{
+    if (!frmFakturamottak)
+        new TfrmFakturamottak(this);
+    frmFakturamottak->show();
+    frmFakturamottak->raise();
+    frmFakturamottak->activateWindow();
 }
 
 void TfrmMain::actiCutExecute()

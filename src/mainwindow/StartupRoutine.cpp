@@ -365,14 +365,21 @@ void TfrmMain::InitierOppstart()
     AppContext->sSentralKuId = innstillTekst(QStringLiteral("IN_SENTRAL_IK_KU_ID")).trimmed();
 
     // The region lives in the head office's database, which is another database here:
-    // read through the central connection when it is open.
+    // read through the central connection, made now.
+    if (AppContext->UlmaroStyrt)
+        m.ConnectUlmaro();
     AppContext->iRegion = -1;
     if (AppContext->UlmaroStyrt && m.dbUlmaro && m.dbUlmaro->isOpen()) {
-        QSqlQuery q = m.dbUlmaro->exec(
-            QStringLiteral("select regionid from mvx_v_region where departmentid = :dep"),
-            {{QStringLiteral("dep"), innstill(QStringLiteral("IN_AV_KU_ID"))}});
-        if (q.next())
-            AppContext->iRegion = q.value(0).toInt();
+        // Without an answer the shop has no region; the start goes on.
+        try {
+            QSqlQuery q = m.dbUlmaro->exec(
+                QStringLiteral("select regionid from mvx_v_region where departmentid = :dep"),
+                {{QStringLiteral("dep"), innstill(QStringLiteral("IN_AV_KU_ID"))}});
+            if (q.next())
+                AppContext->iRegion = q.value(0).toInt();
+        } catch (const platform::DatabaseError &e) {
+            platform::showMessage(e.message());
+        }
     }
 
     // The tyre-hotel datasets come with the tyre hotel.

@@ -60,8 +60,11 @@ void TfrmMain::SetModuleOptions()
         }
         setContextMenuPolicy(Qt::PreventContextMenu);
         ui->pmiModus->menuAction()->setVisible(false);
-        // The central connection is made by the head-office operations; the shop is
-        // centrally managed only while it is open.
+        // The shop is centrally managed only while the central connection is open; a
+        // start-up that has tried already does not show its failure a second time.
+        if (Maindatamodule && !Maindatamodule->dbUlmaro->isOpen() &&
+            !Maindatamodule->UlmaroForsokt())
+            Maindatamodule->ConnectUlmaro();
         AppContext->UlmaroStyrt =
             Maindatamodule && Maindatamodule->dbUlmaro && Maindatamodule->dbUlmaro->isOpen();
     } else {

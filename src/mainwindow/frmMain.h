@@ -103,6 +103,7 @@ public:
     void actiHuthcardExecute();
     void actFiksReskontroFullExecute();
     void dxbbKundelisteClick();
+    void dxbbFakturamottakClick();
     void actiCutExecute();
     void actiCopyExecute();
     void actiPasteExecute();

@@ -2,6 +2,9 @@
 
 #include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
+#include "foundation/Maindatamodule.h"
+#include "platform/data/field.h"
+#include "platform/data/memorytable.h"
 #include "frmEndreOrdre.h"
 
 #include <QAction>
@@ -37,6 +40,10 @@ int TOrdreContext::LoginRaId() const
 int TOrdreContext::LoginAvKuId() const
 {
     return AppContext ? AppContext->LoginAvKuId : 0;
+}
+QString TOrdreContext::DivVaId() const
+{
+    return AppContext ? AppContext->sDivVaId : QString();
 }
 bool TOrdreContext::MakeSameOrder() const
 {
@@ -108,4 +115,52 @@ QString TOrdreContext::LoginAnNavn() const
 bool TOrdreContext::EndreOrdreEtterFaktura()
 {
     return Hovedvindu && TfrmEndreOrdre::Execute(Hovedvindu->Vindu());
+}
+
+// ---- the head office (centrally managed mode)
+
+bool TOrdreContext::SentralPrisTilgjengelig() const
+{
+    return Maindatamodule && Maindatamodule->dbUlmaro && Maindatamodule->dbUlmaro->isOpen();
+}
+
+TSentralPris TOrdreContext::FinnKundePris(int avKuId, int bileierId, const QVariant &kgId,
+                                          const QString &vaId, double antall)
+{
+    TSentralPris p;
+    if (!Maindatamodule)
+        return p;
+    TMaindatamodule &m = *Maindatamodule;
+    if (!m.FinnKundePris(QString::number(avKuId), LoginAnNavn(), QString::number(bileierId),
+                         kgId.isNull() ? QString() : kgId.toString(), vaId,
+                         QString::number(antall, 'g', 15)) ||
+        m.tblVarePris->isEmpty())
+        return p;
+    platform::Dataset &t = *m.tblVarePris;
+    p.Funnet = true;
+    p.DiscountPercentage = t.fieldByName(QStringLiteral("DiscountPercentage")).asFloat();
+    p.PriceBeforeDiscountExclVat =
+        t.fieldByName(QStringLiteral("PriceBeforeDiscountExclVat")).asFloat();
+    p.AverageCostprice = t.fieldByName(QStringLiteral("AverageCostprice")).asFloat();
+    return p;
+}
+
+bool TOrdreContext::AvtaleproduktHarVare(const QString &vaId) const
+{
+    return Maindatamodule && Maindatamodule->AvtaleproduktHarVare(vaId);
+}
+
+void TOrdreContext::GetCustAgreeProductList(int dep, int agrId, const QString &uid)
+{
+    if (Maindatamodule)
+        Maindatamodule->GetCustAgreeProductList(dep, agrId, uid);
+}
+
+double TOrdreContext::SjekkTilgjengeligKreditt(const QString &avdeling, const QString &bruker,
+                                               const QString &kundeNr, double &balance,
+                                               QDateTime &oldestOpenInvoice)
+{
+    return Maindatamodule ? Maindatamodule->SjekkTilgjengeligKreditt(avdeling, bruker, kundeNr,
+                                                                      balance, oldestOpenInvoice)
+                          : 0;
 }

@@ -40,6 +40,8 @@ public:
     virtual int LoginAnId() const;
     virtual int LoginRaId() const;
     virtual int LoginAvKuId() const;
+    // The installation's number for miscellaneous articles (empty: none).
+    virtual QString DivVaId() const;
     // The main window asks for a new order for the customer of the last one.
     virtual bool MakeSameOrder() const;
     virtual void ClearMakeSameOrder();
@@ -64,11 +66,7 @@ public:
         return QString();
     }
     // The central agreement's product list (SKU) holds the article.
-    virtual bool AvtaleproduktHarVare(const QString &vaId) const
-    {
-        (void)vaId;
-        return false;
-    }
+    virtual bool AvtaleproduktHarVare(const QString &vaId) const;
     // The administrator password with the extra text of the caller; without the
     // dialog nothing protected by it may happen.
     virtual bool SystemPasswordOk(const QString &extra)
@@ -85,18 +83,12 @@ public:
     }
     // The appointment book reloads when it is shown again.
     virtual void AvtalebokIsDirty() {}
-    // The head office's price service; without one the shop's own prices stay.
-    virtual bool SentralPrisTilgjengelig() const { return false; }
+    // The head office's price service (its connection is open); without one the shop's
+    // own prices stay.
+    virtual bool SentralPrisTilgjengelig() const;
+    // The head office's price for the employee signed in; not found when it gave none.
     virtual TSentralPris FinnKundePris(int avKuId, int bileierId, const QVariant &kgId,
-                                       const QString &vaId, double antall)
-    {
-        (void)avKuId;
-        (void)bileierId;
-        (void)kgId;
-        (void)vaId;
-        (void)antall;
-        return {};
-    }
+                                       const QString &vaId, double antall);
 
     // The order's customer came from a vehicle selection (bFraVelgBil).
     virtual bool FraVelgBil() const;
@@ -107,25 +99,12 @@ public:
     // The name of the employee signed in (LoginAnNavn).
     virtual QString LoginAnNavn() const;
     // Reloads the head office's article list of a customer agreement.
-    virtual void GetCustAgreeProductList(int dep, int agrId, const QString &uid)
-    {
-        (void)dep;
-        (void)agrId;
-        (void)uid;
-    }
+    virtual void GetCustAgreeProductList(int dep, int agrId, const QString &uid);
     // The head office's credit figures of a customer: the available credit; balance and
     // oldest open invoice stay as they are without an answer.
     virtual double SjekkTilgjengeligKreditt(const QString &avdeling, const QString &bruker,
                                             const QString &kundeNr, double &balance,
-                                            QDateTime &oldestOpenInvoice)
-    {
-        (void)avdeling;
-        (void)bruker;
-        (void)kundeNr;
-        (void)balance;
-        (void)oldestOpenInvoice;
-        return 0;
-    }
+                                            QDateTime &oldestOpenInvoice);
     // The appointment book is open and shows an appointment of the order.
     virtual bool AvtalebokHarOrdre(int orId) const
     {

@@ -224,6 +224,50 @@ public:
     void qryFalckCalcFields(platform::Dataset &ds);
     void qryDekkmerkingCalcFields(platform::Dataset &ds);
 
+    // ---- received dealer invoices (OrdreFakturamottak.cpp)
+    // Every ORDREIMPORT row (FaktDato as "dd.mm.yyyy"), cached; calculated KundeNavn,
+    // FakturaEierNavn and Forhandler.
+    platform::Query *qryFakturamottak = nullptr;
+    platform::DataSource *dsFakturamottak = nullptr;
+    // The ORDRELINJEIMPORT rows of the current received invoice, with the article's
+    // VaregruppeId, VareprisStd and VarekostprisStd.
+    platform::Query *tblFakturalinjemottak = nullptr;
+    platform::DataSource *dsFakturalinjemottak = nullptr;
+    void qryFakturamottakCalcFields(platform::Dataset &ds);
+    void qryFakturamottakORI_KU_IDChange(platform::Field &f);
+    void qryFakturamottakORI_PR_IDChange(platform::Field &f);
+    void qryFakturamottakORI_OB_IDChange(platform::Field &f);
+    void qryFakturamottakORI_BILEIER_IDChange(platform::Field &f);
+    void tblFakturalinjemottakCalcFields(platform::Dataset &ds);
+    void tblFakturalinjemottakOLI_VA_IDChange(platform::Field &f);
+    // The customer prices and discounts of every received line, then back to the first.
+    void LoadDiscountOrdrelinjeImportAll();
+    // The received lines whose article is not in the register take the installation's
+    // miscellaneous article, when it has one.
+    void SetDivVaId();
+    // The first customer (lowest number) whose name begins with `prefix`, compared
+    // without regard to case and with LIKE's wildcards taken as text; null for an
+    // empty prefix or when there is none.
+    QVariant FinnKundeMedNavnstart(const QString &prefix);
+    // Opens the received invoices and their lines.
+    void ApneFakturamottak();
+    // After the customer of the received invoice was chosen: a new customer brings its
+    // invoice receiver.
+    void FakturamottakKundeValgt(const QVariant &forrigeKunde);
+    // Completes the current received invoice for the details page and stores it.
+    void FakturamottakDetaljer();
+    // Stores the current received invoice and its current line.
+    void LagreFakturamottak();
+    // The problems that keep the received invoice from becoming an order, one a line;
+    // empty when there are none.
+    QString KontrollerFakturamottak(int ordrenummer);
+    // Turns the current received invoice into an order in one unit of work and deletes
+    // it; the new OR_ID. Raises with the database's message; nothing is then written.
+    int OverforFakturamottakTilOrdre();
+    // Deletes the current received invoice with its lines in one unit of work; raises
+    // when the rows are held by someone else or the delete fails.
+    void SlettFakturamottak();
+
     // ---- the order's customer and vehicle owner (OrdreKunde.cpp)
     platform::Query *qryOrdreKunde = nullptr;
     platform::DataSource *dsOrdreKunde = nullptr;
@@ -303,6 +347,9 @@ private:
 
     void initLagring();
     void initLagringDatasett();
+    void initFakturamottak();
+    void linjeprisFakturamottak();
+    bool m_divVaIdPaagaar = false; // the article change rule of the received lines is off
     void lagreHodeOgLinjer();
     void sjekkLokalKredittgrense(int kuId);
     void lesHodeIgjen(int orId);

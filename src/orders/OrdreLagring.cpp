@@ -209,10 +209,12 @@ void TOrdreLagringContext::SetStatusBil(const QString &text)
         Hovedvindu->SettStatustekst(QStringLiteral("barbtnStatusbarCarInfo"), text);
 }
 
-bool TOrdreLagringContext::SjekkKredittgrense(const QString &, const QString &, const QString &,
-                                              double, int, QString &)
+bool TOrdreLagringContext::SjekkKredittgrense(const QString &avdeling, const QString &bruker,
+                                              const QString &kundeNr, double belop, int status,
+                                              QString &melding)
 {
-    return true;
+    return !Maindatamodule ||
+           Maindatamodule->SjekkKredittgrense(avdeling, bruker, kundeNr, belop, status, melding);
 }
 
 void TOrdreLagringContext::VisKredittsjekk(const QString &melding, bool feil)
@@ -272,6 +274,7 @@ void TOrdreDataModule::initLagring()
     tblOrdre->afterRefresh = [this](Dataset &ds) { tblOrdreAfterRefresh(ds); };
     tblOrdre->beforeScroll = [this](Dataset &ds) { tblOrdreBeforeScroll(ds); };
     initLagringDatasett();
+    initFakturamottak();
 }
 
 void TOrdreDataModule::tblOrdreBeforeInsert(Dataset &)

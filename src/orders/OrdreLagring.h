@@ -49,7 +49,7 @@ public:
     virtual void SetStatusBil(const QString &text);
 
     // The head office's credit limit check; false with its message when the order
-    // would pass the limit. Without the head office nothing is refused.
+    // would pass the limit or the head office could not be asked.
     virtual bool SjekkKredittgrense(const QString &avdeling, const QString &bruker,
                                     const QString &kundeNr, double belop, int status,
                                     QString &melding);

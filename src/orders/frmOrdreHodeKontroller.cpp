@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QColor>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -97,6 +98,19 @@ bool iRegnrHandler = false;
 } // namespace
 
 // ---------------------------------------------------------------- the window's services
+
+void TOrdreVinduTjenester::LastNedOgOpprettMV(const QString &regnr, bool tvingOppdatering)
+{
+    Maindatamodule->LastNedOgOpprettMV(regnr, tvingOppdatering);
+}
+
+QString TOrdreVinduTjenester::FinnPkk(const QString &regnr, bool &rod)
+{
+    QColor farge;
+    const QString tekst = Maindatamodule->FinnPkk(regnr, farge);
+    rod = farge == QColor(255, 0, 0);
+    return tekst;
+}
 
 void TOrdreVinduTjenester::OpneVegvesenData(const QString &regnr)
 {
@@ -217,7 +231,8 @@ void visTilstand(Ui::frmOrdre &u, const TRegnrTilstand &t)
             : QString());
     if (t.Oppslag) {
         u.lNestePKK->setText(t.NestePkk);
-        u.lNestePKK->setStyleSheet(t.PkkRod ? L("QLabel#lNestePKK { color: red; }") : QString());
+        u.lNestePKK->setStyleSheet(t.PkkRod ? L("QLabel#lNestePKK { color: red; }")
+                                            : L("QLabel#lNestePKK { color: navy; }"));
     }
     u.btnDH->setEnabled(t.DekkhotellAktiv);
     u.btnDH->setStyleSheet(t.DekkhotellRod ? L("QToolButton#btnDH { color: red; }")

@@ -8,13 +8,15 @@ class QWidget;
 // What the order window's header commands call: the vehicle dialogs, the road
 // authority's page, the customer search and the main window's actions. Windows that
 // are not part of this program yet (appointment book, time clock, tyre hotel,
-// catalogues and inspection services) say so when asked for. No vehicle-register
-// client exists yet, so the register lookups keep their defaults.
+// catalogues and inspection services) say so when asked for. The vehicle register
+// lookups are the main data module's.
 class TOrdreVinduTjenester : public TOrdreHodeTjenester
 {
 public:
     explicit TOrdreVinduTjenester(QWidget *vindu) : m_vindu(vindu) {}
 
+    void LastNedOgOpprettMV(const QString &regnr, bool tvingOppdatering) override;
+    QString FinnPkk(const QString &regnr, bool &rod) override;
     void OpneVegvesenData(const QString &regnr) override;
     bool VisVognkort(const QString &regnr, QString &merknad) override;
     void VisMotorvognDetaljer(const QString &regnr, QString &merknad) override;

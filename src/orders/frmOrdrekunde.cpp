@@ -14,6 +14,7 @@
 #include "frmRedigerFritekstKunde.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/frmKundeSok.h"
+#include "platform/data/memorytable.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
@@ -95,7 +96,7 @@ struct TfrmOrdrekunde::Private
     QComboBox *dblcOrdreLb = nullptr;
     QComboBox *dblcKundeLb = nullptr;
     TOppslagsliste *dblcRabattAvtaleDenneOrdre = nullptr;
-    QComboBox *dblcRabattAvtale = nullptr;
+    TOppslagsliste *dblcRabattAvtale = nullptr;
     QComboBox *dblcKundetype = nullptr;
     QLineEdit *dblcPoststed = nullptr;
     QList<FieldBinder *> binders;
@@ -141,7 +142,8 @@ TfrmOrdrekunde::~TfrmOrdrekunde()
 {
     // The controls go after this panel's own data: what they report while they go
     // (a list closing, a hide) must reach nothing of it.
-    for (TOppslagsliste *c : {d->dblcOrdreBt, d->dblcKundeBt, d->dblcRabattAvtaleDenneOrdre}) {
+    for (TOppslagsliste *c : {d->dblcOrdreBt, d->dblcKundeBt, d->dblcRabattAvtaleDenneOrdre,
+                              d->dblcRabattAvtale}) {
         if (c) {
             c->beforePopup = nullptr;
             c->afterPopup = nullptr;
@@ -323,11 +325,13 @@ void TfrmOrdrekunde::build()
     }
     // Outside centrally managed mode an order's own agreement changes only through the
     // customer.
-    d->dblcRabattAvtaleDenneOrdre->beforePopup = [] {
+    d->dblcRabattAvtaleDenneOrdre->beforePopup = [this] {
         if (!OrdreDataModule || !OrdreDataModule->Context()->UlmaroStyrt())
             throw Error(S("Du må trykke \"Rediger\" knappen til venstre for å bytte "
                           "rabattavtale på en kunde!"));
+        RabattavtalerInitPopup();
     };
+    d->dblcRabattAvtale->beforePopup = [this] { RabattavtalerInitPopup(); };
     connect(d->dblcOrdreBt, &QComboBox::currentIndexChanged, this,
             [this] { guarded([this] { markKunKontant(); }); });
 
@@ -419,14 +423,55 @@ void TfrmOrdrekunde::fillLists()
     const auto lb = les("select lb_id, lb_navn from leveringsbetingelse order by lb_id");
     for (QComboBox *cb : d->lbCombos)
         fyll(cb, lb);
-    const auto kg = les("select kg_id, kg_navn from kundegruppe order by kg_navn");
-    for (QComboBox *cb : d->kgCombos)
-        fyll(cb, kg);
+    fillAvtaler();
     fyll(d->dblcKundetype, les("select kt_id, kt_navn from kundetype order by kt_navn"));
     for (FieldBinder *b : d->binders)
         if (qobject_cast<QComboBox *>(b->widget()))
             b->refresh();
     markKunKontant();
+}
+
+void TfrmOrdrekunde::fillAvtaler()
+{
+    QList<QPair<QVariant, QString>> rader;
+    const bool sentral = OrdreDataModule && OrdreDataModule->Context()->UlmaroStyrt();
+    Dataset *t = Maindatamodule ? Maindatamodule->tblRabattavtaler : nullptr;
+    if (sentral && t && t->isActive()) {
+        const Field &id = t->fieldByName(QStringLiteral("KG_ID"));
+        const Field &navn = t->fieldByName(QStringLiteral("KG_NAVN"));
+        for (int r = 0; r < t->rowCount(); ++r)
+            rader.append({t->valueAt(r, id), t->valueAt(r, navn).toString()});
+    } else {
+        QSqlQuery q = Maindatamodule->dbMain->exec(
+            QStringLiteral("select kg_id, kg_navn from kundegruppe order by kg_navn"));
+        while (q.next())
+            rader.append({q.value(0), q.value(1).toString()});
+    }
+    for (QComboBox *cb : d->kgCombos) {
+        const QSignalBlocker blokk(cb);
+        cb->clear();
+        for (const auto &[id, navn] : rader)
+            cb->addItem(navn, id);
+    }
+    for (FieldBinder *b : d->binders)
+        if (d->kgCombos.contains(qobject_cast<QComboBox *>(b->widget())))
+            b->refresh();
+}
+
+void TfrmOrdrekunde::RabattavtalerInitPopup()
+{
+    if (!OrdreDataModule || !OrdreDataModule->Context()->UlmaroStyrt() || !Maindatamodule)
+        return;
+    Dataset &h = *OrdreDataModule->tblOrdre;
+    const bool har = h.isActive() && !h.isEmpty();
+    // The agreements the head office offers the invoice customer at this department.
+    Maindatamodule->FinnKundeAvtaler(
+        har ? h.fieldByName(QStringLiteral("OR_FRA_AV_KU_ID")).asString() : QString(),
+        OrdreDataModule->Context()->LoginAnNavn(),
+        har ? h.fieldByName(QStringLiteral("OR_KU_ID")).asString() : QString());
+    if (KundeDataModule && KundeDataModule->dsKundegruppe)
+        KundeDataModule->dsKundegruppe->setDataset(Maindatamodule->tblRabattavtaler);
+    fillAvtaler();
 }
 
 // Cash-only terms stand out, so that nobody hands over goods on credit by mistake.

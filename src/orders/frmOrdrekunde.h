@@ -124,6 +124,9 @@ public:
     void Show(QWidget *ParentControl);
 
     TfrmVelgOrdrekunde *AVelgOrdrekunde() const { return m_velg.get(); }
+    // Before either agreement list opens: centrally managed, the head office's
+    // agreements of the order's invoice customer become the lists' choices.
+    void RabattavtalerInitPopup();
     bool bBisnodeKunde = false;
 
     // Outside services, reached through the main window once their clients exist;
@@ -191,6 +194,9 @@ private:
     void build();
     void applySettings();
     void fillLists();
+    // The agreement lists' choices: in centrally managed mode the head office's last
+    // answer, else the shop's customer groups.
+    void fillAvtaler();
     void scrollTop();
     void visPoststeder();
     void markKunKontant();

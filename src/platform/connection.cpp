@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include <QAtomicInteger>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QThread>
@@ -8,7 +9,17 @@
 
 namespace platform {
 
-Connection::Connection(QString name) : m_name(std::move(name)) {}
+namespace {
+QAtomicInteger<quint64> g_sessions;
+// Idle readers kept signed in per main connection; more go.
+constexpr size_t kIdleReaders = 2;
+} // namespace
+
+Connection::Connection(QString name)
+    : m_name(std::move(name)), m_readers(std::make_shared<ReaderPool>())
+{
+    m_readers->baseName = m_name + QStringLiteral(".reader");
+}
 
 Connection::~Connection()
 {
@@ -61,7 +72,48 @@ void Connection::open()
     }
     if (afterConnect)
         afterConnect(*this);
-    ++m_opens;
+    m_generation = ++g_sessions;
+}
+
+bool Connection::isLike(const Connection &main) const
+{
+    return isOpen() && m_likeGeneration != 0 && m_likeGeneration == main.generation();
+}
+
+void Connection::openLike(const Connection &main)
+{
+    if (isLike(main))
+        return;
+    setParameters(main.parameters());
+    beforeConnect = main.beforeConnect;
+    afterConnect = main.afterConnect;
+    open();
+    m_likeGeneration = main.generation();
+}
+
+std::unique_ptr<Connection> Connection::takeReader()
+{
+    ReaderPool &pool = *m_readers;
+    if (!pool.idle.empty()) {
+        std::unique_ptr<Connection> r = std::move(pool.idle.back());
+        pool.idle.pop_back();
+        return r;
+    }
+    // Numbered for the whole process: a reader may outlive a connection of its name.
+    static QAtomicInteger<quint64> made;
+    return std::make_unique<Connection>(pool.baseName + QString::number(++made));
+}
+
+void Connection::giveBackReader(const std::weak_ptr<ReaderPool> &pool,
+                                std::unique_ptr<Connection> reader)
+{
+    const std::shared_ptr<ReaderPool> p = pool.lock();
+    // A reader still in a transaction (a reading it could not end) is not handed on.
+    if (!p || !reader || !reader->isOpen() || p->idle.size() >= kIdleReaders)
+        return;
+    if (PGconn *conn = reader->nativeHandle(); !conn || PQtransactionStatus(conn) != PQTRANS_IDLE)
+        return;
+    p->idle.push_back(std::move(reader));
 }
 
 void Connection::close()

@@ -8,10 +8,14 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
+#include <vector>
 
 struct pg_conn;
 
 namespace platform {
+
+struct ReaderPool;
 
 struct ConnectionParameters
 {
@@ -49,9 +53,26 @@ public:
     pg_conn *nativeHandle() const;
     // True when the session was open and libpq has seen the server end it.
     bool isBroken() const;
-    // Counts the successful opens: a connection set up like this one can tell when
-    // this one has signed in again (new parameters, new session settings).
-    quint64 openCount() const { return m_opens; }
+    // Tells this connection's sessions apart: a new value on every successful open,
+    // unique in the process (0 before the first), so a connection set up like this one
+    // can tell when this one has signed in again (new parameters, new session settings),
+    // even where another connection has since taken its place at the same address.
+    quint64 generation() const { return m_generation; }
+
+    // Takes over `main`'s parameters and connect hooks and signs in, unless it is still
+    // open on what `main`'s current session set up. Raises DatabaseError.
+    void openLike(const Connection &main);
+    // Open on what `main`'s current session set up (openLike would keep it as it is).
+    bool isLike(const Connection &main) const;
+
+    // Connections for readers that keep rows waiting on the server (big grids): each
+    // reader has one of its own while it lives, and gives it back when done, so the next
+    // reader (a new search window) finds it signed in, with the server's caches warm.
+    std::unique_ptr<Connection> takeReader();
+    // The pool outlives this connection as long as a reader holds it.
+    std::weak_ptr<ReaderPool> readerPool() const { return m_readers; }
+    static void giveBackReader(const std::weak_ptr<ReaderPool> &pool,
+                               std::unique_ptr<Connection> reader);
 
     // One statement with named parameters (":name"), prepared. Raises DatabaseError.
     QSqlQuery exec(const QString &sql, const QVariantMap &params = {});
@@ -85,7 +106,16 @@ private:
     ConnectionParameters m_params;
     int m_depth = 0;
     bool m_created = false;
-    quint64 m_opens = 0;
+    quint64 m_generation = 0;
+    quint64 m_likeGeneration = 0; // what openLike() was last set up from
+    std::shared_ptr<ReaderPool> m_readers;
+};
+
+// Idle reader connections of one main connection.
+struct ReaderPool
+{
+    QString baseName;
+    std::vector<std::unique_ptr<Connection>> idle;
 };
 
 // A value as the statements bind it: a date-time as the wall-clock text it holds, whatever

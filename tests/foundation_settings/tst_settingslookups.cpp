@@ -1,3 +1,4 @@
+#include "platform/data/query.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/MaindatamoduleSettings.h"
 #include "platform/data/table.h"
@@ -162,6 +163,9 @@ private Q_SLOTS:
         for (platform::Dataset *ds : all) {
             if (ds->objectName().startsWith(QLatin1String("qryGeneral")))
                 continue; // the scratch queries have no statement of their own
+            if (auto *q = qobject_cast<platform::Query *>(ds);
+                q && q->connection() == f.dm.dbUlmaro.get())
+                continue; // the head office's datasets need its connection
             try {
                 ds->open();
             } catch (const platform::Error &e) {

@@ -507,7 +507,6 @@ private Q_SLOTS:
             {"actiEkskluderPkkRegnr", "class TfrmEkskluderRegnrPkk\\b",
              "the inspection-reminder exclusions"},
             {"dxbbDekkhotell", "class TfrmDekkhotell\\b", "the tyre hotel"},
-            {"dxbbFakturamottak", "class TfrmFakturamottak\\b", "the dealer-invoice reception"},
         };
         QStringList listed;
         for (const Waits &w : waits)

@@ -10,6 +10,7 @@
 #include "mainwindow/frmOversikt.h"
 #include "mainwindowhost.h"
 #include "orders/OrdreDataModule.h"
+#include "orders/frmFakturamottak.h"
 #include "orders/frmHistorikk.h"
 #include "orders/frmOrdre.h"
 #include "ordretestcontext.h"
@@ -288,6 +289,32 @@ private Q_SLOTS:
             QCOMPARE(frmInnstill->pcMain()->currentWidget()->objectName(),
                      QStringLiteral("tsDiverse"));
         shoot(QStringLiteral("frmMain_") + action);
+    }
+
+    // The dealer-invoice reception is one ordinary window of its own: neither docked nor
+    // modal, made on the first press and brought forward by the next.
+    void dealerInvoiceReceptionOpensOnce()
+    {
+        QAction *a = act(QStringLiteral("dxbbFakturamottak"));
+        QVERIFY(a);
+        QVERIFY(a->isEnabled());
+        QCOMPARE(a->text(), QStringLiteral("Fakturamottak andre Molvex databaser"));
+        a->trigger();
+        QVERIFY(frmFakturamottak);
+        TfrmFakturamottak *first = frmFakturamottak;
+        QVERIFY(first->isVisible());
+        QVERIFY(first->isWindow());
+        QVERIFY(!first->isModal());
+        QVERIFY(first->parentWidget() != main->pnlMainDock);
+        QCOMPARE(first->windowTitle(),
+                 QStringLiteral("Fakturamottak - grunnlag til viderefakturering"));
+        first->hide();
+        a->trigger();
+        QCOMPARE(frmFakturamottak, first);
+        QVERIFY(first->isVisible());
+        QCOMPARE(prompt->texts(), QStringList());
+        delete frmFakturamottak;
+        QVERIFY(!frmFakturamottak);
     }
 
     // The day overview's action is hidden, and so cannot run; its routine docks the window.

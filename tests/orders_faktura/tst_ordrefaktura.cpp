@@ -121,9 +121,21 @@ int bekreftUtskrift(QDialog &d)
     return QDialog::Accepted;
 }
 
+// These cases have no head office: its credit check passes.
+class KredittUtenHovedkontor : public TOrdreLagringContext
+{
+public:
+    bool SjekkKredittgrense(const QString &, const QString &, const QString &, double, int,
+                            QString &) override
+    {
+        return true;
+    }
+};
+
 struct Fixture : testsupport::OrdreTestModuler
 {
     testsupport::ScriptedPrompt prompt;
+    KredittUtenHovedkontor lagring;
     testsupport::RecordingLauncher launcher;
     std::unique_ptr<TfrmMain> main;
     QTemporaryDir dir;
@@ -132,7 +144,7 @@ struct Fixture : testsupport::OrdreTestModuler
 
     explicit Fixture(const QString &extraSql = QString())
     {
-        open(T(kShop) + extraSql);
+        open(T(kShop) + extraSql, nullptr, &lagring);
         main = testsupport::startMainWindow();
         utskrift.mappe = dir.path();
         main->OrdreUtskriftMiljo = &utskrift;

@@ -76,9 +76,21 @@ class TestView : public TOrdreView
 {
 };
 
+// These cases have no head office: its credit check passes.
+class KredittUtenHovedkontor : public TOrdreLagringContext
+{
+public:
+    bool SjekkKredittgrense(const QString &, const QString &, const QString &, double, int,
+                            QString &) override
+    {
+        return true;
+    }
+};
+
 struct Fixture : testsupport::OrdreTestModuler
 {
     TestContext ctx;
+    KredittUtenHovedkontor lagring;
     TestMiljo miljo;
     std::unique_ptr<TFakturering> f;
     testsupport::ScriptedPrompt prompt;
@@ -86,7 +98,7 @@ struct Fixture : testsupport::OrdreTestModuler
     Fixture()
     {
         openMain(T(shopRows));
-        openOrdre(&ctx);
+        openOrdre(&ctx, &lagring);
         f = std::make_unique<TFakturering>(*om, &miljo);
     }
     ~Fixture()

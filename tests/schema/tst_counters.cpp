@@ -1,3 +1,4 @@
+#include "centraldatabase.h"
 #include "foundation/ShopDatabase.h"
 #include "schemafixture.h"
 #include "testenv.h"
@@ -79,44 +80,16 @@ private Q_SLOTS:
     // The head office's counters and answers, on a database of its own.
     void centralDatabaseHandsOutNumbersAndAnswers()
     {
-        const QString name = QStringLiteral("t_central_%1").arg(QCoreApplication::applicationPid());
-        auto admin = testsupport::TestDatabase::admin(QStringLiteral("central-admin"));
-        admin->execScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-        admin->execScript(QStringLiteral("CREATE DATABASE %1").arg(name));
-        struct Drop
+        testsupport::CentralDatabase hk;
         {
-            platform::Connection &a;
-            QString n;
-            ~Drop()
-            {
-                try {
-                    a.execScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(n));
-                } catch (...) {
-                }
-            }
-        } drop{*admin, name};
-        {
-            platform::Connection c(QStringLiteral("central"));
-            platform::ConnectionParameters p;
-            p.host = testsupport::TestDatabase::socketDir();
-            p.database = name;
-            c.setParameters(p);
-            c.open();
-            CreateCentralDatabase(c);
+            platform::Connection &c = hk.connection();
             QCOMPARE(
                 c.scalar(QStringLiteral("select LI_NesteLedigeID from GetID('MVX_OL_ID')")).toInt(),
                 1);
             QCOMPARE(
                 c.scalar(QStringLiteral("select LI_NesteLedigeID from GetID('mvx_ol_id')")).toInt(),
                 2);
-            c.execScript(QStringLiteral("insert into mvx_kundesaldo (customerid, creditlimit, "
-                                        "balance, balanceexternal) values (10, 5000, 1200, 300); "
-                                        "insert into mvx_pris (skuid, pris_eks_mva, "
-                                        "snitt_kostpris) values ('V1', 100, 60); "
-                                        "insert into mvx_kundeavtale (customeragreementid, "
-                                        "agreementname) values (1, 'Standard'), (4, 'Flåte'); "
-                                        "insert into mvx_kunde_kundeavtale values (10, 4); "
-                                        "insert into mvx_kundeavtale_vare values (4, 'V1', 15)"));
+            hk.fillSample();
             QCOMPARE(c.scalar(QStringLiteral("select Status || ' ' || AvailableCredit from "
                                              "mvx_CustomerBalance(1, 'ola', 10)"))
                          .toString(),

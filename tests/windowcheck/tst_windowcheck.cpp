@@ -29,6 +29,9 @@
 #include "documents/VelgEpostAdresse.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/SelfUpdate.h"
+#include "foundation/frmMotorvognManuell.h"
+#include "foundation/frmMotorvognTillegg.h"
+#include "foundation/frmVisBilmodeller.h"
 #include "foundation/frmInnstill.h"
 #include "foundation/frmLogin.h"
 #include "foundation/frmSetupWizard.h"
@@ -48,9 +51,11 @@
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmOppgiGrunn.h"
 #include "mainwindow/frmOrdreSok.h"
+#include "mainwindow/frmProgressBar.h"
 #include "mainwindow/frmVelgSkin.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/frmEndreOrdre.h"
+#include "orders/frmFakturamottak.h"
 #include "orders/frmFalck.h"
 #include "orders/frmFastPris.h"
 #include "orders/frmHistorikk.h"
@@ -64,6 +69,7 @@
 #include "orders/frmStatistikk.h"
 #include "orders/frmVareIOrdreOversikt.h"
 #include "payments/frmOrdrebetaling.h"
+#include "platform/data/memorytable.h"
 #include "platform/data/query.h"
 #include "platform/report/pages.h"
 #include "workshop/frmMeldinger.h"
@@ -74,6 +80,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -341,6 +348,28 @@ const std::vector<WindowCase> &windows()
              d->show();
              return Opened{d, [d] { delete d; }};
          }},
+        {"frmFakturamottak",
+         [](Host &h) {
+             // One received invoice, shown on the details page as a clerk completes it.
+             h.dm->dbMain->execScript(QStringLiteral(
+                 "insert into ordreimport (ori_ordrenummer, ori_fakturanr, ori_fakturadato, "
+                 "ori_ku_navn, ori_forhandler, ori_dato, ori_bilregnr) values (97001, 4711, "
+                 "'2026-12-14', 'Ola Nordmann', 'Dekkhuset Vest AS 00004711', '2026-12-14', "
+                 "'EK12345');"
+                 "insert into ordrelinjeimport (oli_ordrenummer, oli_va_id, oli_navn, "
+                 "oli_levert, oli_pris, oli_rabattprosent, oli_pris_master, "
+                 "oli_rabattprosent_master, oli_mvakode) values (97001, 'BREMSEKLOSS', "
+                 "'Bremseklosser foran', 1, 1234.5, 5, 1450, 2.5, 1);"));
+             auto *w = new TfrmFakturamottak(h.main.get());
+             w->show();
+             w->findChild<QAction *>(QStringLiteral("miVisdetaljer"))->trigger();
+             return Opened{w, [&h, w] {
+                               delete w;
+                               h.dm->dbMain->execScript(QStringLiteral(
+                                   "delete from ordrelinjeimport where oli_ordrenummer = 97001;"
+                                   "delete from ordreimport where ori_ordrenummer = 97001;"));
+                           }};
+         }},
         {"frmFastPris", dialog<TfrmFastPris>()},
         {"frmMotorvognDetaljer",
          [](Host &h) {
@@ -350,6 +379,40 @@ const std::vector<WindowCase> &windows()
              return Opened{d, [d] { delete d; }};
          }},
         {"frmMotorvogn_Komplett", dialog<TfrmMotorvogn_Komplett>()},
+        {"frmMotorvognTillegg",
+         viaPrompt("frmMotorvognTillegg",
+                   [] { Maindatamodule->Motorvogn_Tillegg(QStringLiteral("EK12345"), true); })},
+        {"frmMotorvognManuell",
+         viaPrompt("frmMotorvognManuell",
+                   [] { Maindatamodule->Motorvogn_Manuell(QStringLiteral("EK12345")); })},
+        {"frmVisBilmodeller",
+         [](Host &h) {
+             platform::MemoryTable &m = *h.dm->memDataBilmodeller;
+             if (!m.isActive())
+                 m.open();
+             m.emptyTable();
+             const char *rader[][5] = {{"Golf IV 1.6", "1998-2003", "74", "1J", "AKL"},
+                                       {"Bora 1.6", "1999-2005", "74", "1J", "AKL, APF"}};
+             for (const auto &r : rader) {
+                 m.append();
+                 const char *felt[] = {"Bilmodell", "Produsert", "Effekt", "Serie", "Motorkode"};
+                 for (int i = 0; i < 5; ++i)
+                     m.fieldByName(QString::fromLatin1(felt[i])).setValue(QString::fromUtf8(r[i]));
+                 m.post();
+             }
+             auto *d = new TfrmVisBilmodeller(h.dm->dsBilmodeller, h.main.get());
+             d->show();
+             return Opened{d, [d] { delete d; }};
+         }},
+        {"frmProgressBar",
+         [](Host &h) {
+             auto *d = new TfrmProgressBar(h.main.get());
+             d->lProgress->setText(QStringLiteral("Oppdaterer EU kontrolldata - vennligst vent!"));
+             d->ProgressBar1->setMaximum(10);
+             d->ProgressBar1->setValue(4);
+             d->show();
+             return Opened{d, [d] { delete d; }};
+         }},
         {"frmNyKunde", dialog<TfrmNyKunde>()},
         {"frmNyttPoststed", dialog<TfrmNyttPoststed>()},
         {"frmOrdrekunde", dialog<TfrmOrdrekunde>()},

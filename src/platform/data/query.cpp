@@ -1,6 +1,5 @@
 #include "query.h"
 
-#include <QAtomicInt>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -106,8 +105,6 @@ QStringList splitNames(const QString &names)
             out << n.trimmed();
     return out;
 }
-
-QAtomicInt cursorCounter;
 
 } // namespace
 
@@ -225,7 +222,7 @@ Query::~Query()
     if (m_master)
         m_master->removeDetail(this);
     dropCursor();
-    m_cursorConnection.reset();
+    releaseReader();
 }
 
 // --- the template ------------------------------------------------------------------
@@ -505,6 +502,11 @@ int Query::readRows(QSqlQuery &q, int limit)
         QVector<QVariant> values(n);
         for (int i = 0; i < n; ++i)
             values[i] = columnValue(q, i);
+        if (!m_keyColumns.isEmpty()) {
+            m_lastKey.resize(m_keyColumns.size());
+            for (int k = 0; k < m_keyColumns.size(); ++k)
+                m_lastKey[k] = values.value(m_keyColumns[k]);
+        }
         addRow(std::move(values));
         ++read;
     }
@@ -519,7 +521,13 @@ void Query::doOpen()
         h(*this);
     const QString text = expandedSql();
     if (m_onDemand) {
-        declareCursor(reader(c), text);
+        Connection &r = reader(c);
+        if (!m_packetKeys.isEmpty() && m_paramCheck) {
+            readPage(true);
+            setAllFetched(!m_morePages);
+            return;
+        }
+        declareCursor(r, text);
         fetchPacket(m_packet, true);
         setAllFetched(!m_cursorOpen);
         return;
@@ -536,7 +544,14 @@ void Query::doOpen()
     }
     if (!q->isSelect())
         throw Error(QStringLiteral("%1: Spørringen gir ingen rader").arg(objectName()));
-    const QSqlRecord rec = q->record();
+    bindResultColumns(q->record());
+    readRows(*q, -1);
+    if (q->lastError().isValid())
+        throw Connection::translate(q->lastError());
+}
+
+void Query::bindResultColumns(const QSqlRecord &rec)
+{
     QStringList names;
     QVector<QMetaType> types;
     m_cursorColumns = rec.count();
@@ -546,32 +561,41 @@ void Query::doOpen()
     }
     bindColumns(names, types);
     columnsChanged();
-    readRows(*q, -1);
-    if (q->lastError().isValid())
-        throw Connection::translate(q->lastError());
+    m_keyColumns.clear();
+    for (const PacketKey &k : std::as_const(m_packetKeys)) {
+        const int i = rec.indexOf(k.field);
+        if (i < 0)
+            throw Error(QStringLiteral("%1: Feltet \"%2\" finnes ikke").arg(objectName(), k.field));
+        m_keyColumns << i;
+    }
 }
 
 Connection &Query::reader(Connection &main)
 {
-    if (!m_cursorConnection) {
-        m_cursorConnection =
-            std::make_unique<Connection>(QStringLiteral("%1.cursor%2")
-                                             .arg(main.name())
-                                             .arg(cursorCounter.fetchAndAddRelaxed(1)));
+    // A reader taken for another connection than the query's goes back to that one.
+    if (m_reader && m_readerPool.lock() != main.readerPool().lock())
+        releaseReader();
+    if (!m_reader) {
+        m_reader = main.takeReader();
+        m_readerPool = main.readerPool();
     }
-    Connection &r = *m_cursorConnection;
     // Set up as the main connection is, and again whenever that one has signed in anew:
     // what its hooks set on the server (the shop's time zone among it) holds here too.
-    if (!r.isOpen() || r.isBroken() || m_readerFor != &main ||
-        m_readerSetUpAt != main.openCount()) {
-        r.setParameters(main.parameters());
-        r.beforeConnect = main.beforeConnect;
-        r.afterConnect = main.afterConnect;
-        r.open();
-        m_readerFor = &main;
-        m_readerSetUpAt = main.openCount();
+    if (!m_reader->isLike(main)) {
+        m_prepared.clear(); // prepared on the session that goes
+        m_reader->openLike(main);
     }
-    return r;
+    return *m_reader;
+}
+
+void Query::releaseReader()
+{
+    m_prepared.clear(); // they belong to this query, not to the next reader's
+
+    if (m_reader)
+        Connection::giveBackReader(m_readerPool, std::move(m_reader));
+    m_reader.reset();
+    m_readerPool.reset();
 }
 
 void Query::declareCursor(Connection &r, const QString &text)
@@ -611,6 +635,7 @@ void Query::declareCursor(Connection &r, const QString &text)
         const DatabaseError error = resultError(conn, result.get());
         if (r.isBroken()) {
             if (attempt == 0) {
+                m_prepared.clear();
                 r.open();
                 continue;
             }
@@ -626,7 +651,7 @@ int Query::fetchPacket(int rows, bool bind)
     if (!m_cursorOpen)
         return 0;
     const int n = std::max(1, rows);
-    Connection &r = *m_cursorConnection;
+    Connection &r = *m_reader;
     QSqlQuery q(r.database());
     q.setForwardOnly(false); // one packet comes as one result
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -638,18 +663,8 @@ int Query::fetchPacket(int rows, bool bind)
         dropCursor();
         throw Connection::translate(error);
     }
-    if (bind) {
-        const QSqlRecord rec = q.record();
-        QStringList names;
-        QVector<QMetaType> types;
-        m_cursorColumns = rec.count();
-        for (int i = 0; i < rec.count(); ++i) {
-            names << rec.fieldName(i);
-            types << rec.field(i).metaType();
-        }
-        bindColumns(names, types);
-        columnsChanged();
-    }
+    if (bind)
+        bindResultColumns(q.record());
     const int read = readRows(q, -1);
     q = QSqlQuery();
     if (read < n)
@@ -657,8 +672,113 @@ int Query::fetchPacket(int rows, bool bind)
     return read;
 }
 
+QSqlQuery &Query::preparedPage(const QString &text)
+{
+    for (size_t i = 0; i < m_prepared.size(); ++i)
+        if (m_prepared[i].text == text) {
+            if (i + 1 != m_prepared.size())
+                std::rotate(m_prepared.begin() + long(i), m_prepared.begin() + long(i) + 1,
+                            m_prepared.end());
+            return *m_prepared.back().query;
+        }
+    constexpr size_t kKept = 8;
+    if (m_prepared.size() >= kKept)
+        m_prepared.erase(m_prepared.begin());
+    auto q = std::make_unique<QSqlQuery>(m_reader->database());
+    q->setForwardOnly(false); // one page comes as one result
+    q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!q->prepare(text)) {
+        const QSqlError error = q->lastError();
+        q.reset();
+        throw Connection::translate(error);
+    }
+    m_prepared.push_back({text, std::move(q)});
+    return *m_prepared.back().query;
+}
+
+void Query::readPage(bool first)
+{
+    // The slots are set directly: setSlot() would close the query being read.
+    QString after;
+    if (first) {
+        m_lastKey.clear();
+    } else {
+        QStringList keys, marks;
+        for (int k = 0; k < m_packetKeys.size(); ++k) {
+            keys << m_packetKeys[k].expression;
+            marks << QStringLiteral(":mvx_after%1").arg(k);
+        }
+        after = QStringLiteral(" AND (%1) > (%2)")
+                    .arg(keys.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+    }
+    m_slots.insert(QStringLiteral("packetafter"), after);
+    m_slots.insert(QStringLiteral("packetlimit"), QStringLiteral("LIMIT %1").arg(m_packet));
+    m_morePages = false;
+    QStringList names;
+    const QString text = positionalSql(expandedSql(), &names);
+    // Each page a statement of its own, outside any transaction. A session the server has
+    // ended is found by the page's statement; the reader signs in again once and retries.
+    for (int attempt = 0;; ++attempt) {
+        if (names.isEmpty()) {
+            // Nothing to bind: sent as it stands.
+            QSqlQuery q(m_reader->database());
+            q.setForwardOnly(false);
+            q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+            if (q.exec(text)) {
+                if (first)
+                    bindResultColumns(q.record());
+                const int read = readRows(q, -1);
+                m_morePages = read >= m_packet && m_lastKey.size() == m_packetKeys.size();
+                return;
+            }
+            const QSqlError error = q.lastError();
+            q = QSqlQuery();
+            if (attempt == 0 && m_reader->isBroken()) {
+                m_reader->open();
+                continue;
+            }
+            throw Connection::translate(error);
+        }
+        QSqlError error;
+        try {
+            QSqlQuery &q = preparedPage(text);
+            for (int i = 0; i < names.size(); ++i) {
+                const QString &n = names.at(i);
+                q.bindValue(i, bindable(n.startsWith(QLatin1String("mvx_after"), Qt::CaseInsensitive)
+                                            ? m_lastKey.value(n.mid(9).toInt())
+                                            : paramValue(n)));
+            }
+            if (q.exec()) {
+                if (first)
+                    bindResultColumns(q.record());
+                const int read = readRows(q, -1);
+                q.finish();
+                m_morePages = read >= m_packet && m_lastKey.size() == m_packetKeys.size();
+                return;
+            }
+            error = q.lastError();
+        } catch (const DatabaseError &) {
+            if (attempt != 0 || !m_reader->isBroken())
+                throw;
+        }
+        // The statements prepared on the old session go with it, before it is replaced.
+        m_prepared.clear();
+        if (attempt == 0 && m_reader->isBroken()) {
+            m_reader->open();
+            continue;
+        }
+        throw Connection::translate(error);
+    }
+}
+
 bool Query::doFetchMore(int rows)
 {
+    if (!m_packetKeys.isEmpty() && m_paramCheck) {
+        if (!m_morePages || !m_reader)
+            return false;
+        readPage(false);
+        return m_morePages;
+    }
     if (!m_cursorOpen)
         return false;
     fetchPacket(rows, false);
@@ -668,6 +788,7 @@ bool Query::doFetchMore(int rows)
 void Query::doClose()
 {
     dropCursor();
+    m_morePages = false;
 }
 
 void Query::dropCursor()
@@ -677,9 +798,16 @@ void Query::dropCursor()
     m_cursorOpen = false;
     // Ending the reader's transaction closes its cursor: the rows not read are never
     // made, and nothing is left to drain. A session already gone has nothing to end.
-    if (PGconn *conn = m_cursorConnection ? m_cursorConnection->nativeHandle() : nullptr)
-        if (!m_cursorConnection->isBroken())
+    if (PGconn *conn = m_reader ? m_reader->nativeHandle() : nullptr)
+        if (!m_reader->isBroken())
             run(conn, "COMMIT");
+}
+
+void Query::setPacketKeys(const QList<PacketKey> &keys)
+{
+    if (isActive())
+        close();
+    m_packetKeys = keys;
 }
 
 void Query::setFetchOnDemand(bool on, int packetRows)
@@ -689,7 +817,7 @@ void Query::setFetchOnDemand(bool on, int packetRows)
     m_onDemand = on;
     m_packet = std::max(1, packetRows);
     if (!on)
-        m_cursorConnection.reset();
+        releaseReader();
 }
 
 void Query::execSql()

@@ -78,6 +78,20 @@ public:
     void setFetchOnDemand(bool on, int packetRows = 200);
     bool fetchOnDemand() const { return m_onDemand; }
 
+    // Pages instead of one cursor, for a statement that can say where a packet starts:
+    // each packet is a statement of its own for the next rows after the last one read,
+    // so the server stops at the packet's last row and nothing stays open between
+    // packets. `expression` is the key as the statement computes it, `field` the result
+    // column holding it; together the keys are unique and never null, in the order of
+    // the statement's ORDER BY. The template places the page with the slots
+    // {{packetafter}} (empty, or " AND (keys) > (the last row's)") and {{packetlimit}}.
+    struct PacketKey
+    {
+        QString expression;
+        QString field;
+    };
+    void setPacketKeys(const QList<PacketKey> &keys);
+
     void execSql(); // runs a statement without a result set; raises DatabaseError
     int rowsAffected() const { return m_rowsAffected; }
 
@@ -112,9 +126,12 @@ private:
     QStringList keyList();
     void columnsChanged();
     void dropCursor();
+    void releaseReader();
+    void bindResultColumns(const QSqlRecord &record);
     Connection &reader(Connection &main);
     void declareCursor(Connection &reader, const QString &text);
     int fetchPacket(int rows, bool bind);
+    void readPage(bool first);
 
     Connection *m_connection = nullptr;
     QStringList m_lines;
@@ -135,11 +152,23 @@ private:
 
     bool m_onDemand = false;
     int m_packet = 200;
-    std::unique_ptr<Connection> m_cursorConnection;
-    const Connection *m_readerFor = nullptr; // the connection the reader is set up as
-    quint64 m_readerSetUpAt = 0;             // and that one's openCount() then
+    std::unique_ptr<Connection> m_reader; // taken from the query's connection's pool
+    std::weak_ptr<ReaderPool> m_readerPool;  // where it goes back
     bool m_cursorOpen = false;               // a cursor with rows still to read
     int m_cursorColumns = 0;
+    // The page statements prepared on the reader, the newest last: a search run again
+    // reuses its statement, and the server may keep its plan.
+    struct PreparedPage
+    {
+        QString text;
+        std::unique_ptr<QSqlQuery> query;
+    };
+    std::vector<PreparedPage> m_prepared;
+    QSqlQuery &preparedPage(const QString &text);
+    QList<PacketKey> m_packetKeys;
+    QVector<int> m_keyColumns;       // the keys' columns in the result
+    QVector<QVariant> m_lastKey;     // their values on the last row read
+    bool m_morePages = false;
 
     std::unique_ptr<Transaction> m_applyTx;
 };

@@ -7,6 +7,7 @@
 #include "testenv.h"
 
 #include <QTest>
+#include <new>
 
 using namespace platform;
 
@@ -16,6 +17,20 @@ namespace {
 // server process, read on the rows themselves.
 const char *const kRows = "select g as id, :tag::text as tag, pg_backend_pid() as pid"
                           " from generate_series(1, :n) g";
+
+// The same rows read in pages: each packet a statement of its own after the last row's
+// key (two columns, so that pages also break between rows of the same first key).
+const char *const kPagedRows =
+    "select g as id, g / 3 as grp, g % 3 as sub, :tag::text as tag, pg_backend_pid() as pid"
+    " from generate_series(1, :n) g where true {{packetafter}}"
+    " order by g / 3, g % 3 {{packetlimit}}";
+
+void pageByGroup(Query &q)
+{
+    q.setSql(QString::fromLatin1(kPagedRows));
+    q.setPacketKeys({{QStringLiteral("g / 3"), QStringLiteral("grp")},
+                     {QStringLiteral("g % 3"), QStringLiteral("sub")}});
+}
 
 void search(Query &q, const QString &tag, int n)
 {
@@ -238,6 +253,148 @@ private Q_SLOTS:
         q.last();
         QCOMPARE(q.recordCount(), 1000);
         q.close();
+    }
+
+    void pagesReadEveryRowInOrder_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::newRow("none") << 0;
+        QTest::newRow("less than a packet") << 99;
+        QTest::newRow("exactly a packet") << 100;
+        QTest::newRow("one over") << 101;
+        QTest::newRow("several packets") << 350;
+    }
+
+    // Read in pages, every row comes once and in order, on the one reader, with no
+    // transaction left open between the packets.
+    void pagesReadEveryRowInOrder()
+    {
+        QFETCH(int, n);
+        testsupport::TestDatabase db;
+        Connection &c = db.connection();
+        Query q(&c);
+        pageByGroup(q);
+        q.setFetchOnDemand(true, 100);
+        search(q, QStringLiteral("side"), n);
+        QCOMPARE(q.recordCount(), std::min(n, 100));
+        if (n > 0) {
+            const int pid = readerPid(q);
+            QCOMPARE(sessionState(c, pid), QStringLiteral("idle"));
+            verifyRows(q, QStringLiteral("side"), n);
+            QCOMPARE(readerPid(q), pid);
+        } else {
+            QVERIFY(q.isEmpty());
+            QVERIFY(!q.canFetchMore());
+        }
+        QCOMPARE(sessions(c), 2);
+    }
+
+    // A newer search in pages shows only its own rows.
+    void pagesOfANewerSearchOnly()
+    {
+        testsupport::TestDatabase db;
+        Connection &c = db.connection();
+        Query q(&c);
+        pageByGroup(q);
+        q.setFetchOnDemand(true, 100);
+        DataSource src(&q);
+        DatasetModel model(&src);
+        search(q, QStringLiteral("eldre"), 300000);
+        QVERIFY(q.canFetchMore());
+        search(q, QStringLiteral("nyere"), 250);
+        QCOMPARE(model.rowCount(), 100);
+        verifyRows(q, QStringLiteral("nyere"), 250);
+        QCOMPARE(model.rowCount(), 250);
+    }
+
+    // The server ends the reader between two pages: the next page signs in again and
+    // goes on after the last row read, with no row lost or repeated.
+    void pagesGoOnWhenTheServerEndedTheReader()
+    {
+        testsupport::TestDatabase db;
+        Connection &c = db.connection();
+        Query q(&c);
+        pageByGroup(q);
+        q.setFetchOnDemand(true, 100);
+        search(q, QStringLiteral("før"), 350);
+        const int pid = readerPid(q);
+        QVERIFY(c.scalar(QStringLiteral("select pg_terminate_backend(:p, 10000)"),
+                         {{QStringLiteral("p"), pid}})
+                    .toBool());
+        q.fetchMore(100);
+        QCOMPARE(q.recordCount(), 200);
+        q.last();
+        QVERIFY(readerPid(q) != pid);
+        verifyRows(q, QStringLiteral("før"), 350);
+        QCOMPARE(sessions(c), 2);
+    }
+
+    // A query made later (the next search window) takes the reader the one before gave
+    // back, signed in and warm; two queries reading at once have one each.
+    void readersAreHandedOn()
+    {
+        testsupport::TestDatabase db;
+        Connection &c = db.connection();
+        int pid = 0;
+        {
+            Query first(&c);
+            first.setSql(QString::fromLatin1(kRows));
+            first.setFetchOnDemand(true, 100);
+            search(first, QStringLiteral("første"), 300000);
+            pid = readerPid(first);
+        }
+        QCOMPARE(sessionState(c, pid), QStringLiteral("idle"));
+        Query next(&c);
+        next.setSql(QString::fromLatin1(kRows));
+        next.setFetchOnDemand(true, 100);
+        search(next, QStringLiteral("neste"), 300000);
+        QCOMPARE(readerPid(next), pid);
+        QCOMPARE(sessions(c), 2);
+
+        Query other(&c);
+        pageByGroup(other);
+        other.setFetchOnDemand(true, 100);
+        search(other, QStringLiteral("annen"), 250);
+        QVERIFY(readerPid(other) != pid);
+        QCOMPARE(sessions(c), 3);
+        verifyRows(other, QStringLiteral("annen"), 250);
+        next.fetchMore(100);
+        QCOMPARE(next.recordCount(), 200);
+        QCOMPARE(readerPid(next), pid);
+    }
+
+    // Another connection made where an ended one lived (the same address) is not taken
+    // for it: the reader is set up from the new one's session.
+    void anotherConnectionAtTheSameAddress()
+    {
+        testsupport::TestDatabase db;
+        alignas(Connection) unsigned char place[sizeof(Connection)];
+        auto make = [&](const QString &zone) {
+            auto *c = new (place) Connection(QStringLiteral("samme-") + db.name() + zone);
+            ConnectionParameters p = db.parameters();
+            p.timeZone = zone;
+            c->setParameters(p);
+            c->open();
+            return c;
+        };
+        Query q;
+        q.setSql(QStringLiteral("select current_setting('TimeZone') as tz, g as id"
+                                " from generate_series(1, 300) g"));
+        q.setFetchOnDemand(true, 100);
+        Connection *a = make(QStringLiteral("Pacific/Auckland"));
+        q.setConnection(a);
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("tz")).asString(), QStringLiteral("Pacific/Auckland"));
+        q.close();
+        a->~Connection();
+        Connection *b = make(QStringLiteral("Asia/Tokyo"));
+        QCOMPARE(static_cast<void *>(b), static_cast<void *>(a));
+        q.setConnection(b);
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("tz")).asString(), QStringLiteral("Asia/Tokyo"));
+        q.close();
+        q.setFetchOnDemand(false);
+        b->~Connection();
     }
 
     // Values go to the reader bound, by type, never as text of the statement.
