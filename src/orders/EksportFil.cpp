@@ -75,12 +75,10 @@ QDateTime Periodeslutt()
 
 void LagreTidspunkt(const char *kolonne, const QDateTime &t)
 {
-    // The column name is the program's own, never input. The time goes as wall-clock text:
-    // a bare QDateTime would be sent as an instant of the workstation's zone and moved
-    // into the shop's by the server.
+    // The column name is the program's own, never input.
     Maindatamodule->dbMain->exec(
         QStringLiteral("update innstill set %1 = :t").arg(QString::fromLatin1(kolonne)),
-        {{QStringLiteral("t"), platform::bindable(QVariant(t))}});
+        {{QStringLiteral("t"), t}});
     Maindatamodule->LesInnstill();
 }
 

@@ -118,8 +118,8 @@ struct ReaderPool
     std::vector<std::unique_ptr<Connection>> idle;
 };
 
-// A value as the statements bind it: a date-time as the wall-clock text it holds, whatever
-// its time spec (the columns are timestamps without zone in the shop's time), a date as
+// A value as the statements bind it: a date-time as the wall-clock text it holds, whether
+// marked local or UTC (the columns are timestamps without zone in the shop's time), a date as
 // its day; anything else unchanged.
 QVariant wallClockBindable(const QVariant &v);
 
