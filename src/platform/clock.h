@@ -1,4 +1,5 @@
-#pragma once
+#ifndef MOLVEX_PLATFORM_CLOCK_H
+#define MOLVEX_PLATFORM_CLOCK_H
 
 #include <QDate>
 #include <QDateTime>
@@ -33,3 +34,5 @@ public:
     static void setInstantSource(std::function<QDateTime()> source);
 };
 } // namespace platform
+
+#endif // MOLVEX_PLATFORM_CLOCK_H

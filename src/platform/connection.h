@@ -1,4 +1,5 @@
-#pragma once
+#ifndef MOLVEX_PLATFORM_CONNECTION_H
+#define MOLVEX_PLATFORM_CONNECTION_H
 
 #include "errors.h"
 
@@ -148,3 +149,5 @@ private:
 void withSavepoint(Connection &connection, const std::function<void()> &f);
 
 } // namespace platform
+
+#endif // MOLVEX_PLATFORM_CONNECTION_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef MOLVEX_PLATFORM_ERRORS_H
+#define MOLVEX_PLATFORM_ERRORS_H
 
 #include <QString>
 #include <exception>
@@ -50,3 +51,5 @@ private:
 QString errorText(const std::exception &e);
 
 } // namespace platform
+
+#endif // MOLVEX_PLATFORM_ERRORS_H

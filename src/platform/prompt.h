@@ -1,4 +1,5 @@
-#pragma once
+#ifndef MOLVEX_PLATFORM_PROMPT_H
+#define MOLVEX_PLATFORM_PROMPT_H
 
 #include <QFlags>
 #include <QString>
@@ -72,3 +73,5 @@ void showException(const std::exception &e);
 bool guarded(const std::function<void()> &f);
 
 } // namespace platform
+
+#endif // MOLVEX_PLATFORM_PROMPT_H

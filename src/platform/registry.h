@@ -1,4 +1,5 @@
-#pragma once
+#ifndef MOLVEX_PLATFORM_REGISTRY_H
+#define MOLVEX_PLATFORM_REGISTRY_H
 
 #include <QSettings>
 #include <QString>
@@ -60,3 +61,5 @@ private:
 };
 
 } // namespace platform
+
+#endif // MOLVEX_PLATFORM_REGISTRY_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef MOLVEX_PLATFORM_DATA_DATASET_H
+#define MOLVEX_PLATFORM_DATA_DATASET_H
 
 #include "field.h"
 #include "platform/errors.h"
@@ -333,3 +334,5 @@ private:
 };
 
 } // namespace platform
+
+#endif // MOLVEX_PLATFORM_DATA_DATASET_H

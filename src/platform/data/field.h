@@ -1,4 +1,5 @@
-#pragma once
+#ifndef MOLVEX_PLATFORM_DATA_FIELD_H
+#define MOLVEX_PLATFORM_DATA_FIELD_H
 
 #include <QDateTime>
 #include <QObject>
@@ -124,3 +125,5 @@ private:
 QString formatValue(const QVariant &v, const QString &format);
 
 } // namespace platform
+
+#endif // MOLVEX_PLATFORM_DATA_FIELD_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef MOLVEX_PLATFORM_DATA_QUERY_H
+#define MOLVEX_PLATFORM_DATA_QUERY_H
 
 #include "dataset.h"
 #include "platform/connection.h"
@@ -188,3 +189,5 @@ QSqlQuery execBound(Connection &connection, const QString &sql,
                     const std::function<QVariant(const QString &)> &value, bool forwardOnly = true);
 
 } // namespace platform
+
+#endif // MOLVEX_PLATFORM_DATA_QUERY_H

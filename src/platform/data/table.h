@@ -1,4 +1,5 @@
-#pragma once
+#ifndef MOLVEX_PLATFORM_DATA_TABLE_H
+#define MOLVEX_PLATFORM_DATA_TABLE_H
 
 #include "query.h"
 
@@ -31,3 +32,5 @@ private:
 };
 
 } // namespace platform
+
+#endif // MOLVEX_PLATFORM_DATA_TABLE_H
