@@ -459,8 +459,7 @@ void Install(TfrmMain &w)
                          [&w, jobb = QString::fromLatin1(jobb)] {
                              w.guard([&] {
                                  if (AppContext->FormularListe && currentOrderOrSayNone())
-                                     w.SkrivOrdreDokument(
-                                         jobb, AppContext->FormularListe->GetFileToUse(jobb));
+                                     w.SkrivOrdredokumentFraHandling(jobb);
                              });
                          });
     }

@@ -35,6 +35,12 @@ void TfrmMain::actiFakturaExecute(QObject *Sender)
         .actiFakturaExecute(qobject_cast<QAction *>(Sender) != nullptr);
 }
 
+bool TfrmMain::SkrivOrdredokumentFraHandling(const QString &jobb)
+{
+    return TOrdreFakturaAksjoner(ordre(), nullptr, OrdreUtskriftMiljo)
+        .SkrivOrdredokumentFraHandling(jobb);
+}
+
 bool TfrmMain::SkrivOrdreDokument(const QString &JobName, const QString &FileName)
 {
     return TOrdreFakturaAksjoner(ordre(), nullptr, OrdreUtskriftMiljo)

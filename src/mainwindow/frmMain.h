@@ -132,6 +132,7 @@ public:
     // financed sale) skips the financing-reference check.
     void actiFakturaExecute(QObject *Sender);
     bool SkrivOrdreDokument(const QString &JobName, const QString &FileName);
+    bool SkrivOrdredokumentFraHandling(const QString &jobb);
     // Invoice, credit-check and appointment mail (orders/OrdreEpost.h).
     bool SendFakturaEpost(const QString &Filnavn);
     bool SendKredittsjekkEpost(const QString &sMessage);

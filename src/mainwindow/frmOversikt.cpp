@@ -169,7 +169,11 @@ void TfrmOversikt::OppdaterLister()
     qryBestilling->setParam(QStringLiteral("til"), til);
     qryBestilling->open();
     byggBestillingstre();
-    actiTilBestilling->setEnabled(!qryBestilling->isEmpty());
+    // Enabled only where the purchase-order window can be opened.
+    QAction *bestilling =
+        Hovedvindu ? Hovedvindu->action(QStringLiteral("actiBestilling")) : nullptr;
+    actiTilBestilling->setEnabled(!qryBestilling->isEmpty() && bestilling &&
+                                  bestilling->isEnabled());
 }
 
 // Lines grouped by supplier, then by purchase order, both descending, all expanded.

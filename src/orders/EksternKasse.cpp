@@ -161,16 +161,16 @@ bool TEksternKasse::OverforOrdreTilDuell()
         if (ok && k.AapneRadsett(R::Ordrehode, id) > 0)
             ok = k.PostWorkorder();
         if (ok)
-            ok = RegistrerKontantsalgEksternKasse();
+            ok = RegistrerKontantsalgEksternKasse(true);
     }
     if (!ok)
         platform::showMessage(S("Ordre kunne ikke overføres til kasse!"));
     return ok;
 }
 
-bool TEksternKasse::RegistrerKontantsalgEksternKasse()
+bool TEksternKasse::RegistrerKontantsalgEksternKasse(bool klarSjekket)
 {
-    if (!TFakturering(m_om, m_miljo).IsReadyForInvoicing())
+    if (!klarSjekket && !TFakturering(m_om, m_miljo).IsReadyForInvoicing())
         return false;
     try {
         // Counter and lock are one unit of work: a failure uses no number.

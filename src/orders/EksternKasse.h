@@ -14,7 +14,9 @@ public:
     // failed goes back to status 2 unless the work order reached the service already.
     void OverforTilEksternKasse();
     bool OverforOrdreTilDuell();
-    bool RegistrerKontantsalgEksternKasse();
+    // klarSjekket: the invoicing check already passed in this hand-over, so its questions
+    // are not asked twice.
+    bool RegistrerKontantsalgEksternKasse(bool klarSjekket = false);
     bool SettOrdreOverfortTilKasse();
 
 private:

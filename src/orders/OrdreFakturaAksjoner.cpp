@@ -115,6 +115,11 @@ bool TOrdreAksjonMiljo::StandardInstalled() const
     return AppContext ? AppContext->StandardInstalled : true;
 }
 
+bool TOrdreAksjonMiljo::DekkInstalled() const
+{
+    return AppContext && AppContext->DekkInstalled;
+}
+
 bool TOrdreAksjonMiljo::FinansiertSalg() const
 {
     return AppContext && AppContext->bConectoSalg;
@@ -381,6 +386,37 @@ void TOrdreFakturaAksjoner::actiFakturaExecute(bool fraHandling)
         throw;
     }
     etterpaa();
+}
+
+bool TOrdreFakturaAksjoner::SkrivOrdredokumentFraHandling(const QString &jobb)
+{
+    // Quote 1, order confirmation 2, packing slip 3; the work order leaves the type as it is.
+    const int type = jobb == QLatin1String("Tilbud")             ? 1
+                     : jobb == QLatin1String("Ordrebekreftelse") ? 2
+                     : jobb == QLatin1String("Pakkseddel")       ? 3
+                                                                 : 0;
+    struct Tilbakestill
+    {
+        TOrdreAksjonMiljo &miljo;
+        ~Tilbakestill() { miljo.SettDokumenttype(-1); }
+    } tilbakestill{*m_miljo};
+    if (type)
+        m_miljo->SettDokumenttype(type);
+
+    Query &hode = *m_om.tblOrdre;
+    TFakturering(m_om, m_fakturering).SjekkMvaSats();
+    if (!hode.isEditing() && !hode.fieldByName(S("OR_ID")).isNull())
+        hode.refreshRecord();
+    if (type != 1 && !m_om.IsReadyForOrder())
+        return false;
+    TFormularListe *liste = m_miljo->FormularListe();
+    if (!liste)
+        throw Error(S("Utskriftsjobbene er ikke lastet."));
+    const bool skrevet = SkrivOrdreDokument(jobb, liste->GetFileToUse(jobb));
+    if (type == 3 && m_miljo->DekkInstalled() &&
+        hode.fieldByName(S("OR_STATUS")).asInteger() < 3)
+        actiEffektuerExecute();
+    return skrevet;
 }
 
 bool TOrdreFakturaAksjoner::SkrivOrdreDokument(const QString &JobName, const QString &FileName)

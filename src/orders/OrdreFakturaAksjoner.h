@@ -16,6 +16,7 @@ public:
     virtual ~TOrdreAksjonMiljo() = default;
     virtual bool UlmaroStyrt() const;
     virtual bool StandardInstalled() const;
+    virtual bool DekkInstalled() const;
     // A sale financed through the financing service is being completed.
     virtual bool FinansiertSalg() const;
     // 0: no outside cash register.
@@ -50,6 +51,9 @@ public:
     void actiFakturaExecute(bool fraHandling);
     // Prints one document of the current order through its print job; true when printed.
     bool SkrivOrdreDokument(const QString &JobName, const QString &FileName);
+    // The main window's document commands: "Tilbud", "Arbeidsseddel", "Ordrebekreftelse"
+    // and "Pakkseddel" with the document type the preview mails and logs them by.
+    bool SkrivOrdredokumentFraHandling(const QString &jobb);
 
     // True when the customer of the order is not good enough for a cash order; s then
     // receives the message (and is left alone otherwise).

@@ -126,7 +126,9 @@ QStringList Linjer(platform::Dataset &q, QChar sep)
 
 } // namespace Sentralfaktura
 
-void EksporterSentralfaktura()
+namespace {
+
+void eksporter()
 {
     using namespace Sentralfaktura;
     if (!Maindatamodule || !Maindatamodule->qrySentralfakturaer)
@@ -185,4 +187,20 @@ void EksporterSentralfaktura()
         return;
     }
     EksportFil::LagreTidspunkt("in_sist_oppdatert", slutt);
+}
+
+} // namespace
+
+// Part of the invoicing: whatever fails here is said, and the invoice goes on.
+void EksporterSentralfaktura()
+{
+    try {
+        eksporter();
+    } catch (const platform::SilentAbort &) {
+        throw;
+    } catch (const std::exception &) {
+        if (Maindatamodule && Maindatamodule->qrySentralfakturaer)
+            Maindatamodule->qrySentralfakturaer->close();
+        platform::showError(QString::fromUtf8(Sentralfaktura::kFeilFil));
+    }
 }

@@ -81,8 +81,6 @@ TfrmFakturamottak::TfrmFakturamottak(QWidget *parent)
     ui->setupUi(this);
     setWindowFlag(Qt::Window, true);
     setObjectName(QStringLiteral("frmFakturamottak"));
-    if (!frmFakturamottak)
-        frmFakturamottak = this;
     FindCustomer = [this](Field &f) {
         TfrmKundeSok sok(this);
         return sok.Execute(&f);
@@ -92,6 +90,9 @@ TfrmFakturamottak::TfrmFakturamottak(QWidget *parent)
         return sok.Execute(&f);
     };
     FormCreate();
+    // Only a window that was made whole becomes the one the main window shows.
+    if (!frmFakturamottak)
+        frmFakturamottak = this;
 }
 
 TfrmFakturamottak::~TfrmFakturamottak()

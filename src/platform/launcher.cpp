@@ -1,8 +1,10 @@
 #include "launcher.h"
 
+#include "batchfile.h"
 #include "pause.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace platform {
@@ -16,6 +18,14 @@ Launcher *g_launcher = nullptr;
 bool SystemLauncher::start(const QString &program, const QStringList &arguments,
                            const QString &workingFolder, bool wait)
 {
+#ifndef Q_OS_WIN
+    // A DOS batch file has no interpreter here; a shop's own executable script of that
+    // name runs as any program does.
+    const QFileInfo file(program);
+    if (file.suffix().compare(QLatin1String("bat"), Qt::CaseInsensitive) == 0 &&
+        !file.isExecutable())
+        return BatchFile::run(program, workingFolder);
+#endif
     if (!wait)
         return QProcess::startDetached(program, arguments, workingFolder);
     QProcess process;

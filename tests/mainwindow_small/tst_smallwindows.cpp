@@ -388,7 +388,8 @@ private Q_SLOTS:
         QCOMPARE(frmOversikt->ValgtBestilling(), 21);
 
         QVERIFY(frmOversikt->actiTilOrdre->isEnabled());
-        QVERIFY(frmOversikt->actiTilBestilling->isEnabled());
+        // Nothing can open the purchase-order window here, so its jump stays off.
+        QVERIFY(!frmOversikt->actiTilBestilling->isEnabled());
         frmOversikt->dbgAvtale->selectRow(1);
         frmOversikt->actiTilOrdre->trigger();
         QCOMPARE(m.om->tblOrdre->fieldByName(QStringLiteral("OR_ID")).asInteger(), 7001);

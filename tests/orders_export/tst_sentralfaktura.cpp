@@ -8,6 +8,7 @@
 #include "ordretestcontext.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
+#include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/net/fileclient.h"
 #include "platform/registry.h"
@@ -338,6 +339,28 @@ private Q_SLOTS:
         Fixture fx;
         fx.context.DokPath = fx.dok.path() + QStringLiteral("/finnes-ikke/");
         EksporterSentralfaktura();
+        QCOMPARE(fx.prompt.texts(), QStringList{T(kFeilFil)});
+        QCOMPARE(onServer(), QStringList());
+        QCOMPARE(fx.stamp(), at("2026-03-08 08:00:00"));
+    }
+
+    // A database error while the invoices are read says so and lets the invoicing go on:
+    // nothing sent, the stamp unchanged.
+    void aFailingQueryDoesNotStopTheInvoicing()
+    {
+        Fixture fx;
+        platform::Query &q = *fx.dm->qrySentralfakturaer;
+        const QString sql = q.sql();
+        q.setSql(QStringLiteral("select * from ordre where or_id = :ku_id and "
+                                "or_fakturadato between :fra and :til and no_such_column"));
+        bool stoppet = false;
+        try {
+            TOrdreAksjonMiljo().EksporterSentralfaktura();
+        } catch (...) {
+            stoppet = true;
+        }
+        q.setSql(sql);
+        QVERIFY(!stoppet);
         QCOMPARE(fx.prompt.texts(), QStringList{T(kFeilFil)});
         QCOMPARE(onServer(), QStringList());
         QCOMPARE(fx.stamp(), at("2026-03-08 08:00:00"));

@@ -84,11 +84,13 @@ class PdfMiljo : public TOrdreUtskriftMiljo
 public:
     QString mappe;
     QStringList tekster, filer;
+    QList<int> dokumenttyper;
     bool hovedvinduAktivtUnderUtskrift = true;
     void lagre(const platform::report::PageModel &sider)
     {
         if (frmMain)
             hovedvinduAktivtUnderUtskrift = frmMain->isEnabled();
+        dokumenttyper << (AppContext ? AppContext->iDocumentType : -2);
         const QString fil = mappe + QStringLiteral("/u%1.pdf").arg(filer.size());
         sider.exportPdf(fil);
         filer << fil;
@@ -378,24 +380,30 @@ private Q_SLOTS:
         QCOMPARE(fx.lager(), 2.0);
     }
 
-    // The order documents print through their actions on the job's form and change
-    // nothing of the order.
+    // The order documents print through their actions on the job's form, with the
+    // document type a mail from the preview is logged as. All but the quote are printed
+    // only for an order: a quote becomes one first.
     void documentActions_data()
     {
         QTest::addColumn<QString>("handling");
         QTest::addColumn<QString>("tittel");
-        QTest::newRow("work order") << T("actiArbSeddel") << T("ARBEIDSORDRE");
-        QTest::newRow("packing slip") << T("actiPakkseddel") << T("PAKKSEDDEL");
-        QTest::newRow("confirmation") << T("actiordrebekreftelse") << T("ORDREBEKREFTELSE");
-        QTest::newRow("quote") << T("actiTilbud") << T("TILBUD");
+        QTest::addColumn<int>("dokumenttype");
+        QTest::addColumn<int>("status"); // of the quote afterwards
+        QTest::newRow("work order") << T("actiArbSeddel") << T("ARBEIDSORDRE") << -1 << 2;
+        QTest::newRow("packing slip") << T("actiPakkseddel") << T("PAKKSEDDEL") << 3 << 2;
+        QTest::newRow("confirmation") << T("actiordrebekreftelse") << T("ORDREBEKREFTELSE") << 2
+                                      << 2;
+        QTest::newRow("quote") << T("actiTilbud") << T("TILBUD") << 1 << 1;
     }
     void documentActions()
     {
         QFETCH(QString, handling);
         QFETCH(QString, tittel);
+        QFETCH(int, dokumenttype);
+        QFETCH(int, status);
         Fixture fx;
         fx.nyOrdre(500, 3);
-        const int status = fx.status();
+        QCOMPARE(fx.status(), 1);
         fx.prompt.clear();
         fx.main->action(handling)->trigger();
         QCOMPARE(fx.prompt.texts(), QStringList());
@@ -408,6 +416,8 @@ private Q_SLOTS:
         QVERIFY(fx.ordre("or_fakturanr").isNull());
         QCOMPARE(fx.lager(), 2.0);
         QVERIFY(fx.main->isEnabled());
+        QCOMPARE(fx.utskrift.dokumenttyper, QList<int>{dokumenttype});
+        QCOMPARE(AppContext->iDocumentType, -1);
     }
 
     // Without a customer or a seller nothing prints.

@@ -537,6 +537,28 @@ private Q_SLOTS:
         QCOMPARE(fx->lager("A1"), forLager - 1);
     }
 
+    // The invoicing check asks its questions once, before anything is sent: a customer's
+    // invoice warning answered Yes is not asked again when the sale is registered.
+    void invoiceWarningAskedOnce()
+    {
+        fx->nyOrdre(57, 2, {QStringLiteral("A1;1;361;Vinterdekk Nokian")});
+        const QString advarsel = QStringLiteral("Kunden skal ha faktura på e-post");
+        fx->sql(QStringLiteral("update kunde set ku_fakt_advarsel = '%1' where ku_id = "
+                               "(select or_ku_id from ordre where or_id = 57)")
+                    .arg(advarsel));
+        fx->innstill(QStringLiteral("in_ku_fakt_advarsel = 1"));
+        duell->https.requests.clear();
+        fx->prompt.answer(Button::Yes); // the hand-over
+        fx->prompt.answer(Button::Yes); // the warning
+        fx->main->action(QStringLiteral("actiFaktura"))->trigger();
+        fx->innstill(QStringLiteral("in_ku_fakt_advarsel = 0"));
+        fx->sql(QStringLiteral("update kunde set ku_fakt_advarsel = null"));
+        const QString spurt = advarsel + QLatin1Char('\r') + QStringLiteral("Vil du fortsette?");
+        QCOMPARE(fx->prompt.texts().count(spurt), 1);
+        QCOMPARE(duell->til(QStringLiteral("/api/work/orders/save")).size(), 1);
+        QCOMPARE(fx->ordre(57, "or_status").toInt(), 9);
+    }
+
     // A group named with æøå, answered in UTF-8, gets its id; the next hand-over finds it
     // known and does not create it again.
     void norwegianGroupNameMatches()
