@@ -101,8 +101,7 @@ void searchThroughWindow(benchmark::State &state,
 // reader sends its first packet (a cursor for the first page, in a transaction of its
 // own) on the open connection: the first packet without the window's own costs (the
 // dialog, the data set, the grid).
-void searchOwnSql(benchmark::State &state,
-                  const QList<QPair<const char *, const char *>> &criteria)
+void searchOwnSql(benchmark::State &state, const QList<QPair<const char *, const char *>> &criteria)
 {
     testsupport::ScriptedPrompt prompt;
     TfrmVareSok dlg;
@@ -129,7 +128,7 @@ void searchOwnSql(benchmark::State &state,
     }
     for (size_t i = 0; i < text.size(); ++i)
         values.push_back(platform::bindable(q.param(names[int(i)])).isNull() ? nullptr
-                                                                              : text[i].constData());
+                                                                             : text[i].constData());
     PGconn *conn = g_shop->nativeHandle();
     auto run = [&](PGresult *r, ExecStatusType expected) {
         const bool ok = r && PQresultStatus(r) == expected;
@@ -142,8 +141,8 @@ void searchOwnSql(benchmark::State &state,
     int rows = 0;
     for (auto _ : state) {
         run(PQexec(conn, "BEGIN"), PGRES_COMMAND_OK);
-        run(PQexecParams(conn, sql.constData(), int(values.size()), nullptr, values.data(),
-                         nullptr, nullptr, 0),
+        run(PQexecParams(conn, sql.constData(), int(values.size()), nullptr, values.data(), nullptr,
+                         nullptr, 0),
             PGRES_COMMAND_OK);
         rows = run(PQexec(conn, "FETCH FORWARD 200 FROM bench_packets"), PGRES_TUPLES_OK);
         run(PQexec(conn, "COMMIT"), PGRES_COMMAND_OK);
@@ -223,12 +222,16 @@ void BM_Bare_TyreDimension(benchmark::State &state)
 // The dimension also as free text in the name (the slower search the window warns of).
 void BM_Search_TyreDimensionInName(benchmark::State &state)
 {
-    searchThroughWindow(state, {{"edBredde", "205"}, {"edProfil", "55"}, {"edHoyde", "16"},
+    searchThroughWindow(state, {{"edBredde", "205"},
+                                {"edProfil", "55"},
+                                {"edHoyde", "16"},
                                 {"cbSokFritekstVarenavn", "1"}});
 }
 void BM_SearchSql_TyreDimensionInName(benchmark::State &state)
 {
-    searchOwnSql(state, {{"edBredde", "205"}, {"edProfil", "55"}, {"edHoyde", "16"},
+    searchOwnSql(state, {{"edBredde", "205"},
+                         {"edProfil", "55"},
+                         {"edHoyde", "16"},
                          {"cbSokFritekstVarenavn", "1"}});
 }
 void BM_Bare_TyreDimensionInName(benchmark::State &state)
@@ -251,19 +254,39 @@ void BM_OpenPacketConnection(benchmark::State &state)
     }
 }
 
+// A clerk searches again and again in one window: each case runs long enough that its
+// first search (the statement planned and the pages read from disk once) does not stand
+// for the rest.
+constexpr double kSteady = 2.0;
+
 BENCHMARK(BM_OpenPacketConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Search_NumberPrefix)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SearchSql_NumberPrefix)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Bare_NumberPrefix)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Search_NameWords)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SearchSql_NameWords)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Bare_NameWords)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Search_TyreDimension)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SearchSql_TyreDimension)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Bare_TyreDimension)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Search_TyreDimensionInName)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SearchSql_TyreDimensionInName)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Bare_TyreDimensionInName)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Search_NumberPrefix)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kSteady);
+BENCHMARK(BM_SearchSql_NumberPrefix)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(kSteady);
+BENCHMARK(BM_Bare_NumberPrefix)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kSteady);
+BENCHMARK(BM_Search_NameWords)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kSteady);
+BENCHMARK(BM_SearchSql_NameWords)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kSteady);
+BENCHMARK(BM_Bare_NameWords)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kSteady);
+BENCHMARK(BM_Search_TyreDimension)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kSteady);
+BENCHMARK(BM_SearchSql_TyreDimension)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(kSteady);
+BENCHMARK(BM_Bare_TyreDimension)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kSteady);
+BENCHMARK(BM_Search_TyreDimensionInName)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(kSteady);
+BENCHMARK(BM_SearchSql_TyreDimensionInName)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(kSteady);
+BENCHMARK(BM_Bare_TyreDimensionInName)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(kSteady);
 
 } // namespace
 
@@ -276,8 +299,9 @@ int main(int argc, char **argv)
         auto admin = TestDatabase::admin(QStringLiteral("bench-varesok-admin"));
         const bool fresh = qEnvironmentVariableIntValue("MOLVEX_BENCH_FRESH") == 1;
         const bool exists =
-            admin->scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = :d"),
-                          {{QStringLiteral("d"), kShop}})
+            admin
+                ->scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = :d"),
+                         {{QStringLiteral("d"), kShop}})
                 .toInt() > 0;
         if (fresh || !exists) {
             admin->execScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(kShop));
