@@ -47,7 +47,6 @@ bool TfrmMain::SkrivOrdreDokument(const QString &JobName, const QString &FileNam
         .SkrivOrdreDokument(JobName, FileName);
 }
 
-
 bool TfrmMain::SendFakturaEpost(const QString &Filnavn)
 {
     return OrdreEpost::SendFakturaEpost(Filnavn);

@@ -136,8 +136,7 @@ public:
     // Invoice, credit-check and appointment mail (orders/OrdreEpost.h).
     bool SendFakturaEpost(const QString &Filnavn);
     bool SendKredittsjekkEpost(const QString &sMessage);
-    bool SendAvtaleEpost(const QString &Filnavn, const QString &epostadr,
-                         const QString &BodyTekst);
+    bool SendAvtaleEpost(const QString &Filnavn, const QString &epostadr, const QString &BodyTekst);
     bool SendEnAvtaleEpost(int AbId, const QString &epostadr, const QString &bodytekst,
                            const QDateTime &fraTid, const QDateTime &tilTid);
     // Where the order documents print and preview; null: the printers and the preview

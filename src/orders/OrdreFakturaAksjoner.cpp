@@ -413,8 +413,7 @@ bool TOrdreFakturaAksjoner::SkrivOrdredokumentFraHandling(const QString &jobb)
     if (!liste)
         throw Error(S("Utskriftsjobbene er ikke lastet."));
     const bool skrevet = SkrivOrdreDokument(jobb, liste->GetFileToUse(jobb));
-    if (type == 3 && m_miljo->DekkInstalled() &&
-        hode.fieldByName(S("OR_STATUS")).asInteger() < 3)
+    if (type == 3 && m_miljo->DekkInstalled() && hode.fieldByName(S("OR_STATUS")).asInteger() < 3)
         actiEffektuerExecute();
     return skrevet;
 }

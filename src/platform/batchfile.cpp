@@ -42,9 +42,9 @@ bool copyTo(const Copy &c)
     const QByteArray data = in.readAll();
     QFile out(c.to);
     // A port is written as it is; a file is replaced, as copy does.
-    if (!out.open(QIODevice::WriteOnly | (c.to.startsWith(QLatin1String("/dev/"))
-                                              ? QIODevice::OpenMode()
-                                              : QIODevice::Truncate)))
+    if (!out.open(QIODevice::WriteOnly |
+                  (c.to.startsWith(QLatin1String("/dev/")) ? QIODevice::OpenMode()
+                                                           : QIODevice::Truncate)))
         return false;
     return out.write(data) == data.size() && out.flush();
 }
@@ -67,12 +67,13 @@ bool run(const QString &path, const QString &workingFolder)
         if (words.isEmpty())
             continue;
         const QString command = words.first().toLower();
-        if (command == QLatin1String("rem") || line.compare(QLatin1String("echo off"),
-                                                            Qt::CaseInsensitive) == 0)
+        if (command == QLatin1String("rem") ||
+            line.compare(QLatin1String("echo off"), Qt::CaseInsensitive) == 0)
             continue;
         QStringList args = words.mid(1);
-        args.removeIf([](const QString &a) { return a.compare(QLatin1String("/b"),
-                                                              Qt::CaseInsensitive) == 0; });
+        args.removeIf([](const QString &a) {
+            return a.compare(QLatin1String("/b"), Qt::CaseInsensitive) == 0;
+        });
         if (command != QLatin1String("copy") || args.size() != 2)
             return false;
         copies << Copy{folder.filePath(args.at(0)), target(args.at(1), folder)};

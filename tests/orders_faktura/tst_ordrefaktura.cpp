@@ -391,8 +391,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("status"); // of the quote afterwards
         QTest::newRow("work order") << T("actiArbSeddel") << T("ARBEIDSORDRE") << -1 << 2;
         QTest::newRow("packing slip") << T("actiPakkseddel") << T("PAKKSEDDEL") << 3 << 2;
-        QTest::newRow("confirmation") << T("actiordrebekreftelse") << T("ORDREBEKREFTELSE") << 2
-                                      << 2;
+        QTest::newRow("confirmation")
+            << T("actiordrebekreftelse") << T("ORDREBEKREFTELSE") << 2 << 2;
         QTest::newRow("quote") << T("actiTilbud") << T("TILBUD") << 1 << 1;
     }
     void documentActions()

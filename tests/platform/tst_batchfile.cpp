@@ -34,12 +34,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("device");
-        QTest::newRow("COM1") << "COM1" << "/dev/ttyS0";
-        QTest::newRow("com2:") << "com2:" << "/dev/ttyS1";
-        QTest::newRow("LPT1") << "LPT1" << "/dev/lp0";
-        QTest::newRow("COM0") << "COM0" << "";
-        QTest::newRow("a file") << "Kasse.txt" << "";
-        QTest::newRow("COM1.txt") << "COM1.txt" << "";
+        QTest::newRow("COM1") << "COM1"
+                              << "/dev/ttyS0";
+        QTest::newRow("com2:") << "com2:"
+                               << "/dev/ttyS1";
+        QTest::newRow("LPT1") << "LPT1"
+                              << "/dev/lp0";
+        QTest::newRow("COM0") << "COM0"
+                              << "";
+        QTest::newRow("a file") << "Kasse.txt"
+                                << "";
+        QTest::newRow("COM1.txt") << "COM1.txt"
+                                  << "";
     }
     void portDevice()
     {
