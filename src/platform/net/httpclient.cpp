@@ -312,10 +312,16 @@ HttpResponse HttpClient::send(const HttpRequest &request)
     if (!request.body.isEmpty() && !hasHeader(headers, "Content-Type") &&
         !m_settings.contentType.isEmpty())
         headers.append({"Content-Type", m_settings.contentType.toUtf8()});
-    const bool ownEncoding = hasHeader(headers, "Accept-Encoding");
+    // A service's own Accept-Encoding is sent as given, and libcurl decodes what it lists.
+    QByteArray ownEncoding;
     QList<QByteArray> headerLines;
-    for (const auto &[name, value] : headers)
+    for (const auto &[name, value] : headers) {
+        if (sameName(name, "Accept-Encoding") && !value.isEmpty()) {
+            ownEncoding = value;
+            continue;
+        }
         headerLines << (value.isEmpty() ? name + ';' : name + ": " + value);
+    }
     // libcurl would otherwise wait for a "100 Continue" before sending a larger body.
     if (!hasHeader(headers, "Expect"))
         headerLines << "Expect:";
@@ -371,7 +377,9 @@ HttpResponse HttpClient::send(const HttpRequest &request)
         curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!ownEncoding)
+        if (!ownEncoding.isEmpty())
+            curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, ownEncoding.constData());
+        else if (!hasHeader(headers, "Accept-Encoding"))
             curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
         if (list)
             curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
