@@ -5,7 +5,6 @@
 #include "foundation/SmsKoer.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/MainTimers.h"
-#include "mainwindow/SharedDialogs.h"
 #include "platform/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -27,11 +26,7 @@ QString S(const char *s)
 
 void logg(const QString &tekst)
 {
-    try {
-        SharedDialogs::WriteToErrorLog(tekst);
-    } catch (const std::exception &) {
-        // Nothing is shown: the reminders run unattended.
-    }
+    TSmsKlient::Logg(tekst);
 }
 
 constexpr qint64 kTimeMs = 3600 * 1000;
@@ -46,14 +41,21 @@ TAutoSms::TAutoSms(platform::Connection &c, TSmsUtsender &sender, const MainTime
 
 QString TAutoSms::innstilling(const char *kolonne) const
 {
+    // Read once for the work of one tick or one message.
     const QString k = QString::fromLatin1(kolonne);
+    if (const auto i = m_innstillinger.constFind(k); i != m_innstillinger.cend())
+        return *i;
+    QString v;
     if (Credentials::IsSecretColumn(k)) {
         // The column is one of this file's own names, never input.
         const QString lagret =
             m_c.scalar(S("select %1 from innstill order by in_id limit 1").arg(k)).toString();
-        return Credentials::Decrypt(k, lagret).value_or(QString());
+        v = Credentials::Decrypt(k, lagret).value_or(QString());
+    } else {
+        v = TMaindatamodule::LagretInnstilling(m_c, k).text();
     }
-    return TMaindatamodule::LagretInnstilling(m_c, k).text();
+    m_innstillinger.insert(k, v);
+    return v;
 }
 
 bool TAutoSms::IDagligVindu(const QTime &naa, double autoSmsTid)
@@ -66,6 +68,7 @@ bool TAutoSms::IDagligVindu(const QTime &naa, double autoSmsTid)
 void TAutoSms::Tick(int autoSms, double autoSmsTid)
 {
     m_frigis.clear();
+    m_innstillinger.clear(); // the texts and switches as they stand at this tick
     if (autoSms == 1 && IDagligVindu(m_klokke.now().time(), autoSmsTid)) {
         try {
             SendSms();
@@ -229,16 +232,22 @@ bool TAutoSms::sendEnSms(int KundeId, int OrId, const QString &Mobil, const QStr
     return send(nr, tekst, d, krav);
 }
 
+bool TAutoSms::enkel(int KundeId, const QString &Mobil, const QString &Melding,
+                     const QString &beskrivelse)
+{
+    const QString nr = Conversions::MakeValidPhoneNo(Mobil);
+    TSmsDokument d;
+    d.kuId = KundeId;
+    d.beskrivelse = beskrivelse + nr;
+    d.tekst = Melding;
+    return send(nr, Melding, d, std::nullopt);
+}
+
 bool TAutoSms::SendEnServiceSms(int KundeId, const QString &Mobil, const QString &Melding,
                                 const QString &sType)
 {
     (void)sType; // names the kind; the message is the same
-    const QString nr = Conversions::MakeValidPhoneNo(Mobil);
-    TSmsDokument d;
-    d.kuId = KundeId;
-    d.beskrivelse = S("sendt til: ") + nr;
-    d.tekst = Melding;
-    return send(nr, Melding, d, std::nullopt);
+    return enkel(KundeId, Mobil, Melding, S("sendt til: "));
 }
 
 bool TAutoSms::SendEnDM_PKKSms(int KundeId, const QString &Mobil, const QString &Melding,
@@ -249,12 +258,7 @@ bool TAutoSms::SendEnDM_PKKSms(int KundeId, const QString &Mobil, const QString 
 
 bool TAutoSms::SendEnDekkhotellSms(int KundeId, const QString &Mobil, const QString &Melding)
 {
-    const QString nr = Conversions::MakeValidPhoneNo(Mobil);
-    TSmsDokument d;
-    d.kuId = KundeId;
-    d.beskrivelse = S("Dekkhotellinnk.: ") + nr;
-    d.tekst = Melding;
-    return send(nr, Melding, d, std::nullopt);
+    return enkel(KundeId, Mobil, Melding, S("Dekkhotellinnk.: "));
 }
 
 bool TAutoSms::melding(int orId, const QString &midt, const QString &nr, const QString &adr)

@@ -3,6 +3,7 @@
 #include "foundation/SmsKoer.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -67,6 +68,8 @@ private:
     void loop(SmsKo ko);
     bool sendEnSms(int KundeId, int OrId, const QString &Mobil, const QString &Ansatt,
                    const QString &Regnr, const QDateTime &FraTid, std::optional<Krav> krav);
+    bool enkel(int KundeId, const QString &Mobil, const QString &Melding,
+               const QString &beskrivelse);
     bool melding(int orId, const QString &midt, const QString &nr, const QString &adr);
 
     platform::Connection &m_c;
@@ -74,4 +77,5 @@ private:
     const MainTimersClock &m_klokke;
     // The claims whose message the service never judged, handed back after the loops.
     QList<Krav> m_frigis;
+    mutable QHash<QString, QString> m_innstillinger;
 };

@@ -39,11 +39,7 @@ TSmsUtsender *g_utsender = nullptr;
 // The service's failures are the error log's, never a message box.
 void logg(const QString &tekst)
 {
-    try {
-        SharedDialogs::WriteToErrorLog(tekst);
-    } catch (const std::exception &) {
-        // A log that cannot be written loses the line; the sending goes on.
-    }
+    TSmsKlient::Logg(tekst);
 }
 
 // A token is good for 0.9 day from the moment it was had.
@@ -316,7 +312,7 @@ bool TSmsKlient::SendEnSMS_Api(const QString &sCustomerId, const QString &sPassw
                 if (svar->feil.isEmpty())
                     svar->feil = S("Ukjent feil");
             }
-            QMetaObject::invokeMethod(this, [this, svar] { ferdig(*svar); },
+            QMetaObject::invokeMethod(this, [this, svar] { avslutt(*svar); },
                                       Qt::QueuedConnection);
         });
         return true;
@@ -329,7 +325,7 @@ bool TSmsKlient::SendEnSMS_Api(const QString &sCustomerId, const QString &sPassw
     }
 }
 
-void TSmsKlient::ferdig(const Svar &svar)
+void TSmsKlient::avslutt(const Svar &svar)
 {
     --m_underveis;
     TSmsUtfall utfall = TSmsUtfall::Avvist;
@@ -382,6 +378,15 @@ void TSmsKlient::VentPaaSendinger()
     });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     disconnect(c);
+}
+
+void TSmsKlient::Logg(const QString &tekst)
+{
+    try {
+        SharedDialogs::WriteToErrorLog(tekst);
+    } catch (const std::exception &) {
+        // The sending goes on without the line.
+    }
 }
 
 bool TSmsKlient::ErAkseptert(const QString &svar)

@@ -110,6 +110,8 @@ public:
                        Ferdig ferdig = {}) override;
     void VentPaaSendinger() override;
 
+    // A line of "errorlog.txt"; a log that cannot be written loses it quietly.
+    static void Logg(const QString &tekst);
     // The answer test: the word OK in double quotes.
     static bool ErAkseptert(const QString &svar);
     // One bound insert of the row, DO_ID from the counter, DO_DATO = `overlevert`.
@@ -129,7 +131,7 @@ Q_SIGNALS:
 
 private:
     struct Svar;
-    void ferdig(const Svar &svar);
+    void avslutt(const Svar &svar);
     QDateTime naa() const;
 
     platform::Connection *m_db;
