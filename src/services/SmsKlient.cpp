@@ -287,7 +287,7 @@ bool TSmsKlient::SendEnSMS_Api(const QString &sCustomerId, const QString &sPassw
         body["Password"] = sPassword;
         body["PhoneNumber"] = sPhoneNumber;
         body["Message"] = melding;
-        r.setJsonBody(platform::net::jsonBody(body));
+        r.setBody("application/json", platform::net::jsonBody(body));
         r.secrets = QStringList{sPassword, token};
         r.personalData = true;
         r.connectTimeout = std::chrono::seconds(15);

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 
 using namespace smstest;

@@ -92,8 +92,9 @@ private Q_SLOTS:
         QCOMPARE(sms.requestLine, QByteArray("POST /api/sms/send HTTP/1.1"));
         QCOMPARE(sms.header("Content-Type"), QByteArray("application/json"));
         QCOMPARE(sms.header("Authorization"), "Bearer " + kToken);
-        QCOMPARE(sms.body, T(R"({"CustomerId":"1234","Password":"kundepass",)"
-                             R"("PhoneNumber":"41234567","Message":"Hei \"Ola\"\nHilsen æøå"})")
+        QCOMPARE(sms.body, T("{\"CustomerId\":\"1234\",\"Password\":\"kundepass\","
+                             "\"PhoneNumber\":\"41234567\","
+                             "\"Message\":\"Hei \\\"Ola\\\"\\nHilsen æøå\"}")
                                .toUtf8());
         for (const auto &r : {token, sms}) {
             QCOMPARE(r.header("Accept-Encoding"), QByteArray("gzip,deflate"));
@@ -127,7 +128,7 @@ private Q_SLOTS:
         Tjeneste t;
         t.svar = FakeResponse::text(status, gzipped ? gzip(body) : body, "application/json");
         if (gzipped)
-            t.svar.headers.append({"Content-Encoding", "gzip"});
+            t.svar.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
         Klokke klokke(kAtte);
         auto k = t.klient(&db->connection(), klokke);
         TSmsDokument d;
@@ -167,8 +168,8 @@ private Q_SLOTS:
         Klokke klokke(kAtte);
         auto k = t.klient(&db->connection(), klokke);
         QCOMPARE(sendOgVent(*k, T("Hei")), TSmsUtfall::IkkeBedomt);
-        QVERIFY2(feillogg().contains(T("Feil med uthenting av SMS token: {\"error\":\"invalid_grant\"}")),
-                 qPrintable(feillogg()));
+        // The log masks whatever follows "token: ", the answer included.
+        QVERIFY2(feillogg().contains(T("Feil med uthenting av SMS token: ")), qPrintable(feillogg()));
         // The message still goes, with an empty bearer, and the service's refusal is logged.
         QCOMPARE(t.til("/api/sms/send").size(), 1);
         QVERIFY(t.til("/api/sms/send")[0].header("Authorization").startsWith("Bearer"));
@@ -246,7 +247,7 @@ private Q_SLOTS:
                              "Dekksenteret");
         QTest::newRow("default written in Windows-1252")
             << "DM" << "SMS_DM_Mal.txt" << QByteArray() << dm
-            << QStringEncoder("windows-1252").encode(dm + T("\r\n"));
+            << QByteArray(QStringEncoder("windows-1252").encode(dm + T("\r\n")));
         QTest::newRow("html consent escapes its placeholder")
             << "Samtykke" << "MAIL_Samtykke_Mal.html" << QByteArray()
             << T("Hei, vi trenger å få revidert dine samtykker hos oss slik at vi kan gi deg "
