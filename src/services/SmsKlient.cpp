@@ -303,8 +303,13 @@ bool TSmsKlient::SendEnSMS_Api(const QString &sCustomerId, const QString &sPassw
         ++m_underveis;
         m_arbeidere->pool.start([this, r, http, svar] {
             try {
-                HttpClient klient(http);
-                const HttpResponse a = klient.send(r);
+                // A client per worker keeps its connection to the service between messages.
+                thread_local std::unique_ptr<HttpClient> klient;
+                if (!klient)
+                    klient = std::make_unique<HttpClient>(http);
+                else
+                    klient->setSettings(http);
+                const HttpResponse a = klient->send(r);
                 svar->status = a.status;
                 svar->tekst = a.text();
             } catch (const std::exception &e) {

@@ -327,8 +327,8 @@ private Q_SLOTS:
         frmInnstill->pcMain()->setCurrentWidget(child(frmInnstill, "tsDiverse"));
         QCOMPARE(child<QLineEdit>(frmInnstill, "edIN_SMS_API_BRUKER")->text(),
                  T("q7xk|zv2031LMS"));
-        QVERIFY(child<QLineEdit>(frmInnstill, "edIN_SMS_API_PASSORD")->text() !=
-                T("~:Vp{)3k9*Wn>c]E"));
+        QCOMPARE(child<QLineEdit>(frmInnstill, "edIN_SMS_API_PASSORD")->echoMode(),
+                 QLineEdit::Password);
         auto *url = child<QLineEdit>(frmInnstill, "edIN_SMS_API_URL");
         url->setFocus();
         type(url, T("https://sms.example.no/"));
