@@ -24,8 +24,8 @@
 
 using namespace platform;
 
-std::function<bool(const QString &, const QString &)> TDokumentEpost::SendEnFakturaMeldingSMS;
-std::function<bool(const QString &, const QString &)> TDokumentEpost::SendEnTilbudMeldingSMS;
+std::function<bool(int, const QString &, const QString &)> TDokumentEpost::SendEnFakturaMeldingSMS;
+std::function<bool(int, const QString &, const QString &)> TDokumentEpost::SendEnTilbudMeldingSMS;
 
 namespace {
 
@@ -208,7 +208,7 @@ bool TDokumentEpost::SendMed(const TfrmVelgEpostAdresse &dlg)
         const int i = m.indexOf(QLatin1Char('_'));
         const QString slag = i < 0 ? m : m.left(i);
         const QString nummer = i < 0 ? QString() : m.mid(i + 1);
-        std::function<bool(const QString &, const QString &)> sms;
+        std::function<bool(int, const QString &, const QString &)> sms;
         if (slag == S("Faktura"))
             sms = SendEnFakturaMeldingSMS;
         else if (slag == S("Tilbud"))
@@ -216,7 +216,7 @@ bool TDokumentEpost::SendMed(const TfrmVelgEpostAdresse &dlg)
         if ((slag == S("Faktura") || slag == S("Tilbud")) && !sms)
             showMessage(S("SMS-varsel er ikke sendt: SMS-utsending er ikke tilgjengelig."));
         else if (sms)
-            guarded([&] { sms(nummer, mottaker); });
+            guarded([&] { sms(Grunnlag.OrId, nummer, mottaker); });
     }
 
     const int type = Grunnlag.iDocumentType;

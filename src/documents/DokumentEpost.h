@@ -49,8 +49,8 @@ public:
     // The steps after the dialog's OK, on its choices.
     bool SendMed(const TfrmVelgEpostAdresse &dlg);
 
-    // The SMS notices after a sent invoice or quote (number, recipient). Unset: the
-    // user is told that no SMS went.
-    static std::function<bool(const QString &nummer, const QString &mottaker)>
+    // The SMS notices after a sent invoice or quote (the document's order, number,
+    // recipient). Unset: the user is told that no SMS went.
+    static std::function<bool(int orId, const QString &nummer, const QString &mottaker)>
         SendEnFakturaMeldingSMS, SendEnTilbudMeldingSMS;
 };

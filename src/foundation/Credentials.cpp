@@ -88,6 +88,7 @@ const QStringList &SecretColumns()
     static const QStringList columns{
         QStringLiteral("In_MailPassword"),
         QStringLiteral("In_SMSPassord"),
+        QStringLiteral("IN_SMS_API_PASSORD"),
         QStringLiteral("IN_TOLERANCEDATA_PASSORD"),
         QStringLiteral("IN_BILUTSTYR_PASSORD"),
         QStringLiteral("IN_AUTOUTSTYR_PASSORD"),

@@ -1,5 +1,6 @@
 #include "Maindatamodule.h"
 #include "MaindatamoduleSettings.h"
+#include "SmsKoer.h"
 #include "platform/errors.h"
 
 #include <QSqlQuery>
@@ -17,11 +18,19 @@ int TMaindatamodule::GetID(const QString &sName, const QString &sDisplayname)
     // the daily settlement is the shop's own.
     if (View && View->UlmaroStyrt() && name != QLatin1String("OR_OP_ID"))
         return GetIDUlmaro(name);
+    return NesteLedigId(*dbMain, name, sDisplayname);
+}
+
+int NesteLedigId(platform::Connection &c, const QString &sName, const QString &sDisplayname)
+{
+    QString name = sName;
+    while (name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
     // One statement that takes the counter row's lock: concurrent callers for the same
     // name are served one after the other, and two workstations creating a new counter
     // at once meet in the conflict clause instead of failing. The name is citext, so
     // "AB_ID" and "Ab_ID" are one counter.
-    QSqlQuery q = dbMain->exec(
+    QSqlQuery q = c.exec(
         QStringLiteral("insert into ledigid (li_navn, li_nesteid, li_forklaring) "
                        "values (:Li_Navn, 2, :Li_Beskrivelse) "
                        "on conflict (li_navn) do update set li_nesteid = ledigid.li_nesteid + 1 "

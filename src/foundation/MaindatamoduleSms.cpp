@@ -1,4 +1,5 @@
 #include "Maindatamodule.h"
+#include "SmsKoer.h"
 
 #include "platform/data/query.h"
 #include "platform/errors.h"
@@ -92,47 +93,71 @@ join dekkhotellavtale dha on dha.dha_id = tatt.dhr_dha_id)";
 
 } // namespace
 
+std::unique_ptr<Query> LagSmsKo(SmsKo ko, platform::Connection *c)
+{
+    auto q = std::make_unique<Query>(c);
+    const QString avtale = QString::fromUtf8(kAvtaleSql);
+    switch (ko) {
+    case SmsKo::Avtale:
+        q->setObjectName(QStringLiteral("qryNesteAvtaleSms"));
+        q->setSql(QString::fromUtf8(kNaaOgVindu) + avtale);
+        q->setSlot(QStringLiteral("status"), QStringLiteral("2"));
+        q->setSlot(QStringLiteral("vindu"),
+                   QStringLiteral("ab.ab_fra >= vindu.fra and ab.ab_fra < vindu.til"));
+        q->setSlot(QStringLiteral("mobil"), QString::fromUtf8(kAvtaleMobil));
+        break;
+    case SmsKo::Service:
+        // Service offers are reminded from now until the shop's number of days ahead.
+        q->setObjectName(QStringLiteral("qryNesteServiceSMS"));
+        q->setSql(QString::fromUtf8(kNaaOgVindu) + avtale);
+        q->setSlot(QStringLiteral("status"), QStringLiteral("0"));
+        q->setSlot(QStringLiteral("vindu"),
+                   QStringLiteral("ab.ab_fra > vindu.nu and ab.ab_fra < vindu.nu + "
+                                  "make_interval(days => "
+                                  "(select in_auto_sms_service_dager from innstill limit 1))"));
+        q->setSlot(QStringLiteral("mobil"), QString::fromUtf8(kServiceMobil));
+        break;
+    case SmsKo::Dekkhotell:
+        q->setObjectName(QStringLiteral("qryNesteDekkhotellSms"));
+        q->setSql(QString::fromUtf8(kNaaOgVindu) + QString::fromUtf8(kDekkhotellSql));
+        break;
+    }
+    q->setParam(QStringLiteral("nu"), QVariant(), QMetaType::fromType<QDateTime>());
+    return q;
+}
+
 void TMaindatamodule::createSmsQueues()
 {
-    auto queue = [this](const char *name, const QString &sql) {
-        auto p = std::make_unique<Query>(dbMain.get());
+    auto queue = [this](SmsKo ko) {
+        std::unique_ptr<Query> p = LagSmsKo(ko, dbMain.get());
         Query *q = p.get();
         q->setParent(this);
         m_settingsObjects.objects.push_back(std::move(p));
-        q->setObjectName(QString::fromLatin1(name));
-        q->setSql(QString::fromUtf8(kNaaOgVindu) + sql);
-        q->setParam(QStringLiteral("nu"), QVariant(), QMetaType::fromType<QDateTime>());
         return q;
     };
-    const QString avtale = QString::fromUtf8(kAvtaleSql);
-    qryNesteAvtaleSms = queue("qryNesteAvtaleSms", avtale);
-    qryNesteAvtaleSms->setSlot(QStringLiteral("status"), QStringLiteral("2"));
-    qryNesteAvtaleSms->setSlot(QStringLiteral("vindu"),
-                               QStringLiteral("ab.ab_fra >= vindu.fra and ab.ab_fra < vindu.til"));
-    qryNesteAvtaleSms->setSlot(QStringLiteral("mobil"), QString::fromUtf8(kAvtaleMobil));
-
-    // Service offers are reminded from now until the shop's number of days ahead.
-    qryNesteServiceSMS = queue("qryNesteServiceSMS", avtale);
-    qryNesteServiceSMS->setSlot(QStringLiteral("status"), QStringLiteral("0"));
-    qryNesteServiceSMS->setSlot(
-        QStringLiteral("vindu"),
-        QStringLiteral("ab.ab_fra > vindu.nu and ab.ab_fra < vindu.nu + make_interval(days => "
-                       "(select in_auto_sms_service_dager from innstill limit 1))"));
-    qryNesteServiceSMS->setSlot(QStringLiteral("mobil"), QString::fromUtf8(kServiceMobil));
-
-    qryNesteDekkhotellSms = queue("qryNesteDekkhotellSms", QString::fromUtf8(kDekkhotellSql));
+    qryNesteAvtaleSms = queue(SmsKo::Avtale);
+    qryNesteServiceSMS = queue(SmsKo::Service);
+    qryNesteDekkhotellSms = queue(SmsKo::Dekkhotell);
 }
 
 bool TMaindatamodule::FrigiSmsPaaminnelse(Query *queue, int id)
 {
-    QString sql;
-    if (queue == qryNesteAvtaleSms || queue == qryNesteServiceSMS)
-        sql = QStringLiteral("update avtalebok set ab_sms = 1 where ab_id = :id and ab_sms = 0");
-    else if (queue == qryNesteDekkhotellSms)
-        sql = QStringLiteral("update dekkhotellreservasjon set dhr_innkalling_sms = 1 "
-                             "where dhr_id = :id and dhr_innkalling_sms = 0");
-    else
-        throw platform::Error(QStringLiteral("Ukjent påminnelseskø."));
-    QSqlQuery q = dbMain->exec(sql, {{QStringLiteral("id"), id}});
+    if (queue == qryNesteAvtaleSms)
+        return ::FrigiSmsPaaminnelse(*dbMain, SmsKo::Avtale, id);
+    if (queue == qryNesteServiceSMS)
+        return ::FrigiSmsPaaminnelse(*dbMain, SmsKo::Service, id);
+    if (queue == qryNesteDekkhotellSms)
+        return ::FrigiSmsPaaminnelse(*dbMain, SmsKo::Dekkhotell, id);
+    throw platform::Error(QStringLiteral("Ukjent påminnelseskø."));
+}
+
+bool FrigiSmsPaaminnelse(platform::Connection &c, SmsKo ko, int id)
+{
+    const QString sql =
+        ko == SmsKo::Dekkhotell
+            ? QStringLiteral("update dekkhotellreservasjon set dhr_innkalling_sms = 1 "
+                             "where dhr_id = :id and dhr_innkalling_sms = 0")
+            : QStringLiteral("update avtalebok set ab_sms = 1 where ab_id = :id and ab_sms = 0");
+    QSqlQuery q = c.exec(sql, {{QStringLiteral("id"), id}});
     return q.numRowsAffected() > 0;
 }

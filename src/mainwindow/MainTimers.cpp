@@ -1,6 +1,9 @@
 #include "MainTimers.h"
 
 #include "Generic.h"
+#include "SharedDialogs.h"
+#include "documents/AutoSms.h"
+#include "services/SmsKlient.h"
 #include "foundation/Maindatamodule.h"
 #include "frmAnsattkode.h"
 #include "frmConfirmDialog.h"
@@ -356,7 +359,8 @@ void InstallMainTimers(TfrmMain &w)
                          [pw] { tSjekkOmProgAktivtTimer(*pw); });
     if (w.tAppOnIdle)
         QObject::connect(w.tAppOnIdle, &QTimer::timeout, &w, [pw] { tAppOnIdleTimer(*pw); });
-    // The automatic SMS reminders connect to tSms with their own work.
+    if (w.tSms)
+        QObject::connect(w.tSms, &QTimer::timeout, &w, [pw] { tSmsTimer(*pw); });
 }
 
 void tClockTimer(TfrmMain &w)
@@ -449,6 +453,25 @@ void tAppOnIdleTimer(TfrmMain &w)
             g->FormActivate();
         startIfStopped(w.tClock);
     });
+}
+
+void tSmsTimer(TfrmMain &w)
+{
+    StoppedWhileWorking pause(w.tSms);
+    try {
+        if (!AppContext || !Maindatamodule || !Maindatamodule->dbMain ||
+            !Maindatamodule->dbMain->isOpen())
+            return;
+        TSmsUtsender &sender = SmsUtsender() ? *SmsUtsender() : w.SmsKlient();
+        TAutoSms(*Maindatamodule->dbMain, sender, mainTimersClock())
+            .Tick(AppContext->AutoSms, AppContext->AutoSmsTid);
+    } catch (const std::exception &e) {
+        // Unattended work: the error log, never a message box; the next tick tries again.
+        try {
+            SharedDialogs::WriteToErrorLog(platform::errorText(e));
+        } catch (const std::exception &) {
+        }
+    }
 }
 
 void LoggInnMedAnsattkode(TfrmMain &w, const QString &sMeldingsTekst)

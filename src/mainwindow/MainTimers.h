@@ -19,6 +19,8 @@ void InstallMainTimers(TfrmMain &w);
 void tClockTimer(TfrmMain &w);
 void tSjekkOmProgAktivtTimer(TfrmMain &w);
 void tAppOnIdleTimer(TfrmMain &w);
+// The automatic SMS reminders (MainSms.cpp).
+void tSmsTimer(TfrmMain &w);
 // Refreshes the four counters of the status bar.
 void SjekkInternOrdrerOgAvtaler(TfrmMain &w);
 

@@ -16,6 +16,7 @@
 #include "mainwindow/Conversions.h"
 #include "mainwindow/ErrorLog.h"
 #include "mainwindow/Helligdager.h"
+#include "mainwindow/SharedDialogs.h"
 #include "orders/DirektMarkedsforing.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreFakturaAksjoner.h"
@@ -29,6 +30,7 @@
 #include "platform/registry.h"
 #include "purchasing/BestillingDataModule.h"
 #include "purchasing/LeverandorDataModule.h"
+#include "services/SmsKlient.h"
 #include "ui_frmMain.h"
 
 #include <QApplication>
@@ -685,6 +687,13 @@ void TfrmMain::InitierOppstart()
     if (AppContext->IsAsp)
         setWindowState(windowState() | Qt::WindowMaximized);
 
+    // The SMS service's account was built into older versions: it is a setting now.
+    try {
+        if (TSmsKlient::SkrivStandardInnlogging(c))
+            Maindatamodule->LesInnstill();
+    } catch (const std::exception &e) {
+        SharedDialogs::WriteToErrorLog(platform::errorText(e));
+    }
     AppContext->bSMSAccount = !innstillTekst(QStringLiteral("In_SMSUrl")).isEmpty() &&
                               !innstillTekst(QStringLiteral("In_SMSKundenr")).isEmpty() &&
                               !innstillTekst(QStringLiteral("In_SMSBrukernavn")).isEmpty() &&

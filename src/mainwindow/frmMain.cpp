@@ -4,6 +4,7 @@
 #include "Generic.h"
 #include "MainActions.h"
 #include "MainShortcuts.h"
+#include "MainSms.h"
 #include "MainTimers.h"
 #include "NavigationBar.h"
 #include "foundation/Credentials.h"
@@ -141,6 +142,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     tAppOnIdle = timer(QStringLiteral("tAppOnIdle"), 10000);
     // Their intervals and work; the start-up starts them.
     InstallMainTimers(*this);
+    InstallMainSms(*this);
 
     // Bar "Buttons": the large buttons wired to the active window.
     QToolBar *bar = ui->bmMainButtons;
@@ -590,6 +592,7 @@ void TfrmMain::FormDestroy()
     for (QTimer *t : {tSms, tClock, tSjekkOmProgAktivt, tAppOnIdle})
         if (t)
             t->stop();
+    SmsVentPaaSendinger(*this);
     delete AppContext->FormularListe;
     AppContext->FormularListe = nullptr;
 

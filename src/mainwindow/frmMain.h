@@ -35,6 +35,7 @@ class TfrmGeneric;
 class TFormularListe;
 class TOrdreUtskriftMiljo;
 class TfrmLogin;
+class TSmsKlient;
 
 // The shell is a QMainWindow (menus, bars, docks); the remembered layout of the dialog
 // base is used through its helper where it fits.
@@ -142,6 +143,23 @@ public:
     // Where the order documents print and preview; null: the printers and the preview
     // window (tests keep the pages).
     TOrdreUtskriftMiljo *OrdreUtskriftMiljo = nullptr;
+
+    // ---- SMS to customers (MainSms.cpp): the SMS service's client and the senders
+    TSmsKlient &SmsKlient();
+    QString GetSMSToken();
+    QString GetValidSMSToken();
+    bool SendEnSMS_Api(const QString &sCustomerId, const QString &sPassword,
+                       const QString &sPhoneNumber, const QString &sMessage);
+    QString GetSMSMal(const QString &MalType, const QString &MalNavn);
+    bool SendEnSms(int KundeId, int OrId, const QString &Mobil, const QString &Ansatt,
+                   const QString &Regnr, const QDateTime &FraTid);
+    bool SendEnServiceSms(int KundeId, const QString &Mobil, const QString &Melding,
+                          const QString &sType);
+    bool SendEnDM_PKKSms(int KundeId, const QString &Mobil, const QString &Melding,
+                         const QString &sType);
+    bool SendEnDekkhotellSms(int KundeId, const QString &Mobil, const QString &Melding);
+    bool SendEnFakturaMeldingSMS(int OrId, const QString &sFaktruaNr, const QString &sMailAdr);
+    bool SendEnTilbudMeldingSMS(int OrId, const QString &sTilbudNr, const QString &sMailAdr);
 
     // ---- help key and exception handling
     // "<form name>.<control name>" of a control, for the help jump.

@@ -386,7 +386,9 @@ private Q_SLOTS:
         QVERIFY2(fx.prompt.texts().join(T("|")).contains(T("SMS-varsel er ikke sendt")),
                  qPrintable(fx.prompt.texts().join(T("|"))));
         QString nr, til;
-        TDokumentEpost::SendEnFakturaMeldingSMS = [&](const QString &n, const QString &m) {
+        int orId = -1;
+        TDokumentEpost::SendEnFakturaMeldingSMS = [&](int o, const QString &n, const QString &m) {
+            orId = o;
             nr = n;
             til = m;
             return true;
@@ -395,6 +397,7 @@ private Q_SLOTS:
         TDokumentEpost::SendEnFakturaMeldingSMS = nullptr;
         QCOMPARE(nr, T("10234"));
         QCOMPARE(til, T("faktura@ola.no"));
+        QCOMPARE(orId, p.EpostGrunnlag.OrId);
     }
 };
 

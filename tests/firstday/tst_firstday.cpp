@@ -13,6 +13,7 @@
 #include "articles/frmVare.h"
 #include "customers/frmKunde.h"
 #include "foundation/CreateDatamodule.h"
+#include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/Program.h"
 #include "foundation/frmInnstill.h"
@@ -315,6 +316,31 @@ private Q_SLOTS:
         QCOMPARE(read(T("select count(*) from varegruppe where vg_navn = 'Bremser'")).toInt(), 1);
         QCOMPARE(read(T("select in_vis_ordrebetaling from innstill")).toInt(), 1);
         QCOMPARE(read(T("select in_oppdater_beholdning from innstill")).toInt(), 1);
+    }
+
+    // The SMS service's account stands in the settings from the first start; the shop
+    // gives the service's address.
+    void settingsHoldTheSmsServiceAccount()
+    {
+        act("actiInnstill")->trigger();
+        QVERIFY2(frmInnstill && frmInnstill->isVisible(), qPrintable(shown()));
+        frmInnstill->pcMain()->setCurrentWidget(child(frmInnstill, "tsDiverse"));
+        QCOMPARE(child<QLineEdit>(frmInnstill, "edIN_SMS_API_BRUKER")->text(),
+                 T("q7xk|zv2031LMS"));
+        QCOMPARE(child<QLineEdit>(frmInnstill, "edIN_SMS_API_PASSORD")->echoMode(),
+                 QLineEdit::Password);
+        auto *url = child<QLineEdit>(frmInnstill, "edIN_SMS_API_URL");
+        url->setFocus();
+        type(url, T("https://sms.example.no/"));
+        act("actiPost")->trigger();
+        grab(main.get(), "innstillinger_sms");
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        QCOMPARE(read(T("select in_sms_api_url from innstill")).toString(),
+                 T("https://sms.example.no/"));
+        const QString lagret = read(T("select in_sms_api_passord from innstill")).toString();
+        QVERIFY(Credentials::IsEncrypted(lagret));
+        QCOMPARE(Credentials::Decrypt(T("IN_SMS_API_PASSORD"), lagret).value_or(QString()),
+                 T("~:Vp{)3k9*Wn>c]E"));
     }
 
     void customerWindowSavesACustomer()

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <curl/curl.h>
 #include <mutex>
+#include <utility>
 #include <thread>
 
 namespace platform::net {
@@ -123,7 +124,36 @@ struct HttpClient::Shared
         curl_share_setopt(share, CURLSHOPT_USERDATA, this);
         curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     }
-    ~Shared() { curl_share_cleanup(share); }
+    ~Shared()
+    {
+        if (idle)
+            curl_easy_cleanup(idle);
+        curl_share_cleanup(share);
+    }
+
+    // One finished handle is kept with its open connections, so that a client that calls
+    // the same service again (a run of messages) need not connect and shake hands anew.
+    std::mutex idleLock;
+    CURL *idle = nullptr;
+    CURL *take()
+    {
+        {
+            std::lock_guard<std::mutex> l(idleLock);
+            if (CURL *c = std::exchange(idle, nullptr))
+                return c;
+        }
+        return curl_easy_init();
+    }
+    void giveBack(CURL *c)
+    {
+        // Every option goes back to its default; connections and caches stay.
+        curl_easy_reset(c);
+        std::lock_guard<std::mutex> l(idleLock);
+        if (!idle)
+            c = std::exchange(idle, c);
+        if (c)
+            curl_easy_cleanup(c);
+    }
 
     static void lockShare(CURL *, curl_lock_data data, curl_lock_access, void *user)
     {
@@ -312,10 +342,16 @@ HttpResponse HttpClient::send(const HttpRequest &request)
     if (!request.body.isEmpty() && !hasHeader(headers, "Content-Type") &&
         !m_settings.contentType.isEmpty())
         headers.append({"Content-Type", m_settings.contentType.toUtf8()});
-    const bool ownEncoding = hasHeader(headers, "Accept-Encoding");
+    // A service's own Accept-Encoding is sent as given, and libcurl decodes what it lists.
+    QByteArray ownEncoding;
     QList<QByteArray> headerLines;
-    for (const auto &[name, value] : headers)
+    for (const auto &[name, value] : headers) {
+        if (sameName(name, "Accept-Encoding") && !value.isEmpty()) {
+            ownEncoding = value;
+            continue;
+        }
         headerLines << (value.isEmpty() ? name + ';' : name + ": " + value);
+    }
     // libcurl would otherwise wait for a "100 Continue" before sending a larger body.
     if (!hasHeader(headers, "Expect"))
         headerLines << "Expect:";
@@ -333,8 +369,9 @@ HttpResponse HttpClient::send(const HttpRequest &request)
     const bool followRedirects = m_settings.followRedirects;
     const bool keepCookies = m_settings.keepCookies;
     CURLSH *share = m_shared->share;
+    Shared *shared = m_shared.get();
     auto run = [&] {
-        CURL *c = curl_easy_init();
+        CURL *c = shared->take();
         if (!c) {
             out.rc = CURLE_FAILED_INIT;
             return;
@@ -371,7 +408,9 @@ HttpResponse HttpClient::send(const HttpRequest &request)
         curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!ownEncoding)
+        if (!ownEncoding.isEmpty())
+            curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, ownEncoding.constData());
+        else if (!hasHeader(headers, "Accept-Encoding"))
             curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
         if (list)
             curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
@@ -414,7 +453,7 @@ HttpResponse HttpClient::send(const HttpRequest &request)
         curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &out.connectTime);
         out.detail = QString::fromUtf8(errorBuffer).trimmed();
         curl_slist_free_all(list);
-        curl_easy_cleanup(c);
+        shared->giveBack(c);
     };
 
     const bool uiThread = QCoreApplication::instance() &&
