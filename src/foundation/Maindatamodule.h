@@ -522,6 +522,7 @@ private:
     // The tyre-hotel parts of the events above.
     void DekkhotellFrigiInnkalling(platform::Dataset &ds, bool lagre);
     void DekkhotellVisPeriode();
+    void DekkhotellDekkEndret(platform::Dataset &ds);
     void DekkhotellVisAvtale();
     void ApneForrigeSesong();
     void FiltrerReservasjoner();

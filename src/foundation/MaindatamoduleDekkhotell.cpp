@@ -1,8 +1,8 @@
 // The tyre hotel's datasets: agreements, storage periods, stored tyres, the order lines
 // of a period and the shelf locations, with the rules every tyre-hotel window shares.
+#include "MaindatamoduleDekkhotell.h"
 #include "AppContext.h"
 #include "Maindatamodule.h"
-#include "MaindatamoduleDekkhotell.h"
 #include "MaindatamoduleSettings.h"
 
 #include "platform/clock.h"
@@ -29,27 +29,41 @@ using platform::Table;
 
 namespace {
 
-QString L(const char *s) { return QString::fromUtf8(s); }
+QString L(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 // The agreement's own columns, the ones its statements write.
-const char *const kAvtaleKolonner[] = {
-    "DHA_ID",          "DHA_KU_ID",          "DHA_REGNR",           "DHA_DATO",
-    "DHA_DATO_ENDRET", "DHA_DATO_SKREVET",   "DHA_STATUS",          "DHA_FRITEKST",
-    "DHA_DERES_REF",   "DHA_INNKALLING",     "DHA_BILTYPE",         "DHA_PIGG",
-    "DHA_INNKALLINGTYPE", "DHA_INNKALLING_MOBIL", "DHA_INNKALLING_EPOST",
-    "DHA_AVBALANSERING", "DHA_VELKOMSTMELDING"};
+const char *const kAvtaleKolonner[] = {"DHA_ID",
+                                       "DHA_KU_ID",
+                                       "DHA_REGNR",
+                                       "DHA_DATO",
+                                       "DHA_DATO_ENDRET",
+                                       "DHA_DATO_SKREVET",
+                                       "DHA_STATUS",
+                                       "DHA_FRITEKST",
+                                       "DHA_DERES_REF",
+                                       "DHA_INNKALLING",
+                                       "DHA_BILTYPE",
+                                       "DHA_PIGG",
+                                       "DHA_INNKALLINGTYPE",
+                                       "DHA_INNKALLING_MOBIL",
+                                       "DHA_INNKALLING_EPOST",
+                                       "DHA_AVBALANSERING",
+                                       "DHA_VELKOMSTMELDING"};
 
 // The read-only companions of the agreement.
-const char *const kAvtaleTillegg[] = {"Kundenavn", "Telefon",   "Faks",      "Mobil",
-                                      "Epost",     "FakturaEier", "KundeAvtale", "SisteFaktura",
-                                      "Bilmerke",  "Bilmodell", "Aarsmodell", "StdDekk",
-                                      "StdDekkBak", "AntDekk",  "Lager",     "Dekk",
-                                      "Lokasjon"};
+const char *const kAvtaleTillegg[] = {
+    "Kundenavn",   "Telefon",      "Faks",     "Mobil",     "Epost",      "FakturaEier",
+    "KundeAvtale", "SisteFaktura", "Bilmerke", "Bilmodell", "Aarsmodell", "StdDekk",
+    "StdDekkBak",  "AntDekk",      "Lager",    "Dekk",      "Lokasjon"};
 
 // One agreement with its customer, its vehicle and the newest open period ({{where}}:
 // the agreement asked for). The vehicle, its type approval and make are outer joins:
 // an agreement on a number the register lacks still shows.
-const char *const kAvtaleSql = R"(select a.dha_id, a.dha_ku_id, a.dha_regnr, a.dha_dato, a.dha_dato_endret,
+const char *const kAvtaleSql =
+    R"(select a.dha_id, a.dha_ku_id, a.dha_regnr, a.dha_dato, a.dha_dato_endret,
   a.dha_dato_skrevet, a.dha_status, a.dha_fritekst, a.dha_deres_ref, a.dha_innkalling, a.dha_biltype,
   a.dha_pigg, a.dha_innkallingtype, a.dha_innkalling_mobil, a.dha_innkalling_epost,
   a.dha_avbalansering, a.dha_velkomstmelding,
@@ -76,7 +90,8 @@ left join lateral (select r.dhr_dato_inn, r.dhr_dhl_id, r.dhr_av_ku_id from dekk
 left join kunde lager on lager.ku_id = siste.dhr_av_ku_id
 where {{where}})";
 
-const char *const kAvtaleInsert = R"(insert into dekkhotellavtale (dha_id, dha_ku_id, dha_regnr, dha_dato,
+const char *const kAvtaleInsert =
+    R"(insert into dekkhotellavtale (dha_id, dha_ku_id, dha_regnr, dha_dato,
   dha_dato_endret, dha_dato_skrevet, dha_status, dha_fritekst, dha_deres_ref, dha_innkalling,
   dha_biltype, dha_pigg, dha_innkallingtype, dha_innkalling_mobil, dha_innkalling_epost,
   dha_avbalansering, dha_velkomstmelding)
@@ -84,7 +99,8 @@ values (:DHA_ID, :DHA_KU_ID, :DHA_REGNR, :DHA_DATO, :DHA_DATO_ENDRET, :DHA_DATO_
   :DHA_FRITEKST, :DHA_DERES_REF, :DHA_INNKALLING, :DHA_BILTYPE, :DHA_PIGG, :DHA_INNKALLINGTYPE,
   :DHA_INNKALLING_MOBIL, :DHA_INNKALLING_EPOST, :DHA_AVBALANSERING, :DHA_VELKOMSTMELDING))";
 
-const char *const kAvtaleUpdate = R"(update dekkhotellavtale set dha_id = :DHA_ID, dha_ku_id = :DHA_KU_ID,
+const char *const kAvtaleUpdate =
+    R"(update dekkhotellavtale set dha_id = :DHA_ID, dha_ku_id = :DHA_KU_ID,
   dha_regnr = :DHA_REGNR, dha_dato = :DHA_DATO, dha_dato_endret = :DHA_DATO_ENDRET,
   dha_dato_skrevet = :DHA_DATO_SKREVET, dha_status = :DHA_STATUS, dha_fritekst = :DHA_FRITEKST,
   dha_deres_ref = :DHA_DERES_REF, dha_innkalling = :DHA_INNKALLING, dha_biltype = :DHA_BILTYPE,
@@ -94,7 +110,8 @@ const char *const kAvtaleUpdate = R"(update dekkhotellavtale set dha_id = :DHA_I
 where dha_id = :OLD_DHA_ID)";
 
 // The tyres of the period before the newest one of the agreement, measures as text.
-const char *const kForrigeSesongSql = R"(select d.dhd_id, d.dhd_dhr_id, d.dhd_bredde::text dhd_bredde,
+const char *const kForrigeSesongSql =
+    R"(select d.dhd_id, d.dhd_dhr_id, d.dhd_bredde::text dhd_bredde,
   d.dhd_hoyde::text dhd_hoyde, d.dhd_profil::text dhd_profil, d.dhd_monster::text dhd_monster,
   d.dhd_merke, d.dhd_type, d.dhd_sommer, d.dhd_pigg, d.dhd_lettmetall, d.dhd_staal, d.dhd_kommentar,
   d.dhd_tpms_ok, d.dhd_plassering, d.dhd_produsert, d.dhd_skade, d.dhd_hastighetskode, d.dhd_loadindeks
@@ -133,7 +150,8 @@ left join kunde k on k.ku_id = a.dha_ku_id
 order by l.dhl_id)";
 
 // The print row of one agreement ({{fra}}: how the agreement is reached).
-const char *const kPrintSql = R"(select a.*, k.ku_navn, k.ku_adresse1, k.ku_adresse2, k.ku_po_id, po.po_navn,
+const char *const kPrintSql =
+    R"(select a.*, k.ku_navn, k.ku_adresse1, k.ku_adresse2, k.ku_po_id, po.po_navn,
   k.ku_telefon, k.ku_telefaks, k.ku_mobil, k.ku_epost, bm.bm_navn, tg.tg_modellnavn,
   mv.mv_understellsnr, mv.mv_regaar,
   case when mv.mv_reg1gang > 0 then lpad((mv.mv_reg1gang % 100)::text, 2, '0') || '.' ||
@@ -150,9 +168,18 @@ left join lateral (select * from innstill limit 1) i on true)";
 
 const char *const kTpmsKolonner[] = {"dbgDekkDBTableView1TPMSOK1", "cxGridDBTableView2DHD_TPMS_OK"};
 
-bool inTyreInstallation() { return AppContext && AppContext->DekkInstalled; }
-bool standardInstallation() { return !AppContext || AppContext->StandardInstalled; }
-bool centrallyManaged() { return AppContext && AppContext->UlmaroStyrt; }
+bool inTyreInstallation()
+{
+    return AppContext && AppContext->DekkInstalled;
+}
+bool standardInstallation()
+{
+    return !AppContext || AppContext->StandardInstalled;
+}
+bool centrallyManaged()
+{
+    return AppContext && AppContext->UlmaroStyrt;
+}
 
 // A number with one decimal when it has a fraction, none otherwise; always a point.
 QString measure(double v)
@@ -244,9 +271,8 @@ void TMaindatamodule::createDekkhotellDatasets()
     };
     a.onPostError = avtaleFeil;
     a.onUpdateError = [avtaleFeil](Dataset &ds, const platform::DatabaseError &e,
-                                   platform::UpdateKind, platform::ErrorAction &act) {
-        avtaleFeil(ds, e, act);
-    };
+                                   platform::UpdateKind,
+                                   platform::ErrorAction &act) { avtaleFeil(ds, e, act); };
     dsDHAvtale = source("dsDHAvtale", tblDHAvtale);
 
     // Its periods.
@@ -321,8 +347,9 @@ void TMaindatamodule::createDekkhotellDatasets()
     dsDHordrelinje = source("dsDHordrelinje", tblDHOrdrelinje);
 
     // The refresh chain.
-    for (Dataset *ds : {static_cast<Dataset *>(tblDHAvtale), static_cast<Dataset *>(tblDHReservasjon),
-                        static_cast<Dataset *>(tblDHDekk), static_cast<Dataset *>(tblDHOrdrelinje)})
+    for (Dataset *ds :
+         {static_cast<Dataset *>(tblDHAvtale), static_cast<Dataset *>(tblDHReservasjon),
+          static_cast<Dataset *>(tblDHDekk), static_cast<Dataset *>(tblDHOrdrelinje)})
         ds->afterRefresh = [this](Dataset &x) { DekkhotellRefreshKjede(x); };
 
     // The locations.
@@ -374,8 +401,9 @@ void TMaindatamodule::createDekkhotellDatasets()
     qryDHAvtale = keep(std::make_unique<Query>(dbMain.get()));
     qryDHAvtale->setObjectName(QStringLiteral("qryDHAvtale"));
     qryDHAvtale->setSql(QString::fromUtf8(kPrintSql));
-    qryDHAvtale->setSlot(QStringLiteral("fra"),
-                         QStringLiteral("(select * from dekkhotellavtale where dha_id = :dha_id) a"));
+    qryDHAvtale->setSlot(
+        QStringLiteral("fra"),
+        QStringLiteral("(select * from dekkhotellavtale where dha_id = :dha_id) a"));
     qryDHAvtale->setParam(QStringLiteral("dha_id"), QVariant(), integer);
     qryDHAvtale->setMasterSource(dsDHAvtale);
     qryDHMottak = keep(std::make_unique<Query>(dbMain.get()));
@@ -396,11 +424,16 @@ QString TMaindatamodule::DhaStatusTekst(const QVariant &status)
     if (status.isNull())
         return {};
     switch (status.toInt()) {
-    case 0: return L("Under registrering");
-    case 1: return L("Registrert");
-    case 2: return L("Skrevet ut");
-    case 3: return L("Avsluttet");
-    default: return {};
+    case 0:
+        return L("Under registrering");
+    case 1:
+        return L("Registrert");
+    case 2:
+        return L("Skrevet ut");
+    case 3:
+        return L("Avsluttet");
+    default:
+        return {};
     }
 }
 
@@ -408,24 +441,36 @@ QString TMaindatamodule::DhrStatusTekst(const QVariant &status)
 {
     // A period without a status is still being registered.
     switch (status.toInt()) {
-    case 0: return L("Under registrering");
-    case 1: return L("Registrert");
-    case 2: return L("Mottatt dekk");
-    case 3: return L("Utlevert dekk");
-    case 4: return L("Fakturert");
-    default: return {};
+    case 0:
+        return L("Under registrering");
+    case 1:
+        return L("Registrert");
+    case 2:
+        return L("Mottatt dekk");
+    case 3:
+        return L("Utlevert dekk");
+    case 4:
+        return L("Fakturert");
+    default:
+        return {};
     }
 }
 
 QString TMaindatamodule::BiltypeTekst(const QVariant &biltype)
 {
     switch (biltype.toInt()) {
-    case 1: return L("Personbil");
-    case 2: return L("Varebil / SUV");
-    case 3: return L("Lastebil");
-    case 4: return L("Varebil / Bobil");
-    case 5: return L("Truck / Anlegg");
-    default: return L("Annet");
+    case 1:
+        return L("Personbil");
+    case 2:
+        return L("Varebil / SUV");
+    case 3:
+        return L("Lastebil");
+    case 4:
+        return L("Varebil / Bobil");
+    case 5:
+        return L("Truck / Anlegg");
+    default:
+        return L("Annet");
     }
 }
 
@@ -582,9 +627,10 @@ void TMaindatamodule::tblDHAvtaleBeforeDelete(Dataset &ds)
 {
     // An agreement is never removed, only closed.
     const int id = ds.fieldByName(QStringLiteral("DHA_ID")).asInteger();
-    if (dbMain->scalar(QStringLiteral("select count(*) from dekkhotellreservasjon where "
-                                      "dhr_dha_id = :id and coalesce(dhr_status, 0) < 3"),
-                       {{QStringLiteral("id"), id}})
+    if (dbMain
+            ->scalar(QStringLiteral("select count(*) from dekkhotellreservasjon where "
+                                    "dhr_dha_id = :id and coalesce(dhr_status, 0) < 3"),
+                     {{QStringLiteral("id"), id}})
             .toInt() > 0)
         throw platform::Error(
             L("Du kan ikke slette/avslutte en avtale som har aktive reservasjoner på seg!"));
@@ -708,12 +754,13 @@ void TMaindatamodule::tblDHReservasjonBeforeInsert(Dataset &)
     // the agreement shows a period would not do: once every period is invoiced the
     // status filter is dropped and the invoiced periods show, so a new season could
     // never be added by hand.
-    const int open = dbMain->scalar(QStringLiteral("select count(*) from dekkhotellreservasjon "
-                                                   "where dhr_dha_id = :id and "
-                                                   "coalesce(dhr_status, 0) < 4"),
-                                    {{QStringLiteral("id"),
-                                      a.fieldByName(QStringLiteral("DHA_ID")).value()}})
-                         .toInt();
+    const int open =
+        dbMain
+            ->scalar(QStringLiteral("select count(*) from dekkhotellreservasjon "
+                                    "where dhr_dha_id = :id and "
+                                    "coalesce(dhr_status, 0) < 4"),
+                     {{QStringLiteral("id"), a.fieldByName(QStringLiteral("DHA_ID")).value()}})
+            .toInt();
     if (open > 0)
         throw platform::Error(
             L("Opprett nytt dekkhotell for å legge inn flere lagringer. Du kan ikke legge inn "
@@ -723,7 +770,8 @@ void TMaindatamodule::tblDHReservasjonBeforeInsert(Dataset &)
 void TMaindatamodule::tblDHReservasjonNewRecord(Dataset &ds)
 {
     auto f = [&ds](const char *n) -> Field & { return ds.fieldByName(QString::fromLatin1(n)); };
-    f("DHR_ID").setValue(GetID(QStringLiteral("DHR_ID"), QStringLiteral("Dekkhotell reservajonsid")));
+    f("DHR_ID").setValue(
+        GetID(QStringLiteral("DHR_ID"), QStringLiteral("Dekkhotell reservajonsid")));
     f("DHR_DATO_INN").setValue(platform::ShopClock::now());
     f("DHR_STATUS").setValue(0);
     f("DHR_PIGG").setAsBoolean(false);
@@ -903,9 +951,15 @@ void TMaindatamodule::tblDHDekkBeforePost(Dataset &ds)
     if (ds.fieldByName(QStringLiteral("DHD_SOMMER")).asBoolean())
         ds.fieldByName(QStringLiteral("DHD_PIGG")).setAsBoolean(false);
     if (ds.state() == DatasetState::Edit)
-        dbMain->exec(QStringLiteral("update dekkhotellreservasjon set dhr_dekk_oppdatert = "
-                                    "statement_timestamp()::timestamp where dhr_id = :id"),
-                     {{QStringLiteral("id"), ds.fieldByName(QStringLiteral("DHD_DHR_ID")).value()}});
+        DekkhotellDekkEndret(ds);
+}
+
+// A changed wheel stamps its period with the server's time.
+void TMaindatamodule::DekkhotellDekkEndret(Dataset &ds)
+{
+    dbMain->exec(QStringLiteral("update dekkhotellreservasjon set dhr_dekk_oppdatert = "
+                                "statement_timestamp()::timestamp where dhr_id = :id"),
+                 {{QStringLiteral("id"), ds.fieldByName(QStringLiteral("DHD_DHR_ID")).value()}});
 }
 
 void TMaindatamodule::tblDHDekkAfterPost(Dataset &ds)
@@ -916,16 +970,15 @@ void TMaindatamodule::tblDHDekkAfterPost(Dataset &ds)
 void TMaindatamodule::qryForrigeSesongBeforePost(Dataset &ds)
 {
     if (ds.state() == DatasetState::Edit)
-        dbMain->exec(QStringLiteral("update dekkhotellreservasjon set dhr_dekk_oppdatert = "
-                                    "statement_timestamp()::timestamp where dhr_id = :id"),
-                     {{QStringLiteral("id"), ds.fieldByName(QStringLiteral("DHD_DHR_ID")).value()}});
+        DekkhotellDekkEndret(ds);
 }
 
 void TMaindatamodule::tblDHDekkCalcFields(Dataset &ds)
 {
     auto f = [&ds](const char *n) -> Field & { return ds.fieldByName(QString::fromLatin1(n)); };
-    f("Dimensjon").setValue(
-        Dimensjon(f("DHD_BREDDE").asFloat(), f("DHD_PROFIL").asFloat(), f("DHD_HOYDE").asFloat()));
+    f("Dimensjon")
+        .setValue(Dimensjon(f("DHD_BREDDE").asFloat(), f("DHD_PROFIL").asFloat(),
+                            f("DHD_HOYDE").asFloat()));
     f("Dekk").setValue(f("DHD_SOMMER").asBoolean() ? L("Sommerdekk")
                        : f("DHD_PIGG").asBoolean() ? L("M+S Pigg")
                                                    : L("M+S"));
@@ -975,13 +1028,14 @@ void TMaindatamodule::tblDHOrdrelinjeDHO_VA_IDChange(Field &f)
         return;
     Dataset &a = *tblDHAvtale;
     const bool harAvtale = a.isActive() && !a.isEmpty();
-    const QVariant kunde = harAvtale ? a.fieldByName(QStringLiteral("DHA_KU_ID")).value() : QVariant();
+    const QVariant kunde =
+        harAvtale ? a.fieldByName(QStringLiteral("DHA_KU_ID")).value() : QVariant();
     const QString vaId = f.asString();
     Query &v = *qryVareInfo;
     v.close();
     v.setParam(QStringLiteral("ku_id"), kunde, QMetaType(QMetaType::Int));
-    v.setParam(QStringLiteral("or_fra_av_ku_id"), Innstilling(QStringLiteral("IN_AV_KU_ID")).value(),
-               QMetaType(QMetaType::Int));
+    v.setParam(QStringLiteral("or_fra_av_ku_id"),
+               Innstilling(QStringLiteral("IN_AV_KU_ID")).value(), QMetaType(QMetaType::Int));
     v.setParam(QStringLiteral("va_id"), vaId, QMetaType(QMetaType::QString));
     v.open();
     if (v.isEmpty()) {
@@ -1002,10 +1056,10 @@ void TMaindatamodule::tblDHOrdrelinjeDHO_VA_IDChange(Field &f)
         const QString bruker = AppContext ? AppContext->LoginAnNavn : QString();
         const QString avtale =
             harAvtale ? a.fieldByName(QStringLiteral("KundeAvtale")).asString() : QString();
-        const bool ok = FinnKundePris(avdeling, bruker, kunde.isNull() ? QString() : kunde.toString(),
-                                      avtale, vaId,
-                                      QString::number(l("DHO_ANTALL").asFloat(), 'g', 15)) &&
-                        !tblVarePris->isEmpty();
+        const bool ok =
+            FinnKundePris(avdeling, bruker, kunde.isNull() ? QString() : kunde.toString(), avtale,
+                          vaId, QString::number(l("DHO_ANTALL").asFloat(), 'g', 15)) &&
+            !tblVarePris->isEmpty();
         auto svar = [&](const char *n) {
             return ok ? tblVarePris->fieldByName(QString::fromLatin1(n)).asFloat() : 0.0;
         };
@@ -1076,7 +1130,8 @@ void TMaindatamodule::tblDHLokasjonAfterPost(Dataset &ds)
 
 void TMaindatamodule::tblDHLokasjonAfterDelete(Dataset &ds)
 {
-    const QVariant id = ds.isEmpty() ? QVariant() : ds.fieldByName(QStringLiteral("DHL_ID")).value();
+    const QVariant id =
+        ds.isEmpty() ? QVariant() : ds.fieldByName(QStringLiteral("DHL_ID")).value();
     try {
         ds.applyUpdates();
     } catch (const platform::DatabaseError &e) {
@@ -1096,7 +1151,8 @@ void TMaindatamodule::tblDHLokasjonAfterCancel(Dataset &ds)
 
 void TMaindatamodule::tblDHLokasjonCalcFields(Dataset &ds)
 {
-    ds.fieldByName(QStringLiteral("Brukt")).setValue(!ds.fieldByName(QStringLiteral("Kundenavn")).isNull());
+    ds.fieldByName(QStringLiteral("Brukt"))
+        .setValue(!ds.fieldByName(QStringLiteral("Kundenavn")).isNull());
 }
 
 // ---- the refresh chain -----------------------------------------------------------------
@@ -1137,9 +1193,10 @@ void TMaindatamodule::SjekkOmMobilSkalOppdateresDekkhotell(int KuId, const QStri
     const QVariantMap ku{{QStringLiteral("ku"), KuId}};
     int antall = 0;
     try {
-        antall = dbMain->scalar(QStringLiteral("select count(*) from dekkhotellavtale "
-                                               "where dha_ku_id = :ku and dha_status < 3"),
-                                ku)
+        antall = dbMain
+                     ->scalar(QStringLiteral("select count(*) from dekkhotellavtale "
+                                             "where dha_ku_id = :ku and dha_status < 3"),
+                              ku)
                      .toInt();
     } catch (const std::exception &e) {
         platform::showMessage(platform::errorText(e));

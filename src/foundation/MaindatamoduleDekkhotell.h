@@ -36,7 +36,4 @@ public:
     virtual void MerkMobil(bool merket) = 0;
     // The agreement list qryDekkhotellListe read again and positioned on the agreement.
     virtual void OppdaterAvtaleliste(int dhaId) = 0;
-    // The visible page is the agreement page (after a post it decides between enabling
-    // the period group and refreshing the list).
-    virtual bool AvtalesideVises() const = 0;
 };

@@ -16,9 +16,13 @@
 
 namespace {
 
-QString T(const char *s) { return QString::fromUtf8(s); }
+QString T(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
-// A department, customers, articles, locations and two orders: 1001 still open and
+// A department, customers, articles, counters past the rows the cases add, locations
+// and two orders: 1001 still open and
 // 1002 effectuated.
 const char *const kShop = R"(
 insert into kunde (ku_id, ku_navn) values (100, 'Avdeling');
@@ -29,6 +33,8 @@ insert into kunde (ku_id, ku_navn, ku_mobil, ku_epost, ku_fritekst)
          (501, 'Kari Hansen', null, null, null);
 insert into vare (va_id, va_navn, va_prisut) values ('LAGRING', 'Dekklagring', 500),
   ('VASK', 'Dekkvask', 100), ('V1', 'Sentral vare', 80);
+insert into ledigid (li_navn, li_nesteid) values ('DHA_ID', 100), ('DHR_ID', 100),
+  ('DHD_ID', 100), ('DHO_ID', 100);
 insert into dekkhotellokasjon (dhl_id, dhl_navn) values ('A1', 'Reol A'), ('A2', null), ('B1', null);
 insert into ordre (or_id, or_ordrenummer, or_ku_id, or_fra_av_ku_id, or_dato, or_status)
   values (1, 1001, 500, 100, '2026-10-01', 2), (2, 1002, 500, 100, '2026-10-01', 3);
@@ -75,13 +81,12 @@ struct Hotell
         dm.dbMain->open();
         dm.dbMain->execScript(T(kShop) + sql);
         // As the start-up opens them.
-        for (platform::Dataset *ds :
-             {static_cast<platform::Dataset *>(dm.tblDHAvtale),
-              static_cast<platform::Dataset *>(dm.tblDHLokasjon),
-              static_cast<platform::Dataset *>(dm.tblDHReservasjon),
-              static_cast<platform::Dataset *>(dm.tblDHOrdrelinje),
-              static_cast<platform::Dataset *>(dm.tblDHDekk),
-              static_cast<platform::Dataset *>(dm.qryReservasjoner)})
+        for (platform::Dataset *ds : {static_cast<platform::Dataset *>(dm.tblDHAvtale),
+                                      static_cast<platform::Dataset *>(dm.tblDHLokasjon),
+                                      static_cast<platform::Dataset *>(dm.tblDHReservasjon),
+                                      static_cast<platform::Dataset *>(dm.tblDHOrdrelinje),
+                                      static_cast<platform::Dataset *>(dm.tblDHDekk),
+                                      static_cast<platform::Dataset *>(dm.qryReservasjoner)})
             ds->open();
     }
     ~Hotell() { dm.DekkhotellView = nullptr; }
@@ -108,12 +113,13 @@ struct Hotell
 // Agreement 1 of customer 500 on AB12345 with the periods given ("id:status:location").
 QString avtale(int id, int status, const QStringList &perioder, int ku = 500)
 {
-    QString s = QStringLiteral("insert into dekkhotellavtale (dha_id, dha_ku_id, dha_regnr, dha_dato, "
-                               "dha_status, dha_innkallingtype) values (%1, %2, 'AB12345', "
-                               "'2026-04-01', %3, 2);\n")
-                    .arg(id)
-                    .arg(ku)
-                    .arg(status);
+    QString s =
+        QStringLiteral("insert into dekkhotellavtale (dha_id, dha_ku_id, dha_regnr, dha_dato, "
+                       "dha_status, dha_innkallingtype) values (%1, %2, 'AB12345', "
+                       "'2026-04-01', %3, 2);\n")
+            .arg(id)
+            .arg(ku)
+            .arg(status);
     for (const QString &p : perioder) {
         const QStringList f = p.split(QLatin1Char(':'));
         s += QStringLiteral("insert into dekkhotellreservasjon (dhr_id, dhr_dha_id, dhr_dato_inn, "
@@ -196,7 +202,8 @@ private Q_SLOTS:
         const int id = h.dm.DhaCurrentId;
         QCOMPARE(h.scalar(QStringLiteral("select dha_status || '|' || dha_ku_id || '|' || "
                                          "dha_innkalling_mobil from dekkhotellavtale where "
-                                         "dha_id = %1").arg(id))
+                                         "dha_id = %1")
+                              .arg(id))
                      .toString(),
                  T("1|500|11111111"));
         // Read again with its companions.
@@ -233,7 +240,8 @@ private Q_SLOTS:
         h.a("DHA_KU_ID").setValue(501);
         h.a("DHA_REGNR").setValue(T("ab12345"));
         h.dm.tblDHAvtale->post();
-        QCOMPARE(h.prompt.texts(), QStringList{T("Til info! Det er allerede registrert dekkhotell på ab12345")});
+        QCOMPARE(h.prompt.texts(),
+                 QStringList{T("Til info! Det er allerede registrert dekkhotell på ab12345")});
         QCOMPARE(h.scalar(QStringLiteral("select count(*) from dekkhotellavtale")).toInt(), 2);
     }
 
@@ -316,8 +324,9 @@ create trigger nekt before update on dekkhotellavtale for each row execute funct
         h.dm.ApneDekkhotellAvtale(1);
         h.prompt.answer(platform::Button(svar));
         Hotell::refusal([&] { h.a("DHA_REGNR").setValue(T("EF11111")); });
-        QCOMPARE(h.prompt.texts(),
-                 QStringList{T("Er du sikker på at du vil endre regnr på denne dekkhotellavtalen?")});
+        QCOMPARE(
+            h.prompt.texts(),
+            QStringList{T("Er du sikker på at du vil endre regnr på denne dekkhotellavtalen?")});
         if (h.dm.tblDHAvtale->isEditing())
             h.dm.tblDHAvtale->post();
         QCOMPARE(h.scalar(QStringLiteral("select dha_regnr from dekkhotellavtale")).toString(),
@@ -359,7 +368,8 @@ create trigger nekt before update on dekkhotellavtale for each row execute funct
         h.dm.tblDHReservasjon->post();
         QCOMPARE(h.dm.iDHOrdrenr, -1);
         QCOMPARE(h.scalar(QStringLiteral("select dhr_status from dekkhotellreservasjon where "
-                                         "dhr_id = %1").arg(h.dm.DHR_Id))
+                                         "dhr_id = %1")
+                              .arg(h.dm.DHR_Id))
                      .toInt(),
                  1);
         QCOMPARE(h.r("DHR_ID").asInteger(), h.dm.DHR_Id);
@@ -418,9 +428,10 @@ create trigger nekt before update on dekkhotellavtale for each row execute funct
 
     void aPeriodIsReleasedWhenStored()
     {
-        Hotell h(avtale(1, 1, {T("1:1")}) +
-                 T("update dekkhotellreservasjon set dhr_or_ordrenr = 1001, dhr_innkallings_id = 7, "
-                   "dhr_innkalling_tid = '2026-10-10 08:00';"));
+        Hotell h(
+            avtale(1, 1, {T("1:1")}) +
+            T("update dekkhotellreservasjon set dhr_or_ordrenr = 1001, dhr_innkallings_id = 7, "
+              "dhr_innkalling_tid = '2026-10-10 08:00';"));
         h.dm.ApneDekkhotellAvtale(1);
         QCOMPARE(h.r("DHR_OR_ORDRENR").asInteger(), 1001);
         h.sql(T("update ordre set or_status = 3 where or_ordrenummer = 1001"));
@@ -467,7 +478,8 @@ create trigger nekt before update on dekkhotellavtale for each row execute funct
         QCOMPARE(Hotell::refusal([&] { h.dm.tblDHReservasjon->post(); }), T("<abort>"));
         const QStringList shown = h.prompt.texts();
         QCOMPARE(shown.size(), 2);
-        QCOMPARE(shown.at(1), T("Feltene \"Mottatt dato\" og \"Lokasjon\" må fylles ut før du kan lagre!"));
+        QCOMPARE(shown.at(1),
+                 T("Feltene \"Mottatt dato\" og \"Lokasjon\" må fylles ut før du kan lagre!"));
         QVERIFY(h.dm.tblDHReservasjon->isEditing());
     }
 
@@ -609,9 +621,11 @@ insert into dekkhotelldekk (dhd_id, dhd_dhr_id, dhd_bredde, dhd_hoyde, dhd_profi
         f.edit();
         f.fieldByName(T("DHD_MONSTER")).setValue(T("4,5"));
         f.post();
-        QCOMPARE(h.scalar(T("select dhd_monster from dekkhotelldekk where dhd_id = 2")).toDouble(), 4.5);
-        QVERIFY(!h.scalar(T("select dhr_dekk_oppdatert from dekkhotellreservasjon where dhr_id = 1"))
-                     .isNull());
+        QCOMPARE(h.scalar(T("select dhd_monster from dekkhotelldekk where dhd_id = 2")).toDouble(),
+                 4.5);
+        QVERIFY(
+            !h.scalar(T("select dhr_dekk_oppdatert from dekkhotellreservasjon where dhr_id = 1"))
+                 .isNull());
     }
 
     // ---- order lines
@@ -649,7 +663,8 @@ insert into dekkhotelldekk (dhd_id, dhd_dhr_id, dhd_bredde, dhd_hoyde, dhd_profi
         QTest::addColumn<QString>("tekst");
         QTest::newRow("delivered") << 3 << "";
         QTest::newRow("invoiced")
-            << 4 << "Du kan ikke redigere en ordrelinje på en reservasjon som har status \"Fakturert\"!";
+            << 4
+            << "Du kan ikke redigere en ordrelinje på en reservasjon som har status \"Fakturert\"!";
     }
     void linesFollowTheirPeriodsStatus()
     {
@@ -690,10 +705,11 @@ insert into dekkhotelldekk (dhd_id, dhd_dhr_id, dhd_bredde, dhd_hoyde, dhd_profi
         QCOMPARE(h.o("DHO_VA_ID").asString(), T("VASK"));
         h.o("DHO_ANTALL").setValue(2);
         h.dm.tblDHOrdrelinje->post();
-        QCOMPARE(h.scalar(T("select concat_ws('|', dho_va_id, dho_betegnelse, dho_antall, dho_pris) "
-                            "from dekkhotellordrelinje"))
-                     .toString(),
-                 T("VASK|Dekkvask|2|100"));
+        QCOMPARE(
+            h.scalar(T("select concat_ws('|', dho_va_id, dho_betegnelse, dho_antall, dho_pris) "
+                       "from dekkhotellordrelinje"))
+                .toString(),
+            T("VASK|Dekkvask|2|100"));
         // Priced anew.
         h.sql(T("update vare set va_prisut = 120 where va_id = 'VASK'"));
         h.dm.OppdterDekkhotellOrdrelinjer();
@@ -733,17 +749,22 @@ insert into dekkhotelldekk (dhd_id, dhd_dhr_id, dhd_bredde, dhd_hoyde, dhd_profi
     {
         QTest::addColumn<QString>("mottatt");
         QTest::addColumn<QString>("type");
-        QTest::newRow("September") << "2026-09-20" << "Sommer";
-        QTest::newRow("March") << "2026-03-20" << "Vinter";
-        QTest::newRow("August") << "2026-08-31" << "Vinter";
-        QTest::newRow("February") << "2026-02-01" << "Sommer";
+        QTest::newRow("September") << "2026-09-20"
+                                   << "Sommer";
+        QTest::newRow("March") << "2026-03-20"
+                               << "Vinter";
+        QTest::newRow("August") << "2026-08-31"
+                                << "Vinter";
+        QTest::newRow("February") << "2026-02-01"
+                                  << "Sommer";
     }
     void theSeasonFollowsTheReceipt()
     {
         QFETCH(QString, mottatt);
         QFETCH(QString, type);
-        Hotell h(avtale(1, 1, {T("1:1")}) +
-                 QStringLiteral("update dekkhotellreservasjon set dhr_dato_inn = '%1';").arg(mottatt));
+        Hotell h(
+            avtale(1, 1, {T("1:1")}) +
+            QStringLiteral("update dekkhotellreservasjon set dhr_dato_inn = '%1';").arg(mottatt));
         h.dm.ApneDekkhotellAvtale(1);
         QCOMPARE(h.a("Dekktype").asString(), type);
         QCOMPARE(h.a("Lokasjon").asString(), T("A1"));
@@ -793,8 +814,9 @@ insert into dekkhotelldekk (dhd_id, dhd_dhr_id, dhd_bredde, dhd_hoyde, dhd_profi
         l.fieldByName(T("DHL_NAVN")).setValue(T("Container"));
         l.post();
         QCOMPARE(l.fieldByName(T("DHL_ID")).asString(), T("C1"));
-        QCOMPARE(h.scalar(T("select dhl_navn from dekkhotellokasjon where dhl_id = 'C1'")).toString(),
-                 T("Container"));
+        QCOMPARE(
+            h.scalar(T("select dhl_navn from dekkhotellokasjon where dhl_id = 'C1'")).toString(),
+            T("Container"));
     }
 
     // ---- the refresh chain
