@@ -11,6 +11,7 @@
 #include "testenv.h"
 
 #include "articles/frmVare.h"
+#include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
 #include "foundation/CreateDatamodule.h"
 #include "foundation/Maindatamodule.h"
@@ -441,6 +442,25 @@ private Q_SLOTS:
                         "a.dha_id join dekkhotellordrelinje o on o.dho_dhr_id = r.dhr_id"))
                      .toString(),
                  T("1|1|A-01|1|Arbeid verksted|900"));
+
+        // In a tyre installation the customer window offers a new mobile number to the
+        // customer's open agreement.
+        AppContext->DekkInstalled = true;
+        main->activateWindow();
+        act("actiKunde")->trigger();
+        QVERIFY(frmKunde && frmKunde->isVisible());
+        QCOMPARE(KundeDataModule->tblKunde->fieldByName(T("KU_ID")).asInteger(), kuId);
+        type(child(frmKunde, "DBEdit1"), T("98765432"));
+        prompt->answer(Button::Yes);
+        act("actiPost")->trigger();
+        grab(main.get(), "kunde_mobil_dekkhotell");
+        AppContext->DekkInstalled = false;
+        QCOMPARE(prompt->texts(),
+                 QStringList{T("Det finnes 1 aktiv(e) Dekkhotellavtaler på denne kunden i "
+                               "Dekkhotellet ditt. Vil du oppdatere den/disse med det nye "
+                               "mobilnummeret?")});
+        QCOMPARE(read(T("select dha_innkalling_mobil from dekkhotellavtale")).toString(),
+                 T("98765432"));
     }
 
     void quoteBecomesAnInvoicedOrder()
