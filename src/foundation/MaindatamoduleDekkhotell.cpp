@@ -419,59 +419,36 @@ void TMaindatamodule::createDekkhotellDatasets()
 
 // ---- shared small rules --------------------------------------------------------------
 
+namespace {
+// The text of a code from its table; outside the table the fallback.
+template <size_t N>
+QString kodeTekst(const char *const (&tekster)[N], int kode, const char *ellers = nullptr)
+{
+    if (kode >= 0 && size_t(kode) < N)
+        return QString::fromUtf8(tekster[kode]);
+    return ellers ? QString::fromUtf8(ellers) : QString();
+}
+const char *const kDhaStatus[] = {"Under registrering", "Registrert", "Skrevet ut", "Avsluttet"};
+const char *const kDhrStatus[] = {"Under registrering", "Registrert", "Mottatt dekk",
+                                  "Utlevert dekk", "Fakturert"};
+const char *const kBiltype[] = {"Annet",           "Personbil",      "Varebil / SUV", "Lastebil",
+                                "Varebil / Bobil", "Truck / Anlegg", "Annet"};
+} // namespace
+
 QString TMaindatamodule::DhaStatusTekst(const QVariant &status)
 {
-    if (status.isNull())
-        return {};
-    switch (status.toInt()) {
-    case 0:
-        return L("Under registrering");
-    case 1:
-        return L("Registrert");
-    case 2:
-        return L("Skrevet ut");
-    case 3:
-        return L("Avsluttet");
-    default:
-        return {};
-    }
+    return status.isNull() ? QString() : kodeTekst(kDhaStatus, status.toInt());
 }
 
 QString TMaindatamodule::DhrStatusTekst(const QVariant &status)
 {
     // A period without a status is still being registered.
-    switch (status.toInt()) {
-    case 0:
-        return L("Under registrering");
-    case 1:
-        return L("Registrert");
-    case 2:
-        return L("Mottatt dekk");
-    case 3:
-        return L("Utlevert dekk");
-    case 4:
-        return L("Fakturert");
-    default:
-        return {};
-    }
+    return kodeTekst(kDhrStatus, status.toInt());
 }
 
 QString TMaindatamodule::BiltypeTekst(const QVariant &biltype)
 {
-    switch (biltype.toInt()) {
-    case 1:
-        return L("Personbil");
-    case 2:
-        return L("Varebil / SUV");
-    case 3:
-        return L("Lastebil");
-    case 4:
-        return L("Varebil / Bobil");
-    case 5:
-        return L("Truck / Anlegg");
-    default:
-        return L("Annet");
-    }
+    return kodeTekst(kBiltype, biltype.toInt(), "Annet");
 }
 
 QString TMaindatamodule::Dekktype(const QDateTime &mottatt)
