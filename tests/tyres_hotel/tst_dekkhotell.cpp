@@ -2,6 +2,8 @@
 #include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/MaindatamoduleDekkhotell.h"
+#include "foundation/MaindatamoduleSettings.h"
+#include "orders/OrdreLagring.h"
 #include "platform/clock.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
@@ -67,6 +69,19 @@ public:
     void MerkEpost(bool) override {}
     void MerkMobil(bool) override {}
     void OppdaterAvtaleliste(int) override {}
+};
+
+// The main window as the rules see it: counts the order window's number check.
+class FakeMainView : public TMaindatamoduleView
+{
+public:
+    int regnrPaaNytt = 0;
+    bool UlmaroStyrt() const override { return false; }
+    int MaksDagerKreditt() const override { return 0; }
+    void SetMaksDagerKreditt(int) override {}
+    QString LoginAnNavn() const override { return {}; }
+    void InnstillPosted(const QString &) override {}
+    void OrdreRegnrPaaNytt() override { ++regnrPaaNytt; }
 };
 
 struct Hotell
@@ -333,6 +348,16 @@ create trigger nekt before update on dekkhotellavtale for each row execute funct
                  lagret);
     }
 
+    void openingAnAgreementChecksTheOrdersNumberAgain()
+    {
+        Hotell h(avtale(1, 1, {}));
+        FakeMainView view;
+        h.dm.View = &view;
+        h.dm.ApneDekkhotellAvtale(1);
+        h.dm.View = nullptr;
+        QCOMPARE(view.regnrPaaNytt, 1);
+    }
+
     // ---- storage periods
 
     void aSecondPeriodWaitsUntilAllAreInvoiced_data()
@@ -441,6 +466,20 @@ create trigger nekt before update on dekkhotellavtale for each row execute funct
                             "dhr_innkallings_id, dhr_innkalling_tid) from dekkhotellreservasjon"))
                      .toString(),
                  T("Merket"));
+    }
+
+    void anOrderBookedOnLineShowsOnItsPeriod()
+    {
+        Hotell h(avtale(1, 1, {T("1:1")}));
+        h.dm.ApneDekkhotellAvtale(1);
+        QVERIFY(h.r("DHR_OR_ORDRENR").isNull());
+        // As the order store links the period and asks for it to be read again.
+        h.sql(T("update dekkhotellreservasjon set dhr_or_ordrenr = 1001"));
+        Maindatamodule = &h.dm;
+        TOrdreLagringContext lagring;
+        lagring.OppdaterDekkhotellReservasjon();
+        Maindatamodule = nullptr;
+        QCOMPARE(h.r("DHR_OR_ORDRENR").asInteger(), 1001);
     }
 
     void aDeliveredPeriodIsLockedForTheUser()
