@@ -282,7 +282,10 @@ void TKundeDataModule::DataModuleCreate()
     };
 
     StandardInstalled = [] { return AppContext ? AppContext->StandardInstalled : true; };
-    SjekkOmMobilSkalOppdateresDekkhotell = [](int, const QString &) {};
+    SjekkOmMobilSkalOppdateresDekkhotell = [](int kuId, const QString &mobil) {
+        if (Maindatamodule)
+            Maindatamodule->SjekkOmMobilSkalOppdateresDekkhotell(kuId, mobil);
+    };
     ReopenOrderCustomers = [] {};
     DekkhotellRapporter = []() -> Dataset * { return nullptr; };
 }

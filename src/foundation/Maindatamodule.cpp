@@ -55,6 +55,7 @@ TMaindatamodule::TMaindatamodule(QObject *parent) : QObject(parent)
     createMotorvognDatasets();
     createStemplingDatasets();
     createSmsQueues();
+    createDekkhotellDatasets();
 }
 
 TMaindatamodule::~TMaindatamodule()

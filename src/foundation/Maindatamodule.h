@@ -25,6 +25,7 @@ class QColor;
 class QDate;
 
 class TMaindatamoduleView;
+class TDekkhotellView;
 
 // A value of the settings row, with the readings the callers need. A null value (no
 // row, a null column) gives the fallback.
@@ -405,6 +406,97 @@ public:
     // a database error.
     bool FrigiSmsPaaminnelse(platform::Query *queue, int id);
 
+    // ---- the tyre hotel (MaindatamoduleDekkhotell.cpp)
+    // The open agreement (parameters sDhaStatus: agreements below this status, 3
+    // normally and 99 with closed ones; sCurrentId: the agreement), written through its
+    // cached updates; its periods, their tyres and order lines; the shelf locations with
+    // their use; all periods of the agreement; the tyres of the previous season.
+    platform::Query *tblDHAvtale = nullptr;
+    platform::DataSource *dsDHAvtale = nullptr;
+    platform::Table *tblDHReservasjon = nullptr;
+    platform::DataSource *dsDHReservasjon = nullptr;
+    platform::Table *tblDHDekk = nullptr;
+    platform::DataSource *dsDHDekk = nullptr;
+    platform::Table *tblDHOrdrelinje = nullptr;
+    platform::DataSource *dsDHordrelinje = nullptr;
+    platform::Query *tblDHLokasjon = nullptr;
+    platform::DataSource *dsDHLokasjon = nullptr;
+    platform::Query *qryReservasjoner = nullptr;
+    platform::Query *qryForrigeSesong = nullptr;
+    // Print sources of the agreement and of the receipt and delivery documents: one row
+    // of agreement, customer, vehicle and the whole settings row, following the current
+    // agreement (qryDHAvtale) and the current period (qryDHMottak).
+    platform::Query *qryDHAvtale = nullptr;
+    platform::Query *qryDHMottak = nullptr;
+    // The tyre-hotel window, while it is open.
+    TDekkhotellView *DekkhotellView = nullptr;
+    // The current agreement: set when one is made or scrolled to, and the agreement the
+    // dataset opens on (sCurrentId).
+    int DhaCurrentId = 0;
+    // The period being posted.
+    int DHR_Id = 0;
+
+    // Opens tblDHAvtale on one agreement; with closed ones when bMedAvsluttede.
+    void ApneDekkhotellAvtale(int dhaId, bool bMedAvsluttede = false);
+    // Stores every order line of the current period with its article set again, so that
+    // each is priced anew.
+    void OppdterDekkhotellOrdrelinjer();
+    // After a customer's mobile number was stored: offers it to the customer's open
+    // agreements (tyre installations only).
+    void SjekkOmMobilSkalOppdateresDekkhotell(int KuId, const QString &Mobilnr);
+    // The text of an agreement's and a period's status, and of a car type.
+    static QString DhaStatusTekst(const QVariant &status);
+    static QString DhrStatusTekst(const QVariant &status);
+    static QString BiltypeTekst(const QVariant &biltype);
+    // "Sommer" or "Vinter" by the month a set was received; empty without a date.
+    static QString Dekktype(const QDateTime &mottatt);
+    // Width "/" aspect ratio "-" diameter, each with one decimal only when it has one.
+    static QString Dimensjon(double bredde, double profil, double hoyde);
+
+    void tblDHAvtaleNewRecord(platform::Dataset &ds);
+    void tblDHAvtaleBeforeEdit(platform::Dataset &ds);
+    void tblDHAvtaleBeforePost(platform::Dataset &ds);
+    void tblDHAvtaleAfterPost(platform::Dataset &ds);
+    void tblDHAvtaleBeforeDelete(platform::Dataset &ds);
+    void tblDHAvtaleAfterDelete(platform::Dataset &ds);
+    void tblDHAvtaleAfterCancel(platform::Dataset &ds);
+    void tblDHAvtaleAfterOpen(platform::Dataset &ds);
+    void tblDHAvtaleAfterScroll(platform::Dataset &ds);
+    void tblDHAvtaleCalcFields(platform::Dataset &ds);
+    void tblDHAvtaledha_ku_idChange(platform::Field &f);
+    void tblDHAvtaledha_regnrChange(platform::Field &f);
+    void tblDHReservasjonBeforeInsert(platform::Dataset &ds);
+    void tblDHReservasjonNewRecord(platform::Dataset &ds);
+    void tblDHReservasjonBeforeEdit(platform::Dataset &ds);
+    void tblDHReservasjonBeforePost(platform::Dataset &ds);
+    void tblDHReservasjonAfterPost(platform::Dataset &ds);
+    void tblDHReservasjonAfterScroll(platform::Dataset &ds);
+    void tblDHReservasjonBeforeDelete(platform::Dataset &ds);
+    void tblDHReservasjonAfterCancel(platform::Dataset &ds);
+    void tblDHReservasjonCalcFields(platform::Dataset &ds);
+    void dsDHReservasjonDataChange(platform::DataSource &src, platform::Field *f);
+    void tblDHDekkBeforeInsert(platform::Dataset &ds);
+    void tblDHDekkBeforeEdit(platform::Dataset &ds);
+    void tblDHDekkBeforeDelete(platform::Dataset &ds);
+    void tblDHDekkNewRecord(platform::Dataset &ds);
+    void tblDHDekkBeforePost(platform::Dataset &ds);
+    void tblDHDekkAfterPost(platform::Dataset &ds);
+    void tblDHDekkCalcFields(platform::Dataset &ds);
+    void qryForrigeSesongBeforePost(platform::Dataset &ds);
+    void tblDHOrdrelinjeBeforeInsert(platform::Dataset &ds);
+    void tblDHOrdrelinjeBeforeEdit(platform::Dataset &ds);
+    void tblDHOrdrelinjeBeforeDelete(platform::Dataset &ds);
+    void tblDHOrdrelinjeNewRecord(platform::Dataset &ds);
+    void tblDHOrdrelinjeCalcFields(platform::Dataset &ds);
+    void tblDHOrdrelinjeDHO_VA_IDChange(platform::Field &f);
+    void tblDHLokasjonBeforeDelete(platform::Dataset &ds);
+    void tblDHLokasjonAfterPost(platform::Dataset &ds);
+    void tblDHLokasjonAfterDelete(platform::Dataset &ds);
+    void tblDHLokasjonAfterCancel(platform::Dataset &ds);
+    void tblDHLokasjonCalcFields(platform::Dataset &ds);
+    // After one of the four tyre-hotel datasets was refreshed: the others follow.
+    void DekkhotellRefreshKjede(platform::Dataset &origin);
+
 private:
     // Hands the clear secrets of the settings row to the view (the error log's mask).
     void MeldHemmeligheter();
@@ -426,6 +518,17 @@ private:
     QString HentMotorvognTjeneste(const QString &pageAndQuery);
     void createStemplingDatasets();
     void createSmsQueues();
+    void createDekkhotellDatasets();
+    // The tyre-hotel parts of the events above.
+    void DekkhotellFrigiInnkalling(platform::Dataset &ds, bool lagre);
+    void DekkhotellVisPeriode();
+    void DekkhotellDekkEndret(platform::Dataset &ds);
+    void DekkhotellVisAvtale();
+    void ApneForrigeSesong();
+    void FiltrerReservasjoner();
+    void ApneLokasjonerPaa(const QVariant &dhlId);
+    void ApplyDHAvtale(platform::Dataset &ds);
+    int DekkhotellPeriodeStatus();
     // Owns the settings datasets; declared after the connections, so they go first,
     // and in the reverse order of their creation (details before masters).
     struct OwnedObjects

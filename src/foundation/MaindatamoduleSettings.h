@@ -29,4 +29,8 @@ public:
     virtual void TakeImagePathFromSettingsForm() {}
     // Posts every grid of the form whose dataset is being edited (DoSaveAllTables).
     virtual void DoSaveAllTables() {}
+
+    // When an order is open in the order window: its registration-number handler runs
+    // again (a tyre-hotel agreement of that vehicle may have come or gone).
+    virtual void OrdreRegnrPaaNytt() {}
 };

@@ -8,6 +8,8 @@
 #include "frmMain.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/ErrorLog.h"
+#include "orders/OrdreDataModule.h"
+#include "orders/frmOrdre.h"
 #include "platform/data/table.h"
 
 #include <QObject>
@@ -55,6 +57,14 @@ public:
     {
         if (frmInnstill)
             frmInnstill->DoSaveAllTables();
+    }
+
+    void OrdreRegnrPaaNytt() override
+    {
+        platform::Dataset *o = OrdreDataModule ? OrdreDataModule->tblOrdre : nullptr;
+        if (frmOrdre && o && o->isActive() && !o->isEmpty())
+            frmOrdre->dbedKundensRefChange(
+                o->fieldByName(QStringLiteral("OR_BILREGNR")).asString());
     }
 
 private:

@@ -10,6 +10,7 @@
 #include "platform/connection.h"
 #include "platform/data/memorytable.h"
 #include "platform/data/query.h"
+#include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
 
@@ -127,6 +128,14 @@ bool TOrdreLagringContext::AnsattfeltKanFokuseres() const
 }
 
 void TOrdreLagringContext::TeksterNormalStorrelse() {}
+
+void TOrdreLagringContext::OppdaterDekkhotellReservasjon()
+{
+    // The period the order was linked to shows its order number where it is open.
+    platform::Dataset *r = Maindatamodule ? Maindatamodule->tblDHReservasjon : nullptr;
+    if (r && r->isActive() && !r->isEmpty() && r->state() == platform::DatasetState::Browse)
+        r->refreshRecord();
+}
 
 void TOrdreLagringContext::SetStemplingSynlig(bool knapp, bool total)
 {

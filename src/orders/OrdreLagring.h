@@ -62,5 +62,5 @@ public:
     // The main window counts internal orders and appointments again.
     virtual void SjekkInternOrdrerOgAvtaler();
     // The main data module's current tyre-hotel reservation is read again.
-    virtual void OppdaterDekkhotellReservasjon() {}
+    virtual void OppdaterDekkhotellReservasjon();
 };

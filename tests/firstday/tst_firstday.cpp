@@ -11,6 +11,7 @@
 #include "testenv.h"
 
 #include "articles/frmVare.h"
+#include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
 #include "foundation/CreateDatamodule.h"
 #include "foundation/Credentials.h"
@@ -25,6 +26,8 @@
 #include "orders/frmOrdre.h"
 #include "orders/frmOrdrekunde.h"
 #include "platform/connection.h"
+#include "platform/data/query.h"
+#include "platform/data/table.h"
 #include "platform/localserver.h"
 #include "platform/report/pages.h"
 #include "ui_frmLogin.h"
@@ -418,6 +421,72 @@ private Q_SLOTS:
                         "b.bh_av_ku_id where bh_va_id = 'BK-100'"))
                      .toDouble(),
                  10.0);
+    }
+
+    // The tyre hotel works on the wizard's database through its datasets: a shelf, an
+    // agreement for the customer, a period with a wheel and the season's fee.
+    void tyreHotelStoresAWheelSet()
+    {
+        prompt->clear();
+        TMaindatamodule &m = *Maindatamodule;
+        for (const char *n : {"tblDHAvtale", "tblDHLokasjon", "tblDHReservasjon", "tblDHOrdrelinje",
+                              "tblDHDekk", "qryReservasjoner"}) {
+            auto *ds = m.findChild<platform::Dataset *>(QString::fromLatin1(n));
+            QVERIFY2(ds && ds->isActive(), n);
+        }
+        auto set = [](platform::Dataset &ds, const char *field, const QVariant &v) {
+            ds.fieldByName(QString::fromLatin1(field)).setValue(v);
+        };
+        m.tblDHLokasjon->append();
+        set(*m.tblDHLokasjon, "DHL_ID", T("A-01"));
+        m.tblDHLokasjon->post();
+        const int kuId = read(T("select ku_id from kunde where ku_navn = 'Ola Nordmann'")).toInt();
+        m.tblDHAvtale->append();
+        set(*m.tblDHAvtale, "DHA_KU_ID", kuId);
+        set(*m.tblDHAvtale, "DHA_REGNR", T("DK12345"));
+        m.tblDHAvtale->post();
+        QCOMPARE(m.tblDHAvtale->fieldByName(T("Kundenavn")).asString(), T("Ola Nordmann"));
+        m.tblDHReservasjon->append();
+        set(*m.tblDHReservasjon, "DHR_DHL_ID", T("A-01"));
+        m.tblDHReservasjon->post();
+        m.tblDHDekk->append();
+        set(*m.tblDHDekk, "DHD_BREDDE", 205);
+        set(*m.tblDHDekk, "DHD_PROFIL", 55);
+        set(*m.tblDHDekk, "DHD_HOYDE", 16);
+        m.tblDHDekk->post();
+        m.tblDHOrdrelinje->append();
+        set(*m.tblDHOrdrelinje, "DHO_VA_ID", T("ARB"));
+        m.tblDHOrdrelinje->post();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        QCOMPARE(m.tblDHDekk->fieldByName(T("Dimensjon")).asString(), T("205/55-16"));
+        QCOMPARE(m.tblDHOrdrelinje->fieldByName(T("PrisTotalt")).asFloat(), 900.0);
+        QVERIFY(m.tblDHLokasjon->locate(T("DHL_ID"), T("A-01")));
+        QCOMPARE(m.tblDHLokasjon->fieldByName(T("Kundenavn")).asString(), T("Ola Nordmann"));
+        QCOMPARE(read(T("select concat_ws('|', a.dha_status, r.dhr_status, r.dhr_dhl_id, "
+                        "(select count(*) from dekkhotelldekk), o.dho_betegnelse, o.dho_pris) "
+                        "from dekkhotellavtale a join dekkhotellreservasjon r on r.dhr_dha_id = "
+                        "a.dha_id join dekkhotellordrelinje o on o.dho_dhr_id = r.dhr_id"))
+                     .toString(),
+                 T("1|1|A-01|1|Arbeid verksted|900"));
+
+        // In a tyre installation the customer window offers a new mobile number to the
+        // customer's open agreement.
+        AppContext->DekkInstalled = true;
+        main->activateWindow();
+        act("actiKunde")->trigger();
+        QVERIFY(frmKunde && frmKunde->isVisible());
+        QCOMPARE(KundeDataModule->tblKunde->fieldByName(T("KU_ID")).asInteger(), kuId);
+        type(child(frmKunde, "DBEdit1"), T("98765432"));
+        prompt->answer(Button::Yes);
+        act("actiPost")->trigger();
+        grab(main.get(), "kunde_mobil_dekkhotell");
+        AppContext->DekkInstalled = false;
+        QCOMPARE(prompt->texts(),
+                 QStringList{T("Det finnes 1 aktiv(e) Dekkhotellavtaler på denne kunden i "
+                               "Dekkhotellet ditt. Vil du oppdatere den/disse med det nye "
+                               "mobilnummeret?")});
+        QCOMPARE(read(T("select dha_innkalling_mobil from dekkhotellavtale")).toString(),
+                 T("98765432"));
     }
 
     void quoteBecomesAnInvoicedOrder()

@@ -1202,6 +1202,8 @@ void Dataset::refilter()
     m_eof = m_view.empty();
     if (m_disableCount == 0)
         Q_EMIT rowsReset();
+    // Another row may be current now: details and bound controls follow it.
+    notify(Notice::DataSetChange);
     first();
 }
 
