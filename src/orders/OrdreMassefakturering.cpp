@@ -170,12 +170,13 @@ void TOrdreUtskrift::Massefakturering(const Masse &m)
     QStringList ikkeFakturert;
     int n = 0;
     for (int id : std::as_const(ordrer)) {
-        m_miljo->Fremdrift(S("Faktura %1 av %2").arg(++n).arg(ordrer.size()), n,
-                           int(ordrer.size()));
         int gjenstaar = m.gjenstaar;
+        ++n;
         if (!m_om.LocateOrder(S("OR_ID"), id))
             continue;
         hode.refreshRecord();
+        m_miljo->Fremdrift(S("Faktura %1 av %2").arg(n).arg(ordrer.size()), n,
+                           int(ordrer.size()));
         const QString jobb =
             h("OR_BT_ID").asInteger() == 1 ? S("Kassekvittering") : S("Faktura");
         QString fil = liste->GetFileToUse(jobb);

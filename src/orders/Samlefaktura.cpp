@@ -51,7 +51,9 @@ QString idListe(const QList<int> &ider)
 void EgenKladdetabell()
 {
     // A temporary table of the same name hides the shared one for this session only.
-    db().execScript(S("create temporary table if not exists ordrelinje_tmp "
+    if (db().scalar(S("select to_regclass('pg_temp.ordrelinje_tmp') is not null")).toBool())
+        return;
+    db().execScript(S("create temporary table ordrelinje_tmp "
                       "(like public.ordrelinje_tmp including defaults)"));
 }
 
@@ -115,7 +117,7 @@ void TSamlefaktura::Bygg(int kundeId)
                 const int ku = gruppe.at(0).toInt();
                 if (grupper.isEmpty() || grupper.last().first != ku)
                     ++antallKunder;
-                grupper.append({ku, {}});
+                grupper.append(qMakePair(ku, QList<int>()));
                 gjeldende = gruppe;
                 forrigeOrdre = 0;
             }

@@ -12,6 +12,7 @@
 #include "pdftext.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
+#include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/pause.h"
 #include "platform/registry.h"
@@ -277,7 +278,7 @@ class tst_Samlefaktura : public QObject
         {
             QList<int> l;
             QSqlQuery q = dm->dbMain->exec(
-                T("select or_id from ordre where or_ku_id = 510 and or_id not in (21, 22, 23, 900) "
+                T("select or_id from ordre where or_ku_id = 510 and or_id not in (21, 22, 23, 900, 990) "
                   "order by or_id"));
             while (q.next())
                 l << q.value(0).toInt();
@@ -574,6 +575,8 @@ create trigger test_feil before update on ordre for each row execute function te
         QFETCH(QList<int>, skuffer);
         Fixture fx(T(kredittRows));
         fx.sql(T("update innstill set in_elektronisk_kopi = 1, in_efaktura_ftp_adr = '127.0.0.1', "
+                 "in_orgnr = '987 654 321', in_adresse2 = 'Postboks 4', "
+                 "in_adresse3 = '3050 MJØNDALEN', in_bankkonto = '1503.12.34567', "
                  "in_efaktura_ftp_bruker = 'efaktura', in_efaktura_ftp_passord = 'Ftp-Hemmelig-7', "
                  "in_efaktura_ftp_mappe = 'ut';"
                  "update kunde set ku_efaktura_adr = '9908 1234 5' where ku_id = 500;"));
@@ -584,7 +587,7 @@ create trigger test_feil before update on ordre for each row execute function te
         QList<int> gitt;
         for (const auto &u : fx.miljo.utskrifter)
             gitt << u.skuff;
-        QCOMPARE(gitt, skuffer);
+        QVERIFY2(gitt == skuffer, qPrintable(fx.prompt.texts().join(T(" | "))));
         QCOMPARE(fx.tall(T("select count(*) from ordre where or_id in (31, 32) and or_status = 4")),
                  2);
         QTEST(int(QDir(ftp.folder() + T("/ut")).entryList(QDir::Files).size()) - filerFor,
@@ -601,25 +604,31 @@ create trigger test_feil before update on ordre for each row execute function te
                        "Ola Nordmann AS - 9908 1234 5\r\n"));
     }
 
-    // An order the checks refuse is listed, neither printed nor mailed, and gets no copy;
-    // a failed mail goes into the error file, which opens.
+    // An order the checks refuse (another workstation took it on meanwhile) is listed,
+    // neither printed nor mailed, and gets no copy; a failed mail goes into the error file,
+    // which opens.
     void refusedOrderAndFailedMail()
     {
         Fixture fx(T(kredittRows));
-        fx.sql(T("update innstill set in_elektronisk_kopi = 1, in_leveringskontroll = 1, "
+        fx.sql(T("update innstill set in_elektronisk_kopi = 1, "
                  "in_mailhost = '127.0.0.1', in_smtp_port = %1, in_smtp_tls = 1, "
                  "in_mailuseraccount = 'verksted@eksempel.no', in_mailpassword = 'Smtp-Hemmelig-9', "
                  "in_epost = 'post@bergbil.no';"
-                 "update kunde set ku_faktura_epost = 'avvist@kunde.no' where ku_id = 500;"
-                 "update ordrelinje set ol_bestilt = 3, ol_levert = 3 where ol_id = 9321;")
+                 "update kunde set ku_faktura_epost = 'avvist@kunde.no' where ku_id = 500;")
                    .arg(smtp.port()));
         fx.dm->tblInnstill->refresh();
+        fx.miljo.vedFremdrift = [&fx](const QString &t) {
+            if (t == QLatin1String("Faktura 2 av 2"))
+                fx.sql(T("update ordre set or_status = 4 where or_id = 32;"));
+        };
         const qsizetype meldinger = smtp.messages().size();
         QVERIFY(fx.alleEffektuerte(31, 2));
         QCOMPARE(fx.tall(T("select or_status from ordre where or_id = 31")), 4);
-        QCOMPARE(fx.tall(T("select or_status from ordre where or_id = 32")), 3);
+        QVERIFY(fx.scalar(T("select or_fakturanr from ordre where or_id = 32")).isNull());
         // The failed mail leaves both copies on paper, for 31 only.
         QCOMPARE(fx.miljo.utskrifter.size(), 2);
+        QCOMPARE(fx.miljo.utskrifter.at(0).skuff, 4);
+        QCOMPARE(fx.miljo.utskrifter.at(1).skuff, 7);
         QCOMPARE(smtp.messages().size(), meldinger);
         QCOMPARE(QDir(fx.dok).entryList({T("Faktura_*.pdf")}),
                  QStringList{T("Faktura_700.pdf")});
@@ -630,9 +639,10 @@ create trigger test_feil before update on ordre for each row execute function te
         QCOMPARE(QString::fromUtf8(fil.readAll()), logg);
         QCOMPARE(fx.launcher.documents, QStringList{fx.priv + T("faktura_error.txt")});
         QCOMPARE(QGuiApplication::clipboard()->text(), logg);
-        QVERIFY(fx.prompt.texts().contains(
-            T("Disse ordrene ble ikke fakturert, og er verken skrevet ut eller sendt:\r\n"
-              "Ordrenr. 1032 - Ola Nordmann AS")));
+        QVERIFY2(fx.prompt.texts().contains(
+                     T("Disse ordrene ble ikke fakturert, og er verken skrevet ut eller sendt:\r\n"
+                       "Ordrenr. 1032 - Ola Nordmann AS")),
+                 qPrintable(fx.prompt.texts().join(T(" | "))));
     }
 
     // Nothing to invoice: said so, in the tyre shop's words there.
