@@ -544,8 +544,11 @@ private Q_SLOTS:
             return int(QDialog::Accepted);
         });
         const int before = int(printer.texts.size());
+        prompt->answer(Button::Yes); // no mileage on the order shown
         act("actiFaktura")->trigger();
-        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        QCOMPARE(prompt->texts(),
+                 QStringList{T("Du har ikke fylt ut kilometerstand på denne ordren! Vil du "
+                               "likevel fortsette å fakturere den?")});
         const QString samleNr =
             read(T("select or_fakt_ref from ordre where or_id = %1").arg(ordrer.first())).toString();
         QVERIFY(!samleNr.isEmpty());
