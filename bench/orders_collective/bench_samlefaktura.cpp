@@ -20,8 +20,9 @@ insert into avdeling (av_ku_id, av_id, av_aktiv) values (100, 1, 1);
 insert into betalingsbetingelse (bt_id, bt_navn, bt_dagerkreditt) values (3, '30 dager', 30);
 insert into leveringsbetingelse (lb_id, lb_navn) values (1, 'Hentes') on conflict do nothing;
 insert into varegruppe (vg_id, vg_navn) values (5, 'Deler');
-insert into vare (va_id, va_navn, va_vg_id, va_lagerstyres, va_mvakode) values
-  ('A1', 'Dekk', 5, 0, 1);
+-- A shop's range: the lines of one article are a few of the open ones, as in a shop.
+insert into vare (va_id, va_navn, va_vg_id, va_lagerstyres, va_mvakode)
+select 'A' || a, 'Artikkel ' || a, 5, 0, 1 from generate_series(1, 500) a;
 delete from ansatt;
 insert into ansatt (an_id, an_navn, an_av_ku_id) values (7, 'Kari', 100);
 update innstill set in_mvasats = 25, in_av_ku_id = 100, in_fakturagebyr = 0;
@@ -44,7 +45,7 @@ select g, g, 1001 + g % %3, 1001 + g % %3, 3, 1, 100, localtimestamp, 3, 25, 1, 
   'AB' || g, g from generate_series(%1 + 1, %1 + %2) g;
 insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_bestilt, ol_levert, ol_pris,
   ol_rabattprosent, ol_mvakode, ol_linjenr)
-select g * %4 + k, g, 'A1', 'Dekk', 1, 1, 100, 0, 1, k
+select g * %4 + k, g, 'A' || (1 + (g * %4 + k) % 500), 'Artikkel', 1, 1, 100, 0, 1, k
 from generate_series(%1 + 1, %1 + %2) g, generate_series(0, %4 - 1) k;
 analyze ordre; analyze ordrelinje;
 )")
@@ -78,12 +79,17 @@ void BM_Samlefaktura(benchmark::State &state)
         bygg.Bygg(0);
         if (bygg.samlefakturaer.size() != kKunder)
             state.SkipWithError("not every customer got a collector");
+        // The bulk run would invoice the collectors; left effectuated, the next build
+        // would gather them too.
+        state.PauseTiming();
+        b.dm->dbMain->execScript(QStringLiteral("update ordre set or_status = 4 where or_status = 3"));
+        state.ResumeTiming();
     }
     state.counters["lines/s"] =
         benchmark::Counter(double(kOrdrer) * kLinjer * double(state.iterations()),
                            benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Samlefaktura)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Samlefaktura)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // The same lines copied and moved by two statements alone.
 void BM_BareSetninger(benchmark::State &state)

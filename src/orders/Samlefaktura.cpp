@@ -278,8 +278,7 @@ void TSamlefaktura::byggSamlefaktura(const QList<int> &ordrer)
             {S("tekst"), fritekst.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
                                             : QVariant(fritekst)},
             {S("id"), samleId}});
-    if (!m_om.LocateOrder(S("OR_ID"), samleId))
-        throw Error(S("Oppretting av samlefaktura feilet!"));
+    // Still the current order since it was made: read again with what was written.
     hode.refreshRecord();
     if (m_om.qryOrdrelinje->isActive())
         m_om.qryOrdrelinje->refresh();
@@ -322,6 +321,7 @@ void KopierOrdrelinjerTilbake()
         throw;
     }
     Maindatamodule->SetIdentityInsert(S("ORDRELINJE"), false);
-    c.execScript(S("truncate table pg_temp.ordrelinje_tmp"));
+    // A few rows: deleting them costs less than truncating a table anew.
+    c.exec(S("delete from pg_temp.ordrelinje_tmp"));
     tx.commit();
 }

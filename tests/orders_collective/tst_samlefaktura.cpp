@@ -416,6 +416,32 @@ private Q_SLOTS:
         QCOMPARE(fx.tall(T("select ol_or_id from ordrelinje where ol_id = 9901")), 900);
     }
 
+    // "Samlefaktura for alle kunder": a collector for every customer invoiced
+    // collectively, then every effectuated credit order invoiced, the others' too.
+    void allCustomers()
+    {
+        Fixture fx(T(kredittRows) + T(R"(
+insert into kunde (ku_id, ku_navn, ku_bt_id, ku_samlefaktura) values (520, 'Annen Samle AS', 3, 1);
+insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bileier_id, or_bt_id, or_lb_id,
+  or_fra_av_ku_id, or_dato, or_status, or_mvasats, or_mvaberegnes, or_an_id, or_internfaktura,
+  or_vare_alltid_med, or_arbeid) values
+  (24, 1004, 520, 520, 3, 1, 100, localtimestamp, 3, 25, 1, 7, 0, 1, 0);
+insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_bestilt, ol_levert, ol_pris,
+  ol_rabattprosent, ol_mvakode, ol_enhet, ol_linjenr) values
+  (9401, 24, 'B1', 'Ventil', 1, 1, 50, 0, 1, 'STK', 1);
+)"));
+        fx.samle(21, true);
+        QCOMPARE(fx.tall(T("select count(*) from ordre where or_status = 8")), 3);
+        QCOMPARE(fx.tall(T("select count(*) from ordre where or_status = 3")), 0);
+        // Two collectors and the two orders of customer 500, each with its invoice.
+        QCOMPARE(fx.tall(T("select count(*) from ordre where or_status = 4 and "
+                           "or_fakturanr is not null")),
+                 4);
+        QCOMPARE(fx.miljo.utskrifter.size(), 4);
+        QVERIFY(fx.miljo.fremdrift.contains(T("Samlefaktura: kunde 2 av 2")));
+        QVERIFY(fx.miljo.fremdrift.contains(T("Faktura 4 av 4")));
+    }
+
     // A fault in the second collector rolls it back whole and ends the run with its
     // message; the first stays complete.
     void faultInTheSecondCollector()
