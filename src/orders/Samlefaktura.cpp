@@ -321,7 +321,8 @@ void KopierOrdrelinjerTilbake()
         throw;
     }
     Maindatamodule->SetIdentityInsert(S("ORDRELINJE"), false);
-    // A few rows: deleting them costs less than truncating a table anew.
-    c.exec(S("delete from pg_temp.ordrelinje_tmp"));
+    // Truncated rather than deleted: a temporary table is never vacuumed, and the dead
+    // rows of every collector would slow down the next ones.
+    c.execScript(S("truncate table pg_temp.ordrelinje_tmp"));
     tx.commit();
 }
