@@ -134,6 +134,8 @@ public:
     // The next number of a counter (LEDIGID); usable inside an open transaction. A new
     // counter is created with sDisplayname as its description.
     int GetID(const QString &sName, const QString &sDisplayname = QString());
+    // The first of `nAntall` consecutive numbers of a counter, taken in one statement.
+    int GetIDs(const QString &sName, const QString &sDisplayname, int nAntall);
     // Centrally managed: the number from the head office's counters. Counters whose rows
     // only the head office creates are refused; raises when no number comes.
     int GetIDUlmaro(const QString &IdName);
@@ -259,6 +261,9 @@ public:
     platform::Query *qryVare = nullptr;
     platform::Query *qryMotorvognimport = nullptr;
     platform::Query *qryOrdrelinjeTmp = nullptr;
+    // The lines of effectuated credit orders of collective-invoice customers up to an
+    // order key (parameter maks); the slot "kunde" narrows it to the customer :ku.
+    platform::Query *qrySamlefaktura = nullptr;
     // The invoice data set of one order (parameter or_id), for the e-invoice and cash
     // receipt files.
     platform::Query *qryEfaktura = nullptr;

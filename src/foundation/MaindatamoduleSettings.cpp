@@ -325,6 +325,17 @@ void TMaindatamodule::createSettingsDatasets()
     qryOrdrelinjeTmp =
         query("qryOrdrelinjeTmp", QStringLiteral("select * from ordrelinje_tmp"), "ORDRELINJE_TMP");
     qryOrdrelinjeTmp->setCachedUpdates(true);
+    qrySamlefaktura = query(
+        "qrySamlefaktura",
+        QStringLiteral(
+            "select or_id, or_ku_id, or_ordrenummer, or_faktfritekst, or_bilregnr, or_kunderef,\n"
+            "  or_kmstand, or_arbeid, or_ra_id, OR_FRA_AV_KU_ID, ordrelinje.*\n"
+            "from ordre, ordrelinje, kunde, BETALINGSBETINGELSE\n"
+            "where or_ku_id = ku_id and ol_or_id = or_id and OR_BT_ID = BT_ID and\n"
+            "  BT_DAGERKREDITT > 0 and ku_samlefaktura = 1 and or_status = 3 and\n"
+            "  or_id <= :maks {{kunde}}\n"
+            "order by or_ku_id asc, OR_FRA_AV_KU_ID asc, or_ra_id asc, or_ordrenummer asc,\n"
+            "  ol_linjenr asc, ol_id asc"));
     qrySentralfakturaer = query("qrySentralfakturaer", EksportSporringer::Sentralfakturaer());
     qryOcolusKundeBil = query("qryOcolusKundeBil", EksportSporringer::OcolusKundeBil());
     qryOcolusOrdre = query("qryOcolusOrdre", EksportSporringer::OcolusOrdre());

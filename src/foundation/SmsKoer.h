@@ -20,3 +20,6 @@ bool FrigiSmsPaaminnelse(platform::Connection &c, SmsKo ko, int id);
 // The next number of a shop counter (LEDIGID) on `c`, as TMaindatamodule::GetID gives it
 // outside centrally managed mode.
 int NesteLedigId(platform::Connection &c, const QString &sName, const QString &sDisplayname);
+// A block of nAntall consecutive numbers of the counter; returns the first.
+int NesteLedigIder(platform::Connection &c, const QString &sName, const QString &sDisplayname,
+                   int nAntall);

@@ -57,13 +57,12 @@ QString iDokumenter(const QString &navn)
     return QDir(platform::nativePath(AppContext ? AppContext->DokPath : QString())).filePath(navn);
 }
 
-// The electronic copy of an invoice or cash receipt.
-QString fakturakopi(const QString &jobb)
+} // namespace
+
+QString TOrdreUtskriftMiljo::Fakturakopi(const QString &jobb)
 {
     return iDokumenter(jobb + QLatin1Char('_') + hode("OR_FAKTURANR").asString() + S(".pdf"));
 }
-
-} // namespace
 
 void TOrdreUtskriftMiljo::Kasseskuff(bool fakturertNaa)
 {
@@ -77,7 +76,7 @@ void TOrdreUtskriftMiljo::ElektroniskKopi(const QString &jobb, const QString &fo
         return;
     QString pdf;
     if (jobb == QLatin1String("Faktura") || jobb == QLatin1String("Kassekvittering"))
-        pdf = fakturakopi(jobb);
+        pdf = Fakturakopi(jobb);
     else if (jobb == QLatin1String("Tilbud"))
         pdf = iDokumenter(S("Tilbud_") +
                           platform::ShopClock::now().toString(S("ddMMyyyyhhmmss")) +
@@ -108,7 +107,7 @@ int TOrdreUtskriftMiljo::Leveringstilbud(const QString &jobb, bool fakturertNaa)
         platform::askYesNo(S("Kunden er satt opp med e-faktura adresse. Vil du sende fakturaen "
                              "som en e-faktura til mottaker nå?"))) {
         QString feil;
-        if (Efaktura::LagEfakturaFil(feil, fakturakopi(jobb))) {
+        if (Efaktura::LagEfakturaFil(feil, Fakturakopi(jobb))) {
             ++levert;
             eFaktura = true;
             platform::showInformation(S("E-faktura sendt til: ") + navn + S(" - ") + eAdresse);
@@ -121,7 +120,7 @@ int TOrdreUtskriftMiljo::Leveringstilbud(const QString &jobb, bool fakturertNaa)
         epost.contains(QLatin1Char('@')) &&
         platform::askYesNo(S("Kunden er satt opp med e-post faktura adresse. Vil du sende "
                              "fakturaen som en e-post faktura til mottaker nå?"))) {
-        if (OrdreEpost::SendFakturaEpost(fakturakopi(jobb))) {
+        if (OrdreEpost::SendFakturaEpost(Fakturakopi(jobb))) {
             ++levert;
             platform::showInformation(S("Epost faktura sendt til: ") + navn + S(" - ") + epost);
         } else {

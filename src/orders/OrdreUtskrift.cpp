@@ -423,16 +423,13 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
                             !dlg->edFra->text().trimmed().isEmpty() &&
                             !dlg->edTil->text().trimmed().isEmpty();
     const bool alleEffektuerte = t.bulk && dlg->cbGivenStatus->isChecked();
-    const bool samle =
-        t.bulk && (dlg->cbSamleFakturaEn->isChecked() || dlg->cbSamleFakturaAlle->isChecked());
-    // The bulk runs are not part of this print call: stop before anything changes.
-    if (alleEffektuerte || samle)
-        throw Error(S("Samlefakturering og fakturering av alle effektuerte ordrer kan ikke "
-                      "kjøres fra denne utskriften. Ingenting er fakturert eller skrevet ut."));
+    const bool samleEn = t.samleEn && dlg->cbSamleFakturaEn->isChecked();
+    const bool samleAlle = t.bulk && dlg->cbSamleFakturaAlle->isChecked();
+    const bool masse = alleEffektuerte || samleEn || samleAlle;
 
-    // Invoicing before printing.
+    // Invoicing before printing; a run invoices each of its orders itself.
     bool fakturertNaa = false;
-    if (!rangeValgt && (kasse || faktura)) {
+    if (!rangeValgt && !masse && (kasse || faktura)) {
         TFakturering fakt(m_om, m_faktureringMiljo);
         if (kasse && status < 4) {
             const bool visBetaling = innstilling("IN_VIS_ORDREBETALING");
@@ -488,7 +485,24 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
     liste->SetPrinterNo(JobName, dlg->cbPrinter->currentIndex());
     const int fra = dlg->edFra->text().trimmed().toInt();
     const int til = dlg->edTil->text().trimmed().toInt();
+    const bool sorter = dlg->cbSorterAnsatt->isChecked();
     dlg.reset();
+
+    if (masse) {
+        Masse m;
+        m.modus = samleEn ? Masse::SamleKunde
+                          : (samleAlle ? Masse::SamleAlle : Masse::AlleEffektuerte);
+        m.JobName = JobName;
+        m.gjenstaar = kopier - 1;
+        m.skuff1 = skuff1;
+        m.skuff2 = skuff2;
+        m.skriver = skriver;
+        m.sorter = sorter;
+        m.epost = epost;
+        m_om.bCheckQty = false;
+        Massefakturering(m);
+        return true;
+    }
 
     // Printing: one copy per print call.
     bAssignCopyText = false;

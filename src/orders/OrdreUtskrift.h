@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QWidget;
 namespace platform {
 class MemoryTable;
 }
@@ -21,7 +22,8 @@ class TOrdreDataModule;
 class TOrdreUtskriftMiljo
 {
 public:
-    virtual ~TOrdreUtskriftMiljo() = default;
+    TOrdreUtskriftMiljo();
+    virtual ~TOrdreUtskriftMiljo();
     virtual bool UlmaroStyrt() const;
     virtual bool EInvoiceSettingsOk() const;
     virtual bool FinansiertSalg() const; // a financed sale is being completed
@@ -60,8 +62,18 @@ public:
     // A printed credit note settled against the invoice it credits.
     virtual void MotregnKreditnota();
 
+    // The progress window of a collective build or bulk run: the text and step n of
+    // `av`; FremdriftFerdig closes it.
+    virtual void Fremdrift(const QString &tekst, int n, int av);
+    virtual void FremdriftFerdig();
+
+    // The electronic copy's name of the current order's invoice or cash receipt:
+    // the job, "_", the invoice number and ".pdf" in the documents folder.
+    static QString Fakturakopi(const QString &jobb);
+
 private:
     bool m_suspendert = false;
+    std::unique_ptr<QWidget> m_fremdrift;
 };
 
 // Prints one document of a print job for the current order of the module: refuses what
@@ -97,6 +109,23 @@ public:
     // The named figures the forms print of the current order (dataset "BELOP"), the
     // totals computed first.
     std::unique_ptr<platform::MemoryTable> Belop();
+
+    // A run from the print dialog of an invoice or cash receipt.
+    struct Masse
+    {
+        enum Modus { AlleEffektuerte, SamleKunde, SamleAlle } modus = AlleEffektuerte;
+        QString JobName;
+        int gjenstaar = 0;     // copies still to print after the first
+        int skuff1 = 0, skuff2 = 0;
+        QString skriver;
+        bool sorter = false;   // "Sorter utskrift etter ordrenummer"
+        bool epost = false;    // the dialog's e-mail button was used
+    };
+    // The collective build when asked for, then every effectuated credit order of the
+    // selection invoiced, delivered and printed without questions; what failed is listed.
+    void Massefakturering(const Masse &m);
+    // The statement that selects the orders of the bulk run.
+    static QString MasseSporring(Masse::Modus modus, bool dekk, bool sorter);
 
 private:
     void tomKladdetabell();

@@ -601,6 +601,68 @@ private Q_SLOTS:
                  8.0);
     }
 
+    // A customer on collective invoicing: two effectuated orders become one collective
+    // invoice from the print dialog's "Samlefaktura for kunden du står på", which the run
+    // then invoices and prints.
+    void collectiveInvoiceFromThePrintDialog()
+    {
+        prompt->clear();
+        Maindatamodule->dbMain->execScript(
+            T("update kunde set ku_samlefaktura = 1, ku_bt_id = (select bt_id from "
+              "betalingsbetingelse where bt_dagerkreditt > 0 order by bt_id limit 1) "
+              "where ku_navn = 'Ola Nordmann'"));
+        QStringList ordrer;
+        for (double antall : {1.0, 2.0}) {
+            act("actiNewOrder")->trigger();
+            TfrmOrdre &w = *frmOrdre;
+            chooseCustomer(T("Ola Nordmann"));
+            line(w, 0, T("BK-100"), antall);
+            act("actiPost")->trigger();
+            QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+            ordrer << w.ui->dbtTilbudsnr->text();
+            prompt->answer(Button::Yes);
+            prompt->answer(Button::Yes);
+            act("actiEffektuer")->trigger();
+            prompt->clear();
+            QCOMPARE(read(T("select or_status from ordre where or_id = %1").arg(ordrer.last()))
+                         .toInt(),
+                     3);
+        }
+        prompt->onDialog(QStringLiteral("frmPrintDialog"), [this](QDialog &d) {
+            dialogs << d.objectName();
+            d.show();
+            auto *samle = child<QRadioButton>(&d, "cbSamleFakturaEn");
+            if (samle->isVisible() && samle->isEnabled())
+                samle->click();
+            grab(&d, "samlefaktura_dialog");
+            d.hide();
+            return int(QDialog::Accepted);
+        });
+        const int before = int(printer.texts.size());
+        prompt->answer(Button::Yes); // no mileage on the order shown
+        act("actiFaktura")->trigger();
+        QCOMPARE(prompt->texts(),
+                 QStringList{T("Du har ikke fylt ut kilometerstand på denne ordren! Vil du "
+                               "likevel fortsette å fakturere den?")});
+        const QString samleNr =
+            read(T("select or_fakt_ref from ordre where or_id = %1").arg(ordrer.first())).toString();
+        QVERIFY(!samleNr.isEmpty());
+        for (const QString &o : ordrer) {
+            QCOMPARE(read(T("select or_status from ordre where or_id = %1").arg(o)).toInt(), 8);
+            QCOMPARE(read(T("select count(*) from ordrelinje where ol_or_id = %1").arg(o)).toInt(),
+                     1);
+        }
+        QCOMPARE(read(T("select or_status from ordre where or_ordrenummer = %1").arg(samleNr))
+                     .toInt(),
+                 4);
+        QCOMPARE(int(printer.texts.size()), before + 1);
+        const QString invoice = printer.texts.last();
+        QVERIFY2(invoice.contains(T("FAKTURA")), qPrintable(invoice));
+        QVERIFY2(invoice.contains(T("Fra ordrenr:")), qPrintable(invoice));
+        QVERIFY2(invoice.contains(T("Delsum ordre")), qPrintable(invoice));
+        grab(main.get(), "samlefaktura");
+    }
+
 private:
     // Picks the order's customer in the order-customer panel by typing the name.
     void chooseCustomer(const QString &name)

@@ -946,24 +946,21 @@ private Q_SLOTS:
         QVERIFY(fx.om->bCheckQty);
     }
 
-    // An effectuated order preselects the bulk run, which this call does not run: it
-    // stops with a message and changes nothing.
-    void bulkRunStopsBeforeAnyChange()
+    // An effectuated order preselects "Alle effektuerte": the run invoices every
+    // effectuated credit order and prints each once.
+    void bulkRunInvoicesTheEffectuatedOrders()
     {
         Fixture fx;
         fx.ordre(3);
-        QString feil;
-        try {
-            fx.skriv(T("Faktura"));
-        } catch (const Error &e) {
-            feil = e.message();
-        }
-        QCOMPARE(feil, T("Samlefakturering og fakturering av alle effektuerte ordrer kan ikke "
-                         "kjøres fra denne utskriften. Ingenting er fakturert eller skrevet ut."));
-        QCOMPARE(fx.status(), 3);
-        QVERIFY(
-            fx.scalar(QStringLiteral("select or_fakturanr from ordre where or_id = 10")).isNull());
-        QCOMPARE(fx.miljo.utskrifter.size(), 0);
+        QVERIFY(fx.skriv(T("Faktura")));
+        QCOMPARE(fx.status(), 4);
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select or_fakturanr from ordre where or_id = 10")).toInt(),
+            700);
+        QCOMPARE(fx.miljo.utskrifter.size(), 1);
+        QVERIFY2(fx.miljo.utskrifter.at(0).tekst.contains(QStringLiteral("FAKTURA")),
+                 qPrintable(fx.miljo.utskrifter.at(0).tekst));
+        QCOMPARE(fx.miljo.utskrifter.at(0).skuff, 4);
         QCOMPARE(fx.miljo.gjenopprettet, 1);
     }
 
