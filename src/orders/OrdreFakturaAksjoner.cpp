@@ -49,14 +49,16 @@ void settStatus(int orId, int status)
                                  {{S("status"), status}, {S("id"), orId}});
 }
 
-// Resets iDocumentType on every way out of the invoice action.
+// Resets iDocumentType on every way out of the invoice action and the document
+// commands; type 0 leaves the current one while printing.
 struct Dokumenttype
 {
     TOrdreAksjonMiljo &miljo;
     bool satt = false;
-    void sett()
+    void sett(int type = 4)
     {
-        miljo.SettDokumenttype(4);
+        if (type)
+            miljo.SettDokumenttype(type);
         satt = true;
     }
     ~Dokumenttype()
@@ -395,13 +397,8 @@ bool TOrdreFakturaAksjoner::SkrivOrdredokumentFraHandling(const QString &jobb)
                      : jobb == QLatin1String("Ordrebekreftelse") ? 2
                      : jobb == QLatin1String("Pakkseddel")       ? 3
                                                                  : 0;
-    struct Tilbakestill
-    {
-        TOrdreAksjonMiljo &miljo;
-        ~Tilbakestill() { miljo.SettDokumenttype(-1); }
-    } tilbakestill{*m_miljo};
-    if (type)
-        m_miljo->SettDokumenttype(type);
+    Dokumenttype dokument{*m_miljo};
+    dokument.sett(type);
 
     Query &hode = *m_om.tblOrdre;
     TFakturering(m_om, m_fakturering).SjekkMvaSats();

@@ -9,6 +9,7 @@
 #include "orders/OrdreUtskrift.h"
 #include "orders/Samlefaktura.h"
 #include "ordretestcontext.h"
+#include "printjobs.h"
 #include "pdftext.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
@@ -214,20 +215,9 @@ class tst_Samlefaktura : public QObject
             StandardForms::install(miljo.formularer);
             const QString folder = miljo.formularer;
             liste.formularPath = [folder] { return folder; };
-            for (const auto &[navn, ext, fil] :
-                 {std::tuple{"Faktura", "FAK", "Faktura.FAK"},
-                  std::tuple{"Kassekvittering", "KAS", "Kassekvittering.KAS"}}) {
-                TFormular *f = liste.Add();
-                f->JobName = T(navn);
-                f->Extention = T(ext);
-                f->UserPreferredFileName = T(fil);
-                f->Preview = false;
-                Registry reg;
-                const QString key = T("Printjob\\") + f->JobName;
-                reg.writeBool(key, T("Preview"), false);
-                reg.writeInteger(key, T("OutputBin"), 1);
-                reg.writeInteger(key, T("OutputBin2"), 2);
-            }
+            testsupport::leggTilUtskriftsjobb(liste, "Faktura", "FAK", "Faktura.FAK");
+            testsupport::leggTilUtskriftsjobb(liste, "Kassekvittering", "KAS",
+                                              "Kassekvittering.KAS");
             miljo.liste = &liste;
             u = std::make_unique<TOrdreUtskrift>(*om, &miljo);
         }

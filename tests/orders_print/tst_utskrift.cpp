@@ -7,6 +7,7 @@
 #include "orders/OrdreUtskrift.h"
 #include "ordretestcontext.h"
 #include "pdftext.h"
+#include "printjobs.h"
 #include "platform/data/memorytable.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
@@ -291,18 +292,8 @@ struct Fixture : testsupport::OrdreTestModuler
              {Jobb{"Faktura", "FAK", "Faktura.FAK"},
               Jobb{"Kassekvittering", "KAS", "Kassekvittering.KAS"},
               Jobb{"Tilbud", "TIL", "Tilbud.TIL"}, Jobb{"Arbeidsseddel", "ARB", "Arbeidsordre.ARB"},
-              Jobb{"Ordrebekreftelse", "ORD", "Ordrebekreftelse.ORD"}}) {
-            TFormular *f = liste.Add();
-            f->JobName = T(j.navn);
-            f->Extention = T(j.ext);
-            f->UserPreferredFileName = T(j.fil);
-            f->Preview = false;
-            Registry reg;
-            const QString key = QStringLiteral("Printjob\\") + f->JobName;
-            reg.writeBool(key, QStringLiteral("Preview"), false);
-            reg.writeInteger(key, QStringLiteral("OutputBin"), 1);
-            reg.writeInteger(key, QStringLiteral("OutputBin2"), 2);
-        }
+              Jobb{"Ordrebekreftelse", "ORD", "Ordrebekreftelse.ORD"}})
+            testsupport::leggTilUtskriftsjobb(liste, j.navn, j.ext, j.fil);
         miljo.liste = &liste;
         u = std::make_unique<TOrdreUtskrift>(*om, &miljo);
     }
