@@ -57,22 +57,30 @@ const QStringList kOrdreReadOnly = {
 
 // The lines with their article, stock and group. Outer joins: a line whose article has
 // no stock row in the department or no group is still a line of the order, shown and
-// counted as the totals views count it. The slot narrows the reserving orders to
-// status 2 in a centrally managed installation.
+// counted as the totals views count it. What the department's open orders hold of an
+// article is summed once per article of the order, not once per line: a collective
+// invoice holds the free-text article on every heading. The slot narrows the reserving
+// orders to status 2 in a centrally managed installation.
 const char *kOrdrelinjeSql = R"(select o3.*
 from (select ol.*, ol.ol_ob_id ol_objekt, bh.bh_antall, bh.bh_lokasjon, pr.pr_beskrivelse ol_prosjekt,
         {{varekolonner}}, o.or_fra_av_ku_id,
-        (select count(*) from ordrelinje l2 where l2.ol_or_id = ol.ol_or_id and l2.ol_id < ol.ol_id) + 1 linjeteller,
-        (select count(*) from ordrelinje l3 where l3.ol_or_id = ol.ol_or_id) antalllinjer,
-        coalesce((select sum(l4.ol_levert) from ordrelinje l4 join ordre o4 on o4.or_id = l4.ol_or_id
-                   where l4.ol_va_id = ol.ol_va_id and o4.or_fra_av_ku_id = o.or_fra_av_ku_id
-                     and {{iordrestatus}} and va.va_lagerstyres = 1), 0) iordre
+        row_number() over (order by ol.ol_id) linjeteller,
+        count(*) over () antalllinjer,
+        coalesce(io.iordre, 0) iordre
       from ordrelinje ol
       join ordre o on o.or_id = ol.ol_or_id
       left join vare va on va.va_id = ol.ol_va_id
       left join varegruppe vg on vg.vg_id = va.va_vg_id
       left join beholdning bh on bh.bh_va_id = ol.ol_va_id and bh.bh_av_ku_id = :or_fra_av_ku_id
       left join prosjekt pr on pr.pr_id = ol.ol_pr_id
+      left join (select l4.ol_va_id, sum(l4.ol_levert) iordre
+                   from ordre o4 join ordrelinje l4 on l4.ol_or_id = o4.or_id
+                  where o4.or_fra_av_ku_id = (select o5.or_fra_av_ku_id from ordre o5 where o5.or_id = :or_id)
+                    and {{iordrestatus}}
+                    and l4.ol_va_id in (select l5.ol_va_id from ordrelinje l5
+                                          join vare v5 on v5.va_id = l5.ol_va_id
+                                         where l5.ol_or_id = :or_id and v5.va_lagerstyres = 1)
+                  group by l4.ol_va_id) io on io.ol_va_id = ol.ol_va_id
      where ol.ol_or_id = :or_id) o3
 order by o3.ol_linjenr, o3.ol_id)";
 

@@ -371,6 +371,45 @@ private Q_SLOTS:
         QCOMPARE(fx.om->qryOrdrelinje->fieldByName(QStringLiteral("Disponibelt")).asFloat(), 9.0);
     }
 
+    // What the department's open orders hold of a stock-controlled article, and the line's
+    // place among the order's lines (by key, whatever the line numbers say).
+    void linesCarryWhatOpenOrdersHoldAndTheirPlace()
+    {
+        Fixture fx;
+        fx.ordre(30, 2);
+        fx.ordre(31, 3);
+        fx.ordre(32, 4); // invoiced: holds nothing any more
+        fx.ordre(33, 2, QStringLiteral("update ordre set or_fra_av_ku_id = 200 where or_id = 33;"));
+        fx.linje(5, 30, QStringLiteral("A1"), 2, 100);
+        fx.linje(3, 30, QStringLiteral("a1"), 1, 100); // the article's number in other letters
+        fx.linje(4, 30, QStringLiteral("FAST"), 1, 10);
+        fx.linje(6, 31, QStringLiteral("A1"), 4, 100);
+        fx.linje(7, 31, QStringLiteral("FAST"), 5, 10);
+        fx.linje(8, 32, QStringLiteral("A1"), 8, 100);
+        fx.linje(9, 33, QStringLiteral("A1"), 16, 100);
+        fx.dm->dbMain->execScript(QStringLiteral("update ordrelinje set ol_linjenr = 100 - ol_id;"));
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 30));
+        Query &l = *fx.om->qryOrdrelinje;
+        QCOMPARE(l.recordCount(), 3);
+        QHash<int, QPair<double, int>> seen;
+        for (l.first(); !l.eof(); l.next()) {
+            QCOMPARE(l.fieldByName(QStringLiteral("antalllinjer")).asInteger(), 3);
+            seen.insert(l.fieldByName(QStringLiteral("OL_ID")).asInteger(),
+                        qMakePair(l.fieldByName(QStringLiteral("iordre")).asFloat(),
+                                  l.fieldByName(QStringLiteral("linjeteller")).asInteger()));
+        }
+        // A1 in the department's open orders 30 and 31: 2 + 1 + 4; FAST is not stock-controlled.
+        QCOMPARE(seen.value(3), qMakePair(7.0, 1));
+        QCOMPARE(seen.value(4), qMakePair(0.0, 2));
+        QCOMPARE(seen.value(5), qMakePair(7.0, 3));
+        // One line read again keeps its place among all of them.
+        QVERIFY(l.locate(QStringLiteral("OL_ID"), 5));
+        l.refreshRecord();
+        QCOMPARE(l.fieldByName(QStringLiteral("linjeteller")).asInteger(), 3);
+        QCOMPARE(l.fieldByName(QStringLiteral("antalllinjer")).asInteger(), 3);
+        QCOMPARE(l.fieldByName(QStringLiteral("iordre")).asFloat(), 7.0);
+    }
+
     void totalsOfTheCurrentOrder_data()
     {
         QTest::addColumn<double>("levert");
