@@ -217,8 +217,15 @@ void TpmBeskjed::pmBeskjedItemClick(const QString &tekst)
         }
         medTekstfelt(sComponentSender, [](auto *f) { f->paste(); });
     }
-    if (OrdreDataModule && OrdreDataModule->tblOrdre && OrdreDataModule->tblOrdre->isEditing())
-        OrdreDataModule->tblOrdre->post();
+    platform::Dataset *ordre = OrdreDataModule ? OrdreDataModule->tblOrdre : nullptr;
+    if (!ordre || !ordre->isEditing())
+        return;
+    // A new order without a customer cannot be stored yet: storing it now would drop the
+    // untouched inquiry, text and all, or refuse it. It stays open for the clerk.
+    const platform::Field &kunde = ordre->fieldByName(QStringLiteral("OR_KU_ID"));
+    if (ordre->state() == platform::DatasetState::Insert && (kunde.isNull() || kunde.asInteger() < 1))
+        return;
+    ordre->post();
 }
 
 void TpmBeskjed::pmBeskjedKopierClick()

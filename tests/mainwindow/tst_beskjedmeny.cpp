@@ -39,7 +39,7 @@ insert into beskjed (bs_mor_id, bs_datter_id, bs_beskjed) overriding system valu
   (3, 2, 'Sommer'),
   (4, 3, 'Skift & balanser <regnr>'),
   (5, 4, 'Fjerde nivå vises ikke'),
-  (6, 3, 'Vinter'),
+  (6, 2, 'Vinter'),
   (7, 7, 'Ring kunden');
 )";
 
@@ -188,6 +188,19 @@ private Q_SLOTS:
         fx.faktura->moveCursor(QTextCursor::End);
         item(m, T("Lim inn"))->trigger();
         QCOMPARE(fx.faktura->toPlainText(), T("Total 1234,50 kr \nTotal 1234,50 kr \n"));
+    }
+
+    void newOrderWithoutCustomerKeepsTheText()
+    {
+        Fixture fx;
+        QVERIFY(fx.om->LocateOrder(T("OR_ID"), 40));
+        fx.om->tblOrdre->append();
+        item(ByggBeskjedmeny(fx.faktura), T("Ring kunden"))->trigger();
+        // Storing an untouched inquiry would drop it: it stays open with the text.
+        QCOMPARE(fx.om->tblOrdre->state(), platform::DatasetState::Insert);
+        QCOMPARE(fx.faktura->toPlainText(), T("Ring kunden \n"));
+        QVERIFY(fx.prompt.texts().isEmpty());
+        fx.om->tblOrdre->cancel();
     }
 
     void otherFieldGetsTheClipboardOnly()
