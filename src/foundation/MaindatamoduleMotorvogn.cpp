@@ -6,11 +6,11 @@
 
 #include "AppContext.h"
 #include "Filserver.h"
+#include "Hovedvindu.h"
 #include "articles/frmVareSok.h"
 #include "frmMotorvognManuell.h"
 #include "frmMotorvognTillegg.h"
 #include "frmVisBilmodeller.h"
-#include "Hovedvindu.h"
 #include "mainwindow/ErrorLog.h"
 #include "mainwindow/frmProgressBar.h"
 #include "orders/frmMotorvogn.h"

@@ -247,9 +247,9 @@ platform::net::FileServer TfrmHentMolvexFraNett::ServerFromSettings(QString *upd
     // The same file server as the program's other downloads; the update folder is a
     // setting of its own.
     if (updateFolder)
-        *updateFolder =
-            platform::Registry().stringOr(QStringLiteral("FileServer"), QStringLiteral("UpdateFolder"),
-                                          QStringLiteral("/wwwroot/molvex2000/oppdatering"));
+        *updateFolder = platform::Registry().stringOr(
+            QStringLiteral("FileServer"), QStringLiteral("UpdateFolder"),
+            QStringLiteral("/wwwroot/molvex2000/oppdatering"));
     return Filserver::FraInnstillinger();
 }
 

@@ -66,8 +66,8 @@ std::vector<Rad> lesBeskjeder()
     std::vector<Rad> rader;
     if (!Maindatamodule || !Maindatamodule->dbMain)
         return rader;
-    QSqlQuery q = Maindatamodule->dbMain->exec(
-        QStringLiteral("select bs_mor_id, bs_datter_id, bs_beskjed from beskjed order by bs_mor_id"));
+    QSqlQuery q = Maindatamodule->dbMain->exec(QStringLiteral(
+        "select bs_mor_id, bs_datter_id, bs_beskjed from beskjed order by bs_mor_id"));
     while (q.next())
         rader.push_back({q.value(0).toInt(), q.value(1), q.value(2).toString()});
     return rader;
@@ -139,7 +139,8 @@ QString TpmBeskjed::FyllInn(const QString &tekst)
         // "0.00" with the decimal separator of the shop's number format, no grouping.
         QLocale loc;
         loc.setNumberOptions(QLocale::OmitGroupSeparator);
-        const double total = o->memOrdreTotal->fieldByName(QStringLiteral("SUM_INKL_MVA")).asFloat();
+        const double total =
+            o->memOrdreTotal->fieldByName(QStringLiteral("SUM_INKL_MVA")).asFloat();
         s.replace(QStringLiteral("<ordretotal>"), loc.toString(total, 'f', 2), Qt::CaseInsensitive);
     }
     if (o->tblOrdre && o->tblOrdre->isActive() && !o->tblOrdre->isEmpty())
@@ -197,8 +198,8 @@ void TpmBeskjed::pmBeskjedPopup(QWidget *sender)
 void TpmBeskjed::pmBeskjedItemClick(const QString &tekst)
 {
     QGuiApplication::clipboard()->setText(tekst + QStringLiteral(" \n"));
-    const Maal *m = sComponentSender ? finnMaal(sComponentOwner, sComponentSender->objectName())
-                                     : nullptr;
+    const Maal *m =
+        sComponentSender ? finnMaal(sComponentOwner, sComponentSender->objectName()) : nullptr;
     if (m) {
         switch (m->forberedelse) {
         case Forberedelse::Ordre:
@@ -223,7 +224,8 @@ void TpmBeskjed::pmBeskjedItemClick(const QString &tekst)
     // A new order without a customer cannot be stored yet: storing it now would drop the
     // untouched inquiry, text and all, or refuse it. It stays open for the clerk.
     const platform::Field &kunde = ordre->fieldByName(QStringLiteral("OR_KU_ID"));
-    if (ordre->state() == platform::DatasetState::Insert && (kunde.isNull() || kunde.asInteger() < 1))
+    if (ordre->state() == platform::DatasetState::Insert &&
+        (kunde.isNull() || kunde.asInteger() < 1))
         return;
     ordre->post();
 }
@@ -249,8 +251,8 @@ TpmBeskjed *ByggBeskjedmeny(QWidget *tekstfelt)
     if (!tekstfelt)
         return nullptr;
     QWidget *vindu = tekstfelt->window();
-    auto *meny = vindu->findChild<TpmBeskjed *>(QStringLiteral("pmBeskjed"),
-                                                Qt::FindDirectChildrenOnly);
+    auto *meny =
+        vindu->findChild<TpmBeskjed *>(QStringLiteral("pmBeskjed"), Qt::FindDirectChildrenOnly);
     if (!meny)
         meny = new TpmBeskjed(vindu);
     meny->pmBeskjedPopup(tekstfelt);

@@ -80,8 +80,8 @@ bool StartTerminal()
                                 QDir::toNativeSeparators(bat) + QLatin1Char('.'));
             return false;
         }
-        platform::showMessage(QStringLiteral(
-            "Trykk Ok når håndterminalen er ferdig med å laste over tellefilen!"));
+        platform::showMessage(
+            QStringLiteral("Trykk Ok når håndterminalen er ferdig med å laste over tellefilen!"));
         return true;
     } catch (...) {
         return false;

@@ -192,7 +192,8 @@ void actiLimInnDokumentExecute()
         endelse = QStringLiteral("doc");
     const QString mappe = programFolder() + QStringLiteral("/Dokumenter/") +
                           QString::number(platform::ShopClock::today().year());
-    const QString nyFil = mappe + QLatin1Char('/') + QString::number(nyId) + QLatin1Char('.') + endelse;
+    const QString nyFil =
+        mappe + QLatin1Char('/') + QString::number(nyId) + QLatin1Char('.') + endelse;
     if (!QDir().mkpath(mappe))
         throw platform::Error(QStringLiteral("Kunne ikke opprette katalogen ") +
                               QDir::toNativeSeparators(mappe) + QLatin1Char('.'));

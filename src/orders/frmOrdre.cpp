@@ -1005,7 +1005,8 @@ void TfrmOrdre::Private::bind()
     platform::bindMemo(u.dbmTekstOrdre, src, QStringLiteral("OR_FRITEKST"));
     platform::bindMemo(u.dbmTekstFaktura, src, QStringLiteral("OR_FAKTFRITEKST"));
     platform::bindMemo(u.dbmTekstIntern, src, QStringLiteral("OR_INTERNFRITEKST"));
-    for (QPlainTextEdit *m : {u.dbmTekstTilbud, u.dbmTekstOrdre, u.dbmTekstFaktura, u.dbmTekstIntern})
+    for (QPlainTextEdit *m :
+         {u.dbmTekstTilbud, u.dbmTekstOrdre, u.dbmTekstFaktura, u.dbmTekstIntern})
         KobleBeskjedmeny(m);
     u.dbedKundensRef->lineEdit()->setMaxLength(20);
     connect(u.dbedKundensRef->lineEdit(), &QLineEdit::textEdited, u.dbedKundensRef,

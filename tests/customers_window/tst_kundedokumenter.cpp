@@ -141,8 +141,8 @@ private Q_SLOTS:
 
     void actionsAreReady()
     {
-        for (const char *n : {"actiAapneDokument", "actiSlettDokument", "actiKopierDokument",
-                              "actiLimInnDokument"})
+        for (const char *n :
+             {"actiAapneDokument", "actiSlettDokument", "actiKopierDokument", "actiLimInnDokument"})
             QVERIFY2(main->action(QString::fromLatin1(n))->isEnabled(), n);
         // The mail-out dialog is not there yet.
         QVERIFY(!main->action(T("actiNyttDokument"))->isEnabled());
@@ -183,8 +183,8 @@ private Q_SLOTS:
         const QString fil = utenfor.filePath(T("hemmelig.doc"));
         QVERIFY(writeBytes(fil, "ikke vår"));
         // Also one that climbs out of the folder by "..".
-        const QString klatrer = dok + T("../../../") + QFileInfo(utenfor.path()).fileName() +
-                                T("/hemmelig.doc");
+        const QString klatrer =
+            dok + T("../../../") + QFileInfo(utenfor.path()).fileName() + T("/hemmelig.doc");
         for (const QString &navn : {fil, klatrer}) {
             const int id = row(101, navn);
             choose(101, id);
@@ -237,7 +237,8 @@ private Q_SLOTS:
         prompt->answer(Button::Yes);
         prompt->answer(Button::Yes);
         menu("actiSlettDokument");
-        QCOMPARE(rows(T("do_id in (") + QString::number(a) + T(",") + QString::number(b) + T(")")), 0);
+        QCOMPARE(rows(T("do_id in (") + QString::number(a) + T(",") + QString::number(b) + T(")")),
+                 0);
         QVERIFY(!QFile::exists(fil));
         // The copied row went with them: nothing is left to paste.
         QCOMPARE(frmKunde->DokumentCopyId, 0);
@@ -259,9 +260,9 @@ private Q_SLOTS:
         menu("actiLimInnDokument");
         QCOMPARE(prompt->texts(), (QStringList{T("Vil du lime inn dokumentet her?"),
                                                T("Vil du lime inn dokumentet her?")}));
-        QSqlQuery q = dm->dbMain->exec(
-            T("select do_id, do_filnavn, do_dk_id, do_beskrivelse from dokument "
-              "where do_ku_id = 102 and do_dk_id = 3 order by do_id"));
+        QSqlQuery q =
+            dm->dbMain->exec(T("select do_id, do_filnavn, do_dk_id, do_beskrivelse from dokument "
+                               "where do_ku_id = 102 and do_dk_id = 3 order by do_id"));
         QStringList filer;
         QList<int> ids;
         while (q.next()) {

@@ -134,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(m->sComponentSender.data(), static_cast<QWidget *>(fx.faktura));
         // No order: the placeholders stay.
         QCOMPARE(captions(m), (QStringList{T("Total <ORDRETOTAL> kr"), T("Dekk"), T("Ring kunden"),
-                                            T("Kopier"), T("Lim inn")}));
+                                           T("Kopier"), T("Lim inn")}));
         QVERIFY(item(m, T("Dekk"))->menu());
         QCOMPARE(captions(item(m, T("Dekk"))->menu()), (QStringList{T("Sommer"), T("Vinter")}));
         // The third level always chooses; a fourth is never shown.
@@ -178,7 +178,8 @@ private Q_SLOTS:
         QCOMPARE(fx.faktura->toPlainText(), T("Total 1234,50 kr \n"));
         // The order was put in edit and stored.
         QVERIFY(!fx.om->tblOrdre->isEditing());
-        QCOMPARE(fx.dm->dbMain->scalar(T("select or_faktfritekst from ordre where or_id = 40")).toString(),
+        QCOMPARE(fx.dm->dbMain->scalar(T("select or_faktfritekst from ordre where or_id = 40"))
+                     .toString(),
                  T("Total 1234,50 kr \n"));
         // "Kopier" takes the field's whole text, "Lim inn" pastes at the caret.
         QApplication::clipboard()->clear();

@@ -59,8 +59,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("vaId");
         QTest::addColumn<double>("antall");
         QTest::addColumn<QString>("ekstra");
-        QTest::newRow("comma splits the quantity") << T("A 100,2,5,Hylle 3") << T("A 100") << 2.0 << T("5");
-        QTest::newRow("point is the decimal") << T("A 100,2.5,Hylle 3") << T("A 100") << 2.5 << T("Hylle 3");
+        QTest::newRow("comma splits the quantity")
+            << T("A 100,2,5,Hylle 3") << T("A 100") << 2.0 << T("5");
+        QTest::newRow("point is the decimal")
+            << T("A 100,2.5,Hylle 3") << T("A 100") << 2.5 << T("Hylle 3");
         QTest::newRow("number alone") << T("A 100") << QString() << 0.0 << QString();
         QTest::newRow("empty line") << QString() << QString() << 0.0 << QString();
         QTest::newRow("two fields") << T("MI 205/55R16,4") << T("MI 205/55R16") << 4.0 << QString();
@@ -121,7 +123,8 @@ private Q_SLOTS:
         // The same second again.
         QVERIFY(writeBytes(AppContext->DataFraTerminalPath, "C,3\n"));
         QVERIFY(CleanUpFile());
-        const QStringList baks = d.entryList({T("Datafraterminal.txt*.bak")}, QDir::Files, QDir::Name);
+        const QStringList baks =
+            d.entryList({T("Datafraterminal.txt*.bak")}, QDir::Files, QDir::Name);
         QCOMPARE(baks, (QStringList{T("Datafraterminal.txt20261217091530.bak"),
                                     T("Datafraterminal.txt20261217101530.bak"),
                                     T("Datafraterminal.txt20261217101530_2.bak")}));
@@ -178,8 +181,9 @@ private Q_SLOTS:
         QCOMPARE(launcher.started[0].program, prog + T("terminal.bat"));
         QVERIFY(!launcher.started[0].wait);
         QCOMPARE(AppContext->TerminalSyncFile, T("terminal.bat"));
-        QCOMPARE(prompt.texts(),
-                 QStringList{T("Trykk Ok når håndterminalen er ferdig med å laste over tellefilen!")});
+        QCOMPARE(
+            prompt.texts(),
+            QStringList{T("Trykk Ok når håndterminalen er ferdig med å laste over tellefilen!")});
         // A program that cannot be started is no success.
         prompt.clear();
         launcher.startResult = false;
@@ -213,11 +217,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("fetched");
         QTest::addColumn<bool>("newer");
         QTest::addColumn<QString>("change");
-        const QStringList known{T("dekk_2026_12.zip"), T("felg_2026_11.zip"), T("olje_2026_10.zip")};
+        const QStringList known{T("dekk_2026_12.zip"), T("felg_2026_11.zip"),
+                                T("olje_2026_10.zip")};
         QTest::newRow("identical first lines") << known << known << false << QString();
         QTest::newRow("three new on top")
-            << known
-            << (QStringList{T("a.zip"), T("b.zip"), T("c.zip")} + known) << true
+            << known << (QStringList{T("a.zip"), T("b.zip"), T("c.zip")} + known) << true
             << T("a.zip\nb.zip\nc.zip\n");
         // The rule is the order of the list: a line below the newest known one is old.
         QTest::newRow("new line at the bottom")
@@ -232,9 +236,9 @@ private Q_SLOTS:
         QFETCH(bool, newer);
         QFETCH(QString, change);
         QString got = T("fra før");
-        QCOMPARE(Nedlasting::AreNewerItemsAvailable(prog + T("lokal.txt"), prog + T("hentet.txt"),
-                                                   got),
-                 newer);
+        QCOMPARE(
+            Nedlasting::AreNewerItemsAvailable(prog + T("lokal.txt"), prog + T("hentet.txt"), got),
+            newer);
         QCOMPARE(got, change);
     }
 

@@ -1,6 +1,6 @@
 #include "foundation/AppContext.h"
-#include "mainwindow/Nedlasting.h"
 #include "httpsfake.h"
+#include "mainwindow/Nedlasting.h"
 #include "netservers.h"
 #include "platform/errors.h"
 #include "platform/installation.h"
@@ -32,9 +32,10 @@ using testsupport::writeBytes;
 // An XML answer of the gateway, padded past the 100 characters that count as an answer.
 QByteArray gatewayXml(const QByteArray &declaration)
 {
-    return declaration + "<ordre><ordrehead><kundenr>\xc3\x86r\xc3\xb8</kundenr>"
-                         "<rekvnr>\xe2\x82\xac 5</rekvnr></ordrehead>"
-                         "<fyll>aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa</fyll></ordre>";
+    return declaration +
+           "<ordre><ordrehead><kundenr>\xc3\x86r\xc3\xb8</kundenr>"
+           "<rekvnr>\xe2\x82\xac 5</rekvnr></ordrehead>"
+           "<fyll>aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa</fyll></ordre>";
 }
 
 } // namespace
@@ -89,7 +90,8 @@ private Q_SLOTS:
         QCOMPARE(fil, prog + T("Users/ola/a.xml"));
         // The AutoData call names its content type.
         QCOMPARE(fake.requests.size(), 3);
-        QCOMPARE(fake.requests[1].header("Content-Type"), QByteArray("text/xml; charset=iso-8859-1"));
+        QCOMPARE(fake.requests[1].header("Content-Type"),
+                 QByteArray("text/xml; charset=iso-8859-1"));
     }
 
     void untrustedServerIsRefused()
@@ -107,8 +109,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("ad");
         QTest::addColumn<QByteArray>("declaration");
-        QTest::newRow("GetXmlDocument") << false << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-        QTest::newRow("GetXmlDocumentAD") << true << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+        QTest::newRow("GetXmlDocument")
+            << false << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+        QTest::newRow("GetXmlDocumentAD")
+            << true << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
         QTest::newRow("AD, lower-case declaration")
             << true << QByteArray("<?xml version='1.0' encoding='utf-8' standalone='yes'?>");
         QTest::newRow("AD, no declaration") << true << QByteArray();
@@ -145,7 +149,8 @@ private Q_SLOTS:
 
     void isoAnswerIsSavedAsItCame()
     {
-        const QByteArray iso = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a><b>\xc6r\xf8</b></a>";
+        const QByteArray iso =
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a><b>\xc6r\xf8</b></a>";
         QCOMPARE(Nedlasting::IsoXml(iso, "text/xml; charset=iso-8859-1"), iso);
         // No declaration, but the answer names its code page.
         const QByteArray bare = "<a><b>\xc6r\xf8</b></a>";
@@ -156,8 +161,9 @@ private Q_SLOTS:
     {
         QVERIFY(writeBytes(prog + T("Users/ola/feil.xml"), "<html><body>Feil 500"));
         QDomDocument doc;
-        QVERIFY_THROWS_EXCEPTION(platform::Error, Nedlasting::GetXmlNode(doc, prog + T("Users/ola/feil.xml"),
-                                                                         QString(), T("x")));
+        QVERIFY_THROWS_EXCEPTION(
+            platform::Error,
+            Nedlasting::GetXmlNode(doc, prog + T("Users/ola/feil.xml"), QString(), T("x")));
     }
 
     void pictures()

@@ -479,8 +479,8 @@ private:
     QByteArray m_user, m_password, m_caFile, m_proxy, m_proxyUser, m_proxyPassword, m_knownHosts;
 };
 
-void checkServer(const FileServer &server,
-                 const QString &httpsRefused = QStringLiteral("Opplasting går bare med FTP eller SFTP."))
+void checkServer(const FileServer &server, const QString &httpsRefused = QStringLiteral(
+                                               "Opplasting går bare med FTP eller SFTP."))
 {
     // The error log learns the passwords before anything can fail.
     registerSecret(server.password);
