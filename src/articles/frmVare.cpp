@@ -8,6 +8,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
+#include "mainwindow/Nedlasting.h"
 #include "mainwindow/SharedDialogs.h"
 #include "mainwindow/frmKundeSok.h"
 #include "platform/connection.h"
@@ -414,6 +415,9 @@ TfrmVare::TfrmVare(QWidget *parent, const TVareVinduOppsett *oppsett)
     };
     Tjenester.ManuellBeholdning = [this](Field &va, Field &av, Field &antall, Field &lok) {
         return VareSide::EndreBeholdningOgLokasjon(va, av, antall, lok, this, vm().connection());
+    };
+    Tjenester.SjekkOmFinnesFtpOgLastNed = [](const QString &filNavn) {
+        Nedlasting::SjekkOmFinnesFtpOgLastNed(filNavn);
     };
     Tjenester.KjorHandling = [](const QString &name) {
         if (!Hovedvindu)

@@ -824,11 +824,19 @@ void TfrmKunde::pmKundeDokumentPopup()
 {
     Dataset &doc = *KundeDataModule->qryDokument;
     const bool rows = doc.isActive() && !doc.isEmpty();
-    // New, open, delete, copy, paste.
-    d->dokumentActions[1]->setEnabled(rows);
-    d->dokumentActions[2]->setEnabled(rows);
-    d->dokumentActions[3]->setEnabled(rows);
-    d->dokumentActions[4]->setEnabled(DokumentCopyId > 0);
+    // New, open, delete, copy, paste; an item whose main-window action cannot run yet
+    // stays disabled.
+    auto kan = [](const char *name) {
+        if (!Hovedvindu)
+            return true;
+        QAction *a = Hovedvindu->action(QString::fromLatin1(name));
+        return a && a->isEnabled();
+    };
+    d->dokumentActions[0]->setEnabled(kan("actiNyttDokument"));
+    d->dokumentActions[1]->setEnabled(rows && kan("actiAapneDokument"));
+    d->dokumentActions[2]->setEnabled(rows && kan("actiSlettDokument"));
+    d->dokumentActions[3]->setEnabled(rows && kan("actiKopierDokument"));
+    d->dokumentActions[4]->setEnabled(DokumentCopyId > 0 && kan("actiLimInnDokument"));
 }
 
 void TfrmKunde::dbgKundeDokumentDBTableView1DblClick()

@@ -1,6 +1,7 @@
 #include "VelgEpostAdresse.h"
 
 #include "foundation/Maindatamodule.h"
+#include "mainwindow/Beskjedmeny.h"
 #include "platform/launcher.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
@@ -25,6 +26,7 @@ TfrmVelgEpostAdresse::TfrmVelgEpostAdresse(QWidget *parent)
     edMailAddress = ui->edMailAddress;
     edHeading = ui->edHeading;
     memMelding = ui->memMelding;
+    KobleBeskjedmeny(memMelding);
     lbAttachments = ui->lbAttachments;
     btnVedlegg = ui->btnVedlegg;
     btnView = ui->btnView;

@@ -5,11 +5,12 @@
 #include "Maindatamodule.h"
 
 #include "AppContext.h"
+#include "Filserver.h"
+#include "Hovedvindu.h"
 #include "articles/frmVareSok.h"
 #include "frmMotorvognManuell.h"
 #include "frmMotorvognTillegg.h"
 #include "frmVisBilmodeller.h"
-#include "Hovedvindu.h"
 #include "mainwindow/ErrorLog.h"
 #include "mainwindow/frmProgressBar.h"
 #include "orders/frmMotorvogn.h"
@@ -266,14 +267,7 @@ QStringList TMaindatamodule::LesMotorvognSvar(const QString &answer)
 
 QString TMaindatamodule::HentMotorvognTjeneste(const QString &pageAndQuery)
 {
-    platform::HttpClientSettings s = HTTP;
-    if (AppContext && AppContext->ProxyPort != 0) {
-        s.proxyServer = AppContext->ProxyServer;
-        s.proxyPort = AppContext->ProxyPort;
-        s.proxyUserName = AppContext->ProxyUser;
-        s.proxyPassword = AppContext->ProxyPassword;
-        s.proxyBasicAuthentication = AppContext->ProxyAuth;
-    }
+    const platform::HttpClientSettings s = Filserver::MedProxy(HTTP);
     platform::net::HttpClient client(s);
     platform::net::HttpRequest req;
     req.service = L("Motorvognregister");

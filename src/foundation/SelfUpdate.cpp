@@ -1,4 +1,5 @@
 #include "SelfUpdate.h"
+#include "Filserver.h"
 
 #include "Program.h"
 #include "frmLogin.h"
@@ -243,24 +244,13 @@ void TfrmEndringsListe::Button1Click()
 
 platform::net::FileServer TfrmHentMolvexFraNett::ServerFromSettings(QString *updateFolder)
 {
-    // The same file server as the program's other downloads; the protocol and the
-    // update folder are settings of their own.
-    platform::Registry r;
-    const QString key = QStringLiteral("FileServer");
-    platform::net::FileServer s;
-    s.protocol = r.stringOr(key, QStringLiteral("Protocol"), QStringLiteral("ftp"))
-                             .compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
-                     ? platform::net::FileServer::Protocol::Https
-                     : platform::net::FileServer::Protocol::Ftp;
-    s.host = r.stringOr(key, QStringLiteral("Host"), QStringLiteral("ftp.trevask.no"));
-    s.port = r.integerOr(key, QStringLiteral("Port"), 0);
-    s.user = r.stringOr(key, QStringLiteral("User"), QStringLiteral("anonymous"));
-    s.tls = r.boolOr(key, QStringLiteral("Tls"), false);
-    s.caFile = r.stringOr(key, QStringLiteral("CaFile"), QString());
+    // The same file server as the program's other downloads; the update folder is a
+    // setting of its own.
     if (updateFolder)
-        *updateFolder = r.stringOr(key, QStringLiteral("UpdateFolder"),
-                                   QStringLiteral("/wwwroot/molvex2000/oppdatering"));
-    return s;
+        *updateFolder = platform::Registry().stringOr(
+            QStringLiteral("FileServer"), QStringLiteral("UpdateFolder"),
+            QStringLiteral("/wwwroot/molvex2000/oppdatering"));
+    return Filserver::FraInnstillinger();
 }
 
 TfrmHentMolvexFraNett::TfrmHentMolvexFraNett(QWidget *parent) : TfrmGenericEmpty(parent)

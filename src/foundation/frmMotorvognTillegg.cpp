@@ -1,5 +1,6 @@
 #include "frmMotorvognTillegg.h"
 
+#include "mainwindow/Beskjedmeny.h"
 #include "platform/widgets/databinders.h"
 #include "ui_frmMotorvognTillegg.h"
 
@@ -14,6 +15,7 @@ TfrmMotorvognTillegg::TfrmMotorvognTillegg(platform::DataSource *dsMotorvognInfo
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     dbmInfo = ui->dbmInfo;
+    KobleBeskjedmeny(dbmInfo);
     m_binder = platform::bindMemo(dbmInfo, dsMotorvognInfo, QStringLiteral("MOT_INFO"));
 }
 

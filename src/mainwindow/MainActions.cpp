@@ -1,5 +1,6 @@
 #include "MainActions.h"
 
+#include "KundeDokumenter.h"
 #include "SharedDialogs.h"
 #include "articles/frmVare.h"
 #include "articles/frmVareSide.h"
@@ -151,10 +152,10 @@ const std::vector<Entry> kTable = {
     {"actiBackupRestore", "Sikkerhetskopiering", "", "", R},
     {"actiVelgLayout", "Velg layout", "", "", R},
     {"actiNyttDokument", "Nytt dokument", "", "", P},
-    {"actiAapneDokument", "Åpne dokument", "", "", P},
-    {"actiSlettDokument", "Slett dokument", "", "", P},
-    {"actiKopierDokument", "Kopier dokument", "", "", P},
-    {"actiLimInnDokument", "Lim inn dokument", "", "", P},
+    {"actiAapneDokument", "Åpne dokument", "", "", R},
+    {"actiSlettDokument", "Slett dokument", "", "", R},
+    {"actiKopierDokument", "Kopier dokument", "", "", R},
+    {"actiLimInnDokument", "Lim inn dokument", "", "", R},
     {"actiKundebrev", "DM/Kundebrev", "", "", P},
     {"actiSamtykke", "Be om samtykker", "", "", P},
     {"actiVisSaldo", "Vis saldo", "", "", P},
@@ -436,6 +437,14 @@ void Install(TfrmMain &w)
     // The customer window lives with the customers.
     QObject::connect(w.action(QStringLiteral("actiKunde")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiKundeExecute(); }); });
+    // The customer window's document list.
+    for (const auto &[name, fn] :
+         {std::pair{"actiAapneDokument", &KundeDokumenter::actiAapneDokumentExecute},
+          std::pair{"actiSlettDokument", &KundeDokumenter::actiSlettDokumentExecute},
+          std::pair{"actiKopierDokument", &KundeDokumenter::actiKopierDokumentExecute},
+          std::pair{"actiLimInnDokument", &KundeDokumenter::actiLimInnDokumentExecute}})
+        QObject::connect(w.action(QString::fromLatin1(name)), &QAction::triggered, &w,
+                         [&w, fn = fn] { w.guard([&] { fn(); }); });
     // The day overview, the car makes and models, the about box.
     QObject::connect(w.action(QStringLiteral("actiOversikt")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiOversiktExecute(); }); });

@@ -6,6 +6,7 @@
 #include "customers/KundeDataModule.h"
 #include "documents/StandardForms.h"
 #include "foundation/Credentials.h"
+#include "foundation/Filserver.h"
 #include "foundation/InnstillKommandoer.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/Misc.h"
@@ -16,6 +17,7 @@
 #include "mainwindow/Conversions.h"
 #include "mainwindow/ErrorLog.h"
 #include "mainwindow/Helligdager.h"
+#include "mainwindow/Nedlasting.h"
 #include "mainwindow/SharedDialogs.h"
 #include "orders/DirektMarkedsforing.h"
 #include "orders/OrdreDataModule.h"
@@ -95,14 +97,6 @@ platform::Connection &db()
 
 std::function<std::unique_ptr<platform::net::FileClient>()> StartupRoutine::fileClientFactory;
 
-QString StartupRoutine::FileServerHost()
-{
-    // The maker's file server: a setting of the installation, so that a shop may use a
-    // mirror; TLS is asked for by "FileServerTls".
-    return Registry().stringOr(QStringLiteral("FileServer"), QStringLiteral("Host"),
-                               QStringLiteral("ftp.trevask.no"));
-}
-
 void StartupRoutine::openDatasets(TfrmMain &w, QObject *module, const QStringList &names,
                                   const std::map<QString, platform::Dataset *> &known)
 {
@@ -149,20 +143,7 @@ void StartupRoutine::FetchChangeList(TfrmMain &w, const QString &name)
     try {
         std::unique_ptr<platform::net::FileClient> client =
             fileClientFactory ? fileClientFactory() : std::make_unique<platform::net::FileClient>();
-        platform::net::FileServer server;
-        server.host = FileServerHost();
-        Registry r;
-        server.port = r.integerOr(QStringLiteral("FileServer"), QStringLiteral("Port"), 0);
-        server.user = r.stringOr(QStringLiteral("FileServer"), QStringLiteral("User"),
-                                 QStringLiteral("anonymous"));
-        server.tls = r.boolOr(QStringLiteral("FileServer"), QStringLiteral("Tls"), false);
-        server.caFile =
-            r.stringOr(QStringLiteral("FileServer"), QStringLiteral("CaFile"), QString());
-        server.passive = true;
-        server.proxyServer = AppContext->ProxyServer;
-        server.proxyPort = AppContext->ProxyPort;
-        server.proxyUser = AppContext->ProxyUser;
-        server.proxyPassword = AppContext->ProxyPassword;
+        const platform::net::FileServer server = Filserver::FraInnstillinger();
         AppContext->BytesToTransfer = 0;
         client->onBegin = [&w](qint64 max) { w.ftpServerWorkBegin(max); };
         client->onWork = [&w](qint64 count) { w.ftpServerWork(count); };
@@ -175,29 +156,6 @@ void StartupRoutine::FetchChangeList(TfrmMain &w, const QString &name)
     AppContext->UpdateFileLocal = AppContext->ProgramPath + name;
 }
 
-QStringList StartupRoutine::NewerItems(const QString &updateFile, const QString &localFile)
-{
-    auto lines = [](const QString &fn) {
-        QStringList out;
-        QFile f(fn);
-        if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            QTextStream in(&f);
-            while (!in.atEnd()) {
-                const QString l = in.readLine().trimmed();
-                if (!l.isEmpty())
-                    out << l;
-            }
-        }
-        return out;
-    };
-    const QStringList known = lines(localFile);
-    QStringList fresh;
-    for (const QString &l : lines(updateFile))
-        if (!known.contains(l))
-            fresh << l;
-    return fresh;
-}
-
 void StartupRoutine::ChangeListNotice(const QString &question)
 {
     if (!QFile::exists(AppContext->UpdateFile))
@@ -206,10 +164,9 @@ void StartupRoutine::ChangeListNotice(const QString &question)
         QFile::copy(AppContext->UpdateFile, AppContext->UpdateFileLocal);
         return;
     }
-    const QStringList fresh = NewerItems(AppContext->UpdateFile, AppContext->UpdateFileLocal);
-    if (fresh.isEmpty())
+    if (!Nedlasting::AreNewerItemsAvailable(AppContext->UpdateFileLocal, AppContext->UpdateFile,
+                                            AppContext->Change))
         return;
-    AppContext->Change = fresh.join(QLatin1Char('\n'));
     const QString text = question.contains(QLatin1String("%s"))
                              ? QString(question).replace(QLatin1String("%s"), AppContext->Change)
                              : question + QLatin1Char('\n') + AppContext->Change;

@@ -27,11 +27,8 @@ struct StartupRoutine
     // Fetches a change list from the maker's file server into ImportPath; every
     // failure is ignored. Sets UpdateFile and UpdateFileLocal.
     static void FetchChangeList(TfrmMain &w, const QString &name);
-    // The lines of the fetched list that the local copy does not hold yet.
-    static QStringList NewerItems(const QString &updateFile, const QString &localFile);
     // Asks about new entries of the fetched change list; No stores the list as seen.
     static void ChangeListNotice(const QString &question);
-    static QString FileServerHost();
     // Tests hand the start-up a client of their own (e.g. to a local server).
     static std::function<std::unique_ptr<platform::net::FileClient>()> fileClientFactory;
 };

@@ -1,6 +1,7 @@
 #include "frmMotorvogn.h"
 
 #include "foundation/AppContext.h"
+#include "mainwindow/Beskjedmeny.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
@@ -138,6 +139,7 @@ TfrmMotorvognDetaljer::TfrmMotorvognDetaljer(Connection &c, const QString &regnr
 {
     ui->setupUi(this);
     dbmInfo = ui->dbmInfo;
+    KobleBeskjedmeny(dbmInfo);
     connect(ui->btnLukk, &QPushButton::clicked, this, &QDialog::accept);
     lesMotorvogn(c, regnr);
     const std::pair<QFormLayout *, std::pair<const Linje *, const Linje *>> sider[] = {

@@ -16,6 +16,7 @@
 #include "frmFastPris.h"
 #include "frmOrdrekunde.h"
 #include "frmOrdrelinjeArbeid.h"
+#include "mainwindow/Beskjedmeny.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/SharedDialogs.h"
 #include "mainwindow/frmOrdreSok.h"
@@ -1004,6 +1005,9 @@ void TfrmOrdre::Private::bind()
     platform::bindMemo(u.dbmTekstOrdre, src, QStringLiteral("OR_FRITEKST"));
     platform::bindMemo(u.dbmTekstFaktura, src, QStringLiteral("OR_FAKTFRITEKST"));
     platform::bindMemo(u.dbmTekstIntern, src, QStringLiteral("OR_INTERNFRITEKST"));
+    for (QPlainTextEdit *m :
+         {u.dbmTekstTilbud, u.dbmTekstOrdre, u.dbmTekstFaktura, u.dbmTekstIntern})
+        KobleBeskjedmeny(m);
     u.dbedKundensRef->lineEdit()->setMaxLength(20);
     connect(u.dbedKundensRef->lineEdit(), &QLineEdit::textEdited, u.dbedKundensRef,
             [&u](const QString &t) {

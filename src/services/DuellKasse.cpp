@@ -1,6 +1,7 @@
 #include "DuellKasse.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Filserver.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/SharedDialogs.h"
@@ -72,16 +73,7 @@ platform::HttpClientSettings httpInnstillinger()
 {
     platform::HttpClientSettings s = Maindatamodule ? Maindatamodule->HTTP
                                                     : platform::HttpClientSettings();
-    if (AppContext && AppContext->ProxyPort > 0) {
-        platform::HttpClientSettings proxy;
-        proxy.proxyServer = AppContext->ProxyServer;
-        proxy.proxyPort = AppContext->ProxyPort;
-        proxy.proxyUserName = AppContext->ProxyUser;
-        proxy.proxyPassword = AppContext->ProxyPassword;
-        proxy.proxyBasicAuthentication = AppContext->ProxyAuth;
-        s.applyProxy(proxy);
-    }
-    return s;
+    return Filserver::MedProxy(s);
 }
 
 HttpResponse send(const HttpRequest &r)

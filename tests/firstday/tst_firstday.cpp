@@ -20,6 +20,7 @@
 #include "foundation/frmInnstill.h"
 #include "foundation/frmLogin.h"
 #include "foundation/frmSetupWizard.h"
+#include "mainwindow/Beskjedmeny.h"
 #include "mainwindow/MainDatamoduleView.h"
 #include "mainwindow/frmMain.h"
 #include "orders/OrdreUtskrift.h"
@@ -41,6 +42,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -319,6 +321,13 @@ private Q_SLOTS:
         QCOMPARE(read(T("select count(*) from varegruppe where vg_navn = 'Bremser'")).toInt(), 1);
         QCOMPARE(read(T("select in_vis_ordrebetaling from innstill")).toInt(), 1);
         QCOMPARE(read(T("select in_oppdater_beholdning from innstill")).toInt(), 1);
+
+        // The standard canned texts, for the text fields' menu.
+        tabs->setCurrentWidget(child(frmInnstill, "tsBeskjeder"));
+        prompt->answer(Button::Yes);
+        child<QAbstractButton>(frmInnstill, "BitBtn1")->click();
+        QVERIFY(read(T("select count(*) from beskjed")).toInt() > 20);
+        prompt->clear();
     }
 
     // The SMS service's account stands in the settings from the first start; the shop
@@ -516,6 +525,18 @@ private Q_SLOTS:
             read(QStringLiteral("select count(*) from ordrelinje where ol_or_id = %1").arg(orId))
                 .toInt(),
             3);
+
+        // A canned text of the brake group into the quote's text, from the field's menu.
+        TpmBeskjed *tekster = ByggBeskjedmeny(w.ui->dbmTekstTilbud);
+        QAction *brems = nullptr;
+        for (QAction *a : tekster->actions())
+            if (a->menu() && a->text() == T("Brems"))
+                brems = a->menu()->actions().value(0);
+        QVERIFY(brems);
+        brems->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        QVERIFY2(order("or_tilbudfritekst").toString().startsWith(T("Skiftet bremseklosser")),
+                 qPrintable(order("or_tilbudfritekst").toString()));
 
         prompt->answer(Button::Yes);
         act("actiTilbutTilOrdre")->trigger();

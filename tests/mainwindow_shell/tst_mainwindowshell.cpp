@@ -390,11 +390,11 @@ private Q_SLOTS:
         StartupRoutine::ChangeListNotice(QStringLiteral("Nye: %s"));
         QVERIFY(prompt.shown().isEmpty());
         QVERIFY(QFile::exists(AppContext->UpdateFileLocal));
-        // A new entry asks; No stores the list so that the notice is not shown again.
-        writeFile(AppContext->UpdateFile, {"dekk 2026", "olje 2026", "felg 2027"});
+        // A new entry on top asks; No stores the list so that the notice is not shown again.
+        writeFile(AppContext->UpdateFile, {"felg 2027", "dekk 2026", "olje 2026"});
         prompt.answer(platform::Button::No);
         StartupRoutine::ChangeListNotice(QStringLiteral("Nye: %s"));
-        QCOMPARE(prompt.texts(), QStringList{"Nye: felg 2027"});
+        QCOMPARE(prompt.texts(), QStringList{"Nye: felg 2027\n"});
         prompt.clear();
         StartupRoutine::ChangeListNotice(QStringLiteral("Nye: %s"));
         QVERIFY(prompt.shown().isEmpty());

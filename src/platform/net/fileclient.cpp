@@ -479,7 +479,8 @@ private:
     QByteArray m_user, m_password, m_caFile, m_proxy, m_proxyUser, m_proxyPassword, m_knownHosts;
 };
 
-void checkServer(const FileServer &server)
+void checkServer(const FileServer &server, const QString &httpsRefused = QStringLiteral(
+                                               "Opplasting går bare med FTP eller SFTP."))
 {
     // The error log learns the passwords before anything can fail.
     registerSecret(server.password);
@@ -490,8 +491,7 @@ void checkServer(const FileServer &server)
         throw TransferError(Kind::Connect,
                             QStringLiteral("Ugyldig serveradresse: \"%1\".").arg(server.host));
     if (server.protocol == FileServer::Protocol::Https)
-        throw TransferError(Kind::Transfer,
-                            QStringLiteral("Opplasting går bare med FTP eller SFTP."));
+        throw TransferError(Kind::Transfer, httpsRefused);
 }
 
 } // namespace
@@ -670,6 +670,54 @@ void FileClient::upload(const FileServer &server, const QString &localFile,
         onEnd();
     if (failure)
         throw *failure;
+}
+
+namespace {
+
+size_t collect(char *ptr, size_t size, size_t nmemb, void *user)
+{
+    static_cast<QByteArray *>(user)->append(ptr, qsizetype(size * nmemb));
+    return size * nmemb;
+}
+
+} // namespace
+
+QStringList FileClient::list(const FileServer &server, const QString &folder, const QString &mask)
+{
+    detail::initCurl();
+    checkServer(server, QStringLiteral("Mapper kan bare listes med FTP eller SFTP."));
+    KeyCheck keys;
+    Session session(server, keys);
+    QByteArray listing;
+    CURLcode rc = CURLE_OK;
+    // The folder's URL ends with "/": libcurl lists it; names only (NLST), so that no
+    // server's own long format has to be read.
+    const QByteArray url = remoteUrl(server, folder, QString());
+    detail::runTransfer(
+        [&] {
+            rc = session.perform(url, [&](CURL *c) {
+                curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 1L);
+                curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
+                curl_easy_setopt(c, CURLOPT_WRITEDATA, &listing);
+            });
+        },
+        {}, true);
+    if (rc != CURLE_OK)
+        throw session.error(rc, QStringLiteral("liste mappen %1").arg(folderOf(folder)));
+    // The mask is matched here, the same on every server; a name is never a path.
+    const QRegularExpression match = QRegularExpression::fromWildcard(mask, Qt::CaseSensitive);
+    QStringList names;
+    for (QByteArray line : listing.split('\n')) {
+        line = line.trimmed();
+        QString name = QString::fromUtf8(line);
+        // Some servers answer NLST with the folder in front of each name.
+        name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+            continue;
+        if (match.match(name).hasMatch())
+            names << name;
+    }
+    return names;
 }
 
 HostKey FileClient::fetchHostKey(const FileServer &server)

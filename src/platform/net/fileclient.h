@@ -94,6 +94,12 @@ public:
     virtual void upload(const FileServer &server, const QString &localFile,
                         const UploadOptions &options = {});
 
+    // The names in a remote folder that match `mask` ("*.jpg", or one exact name), in
+    // the server's order; `folder` as for uploads. FTP and SFTP. Raises TransferError
+    // when the folder cannot be listed.
+    virtual QStringList list(const FileServer &server, const QString &folder,
+                             const QString &mask = QStringLiteral("*"));
+
     // The host key an SFTP server shows, fetched without logging in and without
     // checking it against the stored one. Raises TransferError when no key comes.
     virtual HostKey fetchHostKey(const FileServer &server);
