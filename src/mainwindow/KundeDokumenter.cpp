@@ -229,7 +229,8 @@ void actiLimInnDokumentExecute()
                 {QStringLiteral("dk"), kategori},
                 {QStringLiteral("besk"), beskrivelse},
                 {QStringLiteral("dato"), platform::ShopClock::now()},
-                {QStringLiteral("fil"), QDir::toNativeSeparators(nyFil)},
+                // A row with no file of its own (a sent message) is copied as it stands.
+                {QStringLiteral("fil"), kopiert ? QDir::toNativeSeparators(nyFil) : stored},
                 {QStringLiteral("ordre"), ordre}});
         tx.commit();
         rydd.ferdig = true;

@@ -284,6 +284,26 @@ private Q_SLOTS:
         QCOMPARE(rows(T("do_ku_id = 102 and do_dk_id = 3")), 2);
     }
 
+    void pastingASentMessageCopiesTheRowAsItStands()
+    {
+        const QString melding = T("SMS til 41234567: Bilen er klar");
+        const int kilde = row(101, melding, 5);
+        choose(101, kilde);
+        menu("actiKopierDokument");
+        QVERIFY(kunde->LocateKunde(T("102")) != 0 ||
+                kunde->tblKunde->fieldByName(T("KU_ID")).asInteger() == 102);
+        const QStringList before = QDir(dok).entryList(QDir::Files);
+        prompt->answer(Button::Yes);
+        menu("actiLimInnDokument");
+        // No file name without a file behind it: the message stays the row's text.
+        QCOMPARE(dm->dbMain
+                     ->scalar(T("select do_filnavn from dokument where do_ku_id = 102 "
+                                "and do_dk_id = 5"))
+                     .toString(),
+                 melding);
+        QCOMPARE(QDir(dok).entryList(QDir::Files), before);
+    }
+
     void pastingWhoseRowIsRefusedLeavesNoCopy()
     {
         // The database refuses the new row (as a trigger of the shop's may): the copy
