@@ -498,14 +498,8 @@ private Q_SLOTS:
             {"actiSlettDokument", "actiSlettDokumentExecute", "the customer documents"},
             {"actiKopierDokument", "actiKopierDokumentExecute", "the customer documents"},
             {"actiLimInnDokument", "actiLimInnDokumentExecute", "the customer documents"},
-            {"actiVisSaldo", "void SmsShow\\(", "the SMS account window"},
-            {"actiVisUtboks", "void SmsShow\\(", "the SMS account window"},
-            {"actiVisSendte", "void SmsShow\\(", "the SMS account window"},
-            {"actiSensSms", "void SmsShow\\(", "the SMS account window"},
             {"actiADBestilling", "class TfrmAutodataBestilling\\b", "the AutoData basket"},
             {"actiSjekkBestillingAD", "class TfrmSjekkADBestilling\\b", "the AutoData order check"},
-            {"actiEkskluderPkkRegnr", "class TfrmEkskluderRegnrPkk\\b",
-             "the inspection-reminder exclusions"},
             {"dxbbDekkhotell", "class TfrmDekkhotell\\b", "the tyre hotel"},
         };
         QStringList listed;
