@@ -25,10 +25,8 @@ const QString kRegnr = QStringLiteral("EPR_REGNR");
 // own slots, as when the editor loses focus).
 void lagreCelle(QTableView *view)
 {
-    if (view->state() != QAbstractItemView::EditingState)
-        return;
     QWidget *editor = QApplication::focusWidget();
-    if (!editor || !view->isAncestorOf(editor))
+    if (!editor || editor == view || !view->isAncestorOf(editor))
         return;
     QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, editor));
     QMetaObject::invokeMethod(view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, editor),
@@ -168,7 +166,8 @@ bool TfrmEkskluderRegnrPkk::eventFilter(QObject *watched, QEvent *event)
         platform::guarded([&] { dbgRegnrEnter(); });
     } else if (watched == dbgRegnr && event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
-        if (k->key() == Qt::Key_Insert && dbgRegnr->state() != QAbstractItemView::EditingState) {
+        // (An open cell editor has the keys itself.)
+        if (k->key() == Qt::Key_Insert) {
             platform::guarded([&] {
                 lagreRedigering();
                 qry->append();

@@ -5,12 +5,14 @@
 #include "ordretestcontext.h"
 #include "platform/net/httpclient.h"
 #include "platform/net/tlsverify.h"
+#include "platform/data/table.h"
 #include "platform/registry.h"
 #include "platform/widgets/webview.h"
 #include "scriptedprompt.h"
 #include "testca.h"
 #include "testenv.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
