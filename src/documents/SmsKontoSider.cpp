@@ -59,7 +59,7 @@ QString Feilside(const QUrl &adresse)
                              "<body style=\"font-family: sans-serif; margin: 24px\">"
                              "<h3>Siden kunne ikke vises</h3>"
                              "<p>Fikk ikke kontakt med SMS-tjenesten på %1.</p>"
-                             "<p>Sjekk nettverksforbindelsen og trykk \"Oppdater\".</p>"
+                             "<p>Sjekk nettverksforbindelsen og prøv igjen.</p>"
                              "</body></html>")
         .arg(host);
 }

@@ -67,7 +67,7 @@ TfrmNySMS::TfrmNySMS(QWidget *parent) : QDialog(parent), ui(new Ui::frmNySMS)
     liste->setSelectionBehavior(QAbstractItemView::SelectRows);
     liste->verticalHeader()->hide();
     liste->horizontalHeader()->setStretchLastSection(true);
-    liste->setMinimumWidth(340);
+    liste->setWordWrap(false);
     lcMottagerList->setModel(m_model);
     lcMottagerList->setView(liste);
     lcMottagerList->setModelColumn(1);
@@ -75,8 +75,6 @@ TfrmNySMS::TfrmNySMS(QWidget *parent) : QDialog(parent), ui(new Ui::frmNySMS)
     lcMottagerList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     lcMottagerList->setMinimumContentsLength(14);
     lcMottagerList->installEventFilter(this);
-    liste->setColumnWidth(0, 220);
-    liste->setColumnWidth(1, 100);
 
     connect(lcMottagerList, &QComboBox::activated, this,
             [this](int row) { platform::guarded([&] { lcMottagerListPropertiesChange(row); }); });
@@ -101,6 +99,13 @@ void TfrmNySMS::ApneMottagere(int p1, int p2)
     qryGeneral->setParam(QStringLiteral("p2"), p2);
     qryGeneral->open();
     qryGeneral->first();
+    qryGeneral->fieldByName(QStringLiteral("kunde")).setDisplayLabel(QStringLiteral("Kunde"));
+    qryGeneral->fieldByName(QStringLiteral("mobil")).setDisplayLabel(QStringLiteral("Mobil"));
+    // The list's columns as wide as their names and numbers need (reset by the open).
+    if (auto *liste = qobject_cast<QTableView *>(lcMottagerList->view())) {
+        liste->setColumnWidth(0, qMax(150, lcMottagerList->width() - 110));
+        liste->setColumnWidth(1, 100);
+    }
     // The list opens on its first row; the number is proposed by the caller.
     lcMottagerList->setCurrentIndex(qryGeneral->isEmpty() ? -1 : 0);
 }
@@ -108,7 +113,6 @@ void TfrmNySMS::ApneMottagere(int p1, int p2)
 bool TfrmNySMS::Execute()
 {
     mMelding->setFocus();
-    mMelding->moveCursor(QTextCursor::End);
     return platform::prompts().execDialog(*this) == QDialog::Accepted;
 }
 

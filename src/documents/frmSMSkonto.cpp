@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTextCursor>
 
 namespace {
 
@@ -218,6 +219,10 @@ void TfrmSMSkonto::btnSendSMSClick()
     dlg.mMelding->clear();
     dlg.mMelding->setPlainText(
         TfrmNySMS::Startmelding(regel.standardtekst, innstilling("IN_SMSPrefix")));
+    // The clerk writes on after the prepared text, before the shop's suffix.
+    QTextCursor skriv = dlg.mMelding->textCursor();
+    skriv.setPosition(int(regel.standardtekst.size()));
+    dlg.mMelding->setTextCursor(skriv);
 
     if (!dlg.Execute()) {
         btnMain = 6;
