@@ -66,7 +66,9 @@ TfrmNySMS::TfrmNySMS(QWidget *parent) : QDialog(parent), ui(new Ui::frmNySMS)
     liste->setObjectName(QStringLiteral("lcMottagerListListe"));
     liste->setSelectionBehavior(QAbstractItemView::SelectRows);
     liste->verticalHeader()->hide();
-    liste->horizontalHeader()->setStretchLastSection(true);
+    // The name takes what the number leaves of the list's width.
+    liste->horizontalHeader()->setStretchLastSection(false);
+    liste->horizontalHeader()->setMinimumSectionSize(80);
     liste->setWordWrap(false);
     lcMottagerList->setModel(m_model);
     lcMottagerList->setView(liste);
@@ -101,9 +103,10 @@ void TfrmNySMS::ApneMottagere(int p1, int p2)
     qryGeneral->first();
     qryGeneral->fieldByName(QStringLiteral("kunde")).setDisplayLabel(QStringLiteral("Kunde"));
     qryGeneral->fieldByName(QStringLiteral("mobil")).setDisplayLabel(QStringLiteral("Mobil"));
-    // The list's columns as wide as their names and numbers need (reset by the open).
+    // The name takes what the number leaves of the list's width (the open resets them).
     if (auto *liste = qobject_cast<QTableView *>(lcMottagerList->view())) {
-        liste->setColumnWidth(0, qMax(150, lcMottagerList->width() - 110));
+        liste->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+        liste->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
         liste->setColumnWidth(1, 100);
     }
     // The list opens on its first row; the number is proposed by the caller.
