@@ -33,8 +33,9 @@ insert into kunde (ku_id, ku_navn, ku_mobil, ku_bruker_navn, ku_bruker_mobil)
          case when g % 2 = 0 then 'Bruker ' || g end,
          case when g % 2 = 0 then '9' || (1000000 + g) end
   from generate_series(1, 100000) g;
-vacuum analyze kunde;
 )"));
+        // VACUUM runs on its own, outside the implicit transaction of a multi-statement text.
+        db.connection().execScript(QStringLiteral("vacuum analyze kunde"));
     }
 };
 
