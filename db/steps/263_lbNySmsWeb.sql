@@ -1,2 +1,2 @@
--- The maker's newer SMS web gateway.
-update innstill set In_SMSUrl = 'https://smsweb.trevask.no/api/send';
+-- The maker's newer SMS web site: the base of the shop's account pages.
+update innstill set In_SMSUrl = 'https://smsweb.trevask.no/SmsWeb/';

@@ -1234,3 +1234,15 @@ void actiKundeExecute()
     frmKunde->Show(Hovedvindu ? Hovedvindu->DokkPanel() : nullptr);
     frmKunde->FormActivate();
 }
+
+TSmsVindusregel TfrmKunde::SmsRegel()
+{
+    TSmsVindusregel r;
+    platform::Query *kunde = KundeDataModule ? KundeDataModule->tblKunde : nullptr;
+    if (kunde && kunde->isActive() && (!kunde->isEmpty() || kunde->isEditing())) {
+        const QVariant id = kunde->fieldByName(QStringLiteral("KU_ID")).value();
+        if (!id.isNull())
+            r.kunde = id.toInt();
+    }
+    return r;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KundeDataModule.h"
+#include "documents/SmsKilde.h"
 #include "mainwindow/Generic.h"
 
 #include <QString>
@@ -21,12 +22,14 @@ class TfrmVelgOrdrekunde;
 // KundeDataModule->tblKunde and shows what hangs on it (orders, statistics, documents,
 // discounts and net prices, customer types, consents). Every storage rule lives in the
 // data module; the window adds pages, owner boxes, buttons and their messages.
-class TfrmKunde : public TfrmGeneric, public TKundeView
+class TfrmKunde : public TfrmGeneric, public TKundeView, public TSmsKilde
 {
     Q_OBJECT
 public:
     explicit TfrmKunde(QWidget *parent = nullptr);
     ~TfrmKunde() override;
+    // The SMS compose dialog's recipient when this window is active.
+    TSmsVindusregel SmsRegel() override;
 
     // The customer search; the customer picked becomes current.
     void Find() override;

@@ -274,6 +274,21 @@ void TMaindatamodule::createSettingsDatasets()
         query("qryEkskluderPkkRegnr", QStringLiteral("select * from EKSKLUDERPKKREGNR"),
               "EKSKLUDERPKKREGNR");
     qryEkskluderPkkRegnr->setKeyFields(QStringLiteral("EPR_REGNR"));
+    // The table has no key: a number already listed is not stored again, and a change or
+    // a delete touches one copy of a number an older version listed twice.
+    qryEkskluderPkkRegnr->setInsertSql(QStringLiteral(
+        "insert into ekskluderpkkregnr (epr_regnr) select cast(:EPR_REGNR as text)\n"
+        " where not exists (select 1 from ekskluderpkkregnr where epr_regnr = :EPR_REGNR::citext)"));
+    qryEkskluderPkkRegnr->setModifySql(QStringLiteral(
+        "update ekskluderpkkregnr set epr_regnr = cast(:EPR_REGNR as text)\n"
+        " where ctid = (select ctid from ekskluderpkkregnr\n"
+        "                where epr_regnr = :OLD_EPR_REGNR::citext limit 1)\n"
+        "   and not exists (select 1 from ekskluderpkkregnr where epr_regnr = :EPR_REGNR::citext)"));
+    qryEkskluderPkkRegnr->setDeleteSql(QStringLiteral(
+        "delete from ekskluderpkkregnr\n"
+        " where ctid = (select ctid from ekskluderpkkregnr\n"
+        "                where epr_regnr = :OLD_EPR_REGNR::citext limit 1)"));
+    qryEkskluderPkkRegnr->setRequireRowFound(false);
     qryEkskluderPkkRegnr->beforePost = [this](Dataset &ds) { qryEkskluderPkkRegnrBeforePost(ds); };
     qryEkskluderPkkRegnr->afterPost = [this](Dataset &ds) { qryEkskluderPkkRegnrAfterPost(ds); };
 
@@ -731,7 +746,13 @@ void TMaindatamodule::qryAvtalefargerEditAfterPost(Dataset &ds)
 void TMaindatamodule::qryEkskluderPkkRegnrBeforePost(Dataset &ds)
 {
     Field &f = ds.fieldByName(QStringLiteral("EPR_REGNR"));
-    f.setValueSilently(f.asString().toUpper());
+    const QString regnr = f.asString().trimmed().toUpper();
+    if (regnr.isEmpty())
+        throw platform::Error(QString::fromUtf8("Skriv inn et regnr, eller trykk Esc for å angre."));
+    if (regnr.size() > 30)
+        throw platform::Error(
+            QString::fromUtf8("Regnr kan ha høyst 30 tegn: %1 har %2.").arg(regnr).arg(regnr.size()));
+    f.setValueSilently(regnr);
 }
 
 void TMaindatamodule::qryEkskluderPkkRegnrAfterPost(Dataset &ds)

@@ -153,6 +153,8 @@ const std::vector<Def> &All()
         {"In_SMSBrukernavn", "Brukernavn:", K::Text, "tsDiverse", "gbSMS", 250},
         {"In_SMSPassord", "Passord:", K::Secret, "tsDiverse", "gbSMS", 250},
         {"In_SMSUrl", "Url til SMS gateway:", K::Text, "tsDiverse", "gbSMS", 350},
+        {"IN_SMS_REGISTRERING_URL", "Url til registrering av SMS konto:", K::Text, "tsDiverse",
+         "gbSMS", 350},
         {"In_SMSPrefix", "Standard suffiks i SMS:", K::Text, "tsDiverse", "gbSMS", 350},
         {"IN_SMS_API_URL", "Adresse til SMS-tjenesten:", K::Text, "tsDiverse", "gbSMS", 350},
         {"IN_SMS_API_BRUKER", "Brukernavn hos SMS-tjenesten:", K::Text, "tsDiverse", "gbSMS", 250},

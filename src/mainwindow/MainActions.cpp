@@ -1,6 +1,7 @@
 #include "MainActions.h"
 
 #include "KundeDokumenter.h"
+#include "MainSms.h"
 #include "SharedDialogs.h"
 #include "articles/frmVare.h"
 #include "articles/frmVareSide.h"
@@ -158,13 +159,13 @@ const std::vector<Entry> kTable = {
     {"actiLimInnDokument", "Lim inn dokument", "", "", R},
     {"actiKundebrev", "DM/Kundebrev", "", "", P},
     {"actiSamtykke", "Be om samtykker", "", "", P},
-    {"actiVisSaldo", "Vis saldo", "", "", P},
-    {"actiVisUtboks", "Vis utboks", "", "", P},
-    {"actiVisSendte", "Vis sendte", "", "", P},
-    {"actiSensSms", "Send SMS", "", "", P},
+    {"actiVisSaldo", "Vis saldo", "", "", R},
+    {"actiVisUtboks", "Vis utboks", "", "", R},
+    {"actiVisSendte", "Vis sendte", "", "", R},
+    {"actiSensSms", "Send SMS", "", "", R},
     {"actiADBestilling", "Auto Data bestilling", "", "", P},
     {"actiSjekkBestillingAD", "Sjekk bestilling via AutoData", "", "", P},
-    {"actiEkskluderPkkRegnr", "", "", "Ekskluder regnr. ved PKK innkalling", P},
+    {"actiEkskluderPkkRegnr", "", "", "Ekskluder regnr. ved PKK innkalling", R},
     {"actFiksReskontroFull", "Oppdater hele reskontroen", "", "", R},
     {"actiGenArtKrit", "actiGenArtKrit", "", "", N},
     {"actiHelpContents", "&Innhold", "", "", R},
@@ -452,6 +453,8 @@ void Install(TfrmMain &w)
                      [&w] { w.guard([] { actiBilmodellExecute(); }); });
     QObject::connect(w.action(QStringLiteral("mmiAbout")), &QAction::triggered, &w,
                      [&w] { w.guard([] { VisOmProgrammet(); }); });
+    // The SMS menu and the mail-outs' exclusion list.
+    InstallSmsHandlinger(w);
     // The current order's invoice, and its documents through their print jobs.
     QAction *faktura = w.action(QStringLiteral("actiFaktura"));
     QObject::connect(faktura, &QAction::triggered, &w, [&w, faktura] {

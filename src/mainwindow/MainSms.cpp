@@ -3,10 +3,17 @@
 #include "MainTimers.h"
 #include "documents/AutoSms.h"
 #include "documents/DokumentEpost.h"
+#include "documents/frmEkskluderRegnrPkk.h"
+#include "documents/frmSMSkonto.h"
 #include "foundation/Maindatamodule.h"
+#include "foundation/frmInnstill.h"
 #include "frmMain.h"
+#include "orders/frmOrdrekunde.h"
 #include "platform/errors.h"
+#include "platform/prompt.h"
 #include "services/SmsKlient.h"
+
+#include <QAction>
 
 namespace {
 
@@ -124,4 +131,79 @@ void SmsVentPaaSendinger(TfrmMain &w)
 {
     if (auto *k = w.findChild<TSmsKlient *>(kKlientNavn, Qt::FindDirectChildrenOnly))
         k->VentPaaSendinger();
+}
+
+void SmsShow(TfrmMain &w, int btn, int OrId)
+{
+    // Without the shop's account at the service only the sign-up page makes sense.
+    if (!Maindatamodule)
+        throw platform::Error(QStringLiteral("Ingen forbindelse til databasen"));
+    for (const char *k : {"In_SMSUrl", "In_SMSKundenr", "In_SMSBrukernavn", "In_SMSPassord"})
+        if (!Maindatamodule->InnstillingSatt(QString::fromLatin1(k)))
+            btn = 5;
+    // The compose window sends through the program's client.
+    (void)utsender(w);
+    TfrmSMSkonto dlg(&w);
+    dlg.btnMain = btn;
+    dlg.OrdreId = OrId;
+    try {
+        switch (btn) {
+        case 0:
+            dlg.btnSaldoClick();
+            break;
+        case 1:
+            dlg.btnUavsendteClick();
+            break;
+        case 2:
+            dlg.btnSendteClick();
+            break;
+        case 3:
+        case 4:
+            dlg.btnSendSMSClick();
+            break;
+        case 5:
+            dlg.btnRegistrerClick();
+            break;
+        default:
+            break;
+        }
+    } catch (const platform::SilentAbort &) {
+        return;
+    } catch (const platform::Error &e) {
+        // A page that may not be shown (not https): said, and no empty window after it.
+        platform::showMessage(e.message());
+        return;
+    }
+    if (dlg.btnMain < 6)
+        dlg.Execute();
+}
+
+void InstallSmsHandlinger(TfrmMain &w)
+{
+    TfrmMain *pw = &w;
+    for (const auto &[navn, knapp] :
+         {std::pair{"actiVisSaldo", 0}, std::pair{"actiVisUtboks", 1},
+          std::pair{"actiVisSendte", 2}, std::pair{"actiSensSms", 4}})
+        if (QAction *a = w.action(QString::fromLatin1(navn)))
+            QObject::connect(a, &QAction::triggered, &w, [pw, knapp = knapp] {
+                pw->guard([&] { SmsShow(*pw, knapp, -1); });
+            });
+    if (QAction *a = w.action(QStringLiteral("actiEkskluderPkkRegnr")))
+        QObject::connect(a, &QAction::triggered, &w, [pw] {
+            pw->guard([&] {
+                TfrmEkskluderRegnrPkk dlg(pw);
+                platform::prompts().execDialog(dlg);
+            });
+        });
+    const auto vis = [pw](int btn, int orId) { SmsShow(*pw, btn, orId); };
+    TfrmInnstill::SmsShow = vis;
+    TfrmOrdrekunde::StandardSmsShow = vis;
+    if (frmOrdrekunde)
+        frmOrdrekunde->SmsShow = vis;
+    QObject::connect(&w, &QObject::destroyed, [] {
+        TfrmInnstill::SmsShow = nullptr;
+        TfrmOrdrekunde::StandardSmsShow = nullptr;
+        if (frmOrdrekunde)
+            frmOrdrekunde->SmsShow = nullptr;
+    });
 }

@@ -761,3 +761,14 @@ QString TfrmHistorikk::ExportOrdrelinjer()
     return writeXlsx(QStringLiteral("HistorikkOrdrelinjer.xlsx"), headers,
                      rowsOf(*qryOrdreArbeid, fields));
 }
+
+TSmsVindusregel TfrmHistorikk::SmsRegel()
+{
+    TSmsVindusregel r;
+    if (qryHistorikk && qryHistorikk->isActive() && !qryHistorikk->isEmpty()) {
+        const QVariant id = qryHistorikk->fieldByName(QStringLiteral("OR_KU_ID")).value();
+        if (!id.isNull())
+            r.kunde = id.toInt();
+    }
+    return r;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/Generic.h"
+#include "documents/SmsKilde.h"
 
 #include <QColor>
 #include <QString>
@@ -21,12 +22,14 @@ class Query;
 // "Historikk på bil og kunde": earlier quotes, orders and invoices found by vehicle,
 // customer, numbers, make, model, postal place or text, as a list of orders with the
 // current order's lines below, or as order lines grouped by order.
-class TfrmHistorikk : public TfrmGeneric
+class TfrmHistorikk : public TfrmGeneric, public TSmsKilde
 {
     Q_OBJECT
 public:
     explicit TfrmHistorikk(QWidget *parent = nullptr);
     ~TfrmHistorikk() override;
+    // The SMS compose dialog's recipient when this window is active.
+    TSmsVindusregel SmsRegel() override;
 
     platform::Query *qryHistorikk = nullptr;
     platform::DataSource *dsHistorikk = nullptr;

@@ -2352,3 +2352,16 @@ void actiOrdreExecute()
     frmOrdre->Show(Hovedvindu ? Hovedvindu->DokkPanel() : nullptr);
     frmOrdre->FormActivate();
 }
+
+TSmsVindusregel TfrmOrdre::SmsRegel()
+{
+    TSmsVindusregel r;
+    r.ordreSms = true;
+    platform::Query *hode = OrdreDataModule ? OrdreDataModule->tblOrdre : nullptr;
+    if (hode && hode->isActive() && (!hode->isEmpty() || hode->isEditing())) {
+        const QVariant eier = hode->fieldByName(QStringLiteral("OR_BILEIER_ID")).value();
+        if (!eier.isNull())
+            r.kunde = eier.toInt();
+    }
+    return r;
+}

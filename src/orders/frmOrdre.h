@@ -2,6 +2,7 @@
 
 #include "OrdreContext.h"
 #include "OrdreKopi.h"
+#include "documents/SmsKilde.h"
 #include "mainwindow/Generic.h"
 
 #include <QString>
@@ -22,12 +23,14 @@ class frmOrdre;
 // effectuated, invoiced and deleted orders alike. It holds no order data of its own;
 // every control shows the order module's datasets, and the module reaches the window
 // through TOrdreView while it exists.
-class TfrmOrdre : public TfrmGeneric, public TOrdreView
+class TfrmOrdre : public TfrmGeneric, public TOrdreView, public TSmsKilde
 {
     Q_OBJECT
 public:
     explicit TfrmOrdre(QWidget *parent = nullptr);
     ~TfrmOrdre() override;
+    // The SMS compose dialog's recipient when this window is active.
+    TSmsVindusregel SmsRegel() override;
 
     // Set by the main window's "Finn ordre" before it calls Find; cleared by Find.
     bool bIsOrderSearch = false;

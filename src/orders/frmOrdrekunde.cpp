@@ -45,6 +45,7 @@
 using namespace platform;
 
 TfrmOrdrekunde *frmOrdrekunde = nullptr;
+std::function<void(int kind, int id)> TfrmOrdrekunde::StandardSmsShow;
 
 namespace {
 
@@ -115,6 +116,7 @@ TfrmOrdrekunde::TfrmOrdrekunde(QWidget *parent)
     SendKredittsjekkEpost = [](const QString &text) {
         return OrdreEpost::SendKredittsjekkEpost(text);
     };
+    SmsShow = StandardSmsShow;
     build();
     applySettings();
     fillLists();

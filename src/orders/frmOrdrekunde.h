@@ -145,6 +145,8 @@ public:
     std::function<QString(const QVariantList &args)> CreditLimitUpdate;
     std::function<bool(int kuId, const QString &mobil, const QString &navn)> BeOmKundeSamtykke;
     std::function<void(int kind, int id)> SmsShow;
+    // What SmsShow of a new panel starts as: the main window's, once that exists.
+    static std::function<void(int kind, int id)> StandardSmsShow;
     // The customer search: the chosen KU_ID, or an invalid value.
     // Unset: the customer search dialog.
     std::function<QVariant(const QString &idField)> FindCustomer;

@@ -13,6 +13,8 @@
 #include "articles/frmVare.h"
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
+#include "documents/SmsKontoSider.h"
+#include "documents/frmSMSkonto.h"
 #include "foundation/CreateDatamodule.h"
 #include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
@@ -46,6 +48,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -353,6 +356,41 @@ private Q_SLOTS:
         QVERIFY(Credentials::IsEncrypted(lagret));
         QCOMPARE(Credentials::Decrypt(T("IN_SMS_API_PASSORD"), lagret).value_or(QString()),
                  T("~:Vp{)3k9*Wn>c]E"));
+    }
+
+    // The SMS menu on a shop without its account at the service: the sign-up page alone;
+    // the mail-outs' exclusion list opens from the Routines menu.
+    void smsMenuAndExclusionList()
+    {
+        QCOMPARE(read(T("select in_smsurl from innstill")).toString(),
+                 T("https://smsweb.trevask.no/SmsWeb/"));
+        QList<QUrl> sider;
+        TfrmSMSkonto::SideLaster = [&](const QUrl &u) { sider << u; };
+        const auto igjen = qScopeGuard([] { TfrmSMSkonto::SideLaster = nullptr; });
+        QStringList aktive;
+        prompt->onDialog(T("frmSMSkonto"), [&](QDialog &d) {
+            d.show();
+            grab(&d, "sms_konto");
+            for (auto *b : d.findChildren<QPushButton *>())
+                if (b->isEnabled() && !b->isHidden())
+                    aktive << b->objectName();
+            return int(QDialog::Rejected);
+        });
+        act("actiVisSaldo")->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        QCOMPARE(sider, QList<QUrl>{QUrl(T(SmsKontoSider::StandardRegistrering))});
+        QCOMPARE(aktive, QStringList{T("btnLukk")});
+
+        bool liste = false;
+        prompt->onDialog(T("frmEkskluderRegnrPkk"), [&](QDialog &d) {
+            d.show();
+            grab(&d, "ekskluder_regnr");
+            liste = d.windowTitle() == T("Liste over regnr som ikke skal være med i PKK/DM "
+                                         "innkalling");
+            return int(QDialog::Rejected);
+        });
+        act("actiEkskluderPkkRegnr")->trigger();
+        QVERIFY2(liste, qPrintable(shown()));
     }
 
     void customerWindowSavesACustomer()

@@ -494,14 +494,8 @@ private Q_SLOTS:
             {"actiNyttDokument", "class TfrmNyttDokument\\b", "the document and mail-out dialog"},
             {"actiKundebrev", "class TfrmNyttDokument\\b", "the document and mail-out dialog"},
             {"actiSamtykke", "class TfrmNyttDokument\\b", "the document and mail-out dialog"},
-            {"actiVisSaldo", "void SmsShow\\(", "the SMS account window"},
-            {"actiVisUtboks", "void SmsShow\\(", "the SMS account window"},
-            {"actiVisSendte", "void SmsShow\\(", "the SMS account window"},
-            {"actiSensSms", "void SmsShow\\(", "the SMS account window"},
             {"actiADBestilling", "class TfrmAutodataBestilling\\b", "the AutoData basket"},
             {"actiSjekkBestillingAD", "class TfrmSjekkADBestilling\\b", "the AutoData order check"},
-            {"actiEkskluderPkkRegnr", "class TfrmEkskluderRegnrPkk\\b",
-             "the inspection-reminder exclusions"},
             {"dxbbDekkhotell", "class TfrmDekkhotell\\b", "the tyre hotel"},
         };
         QStringList listed;

@@ -27,6 +27,9 @@
 #include "documents/PrintDialog.h"
 #include "documents/SelectPrinter.h"
 #include "documents/VelgEpostAdresse.h"
+#include "documents/frmEkskluderRegnrPkk.h"
+#include "documents/frmNySMS.h"
+#include "documents/frmSMSkonto.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/SelfUpdate.h"
 #include "foundation/frmMotorvognManuell.h"
@@ -469,6 +472,9 @@ const std::vector<WindowCase> &windows()
         {"frmPrintDialog", dialog<TfrmPrintDialog>()},
         {"frmSelectPrinter", dialog<TfrmSelectPrinter>()},
         {"frmVelgEpostAdresse", dialog<TfrmVelgEpostAdresse>()},
+        {"frmSMSkonto", dialog<TfrmSMSkonto>()},
+        {"frmNySMS", dialog<TfrmNySMS>()},
+        {"frmEkskluderRegnrPkk", dialog<TfrmEkskluderRegnrPkk>()},
         {"frmInnstill", entity<TfrmInnstill>()},
         {"frmEndringsListe", dialog<TfrmEndringsListe>()},
         {"frmHentMolvexFraNett", dialog<TfrmHentMolvexFraNett>()},

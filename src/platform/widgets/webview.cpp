@@ -1,0 +1,153 @@
+#include "webview.h"
+
+#include "platform/net/tlsverify.h"
+
+#include <QMenu>
+#include <QVBoxLayout>
+#include <QWebEngineCertificateError>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Console lines may carry the page's address: they go nowhere.
+class QuietPage : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int,
+                                  const QString &) override
+    {
+    }
+};
+
+} // namespace
+
+struct WebView::Private
+{
+    QWebEngineProfile *profile = nullptr;
+    QuietPage *page = nullptr;
+    QWebEngineView *view = nullptr;
+    QMenu *menu = nullptr;
+    QString caFile;
+    QUrl requested;
+    bool ownPage = false; // setHtml's page is showing
+};
+
+WebView::WebView(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>())
+{
+    // A profile without a storage name is off the record.
+    d->profile = new QWebEngineProfile(this);
+    d->profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    d->profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    d->page = new QuietPage(d->profile, this);
+    d->page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    d->view = new QWebEngineView(this);
+    d->view->setObjectName(objectName().isEmpty() ? QStringLiteral("webView")
+                                                  : objectName() + QStringLiteral("View"));
+    d->view->setPage(d->page);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(d->view);
+
+    d->view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(d->view, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        if (d->menu)
+            d->menu->popup(d->view->mapToGlobal(p));
+    });
+    connect(d->page, &QWebEnginePage::certificateError, this,
+            [this](const QWebEngineCertificateError &e) {
+                QWebEngineCertificateError error = e;
+                if (error.type() == QWebEngineCertificateError::CertificateAuthorityInvalid &&
+                    net::chainVerifiesAgainst(error.certificateChain(), error.url().host(),
+                                              d->caFile.isEmpty() ? net::caFileSetting()
+                                                                  : d->caFile))
+                    error.acceptCertificate();
+                else
+                    error.rejectCertificate();
+            });
+    connect(d->page, &QWebEnginePage::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo &info) {
+                if (d->ownPage || info.url() != d->requested)
+                    return;
+                if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+                    Q_EMIT loadSucceeded(d->requested);
+                // An abort by the next page asked for is no failure.
+                else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+                         !(info.errorDomain() == QWebEngineLoadingInfo::InternalErrorDomain &&
+                           info.errorCode() == -3))
+                    Q_EMIT loadFailed(d->requested);
+            });
+    connect(d->page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (status != QWebEnginePage::NormalTerminationStatus)
+                    Q_EMIT rendererStopped();
+            });
+}
+
+WebView::~WebView()
+{
+    // The page goes before its profile.
+    delete d->view;
+    delete d->page;
+    delete d->profile;
+}
+
+QString WebView::unavailableReason()
+{
+    if (::geteuid() != 0 || qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") == 1 ||
+        qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox")))
+        return QString();
+    return QString::fromUtf8("Nettleseren i programmet kan ikke starte når programmet kjøres som "
+                             "root uten QTWEBENGINE_DISABLE_SANDBOX=1 (scripts/run setter den).");
+}
+
+void WebView::load(const QUrl &url)
+{
+    d->requested = url;
+    d->ownPage = false;
+    d->page->load(url);
+}
+
+void WebView::reload()
+{
+    if (d->requested.isValid())
+        load(d->requested);
+}
+
+void WebView::setHtml(const QString &html)
+{
+    d->ownPage = true;
+    d->page->setHtml(html, QUrl());
+}
+
+QUrl WebView::requestedUrl() const
+{
+    return d->requested;
+}
+
+void WebView::setCaFile(const QString &caFile)
+{
+    d->caFile = caFile;
+}
+
+void WebView::setContextMenu(QMenu *menu)
+{
+    d->menu = menu;
+}
+
+void WebView::pageText(const std::function<void(const QString &)> &done)
+{
+    d->page->toPlainText(done);
+}
+
+} // namespace platform
