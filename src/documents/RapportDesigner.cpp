@@ -157,15 +157,25 @@ struct ClearAfter
 };
 } // namespace
 
-void TRapportDesigner::EditReport(const QString &fileName, QWidget *parent)
+QString TRapportDesigner::existing(const QString &fileName) const
 {
-    ClearAfter clear{*this};
     const QString file = resolve(fileName, DefaultOpenFolder);
     if (!QFileInfo::exists(file))
         throw Error(S("Finner ikke filen %1").arg(file));
+    return file;
+}
+
+void TRapportDesigner::edit(const QString &file, QWidget *parent)
+{
     TfrmRapportDesigner dlg(Report::loadFile(file), file, m_bind, connection, parent);
     dlg.saveFolder = DefaultSaveFolder;
     prompts().execDialog(dlg);
+}
+
+void TRapportDesigner::EditReport(const QString &fileName, QWidget *parent)
+{
+    ClearAfter clear{*this};
+    edit(existing(fileName), parent);
 }
 
 void TRapportDesigner::NewReport(const QString &fileName, QWidget *parent)
@@ -183,17 +193,13 @@ void TRapportDesigner::NewReport(const QString &fileName, QWidget *parent)
         r->bands.push_back(std::move(b));
     }
     saveFile(*r, file);
-    TfrmRapportDesigner dlg(Report::loadFile(file), file, m_bind, connection, parent);
-    dlg.saveFolder = DefaultSaveFolder;
-    prompts().execDialog(dlg);
+    edit(file, parent);
 }
 
 void TRapportDesigner::PreviewReport(const QString &fileName, QWidget *parent)
 {
     ClearAfter clear{*this};
-    const QString file = resolve(fileName, DefaultOpenFolder);
-    if (!QFileInfo::exists(file))
-        throw Error(S("Finner ikke filen %1").arg(file));
+    const QString file = existing(fileName);
     std::shared_ptr<void> keep;
     std::unique_ptr<Report> r =
         bindReport(Report::loadFile(file), m_bind, defaultConnection(connection), keep);

@@ -57,6 +57,8 @@ public:
 
 private:
     QString resolve(const QString &fileName, const QString &folder) const;
+    QString existing(const QString &fileName) const; // raises "Finner ikke filen %s"
+    void edit(const QString &file, QWidget *parent);
     platform::report::DatasetBinding m_bind;
     QStringList m_names;
 };

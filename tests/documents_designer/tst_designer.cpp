@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QImage>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -410,14 +412,25 @@ private Q_SLOTS:
             dropField(d, QStringLiteral("KUNDER"), QStringLiteral("KU_NAVN"), detail.band,
                       QPointF(20, 0.5));
             trigger(dlg, "actForhandsvis");
+            // A logo from a file, embedded in the form.
+            d.design().selectBand(0);
+            trigger(dlg, "actNyttBilde");
             trigger(dlg, "actLagre");
             trigger(dlg, "actLukk");
+            return int(QDialog::Accepted);
+        });
+        const QString logo = fx.dir.filePath(QStringLiteral("logo.png"));
+        QImage pic(30, 10, QImage::Format_RGB32);
+        pic.fill(Qt::blue);
+        QVERIFY(pic.save(logo));
+        fx.prompt.onDialog(QStringLiteral("dlgBilde"), [&](QDialog &dlg) {
+            static_cast<QFileDialog &>(dlg).selectFile(logo);
             return int(QDialog::Accepted);
         });
         designer.NewReport(QStringLiteral("Kundeliste.QR2"));
         QCOMPARE(previewed, (QStringList{T("Ola Nordmann"), T("Ingen Refererer")}));
         const QString file = QDir(reports).filePath(QStringLiteral("Kundeliste.QR2"));
-        QVERIFY2(fx.prompt.texts().isEmpty(), qPrintable(fx.prompt.texts().join('|')));
+        QCOMPARE(fx.prompt.texts(), QStringList{T("Navn på datasettet")});
 
         // "Kjør": the preview opens maximised, not modal, with the rows.
         designer.PreviewReport(QStringLiteral("Kundeliste.QR2"));
@@ -433,6 +446,13 @@ private Q_SLOTS:
         shown->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(QFile::exists(file));
+        QFile::remove(logo);
+        auto saved = Report::loadFile(file);
+        const ReportElement *img = saved->bands.front()->elements.front().get();
+        QCOMPARE(img->kind, ReportElement::Image);
+        QCOMPARE(img->image.size(), QSize(30, 10));
+        QCOMPARE(img->rect.size(), QSizeF(40, 40.0 / 3));
+        QVERIFY(fx.bytes(file).contains("data:image/png;base64,"));
     }
 
     // A picture of the designer on the invoice, for a look with the eyes
