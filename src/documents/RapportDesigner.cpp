@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "platform/report/designcanvas.h"
+#include "platform/report/expression.h"
 #include "platform/report/writer.h"
 
 #include <QAction>
@@ -231,15 +232,18 @@ TfrmRapportDesigner::TfrmRapportDesigner(std::unique_ptr<Report> report, const Q
     // The fields the caller's datasets have, learned from binding a scratch report.
     if (m_bind) {
         try {
-            Report scratch;
-            const std::shared_ptr<void> keep = m_bind(scratch);
-            for (const QString &n : scratch.boundDatasets())
-                m_boundFields.insert(n, fieldsOf(scratch.dataset(n)));
+            m_sample = std::make_unique<Report>();
+            m_sampleKeep = m_bind(*m_sample);
+            for (const QString &n : m_sample->boundDatasets())
+                m_boundFields.insert(n, fieldsOf(m_sample->dataset(n)));
         } catch (const std::exception &e) {
+            m_sample.reset();
             lblStatus->setText(S("Datasettene kunne ikke åpnes: %1").arg(errorText(e)));
         }
     }
     m_design->setFieldLists(m_boundFields);
+    m_canvas->sampleText = [this](const ReportElement &e) { return sampleText(e); };
+    m_canvas->refresh();
     connect(m_design, &ReportDesign::changed, this, [this] {
         refreshPanel();
         refreshActions();
@@ -330,6 +334,11 @@ void TfrmRapportDesigner::buildUi()
            [this] { m_canvas->setZoom(m_canvas->zoom() - 25); });
     action(tools, "actZoomInn", "Zoom +", QKeySequence::ZoomIn,
            [this] { m_canvas->setZoom(m_canvas->zoom() + 25); });
+    actVisVerdier = action(tools, "actVisVerdier", "Vis verdier", QKeySequence(),
+                           [this] { m_canvas->refresh(); });
+    actVisVerdier->setCheckable(true);
+    actVisVerdier->setChecked(true);
+    actVisVerdier->setToolTip(S("Feltene viser verdiene fra ordren du står på, eller uttrykkene"));
     tools->addSeparator();
     action(tools, "actLukk", "Lukk", QKeySequence(), [this] { reject(); });
     main->addWidget(tools);
@@ -722,6 +731,39 @@ void TfrmRapportDesigner::buildUi()
     });
 }
 
+QString TfrmRapportDesigner::sampleText(const ReportElement &e) const
+{
+    if (!m_sample || !actVisVerdier->isChecked())
+        return QString();
+    const Field *field = nullptr;
+    const FieldResolver resolve = [&](const QString &ds, const QString &name) {
+        Dataset *d = m_sample->dataset(ds.isEmpty() ? m_design->report().detailDataset : ds);
+        if (!d)
+            refuseField(FieldFault::UnknownDataset, ds, name);
+        Field *f = &d->fieldByName(name);
+        field = f;
+        FieldRef ref;
+        ref.live = [f] { return f->value(); };
+        return ref;
+    };
+    // The current order's own values (its first line for the detail band), as printing
+    // formats them; what cannot be worked out shows its expression.
+    class NoRow : public ExpressionContext
+    {
+    public:
+        QVariant detailValue(int) const override { return QVariant(); }
+    };
+    try {
+        const Expression x(e.expression, resolve);
+        const QString t = m_sample->displayText(
+            e, x.evaluate(NoRow()),
+            e.kind == ReportElement::DataField && x.isFieldReference() ? field : nullptr);
+        return t.isEmpty() ? QString() : t;
+    } catch (const std::exception &) {
+        return QString();
+    }
+}
+
 int TfrmRapportDesigner::targetBand() const
 {
     if (!m_design->selection().isEmpty())
@@ -921,8 +963,15 @@ void TfrmRapportDesigner::refreshPanel()
         edGruppeUttrykk->setText(group ? m_design->report().groups[size_t(b->group)]->expression
                                        : QString());
     }
+    const QString hint = S("Klikk på et element eller et bånd for å se egenskapene.");
     if (!e && !b)
-        lblStatus->setText(S("Klikk på et element eller et bånd for å se egenskapene."));
+        lblStatus->setText(hint);
+    else if (lblStatus->text() == hint)
+        lblStatus->clear();
+    // Long expressions are read from their start.
+    for (QLineEdit *ed : {edNavn, edTekst, edUttrykk, edFormat, edBandNavn, edSkrivNaar,
+                          edGruppeUttrykk})
+        ed->setCursorPosition(0);
     m_updating = false;
 }
 
@@ -979,7 +1028,8 @@ void TfrmRapportDesigner::addImage()
         e->image = img;
         e->source.clear(); // embedded: the form carries its picture wherever it goes
         const double w = 40;
-        e->rect.setSize(QSizeF(w, img.width() > 0 ? w * img.height() / img.width() : 20));
+        e->rect.setSize(
+            QSizeF(w, img.width() > 0 ? ReportDesign::snap(w * img.height() / img.width()) : 20));
     } catch (...) {
         m_design->endStep();
         throw;

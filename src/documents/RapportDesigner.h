@@ -108,12 +108,15 @@ private:
     void copy();
     void paste();
     int targetBand() const;
+    QString sampleText(const platform::report::ReportElement &e) const;
 
     platform::report::ReportDesign *m_design;
     platform::report::DesignCanvas *m_canvas;
     platform::report::DatasetBinding m_bind;
     platform::Connection *m_connection;
     QMap<QString, QStringList> m_boundFields;
+    std::unique_ptr<platform::report::Report> m_sample; // bound for the values shown
+    std::shared_ptr<void> m_sampleKeep;
     bool m_updating = false;
     QString m_sqlShown; // the own dataset whose SQL the editor shows
 
@@ -136,6 +139,6 @@ public:
     QTableView *dbgProv;
     QStandardItemModel *m_provModel;
     QAction *actLagre, *actForhandsvis, *actAngre, *actGjorOm, *actKlippUt, *actKopier,
-        *actLimInn, *actSlett, *actSlettBand, *actSlettGruppe;
+        *actLimInn, *actSlett, *actSlettBand, *actSlettGruppe, *actVisVerdier;
     QWidget *pnlElement, *pnlBand;
 };

@@ -451,7 +451,7 @@ private Q_SLOTS:
         const ReportElement *img = saved->bands.front()->elements.front().get();
         QCOMPARE(img->kind, ReportElement::Image);
         QCOMPARE(img->image.size(), QSize(30, 10));
-        QCOMPARE(img->rect.size(), QSizeF(40, 40.0 / 3));
+        QCOMPARE(img->rect.size(), QSizeF(40, 13.5)); // the height on the snap
         QVERIFY(fx.bytes(file).contains("data:image/png;base64,"));
     }
 

@@ -51,6 +51,12 @@ void DesignCanvas::setZoom(int percent)
     update();
 }
 
+void DesignCanvas::refresh()
+{
+    m_pictureValid = false;
+    update();
+}
+
 double DesignCanvas::scale() const
 {
     // The painting code scales by the device's whole-number resolution: the canvas uses
@@ -190,6 +196,10 @@ void DesignCanvas::paintEvent(QPaintEvent *)
             const QPointF origin((area.left() - page.left()) / s, (area.top() - page.top()) / s);
             for (const auto &e : r.bands[size_t(b)]->elements) {
                 PageItem it = designItem(*e);
+                if (sampleText &&
+                    (e->kind == ReportElement::DataField || e->kind == ReportElement::Expr))
+                    if (const QString t = sampleText(*e); !t.isNull())
+                        it.text = e->text + t;
                 it.rect.translate(origin);
                 pg.items << it;
             }

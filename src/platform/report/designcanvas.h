@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 namespace platform::report {
 
@@ -23,6 +24,10 @@ public:
     void setDesign(ReportDesign *design);
     ReportDesign *design() const { return m_design; }
     void setZoom(int percent);
+    // The value a data field or an expression shows for the data at hand; a null
+    // string shows the expression itself. Set it, then call refresh().
+    std::function<QString(const ReportElement &)> sampleText;
+    void refresh();
     int zoom() const { return m_zoom; }
 
     // Pixels per millimetre at the zoom.

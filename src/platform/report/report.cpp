@@ -372,6 +372,25 @@ QStringList richTextExpressions(const QString &html)
     return out;
 }
 
+QString Report::displayText(const ReportElement &e, const QVariant &v, const Field *field) const
+{
+    if (!e.format.isEmpty())
+        return formatValue(v, e.format);
+    if (field) {
+        const int t = field->type().id();
+        if ((t == QMetaType::Double || t == QMetaType::Float) && !floatFormat.isEmpty())
+            return formatValue(v, floatFormat);
+        if (t == QMetaType::QDateTime && !dateFormat.isEmpty())
+            return formatValue(v, dateFormat);
+        return formatValue(v, field->displayFormat());
+    }
+    if (isNumeric(v) && !floatFormat.isEmpty())
+        return formatValue(v, floatFormat);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("Ja") : QStringLiteral("Nei");
+    return formatValue(v, QString());
+}
+
 PageItem baseItem(const ReportElement &e)
 {
     PageItem it;
@@ -749,21 +768,7 @@ PageModel Report::render()
     out.title = title;
 
     auto formatted = [&](const ReportElement &e, const QVariant &v) {
-        if (!e.format.isEmpty())
-            return formatValue(v, e.format);
-        if (e.kind == ReportElement::DataField && e.boundField) {
-            const int t = e.boundField->type().id();
-            if ((t == QMetaType::Double || t == QMetaType::Float) && !floatFormat.isEmpty())
-                return formatValue(v, floatFormat);
-            if (t == QMetaType::QDateTime && !dateFormat.isEmpty())
-                return formatValue(v, dateFormat);
-            return formatValue(v, e.boundField->displayFormat());
-        }
-        if (isNumeric(v) && !floatFormat.isEmpty())
-            return formatValue(v, floatFormat);
-        if (v.typeId() == QMetaType::Bool)
-            return v.toBool() ? QStringLiteral("Ja") : QStringLiteral("Nei");
-        return formatValue(v, QString());
+        return displayText(e, v, e.kind == ReportElement::DataField ? e.boundField : nullptr);
     };
     auto shows = [&](ReportBand *b) {
         if (!b || !b->visible)

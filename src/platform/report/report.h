@@ -153,6 +153,9 @@ public:
 
     // Raises platform::Error (an unknown field, a refused expression, a database fault).
     PageModel render();
+    // The text an element prints for a value: its own format, else the display format
+    // of its field's type (a data field's `field`) or the report's.
+    QString displayText(const ReportElement &e, const QVariant &v, const Field *field) const;
 
 private:
     struct Private;
