@@ -32,6 +32,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -256,7 +257,8 @@ TfrmRapportDesigner::TfrmRapportDesigner(std::unique_ptr<Report> report, const Q
     refreshDatasets();
     refreshPanel();
     refreshActions();
-    resize(1280, 760);
+    const QSize room = screen() ? screen()->availableGeometry().size() : QSize(1366, 768);
+    resize(room.boundedTo(QSize(1400, 950)) - QSize(16, 40));
 }
 
 TfrmRapportDesigner::~TfrmRapportDesigner() = default;
@@ -447,7 +449,6 @@ void TfrmRapportDesigner::buildUi()
     dsButtons->addWidget(btnNyttDatasett);
     dsButtons->addWidget(btnSlettDatasett);
     dsButtons->addStretch();
-    dsButtons->addWidget(btnProv);
     dsLay->addLayout(dsButtons);
     memSql = new QPlainTextEdit(dsPage);
     memSql->setObjectName(S("memSql"));
@@ -456,6 +457,10 @@ void TfrmRapportDesigner::buildUi()
     mono.setStyleHint(QFont::TypeWriter);
     memSql->setFont(mono);
     dsLay->addWidget(memSql, 2);
+    auto *tryRow = new QHBoxLayout;
+    tryRow->addStretch();
+    tryRow->addWidget(btnProv);
+    dsLay->addLayout(tryRow);
     dbgProv = new QTableView(dsPage);
     dbgProv->setObjectName(S("dbgProv"));
     m_provModel = new QStandardItemModel(this);
@@ -623,7 +628,10 @@ void TfrmRapportDesigner::buildUi()
     split->addWidget(sbSide);
     split->addWidget(props);
     split->setStretchFactor(1, 1);
-    split->setSizes({250, 760, 270});
+    // The properties keep their column when nothing is selected, so the page stays put.
+    props->setMinimumWidth(220);
+    tabs->setMinimumWidth(250);
+    split->setSizes({250, 830, 220});
 
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(S("lblStatus"));
