@@ -622,6 +622,13 @@ void TfrmRapportDesigner::buildUi()
     edGruppeUttrykk->setToolTip(S("Gruppen skifter når verdien av uttrykket skifter"));
     bf->addRow(S("Gruppe på:"), edGruppeUttrykk);
     propsLay->addWidget(pnlBand);
+    lblIngenValgt = new QLabel(S("Klikk på et element eller på stripen over et bånd for å se "
+                                 "og endre egenskapene. Felt fra listen til venstre kan dras "
+                                 "inn i et bånd."),
+                               props);
+    lblIngenValgt->setObjectName(S("lblIngenValgt"));
+    lblIngenValgt->setWordWrap(true);
+    propsLay->addWidget(lblIngenValgt);
     propsLay->addStretch();
 
     split->addWidget(tabs);
@@ -971,11 +978,7 @@ void TfrmRapportDesigner::refreshPanel()
         edGruppeUttrykk->setText(group ? m_design->report().groups[size_t(b->group)]->expression
                                        : QString());
     }
-    const QString hint = S("Klikk på et element eller et bånd for å se egenskapene.");
-    if (!e && !b)
-        lblStatus->setText(hint);
-    else if (lblStatus->text() == hint)
-        lblStatus->clear();
+    lblIngenValgt->setVisible(!e && !b);
     // Long expressions are read from their start.
     for (QLineEdit *ed : {edNavn, edTekst, edUttrykk, edFormat, edBandNavn, edSkrivNaar,
                           edGruppeUttrykk})

@@ -129,7 +129,7 @@ public:
     QPushButton *btnSkrift, *btnFarge, *btnFyll;
     QComboBox *cbJustering, *cbDetalj;
     QCheckBox *cbLinjebryting, *cbSynlig, *cbIngenFyll;
-    QLabel *lblUttrykkFeil, *lblStatus;
+    QLabel *lblUttrykkFeil, *lblStatus, *lblIngenValgt;
     QLineEdit *edBandNavn, *edSkrivNaar, *edGruppeUttrykk;
     QDoubleSpinBox *spBandHoyde;
     QLabel *lblBandType;
