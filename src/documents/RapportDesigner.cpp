@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDate>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -151,6 +152,22 @@ QString TRapportDesigner::resolve(const QString &fileName, const QString &folder
 }
 
 namespace {
+// The values of the parameters the report's own SQL asks for and nobody bound, asked of
+// the user one by one; a date typed as dd.mm.yyyy is bound as a date. Cancelling ends
+// the run without a message.
+void askParameters(Report &r)
+{
+    for (const QString &p : r.ownParameters()) {
+        if (r.hasParameter(p))
+            continue;
+        QString value;
+        if (!prompts().inputText(S("Rapportparameter"), p, value, false))
+            abortSilently();
+        const QDate d = QDate::fromString(value.trimmed(), S("dd.MM.yyyy"));
+        r.setParameter(p, d.isValid() ? QVariant(d) : QVariant(value.trimmed()));
+    }
+}
+
 // Clears the designer's datasets on every way out of an editing or a run.
 struct ClearAfter
 {
@@ -205,6 +222,7 @@ void TRapportDesigner::PreviewReport(const QString &fileName, QWidget *parent)
     std::shared_ptr<void> keep;
     std::unique_ptr<Report> r =
         bindReport(Report::loadFile(file), m_bind, defaultConnection(connection), keep);
+    askParameters(*r);
     PageModel pages = r->render();
     auto *preview = new TfrmCustomPreview(std::move(pages), parent);
     preview->setAttribute(Qt::WA_DeleteOnClose);
@@ -1136,6 +1154,7 @@ void TfrmRapportDesigner::Forhandsvis()
         throw Error(S("Et uttrykk kan ikke brukes:\n%1").arg(fault));
     std::shared_ptr<void> keep;
     std::unique_ptr<Report> r = BoundCopy(keep);
+    askParameters(*r);
     PageModel pages = r->render();
     TfrmCustomPreview preview(std::move(pages), this);
     preview.sJobName = QFileInfo(m_design->fileName()).completeBaseName();

@@ -455,6 +455,41 @@ private Q_SLOTS:
         QVERIFY(fx.bytes(file).contains("data:image/png;base64,"));
     }
 
+    // "Kjør" asks for the values the report's SQL needs; a date is typed dd.mm.yyyy.
+    void runAsksParameters()
+    {
+        Fixture fx;
+        const QString file = fx.dir.filePath(QStringLiteral("Fra.QR2"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(R"(<report name="Fra" detail="K">
+              <dataset name="K"><sql>select ku_navn, to_char(:dato::date, 'YYYY-MM-DD') as dag
+                from kunde where ku_id >= :fra::int order by ku_id</sql></dataset>
+              <band type="detail" height="6"><field name="n" x="0" y="0" w="60" h="5" expr="KU_NAVN"/>
+                <field name="d" x="60" y="0" w="30" h="5" expr="DAG"/></band>
+            </report>)");
+        }
+        TRapportDesigner designer;
+        fx.prompt.answerInput(QStringLiteral("24.12.2026"));
+        fx.prompt.answerInput(QStringLiteral("900"));
+        designer.PreviewReport(file);
+        QCOMPARE(fx.prompt.texts(), (QStringList{"dato", "fra"}));
+        TfrmCustomPreview *shown = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<TfrmCustomPreview *>(w); p && p->isVisible())
+                shown = p;
+        QVERIFY(shown);
+        QCOMPARE(shown->pages().pages.first().texts(),
+                 (QStringList{T("Ingen Refererer"), QStringLiteral("2026-12-24")}));
+        shown->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Cancelled: nothing runs and nothing is said.
+        fx.prompt.clear();
+        fx.prompt.answerInput(QString(), false);
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, designer.PreviewReport(file));
+    }
+
     // A picture of the designer on the invoice, for a look with the eyes
     // (MOLVEX_DESIGNER_GRAB names the folder; nothing is written without it).
     void grab()

@@ -598,6 +598,27 @@ void Report::setParameter(const QString &name, const QVariant &value)
     m_params.insert(name, value);
 }
 
+bool Report::hasParameter(const QString &name) const
+{
+    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QStringList Report::ownParameters() const
+{
+    QStringList out;
+    for (const QString &key : m_ownOrder) {
+        Query q;
+        q.setSql(m_ownSql.value(key).second);
+        for (const QString &p : q.paramNames())
+            if (!out.contains(p, Qt::CaseInsensitive))
+                out << p;
+    }
+    return out;
+}
+
 ReportBand *Report::band(const QString &name) const
 {
     for (const auto &b : bands)

@@ -145,6 +145,9 @@ public:
     // The connection and parameters of the datasets of the form's own SQL.
     void setConnection(Connection *connection) { m_connection = connection; }
     void setParameter(const QString &name, const QVariant &value);
+    bool hasParameter(const QString &name) const;
+    // The parameters the form's own SQL asks for, each once, in the order they come.
+    QStringList ownParameters() const;
 
     ReportBand *band(const QString &name) const;
     ReportElement *element(const QString &name) const;
