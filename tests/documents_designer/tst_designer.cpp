@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QFile>
 #include <QLabel>
@@ -91,6 +92,15 @@ struct Fixture : testsupport::OrdreTestModuler
         close();
     }
     QString form(const QString &name) const { return QDir(forms).filePath(name); }
+    // A report file of the test's own.
+    QString write(const QString &name, const QByteArray &xml)
+    {
+        const QString file = dir.filePath(name);
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size())
+            throw Error(QStringLiteral("cannot write ") + file);
+        return file;
+    }
     QByteArray bytes(const QString &file) const
     {
         QFile f(file);
@@ -102,6 +112,9 @@ struct Fixture : testsupport::OrdreTestModuler
         const QString pdf = dir.filePath(QStringLiteral("utskrift.pdf"));
         QFile::remove(pdf);
         TOrdreUtskrift(*om).EksportKopiTilPDF(file, pdf);
+        // Kept for a look when a folder for pictures is named.
+        if (const QString out = qEnvironmentVariable("MOLVEX_DESIGNER_GRAB"); !out.isEmpty())
+            QFile::copy(pdf, out + '/' + QFileInfo(file).fileName() + QStringLiteral(".pdf"));
         return testsupport::pdfToText(pdf);
     }
     int customers(int id)
@@ -159,6 +172,15 @@ void dropField(TfrmRapportDesigner &d, const QString &dataset, const QString &fi
     QApplication::sendEvent(c, &enter);
     QDropEvent drop(at, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
     QApplication::sendEvent(c, &drop);
+}
+
+// The preview "Kjør" left open.
+TfrmCustomPreview *shownPreview()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<TfrmCustomPreview *>(w); p && p->isVisible())
+            return p;
+    return nullptr;
 }
 
 ElementRef refOf(const ReportDesign &d, const QString &name)
@@ -333,15 +355,10 @@ private Q_SLOTS:
     void ownSqlCannotWrite()
     {
         Fixture fx;
-        const QString file = fx.dir.filePath(QStringLiteral("Slett.QR2"));
-        {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(R"(<report name="Slett" detail="X">
+        const QString file = fx.write(QStringLiteral("Slett.QR2"), R"(<report name="Slett" detail="X">
               <dataset name="X"><sql>with x as (delete from kunde where ku_id = 900 returning *) select * from x</sql></dataset>
               <band type="detail" height="6"><field name="n" x="0" y="0" w="80" h="5" expr="X.KU_NAVN"/></band>
             </report>)");
-        }
         const QByteArray before = fx.bytes(file);
         TRapportDesigner designer;
         int previews = 0;
@@ -434,10 +451,7 @@ private Q_SLOTS:
 
         // "Kjør": the preview opens maximised, not modal, with the rows.
         designer.PreviewReport(QStringLiteral("Kundeliste.QR2"));
-        TfrmCustomPreview *shown = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *p = qobject_cast<TfrmCustomPreview *>(w); p && p->isVisible())
-                shown = p;
+        TfrmCustomPreview *shown = shownPreview();
         QVERIFY(shown);
         QVERIFY(shown->isMaximized());
         QCOMPARE(shown->pages().pages.first().texts(),
@@ -459,26 +473,18 @@ private Q_SLOTS:
     void runAsksParameters()
     {
         Fixture fx;
-        const QString file = fx.dir.filePath(QStringLiteral("Fra.QR2"));
-        {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(R"(<report name="Fra" detail="K">
+        const QString file = fx.write(QStringLiteral("Fra.QR2"), R"(<report name="Fra" detail="K">
               <dataset name="K"><sql>select ku_navn, to_char(:dato::date, 'YYYY-MM-DD') as dag
                 from kunde where ku_id >= :fra::int order by ku_id</sql></dataset>
               <band type="detail" height="6"><field name="n" x="0" y="0" w="60" h="5" expr="KU_NAVN"/>
                 <field name="d" x="60" y="0" w="30" h="5" expr="DAG"/></band>
             </report>)");
-        }
         TRapportDesigner designer;
         fx.prompt.answerInput(QStringLiteral("24.12.2026"));
         fx.prompt.answerInput(QStringLiteral("900"));
         designer.PreviewReport(file);
         QCOMPARE(fx.prompt.texts(), (QStringList{"dato", "fra"}));
-        TfrmCustomPreview *shown = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *p = qobject_cast<TfrmCustomPreview *>(w); p && p->isVisible())
-                shown = p;
+        TfrmCustomPreview *shown = shownPreview();
         QVERIFY(shown);
         QCOMPARE(shown->pages().pages.first().texts(),
                  (QStringList{T("Ingen Refererer"), QStringLiteral("2026-12-24")}));
