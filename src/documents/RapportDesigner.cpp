@@ -323,9 +323,17 @@ void TfrmRapportDesigner::buildUi()
     actForhandsvis = action(tools, "actForhandsvis", "Forhåndsvis", QKeySequence(Qt::Key_F9),
                             [this] { Forhandsvis(); });
     tools->addSeparator();
-    actAngre = action(tools, "actAngre", "Angre", QKeySequence::Undo, [this] { m_design->undo(); });
-    actGjorOm =
-        action(tools, "actGjorOm", "Gjør om", QKeySequence::Redo, [this] { m_design->redo(); });
+    // The history may take a dataset or its SQL back: the dataset page follows it.
+    actAngre = action(tools, "actAngre", "Angre", QKeySequence::Undo, [this] {
+        if (!commitSql())
+            return;
+        m_design->undo();
+        refreshDatasets();
+    });
+    actGjorOm = action(tools, "actGjorOm", "Gjør om", QKeySequence::Redo, [this] {
+        m_design->redo();
+        refreshDatasets();
+    });
     tools->addSeparator();
     actKlippUt = action(tools, "actKlippUt", "Klipp ut", QKeySequence::Cut, [this] {
         copy();
@@ -1088,7 +1096,7 @@ void TfrmRapportDesigner::chooseFont()
     dlg.setObjectName(S("dlgSkrift"));
     if (prompts().execDialog(dlg) != QDialog::Accepted)
         return;
-    const QFont chosen = dlg.selectedFont();
+    const QFont chosen = dlg.currentFont();
     applyElement([&](ReportElement &e) {
         e.font.setFamily(chosen.family());
         e.font.setPointSizeF(chosen.pointSizeF());
@@ -1107,7 +1115,9 @@ void TfrmRapportDesigner::chooseColor(bool fill)
     dlg.setObjectName(S("dlgFarge"));
     if (prompts().execDialog(dlg) != QDialog::Accepted)
         return;
-    const QColor c = dlg.selectedColor();
+    const QColor c = dlg.currentColor();
+    if (!c.isValid())
+        return;
     applyElement([&](ReportElement &el) { (fill ? el.fill : el.color) = c; });
 }
 

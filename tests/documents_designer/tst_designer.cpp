@@ -18,7 +18,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFontDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -297,6 +301,81 @@ private Q_SLOTS:
         const QString paper = fx.printed(file);
         QVERIFY2(paper.contains(T("PRISTILBUD")), qPrintable(paper));
         QVERIFY2(QRegularExpression(T("187\\s?654")).match(paper).hasMatch(), qPrintable(paper));
+    }
+
+    // Every property of the panel reaches the element, each edit one step, and the form
+    // saved holds them all.
+    void propertyPanel()
+    {
+        Fixture fx;
+        const QString file = fx.form(QStringLiteral("Tilbud.TIL"));
+        const QByteArray original = toXml(*Report::loadFile(file));
+        TRapportDesigner designer;
+        designer.SetDatasets(TOrdreUtskrift::Formulardatasett());
+        fx.prompt.onDialog(QStringLiteral("dlgFarge"), [](QDialog &dlg) {
+            static_cast<QColorDialog &>(dlg).setCurrentColor(QColor(0x12, 0x34, 0x56));
+            return int(QDialog::Accepted);
+        });
+        fx.prompt.onDialog(QStringLiteral("dlgSkrift"), [](QDialog &dlg) {
+            QFont f(QStringLiteral("Liberation Serif"));
+            f.setPointSizeF(13);
+            f.setItalic(true);
+            static_cast<QFontDialog &>(dlg).setCurrentFont(f);
+            return int(QDialog::Accepted);
+        });
+        int steps = 0;
+        fx.prompt.onDialog(QStringLiteral("frmRapportDesigner"), [&](QDialog &dlg) {
+            auto &d = static_cast<TfrmRapportDesigner &>(dlg);
+            dlg.show();
+            const ElementRef title = refOf(d.design(), QStringLiteral("qrlblTitle"));
+            d.design().select({title});
+            typeInto(d.edNavn, QStringLiteral("qrexTittel"));
+            d.spX->setValue(101.5);
+            d.spY->setValue(2);
+            d.spBredde->setValue(60);
+            d.spHoyde->setValue(12);
+            typeInto(d.edTekst, QStringLiteral("Nr. "));
+            typeInto(d.edFormat, QStringLiteral("@"));
+            d.cbJustering->setCurrentIndex(1);
+            d.cbLinjebryting->setChecked(true);
+            d.cbSynlig->setChecked(false);
+            d.cbIngenFyll->setChecked(false);
+            d.btnFarge->click();
+            d.btnSkrift->click();
+            // The band: height and the condition it prints on.
+            d.design().selectBand(title.band);
+            d.spBandHoyde->setValue(80);
+            typeInto(d.edSkrivNaar, QStringLiteral("ORDRE.OR_ID > 0"));
+            while (d.design().canUndo()) {
+                d.design().undo();
+                ++steps;
+            }
+            [&] { QCOMPARE(toXml(d.design().report()), original); }();
+            for (int i = 0; i < steps; ++i)
+                d.design().redo();
+            trigger(dlg, "actLagre");
+            trigger(dlg, "actLukk");
+            return int(QDialog::Accepted);
+        });
+        designer.EditReport(file);
+        QCOMPARE(steps, 15);
+        QVERIFY2(fx.prompt.texts().isEmpty(), qPrintable(fx.prompt.texts().join('|')));
+        auto saved = Report::loadFile(file);
+        const ReportElement *e = saved->element(QStringLiteral("qrexTittel"));
+        QVERIFY(e);
+        QCOMPARE(e->rect, QRectF(101.5, 2, 60, 12));
+        QCOMPARE(e->text, QStringLiteral("Nr. "));
+        QCOMPARE(e->format, QStringLiteral("@"));
+        QCOMPARE(e->alignment & Qt::AlignHorizontal_Mask, int(Qt::AlignHCenter));
+        QVERIFY(e->wordWrap);
+        QVERIFY(!e->visible);
+        QCOMPARE(e->fill, QColor(Qt::lightGray));
+        QCOMPARE(e->color, QColor(0x12, 0x34, 0x56));
+        QCOMPARE(e->font.family(), QStringLiteral("Liberation Serif"));
+        QCOMPARE(e->font.pointSizeF(), 13.0);
+        QVERIFY(e->font.italic());
+        QCOMPARE(saved->bands.front()->height, 80.0);
+        QCOMPARE(saved->bands.front()->printWhen, QStringLiteral("ORDRE.OR_ID > 0"));
     }
 
     // A mistyped expression shows the engine's message as it is typed, and a form
