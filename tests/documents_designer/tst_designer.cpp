@@ -30,7 +30,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -376,6 +378,66 @@ private Q_SLOTS:
         QVERIFY(e->font.italic());
         QCOMPARE(saved->bands.front()->height, 80.0);
         QCOMPARE(saved->bands.front()->printWhen, QStringLiteral("ORDRE.OR_ID > 0"));
+    }
+
+    // Bands and groups from the toolbox: added where their type belongs, removed after
+    // a question; copy and paste go through the clipboard.
+    void bandsGroupsAndClipboard()
+    {
+        Fixture fx;
+        TRapportDesigner designer;
+        designer.SetDatasets(TOrdreUtskrift::Formulardatasett());
+        fx.prompt.onDialog(QStringLiteral("frmRapportDesigner"), [&](QDialog &dlg) {
+            auto &d = static_cast<TfrmRapportDesigner &>(dlg);
+            ReportDesign &m = d.design();
+            const int n = int(m.report().bands.size());
+            fx.prompt.answerInput(QStringLiteral("ORDRELINJE.OL_VA_ID"));
+            trigger(dlg, "actNyGruppe");
+            const ReportBand *header = m.band(m.currentBand());
+            [&] {
+                QCOMPARE(int(m.report().bands.size()), n + 2);
+                QCOMPARE(m.report().groups.back()->expression, T("ORDRELINJE.OL_VA_ID"));
+                QCOMPARE(header->type, BandType::GroupFooter);
+            }();
+            QMenu *menu = child<QToolButton>(dlg, "btnNyttBand")->menu();
+            for (QAction *a : menu->actions())
+                if (a->text() == T("Sidehode"))
+                    a->trigger();
+            [&] {
+                QCOMPARE(m.band(m.currentBand())->type, BandType::PageHeader);
+                QCOMPARE(m.currentBand(), 1); // after the title
+            }();
+            // Copy the title and paste it into the new page header.
+            m.select({refOf(m, QStringLiteral("qrlblTitle"))});
+            trigger(dlg, "actKopier");
+            m.selectBand(1);
+            trigger(dlg, "actLimInn");
+            [&] {
+                QCOMPARE(int(m.band(1)->elements.size()), 1);
+                QCOMPARE(m.band(1)->elements.front()->name, QStringLiteral("qrlblTitle1"));
+            }();
+            fx.prompt.answer(Button::Yes);
+            trigger(dlg, "actSlettBand");
+            fx.prompt.answer(Button::Yes);
+            m.selectBand(int(m.report().bands.size()) - 1);
+            for (int b = 0; b < int(m.report().bands.size()); ++b)
+                if (m.band(b)->group == int(m.report().groups.size()) - 1)
+                    m.selectBand(b);
+            trigger(dlg, "actSlettGruppe");
+            [&] {
+                QCOMPARE(int(m.report().bands.size()), n);
+                QVERIFY(m.report().groups.empty());
+                QVERIFY(!m.report().element(QStringLiteral("qrlblTitle1")));
+                QVERIFY(!m.isModified()); // back as it was: closing asks nothing
+            }();
+            trigger(dlg, "actLukk");
+            return int(QDialog::Rejected);
+        });
+        designer.EditReport(fx.form(QStringLiteral("Tilbud.TIL")));
+        QCOMPARE(fx.prompt.texts(),
+                 (QStringList{T("Grupper på (uttrykk)"),
+                              T("Vil du slette båndet «qrbPageHeader» med alt som står i det?"),
+                              T("Vil du slette gruppen med gruppehodet og gruppefoten?")}));
     }
 
     // A mistyped expression shows the engine's message as it is typed, and a form
