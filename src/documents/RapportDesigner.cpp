@@ -84,10 +84,7 @@ protected:
         m->setText(ref);
         return m;
     }
-    QStringList mimeTypes() const override
-    {
-        return {QLatin1String(DesignCanvas::fieldMimeType)};
-    }
+    QStringList mimeTypes() const override { return {QLatin1String(DesignCanvas::fieldMimeType)}; }
 };
 
 // Keeps a report and what its binding made alive as long as a preview shows it.
@@ -239,8 +236,7 @@ void TRapportDesigner::PreviewReport(const QString &fileName, QWidget *parent)
 TfrmRapportDesigner::TfrmRapportDesigner(std::unique_ptr<Report> report, const QString &fileName,
                                          DatasetBinding bind, Connection *connection,
                                          QWidget *parent)
-    : TfrmGenericEmpty(parent), m_bind(std::move(bind)),
-      m_connection(defaultConnection(connection))
+    : TfrmGenericEmpty(parent), m_bind(std::move(bind)), m_connection(defaultConnection(connection))
 {
     setObjectName(S("frmRapportDesigner"));
     setWindowTitle(S("Rapportdesigner - %1[*]").arg(QFileInfo(fileName).fileName()));
@@ -318,7 +314,8 @@ void TfrmRapportDesigner::buildUi()
         m_design->setFileName(dlg.selectedFiles().first());
         if (!Lagre())
             m_design->setFileName(old);
-        setWindowTitle(S("Rapportdesigner - %1[*]").arg(QFileInfo(m_design->fileName()).fileName()));
+        setWindowTitle(
+            S("Rapportdesigner - %1[*]").arg(QFileInfo(m_design->fileName()).fileName()));
     });
     actForhandsvis = action(tools, "actForhandsvis", "Forhåndsvis", QKeySequence(Qt::Key_F9),
                             [this] { Forhandsvis(); });
@@ -341,8 +338,8 @@ void TfrmRapportDesigner::buildUi()
     });
     actKopier = action(tools, "actKopier", "Kopier", QKeySequence::Copy, [this] { copy(); });
     actLimInn = action(tools, "actLimInn", "Lim inn", QKeySequence::Paste, [this] { paste(); });
-    actSlett = action(tools, "actSlett", "Slett", QKeySequence(),
-                      [this] { m_design->deleteSelection(); });
+    actSlett =
+        action(tools, "actSlett", "Slett", QKeySequence(), [this] { m_design->deleteSelection(); });
     tools->addSeparator();
     using D = ReportDesign;
     action(tools, "actJusterVenstre", "Venstre", QKeySequence(),
@@ -410,9 +407,10 @@ void TfrmRapportDesigner::buildUi()
     box->addWidget(btnBand);
     actSlettBand = action(box, "actSlettBand", "Slett bånd", QKeySequence(), [this] {
         const int b = targetBand();
-        if (b >= 0 && askYesNo(S("Vil du slette båndet «%1» med alt som står i det?")
-                                   .arg(m_design->band(b)->name),
-                               Button::No))
+        if (b >= 0 &&
+            askYesNo(
+                S("Vil du slette båndet «%1» med alt som står i det?").arg(m_design->band(b)->name),
+                Button::No))
             m_design->removeBand(b);
     });
     action(box, "actNyGruppe", "Ny gruppe...", QKeySequence(), [this] { addGroupAsked(); });
@@ -494,7 +492,8 @@ void TfrmRapportDesigner::buildUi()
     dbgProv->verticalHeader()->setDefaultSectionSize(18);
     dsLay->addWidget(dbgProv, 2);
     tabs->addTab(dsPage, S("Datasett"));
-    connect(btnProv, &QPushButton::clicked, this, [this] { platform::guarded([&] { ProvSql(); }); });
+    connect(btnProv, &QPushButton::clicked, this,
+            [this] { platform::guarded([&] { ProvSql(); }); });
     connect(btnNyttDatasett, &QPushButton::clicked, this, [this] {
         platform::guarded([&] {
             if (!commitSql())
@@ -708,8 +707,7 @@ void TfrmRapportDesigner::buildUi()
     connect(spY, &QDoubleSpinBox::valueChanged, this, [geometry](double v) { geometry(1, v); });
     connect(spBredde, &QDoubleSpinBox::valueChanged, this,
             [geometry](double v) { geometry(2, v); });
-    connect(spHoyde, &QDoubleSpinBox::valueChanged, this,
-            [geometry](double v) { geometry(3, v); });
+    connect(spHoyde, &QDoubleSpinBox::valueChanged, this, [geometry](double v) { geometry(3, v); });
     connect(edTekst, &QLineEdit::editingFinished, this, [this] {
         const QString t = edTekst->text();
         applyElement([&](ReportElement &e) { e.text = t; });
@@ -724,7 +722,8 @@ void TfrmRapportDesigner::buildUi()
         const QString t = edFormat->text();
         applyElement([&](ReportElement &e) { e.format = t; });
     });
-    connect(btnSkrift, &QPushButton::clicked, this, [this] { platform::guarded([&] { chooseFont(); }); });
+    connect(btnSkrift, &QPushButton::clicked, this,
+            [this] { platform::guarded([&] { chooseFont(); }); });
     connect(cbJustering, &QComboBox::currentIndexChanged, this, [this](int i) {
         static const int h[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
         applyElement([&](ReportElement &e) {
@@ -1006,8 +1005,8 @@ void TfrmRapportDesigner::refreshPanel()
     }
     lblIngenValgt->setVisible(!e && !b);
     // Long expressions are read from their start.
-    for (QLineEdit *ed : {edNavn, edTekst, edUttrykk, edFormat, edBandNavn, edSkrivNaar,
-                          edGruppeUttrykk})
+    for (QLineEdit *ed :
+         {edNavn, edTekst, edUttrykk, edFormat, edBandNavn, edSkrivNaar, edGruppeUttrykk})
         ed->setCursorPosition(0);
     m_updating = false;
 }
@@ -1034,9 +1033,8 @@ void TfrmRapportDesigner::addKind(ReportElement::Kind kind)
         b = m_design->report().bands.empty() ? -1 : 0;
     if (b < 0)
         throw Error(S("Formularet har ingen bånd. Legg til et bånd først."));
-    const QString expr = kind == ReportElement::DataField || kind == ReportElement::Expr
-                             ? S("''")
-                             : QString();
+    const QString expr =
+        kind == ReportElement::DataField || kind == ReportElement::Expr ? S("''") : QString();
     ElementRef r = m_design->addElement(b, kind, QPointF(0, 0), expr);
     if (kind == ReportElement::RichText)
         m_design->edit([&] { m_design->element(r)->text = S("<b>Tekst</b>"); });
@@ -1180,10 +1178,9 @@ void TfrmRapportDesigner::reject()
         if (!commitSql())
             return;
         if (m_design->isModified()) {
-            const Button b =
-                messageDlg(S("Formularet er endret. Vil du lagre endringene?"),
-                           MessageKind::Confirmation, Button::Yes | Button::No | Button::Cancel,
-                           Button::Yes);
+            const Button b = messageDlg(S("Formularet er endret. Vil du lagre endringene?"),
+                                        MessageKind::Confirmation,
+                                        Button::Yes | Button::No | Button::Cancel, Button::Yes);
             if (b == Button::Cancel)
                 return;
             if (b == Button::Yes && !Lagre())

@@ -138,7 +138,7 @@ public:
     QPushButton *btnProv, *btnNyttDatasett, *btnSlettDatasett;
     QTableView *dbgProv;
     QStandardItemModel *m_provModel;
-    QAction *actLagre, *actForhandsvis, *actAngre, *actGjorOm, *actKlippUt, *actKopier,
-        *actLimInn, *actSlett, *actSlettBand, *actSlettGruppe, *actVisVerdier;
+    QAction *actLagre, *actForhandsvis, *actAngre, *actGjorOm, *actKlippUt, *actKopier, *actLimInn,
+        *actSlett, *actSlettBand, *actSlettGruppe, *actVisVerdier;
     QWidget *pnlElement, *pnlBand;
 };

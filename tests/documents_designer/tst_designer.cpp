@@ -21,23 +21,23 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QFontDialog>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDialog>
 #include <QImage>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
-#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -125,14 +125,14 @@ struct Fixture : testsupport::OrdreTestModuler
     }
     int customers(int id)
     {
-        return dm->dbMain->scalar(QStringLiteral("select count(*) from kunde where ku_id = :id"),
-                                  {{QStringLiteral("id"), id}})
+        return dm->dbMain
+            ->scalar(QStringLiteral("select count(*) from kunde where ku_id = :id"),
+                     {{QStringLiteral("id"), id}})
             .toInt();
     }
 };
 
-template <class W>
-W *child(QWidget &w, const char *name)
+template <class W> W *child(QWidget &w, const char *name)
 {
     W *c = w.findChild<W *>(QString::fromLatin1(name));
     if (!c)
@@ -285,7 +285,8 @@ private Q_SLOTS:
         });
         designer.EditReport(QStringLiteral("Tilbud.TIL"));
         QVERIFY(ran);
-        QCOMPARE(fx.prompt.texts(), QStringList{T("Formularet er endret. Vil du lagre endringene?")});
+        QCOMPARE(fx.prompt.texts(),
+                 QStringList{T("Formularet er endret. Vil du lagre endringene?")});
         QVERIFY(designer.DatasetNames().isEmpty());
 
         auto saved = Report::loadFile(file);
@@ -496,7 +497,8 @@ private Q_SLOTS:
     void ownSqlCannotWrite()
     {
         Fixture fx;
-        const QString file = fx.write(QStringLiteral("Slett.QR2"), R"(<report name="Slett" detail="X">
+        const QString file =
+            fx.write(QStringLiteral("Slett.QR2"), R"(<report name="Slett" detail="X">
               <dataset name="X"><sql>with x as (delete from kunde where ku_id = 900 returning *) select * from x</sql></dataset>
               <band type="detail" height="6"><field name="n" x="0" y="0" w="80" h="5" expr="X.KU_NAVN"/></band>
             </report>)");

@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-
 using namespace platform;
 using namespace platform::report;
 using testsupport::reportDump;
@@ -156,7 +155,8 @@ private Q_SLOTS:
         QVERIFY(old.seek(0));
         QCOMPARE(old.readAll(), before);
         QVERIFY(now.readAll().contains("PRISTILBUD"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Tilbud.TIL")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("Tilbud.TIL")});
 
         // A folder that is not there: a Norwegian message, nothing written.
         try {
@@ -181,8 +181,8 @@ private Q_SLOTS:
         QCOMPARE(d.element({0, 2})->rect.topLeft(), QPointF(-10, 5.5));
         d.resizeSelection(0.5, -0.5);
         QCOMPARE(d.element({0, 2})->rect.size(), QSizeF(20.5, 4.5));
-        const ElementRef added =
-            d.addElement(0, ReportElement::DataField, QPointF(3.26, 7.74), QStringLiteral("RADER.NR"));
+        const ElementRef added = d.addElement(0, ReportElement::DataField, QPointF(3.26, 7.74),
+                                              QStringLiteral("RADER.NR"));
         QCOMPARE(d.element(added)->name, QStringLiteral("qrdbtNR"));
         QCOMPARE(d.element(added)->rect.topLeft(), QPointF(3.5, 7.5));
         QCOMPARE(d.selection(), (QList<ElementRef>{added}));
@@ -206,7 +206,8 @@ private Q_SLOTS:
             d.moveSelection(-0.5, 0);
         d.resizeSelection(1, 0);
         d.resizeSelection(1, 0);
-        QCOMPARE(d.element({0, 1})->rect, QRectF(start.x() - 10, start.y(), start.width() + 2, start.height()));
+        QCOMPARE(d.element({0, 1})->rect,
+                 QRectF(start.x() - 10, start.y(), start.width() + 2, start.height()));
         d.undo();
         QCOMPARE(d.element({0, 1})->rect, start.translated(-10, 0));
         d.undo();
@@ -238,7 +239,8 @@ private Q_SLOTS:
         QCOMPARE(copy->name, QStringLiteral("l11"));
         QCOMPARE(copy->text, d.element({0, 0})->text);
         QCOMPARE(copy->color, QColor(0x12, 0x34, 0x56));
-        QCOMPARE(d.element({0, before + 1})->expression, QStringLiteral("IF(NR = 1, 'en', 'annen')"));
+        QCOMPARE(d.element({0, before + 1})->expression,
+                 QStringLiteral("IF(NR = 1, 'en', 'annen')"));
         // Pasted into another band it keeps its place.
         d.paste(clip, 2);
         QCOMPARE(d.band(2)->elements.front()->rect.topLeft(), QPointF(1.5, 2));
@@ -297,10 +299,11 @@ private Q_SLOTS:
             << "ORDRE.OR_KMSTANDD" << true
             << "Uttrykket «ORDRE.OR_KMSTANDD» i rapporten kan ikke brukes: feltet «OR_KMSTANDD» "
                "finnes ikke i datasettet «ORDRE».";
-        QTest::newRow("unknown dataset")
-            << "ORDER.OR_ID" << true
-            << "Uttrykket «ORDER.OR_ID» i rapporten kan ikke brukes: datasettet «ORDER» finnes ikke.";
-        QTest::newRow("not a field") << "ORDRE.OR_ID + 1" << true << "«ORDRE.OR_ID + 1» er ikke et felt.";
+        QTest::newRow("unknown dataset") << "ORDER.OR_ID" << true
+                                         << "Uttrykket «ORDER.OR_ID» i rapporten kan ikke brukes: "
+                                            "datasettet «ORDER» finnes ikke.";
+        QTest::newRow("not a field")
+            << "ORDRE.OR_ID + 1" << true << "«ORDRE.OR_ID + 1» er ikke et felt.";
     }
     void expressionCheck()
     {
@@ -311,17 +314,19 @@ private Q_SLOTS:
             <dataset name="RADER"><sql>select 1</sql></dataset></report>)",
                                  QStringLiteral("x.xml"));
         ReportDesign d(std::move(r), QStringLiteral("x.xml"));
-        d.setFieldLists({{QStringLiteral("ORDRE"), {QStringLiteral("OR_ID"), QStringLiteral("OR_KMSTAND")}},
-                         {QStringLiteral("ORDRELINJE"), {QStringLiteral("OL_NAVN")}}});
+        d.setFieldLists(
+            {{QStringLiteral("ORDRE"), {QStringLiteral("OR_ID"), QStringLiteral("OR_KMSTAND")}},
+             {QStringLiteral("ORDRELINJE"), {QStringLiteral("OL_NAVN")}}});
         QCOMPARE(d.checkExpression(expression, field), message);
         // The engine's own parse errors come through as they are.
         QVERIFY(!d.checkExpression(QStringLiteral("IF(ORDRE.OR_ID")).isEmpty());
         // Once tried, an own dataset's fields are known.
         d.setOwnFields(QStringLiteral("RADER"), {QStringLiteral("NR")});
         QCOMPARE(d.checkExpression(QStringLiteral("RADER.NR")), QString());
-        QCOMPARE(d.checkExpression(QStringLiteral("RADER.X")),
-                 QStringLiteral("Uttrykket «RADER.X» i rapporten kan ikke brukes: feltet «X» finnes "
-                                "ikke i datasettet «RADER»."));
+        QCOMPARE(
+            d.checkExpression(QStringLiteral("RADER.X")),
+            QStringLiteral("Uttrykket «RADER.X» i rapporten kan ikke brukes: feltet «X» finnes "
+                           "ikke i datasettet «RADER»."));
     }
 
     // The canvas: the bands stacked under their strips, elements where their millimetres

@@ -5,8 +5,8 @@
 #include "testdatabase.h"
 
 #include <QLocale>
-#include <optional>
 #include <QtTest>
+#include <optional>
 
 using namespace platform;
 using namespace platform::report;
@@ -129,7 +129,8 @@ private Q_SLOTS:
         // A plain SELECT still reads.
         auto ok = Report::fromXml(R"(<report detail="X"><dataset name="X"><sql>select po_navn
             from poststed where po_id = '9999'</sql></dataset><band type="detail" height="6">
-            <field name="f" expr="PO_NAVN"/></band></report>)", QStringLiteral("y.xml"));
+            <field name="f" expr="PO_NAVN"/></band></report>)",
+                                  QStringLiteral("y.xml"));
         ok->setConnection(&db.connection());
         QCOMPARE(ok->render().pages[0].texts(), QStringList{QStringLiteral("IGJEN")});
     }

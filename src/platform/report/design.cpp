@@ -36,16 +36,14 @@ std::unique_ptr<ReportElement> cloneElement(const ReportElement &e)
 
 QString namePrefix(ReportElement::Kind k)
 {
-    static const char *p[] = {"qrlbl",  "qrdbt",  "qrexpr", "qrimg",  "qrshpLinje",
-                              "qrshpRamme", "qrshpEllipse", "qrrich", "qrsysSidenr",
-                              "qrsysDato"};
+    static const char *p[] = {"qrlbl",      "qrdbt",        "qrexpr", "qrimg",       "qrshpLinje",
+                              "qrshpRamme", "qrshpEllipse", "qrrich", "qrsysSidenr", "qrsysDato"};
     return QString::fromLatin1(p[int(k)]);
 }
 
 } // namespace
 
-ReportDesign::ReportDesign(std::unique_ptr<Report> report, const QString &fileName,
-                           QObject *parent)
+ReportDesign::ReportDesign(std::unique_ptr<Report> report, const QString &fileName, QObject *parent)
     : QObject(parent), m_report(std::move(report)), m_fileName(fileName)
 {
     m_saved = toXml(*m_report);
@@ -450,7 +448,7 @@ void ReportDesign::alignSelection(Alignment a)
 
 QString ReportDesign::bandTypeCaption(BandType t)
 {
-    static const char *c[] = {"Tittel", "Sidehode", "Kolonnehode", "Gruppehode",
+    static const char *c[] = {"Tittel", "Sidehode",  "Kolonnehode",  "Gruppehode",
                               "Detalj", "Gruppefot", "Oppsummering", "Sidefot"};
     return QString::fromUtf8(c[int(t)]);
 }
@@ -462,9 +460,9 @@ int ReportDesign::addBand(BandType type, int group)
     for (size_t i = 0; i < bands.size(); ++i)
         if (int(bands[i]->type) <= int(type))
             at = i + 1;
-    static const char *prefixes[] = {"qrbTitle",  "qrbPageHeader", "qrbColHeader",
-                                     "qrbGroupHeader", "qrbDetail", "qrbGroupFooter",
-                                     "qrbSummary", "qrbPageFooter"};
+    static const char *prefixes[] = {"qrbTitle",       "qrbPageHeader", "qrbColHeader",
+                                     "qrbGroupHeader", "qrbDetail",     "qrbGroupFooter",
+                                     "qrbSummary",     "qrbPageFooter"};
     auto b = std::make_unique<ReportBand>();
     b->type = type;
     b->group = group;

@@ -35,8 +35,7 @@ void DesignCanvas::setDesign(ReportDesign *design)
             relayout();
             update();
         });
-        connect(m_design, &ReportDesign::selectionChanged, this,
-                qOverload<>(&QWidget::update));
+        connect(m_design, &ReportDesign::selectionChanged, this, qOverload<>(&QWidget::update));
     }
     m_pictureValid = false;
     relayout();
@@ -114,8 +113,7 @@ QRectF DesignCanvas::bandRect(int band) const
     const double s = scale();
     const QMarginsF m = r.layout.margins(QPageLayout::Millimeter);
     return QRectF(kOuter + m.left() * s, m_bandTops[size_t(band)],
-                  (pageWidthMm() - m.left() - m.right()) * s,
-                  r.bands[size_t(band)]->height * s);
+                  (pageWidthMm() - m.left() - m.right()) * s, r.bands[size_t(band)]->height * s);
 }
 
 QRectF DesignCanvas::elementRect(const ElementRef &ref) const
@@ -259,8 +257,8 @@ void DesignCanvas::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawRect(g);
         p.setBrush(QColor(0x1a, 0x5f, 0xd0));
-        p.drawRect(QRectF(g.bottomRight() - QPointF(kHandle - 1, kHandle - 1),
-                          QSizeF(kHandle, kHandle)));
+        p.drawRect(
+            QRectF(g.bottomRight() - QPointF(kHandle - 1, kHandle - 1), QSizeF(kHandle, kHandle)));
     }
 }
 

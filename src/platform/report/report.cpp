@@ -443,9 +443,9 @@ PageItem designItem(const ReportElement &e)
         it.text = e.text + QStringLiteral("1");
         break;
     case ReportElement::PrintTime:
-        it.text = e.text + QDateTime(QDate(2000, 12, 31), QTime(23, 59))
-                               .toString(e.format.isEmpty() ? QStringLiteral("dd.MM.yyyy HH:mm")
-                                                            : e.format);
+        it.text = e.text +
+                  QDateTime(QDate(2000, 12, 31), QTime(23, 59))
+                      .toString(e.format.isEmpty() ? QStringLiteral("dd.MM.yyyy HH:mm") : e.format);
         break;
     default:
         break;
@@ -559,7 +559,8 @@ std::unique_ptr<Query> Report::openOwnDataset(const QString &name, bool nullForM
     if (own.second.isEmpty())
         throw Error(QStringLiteral("Datasettet «%1» finnes ikke i rapporten.").arg(name));
     if (!m_connection)
-        throw Error(QStringLiteral("Rapporten «%1» har ingen databaseforbindelse.").arg(this->name));
+        throw Error(
+            QStringLiteral("Rapporten «%1» har ingen databaseforbindelse.").arg(this->name));
     auto q = std::make_unique<Query>(m_connection);
     q->setSql(own.second);
     for (const QString &p : q->paramNames()) {

@@ -65,9 +65,8 @@ const char *bandTypeName(BandType t)
 
 const char *kindName(ReportElement::Kind k)
 {
-    static const char *names[] = {"label",   "field",    "expr",       "image",    "line",
-                                  "rect",    "ellipse",  "richtext",   "pagenumber",
-                                  "printtime"};
+    static const char *names[] = {"label", "field",   "expr",     "image",      "line",
+                                  "rect",  "ellipse", "richtext", "pagenumber", "printtime"};
     return names[int(k)];
 }
 
@@ -95,9 +94,9 @@ public:
             m_w.writeAttribute("height", num(mm.height()));
         }
         const QMarginsF m = m_r.layout.margins(QPageLayout::Millimeter);
-        m_w.writeAttribute("margins", QStringLiteral("%1,%2,%3,%4")
-                                          .arg(num(m.left()), num(m.top()), num(m.right()),
-                                               num(m.bottom())));
+        m_w.writeAttribute("margins",
+                           QStringLiteral("%1,%2,%3,%4")
+                               .arg(num(m.left()), num(m.top()), num(m.right()), num(m.bottom())));
         if (m_r.layout.orientation() == QPageLayout::Landscape)
             m_w.writeAttribute("orientation", "landscape");
         m_w.writeAttribute("font", m_r.font.family());
