@@ -300,26 +300,41 @@ void TOrdreUtskrift::tomKladdetabell()
 report::PageModel TOrdreUtskrift::gjengi(const QString &fil, bool kopi)
 {
     std::unique_ptr<report::Report> r = report::Report::loadFile(fil);
-    const std::unique_ptr<MemoryTable> belop = Belop();
-    r->setDataset(S("BELOP"), belop.get());
-    r->setDataset(S("ORDRE"), m_om.tblOrdre);
-    r->setDataset(S("ORDRELINJE"), m_om.qryOrdrelinje);
-    if (m_om.qryOrdreKunde)
-        r->setDataset(S("KUNDE"), m_om.qryOrdreKunde);
-    if (Maindatamodule->tblInnstill)
-        r->setDataset(S("INNSTILL"), Maindatamodule->tblInnstill);
-    r->setConnection(Maindatamodule->dbMain.get());
-    r->setParameter(S("OR_ID"), m_om.tblOrdre->fieldByName(S("OR_ID")).value());
-    if (AppContext) {
-        r->floatFormat = AppContext->sFloatFormat;
-        r->dateFormat = AppContext->sDateFormat;
-    }
+    const std::shared_ptr<void> belop = BindDatasett(*r);
     if (report::ReportElement *merke = r->element(S("lblKopi")))
         merke->visible = kopi;
     bAssignCopyText = kopi;
     if (AppContext)
         AppContext->bAssignCopyText = kopi;
     return r->render();
+}
+
+std::shared_ptr<void> TOrdreUtskrift::BindDatasett(report::Report &r)
+{
+    std::shared_ptr<MemoryTable> belop = Belop();
+    r.setDataset(S("BELOP"), belop.get());
+    r.setDataset(S("ORDRE"), m_om.tblOrdre);
+    r.setDataset(S("ORDRELINJE"), m_om.qryOrdrelinje);
+    if (m_om.qryOrdreKunde)
+        r.setDataset(S("KUNDE"), m_om.qryOrdreKunde);
+    if (Maindatamodule->tblInnstill)
+        r.setDataset(S("INNSTILL"), Maindatamodule->tblInnstill);
+    r.setConnection(Maindatamodule->dbMain.get());
+    r.setParameter(S("OR_ID"), m_om.tblOrdre->fieldByName(S("OR_ID")).value());
+    if (AppContext) {
+        r.floatFormat = AppContext->sFloatFormat;
+        r.dateFormat = AppContext->sDateFormat;
+    }
+    return belop;
+}
+
+report::DatasetBinding TOrdreUtskrift::Formulardatasett()
+{
+    return [](report::Report &r) -> std::shared_ptr<void> {
+        if (!OrdreDataModule || !Maindatamodule)
+            throw Error(S("Ordremodulen er ikke åpnet."));
+        return TOrdreUtskrift(*OrdreDataModule).BindDatasett(r);
+    };
 }
 
 void TOrdreUtskrift::EksportKopiTilPDF(const QString &ReportFilename, const QString &PDFFileName)

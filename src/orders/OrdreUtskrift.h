@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -11,7 +12,8 @@ class MemoryTable;
 }
 namespace platform::report {
 class PageModel;
-}
+class Report;
+} // namespace platform::report
 class TFakturering;
 class TFaktureringMiljo;
 class TFormularListe;
@@ -105,6 +107,14 @@ public:
     // Renders the form file for the current order to `PDFFileName`, unless the name is
     // empty or a file of that name exists.
     void EksportKopiTilPDF(const QString &ReportFilename, const QString &PDFFileName);
+
+    // Binds what every order form prints from, for printing and for the designer's
+    // preview alike: BELOP (below), ORDRE, ORDRELINJE, KUNDE and INNSTILL of the current
+    // order, the connection and OR_ID for the form's own SQL, and the display formats.
+    // Returns the BELOP table, which must live while the report renders.
+    std::shared_ptr<void> BindDatasett(platform::report::Report &r);
+    // The same binding on the order module `OrdreDataModule`, for the designer.
+    static std::function<std::shared_ptr<void>(platform::report::Report &)> Formulardatasett();
 
     // The named figures the forms print of the current order (dataset "BELOP"), the
     // totals computed first.

@@ -1,3 +1,4 @@
+#include "platform/connection.h"
 #include "platform/data/memorytable.h"
 #include "platform/errors.h"
 #include "platform/report/report.h"
@@ -5,6 +6,7 @@
 
 #include <QLocale>
 #include <QtTest>
+#include <optional>
 
 using namespace platform;
 using namespace platform::report;
@@ -74,6 +76,63 @@ private Q_SLOTS:
         for (const PageItem &i : m.pages[0].items)
             if (i.kind == PageItem::RichText)
                 QCOMPARE(i.text, QStringLiteral("<b>Antall:</b> 1 &lt;fra minnet&gt;"));
+    }
+
+    // A form's own SQL runs read-only: what the one-SELECT rule lets through is refused
+    // by the server, and a caller's transaction around it can still write afterwards.
+    void ownSqlIsReadOnly_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("delete in a WITH")
+            << "with x as (delete from poststed where po_id = '9999' returning *) select * from x";
+        QTest::newRow("update in a WITH")
+            << "with x as (update poststed set po_navn = 'BORTE' where po_id = '9999' "
+               "returning po_navn) select * from x";
+        QTest::newRow("a function that writes")
+            << "select nextval(pg_get_serial_sequence('betaling', 'be_id')) as n";
+    }
+    void ownSqlIsReadOnly()
+    {
+        QFETCH(QString, sql);
+        testsupport::TestDatabase db;
+        db.connection().execScript(
+            QStringLiteral("insert into poststed (po_id, po_navn) values ('9999', 'IGJEN')"));
+        const QString xml = QStringLiteral(R"(<report detail="X"><dataset name="X"><sql>%1</sql>
+            </dataset><band type="detail" height="6"/></report>)")
+                                .arg(sql.toHtmlEscaped());
+        auto r = Report::fromXml(xml.toUtf8(), QStringLiteral("x.xml"));
+        r->setConnection(&db.connection());
+        for (bool inTransaction : {false, true}) {
+            std::optional<Transaction> outer;
+            if (inTransaction)
+                outer.emplace(db.connection());
+            try {
+                r->render();
+                QFAIL("rendered");
+            } catch (const DatabaseError &) {
+                QFAIL("the server's error, not ours");
+            } catch (const Error &e) {
+                QVERIFY2(e.message().startsWith(QStringLiteral("Datasettet «X» prøver å endre")),
+                         qPrintable(e.message()));
+            }
+            if (inTransaction) {
+                db.connection().execScript(
+                    QStringLiteral("insert into poststed (po_id, po_navn) values ('9998', 'NY')"));
+                outer->commit();
+            }
+        }
+        QCOMPARE(db.connection()
+                     .scalar(QStringLiteral("select string_agg(po_navn, ',' order by po_id) from "
+                                            "poststed where po_id in ('9998', '9999')"))
+                     .toString(),
+                 QStringLiteral("NY,IGJEN"));
+        // A plain SELECT still reads.
+        auto ok = Report::fromXml(R"(<report detail="X"><dataset name="X"><sql>select po_navn
+            from poststed where po_id = '9999'</sql></dataset><band type="detail" height="6">
+            <field name="f" expr="PO_NAVN"/></band></report>)",
+                                  QStringLiteral("y.xml"));
+        ok->setConnection(&db.connection());
+        QCOMPARE(ok->render().pages[0].texts(), QStringList{QStringLiteral("IGJEN")});
     }
 };
 

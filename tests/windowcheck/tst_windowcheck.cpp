@@ -13,6 +13,7 @@
 #include "testdatabase.h"
 #include "testenv.h"
 #include "windowcheck.h"
+#include "platform/report/report.h"
 
 #include "articles/VareDatamodule.h"
 #include "articles/frmHuthcard.h"
@@ -25,6 +26,7 @@
 #include "customers/frmKundeliste.h"
 #include "documents/CustomPreview.h"
 #include "documents/PrintDialog.h"
+#include "documents/RapportDesigner.h"
 #include "documents/SelectPrinter.h"
 #include "documents/VelgEpostAdresse.h"
 #include "documents/frmEkskluderRegnrPkk.h"
@@ -57,6 +59,7 @@
 #include "mainwindow/frmProgressBar.h"
 #include "mainwindow/frmVelgSkin.h"
 #include "orders/OrdreDataModule.h"
+#include "orders/OrdreUtskrift.h"
 #include "orders/frmEndreOrdre.h"
 #include "orders/frmFakturamottak.h"
 #include "orders/frmFalck.h"
@@ -466,6 +469,15 @@ const std::vector<WindowCase> &windows()
              platform::report::PageModel pages;
              pages.pages.append(platform::report::Page());
              auto *d = new TfrmCustomPreview(pages, h.main.get());
+             d->show();
+             return Opened{d, [d] { delete d; }};
+         }},
+        {"frmRapportDesigner",
+         [](Host &h) {
+             auto *d = new TfrmRapportDesigner(
+                 platform::report::Report::loadFile(QStringLiteral(":/formular/Faktura.FAK")),
+                 QStringLiteral("Faktura.FAK"), TOrdreUtskrift::Formulardatasett(), nullptr,
+                 h.main.get());
              d->show();
              return Opened{d, [d] { delete d; }};
          }},

@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include "platform/clock.h"
+#include "platform/connection.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -219,16 +220,12 @@ private:
             else
                 m_reader.skipCurrentElement();
         }
-        sql = sql.trimmed();
-        if (sql.endsWith(';'))
-            sql.chop(1);
-        if (!sql.isEmpty()) {
-            // A form may only read: one SELECT, values as parameters.
-            static const QRegularExpression select(QStringLiteral("^\\s*(select|with)\\b"),
-                                                   QRegularExpression::CaseInsensitiveOption);
-            if (!select.match(sql).hasMatch() || sql.contains(';'))
-                fail(QStringLiteral("datasettet «%1» kan bare ha én SELECT-setning").arg(name));
-            m_report.m_ownSql.insert(name.toLower(), qMakePair(name, sql));
+        if (!sql.trimmed().isEmpty()) {
+            try {
+                m_report.setOwnSql(name, sql);
+            } catch (const Error &e) {
+                fail(e.message());
+            }
         }
     }
 
@@ -241,6 +238,14 @@ private:
         if (t < 0)
             fail(QStringLiteral("ukjent båndtype «%1»").arg(attr("type")));
         b->type = BandType(t);
+        // A band may name its group by level instead of standing inside it (the writer
+        // does so, to keep the order of the bands as it is).
+        if (!attr("group").isEmpty()) {
+            groupLevel = int(num("group", -1));
+            if (groupLevel < 0 || groupLevel >= int(m_report.groups.size()))
+                fail(QStringLiteral("båndet «%1» viser til en gruppe som ikke finnes")
+                         .arg(attr("name")));
+        }
         if ((b->type == BandType::GroupHeader || b->type == BandType::GroupFooter) &&
             groupLevel < 0)
             fail(QStringLiteral("gruppebånd utenfor en gruppe"));
@@ -304,6 +309,15 @@ private:
         if (src.isEmpty())
             return;
         QString path;
+        if (src.startsWith(QLatin1String("data:"))) {
+            // An image embedded by the designer: "data:image/png;base64,…".
+            const qsizetype comma = src.indexOf(',');
+            if (comma < 0 ||
+                !e.image.loadFromData(QByteArray::fromBase64(src.mid(comma + 1).toLatin1())))
+                fail(QStringLiteral("bildet i «%1» kan ikke leses").arg(e.name));
+            return;
+        }
+        e.source = src;
         if (src.startsWith(QLatin1String(":/")))
             path = src;
         else {
@@ -325,6 +339,119 @@ private:
 struct Report::Private
 {
 };
+
+void refuseField(FieldFault fault, const QString &dataset, const QString &field)
+{
+    switch (fault) {
+    case FieldFault::NoDataset:
+        throw Error(QStringLiteral("feltet «%1» mangler datasett").arg(field));
+    case FieldFault::UnknownDataset:
+        throw Error(QStringLiteral("datasettet «%1» finnes ikke").arg(dataset));
+    case FieldFault::NotAField:
+        throw Error(QStringLiteral("«%1» er ikke et felt.").arg(field));
+    case FieldFault::UnknownField:
+        break;
+    }
+    throw Error(QStringLiteral("feltet «%1» finnes ikke i datasettet «%2»").arg(field, dataset));
+}
+
+namespace {
+const QRegularExpression &richPart()
+{
+    static const QRegularExpression re(QStringLiteral("\\[([^\\]]+)\\]"));
+    return re;
+}
+} // namespace
+
+QStringList richTextExpressions(const QString &html)
+{
+    QStringList out;
+    auto it = richPart().globalMatch(html);
+    while (it.hasNext())
+        out << it.next().captured(1);
+    return out;
+}
+
+QString Report::displayText(const ReportElement &e, const QVariant &v, const Field *field) const
+{
+    if (!e.format.isEmpty())
+        return formatValue(v, e.format);
+    if (field) {
+        const int t = field->type().id();
+        if ((t == QMetaType::Double || t == QMetaType::Float) && !floatFormat.isEmpty())
+            return formatValue(v, floatFormat);
+        if (t == QMetaType::QDateTime && !dateFormat.isEmpty())
+            return formatValue(v, dateFormat);
+        return formatValue(v, field->displayFormat());
+    }
+    if (isNumeric(v) && !floatFormat.isEmpty())
+        return formatValue(v, floatFormat);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("Ja") : QStringLiteral("Nei");
+    return formatValue(v, QString());
+}
+
+PageItem baseItem(const ReportElement &e)
+{
+    PageItem it;
+    it.element = e.name;
+    it.rect = e.rect;
+    it.font = e.font;
+    it.alignment = e.alignment;
+    it.wordWrap = e.wordWrap;
+    it.color = e.color;
+    it.fill = e.fill;
+    it.penWidth = e.penWidth;
+    it.penStyle = e.penStyle;
+    switch (e.kind) {
+    case ReportElement::Image:
+        it.kind = PageItem::Image;
+        it.image = e.image;
+        break;
+    case ReportElement::Line:
+        it.kind = PageItem::Line;
+        break;
+    case ReportElement::Rect:
+        it.kind = PageItem::Rect;
+        break;
+    case ReportElement::Ellipse:
+        it.kind = PageItem::Ellipse;
+        break;
+    case ReportElement::RichText:
+        it.kind = PageItem::RichText;
+        break;
+    default:
+        it.kind = PageItem::Text;
+        break;
+    }
+    return it;
+}
+
+PageItem designItem(const ReportElement &e)
+{
+    PageItem it = baseItem(e);
+    switch (e.kind) {
+    case ReportElement::Label:
+    case ReportElement::RichText:
+        it.text = e.text;
+        break;
+    case ReportElement::DataField:
+    case ReportElement::Expr:
+        it.text = e.text + e.expression;
+        break;
+    case ReportElement::PageNumber:
+        it.text = e.text + QStringLiteral("1");
+        break;
+    case ReportElement::PrintTime:
+        it.text = e.text +
+                  QDateTime(QDate(2000, 12, 31), QTime(23, 59))
+                      .toString(e.format.isEmpty() ? QStringLiteral("dd.MM.yyyy HH:mm") : e.format);
+        break;
+    default:
+        break;
+    }
+    return it;
+}
 
 Report::Report() = default;
 Report::~Report() = default;
@@ -371,9 +498,126 @@ Dataset *Report::dataset(const QString &name) const
     return m_ownDatasets.value(name.toLower());
 }
 
+QStringList Report::boundDatasets() const
+{
+    QStringList out;
+    for (auto it = m_datasets.cbegin(); it != m_datasets.cend(); ++it)
+        if (it.value())
+            out << (it.value()->objectName().compare(it.key(), Qt::CaseInsensitive) == 0
+                        ? it.value()->objectName()
+                        : it.key().toUpper());
+    out.sort(Qt::CaseInsensitive);
+    return out;
+}
+
+QStringList Report::ownDatasets() const
+{
+    QStringList out;
+    for (const QString &k : m_ownOrder)
+        out << m_ownSql.value(k).first;
+    return out;
+}
+
+QString Report::ownSql(const QString &name) const
+{
+    return m_ownSql.value(name.toLower()).second;
+}
+
+QString Report::checkedSelect(const QString &datasetName, const QString &sql)
+{
+    QString text = sql.trimmed();
+    while (text.endsWith(';'))
+        text = text.chopped(1).trimmed();
+    // A form may only read: one SELECT, values as parameters.
+    static const QRegularExpression select(QStringLiteral("^\\s*(select|with)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (!select.match(text).hasMatch() || text.contains(';'))
+        throw Error(
+            QStringLiteral("datasettet «%1» kan bare ha én SELECT-setning").arg(datasetName));
+    return text;
+}
+
+void Report::setOwnSql(const QString &name, const QString &sql)
+{
+    const QString key = name.toLower();
+    if (sql.trimmed().isEmpty()) {
+        m_ownSql.remove(key);
+        m_ownOrder.removeAll(key);
+        return;
+    }
+    if (name.trimmed().isEmpty())
+        throw Error(QStringLiteral("datasett uten navn"));
+    const QString text = checkedSelect(name, sql);
+    if (!m_ownSql.contains(key))
+        m_ownOrder << key;
+    m_ownSql.insert(key, qMakePair(name, text));
+}
+
+std::unique_ptr<Query> Report::openOwnDataset(const QString &name, bool nullForMissing)
+{
+    const auto own = m_ownSql.value(name.toLower());
+    if (own.second.isEmpty())
+        throw Error(QStringLiteral("Datasettet «%1» finnes ikke i rapporten.").arg(name));
+    if (!m_connection)
+        throw Error(
+            QStringLiteral("Rapporten «%1» har ingen databaseforbindelse.").arg(this->name));
+    auto q = std::make_unique<Query>(m_connection);
+    q->setSql(own.second);
+    for (const QString &p : q->paramNames()) {
+        bool found = false;
+        for (auto pv = m_params.cbegin(); pv != m_params.cend(); ++pv)
+            if (pv.key().compare(p, Qt::CaseInsensitive) == 0) {
+                q->setParam(p, pv.value());
+                found = true;
+            }
+        if (!found && nullForMissing)
+            q->setParam(p, QVariant());
+        else if (!found)
+            throw Error(QStringLiteral("Rapporten mangler verdien av parameteren «%1».").arg(p));
+    }
+    // The one-SELECT rule alone lets a "with … delete" or a writing function through: a
+    // form downloaded or edited by anyone may read the shop's data but never change it.
+    // Inside a caller's transaction this is a savepoint, and its rollback restores the
+    // caller's read-write mode.
+    Transaction tx(*m_connection);
+    try {
+        m_connection->execScript(QStringLiteral("set transaction read only"));
+        q->open();
+    } catch (const DatabaseError &e) {
+        if (e.code() == QLatin1String("25006"))
+            throw Error(QStringLiteral("Datasettet «%1» prøver å endre data i databasen. Et "
+                                       "formular kan bare lese data.\n\n%2")
+                            .arg(own.first, e.serverText()));
+        throw;
+    }
+    tx.rollback();
+    return q;
+}
+
 void Report::setParameter(const QString &name, const QVariant &value)
 {
     m_params.insert(name, value);
+}
+
+bool Report::hasParameter(const QString &name) const
+{
+    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QStringList Report::ownParameters() const
+{
+    QStringList out;
+    for (const QString &key : m_ownOrder) {
+        Query q;
+        q.setSql(m_ownSql.value(key).second);
+        for (const QString &p : q.paramNames())
+            if (!out.contains(p, Qt::CaseInsensitive))
+                out << p;
+    }
+    return out;
 }
 
 ReportBand *Report::band(const QString &name) const
@@ -407,26 +651,11 @@ PageModel Report::render()
     // dataset the caller bound under the same name is used instead.
     m_ownQueries.clear();
     m_ownDatasets.clear();
-    for (auto it = m_ownSql.cbegin(); it != m_ownSql.cend(); ++it) {
-        if (m_datasets.value(it.key()))
+    for (const QString &key : std::as_const(m_ownOrder)) {
+        if (m_datasets.value(key))
             continue;
-        if (!m_connection)
-            throw Error(QStringLiteral("Rapporten «%1» har ingen databaseforbindelse.").arg(name));
-        auto q = std::make_unique<Query>(m_connection);
-        q->setSql(it.value().second);
-        for (const QString &p : q->paramNames()) {
-            bool found = false;
-            for (auto pv = m_params.cbegin(); pv != m_params.cend(); ++pv)
-                if (pv.key().compare(p, Qt::CaseInsensitive) == 0) {
-                    q->setParam(p, pv.value());
-                    found = true;
-                }
-            if (!found)
-                throw Error(
-                    QStringLiteral("Rapporten mangler verdien av parameteren «%1».").arg(p));
-        }
-        q->open();
-        m_ownDatasets.insert(it.key(), q.get());
+        auto q = openOwnDataset(key);
+        m_ownDatasets.insert(key, q.get());
         m_ownQueries.push_back(std::move(q));
     }
     for (auto it = m_datasets.cbegin(); it != m_datasets.cend(); ++it)
@@ -448,16 +677,15 @@ PageModel Report::render()
     const FieldResolver resolve = [&](const QString &dsName, const QString &fieldName) {
         const QString useDs = dsName.isEmpty() ? detailDataset : dsName;
         if (useDs.isEmpty())
-            throw Error(QStringLiteral("feltet «%1» mangler datasett").arg(fieldName));
+            refuseField(FieldFault::NoDataset, useDs, fieldName);
         Dataset *ds = dataset(useDs);
         if (!ds)
-            throw Error(QStringLiteral("datasettet «%1» finnes ikke").arg(useDs));
+            refuseField(FieldFault::UnknownDataset, useDs, fieldName);
         Field *f = nullptr;
         try {
             f = &ds->fieldByName(fieldName);
         } catch (const Error &) {
-            throw Error(
-                QStringLiteral("feltet «%1» finnes ikke i datasettet «%2»").arg(fieldName, useDs));
+            refuseField(FieldFault::UnknownField, useDs, fieldName);
         }
         FieldRef ref;
         if (ds == detail)
@@ -466,7 +694,6 @@ PageModel Report::render()
             ref.live = [f] { return f->value(); };
         return ref;
     };
-    static const QRegularExpression richPart(QStringLiteral("\\[([^\\]]+)\\]"));
     for (auto &b : bands) {
         b->printWhenCompiled.reset();
         if (!b->printWhen.isEmpty())
@@ -480,7 +707,7 @@ PageModel Report::render()
                 e->compiled = std::make_unique<Expression>(e->expression, resolve);
                 if (e->kind == ReportElement::DataField) {
                     if (!e->compiled->isFieldReference())
-                        throw Error(QStringLiteral("«%1» er ikke et felt.").arg(e->expression));
+                        refuseField(FieldFault::NotAField, QString(), e->expression);
                     const QString ref = e->expression.trimmed();
                     const int dot = int(ref.indexOf('.'));
                     Dataset *ds = dataset(dot < 0 ? detailDataset : ref.left(dot));
@@ -488,7 +715,7 @@ PageModel Report::render()
                 }
             } else if (e->kind == ReportElement::RichText) {
                 qsizetype pos = 0;
-                auto it = richPart.globalMatch(e->text);
+                auto it = richPart().globalMatch(e->text);
                 while (it.hasNext()) {
                     const auto m = it.next();
                     e->richTexts << e->text.mid(pos, m.capturedStart() - pos);
@@ -563,21 +790,7 @@ PageModel Report::render()
     out.title = title;
 
     auto formatted = [&](const ReportElement &e, const QVariant &v) {
-        if (!e.format.isEmpty())
-            return formatValue(v, e.format);
-        if (e.kind == ReportElement::DataField && e.boundField) {
-            const int t = e.boundField->type().id();
-            if ((t == QMetaType::Double || t == QMetaType::Float) && !floatFormat.isEmpty())
-                return formatValue(v, floatFormat);
-            if (t == QMetaType::QDateTime && !dateFormat.isEmpty())
-                return formatValue(v, dateFormat);
-            return formatValue(v, e.boundField->displayFormat());
-        }
-        if (isNumeric(v) && !floatFormat.isEmpty())
-            return formatValue(v, floatFormat);
-        if (v.typeId() == QMetaType::Bool)
-            return v.toBool() ? QStringLiteral("Ja") : QStringLiteral("Nei");
-        return formatValue(v, QString());
+        return displayText(e, v, e.kind == ReportElement::DataField ? e.boundField : nullptr);
     };
     auto shows = [&](ReportBand *b) {
         if (!b || !b->visible)
@@ -597,16 +810,8 @@ PageModel Report::render()
         for (auto &e : b->elements) {
             if (!e->visible)
                 continue;
-            PageItem it;
-            it.element = e->name;
-            it.rect = e->rect.translated(margins.left(), y);
-            it.font = e->font;
-            it.alignment = e->alignment;
-            it.wordWrap = e->wordWrap;
-            it.color = e->color;
-            it.fill = e->fill;
-            it.penWidth = e->penWidth;
-            it.penStyle = e->penStyle;
+            PageItem it = baseItem(*e);
+            it.rect.translate(margins.left(), y);
             switch (e->kind) {
             case ReportElement::Label:
                 it.text = e->text;
@@ -624,7 +829,6 @@ PageModel Report::render()
                                                            : e->format);
                 break;
             case ReportElement::RichText: {
-                it.kind = PageItem::RichText;
                 QString html;
                 for (size_t i = 0; i < e->richParts.size(); ++i)
                     html += e->richTexts.at(qsizetype(i)) +
@@ -634,17 +838,9 @@ PageModel Report::render()
                 break;
             }
             case ReportElement::Image:
-                it.kind = PageItem::Image;
-                it.image = e->image;
-                break;
             case ReportElement::Line:
-                it.kind = PageItem::Line;
-                break;
             case ReportElement::Rect:
-                it.kind = PageItem::Rect;
-                break;
             case ReportElement::Ellipse:
-                it.kind = PageItem::Ellipse;
                 break;
             }
             page.items << it;

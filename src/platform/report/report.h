@@ -62,6 +62,7 @@ struct ReportElement
     double penWidth = 0.2;
     Qt::PenStyle penStyle = Qt::SolidLine;
     QImage image;
+    QString source; // an image's file in the form folder; empty: the image travels as data
     std::unique_ptr<Expression> compiled;
     std::vector<std::unique_ptr<Expression>> richParts; // the [expr] parts of rich text
     QStringList richTexts;                              // the text between them
@@ -125,9 +126,28 @@ public:
     // Binds a dataset by name (case-insensitive); the report does not own it.
     void setDataset(const QString &name, Dataset *dataset);
     Dataset *dataset(const QString &name) const;
+    // The names of the datasets bound, as they were bound, sorted.
+    QStringList boundDatasets() const;
+
+    // The datasets of the form's own SQL, in the order of the file.
+    QStringList ownDatasets() const;
+    QString ownSql(const QString &name) const;
+    // Adds or replaces one; an empty text removes it. Raises platform::Error when the
+    // text is not one SELECT.
+    void setOwnSql(const QString &name, const QString &sql);
+    // The form's own SQL may only read: one SELECT (or WITH … SELECT), no second
+    // statement. Returns the text without a closing ";"; raises platform::Error.
+    static QString checkedSelect(const QString &datasetName, const QString &sql);
+    // Opens a query of the form's own SQL in a read-only transaction, so that a
+    // "with … delete" or a function that writes is refused by the server. Parameters
+    // missing from the report's are bound as null when `nullForMissing`, else refused.
+    std::unique_ptr<Query> openOwnDataset(const QString &name, bool nullForMissing = false);
     // The connection and parameters of the datasets of the form's own SQL.
     void setConnection(Connection *connection) { m_connection = connection; }
     void setParameter(const QString &name, const QVariant &value);
+    bool hasParameter(const QString &name) const;
+    // The parameters the form's own SQL asks for, each once, in the order they come.
+    QStringList ownParameters() const;
 
     ReportBand *band(const QString &name) const;
     ReportElement *element(const QString &name) const;
@@ -136,6 +156,9 @@ public:
 
     // Raises platform::Error (an unknown field, a refused expression, a database fault).
     PageModel render();
+    // The text an element prints for a value: its own format, else the display format
+    // of its field's type (a data field's `field`) or the report's.
+    QString displayText(const ReportElement &e, const QVariant &v, const Field *field) const;
 
 private:
     struct Private;
@@ -146,9 +169,29 @@ private:
     QHash<QString, QVariant> m_params;
     Connection *m_connection = nullptr;
     QHash<QString, QPair<QString, QString>> m_ownSql; // lower name -> name, SELECT
+    QStringList m_ownOrder;                           // lower names in the file's order
     friend struct Private;
     friend class ReportLoader;
 };
+
+// Binds a caller's datasets to a report (printing, the designer's preview) and returns
+// what must live as long as the report renders (memory tables made for it).
+using DatasetBinding = std::function<std::shared_ptr<void>(Report &)>;
+
+// The engine's refusal of a field reference it cannot bind: no dataset named and no
+// detail dataset, an unknown dataset, a field the dataset lacks, or a data field whose
+// expression (given as `field`) is not a lone field.
+enum class FieldFault { NoDataset, UnknownDataset, UnknownField, NotAField };
+[[noreturn]] void refuseField(FieldFault fault, const QString &dataset, const QString &field);
+
+// The expressions between "[" and "]" of a rich text's HTML.
+QStringList richTextExpressions(const QString &html);
+
+// The design-time picture of one element: what the renderer paints for it, with a data
+// field or expression shown by its expression.
+PageItem designItem(const ReportElement &e);
+// The common attributes of an element's painted item (place, font, colours, pen).
+PageItem baseItem(const ReportElement &e);
 
 // The form file of a print job, "<name>.<EXT>" in the form folder; raises with a
 // message naming the file when it is missing or malformed.
