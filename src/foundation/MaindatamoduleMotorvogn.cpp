@@ -264,7 +264,7 @@ QStringList TMaindatamodule::LesMotorvognSvar(const QString &answer)
     return t.split(QLatin1Char(';'));
 }
 
-QString TMaindatamodule::HentMotorvognTjeneste(const QString &pageAndQuery)
+platform::HttpClientSettings TMaindatamodule::HttpMedProxy() const
 {
     platform::HttpClientSettings s = HTTP;
     if (AppContext && AppContext->ProxyPort != 0) {
@@ -274,6 +274,12 @@ QString TMaindatamodule::HentMotorvognTjeneste(const QString &pageAndQuery)
         s.proxyPassword = AppContext->ProxyPassword;
         s.proxyBasicAuthentication = AppContext->ProxyAuth;
     }
+    return s;
+}
+
+QString TMaindatamodule::HentMotorvognTjeneste(const QString &pageAndQuery)
+{
+    const platform::HttpClientSettings s = HttpMedProxy();
     platform::net::HttpClient client(s);
     platform::net::HttpRequest req;
     req.service = L("Motorvognregister");

@@ -353,4 +353,51 @@ void withSavepoint(Connection &connection, const std::function<void()> &f)
     sp.commit();
 }
 
+bool RawRow::isNull(int column) const
+{
+    return PQgetisnull(static_cast<const PGresult *>(m_result), m_row, column) != 0;
+}
+
+QByteArrayView RawRow::value(int column) const
+{
+    const auto *r = static_cast<const PGresult *>(m_result);
+    return QByteArrayView(PQgetvalue(r, m_row, column), PQgetlength(r, m_row, column));
+}
+
+void streamRows(Connection &connection, const QString &sql, int packetRows,
+                const std::function<void(const RawRow &)> &row)
+{
+    using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
+    Transaction tx(connection);
+    PGconn *conn = connection.nativeHandle();
+    if (!conn)
+        throw Error(QStringLiteral("Ingen forbindelse til databasen"));
+    auto check = [conn](const ResultPtr &r) {
+        const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
+            return;
+        const char *state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+        throw Connection::translate(QSqlError(
+            QStringLiteral("Unable to execute statement"),
+            QString::fromUtf8(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn)),
+            QSqlError::StatementError, state ? QString::fromLatin1(state) : QString()));
+    };
+    const QByteArray declare =
+        "DECLARE molvex_strom NO SCROLL CURSOR FOR " + sql.trimmed().toUtf8();
+    check(ResultPtr(PQexec(conn, declare.constData()), &PQclear));
+    const QByteArray fetch =
+        "FETCH FORWARD " + QByteArray::number(std::max(1, packetRows)) + " FROM molvex_strom";
+    for (;;) {
+        ResultPtr r(PQexec(conn, fetch.constData()), &PQclear);
+        check(r);
+        const int n = PQntuples(r.get());
+        for (int i = 0; i < n; ++i)
+            row(RawRow(r.get(), i));
+        if (n < packetRows)
+            break;
+    }
+    check(ResultPtr(PQexec(conn, "CLOSE molvex_strom"), &PQclear));
+    tx.commit();
+}
+
 } // namespace platform

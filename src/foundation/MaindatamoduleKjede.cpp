@@ -1,0 +1,373 @@
+// The chain master of a centrally controlled tyre chain: the daily synchronisation of
+// reference data between the shop and the master, and the master's price file for the
+// accounting system.
+
+#include "Maindatamodule.h"
+
+#include "AppContext.h"
+#include "KjedeMaster.h"
+#include "mainwindow/ErrorLog.h"
+#include "platform/connection.h"
+#include "platform/errors.h"
+#include "platform/prompt.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QSqlQuery>
+#include <QStringEncoder>
+
+#include <charconv>
+#include <cmath>
+
+using platform::Connection;
+
+namespace {
+
+QString L(const char *s)
+{
+    return QString::fromLatin1(s);
+}
+
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+// The customer ids the chain hands out; a shop's own customers lie outside.
+constexpr int kKjedeKundeFra = 8000000;
+constexpr int kKjedeKundeTil = 8999999;
+
+// The columns `table` has both in the shop and in the master, quoted, in the shop's
+// order: "all their columns" of a row copied over, whatever the master's upgrade left.
+QStringList fellesKolonner(Connection &c, const QString &master, const char *table)
+{
+    QSqlQuery q = c.exec(
+        L("select quote_ident(l.column_name::text) from information_schema.columns l join "
+          "information_schema.columns m on m.table_schema = lower(:m::text) and m.table_name = "
+          "l.table_name and m.column_name = l.column_name where l.table_schema = current_schema() "
+          "and l.table_name = :t order by l.ordinal_position"),
+        {{L("m"), master.trimmed()}, {L("t"), L(table)}});
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+// Inserts the master's rows of `table` whose `key` the shop lacks, with every shared
+// column; `where` narrows the master's rows (the program's own text).
+void kopierManglende(Connection &c, const QString &m, const QString &master, const char *table,
+                     const char *key, const QString &where = QString())
+{
+    const QStringList cols = fellesKolonner(c, master, table);
+    if (cols.isEmpty())
+        throw platform::Error(S("Tabellen %1 finnes ikke i sentral database.").arg(L(table)));
+    QStringList fra;
+    for (const QString &col : cols)
+        fra << L("x.") + col;
+    c.exec(L("insert into %1 (%2) select %3 from %4.%1 x where not exists (select 1 from %1 y "
+             "where y.%5 = x.%5)%6")
+               .arg(L(table), cols.join(L(", ")), fra.join(L(", ")), m, L(key),
+                    where.isEmpty() ? QString() : L(" and ") + where));
+}
+
+// A counter set to a value, by the counter's own upsert (the name compares without case).
+void settTeller(Connection &c, const char *navn, const QString &verdi)
+{
+    c.exec(L("insert into ledigid (li_navn, li_nesteid) select :n, (%1) on conflict (li_navn) "
+             "do update set li_nesteid = excluded.li_nesteid")
+               .arg(verdi),
+           {{L("n"), L(navn)}});
+}
+
+// ---------------------------------------------------------------- the price file
+
+// The file's values: a double quote, the value, a double quote and a blank. Text goes in
+// the Windows code page.
+class VismaSkriver
+{
+public:
+    explicit VismaSkriver(QIODevice &out) : m_out(out) {}
+    ~VismaSkriver() = default;
+
+    void linje(const char *tekst)
+    {
+        m_buf += tekst;
+        slutt();
+    }
+    void raa(const char *tekst) { m_buf += tekst; }
+    void verdi(QByteArrayView v, bool escaped)
+    {
+        m_buf += '"';
+        tekst(v, escaped);
+        m_buf += "\" ";
+    }
+    void tom() { m_buf += "\"\" "; }
+    // Rounded to a whole number, halves away from zero; null is 0.
+    void tall(const platform::RawRow &r, int col)
+    {
+        double d = 0;
+        if (!r.isNull(col)) {
+            const QByteArrayView v = r.value(col);
+            std::from_chars(v.data(), v.data() + v.size(), d);
+        }
+        m_buf += '"';
+        m_buf += QByteArray::number(qlonglong(std::llround(d)));
+        m_buf += "\" ";
+    }
+    void slutt()
+    {
+        m_buf += "\r\n";
+        if (m_buf.size() > 1 << 16)
+            flush();
+    }
+    void flush()
+    {
+        if (!m_buf.isEmpty() && m_out.write(m_buf) != m_buf.size())
+            throw platform::Error(
+                S("Kunne ikke skrive TilVisma.txt: %1").arg(m_out.errorString()));
+        m_buf.clear();
+    }
+
+private:
+    void tekst(QByteArrayView v, bool escaped)
+    {
+        bool ascii = true;
+        for (const char ch : v)
+            if (uchar(ch) >= 0x80) {
+                ascii = false;
+                break;
+            }
+        QByteArray b = ascii ? v.toByteArray() : QByteArray(m_enc(QString::fromUtf8(v)));
+        // The import reads a double quote as the value's end.
+        if (escaped)
+            b.replace('"', "''");
+        m_buf += b;
+    }
+
+    QIODevice &m_out;
+    QByteArray m_buf;
+    QStringEncoder m_enc{"windows-1252"};
+};
+
+// The packet of rows each fetch of the cursor brings.
+constexpr int kVismaPakke = 20000;
+
+} // namespace
+
+// ---------------------------------------------------------------- synchronisation
+
+void TMaindatamodule::SynkroniserDatabase(bool bAll)
+{
+    Connection &c = *dbMain;
+    const QString master = AppContext ? AppContext->MasterDatabase.trimmed() : QString();
+    // No master named reads the shop's own tables, as the master itself does.
+    if (master.isEmpty())
+        return;
+    if (c.scalar(L("select current_database()")).toString().compare(master, Qt::CaseInsensitive) ==
+        0)
+        return;
+    const QString m = masterSchema(c, master);
+    const bool erMaster = AppContext->IsMasterDatabase;
+
+    if (erMaster) {
+        platform::Transaction tx(c);
+        kopierManglende(c, m, master, "betalingsbetingelse", "bt_id");
+        kopierManglende(c, m, master, "leveringsbetingelse", "lb_id");
+        kopierManglende(c, m, master, "kundegruppe", "kg_id");
+        c.exec(L("update kundegruppe k set kg_bt_id = x.kg_bt_id, kg_lb_id = x.kg_lb_id, kg_navn = "
+                 "x.kg_navn from %1.kundegruppe x where x.kg_id = k.kg_id")
+                   .arg(m));
+        tx.commit();
+    }
+
+    if (bAll && !erMaster) {
+        // Each part is one unit of work: a failure leaves the shop's discounts and groups
+        // as they were, never deleted without their replacement.
+        auto del = [&c](const char *melding, const std::function<void()> &steg) {
+            try {
+                platform::Transaction tx(c);
+                steg();
+                tx.commit();
+            } catch (const std::exception &e) {
+                try {
+                    ErrorLog::write(S(melding) + L(" ") + platform::errorText(e));
+                } catch (...) {
+                    // The message below still tells the user.
+                }
+                platform::showMessage(S(melding) + L(" ") + S("Ta kontakt med systemansvarlig!"));
+            }
+        };
+        const char *rabattFeil = "Feil ved oppretting av rabattavtaler fra sentral database!";
+        del(rabattFeil, [&] {
+            c.exec(L("insert into kundegruppe (kg_id, kg_bt_id, kg_lb_id, kg_navn) select "
+                     "(select coalesce(max(kg_id), 0) from kundegruppe) + rb.rb_id, 1, 1, "
+                     "rb.rb_navn from %1.rabattgruppe rb where not exists (select 1 from "
+                     "kundegruppe k where k.kg_navn = rb.rb_navn::citext)")
+                       .arg(m));
+            settTeller(c, "KG_ID", L("select coalesce(max(kg_id), 0) + 1 from kundegruppe"));
+        });
+        del("Feil ved oppretting av varegrupper fra sentral database!", [&] {
+            c.exec(L("insert into varegruppe (vg_id, vg_mor_vg_id, vg_navn, vg_ostrivek, "
+                     "vg_beskyttet) select x.vg_id, x.vg_mor_vg_id, x.vg_navn, 1, 1 from "
+                     "%1.varegruppe x where x.vg_id < 9990 and not exists (select 1 from "
+                     "varegruppe y where y.vg_id = x.vg_id)")
+                       .arg(m));
+            c.exec(L("update varegruppe v set vg_va_avgift_id = p.vg_va_avgift_id from varegruppe "
+                     "p where p.vg_id = v.vg_mor_vg_id and (v.vg_va_avgift_id is null or "
+                     "v.vg_va_avgift_id = '')"));
+        });
+        del(rabattFeil, [&] {
+            // The shop's group of a discount group is the lowest with its name.
+            const QString gruppe = L("(select min(k.kg_id) from kundegruppe k where k.kg_navn = "
+                                     "rb.rb_navn::citext)");
+            const QString kjedegrupper = L("(select k.kg_id from kundegruppe k join "
+                                           "%1.rabattgruppe rb on k.kg_navn = rb.rb_navn::citext)")
+                                             .arg(m);
+            c.exec(L("delete from rabattmatrise where rm_kg_id in ") + kjedegrupper);
+            c.exec(L("insert into rabattmatrise (rm_kg_id, rm_vg_id, rm_rabatt) select %2, "
+                     "rvg.rvg_vg_id, rvg.rvg_rabatt from %1.rabattgruppe_varegruppe rvg join "
+                     "%1.rabattgruppe rb on rb.rb_id = rvg.rvg_rb_id where exists (select 1 "
+                     "from varegruppe v where v.vg_id = rvg.rvg_vg_id) and %2 is not null")
+                       .arg(m, gruppe));
+            c.exec(L("delete from varepris_kundegruppe where vpkg_kg_id in ") + kjedegrupper);
+            c.exec(L("insert into varepris_kundegruppe (vpkg_va_id, vpkg_kg_id, vpkg_pris) select "
+                     "rbva.rbva_va_id, %2, rbva.rbva_rabatt from %1.rabattgruppe_vare rbva join "
+                     "%1.rabattgruppe rb on rb.rb_id = rbva.rbva_rb_id where exists (select 1 "
+                     "from vare v where v.va_id = rbva.rbva_va_id::citext) and %2 is not null")
+                       .arg(m, gruppe));
+            kopierManglende(c, m, master, "prosjekt", "pr_id");
+            settTeller(c, "PR_ID",
+                       L("select coalesce(max(pr_id), 0) + 1000 from %1.prosjekt").arg(m));
+        });
+    }
+
+    if (erMaster &&
+        c.scalar(L("select count(*) from pg_namespace where nspname = lower(:m::text)"),
+                 {{L("m"), master}})
+                .toInt() > 0) {
+        const QString kjede = L("x.ku_id between %1 and %2").arg(kKjedeKundeFra).arg(kKjedeKundeTil);
+        kopierManglende(c, m, master, "kunde", "ku_id", kjede);
+
+        static const char *const kKundefelt[] = {
+            "ku_navn", "ku_adresse1", "ku_adresse2", "ku_kontaktperson", "ku_levadresse1",
+            "ku_levadresse2", "ku_fritekst", "ku_tilregnskap", "ku_mvafritak", "ku_telefon",
+            "ku_telefaks", "ku_web", "ku_epost", "ku_status", "ku_status_dato", "ku_mobil",
+            "ku_bruker_navn", "ku_bruker_adr1", "ku_bruker_adr2", "ku_bruker_telefon",
+            "ku_bruker_telefaks", "ku_bruker_web", "ku_bruker_epost", "ku_bruker_po_id",
+            "ku_bruker_mobil", "ku_internkunde", "ku_ikke_bileier", "ku_fakt_eier_id",
+            "ku_eier_id", "ku_samlefaktura", "ku_stopp_purring", "ku_orgnr"};
+        const QStringList felles = fellesKolonner(c, master, "kunde");
+        QStringList sett{
+            L("ku_po_id = x.ku_po_id"),
+            L("ku_kg_id = coalesce((select min(g.kg_id) from kundegruppe g join %1.kundegruppe mg "
+              "on mg.kg_navn = g.kg_navn where mg.kg_id = x.ku_kg_id), 1)")
+                .arg(m),
+            L("ku_bt_id = coalesce((select min(b.bt_id) from betalingsbetingelse b join "
+              "%1.betalingsbetingelse mb on mb.bt_navn = b.bt_navn where mb.bt_id = x.ku_bt_id), "
+              "1)")
+                .arg(m),
+            L("ku_lb_id = coalesce((select min(l.lb_id) from leveringsbetingelse l join "
+              "%1.leveringsbetingelse ml on ml.lb_navn = l.lb_navn where ml.lb_id = x.ku_lb_id), "
+              "1)")
+                .arg(m)};
+        for (const char *f : kKundefelt)
+            if (felles.contains(L(f)))
+                sett << L("%1 = x.%1").arg(L(f));
+        c.exec(L("update kunde k set %1 from %2.kunde x where x.ku_id = k.ku_id and k.ku_id "
+                 "between %3 and %4")
+                   .arg(sett.join(L(", ")), m)
+                   .arg(kKjedeKundeFra)
+                   .arg(kKjedeKundeTil));
+
+        kopierManglende(c, m, master, "poststed", "po_id");
+        c.exec(L("update poststed p set po_navn = x.po_navn from %1.poststed x where x.po_id = "
+                 "p.po_id")
+                   .arg(m));
+    }
+}
+
+// ---------------------------------------------------------------- the price file
+
+void TMaindatamodule::MakeVismaFiles()
+{
+    const QString mappe = AppContext ? AppContext->VismaFilePath : QString();
+    if (mappe.isEmpty())
+        throw platform::Error(S("Mappen for TilVisma.txt er ikke satt."));
+    if (!QDir().mkpath(mappe))
+        throw platform::Error(
+            S("Kunne ikke opprette mappen %1.").arg(QDir::toNativeSeparators(mappe)));
+    const QString fil = QDir(mappe).filePath(L("TilVisma.txt"));
+    // The accounting import sees the old file or the whole new one, never half a file.
+    QSaveFile out(fil);
+    if (!out.open(QIODevice::WriteOnly))
+        throw platform::Error(S("Kunne ikke skrive %1: %2")
+                                  .arg(QDir::toNativeSeparators(fil), out.errorString()));
+    SkrivVismaFil(out);
+    if (!out.commit())
+        throw platform::Error(S("Kunne ikke skrive %1: %2")
+                                  .arg(QDir::toNativeSeparators(fil), out.errorString()));
+}
+
+void TMaindatamodule::SkrivVismaFil(QIODevice &out)
+{
+    Connection &c = *dbMain;
+    VismaSkriver w(out);
+    using platform::RawRow;
+
+    w.linje("@Actor (=CustNo, CustPrG2, CAcSet)");
+    platform::streamRows(c, L("select ku_id, ku_kg_id from kunde"), kVismaPakke,
+                         [&w](const RawRow &r) {
+                             w.verdi(r.value(0), false);
+                             w.verdi(r.value(1), false);
+                             w.raa("\"1\"");
+                             w.slutt();
+                         });
+
+    w.linje("@Prod (=ProdNo, ProdPrG2, Descr, ProdGr, ProcMt, ExcPrint, EditPref, Free1)");
+    platform::streamRows(
+        c,
+        // The group's account by a lookup per row, so that the articles come in the order
+        // of the plain scan, as in the other sections.
+        L("select va_id, va_vg_id, va_navn, coalesce(nullif((select vg_salgskonto from "
+          "varegruppe where vg_id = va_vg_id), ''), (select in_stdaccountsalesvat from innstill "
+          "limit 1)), va_prisut from vare"),
+        kVismaPakke, [&w](const RawRow &r) {
+            w.verdi(r.value(0), true);
+            w.verdi(r.value(1), false);
+            w.verdi(r.value(2), true);
+            w.verdi(r.value(3), true);
+            w.raa("\"8192\" \"16384\" \"1024\" ");
+            w.tall(r, 4);
+            w.slutt();
+        });
+
+    w.linje("@PrDcMat (=ProdNo, =CustPrG2, SalePr)");
+    platform::streamRows(c, L("select va_id, va_prisut from vare"), kVismaPakke,
+                         [&w](const RawRow &r) {
+                             w.verdi(r.value(0), true);
+                             w.tom();
+                             w.tall(r, 1);
+                             w.slutt();
+                         });
+
+    w.linje("@PrDcMat (=CustPrG2, =ProdPrG2, SaleDcP)");
+    platform::streamRows(c, L("select rm_kg_id, rm_vg_id, rm_rabatt from rabattmatrise"),
+                         kVismaPakke, [&w](const RawRow &r) {
+                             w.verdi(r.value(0), false);
+                             w.verdi(r.value(1), false);
+                             w.tall(r, 2);
+                             w.slutt();
+                         });
+
+    w.linje("@PrDcMat (=ProdNo, =CustPrG2, SalePr, Fixed)");
+    platform::streamRows(
+        c, L("select vpkg_va_id, vpkg_kg_id, vpkg_pris from varepris_kundegruppe"), kVismaPakke,
+        [&w](const RawRow &r) {
+            w.verdi(r.value(0), true);
+            w.verdi(r.value(1), false);
+            w.tall(r, 2);
+            w.raa("\"3\"");
+            w.slutt();
+        });
+    w.flush();
+}
