@@ -3,6 +3,7 @@
 // numbers and prices. Runs against the test cluster (MOLVEX_TEST_PGSOCKET), with the
 // template already built. Goal: at least half the rows per second of the COPY, counting
 // the file's data rows.
+#include "../plaincopy.h"
 #include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/connection.h"
@@ -80,23 +81,10 @@ void BM_MakeVismaFiles(benchmark::State &state)
 
 void BM_PlainCopy(benchmark::State &state)
 {
-    for (auto _ : state) {
-        pg_conn *c = shop->dm->dbMain->nativeHandle();
-        QFile out(shop->dir.filePath(QStringLiteral("copy.txt")));
-        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        PGresult *r = PQexec(c, "copy (select va_id, va_prisut from vare) to stdout");
-        if (PQresultStatus(r) != PGRES_COPY_OUT)
-            state.SkipWithError(PQerrorMessage(c));
-        PQclear(r);
-        char *buf = nullptr;
-        int n;
-        while ((n = PQgetCopyData(c, &buf, 0)) > 0) {
-            out.write(buf, n);
-            PQfreemem(buf);
-        }
-        while ((r = PQgetResult(c)) != nullptr)
-            PQclear(r);
-    }
+    for (auto _ : state)
+        bench::plainCopyToFile(state, shop->dm->dbMain->nativeHandle(),
+                               "select va_id, va_prisut from vare",
+                               shop->dir.filePath(QStringLiteral("copy.txt")));
     state.SetItemsProcessed(state.iterations() * kArticles);
 }
 

@@ -123,8 +123,7 @@ public:
     void flush()
     {
         if (!m_buf.isEmpty() && m_out.write(m_buf) != m_buf.size())
-            throw platform::Error(
-                S("Kunne ikke skrive TilVisma.txt: %1").arg(m_out.errorString()));
+            throw platform::Error(S("Kunne ikke skrive TilVisma.txt: %1").arg(m_out.errorString()));
         m_buf.clear();
     }
 
@@ -241,21 +240,25 @@ void TMaindatamodule::SynkroniserDatabase(bool bAll)
         });
     }
 
-    if (erMaster &&
-        c.scalar(L("select count(*) from pg_namespace where nspname = lower(:m::text)"),
-                 {{L("m"), master}})
-                .toInt() > 0) {
-        const QString kjede = L("x.ku_id between %1 and %2").arg(kKjedeKundeFra).arg(kKjedeKundeTil);
+    if (erMaster && c.scalar(L("select count(*) from pg_namespace where nspname = lower(:m::text)"),
+                             {{L("m"), master}})
+                            .toInt() > 0) {
+        const QString kjede =
+            L("x.ku_id between %1 and %2").arg(kKjedeKundeFra).arg(kKjedeKundeTil);
         kopierManglende(c, m, master, "kunde", "ku_id", kjede);
 
         static const char *const kKundefelt[] = {
-            "ku_navn", "ku_adresse1", "ku_adresse2", "ku_kontaktperson", "ku_levadresse1",
-            "ku_levadresse2", "ku_fritekst", "ku_tilregnskap", "ku_mvafritak", "ku_telefon",
-            "ku_telefaks", "ku_web", "ku_epost", "ku_status", "ku_status_dato", "ku_mobil",
-            "ku_bruker_navn", "ku_bruker_adr1", "ku_bruker_adr2", "ku_bruker_telefon",
-            "ku_bruker_telefaks", "ku_bruker_web", "ku_bruker_epost", "ku_bruker_po_id",
-            "ku_bruker_mobil", "ku_internkunde", "ku_ikke_bileier", "ku_fakt_eier_id",
-            "ku_eier_id", "ku_samlefaktura", "ku_stopp_purring", "ku_orgnr"};
+            "ku_navn",          "ku_adresse1",       "ku_adresse2",
+            "ku_kontaktperson", "ku_levadresse1",    "ku_levadresse2",
+            "ku_fritekst",      "ku_tilregnskap",    "ku_mvafritak",
+            "ku_telefon",       "ku_telefaks",       "ku_web",
+            "ku_epost",         "ku_status",         "ku_status_dato",
+            "ku_mobil",         "ku_bruker_navn",    "ku_bruker_adr1",
+            "ku_bruker_adr2",   "ku_bruker_telefon", "ku_bruker_telefaks",
+            "ku_bruker_web",    "ku_bruker_epost",   "ku_bruker_po_id",
+            "ku_bruker_mobil",  "ku_internkunde",    "ku_ikke_bileier",
+            "ku_fakt_eier_id",  "ku_eier_id",        "ku_samlefaktura",
+            "ku_stopp_purring", "ku_orgnr"};
         const QStringList felles = fellesKolonner(c, master, "kunde");
         QStringList sett{
             L("ku_po_id = x.ku_po_id"),
@@ -300,12 +303,12 @@ void TMaindatamodule::MakeVismaFiles()
     // The accounting import sees the old file or the whole new one, never half a file.
     QSaveFile out(fil);
     if (!out.open(QIODevice::WriteOnly))
-        throw platform::Error(S("Kunne ikke skrive %1: %2")
-                                  .arg(QDir::toNativeSeparators(fil), out.errorString()));
+        throw platform::Error(
+            S("Kunne ikke skrive %1: %2").arg(QDir::toNativeSeparators(fil), out.errorString()));
     SkrivVismaFil(out);
     if (!out.commit())
-        throw platform::Error(S("Kunne ikke skrive %1: %2")
-                                  .arg(QDir::toNativeSeparators(fil), out.errorString()));
+        throw platform::Error(
+            S("Kunne ikke skrive %1: %2").arg(QDir::toNativeSeparators(fil), out.errorString()));
 }
 
 void TMaindatamodule::SkrivVismaFil(QIODevice &out)
@@ -360,14 +363,13 @@ void TMaindatamodule::SkrivVismaFil(QIODevice &out)
                          });
 
     w.linje("@PrDcMat (=ProdNo, =CustPrG2, SalePr, Fixed)");
-    platform::streamRows(
-        c, L("select vpkg_va_id, vpkg_kg_id, vpkg_pris from varepris_kundegruppe"), kVismaPakke,
-        [&w](const RawRow &r) {
-            w.verdi(r.value(0), true);
-            w.verdi(r.value(1), false);
-            w.tall(r, 2);
-            w.raa("\"3\"");
-            w.slutt();
-        });
+    platform::streamRows(c, L("select vpkg_va_id, vpkg_kg_id, vpkg_pris from varepris_kundegruppe"),
+                         kVismaPakke, [&w](const RawRow &r) {
+                             w.verdi(r.value(0), true);
+                             w.verdi(r.value(1), false);
+                             w.tall(r, 2);
+                             w.raa("\"3\"");
+                             w.slutt();
+                         });
     w.flush();
 }

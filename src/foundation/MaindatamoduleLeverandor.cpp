@@ -23,8 +23,8 @@
 #include <chrono>
 #include <optional>
 
-using platform::DataSource;
 using platform::Dataset;
+using platform::DataSource;
 using platform::Field;
 using platform::MemoryTable;
 
@@ -156,7 +156,7 @@ bool TMaindatamodule::FinnAutodataLink(const QString &va_id, TAutodataLink &link
 {
     QSqlQuery q = dbMain->exec(L("select adl_autodata_ku_id, adl_le_id, adl_navn from "
                                  "autodata_leverandor, vare where adl_molvex_le_id = va_le_id "
-                                 "and va_id = :va"),
+                                 "and va_id = :va::citext"),
                                {{L("va"), va_id}});
     if (!q.next())
         return false;
@@ -170,14 +170,14 @@ QByteArray TMaindatamodule::AutodataSporring(const QString &va_id, const TAutoda
                                              double Antall)
 {
     // Always a decimal comma, whatever the locale: the gateway reads "2,50" as it stands.
-    const QString antall = QString::number(Antall, 'f', 2).replace(QLatin1Char('.'),
-                                                                   QLatin1Char(','));
+    const QString antall =
+        QString::number(Antall, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
     // The prefix goes with the escapes the gateway has always been sent; the rest is
     // escaped as a whole so that no part of a number can add a separator.
     return "vare01=" + FiksOE(va_id.left(3)).toLatin1() + '|' +
            AutoDataGateway::encode(va_id.mid(4).trimmed()) + '|' +
-           AutoDataGateway::encode(link.kundeId) + '|' + AutoDataGateway::encode(link.leId) +
-           '|' + antall.toLatin1() + "&rader=01&merknad=";
+           AutoDataGateway::encode(link.kundeId) + '|' + AutoDataGateway::encode(link.leId) + '|' +
+           antall.toLatin1() + "&rader=01&merknad=";
 }
 
 void TMaindatamodule::SjekkBeholdningPris(const QString &va_id, double Antall)
@@ -205,8 +205,8 @@ QString TMaindatamodule::HentBeholdningPris(const QString &va_id)
     if (tekst.contains(L("Teknisk")))
         return S("Ikke tilgjengelig!");
     const QStringList svar = lesSvar(tekst);
-    const QVariant pris =
-        dbMain->scalar(L("select va_prisut from vare where va_id = :va"), {{L("va"), va_id}});
+    const QVariant pris = dbMain->scalar(L("select va_prisut from vare where va_id = :va::citext"),
+                                         {{L("va"), va_id}});
     const QString prisTekst =
         platform::formatValue(pris.isNull() ? 0.0 : pris.toDouble(), L("0.00"));
     const QString antall = Conversions::FyllBlanke(3, L(" "), svar.value(0), false);
@@ -348,7 +348,7 @@ bool TMaindatamodule::HentAutoFrontalService()
 
 void TMaindatamodule::mRomnesDelerVareNrChange(Field &f)
 {
-    QSqlQuery q = dbMain->exec(L("select va_navn, va_prisut from vare where va_id = :va"),
+    QSqlQuery q = dbMain->exec(L("select va_navn, va_prisut from vare where va_id = :va::citext"),
                                {{L("va"), f.asString()}});
     if (!q.next())
         return;
@@ -397,7 +397,7 @@ void TMaindatamodule::KonverterTilRomnesDelenr()
                 continue;
             QString kandidat = linje.left(4) + Conversions::FiksvareId(linje.mid(4));
             QString navn;
-            QSqlQuery q = dbMain->exec(L("select va_navn from vare where va_id = :va"),
+            QSqlQuery q = dbMain->exec(L("select va_navn from vare where va_id = :va::citext"),
                                        {{L("va"), kandidat}});
             if (q.next()) {
                 navn = q.value(0).toString();
@@ -432,15 +432,15 @@ bool TMaindatamodule::OppdaterVarePris(const QString &sVarenr, const QString &sP
     try {
         if (pris > 0)
             dbMain->exec(L("update vare set va_prisut = :pris * vg_utprisfaktor from varegruppe "
-                           "where vg_id = va_vg_id and va_id = :va"),
+                           "where vg_id = va_vg_id and va_id = :va::citext"),
                          {{L("pris"), pris}, {L("va"), sVarenr}});
         if (netto > 0)
-            dbMain->exec(L("update vare set va_prisinn = :netto where va_id = :va"),
+            dbMain->exec(L("update vare set va_prisinn = :netto where va_id = :va::citext"),
                          {{L("netto"), netto}, {L("va"), sVarenr}});
     } catch (const std::exception &e) {
         try {
-            ErrorLog::write(S("Oppdatering av pris på vare %1: %2")
-                                .arg(sVarenr, platform::errorText(e)));
+            ErrorLog::write(
+                S("Oppdatering av pris på vare %1: %2").arg(sVarenr, platform::errorText(e)));
         } catch (...) {
             // The caller tells the user; the log is a courtesy.
         }

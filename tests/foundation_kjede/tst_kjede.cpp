@@ -148,7 +148,8 @@ private Q_SLOTS:
     {
         Fixture fx;
         AppContext->MasterDatabase = fx.db.name().toUpper();
-        const QStringList grupper = fx.rader(QStringLiteral("select * from kundegruppe order by 1"));
+        const QStringList grupper =
+            fx.rader(QStringLiteral("select * from kundegruppe order by 1"));
         fx.dm->SynkroniserDatabase(true);
         AppContext->IsMasterDatabase = true;
         fx.dm->SynkroniserDatabase(true);
@@ -195,7 +196,8 @@ private Q_SLOTS:
         Fixture fx(QStringLiteral(
             "alter table kjede.rabattgruppe_varegruppe alter column rvg_rabatt type text;\n"
             "update kjede.rabattgruppe_varegruppe set rvg_rabatt = 'mye' where rvg_vg_id = 11;"));
-        const QStringList prosjekter = fx.rader(QStringLiteral("select * from prosjekt order by 1"));
+        const QStringList prosjekter =
+            fx.rader(QStringLiteral("select * from prosjekt order by 1"));
         fx.dm->SynkroniserDatabase(true);
         QCOMPARE(fx.prompt.texts(), QStringList{T(kRabattFeil)});
         QCOMPARE(fx.rabatter(), (QStringList{"3|10|7", "5|10|99", "5|11|50"}));

@@ -9,6 +9,7 @@
 #include "orders/frmOrdrekunde.h"
 #include "ordretestcontext.h"
 #include "platform/data/memorytable.h"
+#include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/net/httpclient.h"
 #include "platform/registry.h"
@@ -123,13 +124,12 @@ class tst_Leverandor : public QObject
     static QByteArray jobbfil(const QString &arbeidstid = QStringLiteral("1,5"),
                               const QString &delelinjer = QString())
     {
-        const QString deler = delelinjer.isEmpty()
-                                  ? T("Motorolje;Olje=4,5 liter;101\r\n"
-                                      "Oljefilter;2;102;103; 104 \r\n"
-                                      "Luftfilter;null,00;105\r\n"
-                                      "Tennplugger;;106\r\n"
-                                      "Pakning;1\r\n")
-                                  : delelinjer;
+        const QString deler = delelinjer.isEmpty() ? T("Motorolje;Olje=4,5 liter;101\r\n"
+                                                       "Oljefilter;2;102;103; 104 \r\n"
+                                                       "Luftfilter;null,00;105\r\n"
+                                                       "Tennplugger;;106\r\n"
+                                                       "Pakning;1\r\n")
+                                                   : delelinjer;
         return (T("AutoFrontal\r\nJobb 17\r\n 12345 \r\nx\r\nService 60 000 km;Stor service\r\n"
                   "Olje;filter\r\nx\r\n") +
                 arbeidstid + T("\r\nlink=abc\r\n") + deler)
@@ -172,10 +172,9 @@ private Q_SLOTS:
     void init()
     {
         env->clearSettings();
-        platform::Registry().writeString(
-            QString::fromLatin1(platform::net::HttpClient::CaFileKey),
-            QString::fromLatin1(platform::net::HttpClient::CaFileName),
-            testsupport::TestCa::trusted().caFile());
+        platform::Registry().writeString(QString::fromLatin1(platform::net::HttpClient::CaFileKey),
+                                         QString::fromLatin1(platform::net::HttpClient::CaFileName),
+                                         testsupport::TestCa::trusted().caFile());
         QFile::remove(ErrorLog::fileName());
         QFile::remove(TMaindatamodule::AutofrontalFil());
         QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
@@ -242,9 +241,9 @@ private Q_SLOTS:
         Fixture fx;
         fx.dm->SjekkBeholdningPris(T("HAF-12/3"), 2.5);
         QCOMPARE(fake.requests.size(), 1);
-        QCOMPARE(fake.requests[0].query.queryItemValue(QStringLiteral("vare01"),
-                                                       QUrl::FullyDecoded),
-                 T("HAF|12/3|K 77|9501|2,50"));
+        QCOMPARE(
+            fake.requests[0].query.queryItemValue(QStringLiteral("vare01"), QUrl::FullyDecoded),
+            T("HAF|12/3|K 77|9501|2,50"));
     }
 
     void shortStockText_data()
@@ -272,8 +271,8 @@ private Q_SLOTS:
         QCOMPARE(fx.dm->HentBeholdningPris(article), expected);
         QCOMPARE(fake.requests.size(), expected.isEmpty() ? 0 : 1);
         if (!expected.isEmpty())
-            QCOMPARE(fake.requests[0].query.queryItemValue(QStringLiteral("vare01"),
-                                                           QUrl::FullyDecoded)
+            QCOMPARE(fake.requests[0]
+                         .query.queryItemValue(QStringLiteral("vare01"), QUrl::FullyDecoded)
                          .section(QLatin1Char('|'), 4),
                      T("1,00"));
         QVERIFY(fx.prompt.texts().isEmpty());
@@ -330,12 +329,10 @@ private Q_SLOTS:
     void serviceJobImportAndConversion()
     {
         HttpsFake tecdoc;
-        const QHash<QString, QByteArray> svar{{"101", "OLJE5W30<br>\r\n"},
-                                              {"102", "FILT-W712<br>\r\n"},
-                                              {"103", "XXXX999<br>\r\n"},
-                                              {"104", ""},
-                                              {"105", "YYYY1<br>\r\n"},
-                                              {"106", " FILT W712 <br>"}};
+        const QHash<QString, QByteArray> svar{
+            {"101", "OLJE5W30<br>\r\n"}, {"102", "FILT-W712<br>\r\n"},
+            {"103", "XXXX999<br>\r\n"},  {"104", ""},
+            {"105", "YYYY1<br>\r\n"},    {"106", " FILT W712 <br>"}};
         tecdoc.handle("GET", QStringLiteral("/gettecdocservice.asp"),
                       [&svar](const RecordedRequest &r) {
                           return FakeResponse::text(
@@ -354,8 +351,7 @@ private Q_SLOTS:
                        {"Delenavn", "AntallEnheter", "GeneriskTecdocNr", "TecdocNr"}),
                  (QStringList{T("Motorolje. (Olje=4,5 liter)|4.5|101|12345"),
                               T("Oljefilter|2|102|12345"), T("Oljefilter|2|103|12345"),
-                              T("Oljefilter|2|104|12345"),
-                              T("Luftfilter. (null,00)|1|105|12345"),
+                              T("Oljefilter|2|104|12345"), T("Luftfilter. (null,00)|1|105|12345"),
                               T("Tennplugger|1|106|12345")}));
         platform::Dataset &a = *fx.dm->mAutofrontalService;
         a.first();
@@ -368,11 +364,9 @@ private Q_SLOTS:
 
         fx.dm->KonverterTilRomnesDelenr();
         QCOMPARE(tecdoc.requests.size(), 6);
-        QCOMPARE(tecdoc.requests[0].query.queryItemValue(QStringLiteral("tecdoc_id")),
-                 T("12345"));
-        QCOMPARE(rader(*fx.dm->mRomnesDeler,
-                       {"VareNr", "VareNavn", "Mengde", "SkalVereMed", "Hovedkategori", "Pris",
-                        "PrisTot"}),
+        QCOMPARE(tecdoc.requests[0].query.queryItemValue(QStringLiteral("tecdoc_id")), T("12345"));
+        QCOMPARE(rader(*fx.dm->mRomnesDeler, {"VareNr", "VareNavn", "Mengde", "SkalVereMed",
+                                              "Hovedkategori", "Pris", "PrisTot"}),
                  (QStringList{T("ARB|ARBEID|1.5|true||900|1350"),
                               T("OLJE5W30|MOTOROLJE 5W-30 1L|4.5|false|Motorolje. (Olje=4,5 "
                                 "liter)|120|0"),
@@ -418,7 +412,8 @@ private Q_SLOTS:
     {
         Fixture fx;
         QStringEncoder cp1252("windows-1252");
-        skrivFil(QByteArray(cp1252(QString::fromUtf8(jobbfil(T("2"), T("Støtdemper bak;2;301\r\n"))))));
+        skrivFil(
+            QByteArray(cp1252(QString::fromUtf8(jobbfil(T("2"), T("Støtdemper bak;2;301\r\n"))))));
         QVERIFY(fx.dm->HentAutoFrontalService());
         QCOMPARE(rader(*fx.dm->mAutofrontalService, {"Delenavn", "ArbeidsTid"}),
                  QStringList{T("Støtdemper bak|2")});
@@ -494,8 +489,7 @@ private Q_SLOTS:
             // The column is offered in the header's menu; shown here as a user would.
             int kolonne = -1;
             for (int i = 0; i < grid->model()->columnCount(); ++i)
-                if (grid->model()->headerData(i, Qt::Horizontal).toString() ==
-                    T("Beh. Grossist"))
+                if (grid->model()->headerData(i, Qt::Horizontal).toString() == T("Beh. Grossist"))
                     kolonne = i;
             QVERIFY(kolonne >= 0);
             QVERIFY(grid->isColumnHidden(kolonne));
