@@ -1117,7 +1117,7 @@ void TfrmOrdre::Private::lagGrid()
         {"Ibestilling1", 48}, {"bh_lokasjon1", 70},   {"OL_RABATTPROSENT1", 58},
         {"LINJESUM1", 86},    {"OL_MVAKODE1", 34},    {"OL_KOSTPRIS1", 70},
         {"Margin1", 70},      {"MarginProsent1", 48}, {"LINJESUM_INKL_MVA1", 90},
-        {"VgNavn", 110}};
+        {"VgNavn", 110},      {"InfoBilde1", 90}};
     for (const auto &[name, w] : widths)
         view->setColumnWidth(kolonneNr(name), w);
     for (int i = 0; i < kKolonneAntall; ++i)
@@ -1179,9 +1179,11 @@ void TfrmOrdre::Private::kolonneValg(const QPoint &pos)
         if (qstrcmp(name, "OL_ID1") == 0 || qstrcmp(name, "LevVaId1") == 0 ||
             qstrcmp(name, "OL_OR_ID1") == 0)
             continue;
+        // A column without a caption would show an empty header: nothing to choose by.
         const QString caption = QString::fromUtf8(kKolonner[i].caption);
-        QAction *a = menu.addAction(caption.isEmpty() ? QString::fromLatin1(kKolonner[i].field)
-                                                      : caption);
+        if (caption.isEmpty())
+            continue;
+        QAction *a = menu.addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         a->setCheckable(true);
         a->setChecked(!view->isColumnHidden(i));
