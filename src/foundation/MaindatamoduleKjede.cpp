@@ -12,12 +12,16 @@
 #include "platform/prompt.h"
 
 #include <QDir>
+#include <QHash>
 #include <QSaveFile>
 #include <QSqlQuery>
 #include <QStringEncoder>
+#include <QTemporaryFile>
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 using platform::Connection;
 
@@ -82,26 +86,32 @@ void settTeller(Connection &c, const char *navn, const QString &verdi)
 // ---------------------------------------------------------------- the price file
 
 // The file's values: a double quote, the value, a double quote and a blank. Text goes in
-// the Windows code page.
+// the Windows code page. Lines gather in a buffer of our own, written out in large blocks.
 class VismaSkriver
 {
 public:
-    explicit VismaSkriver(QIODevice &out) : m_out(out) {}
-    ~VismaSkriver() = default;
+    explicit VismaSkriver(QIODevice &out) : m_out(out), m_buf(1 << 18) {}
 
     void linje(const char *tekst)
     {
-        m_buf += tekst;
+        raa(tekst);
         slutt();
     }
-    void raa(const char *tekst) { m_buf += tekst; }
+    void raa(const char *tekst)
+    {
+        const size_t n = std::strlen(tekst);
+        plass(n);
+        legg(tekst, n);
+    }
     void verdi(QByteArrayView v, bool escaped)
     {
-        m_buf += '"';
+        // An escaped quote takes two bytes; the quotes and the blank three more.
+        plass(size_t(v.size()) * 2 + 3);
+        m_buf[m_n++] = '"';
         tekst(v, escaped);
-        m_buf += "\" ";
+        legg("\" ", 2);
     }
-    void tom() { m_buf += "\"\" "; }
+    void tom() { raa("\"\" "); }
     // Rounded to a whole number, halves away from zero; null is 0.
     void tall(const platform::RawRow &r, int col)
     {
@@ -110,43 +120,93 @@ public:
             const QByteArrayView v = r.value(col);
             std::from_chars(v.data(), v.data() + v.size(), d);
         }
-        m_buf += '"';
-        m_buf += QByteArray::number(qlonglong(std::llround(d)));
-        m_buf += "\" ";
+        plass(32);
+        m_buf[m_n++] = '"';
+        m_n = size_t(std::to_chars(&m_buf[m_n], &m_buf[m_n] + 24, std::llround(d)).ptr -
+                     m_buf.data());
+        legg("\" ", 2);
     }
     void slutt()
     {
-        m_buf += "\r\n";
-        if (m_buf.size() > 1 << 16)
-            flush();
+        plass(2);
+        legg("\r\n", 2);
     }
     void flush()
     {
-        if (!m_buf.isEmpty() && m_out.write(m_buf) != m_buf.size())
+        if (m_n > 0 && m_out.write(m_buf.data(), qint64(m_n)) != qint64(m_n))
             throw platform::Error(S("Kunne ikke skrive TilVisma.txt: %1").arg(m_out.errorString()));
-        m_buf.clear();
+        m_n = 0;
     }
 
 private:
+    // Room for n more bytes.
+    void plass(size_t n)
+    {
+        if (m_n + n <= m_buf.size())
+            return;
+        flush();
+        if (n > m_buf.size())
+            m_buf.resize(n);
+    }
+    void legg(const char *p, size_t n)
+    {
+        std::memcpy(m_buf.data() + m_n, p, n);
+        m_n += n;
+    }
+    // The server's UTF-8 as the Windows code page: ASCII and the Latin-1 letters (æ, ø, å …)
+    // byte by byte, anything else through the encoder. Room for twice the value is there.
     void tekst(QByteArrayView v, bool escaped)
     {
-        bool ascii = true;
-        for (const char ch : v)
-            if (uchar(ch) >= 0x80) {
-                ascii = false;
-                break;
+        const size_t start = m_n;
+        const char *p = v.data();
+        const qsizetype size = v.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            const uchar b = uchar(p[i]);
+            if (b < 0x80) {
+                if (b == '"' && escaped) {
+                    // The import reads a double quote as the value's end.
+                    m_buf[m_n++] = '\'';
+                    m_buf[m_n++] = '\'';
+                } else {
+                    m_buf[m_n++] = char(b);
+                }
+                continue;
             }
-        QByteArray b = ascii ? v.toByteArray() : QByteArray(m_enc(QString::fromUtf8(v)));
-        // The import reads a double quote as the value's end.
-        if (escaped)
-            b.replace('"', "''");
-        m_buf += b;
+            if ((b == 0xC2 || b == 0xC3) && i + 1 < size && (uchar(p[i + 1]) & 0xC0) == 0x80) {
+                const uint cp = ((b & 0x1Fu) << 6) | (uchar(p[i + 1]) & 0x3Fu);
+                if (cp >= 0xA0) {
+                    m_buf[m_n++] = char(cp);
+                    ++i;
+                    continue;
+                }
+            }
+            m_n = start;
+            QByteArray e = m_enc(QString::fromUtf8(v));
+            if (escaped)
+                e.replace('"', "''");
+            const size_t n = size_t(e.size());
+            if (m_n + n + 2 > m_buf.size()) {
+                // The opening quote goes out with what came before.
+                flush();
+                m_buf.resize(std::max(m_buf.size(), n + 2));
+            }
+            legg(e.constData(), n);
+            return;
+        }
     }
 
     QIODevice &m_out;
-    QByteArray m_buf;
+    std::vector<char> m_buf;
+    size_t m_n = 0;
     QStringEncoder m_enc{"windows-1252"};
 };
+
+int heltall(QByteArrayView v)
+{
+    int i = 0;
+    std::from_chars(v.data(), v.data() + v.size(), i);
+    return i;
+}
 
 // The packet of rows each fetch of the cursor brings.
 constexpr int kVismaPakke = 20000;
@@ -327,31 +387,51 @@ void TMaindatamodule::SkrivVismaFil(QIODevice &out)
                          });
 
     w.linje("@Prod (=ProdNo, ProdPrG2, Descr, ProdGr, ProcMt, ExcPrint, EditPref, Free1)");
-    platform::streamRows(
-        c,
-        // The group's account by a lookup per row, so that the articles come in the order
-        // of the plain scan, as in the other sections.
-        L("select va_id, va_vg_id, va_navn, coalesce(nullif((select vg_salgskonto from "
-          "varegruppe where vg_id = va_vg_id), ''), (select in_stdaccountsalesvat from innstill "
-          "limit 1)), va_prisut from vare"),
-        kVismaPakke, [&w](const RawRow &r) {
-            w.verdi(r.value(0), true);
-            w.verdi(r.value(1), false);
-            w.verdi(r.value(2), true);
-            w.verdi(r.value(3), true);
-            w.raa("\"8192\" \"16384\" \"1024\" ");
-            w.tall(r, 4);
-            w.slutt();
-        });
+    {
+        // The groups' sales accounts looked up here, so that the articles stream in the
+        // order of a plain scan, as in the other sections. The articles are read once for
+        // both their sections: the prices' section waits in a temporary file meanwhile.
+        const QByteArray standard =
+            c.scalar(L("select in_stdaccountsalesvat from innstill limit 1")).toString().toUtf8();
+        QHash<int, QByteArray> konto;
+        platform::streamRows(c, L("select vg_id, vg_salgskonto from varegruppe"), kVismaPakke,
+                             [&konto](const RawRow &r) {
+                                 if (!r.isNull(1) && !r.value(1).isEmpty())
+                                     konto.insert(heltall(r.value(0)), r.value(1).toByteArray());
+                             });
+        QTemporaryFile priser;
+        if (!priser.open())
+            throw platform::Error(
+                S("Kunne ikke skrive TilVisma.txt: %1").arg(priser.errorString()));
+        VismaSkriver p(priser);
+        p.linje("@PrDcMat (=ProdNo, =CustPrG2, SalePr)");
+        platform::streamRows(
+            c, L("select va_id, va_vg_id, va_navn, va_prisut from vare"), kVismaPakke,
+            [&](const RawRow &r) {
+                w.verdi(r.value(0), true);
+                w.verdi(r.value(1), false);
+                w.verdi(r.value(2), true);
+                const auto k = r.isNull(1) ? konto.cend() : konto.constFind(heltall(r.value(1)));
+                w.verdi(k == konto.cend() ? QByteArrayView(standard) : QByteArrayView(*k), true);
+                w.raa("\"8192\" \"16384\" \"1024\" ");
+                w.tall(r, 3);
+                w.slutt();
 
-    w.linje("@PrDcMat (=ProdNo, =CustPrG2, SalePr)");
-    platform::streamRows(c, L("select va_id, va_prisut from vare"), kVismaPakke,
-                         [&w](const RawRow &r) {
-                             w.verdi(r.value(0), true);
-                             w.tom();
-                             w.tall(r, 1);
-                             w.slutt();
-                         });
+                p.verdi(r.value(0), true);
+                p.tom();
+                p.tall(r, 3);
+                p.slutt();
+            });
+        p.flush();
+        w.flush();
+        priser.seek(0);
+        while (!priser.atEnd()) {
+            const QByteArray del = priser.read(1 << 20);
+            if (del.isEmpty() || out.write(del) != del.size())
+                throw platform::Error(
+                    S("Kunne ikke skrive TilVisma.txt: %1").arg(out.errorString()));
+        }
+    }
 
     w.linje("@PrDcMat (=CustPrG2, =ProdPrG2, SaleDcP)");
     platform::streamRows(c, L("select rm_kg_id, rm_vg_id, rm_rabatt from rabattmatrise"),

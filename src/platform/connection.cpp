@@ -385,16 +385,40 @@ void streamRows(Connection &connection, const QString &sql, int packetRows,
     const QByteArray declare =
         "DECLARE molvex_strom NO SCROLL CURSOR FOR " + sql.trimmed().toUtf8();
     check(ResultPtr(PQexec(conn, declare.constData()), &PQclear));
+    const int packet = std::max(1, packetRows);
     const QByteArray fetch =
-        "FETCH FORWARD " + QByteArray::number(std::max(1, packetRows)) + " FROM molvex_strom";
+        "FETCH FORWARD " + QByteArray::number(packet) + " FROM molvex_strom";
+    // The answer of the statement sent last; one statement gives one result.
+    auto collect = [conn] {
+        ResultPtr last(nullptr, &PQclear);
+        while (PGresult *r = PQgetResult(conn))
+            if (!last)
+                last.reset(r);
+            else
+                PQclear(r);
+        return last;
+    };
+    ResultPtr r(PQexec(conn, fetch.constData()), &PQclear);
+    check(r);
     for (;;) {
-        ResultPtr r(PQexec(conn, fetch.constData()), &PQclear);
-        check(r);
         const int n = PQntuples(r.get());
-        for (int i = 0; i < n; ++i)
-            row(RawRow(r.get(), i));
-        if (n < packetRows)
+        const bool more = n == packet;
+        // The server reads the next packet while this one is handed on.
+        const bool sent = more && PQsendQuery(conn, fetch.constData()) == 1;
+        if (more && !sent)
+            check(ResultPtr(nullptr, &PQclear));
+        try {
+            for (int i = 0; i < n; ++i)
+                row(RawRow(r.get(), i));
+        } catch (...) {
+            if (sent)
+                collect();
+            throw;
+        }
+        if (!more)
             break;
+        r = collect();
+        check(r);
     }
     check(ResultPtr(PQexec(conn, "CLOSE molvex_strom"), &PQclear));
     tx.commit();

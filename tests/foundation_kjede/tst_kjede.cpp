@@ -263,7 +263,7 @@ update varegruppe set vg_salgskonto = '3010' where vg_id = 10;
 update varegruppe set vg_salgskonto = '' where vg_id = 11;
 insert into vare (va_id, va_navn, va_vg_id, va_prisut) values
   ('SKJ-1', 'Skjærgård', 10, 2.5), ('D16"', 'Dekk 16" Vinter', 11, -2.5),
-  ('INGEN', 'Uten gruppe', null, null);
+  ('INGEN', 'Uten gruppe', null, null), ('F17', 'Felg 17" 5€', 10, 0.49);
 insert into rabattmatrise (rm_kg_id, rm_vg_id, rm_rabatt) values (5, 10, 12.5), (5, 11, 12.4);
 insert into varepris_kundegruppe (vpkg_va_id, vpkg_kg_id, vpkg_pris) values ('SKJ-1', 5, 999.5);
 )"));
@@ -280,10 +280,12 @@ insert into varepris_kundegruppe (vpkg_va_id, vpkg_kg_id, vpkg_pris) values ('SK
             "\"SKJ-1\" \"10\" \"Skj\xE6rg\xE5rd\" \"3010\" \"8192\" \"16384\" \"1024\" \"3\" \r\n"
             "\"D16''\" \"11\" \"Dekk 16'' Vinter\" \"3000\" \"8192\" \"16384\" \"1024\" \"-3\" \r\n"
             "\"INGEN\" \"\" \"Uten gruppe\" \"3000\" \"8192\" \"16384\" \"1024\" \"0\" \r\n"
+            "\"F17\" \"10\" \"Felg 17'' 5\x80\" \"3010\" \"8192\" \"16384\" \"1024\" \"0\" \r\n"
             "@PrDcMat (=ProdNo, =CustPrG2, SalePr)\r\n"
             "\"SKJ-1\" \"\" \"3\" \r\n"
             "\"D16''\" \"\" \"-3\" \r\n"
             "\"INGEN\" \"\" \"0\" \r\n"
+            "\"F17\" \"\" \"0\" \r\n"
             "@PrDcMat (=CustPrG2, =ProdPrG2, SaleDcP)\r\n"
             "\"5\" \"10\" \"13\" \r\n"
             "\"5\" \"11\" \"12\" \r\n"
