@@ -25,6 +25,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QMenu>
+#include <QTimer>
 #include <QStringEncoder>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -493,7 +495,23 @@ private Q_SLOTS:
                     kolonne = i;
             QVERIFY(kolonne >= 0);
             QVERIFY(grid->isColumnHidden(kolonne));
-            grid->setColumnHidden(kolonne, false);
+            // The header's menu: the column ticked there shows.
+            QStringList valg;
+            QTimer::singleShot(0, [&valg] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                for (QAction *a : menu->actions())
+                    valg << a->text();
+                if (auto *a = menu->findChild<QAction *>(QStringLiteral("InfoBilde1")))
+                    a->trigger();
+                menu->close();
+            });
+            Q_EMIT grid->horizontalHeader()->customContextMenuRequested(QPoint(5, 5));
+            QVERIFY2(valg.contains(T("Beh. Grossist")) && !valg.contains(T("Ordrelinje ID")) &&
+                         !valg.contains(QString()),
+                     qPrintable(valg.join(QLatin1Char(','))));
+            QVERIFY(!grid->isColumnHidden(kolonne));
             const QModelIndex celle = grid->model()->index(0, kolonne);
             QVERIFY(!grid->model()->data(celle, Qt::DecorationRole).isNull());
             grid->scrollTo(celle);
