@@ -320,19 +320,18 @@ void TMaindatamodule::SynkroniserDatabase(bool bAll)
             "ku_fakt_eier_id",  "ku_eier_id",        "ku_samlefaktura",
             "ku_stopp_purring", "ku_orgnr"};
         const QStringList felles = fellesKolonner(c, master, "kunde");
-        QStringList sett{
-            L("ku_po_id = x.ku_po_id"),
-            L("ku_kg_id = coalesce((select min(g.kg_id) from kundegruppe g join %1.kundegruppe mg "
-              "on mg.kg_navn = g.kg_navn where mg.kg_id = x.ku_kg_id), 1)")
-                .arg(m),
-            L("ku_bt_id = coalesce((select min(b.bt_id) from betalingsbetingelse b join "
-              "%1.betalingsbetingelse mb on mb.bt_navn = b.bt_navn where mb.bt_id = x.ku_bt_id), "
-              "1)")
-                .arg(m),
-            L("ku_lb_id = coalesce((select min(l.lb_id) from leveringsbetingelse l join "
-              "%1.leveringsbetingelse ml on ml.lb_navn = l.lb_navn where ml.lb_id = x.ku_lb_id), "
-              "1)")
-                .arg(m)};
+        QStringList sett{L("ku_po_id = x.ku_po_id")};
+        // Group and terms by name: the lowest id here with the master's name, else 1.
+        struct Oppslag
+        {
+            const char *kolonne, *tabell, *id, *navn;
+        };
+        for (const Oppslag &o : {Oppslag{"ku_kg_id", "kundegruppe", "kg_id", "kg_navn"},
+                                 Oppslag{"ku_bt_id", "betalingsbetingelse", "bt_id", "bt_navn"},
+                                 Oppslag{"ku_lb_id", "leveringsbetingelse", "lb_id", "lb_navn"}})
+            sett << L("%1 = coalesce((select min(l.%3) from %2 l join %5.%2 ml on ml.%4 = l.%4 "
+                      "where ml.%3 = x.%1), 1)")
+                        .arg(L(o.kolonne), L(o.tabell), L(o.id), L(o.navn), m);
         for (const char *f : kKundefelt)
             if (felles.contains(L(f)))
                 sett << L("%1 = x.%1").arg(L(f));
