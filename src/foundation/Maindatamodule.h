@@ -448,6 +448,9 @@ public:
     // steps raise; the discount and article-group steps of a shop each run in one
     // transaction and report their own failure.
     void SynkroniserDatabase(bool bAll);
+    // With the synchronisation switched on and its date more than a day old, moves the
+    // date to today in one statement: true for the one workstation that moved it.
+    bool TaDagensSynkronisering();
     // Writes "TilVisma.txt" in AppContext->VismaFilePath; raises on a failure.
     void MakeVismaFiles();
     // The file MakeVismaFiles writes, with its contents streamed to `out`.

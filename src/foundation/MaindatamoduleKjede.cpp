@@ -215,6 +215,16 @@ constexpr int kVismaPakke = 20000;
 
 // ---------------------------------------------------------------- synchronisation
 
+bool TMaindatamodule::TaDagensSynkronisering()
+{
+    // Of the workstations starting at once the server lets one statement through.
+    return dbMain
+               ->exec(L("update innstill set in_synkdato = localtimestamp::date where "
+                        "in_synk_aktiv = 1 and (in_synkdato is null or in_synkdato < "
+                        "localtimestamp - interval '1 day')"))
+               .numRowsAffected() > 0;
+}
+
 void TMaindatamodule::SynkroniserDatabase(bool bAll)
 {
     Connection &c = *dbMain;

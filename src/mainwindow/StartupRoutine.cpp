@@ -711,17 +711,12 @@ void TfrmMain::InitierOppstart()
 
     AppContext->sDivVaId = innstillTekst(QStringLiteral("IN_DIVERSE_VA_ID"));
 
-    // 35. Daily synchronisation with the chain master. One statement moves the date, so
-    // that of the workstations starting the same day only the one it moves for runs it.
-    // 36. The master writes its price file at every start. A failure is shown; the start
+    // 35. Daily synchronisation with the chain master, by the one workstation a day that
+    // moves its date. 36. The master writes its price file at every start. A failure is shown; the start
     // goes on.
     if (AppContext->SentralstyrtDekkInstalled) {
         try {
-            if (c.exec(QStringLiteral(
-                           "update innstill set in_synkdato = localtimestamp::date where "
-                           "in_synk_aktiv = 1 and (in_synkdato is null or in_synkdato < "
-                           "localtimestamp - interval '1 day')"))
-                    .numRowsAffected() > 0)
+            if (Maindatamodule->TaDagensSynkronisering())
                 Maindatamodule->SynkroniserDatabase(true);
         } catch (const std::exception &e) {
             platform::showMessage(platform::errorText(e));

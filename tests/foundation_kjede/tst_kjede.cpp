@@ -248,6 +248,37 @@ private Q_SLOTS:
         QVERIFY2(fx.prompt.texts().isEmpty(), qPrintable(fx.prompt.texts().join('\n')));
     }
 
+    // The daily run: one workstation a day moves the date and runs it.
+    void oneWorkstationADay()
+    {
+        Fixture fx;
+        platform::Connection &c = fx.db.connection();
+        struct Steg
+        {
+            const char *oppsett;
+            bool kjorer;
+        };
+        const Steg steg[] = {
+            {"update innstill set in_synk_aktiv = 1, in_synkdato = null", true},
+            {"select 1", false}, // the second workstation the same day
+            {"update innstill set in_synkdato = localtimestamp - interval '23 hours'", false},
+            {"update innstill set in_synkdato = localtimestamp - interval '25 hours'", true},
+            {"update innstill set in_synk_aktiv = 0, in_synkdato = null", false},
+        };
+        for (const Steg &s : steg) {
+            c.execScript(QString::fromLatin1(s.oppsett));
+            QCOMPARE(fx.dm->TaDagensSynkronisering(), s.kjorer);
+        }
+        QCOMPARE(c.scalar(QStringLiteral("select count(*) from innstill where in_synkdato is null"))
+                     .toInt(),
+                 1);
+        c.execScript(QStringLiteral("update innstill set in_synk_aktiv = 1"));
+        QVERIFY(fx.dm->TaDagensSynkronisering());
+        QCOMPARE(c.scalar(QStringLiteral("select in_synkdato = localtimestamp::date from innstill"))
+                     .toBool(),
+                 true);
+    }
+
     // ------------------------------------------------------------ the price file
 
     void vismaFileGolden()
