@@ -2,6 +2,7 @@
 // beside a plain COPY of the same query to a file. Runs against the test cluster
 // (MOLVEX_TEST_PGSOCKET), with the template already built. Goal: at least half the rows
 // per second of the COPY.
+#include "../plaincopy.h"
 #include "foundation/AppContext.h"
 #include "foundation/EksportSporringer.h"
 #include "foundation/Maindatamodule.h"
@@ -96,24 +97,9 @@ void BM_PlainCopy(benchmark::State &state)
 {
     QString sql = EksportSporringer::DirektMedia();
     sql.replace(QStringLiteral(":kontant::int"), QStringLiteral("1"));
-    const QByteArray copy = "copy (" + sql.toUtf8() + ") to stdout";
-    for (auto _ : state) {
-        pg_conn *c = shop->dm->dbMain->nativeHandle();
-        QFile out(shop->dok.filePath(QStringLiteral("copy.txt")));
-        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        PGresult *r = PQexec(c, copy.constData());
-        if (PQresultStatus(r) != PGRES_COPY_OUT)
-            state.SkipWithError(PQerrorMessage(c));
-        PQclear(r);
-        char *buf = nullptr;
-        int n;
-        while ((n = PQgetCopyData(c, &buf, 0)) > 0) {
-            out.write(buf, n);
-            PQfreemem(buf);
-        }
-        while ((r = PQgetResult(c)) != nullptr)
-            PQclear(r);
-    }
+    for (auto _ : state)
+        bench::plainCopyToFile(state, shop->dm->dbMain->nativeHandle(), sql.toUtf8(),
+                               shop->dok.filePath(QStringLiteral("copy.txt")));
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 

@@ -129,6 +129,8 @@ public:
     double fPakkefaktor = 1.0;
     QString sAutoFrontalExeFile;
     QString sGSUser, sGSPassword, sGSShopUrl;
+    // The supplier gateway's server (registry); the page is the gateway client's.
+    QString sAutoDataUrl;
     QString LoginNBKIdent, LoginNBKPassord, LoginRomnesIdent, LoginRomnesPassord,
         LoginRomnesKundenummer, sMecaUser, sMecaPassword, sAutoShopUser, sAutoShopPasword;
     bool bNBK_Ok = false;

@@ -2,6 +2,7 @@
 
 #include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
+#include "foundation/KjedeMaster.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstill.h"
 #include "services/DuellKasse.h"
@@ -398,14 +399,6 @@ void setDuellKasse(IDuellKasse *k)
 // ---------------------------------------------------------------- central agreements
 
 namespace {
-
-// The schema of the chain master, quoted by the server; unquoted names fold to lower
-// case, so the setting's name does too.
-QString masterSchema(Connection &c, const QString &master)
-{
-    const QString m = master.trimmed().isEmpty() ? QStringLiteral("public") : master.trimmed();
-    return text(c, QStringLiteral("select quote_ident(lower(:m::text))"), {{"m", m}});
-}
 
 // A dialog to choose one of the head office's agreements.
 class TfrmVelgKundegruppeRabattKlient : public QDialog

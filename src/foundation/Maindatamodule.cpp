@@ -54,6 +54,7 @@ TMaindatamodule::TMaindatamodule(QObject *parent) : QObject(parent)
     createUlmaroDatasets();
     createMotorvognDatasets();
     createStemplingDatasets();
+    createLeverandorDatasets();
     createSmsQueues();
     createDekkhotellDatasets();
 }

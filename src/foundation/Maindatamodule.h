@@ -23,6 +23,7 @@ class MemoryTable;
 } // namespace platform
 class QColor;
 class QDate;
+class QIODevice;
 
 class TMaindatamoduleView;
 class TDekkhotellView;
@@ -400,6 +401,61 @@ public:
     platform::DataSource *dsWheelSizeRim = nullptr;
     void memWheelSizeRimCalcFields(platform::Dataset &ds);
 
+    // ---- supplier stock and price checks, the service-job import (MaindatamoduleLeverandor.cpp)
+    // The imported service job: one row per part and generic part number.
+    platform::MemoryTable *mAutofrontalService = nullptr;
+    platform::DataSource *dsAutofrontalService = nullptr;
+    // The job as the shop's articles; a new VareNr reads the article's name and price.
+    platform::MemoryTable *mRomnesDeler = nullptr;
+    platform::DataSource *dsRomnesDeler = nullptr;
+
+    // The wholesaler's stock and price of an article for a quantity, in a message box.
+    // Nothing happens for an article without a gateway link; a failed request raises.
+    void SjekkBeholdningPris(const QString &va_id, double Antall);
+    // The short stock and price text of the catalogue list (quantity 1, time-outs of
+    // 1000 ms); empty without a gateway link; raises when the request fails.
+    QString HentBeholdningPris(const QString &va_id);
+    // The gateway's query for an article and a quantity ("vare01=…&rader=01&merknad="),
+    // with the wholesaler's link; false without one.
+    struct TAutodataLink
+    {
+        QString kundeId; // adl_autodata_ku_id
+        QString leId;    // adl_le_id
+        QString navn;    // adl_navn
+    };
+    bool FinnAutodataLink(const QString &va_id, TAutodataLink &link);
+    static QByteArray AutodataSporring(const QString &va_id, const TAutodataLink &link,
+                                       double Antall);
+    // Imports "AutofrontalTilMolvex.txt" of the temporary folder into
+    // mAutofrontalService; false when there is no file, when nothing was read, or when
+    // a value is no number (then nothing is imported, the file stays and the user is
+    // told which line).
+    bool HentAutoFrontalService();
+    // The file HentAutoFrontalService reads.
+    static QString AutofrontalFil();
+    // Turns the imported job into mRomnesDeler (labour row, one row per part found in
+    // the vehicle service's catalogue links); raises when the service cannot be asked.
+    void KonverterTilRomnesDelenr();
+    // Takes a supplier basket's prices into the article; false, with the article and
+    // the reason in the error log, when the database refuses.
+    bool OppdaterVarePris(const QString &sVarenr, const QString &sPris, const QString &sNettopris);
+    void mRomnesDelerVareNrChange(platform::Field &f);
+    void mRomnesDelerCalcFields(platform::Dataset &ds);
+
+    // ---- the chain master database (MaindatamoduleKjede.cpp)
+    // Copies reference data between the shop and the chain master (AppContext's
+    // MasterDatabase, a schema of the shop database). Failures of the master's own
+    // steps raise; the discount and article-group steps of a shop each run in one
+    // transaction and report their own failure.
+    void SynkroniserDatabase(bool bAll);
+    // With the synchronisation switched on and its date more than a day old, moves the
+    // date to today in one statement: true for the one workstation that moved it.
+    bool TaDagensSynkronisering();
+    // Writes "TilVisma.txt" in AppContext->VismaFilePath; raises on a failure.
+    void MakeVismaFiles();
+    // The file MakeVismaFiles writes, with its contents streamed to `out`.
+    void SkrivVismaFil(QIODevice &out);
+
     // ---- text-message reminder queues (MaindatamoduleSms.cpp)
     // Each open hands out the next pending reminder once (its flag goes from 1 to 0) or
     // gives no row. Parameter nu: the present moment, null for the server's.
@@ -521,6 +577,9 @@ private:
     void ClearMotorvognHooks();
     // The body of a GET of IN_TECDOC_URL + page and query; raises on a failure.
     QString HentMotorvognTjeneste(const QString &pageAndQuery);
+    // HTTP with the main window's proxy, as every outside call of the module goes.
+    platform::HttpClientSettings HttpMedProxy() const;
+    void createLeverandorDatasets();
     void createStemplingDatasets();
     void createSmsQueues();
     void createDekkhotellDatasets();

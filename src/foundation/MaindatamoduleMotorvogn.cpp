@@ -265,9 +265,14 @@ QStringList TMaindatamodule::LesMotorvognSvar(const QString &answer)
     return t.split(QLatin1Char(';'));
 }
 
+platform::HttpClientSettings TMaindatamodule::HttpMedProxy() const
+{
+    return Filserver::MedProxy(HTTP);
+}
+
 QString TMaindatamodule::HentMotorvognTjeneste(const QString &pageAndQuery)
 {
-    const platform::HttpClientSettings s = Filserver::MedProxy(HTTP);
+    const platform::HttpClientSettings s = HttpMedProxy();
     platform::net::HttpClient client(s);
     platform::net::HttpRequest req;
     req.service = L("Motorvognregister");

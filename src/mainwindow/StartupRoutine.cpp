@@ -32,6 +32,7 @@
 #include "platform/registry.h"
 #include "purchasing/BestillingDataModule.h"
 #include "purchasing/LeverandorDataModule.h"
+#include "services/AutoDataGateway.h"
 #include "services/SmsKlient.h"
 #include "ui_frmMain.h"
 
@@ -667,8 +668,24 @@ void TfrmMain::InitierOppstart()
 
     AppContext->sDivVaId = innstillTekst(QStringLiteral("IN_DIVERSE_VA_ID"));
 
-    // Daily synchronisation with the chain: the synchronisation itself comes with the
-    // head-office operations; the date is moved only when it can run.
+    // 35. Daily synchronisation with the chain master, by the one workstation a day that
+    // moves its date. 36. The master writes its price file at every start. A failure is shown; the start
+    // goes on.
+    if (AppContext->SentralstyrtDekkInstalled) {
+        try {
+            if (Maindatamodule->TaDagensSynkronisering())
+                Maindatamodule->SynkroniserDatabase(true);
+        } catch (const std::exception &e) {
+            platform::showMessage(platform::errorText(e));
+        }
+        if (AppContext->IsMasterDatabase) {
+            try {
+                Maindatamodule->MakeVismaFiles();
+            } catch (const std::exception &e) {
+                platform::showMessage(platform::errorText(e));
+            }
+        }
+    }
 
     {
         const QVariant f = c.scalar(QStringLiteral("select max(vg_pakkefaktor) from varegruppe"));
@@ -680,6 +697,10 @@ void TfrmMain::InitierOppstart()
     AppContext->sGSShopUrl =
         Registry().stringOr(QStringLiteral("FileServer"), QStringLiteral("GSShopUrl"),
                             QStringLiteral("https://www.gsbildeler.no/webshop"));
+    AppContext->sAutoDataUrl = Registry().stringOr(
+        QString::fromLatin1(AutoDataGateway::RegistryKey),
+        QString::fromLatin1(AutoDataGateway::RegistryValue),
+        QString::fromLatin1(AutoDataGateway::DefaultServer));
 
     if (AppContext->StandardInstalled || AppContext->TovrikInstalled) {
         auto fill = [&](QString &to, const char *col) {

@@ -51,6 +51,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -227,6 +228,15 @@ public:
         if (role == Qt::DisplayRole && kBelop.contains(name)) {
             const QVariant v = verdi(i.row(), kKolonner[c].field);
             return v.isNull() ? QVariant() : QVariant(platform::formatValue(v.toDouble(), kMoney));
+        }
+        // The wholesaler-stock picture where the article's supplier is at the gateway.
+        if (name == QLatin1String("InfoBilde1")) {
+            if (role == Qt::DecorationRole && verdi(i.row(), "InfoBilde").toInt() == 2)
+                return QIcon(QStringLiteral(":/icons/16/package-x-generic.png"));
+            if (role == Qt::DisplayRole || role == Qt::EditRole)
+                return QVariant();
+            if (role == Qt::ToolTipRole && verdi(i.row(), "InfoBilde").toInt() == 2)
+                return QStringLiteral("Beholdning hos grossist");
         }
         if (role == Qt::DisplayRole && name == QLatin1String("MarginProsent1")) {
             const QVariant v = verdi(i.row(), "MarginProsent");
@@ -608,6 +618,10 @@ struct TfrmOrdre::Private
     void monteringKlikk(int pos);
     // The delivered-quantity button of the current line.
     void levertKlikk();
+    // A click on "Beh. Grossist": the wholesaler's stock for the line's quantity.
+    void behGrossist();
+    // The quick-customisation menu of the grid's header: which columns show.
+    void kolonneValg(const QPoint &pos);
     // The labour split between the mechanics of the current line.
     void mekanikerDialog();
     void lagLinjeMeny();
@@ -1107,7 +1121,7 @@ void TfrmOrdre::Private::lagGrid()
         {"Ibestilling1", 48}, {"bh_lokasjon1", 70},   {"OL_RABATTPROSENT1", 58},
         {"LINJESUM1", 86},    {"OL_MVAKODE1", 34},    {"OL_KOSTPRIS1", 70},
         {"Margin1", 70},      {"MarginProsent1", 48}, {"LINJESUM_INKL_MVA1", 90},
-        {"VgNavn", 110}};
+        {"VgNavn", 110},      {"InfoBilde1", 90}};
     for (const auto &[name, w] : widths)
         view->setColumnWidth(kolonneNr(name), w);
     for (int i = 0; i < kKolonneAntall; ++i)
@@ -1135,6 +1149,51 @@ void TfrmOrdre::Private::lagGrid()
             [this] { kolonner->allChanged(); });
     connect(kolonner, &QAbstractItemModel::modelReset, view, follow);
     connect(kolonner, &QAbstractItemModel::rowsInserted, view, follow);
+
+    connect(view, &QAbstractItemView::clicked, q, [this](const QModelIndex &i) {
+        if (i.column() == kolonneNr("InfoBilde1"))
+            QMetaObject::invokeMethod(
+                q, [this] { platform::guarded([this] { behGrossist(); }); },
+                Qt::QueuedConnection);
+    });
+    view->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view->horizontalHeader(), &QWidget::customContextMenuRequested, q,
+            [this](const QPoint &pos) { platform::guarded([this, pos] { kolonneValg(pos); }); });
+}
+
+void TfrmOrdre::Private::behGrossist()
+{
+    Dataset &l = *om()->qryOrdrelinje;
+    if (!l.isActive() || l.isEmpty() || l.fieldByName(QStringLiteral("InfoBilde")).asInteger() != 2)
+        return;
+    Maindatamodule->SjekkBeholdningPris(l.fieldByName(QStringLiteral("OL_VA_ID")).asString(),
+                                        l.fieldByName(QStringLiteral("OL_LEVERT")).asFloat());
+}
+
+void TfrmOrdre::Private::kolonneValg(const QPoint &pos)
+{
+    // Centrally managed shops keep the columns the head office chose.
+    if (ulmaro())
+        return;
+    QTableView *view = q->dbgOrdrelinjeNy();
+    QMenu menu(view);
+    menu.setObjectName(QStringLiteral("mnuKolonner"));
+    for (int i = 0; i < kKolonneAntall; ++i) {
+        const char *name = kKolonner[i].name;
+        if (qstrcmp(name, "OL_ID1") == 0 || qstrcmp(name, "LevVaId1") == 0 ||
+            qstrcmp(name, "OL_OR_ID1") == 0)
+            continue;
+        // A column without a caption would show an empty header: nothing to choose by.
+        const QString caption = QString::fromUtf8(kKolonner[i].caption);
+        if (caption.isEmpty())
+            continue;
+        QAction *a = menu.addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setCheckable(true);
+        a->setChecked(!view->isColumnHidden(i));
+        connect(a, &QAction::toggled, view, [view, i](bool on) { view->setColumnHidden(i, !on); });
+    }
+    menu.exec(view->horizontalHeader()->mapToGlobal(pos));
 }
 
 // What the installation offers; "set" means a setting that is not empty.

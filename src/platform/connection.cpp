@@ -353,4 +353,75 @@ void withSavepoint(Connection &connection, const std::function<void()> &f)
     sp.commit();
 }
 
+bool RawRow::isNull(int column) const
+{
+    return PQgetisnull(static_cast<const PGresult *>(m_result), m_row, column) != 0;
+}
+
+QByteArrayView RawRow::value(int column) const
+{
+    const auto *r = static_cast<const PGresult *>(m_result);
+    return QByteArrayView(PQgetvalue(r, m_row, column), PQgetlength(r, m_row, column));
+}
+
+void streamRows(Connection &connection, const QString &sql, int packetRows,
+                const std::function<void(const RawRow &)> &row)
+{
+    using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
+    Transaction tx(connection);
+    PGconn *conn = connection.nativeHandle();
+    if (!conn)
+        throw Error(QStringLiteral("Ingen forbindelse til databasen"));
+    auto check = [conn](const ResultPtr &r) {
+        const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
+            return;
+        const char *state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+        throw Connection::translate(QSqlError(
+            QStringLiteral("Unable to execute statement"),
+            QString::fromUtf8(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn)),
+            QSqlError::StatementError, state ? QString::fromLatin1(state) : QString()));
+    };
+    const QByteArray declare =
+        "DECLARE molvex_strom NO SCROLL CURSOR FOR " + sql.trimmed().toUtf8();
+    check(ResultPtr(PQexec(conn, declare.constData()), &PQclear));
+    const int packet = std::max(1, packetRows);
+    const QByteArray fetch =
+        "FETCH FORWARD " + QByteArray::number(packet) + " FROM molvex_strom";
+    // The answer of the statement sent last; one statement gives one result.
+    auto collect = [conn] {
+        ResultPtr last(nullptr, &PQclear);
+        while (PGresult *r = PQgetResult(conn))
+            if (!last)
+                last.reset(r);
+            else
+                PQclear(r);
+        return last;
+    };
+    ResultPtr r(PQexec(conn, fetch.constData()), &PQclear);
+    check(r);
+    for (;;) {
+        const int n = PQntuples(r.get());
+        const bool more = n == packet;
+        // The server reads the next packet while this one is handed on.
+        const bool sent = more && PQsendQuery(conn, fetch.constData()) == 1;
+        if (more && !sent)
+            check(ResultPtr(nullptr, &PQclear));
+        try {
+            for (int i = 0; i < n; ++i)
+                row(RawRow(r.get(), i));
+        } catch (...) {
+            if (sent)
+                collect();
+            throw;
+        }
+        if (!more)
+            break;
+        r = collect();
+        check(r);
+    }
+    check(ResultPtr(PQexec(conn, "CLOSE molvex_strom"), &PQclear));
+    tx.commit();
+}
+
 } // namespace platform

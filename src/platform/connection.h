@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -142,6 +143,26 @@ private:
     int m_level;
     bool m_open = true;
 };
+
+// One row of streamRows: the values as the server's text, unconverted.
+class RawRow
+{
+public:
+    RawRow(const void *result, int row) : m_result(result), m_row(row) {}
+    bool isNull(int column) const;
+    QByteArrayView value(int column) const; // empty for null
+
+private:
+    const void *m_result;
+    int m_row;
+};
+
+// Walks the rows of `sql` through a server-side cursor, `packetRows` at a time, so
+// that a big result never sits in memory whole and no value goes through QVariant.
+// `sql` is the program's own text without parameters. Runs in a transaction (a
+// savepoint inside an open one); raises DatabaseError, or what `row` raises.
+void streamRows(Connection &connection, const QString &sql, int packetRows,
+                const std::function<void(const RawRow &)> &row);
 
 // A statement that may fail without ending the surrounding work: inside a
 // transaction it runs in a savepoint, since PostgreSQL otherwise aborts the whole

@@ -50,6 +50,48 @@ private Q_SLOTS:
         }
     }
 
+    // Rows come packet by packet, the last packet short, full or empty; nulls stay
+    // apart from empty text; a failure in the middle leaves the connection usable.
+    void streamRowsWalksEveryPacket_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("short last packet") << 7;
+        QTest::newRow("full last packet") << 6;
+        QTest::newRow("no rows") << 0;
+    }
+    void streamRowsWalksEveryPacket()
+    {
+        QFETCH(int, rows);
+        testsupport::TestDatabase tdb;
+        Connection &c = tdb.connection();
+        QStringList seen;
+        streamRows(c,
+                   QStringLiteral("select g, case when g % 2 = 0 then null else '' end, 'æ' || g "
+                                  "from generate_series(1, %1) g")
+                       .arg(rows),
+                   3, [&seen](const RawRow &r) {
+                       seen << QString::fromUtf8(r.value(0)) +
+                                   (r.isNull(1) ? QStringLiteral("n") : QStringLiteral("e")) +
+                                   QString::fromUtf8(r.value(2));
+                   });
+        QStringList expected;
+        for (int g = 1; g <= rows; ++g)
+            expected << QStringLiteral("%1%2æ%1").arg(g).arg(g % 2 == 0 ? "n" : "e");
+        QCOMPARE(seen, expected);
+        QVERIFY(!c.inTransaction());
+
+        bool raised = false;
+        try {
+            streamRows(c, QStringLiteral("select 1 / (3 - g) from generate_series(1, 5) g"), 1,
+                       [](const RawRow &) {});
+        } catch (const DatabaseError &e) {
+            raised = e.code() == QLatin1String("22012");
+        }
+        QVERIFY(raised);
+        QVERIFY(!c.inTransaction());
+        QCOMPARE(c.scalar(QStringLiteral("select 42")).toInt(), 42);
+    }
+
     void nestedTransactionsUseSavepoints()
     {
         testsupport::TestDatabase tdb;

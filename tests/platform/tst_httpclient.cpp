@@ -315,6 +315,28 @@ private Q_SLOTS:
         QVERIFY(fake.requests.isEmpty());
     }
 
+    // A query given as it goes on the wire keeps what QUrl would escape, and replaces
+    // the address's own; one that would cut the address is refused.
+    void wireQueryGoesAsItStands()
+    {
+        HttpsFake fake;
+        fake.answer("GET", "/side.php", FakeResponse::text(200, "ok"));
+        HttpClient client;
+        HttpRequest r = requestTo(fake.url("/side.php?gammel=1"));
+        r.wireQuery = "v=A|B%2F1|2,50&n=";
+        QCOMPARE(client.send(r).body, QByteArray("ok"));
+        QCOMPARE(fake.requests.size(), 1);
+        QCOMPARE(fake.requests[0].requestLine,
+                 QByteArray("GET /side.php?v=A|B%2F1|2,50&n= HTTP/1.1"));
+        for (const QByteArray &bad : {QByteArray("v=a b"), QByteArray("v=a\r\nX: y"),
+                                      QByteArray("v=a#b"), QByteArray("v=\xc3\xa6")}) {
+            r.wireQuery = bad;
+            QCOMPARE(failure(client, r),
+                     QStringLiteral("Adressen til Testtjenesten er ikke en gyldig adresse."));
+        }
+        QCOMPARE(fake.requests.size(), 1);
+    }
+
     void plainHttpWithoutCredentialsIsAllowed()
     {
         QHttpServer plain;

@@ -326,8 +326,19 @@ HttpResponse HttpClient::send(const HttpRequest &request)
         caFile = QFile::encodeName(Registry().stringOr(QString::fromLatin1(CaFileKey),
                                                        QString::fromLatin1(CaFileName), QString()));
 
+    // Only printable characters that end nothing: a blank, "#" or a line break would
+    // cut the address or start another request.
+    for (const char ch : request.wireQuery)
+        if (uchar(ch) <= 32 || uchar(ch) >= 127 || ch == '#')
+            throw Error(QStringLiteral("Adressen til %1 er ikke en gyldig adresse.")
+                            .arg(request.service.isEmpty() ? QStringLiteral("tjenesten")
+                                                           : request.service));
+
     // Everything the worker reads, copied as bytes beforehand.
-    const QByteArray address = url.toEncoded();
+    const QByteArray address =
+        request.wireQuery.isEmpty()
+            ? url.toEncoded()
+            : url.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment) + '?' + request.wireQuery;
     const QByteArray method = request.method.toUpper();
     const QByteArray user = request.user.toUtf8();
     const QByteArray password = request.password.toUtf8();

@@ -22,6 +22,10 @@ struct HttpRequest
     QString service; // the service's name, as every message names it ("Bilvision")
     QByteArray method = "GET";
     QUrl url; // the query included; never shown, never logged
+    // When set, the query exactly as it goes on the wire, in place of url's: for peers
+    // that read characters QUrl would escape (a "|" as separator). Already escaped by the
+    // caller; printable ASCII without blanks or "#".
+    QByteArray wireQuery;
     HeaderList headers;
     QByteArray body;
 

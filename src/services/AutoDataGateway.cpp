@@ -1,0 +1,56 @@
+#include "AutoDataGateway.h"
+
+#include "foundation/AppContext.h"
+#include "platform/net/httpclient.h"
+
+#include <QUrl>
+
+namespace AutoDataGateway {
+
+QByteArray encode(const QString &value)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    for (const char ch : value.toLatin1()) {
+        const uchar b = uchar(ch);
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+            b == '-' || b == '.' || b == '_' || b == '~') {
+            out += ch;
+        } else {
+            out += '%';
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        }
+    }
+    return out;
+}
+
+QString pageUrl()
+{
+    QString server = AppContext ? AppContext->sAutoDataUrl.trimmed() : QString();
+    if (server.isEmpty())
+        server = QString::fromLatin1(DefaultServer);
+    if (!server.endsWith(QLatin1Char('/')))
+        server += QLatin1Char('/');
+    return server + QString::fromLatin1(Page);
+}
+
+QString get(const QByteArray &query, const platform::HttpClientSettings &proxyFrom,
+            std::chrono::milliseconds connectTimeout, std::chrono::milliseconds timeout)
+{
+    platform::HttpClientSettings s;
+    s.applyProxy(proxyFrom);
+    platform::net::HttpClient client(s);
+    platform::net::HttpRequest req;
+    req.service = QStringLiteral("AutoData");
+    req.url = QUrl(pageUrl());
+    // The gateway splits its value at "|", which QUrl would escape.
+    req.wireQuery = query;
+    if (connectTimeout.count() > 0)
+        req.connectTimeout = connectTimeout;
+    if (timeout.count() > 0)
+        req.timeout = timeout;
+    return client.send(req).text();
+}
+
+} // namespace AutoDataGateway
