@@ -7,7 +7,7 @@ PACKAGES="cmake ninja-build g++ ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libgl-dev
   qtkeychain-qt6-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libzip-dev
   libxlsxwriter-dev qt6-charts-dev libqt6opengl6-dev qt6-httpserver-dev qt6-websockets-dev
-  qt6-webengine-dev
+  qt6-webengine-dev qt6-base-private-dev
   postgresql postgresql-contrib libpq-dev openssl
   poppler-utils fonts-liberation2 libbenchmark-dev qt6-l10n-tools"
 # The mail, FTP and SFTP servers the network tests start on 127.0.0.1 (pyftpdlib's TLS

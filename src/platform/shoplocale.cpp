@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <private/qlocale_p.h>
 
 namespace platform {
 
@@ -21,6 +22,11 @@ void pinSystemLocale()
     const bool had = qEnvironmentVariableIsSet(name);
     const QByteArray machine = qgetenv(name);
     qputenv(name, QByteArrayLiteral("nb_NO.UTF-8"));
+    // A library's start-up may have read the system locale before main() (the web engine
+    // does): a system-locale object of our own, kept for the program's life, makes Qt
+    // read it again, now with the shop's locale.
+    static const QSystemLocale *const pinned = new QSystemLocale;
+    (void)pinned;
     (void)QLocale::system();
     if (had)
         qputenv(name, machine);
