@@ -32,6 +32,8 @@ select 1000 + k, 'Kunde ' || k, 3, 1 from generate_series(1, %1) k;
 insert into ledigid (li_navn, li_nesteid) values ('OR_ID', 500000000), ('OL_ID', 500000000),
   ('OR_ORDRENUMMER', 500000000)
   on conflict (li_navn) do update set li_nesteid = excluded.li_nesteid;
+-- Statistics as a shop's server keeps them: the range and its stock rows are no longer new.
+analyze vare; analyze beholdning; analyze kunde;
 )";
 
 // Effectuated credit orders, `kLinjer` lines each, spread evenly over the customers.

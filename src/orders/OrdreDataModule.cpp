@@ -73,14 +73,7 @@ from (select ol.*, ol.ol_ob_id ol_objekt, bh.bh_antall, bh.bh_lokasjon, pr.pr_be
       left join varegruppe vg on vg.vg_id = va.va_vg_id
       left join beholdning bh on bh.bh_va_id = ol.ol_va_id and bh.bh_av_ku_id = :or_fra_av_ku_id
       left join prosjekt pr on pr.pr_id = ol.ol_pr_id
-      left join (select l4.ol_va_id, sum(l4.ol_levert) iordre
-                   from ordre o4 join ordrelinje l4 on l4.ol_or_id = o4.or_id
-                  where o4.or_fra_av_ku_id = (select o5.or_fra_av_ku_id from ordre o5 where o5.or_id = :or_id)
-                    and {{iordrestatus}}
-                    and l4.ol_va_id in (select l5.ol_va_id from ordrelinje l5
-                                          join vare v5 on v5.va_id = l5.ol_va_id
-                                         where l5.ol_or_id = :or_id and v5.va_lagerstyres = 1)
-                  group by l4.ol_va_id) io on io.ol_va_id = ol.ol_va_id
+      left join {{iordre}} io on io.ol_va_id = ol.ol_va_id
      where ol.ol_or_id = :or_id) o3
 order by o3.ol_linjenr, o3.ol_id)";
 
@@ -105,6 +98,19 @@ const char *const kOrdrelinjeVarekolonner =
         va.va_id)";
 
 namespace {
+
+// What the department's open orders hold of each stock-controlled article of the order.
+const char *kIOrdre = R"((select l4.ol_va_id, sum(l4.ol_levert) iordre
+                   from ordre o4 join ordrelinje l4 on l4.ol_or_id = o4.or_id
+                  where o4.or_fra_av_ku_id = (select o5.or_fra_av_ku_id from ordre o5 where o5.or_id = :or_id)
+                    and %1
+                    and l4.ol_va_id in (select l5.ol_va_id from ordrelinje l5
+                                          join vare v5 on v5.va_id = l5.ol_va_id
+                                         where l5.ol_or_id = :or_id and v5.va_lagerstyres = 1)
+                  group by l4.ol_va_id))";
+// The same columns without reading other orders, for a run that only needs the totals.
+const char *kUtenIOrdre =
+    "(select null::citext ol_va_id, null::double precision iordre where false)";
 
 const char *kIOrdreStatus = "o4.or_status between 2 and 3";
 const char *kIOrdreStatusSentral = "o4.or_status = 2";
@@ -179,7 +185,6 @@ TOrdreDataModule::TOrdreDataModule(QObject *parent) : QObject(parent)
 
     // The lines, written only when the order is stored.
     qryOrdrelinje = query("qryOrdrelinje", S(kOrdrelinjeSql));
-    qryOrdrelinje->setSlot(QStringLiteral("iordrestatus"), QString::fromLatin1(kIOrdreStatus));
     qryOrdrelinje->setSlot(QStringLiteral("varekolonner"),
                            QString::fromLatin1(kOrdrelinjeVarekolonner));
     qryOrdrelinje->setParam(QStringLiteral("or_fra_av_ku_id"), QVariant(), num);
@@ -187,11 +192,7 @@ TOrdreDataModule::TOrdreDataModule(QObject *parent) : QObject(parent)
     qryOrdrelinje->setUpdateTable(QStringLiteral("ordrelinje"));
     qryOrdrelinje->setKeyFields(QStringLiteral("OL_ID"));
     qryOrdrelinje->setCachedUpdates(true);
-    qryOrdrelinje->beforeExecute = [this](Query &q) {
-        q.setSlot(
-            QStringLiteral("iordrestatus"),
-            QString::fromLatin1(m_context->UlmaroStyrt() ? kIOrdreStatusSentral : kIOrdreStatus));
-    };
+    qryOrdrelinje->beforeExecute = [this](Query &q) { q.setSlot(QStringLiteral("iordre"), iOrdreSql()); };
     for (const char *f : {"OL_KOSTPRIS", "OL_BESTILT", "OL_LEVERT", "OL_PRIS", "OL_RABATTPROSENT",
                           "OL_NETTOPRIS", "OL_LINJENR"})
         qryOrdrelinje->declareField(QString::fromLatin1(f)).setDefaultValue(0);
@@ -751,6 +752,25 @@ double TOrdreDataModule::betalt(int orId)
             QStringLiteral("select coalesce(sum(be_belop), 0) from betaling where be_or_id = :id"),
             {{QStringLiteral("id"), orId}})
         .toDouble();
+}
+
+QString TOrdreDataModule::iOrdreSql() const
+{
+    if (m_linjerUtenIOrdre)
+        return QString::fromLatin1(kUtenIOrdre);
+    return QString::fromLatin1(kIOrdre).arg(
+        QString::fromLatin1(m_context->UlmaroStyrt() ? kIOrdreStatusSentral : kIOrdreStatus));
+}
+
+void TOrdreDataModule::SetLinjerUtenIOrdre(bool on)
+{
+    if (m_linjerUtenIOrdre == on)
+        return;
+    m_linjerUtenIOrdre = on;
+    if (on || !qryOrdrelinje->isActive() || qryOrdrelinje->updatesPending())
+        return;
+    apneOrdrelinjer(qryOrdrelinje->param(QStringLiteral("or_id")),
+                    qryOrdrelinje->param(QStringLiteral("or_fra_av_ku_id")));
 }
 
 void TOrdreDataModule::CalcTotals()

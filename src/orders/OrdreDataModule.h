@@ -130,6 +130,10 @@ public:
 
     // ---- totals
     void CalcTotals();
+    // A run that reads its orders only for their totals (the collective build) reads the
+    // lines without what the department's other open orders hold of their articles; when
+    // it is switched off again, lines still open are read again with those figures.
+    void SetLinjerUtenIOrdre(bool on);
     static double NearestKrone(double amount) { return ::NearestKrone(amount); }
     // The totals record as last computed.
     TOrdreTotal Totals() const;
@@ -307,6 +311,7 @@ public:
     void tblOrdreOR_BD_IDChange(platform::Field &f);
 
 private:
+    QString iOrdreSql() const;
     bool skalLinjerPrises(bool kgTest);
     platform::Connection &db() const;
     QVariant innstilling(const char *column) const;
@@ -327,6 +332,7 @@ private:
 
     // The line numbers around the insert position, the remembered current line while
     // the lines are closed, and the sub-item walk.
+    bool m_linjerUtenIOrdre = false;
     int m_linjeNrA = 0;
     int m_linjeNrB = 0;
     int m_huskOlId = -1;

@@ -133,6 +133,20 @@ void TSamlefaktura::Bygg(int kundeId)
 
     EgenKladdetabell();
     OpprettFritekstVare();
+    // The collectors are read again for their totals only.
+    struct UtenIOrdre
+    {
+        TOrdreDataModule &om;
+        explicit UtenIOrdre(TOrdreDataModule &m) : om(m) { om.SetLinjerUtenIOrdre(true); }
+        ~UtenIOrdre()
+        {
+            try {
+                om.SetLinjerUtenIOrdre(false);
+            } catch (const Error &) {
+                // The lines stay as read; the figures come with the next reading.
+            }
+        }
+    } utenIOrdre(m_om);
     const QVariant start = m_om.tblOrdre->isActive() && !m_om.tblOrdre->isEmpty()
                                ? m_om.tblOrdre->fieldByName(S("OR_ID")).value()
                                : QVariant();
