@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 
 using platform::Error;
@@ -115,8 +116,9 @@ TfrmRapportRedigering::TfrmRapportRedigering(QWidget *parent)
     auto guard = [this](void (TfrmRapportRedigering::*fn)()) {
         return [this, fn] { platform::guarded([&] { (this->*fn)(); }); };
     };
+    // Queued: the job shows as selected before its list may ask for the download.
     connect(lbFormularType, &QListWidget::currentRowChanged, this,
-            guard(&TfrmRapportRedigering::lbFormularTypeClick));
+            guard(&TfrmRapportRedigering::lbFormularTypeClick), Qt::QueuedConnection);
     connect(FormularListBox, &QListWidget::itemDoubleClicked, this,
             guard(&TfrmRapportRedigering::btnEditFormClick));
     connect(FormularListBox, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -200,7 +202,7 @@ void TfrmRapportRedigering::lbFormularTypeClick()
     fyllFilListe(true);
 }
 
-void TfrmRapportRedigering::fyllFilListe(bool spor)
+void TfrmRapportRedigering::fyllFilListe(bool spor, const QString &velg)
 {
     FormularListBox->clear();
     if (!FileExtention.isEmpty()) {
@@ -215,7 +217,10 @@ void TfrmRapportRedigering::fyllFilListe(bool spor)
             item->setData(FilRolle, fil);
         }
     }
-    if (FormularListBox->count() > 0)
+    const auto igjen = FormularListBox->findItems(velg, Qt::MatchExactly);
+    if (!velg.isEmpty() && !igjen.isEmpty())
+        FormularListBox->setCurrentItem(igjen.first());
+    else if (FormularListBox->count() > 0)
         FormularListBox->setCurrentRow(0);
     btnEditForm->setEnabled(FormularListBox->currentRow() >= 0);
     btnDeleteForm->setEnabled(FormularListBox->currentRow() >= 0);
@@ -256,6 +261,9 @@ void TfrmRapportRedigering::btnEditFormClick()
     // The forms print the current order: the designer offers its datasets.
     if (OrdreDataModule)
         rDesigner.SetDatasets(TOrdreUtskrift::Formulardatasett());
+    const QString valgt = FormularListBox->currentItem()->text();
+    // "Lagre som" in the designer may have added a form of the job.
+    const auto fyll = qScopeGuard([this, valgt] { fyllFilListe(false, valgt); });
     rDesigner.EditReport(file, this);
 }
 

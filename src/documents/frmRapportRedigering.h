@@ -55,9 +55,9 @@ protected:
 private:
     QString formularPath() const;
     QString valgtFil() const; // the full path of the selected entry
-    // Refills the file list of the selected job; an empty list asks for the download
-    // unless `spor` is false.
-    void fyllFilListe(bool spor);
+    // Refills the file list of the selected job, selecting `velg` when it is there (else
+    // the first); an empty list asks for the download unless `spor` is false.
+    void fyllFilListe(bool spor, const QString &velg = QString());
     TFormularListe &liste() const;
     std::unique_ptr<Ui::frmRapportRedigering> ui;
     bool m_aktivert = false;

@@ -56,6 +56,7 @@ struct Vindu
         if (found.isEmpty())
             qFatal("no job %s", qPrintable(job));
         w.lbFormularType->setCurrentItem(found.first());
+        QCoreApplication::processEvents(); // the job's list is filled once it shows as chosen
     }
     QStringList liste() const { return entries(*w.FormularListBox); }
     QStringList merket() const
@@ -209,12 +210,18 @@ private Q_SLOTS:
         QString opened;
         v.prompt.onDialog(T("frmRapportDesigner"), [&](QDialog &dlg) {
             opened = static_cast<TfrmRapportDesigner &>(dlg).design().fileName();
+            // As "Lagre som" in the designer leaves it.
+            writeBytes(form(T("Faktura_ny.FAK")), readBytes(opened));
             return int(QDialog::Rejected);
         });
         v.w.FormularListBox->setCurrentRow(0);
         v.w.btnEditForm->click();
         QCOMPARE(opened, form(T("<Faktura.FAK")));
         QCOMPARE(v.w.rDesigner.DatasetNames(), QStringList()); // cleared after editing
+        // The list shows what the designer saved, the form edited still selected.
+        QCOMPARE(v.liste(), (QStringList{T("<Faktura"), T("Faktura"), T("Faktura_ny")}));
+        QCOMPARE(v.w.FormularListBox->currentRow(), 0);
+        QVERIFY(QFile::remove(form(T("Faktura_ny.FAK"))));
 
         v.w.btnDeleteForm->click();
         QCOMPARE(v.prompt.texts(), QStringList{T("Kan ikke slette originalformularer !")});
@@ -223,7 +230,7 @@ private Q_SLOTS:
         v.prompt.clear();
         v.w.actiSlettFormular->trigger();
         QCOMPARE(v.prompt.texts(), QStringList{T("Kan ikke slette originalformularer !")});
-        QCOMPARE(v.liste(), (QStringList{T("<Faktura"), T("Faktura")}));
+        QCOMPARE(v.w.FormularListBox->currentItem()->text(), T("<Faktura"));
     }
 
     void editingAFileGoneMissing()
