@@ -1,7 +1,9 @@
 #include "documents/RapportDesigner.h"
+#include "documents/SignertNedlasting.h"
 #include "documents/frmRapportRedigering.h"
 #include "foundation/AppContext.h"
 #include "orders/Formular.h"
+#include "platform/errors.h"
 #include "platform/installation.h"
 #include "scriptedprompt.h"
 #include "signerttre.h"
@@ -77,6 +79,22 @@ struct Vindu
             w.grab().save(dir + QStringLiteral("/frmRapportRedigering-%1.png").arg(row));
         const QRect r = w.FormularListBox->visualItemRect(w.FormularListBox->item(row));
         return img.pixelColor(x, r.center().y());
+    }
+};
+
+// A file server in memory: what it serves by remote path, and the paths asked for.
+class MinneKlient : public platform::net::FileClient
+{
+public:
+    QMap<QString, QByteArray> filer;
+    QStringList hentet;
+    void download(const platform::net::FileServer &, const QString &remotePath,
+                  const QString &localFile) override
+    {
+        hentet << remotePath;
+        if (!filer.contains(remotePath))
+            throw platform::Error(QStringLiteral("Kunne ikke hente %1").arg(remotePath));
+        writeBytes(localFile, filer.value(remotePath));
     }
 };
 
@@ -379,6 +397,40 @@ private Q_SLOTS:
         QCOMPARE(readBytes(form(T("Faktura.FAK"))), testsupport::formMedTekst(T("F"), T("server")));
         QCOMPARE(readBytes(form(T("Faktura_med_sub_total.FAK"))),
                  testsupport::formMedTekst(T("S"), T("server")));
+    }
+
+    // Names from the server never lead out of the form folder, and a transfer that
+    // fails ends the fetch: what was installed before it stays, and the refusals so far
+    // are told with the error.
+    void namesStayInTheFolderAndAFailedTransferKeepsWhatCame()
+    {
+        const QByteArray a = testsupport::formMedTekst(T("A"), T("server"));
+        QByteArray list;
+        for (const char *name : {"A.FAK", "../B.FAK", "sub\\C.FAK", ".D.FAK", "E.FAK"})
+            list += QCryptographicHash::hash(a, QCryptographicHash::Sha256).toHex() + "  " + name +
+                    '\n';
+        MinneKlient klient;
+        klient.filer = {{T("/f/SHA256SUMS"), list},
+                        {T("/f/SHA256SUMS.sig"), tre->keys.sign(list)},
+                        {T("/f/A.FAK"), a}};
+        const QString mappe = forms + T("ny/");
+        try {
+            SignertNedlasting::Hent(
+                klient, {}, T("/f"),
+                {T("../B.FAK"), T("sub\\C.FAK"), T(".D.FAK"), T("A.FAK"), T("E.FAK")}, mappe);
+            QFAIL("the failed transfer was not told");
+        } catch (const platform::Error &e) {
+            QCOMPARE(e.message(),
+                     T("Kunne ikke hente /f/E.FAK\n\nDisse filene fra serveren ble avvist, og de "
+                       "lokale filene er ikke endret:\n\n../B.FAK: ugyldig filnavn\nsub\\C.FAK: "
+                       "ugyldig filnavn\n.D.FAK: ugyldig filnavn"));
+        }
+        QCOMPARE(klient.hentet, (QStringList{T("/f/SHA256SUMS"), T("/f/SHA256SUMS.sig"),
+                                             T("/f/A.FAK"), T("/f/E.FAK")}));
+        QCOMPARE(readBytes(mappe + T("A.FAK")), a);
+        QCOMPARE(QDir(mappe).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{T("A.FAK")});
+        QVERIFY(!QFile::exists(forms + T("B.FAK")));
     }
 
     void aListWhoseSignatureFailsInstallsNothing_data()
