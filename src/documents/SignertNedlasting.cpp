@@ -176,9 +176,13 @@ QString Avvisninger(const Resultat &r)
 {
     if (r.avvist.isEmpty())
         return {};
-    return QStringLiteral("Disse filene fra serveren ble avvist, og de lokale filene er ikke "
-                          "endret:\n\n") +
-           r.avvist.join(QLatin1Char('\n'));
+    QString text = QStringLiteral("Disse filene fra serveren ble avvist, og de lokale filene er "
+                                  "ikke endret:\n\n") +
+                   r.avvist.join(QLatin1Char('\n'));
+    if (!r.installert.isEmpty())
+        text += QStringLiteral("\n\nLastet ned og klar til bruk: ") +
+                r.installert.join(QStringLiteral(", "));
+    return text;
 }
 
 } // namespace SignertNedlasting

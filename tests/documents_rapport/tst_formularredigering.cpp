@@ -392,6 +392,9 @@ private Q_SLOTS:
                                     "ikke endret:\n\n") +
                                   reason),
                  qPrintable(shown));
+        QVERIFY2(shown.endsWith(T("\n\nLastet ned og klar til bruk: Faktura.FAK, "
+                                  "Faktura_uten_giro.FAK, Faktura_med_sub_total.FAK")),
+                 qPrintable(shown));
         QCOMPARE(readBytes(form(T("Faktura_med_giro.FAK"))), lokal);
         // The genuine ones are in place.
         QCOMPARE(readBytes(form(T("Faktura.FAK"))), testsupport::formMedTekst(T("F"), T("server")));
@@ -423,7 +426,8 @@ private Q_SLOTS:
             QCOMPARE(e.message(),
                      T("Kunne ikke hente /f/E.FAK\n\nDisse filene fra serveren ble avvist, og de "
                        "lokale filene er ikke endret:\n\n../B.FAK: ugyldig filnavn\nsub\\C.FAK: "
-                       "ugyldig filnavn\n.D.FAK: ugyldig filnavn"));
+                       "ugyldig filnavn\n.D.FAK: ugyldig filnavn\n\nLastet ned og klar til bruk: "
+                       "A.FAK"));
         }
         QCOMPARE(klient.hentet, (QStringList{T("/f/SHA256SUMS"), T("/f/SHA256SUMS.sig"),
                                              T("/f/A.FAK"), T("/f/E.FAK")}));

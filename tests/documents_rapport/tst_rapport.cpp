@@ -314,7 +314,8 @@ private Q_SLOTS:
         w->btnHentFraInternett->click();
         QCOMPARE(prompt->texts(),
                  QStringList{T("Disse filene fra serveren ble avvist, og de lokale filene er ikke "
-                               "endret:\n\nKunder.QR2: finnes ikke i listen over sjekksummer")});
+                               "endret:\n\nKunder.QR2: finnes ikke i listen over sjekksummer\n\n"
+                               "Lastet ned og klar til bruk: Lager.QR2")});
         QCOMPARE(readBytes(rapport(T("Kunder.QR2"))), kKunder);
         QVERIFY(QFile::exists(rapport(T("Lager.QR2"))));
     }
