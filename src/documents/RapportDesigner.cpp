@@ -33,6 +33,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
@@ -149,19 +150,44 @@ QString TRapportDesigner::resolve(const QString &fileName, const QString &folder
 }
 
 namespace {
+// The refusal of a value typed for a date, empty when it is none: a value written as a
+// date (digits and points) must be a real day, and so must the value of a parameter
+// that its name marks as a date ("fradato", "dato_til").
+QString dateRefusal(const QString &parameter, const QString &value, const QDate &parsed)
+{
+    static const QRegularExpression looksLikeDate(S("^\\d{1,2}\\.\\d{1,2}\\.\\d{2,4}$"));
+    const bool dateNamed = parameter.contains(S("dato"), Qt::CaseInsensitive);
+    if (parsed.isValid() || (!dateNamed && !looksLikeDate.match(value).hasMatch()))
+        return {};
+    return S("«%1» er ikke en gyldig dato for %2. Skriv datoen i formatet dd.mm.yyyy, for "
+             "eksempel 01.03.2024.")
+        .arg(value, parameter);
+}
+
 // The values of the parameters the report's own SQL asks for and nobody bound, asked of
-// the user one by one; a date typed as dd.mm.yyyy is bound as a date. Cancelling ends
-// the run without a message.
+// the user one by one; a date typed as dd.mm.yyyy is bound as a date, and a date that
+// is no day is refused and asked again before anything runs. Cancelling ends the run
+// without a message.
 void askParameters(Report &r)
 {
     for (const QString &p : r.ownParameters()) {
         if (r.hasParameter(p))
             continue;
         QString value;
-        if (!prompts().inputText(S("Rapportparameter"), p, value, false))
-            abortSilently();
-        const QDate d = QDate::fromString(value.trimmed(), S("dd.MM.yyyy"));
-        r.setParameter(p, d.isValid() ? QVariant(d) : QVariant(value.trimmed()));
+        for (;;) {
+            if (!prompts().inputText(S("Rapportparameter"), p, value, false))
+                abortSilently();
+            value = value.trimmed();
+            QDate d = QDate::fromString(value, S("dd.MM.yyyy"));
+            if (!d.isValid())
+                d = QDate::fromString(value, S("d.M.yyyy"));
+            if (const QString refusal = dateRefusal(p, value, d); !refusal.isEmpty()) {
+                showError(refusal);
+                continue;
+            }
+            r.setParameter(p, d.isValid() ? QVariant(d) : QVariant(value));
+            break;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "SelfUpdate.h"
 #include "Filserver.h"
+#include "Signatur.h"
 
 #include "Program.h"
 #include "frmLogin.h"
@@ -24,30 +25,10 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 #include <memory>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 
 using platform::Error;
 
 namespace SelfUpdate {
-
-namespace {
-
-QByteArray &testKey()
-{
-    static QByteArray key;
-    return key;
-}
-
-QByteArray publicKey()
-{
-    if (!testKey().isEmpty())
-        return testKey();
-    QFile f(QStringLiteral(":/update/update-key.pem"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
 
 QString NewProgramName()
 {
@@ -106,49 +87,6 @@ bool ReadVersionFile(const QString &fileName, const QString &runningVersion, QSt
             changes << line.left(eq).trimmed() + QLatin1Char('=') + line.mid(eq + 1).trimmed();
     }
     return newer;
-}
-
-void SetPublicKeyForTests(const QByteArray &pem)
-{
-    testKey() = pem;
-}
-
-bool VerifySignature(const QString &file, const QString &signatureFile, QString *reason)
-{
-    auto fail = [reason](const QString &why) {
-        if (reason)
-            *reason = why;
-        return false;
-    };
-    QFile data(file);
-    QFile sig(signatureFile);
-    if (!data.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("filen mangler"));
-    if (!sig.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("signaturen mangler"));
-    const QByteArray content = data.readAll();
-    const QByteArray signature = sig.readAll();
-    const QByteArray pem = publicKey();
-    if (pem.isEmpty() || signature.isEmpty())
-        return fail(QStringLiteral("signaturen eller nøkkelen mangler"));
-
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())),
-                                                  &BIO_free);
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr, &EVP_PKEY_free);
-    if (!key)
-        return fail(QStringLiteral("nøkkelen kan ikke leses"));
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    // Ed25519 signs the message itself; other key types sign its SHA-256 digest.
-    const EVP_MD *md = EVP_PKEY_get_base_id(key.get()) == EVP_PKEY_ED25519 ? nullptr : EVP_sha256();
-    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, md, nullptr, key.get()) != 1)
-        return fail(QStringLiteral("kontrollen kunne ikke startes"));
-    if (EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-                         size_t(signature.size()),
-                         reinterpret_cast<const unsigned char *>(content.constData()),
-                         size_t(content.size())) != 1)
-        return fail(QStringLiteral("signaturen stemmer ikke"));
-    return true;
 }
 
 void Unpack(const QString &archive, const QString &folder)
@@ -420,7 +358,7 @@ void TfrmHentMolvexFraNett::CheckAndUpdate()
 
     // Nothing of the archive is used before its signature matches the built-in key.
     QString reason;
-    const bool valid = SelfUpdate::VerifySignature(archive, signature, &reason);
+    const bool valid = Signatur::VerifySignature(archive, signature, &reason);
     QFile::remove(signature);
     if (!valid) {
         QFile::remove(archive);

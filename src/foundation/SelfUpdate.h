@@ -13,7 +13,7 @@ class QProgressBar;
 class QPushButton;
 
 // The program's own update: the version file, the change list, and the archive that is
-// only used once its detached signature matches the key built into the program.
+// only used once its detached signature matches the maker's key (Signatur.h).
 namespace SelfUpdate {
 
 constexpr const char *VersionFileName = "LastMolvexVersion.txt";
@@ -34,12 +34,6 @@ int CompareVersions(const QString &a, const QString &b);
 // `runningVersion`. `changes` gets the key=value lines of every newer section, in the
 // file's order (filled either way).
 bool ReadVersionFile(const QString &fileName, const QString &runningVersion, QStringList &changes);
-
-// Whether `signatureFile` holds a valid signature of `file` by the update key built into
-// the program. Anything missing or unreadable counts as invalid.
-bool VerifySignature(const QString &file, const QString &signatureFile, QString *reason = nullptr);
-// For tests: the public key (PEM) that takes the built-in key's place; empty restores it.
-void SetPublicKeyForTests(const QByteArray &pem);
 
 // Unpacks `archive` into `folder`, overwriting files of the same name. Entries that would
 // land outside the folder are refused. Raises platform::Error with the reason.

@@ -6,6 +6,8 @@
 #include "articles/frmVare.h"
 #include "articles/frmVareSide.h"
 #include "customers/frmKunde.h"
+#include "documents/frmRapport.h"
+#include "documents/frmRapportRedigering.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/SelfUpdate.h"
 #include "foundation/frmInnstill.h"
@@ -138,8 +140,8 @@ const std::vector<Entry> kTable = {
     {"actiVarekjop", "Varekjøp", "", "", P},
     {"actiPrisEndring", "Prisendringer...", "", "", P},
     {"actiEksportTilPelo9", "Faktura- og posteringsjournal", "", "", P},
-    {"actiRapport", "Egne rapporter...", "", "", P},
-    {"actiRapportRedigering", "Rediger rapportformular", "", "", P},
+    {"actiRapport", "Egne rapporter...", "", "", R},
+    {"actiRapportRedigering", "Rediger rapportformular", "", "", R},
     {"actiMekanikerRapp", "Mekaniker rapport", "", "", P},
     {"actiStemplingRapp", "Rapporter fra stempling", "", "", P},
     {"actiStempling", "Stempling ansatt/ordre", "", "", P},
@@ -453,6 +455,20 @@ void Install(TfrmMain &w)
                      [&w] { w.guard([] { actiBilmodellExecute(); }); });
     QObject::connect(w.action(QStringLiteral("mmiAbout")), &QAction::triggered, &w,
                      [&w] { w.guard([] { VisOmProgrammet(); }); });
+    // The shop's own reports and the print-form editor, modal.
+    QObject::connect(w.action(QStringLiteral("actiRapport")), &QAction::triggered, &w, [&w] {
+        w.guard([&] {
+            TfrmRapport dlg(&w);
+            platform::prompts().execDialog(dlg);
+        });
+    });
+    QObject::connect(w.action(QStringLiteral("actiRapportRedigering")), &QAction::triggered, &w,
+                     [&w] {
+                         w.guard([&] {
+                             TfrmRapportRedigering dlg(&w);
+                             platform::prompts().execDialog(dlg);
+                         });
+                     });
     // The SMS menu and the mail-outs' exclusion list.
     InstallSmsHandlinger(w);
     // The current order's invoice, and its documents through their print jobs.

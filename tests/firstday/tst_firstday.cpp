@@ -13,7 +13,10 @@
 #include "articles/frmVare.h"
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
+#include "documents/CustomPreview.h"
 #include "documents/SmsKontoSider.h"
+#include "documents/frmRapport.h"
+#include "documents/frmRapportRedigering.h"
 #include "documents/frmSMSkonto.h"
 #include "foundation/CreateDatamodule.h"
 #include "foundation/Credentials.h"
@@ -43,6 +46,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -340,8 +344,7 @@ private Q_SLOTS:
         act("actiInnstill")->trigger();
         QVERIFY2(frmInnstill && frmInnstill->isVisible(), qPrintable(shown()));
         frmInnstill->pcMain()->setCurrentWidget(child(frmInnstill, "tsDiverse"));
-        QCOMPARE(child<QLineEdit>(frmInnstill, "edIN_SMS_API_BRUKER")->text(),
-                 T("q7xk|zv2031LMS"));
+        QCOMPARE(child<QLineEdit>(frmInnstill, "edIN_SMS_API_BRUKER")->text(), T("q7xk|zv2031LMS"));
         QCOMPARE(child<QLineEdit>(frmInnstill, "edIN_SMS_API_PASSORD")->echoMode(),
                  QLineEdit::Password);
         auto *url = child<QLineEdit>(frmInnstill, "edIN_SMS_API_URL");
@@ -683,9 +686,9 @@ private Q_SLOTS:
             prompt->answer(Button::Yes);
             act("actiEffektuer")->trigger();
             prompt->clear();
-            QCOMPARE(read(T("select or_status from ordre where or_id = %1").arg(ordrer.last()))
-                         .toInt(),
-                     3);
+            QCOMPARE(
+                read(T("select or_status from ordre where or_id = %1").arg(ordrer.last())).toInt(),
+                3);
         }
         prompt->onDialog(QStringLiteral("frmPrintDialog"), [this](QDialog &d) {
             dialogs << d.objectName();
@@ -704,22 +707,66 @@ private Q_SLOTS:
                  QStringList{T("Du har ikke fylt ut kilometerstand på denne ordren! Vil du "
                                "likevel fortsette å fakturere den?")});
         const QString samleNr =
-            read(T("select or_fakt_ref from ordre where or_id = %1").arg(ordrer.first())).toString();
+            read(T("select or_fakt_ref from ordre where or_id = %1").arg(ordrer.first()))
+                .toString();
         QVERIFY(!samleNr.isEmpty());
         for (const QString &o : ordrer) {
             QCOMPARE(read(T("select or_status from ordre where or_id = %1").arg(o)).toInt(), 8);
             QCOMPARE(read(T("select count(*) from ordrelinje where ol_or_id = %1").arg(o)).toInt(),
                      1);
         }
-        QCOMPARE(read(T("select or_status from ordre where or_ordrenummer = %1").arg(samleNr))
-                     .toInt(),
-                 4);
+        QCOMPARE(
+            read(T("select or_status from ordre where or_ordrenummer = %1").arg(samleNr)).toInt(),
+            4);
         QCOMPARE(int(printer.texts.size()), before + 1);
         const QString invoice = printer.texts.last();
         QVERIFY2(invoice.contains(T("FAKTURA")), qPrintable(invoice));
         QVERIFY2(invoice.contains(T("Fra ordrenr:")), qPrintable(invoice));
         QVERIFY2(invoice.contains(T("Delsum ordre")), qPrintable(invoice));
         grab(main.get(), "samlefaktura");
+    }
+
+    // The print-form editor lists the forms the program installed; the shop's own reports
+    // take a new report from the designer and run it into the preview.
+    void formEditorAndOwnReports()
+    {
+        prompt->clear();
+        QStringList fakturaer;
+        prompt->onDialog(T("frmRapportRedigering"), [&](QDialog &d) {
+            auto &w = static_cast<TfrmRapportRedigering &>(d);
+            d.show();
+            w.lbFormularType->setCurrentItem(
+                w.lbFormularType->findItems(T("Faktura"), Qt::MatchExactly).value(0));
+            QApplication::processEvents();
+            for (int i = 0; i < w.FormularListBox->count(); ++i)
+                fakturaer << w.FormularListBox->item(i)->text();
+            grab(&d, "formular_redigering");
+            return int(QDialog::Rejected);
+        });
+        act("actiRapportRedigering")->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        QCOMPARE(fakturaer, (QStringList{T("Faktura"), T("Faktura_med_giro")}));
+
+        QStringList rapporter;
+        int forhandsvisninger = 0;
+        prompt->onDialog(T("frmRapportDesigner"), [](QDialog &) { return int(QDialog::Rejected); });
+        prompt->onDialog(T("frmRapport"), [&](QDialog &d) {
+            auto &w = static_cast<TfrmRapport &>(d);
+            d.show();
+            prompt->answerInput(T("Kundeoversikt"));
+            w.btnNyRapport->click();
+            for (int i = 0; i < w.lbRapport->count(); ++i)
+                rapporter << w.lbRapport->item(i)->text();
+            w.lbRapport->setCurrentRow(0);
+            w.btnKjor->click();
+            forhandsvisninger = int(w.findChildren<TfrmCustomPreview *>().size());
+            grab(&d, "egne_rapporter");
+            return int(QDialog::Rejected);
+        });
+        act("actiRapport")->trigger();
+        QCOMPARE(prompt->texts(), QStringList{T("Rapportnavn")});
+        QCOMPARE(rapporter, QStringList{T("Kundeoversikt")});
+        QCOMPARE(forhandsvisninger, 1);
     }
 
 private:

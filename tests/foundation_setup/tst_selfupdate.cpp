@@ -1,9 +1,11 @@
 #include "foundation/SelfUpdate.h"
+#include "foundation/Signatur.h"
 #include "ftpfake.h"
 #include "platform/errors.h"
 #include "platform/pause.h"
 #include "scriptedprompt.h"
 #include "testenv.h"
+#include "testsigning.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,47 +16,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <zip.h>
 
 namespace {
 
-// A throwaway Ed25519 key pair made for the test run.
-struct KeyPair
-{
-    EVP_PKEY *key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
-    ~KeyPair() { EVP_PKEY_free(key); }
-
-    QByteArray publicPem() const
-    {
-        BIO *bio = BIO_new(BIO_s_mem());
-        PEM_write_bio_PUBKEY(bio, key);
-        char *data = nullptr;
-        const long n = BIO_get_mem_data(bio, &data);
-        QByteArray pem(data, int(n));
-        BIO_free(bio);
-        return pem;
-    }
-
-    QByteArray sign(const QByteArray &content) const
-    {
-        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-        size_t len = 0;
-        QByteArray sig;
-        if (EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key) == 1 &&
-            EVP_DigestSign(ctx, nullptr, &len,
-                           reinterpret_cast<const unsigned char *>(content.constData()),
-                           size_t(content.size())) == 1) {
-            sig.resize(qsizetype(len));
-            EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(sig.data()), &len,
-                           reinterpret_cast<const unsigned char *>(content.constData()),
-                           size_t(content.size()));
-        }
-        EVP_MD_CTX_free(ctx);
-        return sig;
-    }
-};
+using testsupport::KeyPair;
 
 QByteArray zipOf(const QList<QPair<QString, QByteArray>> &entries)
 {
@@ -155,7 +121,7 @@ private Q_SLOTS:
         env = std::make_unique<testsupport::TestEnvironment>();
         platform::Pause::setScale(0);
     }
-    void cleanup() { SelfUpdate::SetPublicKeyForTests({}); }
+    void cleanup() { Signatur::SetPublicKeyForTests({}); }
 
     void versionsCompareAsNumbers_data()
     {
@@ -207,10 +173,10 @@ private Q_SLOTS:
         writeFile(f, "innhold");
         writeFile(f + QStringLiteral(".sig"), keys.sign("innhold"));
         QString reason;
-        QVERIFY(!SelfUpdate::VerifySignature(f, f + QStringLiteral(".sig"), &reason));
+        QVERIFY(!Signatur::VerifySignature(f, f + QStringLiteral(".sig"), &reason));
         QCOMPARE(reason, QStringLiteral("signaturen stemmer ikke"));
-        SelfUpdate::SetPublicKeyForTests(keys.publicPem());
-        QVERIFY(SelfUpdate::VerifySignature(f, f + QStringLiteral(".sig"), &reason));
+        Signatur::SetPublicKeyForTests(keys.publicPem());
+        QVERIFY(Signatur::VerifySignature(f, f + QStringLiteral(".sig"), &reason));
     }
 
     void anArchiveIsUsedOnlyWithAValidSignature_data()
@@ -226,7 +192,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(bool, installed);
-        SelfUpdate::SetPublicKeyForTests(keys.publicPem());
+        Signatur::SetPublicKeyForTests(keys.publicPem());
         const QByteArray archive =
             zipOf({{QStringLiteral("MolvexNy"), QByteArray("ny versjon")},
                    {QStringLiteral("rapporter/faktura.frm"), QByteArray("skjema")}});

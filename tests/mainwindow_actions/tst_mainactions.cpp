@@ -480,8 +480,6 @@ private Q_SLOTS:
             {"actiVarekjop", "class TfrmVarekjopQR\\b", "the purchases report"},
             {"actiPrisEndring", "class TfrmPrisEndring\\b", "the price change"},
             {"actiEksportTilPelo9", "class TfrmPelo9\\b", "the accounting export"},
-            {"actiRapport", "class TfrmRapport\\b", "the own reports"},
-            {"actiRapportRedigering", "class TfrmRapportRedigering\\b", "the print-form editor"},
             {"actiMekanikerRapp", "class TfrmMekanikerrapport\\b", "the mechanics report"},
             {"actiStemplingRapp", "class TfrmStemplingRappUtv\\b", "the time-clock reports"},
             {"actiStempling", "class TfrmStempling\\b", "the time clock"},

@@ -30,6 +30,8 @@
 #include "documents/SelectPrinter.h"
 #include "documents/VelgEpostAdresse.h"
 #include "documents/frmEkskluderRegnrPkk.h"
+#include "documents/frmRapport.h"
+#include "documents/frmRapportRedigering.h"
 #include "documents/frmNySMS.h"
 #include "documents/frmSMSkonto.h"
 #include "foundation/Maindatamodule.h"
@@ -487,6 +489,8 @@ const std::vector<WindowCase> &windows()
         {"frmSMSkonto", dialog<TfrmSMSkonto>()},
         {"frmNySMS", dialog<TfrmNySMS>()},
         {"frmEkskluderRegnrPkk", dialog<TfrmEkskluderRegnrPkk>()},
+        {"frmRapportRedigering", dialog<TfrmRapportRedigering>()},
+        {"frmRapport", dialog<TfrmRapport>()},
         {"frmInnstill", entity<TfrmInnstill>()},
         {"frmEndringsListe", dialog<TfrmEndringsListe>()},
         {"frmHentMolvexFraNett", dialog<TfrmHentMolvexFraNett>()},
