@@ -243,6 +243,12 @@ TBankterminal &TfrmOrdrebetaling::Terminal()
 void TfrmOrdrebetaling::CreatePointBankTerminal()
 {
     PointBankTerminal.reset();
+    // Loading and opening take the terminal some seconds.
+    struct Venter
+    {
+        Venter() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~Venter() { QApplication::restoreOverrideCursor(); }
+    } venter;
     const TPointTilkobling t = d->miljo->PointTilkobling();
     auto drv = std::make_unique<TPointBankTerminal>(
         this, d->miljo->ProgramPath() + QStringLiteral("config.ini"),
