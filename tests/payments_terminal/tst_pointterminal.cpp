@@ -105,7 +105,8 @@ class PointMiljo : public TOrdrebetalingMiljo
 public:
     QString dok, program;
     bool BankterminalActive() const override { return true; }
-    int Bankterminaltype() const override { return 1; }
+    int type = 1;
+    int Bankterminaltype() const override { return type; }
     bool VippsActive() const override { return false; }
     bool UlmaroStyrt() const override { return false; }
     QString DokPath() const override { return dok; }
@@ -577,6 +578,23 @@ private Q_SLOTS:
             QVERIFY2(!QFile::exists(log), qPrintable(log));
         }
         qunsetenv("FLEXSIM_LOADLOG");
+    }
+
+    // The other families' components are not on this machine: the clerk is told so and
+    // the dialog stays open for another way to pay.
+    void otherFamilies()
+    {
+        Fixture f;
+        f.miljo.type = 3;
+        f.run([&](TfrmOrdrebetaling &d) {
+            f.click("btnBetalAltKort");
+            QVERIFY(d.isVisible());
+            QVERIFY(f.w<QPushButton>("btnBetalAltKontant")->isEnabled());
+            d.hide();
+        });
+        QCOMPARE(f.prompt.texts(),
+                 QStringList{T("Bankterminalen kan ikke nås fra denne maskinen.")});
+        QCOMPARE(f.payments(), QStringList());
     }
 
     // The database refuses the booking after the terminal approved: the card has been

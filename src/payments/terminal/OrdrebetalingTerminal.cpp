@@ -29,6 +29,8 @@ int ore(qint64 v)
 
 bool TOrdrebetalingTerminal::Klar(int type)
 {
+    if (type >= 2 && type <= 4)
+        ikkeTilgjengelig();
     if (type != 1)
         return false;
     m_dlg.CreatePointBankTerminal();
