@@ -11,8 +11,8 @@
 #include "platform/data/memorytable.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
-#include "platform/pause.h"
 #include "platform/installation.h"
+#include "platform/pause.h"
 #include "platform/prompt.h"
 #include "terminal/BankterminalZOppgjor.h"
 #include "terminal/FlexBibliotek.h"
@@ -255,8 +255,9 @@ void TfrmOrdrebetaling::CreatePointBankTerminal()
         QStringLiteral("BankTerminal"), t);
     const int status = drv->Open();
     if (drv->OpenFeilet(status))
-        showMessage(QStringLiteral("xx %1  %2").arg(status).arg(
-            TPointBankTerminal::GetErrorMessage(status)));
+        showMessage(QStringLiteral("xx %1  %2")
+                        .arg(status)
+                        .arg(TPointBankTerminal::GetErrorMessage(status)));
     PointBankTerminal = std::move(drv);
 }
 
@@ -505,8 +506,7 @@ void TfrmOrdrebetaling::OppdaterSummer()
 
 void TfrmOrdrebetaling::BelopChange()
 {
-    bOkToEnd =
-        d->kortGodkjent || !d->miljo->BankterminalActive() || belop(ui->Bet1Belop) == 0;
+    bOkToEnd = d->kortGodkjent || !d->miljo->BankterminalActive() || belop(ui->Bet1Belop) == 0;
     OppdaterSummer();
 }
 

@@ -1,7 +1,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/InnstillKommandoer.h"
-#include "ordrebetalingfixture.h"
 #include "orders/OrdreDataModule.h"
+#include "ordrebetalingfixture.h"
 #include "payments/frmOrdrebetaling.h"
 #include "payments/terminal/FlexBibliotek.h"
 #include "payments/terminal/OrdrebetalingTerminal.h"
@@ -178,9 +178,9 @@ private Q_SLOTS:
         QCOMPARE(ini.sectionValues(QStringLiteral("terminal")),
                  (QStringList{QStringLiteral("Zeta=COM3"), QStringLiteral("alpha=a b"),
                               QStringLiteral("Mid=2")}));
-        QCOMPARE(ini.keys(QStringLiteral("TERMINAL")),
-                 (QStringList{QStringLiteral("Zeta"), QStringLiteral("alpha"),
-                              QStringLiteral("Mid")}));
+        QCOMPARE(
+            ini.keys(QStringLiteral("TERMINAL")),
+            (QStringList{QStringLiteral("Zeta"), QStringLiteral("alpha"), QStringLiteral("Mid")}));
         QCOMPARE(ini.readInteger(QStringLiteral("BankTerminal"),
                                  QStringLiteral("AuthorizeThreshold"), 2500),
                  2500);
@@ -219,13 +219,13 @@ private Q_SLOTS:
             QStringLiteral("Transaksjon OK"), false, {buy, QStringLiteral("flxNorAdmin(40)")}, 4);
         row("approved, no issuer", 0, QStringLiteral("result=0\nadmin=20"), true,
             QStringLiteral("Transaksjon OK"), false, {buy, QStringLiteral("flxNorAdmin(40)")}, 0);
-        row("declined", 0, QStringLiteral("result=1"), false, T("Avvist (feilkode 1)"), true,
-            {buy}, 0);
+        row("declined", 0, QStringLiteral("result=1"), false, T("Avvist (feilkode 1)"), true, {buy},
+            0);
         row("duplicate", 0, QStringLiteral("result=41"), false,
             T("Duplikat. Samme kort brukt flere ganger med samme beløp. (feilkode 41)"), true,
             {buy}, 0);
-        row("no text of its own", 0, QStringLiteral("result=12"), false, T(" (feilkode 12)"),
-            true, {buy}, 0);
+        row("no text of its own", 0, QStringLiteral("result=12"), false, T(" (feilkode 12)"), true,
+            {buy}, 0);
         row("unknown above 40", 0, QStringLiteral("result=42"), false,
             T("transaction aborted. Unknown error (feilkode 42)"), true, {buy}, 0);
         row("backup solution", 0, QStringLiteral("result=23"), true, T(" (feilkode 23)"), false,
@@ -242,15 +242,15 @@ private Q_SLOTS:
             true, {buy, QStringLiteral("flxLastReceipt()")}, 0);
         row("end of day", 99, QStringLiteral("endofday=0"), true, T("Transaksjon OK"), false,
             {QStringLiteral("flxEndOfDay()")}, 0);
-        row("end of day, unknown result: nothing to tell", 99, QStringLiteral("endofday=7"),
-            false, QString(), false, {QStringLiteral("flxEndOfDay()")}, 0);
+        row("end of day, unknown result: nothing to tell", 99, QStringLiteral("endofday=7"), false,
+            QString(), false, {QStringLiteral("flxEndOfDay()")}, 0);
         row("end of day, timeout", 99, QStringLiteral("endofday=2"), false,
             T("timeout, no answer from the terminal."), true,
             {QStringLiteral("flxEndOfDay()"), QStringLiteral("flxCloseRS232()"),
              QStringLiteral("flxOpenRS232()")},
             0);
-        row("total report", 98, QStringLiteral("totalreport=0"), true, T("Transaksjon OK"),
-            false, {QStringLiteral("flxTotalReport()")}, 0);
+        row("total report", 98, QStringLiteral("totalreport=0"), true, T("Transaksjon OK"), false,
+            {QStringLiteral("flxTotalReport()")}, 0);
     }
     void results()
     {
@@ -272,18 +272,17 @@ private Q_SLOTS:
             QCOMPARE(p.Melding, message);
             QCOMPARE(p.IssuerID, issuer);
             QCOMPARE(p.UseBackupSolution, script == QLatin1String("result=23"));
-            QCOMPARE(p.strPrintText,
-                     after.contains(QStringLiteral("flxLastReceipt()")) ? T("SISTE KVITTERING")
-                                                                         : QString());
+            QCOMPARE(p.strPrintText, after.contains(QStringLiteral("flxLastReceipt()"))
+                                         ? T("SISTE KVITTERING")
+                                         : QString());
             QVERIFY(!p.BankterminalTransaction->isVisible());
         }
         QCOMPARE(prompt.texts(), shown);
-        QCOMPARE(sim.calls().mid(0, 5),
-                 (QStringList{QStringLiteral("flxInitCallback(0)"),
-                              QStringLiteral("flxInitCallback(1)"),
-                              QStringLiteral("flxInitCallback(2)"),
-                              QStringLiteral("flxInitCallback(3)"),
-                              QStringLiteral("flxOpenRS232()")}));
+        QCOMPARE(
+            sim.calls().mid(0, 5),
+            (QStringList{QStringLiteral("flxInitCallback(0)"), QStringLiteral("flxInitCallback(1)"),
+                         QStringLiteral("flxInitCallback(2)"), QStringLiteral("flxInitCallback(3)"),
+                         QStringLiteral("flxOpenRS232()")}));
         QCOMPARE(sim.transactions(), after + QStringList{QStringLiteral("flxCloseRS232()")});
     }
 
@@ -423,14 +422,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("error");
         const QString ugyldig = QStringLiteral("Ugyldig periode oppgitt");
-        QTest::newRow("month 13") << QStringLiteral("4925000000000004") << QStringLiteral("1325") << false << ugyldig;
-        QTest::newRow("January") << QStringLiteral("4925000000000004") << QStringLiteral("0125") << true << QString();
-        QTest::newRow("December") << QStringLiteral("4925000000000004") << QStringLiteral("1299") << true << QString();
-        QTest::newRow("no expiry") << QStringLiteral("4925000000000004") << QStringLiteral("") << true << QString();
-        QTest::newRow("one digit") << QStringLiteral("4925000000000004") << QStringLiteral("1") << false << ugyldig;
-        QTest::newRow("month 00") << QStringLiteral("4925000000000004") << QStringLiteral("0025") << false << ugyldig;
-        QTest::newRow("letters") << QStringLiteral("4925000000000004") << QStringLiteral("ab25") << false << ugyldig;
-        QTest::newRow("no card number") << QStringLiteral("  ") << QStringLiteral("0125") << false << QString();
+        QTest::newRow("month 13") << QStringLiteral("4925000000000004") << QStringLiteral("1325")
+                                  << false << ugyldig;
+        QTest::newRow("January") << QStringLiteral("4925000000000004") << QStringLiteral("0125")
+                                 << true << QString();
+        QTest::newRow("December") << QStringLiteral("4925000000000004") << QStringLiteral("1299")
+                                  << true << QString();
+        QTest::newRow("no expiry")
+            << QStringLiteral("4925000000000004") << QStringLiteral("") << true << QString();
+        QTest::newRow("one digit")
+            << QStringLiteral("4925000000000004") << QStringLiteral("1") << false << ugyldig;
+        QTest::newRow("month 00") << QStringLiteral("4925000000000004") << QStringLiteral("0025")
+                                  << false << ugyldig;
+        QTest::newRow("letters") << QStringLiteral("4925000000000004") << QStringLiteral("ab25")
+                                 << false << ugyldig;
+        QTest::newRow("no card number")
+            << QStringLiteral("  ") << QStringLiteral("0125") << false << QString();
     }
     void manualCardData()
     {
@@ -473,9 +480,8 @@ private Q_SLOTS:
         });
         QCOMPARE(r, int(QDialog::Accepted));
         QCOMPARE(f.prompt.texts(), QStringList());
-        QCOMPARE(sim.transactions(),
-                 (QStringList{splitCall, QStringLiteral("flxNorAdmin(40)"),
-                              QStringLiteral("flxCloseRS232()")}));
+        QCOMPARE(sim.transactions(), (QStringList{splitCall, QStringLiteral("flxNorAdmin(40)"),
+                                                  QStringLiteral("flxCloseRS232()")}));
         QCOMPARE(f.payments(),
                  (QStringList{QStringLiteral("6 600.00 4"), QStringLiteral("1 -149.00 -1")}));
         QCOMPARE(f.column("or_faktfritekst").toString(),
@@ -571,9 +577,9 @@ private Q_SLOTS:
             QDir::setCurrent(cwd);
             QFile::remove(beside);
             QCOMPARE(f.prompt.texts().size(), 1);
-            QVERIFY2(f.prompt.texts().first().startsWith(
-                         T("Finner ikke driveren til bankterminalen")),
-                     qPrintable(f.prompt.texts().first()));
+            QVERIFY2(
+                f.prompt.texts().first().startsWith(T("Finner ikke driveren til bankterminalen")),
+                qPrintable(f.prompt.texts().first()));
             QCOMPARE(f.payments(), QStringList());
             QVERIFY2(!QFile::exists(log), qPrintable(log));
         }
@@ -617,7 +623,8 @@ private Q_SLOTS:
             f.prompt.answer(Button::No);
             f.click("btnCancel");
             QVERIFY(d.isVisible());
-            f.dm->dbMain->execScript(QStringLiteral("alter table betaling drop constraint t_lite;"));
+            f.dm->dbMain->execScript(
+                QStringLiteral("alter table betaling drop constraint t_lite;"));
             f.prompt.answer(Button::Yes);
             f.click("btnOk");
         });
@@ -658,12 +665,13 @@ private Q_SLOTS:
         QTest::newRow("no") << QStringLiteral("dialog") << int(Button::No) << ok
                             << QStringList{QStringLiteral("flxCloseRS232()")} << QStringList{ask}
                             << false;
-        QTest::newRow("no driver") << QStringLiteral("no driver") << int(Button::Yes) << ok << QStringList()
-                                   << QStringList{ask, fail} << false;
-        QTest::newRow("reconciled") << QStringLiteral("dialog") << int(Button::Yes) << ok << both << done << true;
+        QTest::newRow("no driver") << QStringLiteral("no driver") << int(Button::Yes) << ok
+                                   << QStringList() << QStringList{ask, fail} << false;
+        QTest::newRow("reconciled")
+            << QStringLiteral("dialog") << int(Button::Yes) << ok << both << done << true;
         QTest::newRow("end of day fails")
-            << QStringLiteral("dialog") << int(Button::Yes) << ok + QStringLiteral("\nendofday=1") << both
-            << QStringList{ask, QStringLiteral("not successful"), fail} << false;
+            << QStringLiteral("dialog") << int(Button::Yes) << ok + QStringLiteral("\nendofday=1")
+            << both << QStringList{ask, QStringLiteral("not successful"), fail} << false;
         QTest::newRow("from the settings window")
             << QStringLiteral("settings") << int(Button::Yes) << ok << both << done << true;
     }
@@ -717,7 +725,9 @@ private Q_SLOTS:
         QCOMPARE(launcher.documents.size(), file ? 1 : 0);
         QCOMPARE(files.size(), file ? 1 : 0);
         if (file) {
-            QVERIFY2(QRegularExpression(QStringLiteral("^\\d{14}\\.txt$")).match(files.first()).hasMatch(),
+            QVERIFY2(QRegularExpression(QStringLiteral("^\\d{14}\\.txt$"))
+                         .match(files.first())
+                         .hasMatch(),
                      qPrintable(files.first()));
             QCOMPARE(launcher.documents.first(), dok.filePath(files.first()));
             QFile f(dok.filePath(files.first()));

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "ordretestcontext.h"
 #include "orders/OrdreDataModule.h"
+#include "ordretestcontext.h"
 #include "payments/frmOrdrebetaling.h"
 #include "platform/data/field.h"
 #include "scriptedprompt.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
-#include <QComboBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -97,10 +97,7 @@ template <class Miljo> struct OrdrebetalingFixture : OrdreTestModuler
         e->selectAll();
         QTest::keyClicks(e, text);
     }
-    void click(const char *button)
-    {
-        QTest::mouseClick(w<QPushButton>(button), Qt::LeftButton);
-    }
+    void click(const char *button) { QTest::mouseClick(w<QPushButton>(button), Qt::LeftButton); }
     void chooseOther(const QString &name)
     {
         auto *c = w<QComboBox>("cxAnnenBetLookup");

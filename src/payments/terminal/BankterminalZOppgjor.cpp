@@ -35,5 +35,6 @@ void BankterminalZOppgjor(const TZOppgjorFamilie *familie, const QString &dokPat
         throw Error(QStringLiteral("Klarte ikke å lagre terminalavstemmingen i %1")
                         .arg(QDir::toNativeSeparators(fil)));
     launcher().openDocument(fil);
-    showMessage(QStringLiteral("Les av totalbeløpet på utskriften og før dette opp i Bank kolonnen"));
+    showMessage(
+        QStringLiteral("Les av totalbeløpet på utskriften og før dette opp i Bank kolonnen"));
 }

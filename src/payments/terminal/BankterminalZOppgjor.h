@@ -8,10 +8,10 @@
 // folder and opened for printing, and the two notices.
 struct TZOppgjorFamilie
 {
-    int pauseMs = 0;                       // before the receipt is cleared
-    std::function<void()> tomKvittering;   // clears the driver's receipt text
-    std::function<bool()> avstem;          // the family's commands; true on success
-    std::function<QString()> kvittering;   // the driver's receipt text
+    int pauseMs = 0;                     // before the receipt is cleared
+    std::function<void()> tomKvittering; // clears the driver's receipt text
+    std::function<bool()> avstem;        // the family's commands; true on success
+    std::function<QString()> kvittering; // the driver's receipt text
 };
 
 // `familie` null: there is no driver. Raises platform::Error "Klarte ikke å utføre

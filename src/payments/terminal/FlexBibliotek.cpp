@@ -77,8 +77,7 @@ TFlexBibliotek::~TFlexBibliotek()
 int TFlexBibliotek::Open(const QString &address, int port)
 {
     if (m_ip)
-        return m_openIp(address.utf16() ? reinterpret_cast<const char16_t *>(address.utf16())
-                                        : u"",
+        return m_openIp(address.utf16() ? reinterpret_cast<const char16_t *>(address.utf16()) : u"",
                         port);
     return m_openSerial();
 }

@@ -136,8 +136,8 @@ QString TPointBankTerminal::GetErrorMessage(int code)
 {
     switch (code) {
     case 0:
-        return QStringLiteral(
-            "can not connect to the terminal (typically returned if the terminal is not connected)");
+        return QStringLiteral("can not connect to the terminal (typically returned if the terminal "
+                              "is not connected)");
     case 1:
         return QStringLiteral("can not open the terminal (typically returned if the terminal is "
                               "not connected - java)");
@@ -182,18 +182,34 @@ QString TPointBankTerminal::Meldingstekst(int transIndex, int r)
     }
     QString t;
     switch (r) {
-    case 1: t = QStringLiteral("Avvist"); break;
-    case 2: t = QStringLiteral("timeout, no answer from the terminal"); break;
+    case 1:
+        t = QStringLiteral("Avvist");
+        break;
+    case 2:
+        t = QStringLiteral("timeout, no answer from the terminal");
+        break;
     case 3:
         t = QStringLiteral("timeout, no receipt, need to run flxLastReceipt before next "
                            "transaction");
         break;
-    case 4: t = QStringLiteral("timeout, no log (not used in Norway)"); break;
-    case 5: t = QStringLiteral("terminal not ready (terminal closed / terminal busy)"); break;
-    case 6: t = QStringLiteral("Ingen kontakt med terminalen. Prøv igjen."); break;
-    case 7: t = QStringLiteral("configuration file error"); break;
-    case 8: t = QStringLiteral("dll error"); break;
-    case 9: t = QStringLiteral("transaction not available"); break;
+    case 4:
+        t = QStringLiteral("timeout, no log (not used in Norway)");
+        break;
+    case 5:
+        t = QStringLiteral("terminal not ready (terminal closed / terminal busy)");
+        break;
+    case 6:
+        t = QStringLiteral("Ingen kontakt med terminalen. Prøv igjen.");
+        break;
+    case 7:
+        t = QStringLiteral("configuration file error");
+        break;
+    case 8:
+        t = QStringLiteral("dll error");
+        break;
+    case 9:
+        t = QStringLiteral("transaction not available");
+        break;
     case 10:
         t = QStringLiteral("Terminal blocked, typically it is in stand alone modus (showing ") +
             QStringLiteral("\"NY KUNDE\"") +
@@ -201,21 +217,37 @@ QString TPointBankTerminal::Meldingstekst(int transIndex, int r)
                            "administrative tasks (showing ") +
             QStringLiteral("\"ADMIN PÅGÅR\"") + QStringLiteral(" in the display)");
         break;
-    case 11: t = QStringLiteral("java error"); break;
+    case 11:
+        t = QStringLiteral("java error");
+        break;
     case 13:
         t = QStringLiteral("wrong transaction_type, illegal transaction (") +
             QStringLiteral("\"Ugyldig Transaksjon\"") + QStringLiteral(")");
         break;
-    case 14: t = QStringLiteral("amount > MAX_amount (999999.99 NOK)"); break;
-    case 15: t = QStringLiteral("amount < MIN amount (100 øre)"); break;
-    case 16: t = QStringLiteral("amount < purchase_amount"); break;
-    case 17: t = QStringLiteral("cashback_amount > MAX_cashback_amount (1000.00 NOK)"); break;
+    case 14:
+        t = QStringLiteral("amount > MAX_amount (999999.99 NOK)");
+        break;
+    case 15:
+        t = QStringLiteral("amount < MIN amount (100 øre)");
+        break;
+    case 16:
+        t = QStringLiteral("amount < purchase_amount");
+        break;
+    case 17:
+        t = QStringLiteral("cashback_amount > MAX_cashback_amount (1000.00 NOK)");
+        break;
     case 18:
         t = QStringLiteral("Cashback not allowed for this card (not allowed for credit cards)");
         break;
-    case 19: t = QStringLiteral("Cashback not allowed because terminal is offline"); break;
-    case 20: t = QStringLiteral("Avbrutt av kunde"); break;
-    case 41: t = QStringLiteral("Duplikat. Samme kort brukt flere ganger med samme beløp."); break;
+    case 19:
+        t = QStringLiteral("Cashback not allowed because terminal is offline");
+        break;
+    case 20:
+        t = QStringLiteral("Avbrutt av kunde");
+        break;
+    case 41:
+        t = QStringLiteral("Duplikat. Samme kort brukt flere ganger med samme beløp.");
+        break;
     default:
         if (r > 40)
             t = QStringLiteral("transaction aborted. Unknown error");

@@ -16,9 +16,7 @@ TfrmBankterminalTransaction::TfrmBankterminalTransaction(int bankterminal, QWidg
     // No system buttons; above the payment dialog.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowStaysOnTopHint);
-    BankTerminalType = bankterminal == 1   ? bttBopos
-                       : bankterminal == 2 ? bttSteriaPAY
-                                           : bttNone;
+    BankTerminalType = bankterminal == 1 ? bttBopos : bankterminal == 2 ? bttSteriaPAY : bttNone;
     Cancelled = false;
     connect(ui->CancelBtn, &QPushButton::clicked, this, [this] { Cancelled = true; });
 }

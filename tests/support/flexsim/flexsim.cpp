@@ -161,8 +161,9 @@ void apply(const std::string &script)
             s.card = value;
         } else if (key == "display") {
             const size_t bar = value.find('|');
-            s.display.emplace_back(value.substr(0, bar),
-                                   bar == std::string::npos ? std::string() : value.substr(bar + 1));
+            s.display.emplace_back(value.substr(0, bar), bar == std::string::npos
+                                                             ? std::string()
+                                                             : value.substr(bar + 1));
         } else if (key == "receipt") {
             s.receipt.push_back(unescape(value));
         } else if (key == "zreceipt") {
@@ -240,8 +241,7 @@ int cardTransaction(int type, int amount, int currency, int r1, int r2, int purc
     char buf[256];
     std::snprintf(buf, sizeof buf,
                   "flxNorCardTransaction(%d, %d, %d, %d, %d, %d, \"%s\", \"%s\", %d, %d)", type,
-                  amount, currency, r1, r2, purchase, utf8(t1).c_str(), utf8(t2).c_str(), r3,
-                  r4);
+                  amount, currency, r1, r2, purchase, utf8(t1).c_str(), utf8(t2).c_str(), r3, r4);
     record(buf);
     if (!s.card.empty())
         sendText(0, s.card);
