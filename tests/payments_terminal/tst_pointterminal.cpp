@@ -586,6 +586,24 @@ private Q_SLOTS:
         qunsetenv("FLEXSIM_LOADLOG");
     }
 
+    // An open status the dialog counts as an error is told, and the driver is kept.
+    void openStatusTold()
+    {
+        Fixture f;
+        Simulator sim(folder(), false);
+        sim.script(QStringLiteral("open=0"));
+        f.dlg->CreatePointBankTerminal();
+        QVERIFY(f.dlg->PointBankTerminal);
+        QCOMPARE(f.prompt.texts(),
+                 QStringList{QStringLiteral("xx 0  can not connect to the terminal (typically "
+                                            "returned if the terminal is not connected)")});
+        f.prompt.clear();
+        sim.script(QStringLiteral("open=100"));
+        f.dlg->CreatePointBankTerminal();
+        QCOMPARE(f.prompt.texts(), QStringList());
+        f.dlg->PointBankTerminal.reset();
+    }
+
     // The other families' components are not on this machine: the clerk is told so and
     // the dialog stays open for another way to pay.
     void otherFamilies()
