@@ -144,6 +144,10 @@ public:
     bool bBankterminalActive = false;
     bool bVippsActive = false;
     bool bFlexIP = false;
+    // Where the card terminal's status window goes: set by the payment dialog while it
+    // exists (-1: centred).
+    int iOrdrebetalingTop = -1;
+    int iOrdrebetalingLeft = -1;
     bool KidEgenDef = false;
     qint64 BytesToTransfer = 0;
 };

@@ -22,6 +22,7 @@
 #include "orders/DirektMarkedsforing.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreFakturaAksjoner.h"
+#include "payments/terminal/OrdrebetalingTerminal.h"
 #include "platform/clock.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
@@ -236,6 +237,8 @@ void TfrmMain::FormShow()
     AppContext->bVippsActive = !innstillTekst(QStringLiteral("IN_VIPPS_URL")).isEmpty() &&
                                !innstillTekst(QStringLiteral("IN_VIPPS_USER")).isEmpty();
     AppContext->bFlexIP = innstill(QStringLiteral("IN_FLEXIP")).toInt() != 0;
+    // "Avstem bankterminal" of the settings window runs on the payment dialog's drivers.
+    InstallerBankterminalZOppgjor();
 
     try {
         ui->dxbbFjernsupport->setVisible(

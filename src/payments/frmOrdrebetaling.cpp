@@ -11,8 +11,12 @@
 #include "platform/data/memorytable.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
+#include "platform/installation.h"
 #include "platform/pause.h"
 #include "platform/prompt.h"
+#include "terminal/BankterminalZOppgjor.h"
+#include "terminal/FlexBibliotek.h"
+#include "terminal/OrdrebetalingTerminal.h"
 #include "ui_frmOrdrebetaling.h"
 
 #include <QApplication>
@@ -60,6 +64,24 @@ bool TOrdrebetalingMiljo::UlmaroStyrt() const
 QString TOrdrebetalingMiljo::DokPath() const
 {
     return AppContext ? AppContext->DokPath : QString();
+}
+TBankterminal *TOrdrebetalingMiljo::Bankterminal()
+{
+    return Dialog ? &Dialog->Terminal() : nullptr;
+}
+TPointTilkobling TOrdrebetalingMiljo::PointTilkobling() const
+{
+    TPointTilkobling t;
+    t.flexIP = AppContext && AppContext->bFlexIP;
+    t.ip = Innstilling(QStringLiteral("IN_FLEXIP_IP")).trimmed();
+    t.port = Innstilling(QStringLiteral("IN_FLEXIP_PORT")).trimmed().toInt();
+    t.bibliotek = TFlexBibliotek::Bibliotekssti(t.flexIP, platform::installationFolder());
+    t.dokPath = DokPath();
+    return t;
+}
+QString TOrdrebetalingMiljo::ProgramPath() const
+{
+    return AppContext ? AppContext->ProgramPath : QString();
 }
 QString TOrdrebetalingMiljo::Innstilling(const QString &column) const
 {
@@ -124,6 +146,11 @@ struct TfrmOrdrebetaling::Private
     // Vipps payments captured per order and not yet closed with OK: a new showing
     // deletes the provisional payments, and these must survive it.
     QMap<int, QList<double>> vipps;
+    std::unique_ptr<TOrdrebetalingTerminal> terminal;
+    // A card payment the terminal approved in this showing, not yet booked.
+    bool kortGodkjent = false;
+    double godkjentBelop = 0;
+    int godkjentIssuer = -1;
 };
 
 TfrmOrdrebetaling &TfrmOrdrebetaling::Felles(QWidget *eier)
@@ -141,6 +168,8 @@ TfrmOrdrebetaling::TfrmOrdrebetaling(QWidget *parent)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmOrdrebetaling"));
+    d->defaultMiljo.Dialog = this;
+    d->terminal = std::make_unique<TOrdrebetalingTerminal>(*this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedWidth(600);
 
@@ -192,12 +221,73 @@ TfrmOrdrebetaling::TfrmOrdrebetaling(QWidget *parent)
 
 TfrmOrdrebetaling::~TfrmOrdrebetaling()
 {
+    PointBankTerminal.reset();
+    if (AppContext) {
+        AppContext->iOrdrebetalingTop = -1;
+        AppContext->iOrdrebetalingLeft = -1;
+    }
     delete ui;
 }
 
 void TfrmOrdrebetaling::SetMiljo(TOrdrebetalingMiljo *miljo)
 {
     d->miljo = miljo ? miljo : &d->defaultMiljo;
+    d->miljo->Dialog = this;
+}
+
+TBankterminal &TfrmOrdrebetaling::Terminal()
+{
+    return *d->terminal;
+}
+
+void TfrmOrdrebetaling::CreatePointBankTerminal()
+{
+    PointBankTerminal.reset();
+    // Loading and opening take the terminal some seconds.
+    struct Venter
+    {
+        Venter() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~Venter() { QApplication::restoreOverrideCursor(); }
+    } venter;
+    const TPointTilkobling t = d->miljo->PointTilkobling();
+    auto drv = std::make_unique<TPointBankTerminal>(
+        this, d->miljo->ProgramPath() + QStringLiteral("config.ini"),
+        QStringLiteral("BankTerminal"), t);
+    const int status = drv->Open();
+    if (drv->OpenFeilet(status))
+        showMessage(QStringLiteral("xx %1  %2")
+                        .arg(status)
+                        .arg(TPointBankTerminal::GetErrorMessage(status)));
+    PointBankTerminal = std::move(drv);
+}
+
+void TfrmOrdrebetaling::PointZOppgjor()
+{
+    if (PointBankTerminal)
+        PointBankTerminal->PointZOppgjor();
+    else
+        BankterminalZOppgjor(nullptr, d->miljo->DokPath());
+}
+
+bool TfrmOrdrebetaling::KortGodkjent() const
+{
+    return d->kortGodkjent;
+}
+
+void TfrmOrdrebetaling::HoldGodkjentKort(double belop)
+{
+    d->kortGodkjent = true;
+    d->godkjentBelop = belop;
+    d->godkjentIssuer = iIssuerId;
+    {
+        const bool var = d->oppdaterer;
+        d->oppdaterer = true;
+        ui->Bet1Belop->setText(fmt(belop));
+        d->oppdaterer = var;
+    }
+    ui->Bet1Belop->setReadOnly(true);
+    bOkToEnd = true;
+    OppdaterSummer();
 }
 
 namespace {
@@ -371,6 +461,10 @@ void TfrmOrdrebetaling::FormShow()
     ui->btnBetalAltSharbox->setText(QStringLiteral("      Betal kr. ") + a);
     ui->btnLesBonuskort->setText(QStringLiteral("     Les bonuskort med kr. ") + a);
 
+    d->kortGodkjent = false;
+    d->godkjentBelop = 0;
+    d->godkjentIssuer = -1;
+    ui->Bet1Belop->setReadOnly(false);
     ui->Bet1Belop->setText(QStringLiteral("0"));
     ui->Bet2Belop->setText(QStringLiteral("0"));
     ui->Bet3Belop->setText(QStringLiteral("0"));
@@ -384,6 +478,11 @@ void TfrmOrdrebetaling::FormShow()
     adjustSize();
     if (QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
+    // The terminal's status window opens below and to the right of the dialog's corner.
+    if (AppContext) {
+        AppContext->iOrdrebetalingTop = y() + 250;
+        AppContext->iOrdrebetalingLeft = x() + 350;
+    }
     // The clerk types the cash the customer hands over, and Enter confirms.
     ui->Bet2Belop->setFocus();
     ui->Bet2Belop->selectAll();
@@ -400,13 +499,14 @@ void TfrmOrdrebetaling::OppdaterSummer()
     ui->Totalt->setText(fmt(sum));
     dRestAmount = round2(dTotAmount - sum);
     ui->RestSum->setText(fmt(dRestAmount));
-    ui->btnTerminal->setEnabled(dRestAmount <= 0);
+    ui->btnTerminal->setEnabled(dRestAmount <= 0 && !d->kortGodkjent);
+    ui->btnBetalAltKort->setEnabled(!d->kortGodkjent);
     ui->btnOk->setEnabled(dRestAmount <= 0 && bOkToEnd);
 }
 
 void TfrmOrdrebetaling::BelopChange()
 {
-    bOkToEnd = !d->miljo->BankterminalActive() || belop(ui->Bet1Belop) == 0;
+    bOkToEnd = d->kortGodkjent || !d->miljo->BankterminalActive() || belop(ui->Bet1Belop) == 0;
     OppdaterSummer();
 }
 
@@ -443,6 +543,12 @@ void TfrmOrdrebetaling::btnBetalAltKortClick()
             return;
         }
         issuer = iIssuerId;
+        const bool var = d->oppdaterer;
+        d->oppdaterer = true;
+        ui->Bet2Belop->setText(QStringLiteral("0"));
+        ui->Bet3Belop->setText(QStringLiteral("0"));
+        d->oppdaterer = var;
+        HoldGodkjentKort(dTotAmount);
     }
     Transaction tx(dbMain());
     o.settStatus(3);
@@ -468,6 +574,7 @@ void TfrmOrdrebetaling::btnTerminalClick()
         QDialog::reject();
         return;
     }
+    HoldGodkjentKort(kort);
     const int id = o.id();
     Transaction tx(dbMain());
     if (o.status() < 3)
@@ -511,9 +618,15 @@ bool TfrmOrdrebetaling::Ok()
     const int id = o.id();
     // All rows or none: a payment that cannot be stored leaves the dialog open.
     Transaction tx(dbMain());
+    // A card the terminal approved earlier in this showing is booked with its issuer.
+    if (d->kortGodkjent) {
+        o.refresh(); // a refused booking rolled the status back behind the row
+        if (o.status() < 3)
+            o.settStatus(3);
+    }
     SlettForeloepige(om, id);
     if (const double v = belop(ui->Bet1Belop); v != 0)
-        om.PostPaymentFromOrdreBetaling(v, id, 2, -1);
+        om.PostPaymentFromOrdreBetaling(v, id, 2, d->kortGodkjent ? d->godkjentIssuer : -1);
     if (const double v = belop(ui->Bet2Belop); v != 0)
         om.PostPaymentFromOrdreBetaling(v, id, 1, -1);
     if (const double v = belop(ui->Bet3Belop); v != 0 && d->annenBfId != 0)
@@ -545,6 +658,12 @@ void TfrmOrdrebetaling::btnCancelClick()
 void TfrmOrdrebetaling::reject()
 {
     if (!ui->btnCancel->isEnabled())
+        return;
+    if (d->kortGodkjent &&
+        !askYesNo(QStringLiteral("Kortet er belastet med kr. %1, men betalingen er ikke "
+                                 "lagret. Vil du likevel avbryte?")
+                      .arg(fmt(d->godkjentBelop)),
+                  Button::No))
         return;
     guarded([this] { btnCancelClick(); });
     QDialog::reject();
@@ -628,6 +747,13 @@ bool TfrmOrdrebetaling::GetBankPayment(double CollectedAmount, double RemainingC
         Pause::wait(2000);
         drv->TomKvittering();
     }
+    // A driver made for this payment goes on every way out.
+    struct Ferdig
+    {
+        TBankterminal &t;
+        int type;
+        ~Ferdig() { t.Ferdig(type); }
+    } ferdig{*drv, type};
     const bool godkjent = drv->Betal(type, kind, belopOre, kontantOre, o.h("OR_AN_ID").asString());
     if (type == 1 && drv->UseBackupSolution() && CollectedAmount > drv->AuthorizeThreshold()) {
         const Button b = prompts().message(

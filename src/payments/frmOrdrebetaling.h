@@ -1,5 +1,7 @@
 #pragma once
 
+#include "payments/terminal/PointBankTerminal.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -10,6 +12,7 @@ class frmOrdrebetaling;
 }
 class QLineEdit;
 class TOrdreDataModule;
+class TfrmOrdrebetaling;
 
 // How cash back is handed out; the dialog always pays it in cash.
 enum TPaybackOption { pbUndefined, pbGiftCoupon, pbCreditSlip, pbCash };
@@ -53,6 +56,8 @@ public:
     virtual QString AuthorizePhoneNumber() const { return QStringLiteral("08989"); }
     virtual QString Kvittering() const = 0; // the driver's receipt text
     virtual int IssuerID() const = 0;
+    // The payment is over (every way out): a driver made for one payment goes.
+    virtual void Ferdig(int type) { (void)type; }
 };
 
 // The Vipps client of one payment (address, user and password given when it is made).
@@ -95,8 +100,16 @@ public:
     virtual QString DokPath() const;
     // A setting of INNSTILL as text (secrets in clear); empty when unset.
     virtual QString Innstilling(const QString &column) const;
-    // The card terminal; null when no driver is available.
-    virtual TBankterminal *Bankterminal() { return nullptr; }
+    // The card terminal: by default the dialog's own drivers (Point; the other families
+    // are not reachable from this machine). Null without a dialog.
+    virtual TBankterminal *Bankterminal();
+    // How the Point terminal is reached: IN_FLEXIP, IN_FLEXIP_IP, IN_FLEXIP_PORT, the
+    // driver library in the installation folder, the document folder.
+    virtual TPointTilkobling PointTilkobling() const;
+    // The program folder (ending with a separator) that holds "config.ini".
+    virtual QString ProgramPath() const;
+    // The dialog this environment serves (set by SetMiljo).
+    TfrmOrdrebetaling *Dialog = nullptr;
     // A Vipps client can be made; without one the Vipps group stays hidden.
     virtual bool KanVipps() const { return false; }
     // A Vipps client for one payment; null when none is available.
@@ -145,6 +158,16 @@ public:
     bool GetBonusRegistration(double CollectedAmount, double RemainingCollect,
                               TPaybackOption SelectedPayBackOption);
 
+    // The Point driver of the current payment or Z report; null between them.
+    std::unique_ptr<TPointBankTerminal> PointBankTerminal;
+    // Makes and opens a new Point driver (an open status that is an error is told, and
+    // the driver kept); raises platform::Error when its library cannot be loaded.
+    void CreatePointBankTerminal();
+    // The Z report on the current Point driver.
+    void PointZOppgjor();
+    // The dialog's own drivers behind the environment's default.
+    TBankterminal &Terminal();
+
     Ui::frmOrdrebetaling *ui;
 
 public Q_SLOTS:
@@ -179,4 +202,8 @@ private:
     bool BetalMedVipps();
     bool ReserverNokkelskap();
     bool Ok();
+    // An approved card payment is kept for the rest of the showing: the card has been
+    // charged, so the terminal is not asked again and OK books it with its issuer.
+    void HoldGodkjentKort(double belop);
+    bool KortGodkjent() const;
 };

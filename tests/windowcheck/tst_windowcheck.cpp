@@ -77,6 +77,8 @@
 #include "orders/frmStatistikk.h"
 #include "orders/frmVareIOrdreOversikt.h"
 #include "payments/frmOrdrebetaling.h"
+#include "payments/terminal/frmBankterminalTransaction.h"
+#include "payments/terminal/frmManualCardData.h"
 #include "platform/data/memorytable.h"
 #include "platform/data/query.h"
 #include "platform/report/pages.h"
@@ -430,6 +432,14 @@ const std::vector<WindowCase> &windows()
         {"frmStatistikk", dialog<TfrmStatistikk>()},
         {"frmVareIOrdreOversikt", dialog<TfrmVareIOrdreOversikt>()},
         {"frmOrdrebetaling", dialog<TfrmOrdrebetaling>()},
+        {"frmBankterminalTransaction",
+         [](Host &h) {
+             auto *d = new TfrmBankterminalTransaction(1, h.main.get());
+             d->Vis();
+             d->SettInfo(QStringLiteral("TAST PIN"), QStringLiteral("BELØP 451,25"));
+             return Opened{d, [d] { delete d; }};
+         }},
+        {"frmManualCardData", dialog<TfrmManualCardData>()},
         {"frmHuthcard", entity<TfrmHuthcard>()},
         {"frmOversikt",
          [](Host &h) {
