@@ -1,0 +1,349 @@
+#include "OcrInnlesing.h"
+
+#include "foundation/AppContext.h"
+#include "foundation/Maindatamodule.h"
+#include "orders/OrdreContext.h"
+#include "orders/OrdreDataModule.h"
+#include "payments/InnbetalingJournal.h"
+#include "platform/connection.h"
+#include "platform/launcher.h"
+#include "platform/pause.h"
+#include "platform/prompt.h"
+#include "platform/shoplocale.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QProgressDialog>
+#include <QSet>
+#include <QSqlQuery>
+
+using platform::Connection;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// The transactions are stored in packets, so that a big file shows its progress.
+constexpr int kPakke = 5000;
+
+QString belop(qint64 ore)
+{
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(double(ore) / 100.0, 'f', 2);
+}
+
+// "%8.2f" with the locale's decimal sign.
+QString belop8(qint64 ore)
+{
+    return belop(ore).rightJustified(8, QLatin1Char(' '));
+}
+
+// Whole øre as the decimal text the server reads into a float exactly as the program
+// divides: both give the double nearest to the amount.
+QString oreTekst(qint64 ore)
+{
+    const bool neg = ore < 0;
+    const quint64 a = neg ? quint64(-ore) : quint64(ore);
+    return (neg ? QStringLiteral("-") : QString()) + QString::number(a / 100) +
+           QLatin1Char('.') + QString::number(a % 100).rightJustified(2, QLatin1Char('0'));
+}
+
+// One element of an array literal, quoted, so that no text of the file can end it.
+void leggTil(QString &array, const QString &v)
+{
+    if (array.size() > 1)
+        array += QLatin1Char(',');
+    array += QLatin1Char('"');
+    for (QChar c : v) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            array += QLatin1Char('\\');
+        array += c;
+    }
+    array += QLatin1Char('"');
+}
+
+QString listelinje(const TOcrUtfall &u)
+{
+    const TTransaksjon &t = u.transaksjon;
+    return u.fakturanr + QStringLiteral(" / ") + t.BelopPost1.Kid.trimmed() +
+           QStringLiteral(" / ") + t.BelopPost2.BankDato.toString(QStringLiteral("dd.MM.yyyy")) +
+           QStringLiteral(" / ") + belop(t.BelopPost1.BelopOre) + CRLF;
+}
+
+} // namespace
+
+QString FakturanrFraKid(const QString &kidFelt, bool egenDef,
+                        const std::function<int(const QString &)> &decode)
+{
+    const QString kid = kidFelt.trimmed();
+    if (kid.isEmpty())
+        return QString();
+    QString nr;
+    if (egenDef) {
+        try {
+            nr = QString::number(decode(kid));
+        } catch (const platform::Error &) {
+            return QString(); // the layout finds no number in it: not found
+        }
+    } else if (kid.size() <= 10) {
+        nr = kid.left(kid.size() - 1);
+    } else {
+        nr = kid.mid(7, 7);
+    }
+    return nr;
+}
+
+TOcrResultat LagreOcrBetalinger(Connection &db, const TForsendelse &f,
+                                const std::function<QString(const QString &)> &fakturanr,
+                                const std::function<void(int, int)> &fremdrift)
+{
+    TOcrResultat r;
+    for (const TOppdragItem &o : f.Oppdrag)
+        for (const TTransaksjon &t : o.Transaksjoner) {
+            TOcrUtfall u;
+            u.transaksjon = t;
+            u.fakturanr = fakturanr(t.BelopPost1.Kid);
+            r.utfall.append(u);
+        }
+
+    platform::Transaction tx(db);
+    // The invoices the KIDs point to, in one look-up. A number that is no whole number
+    // of the column's range finds nothing.
+    QHash<int, int> ordre; // invoice number → order
+    {
+        QSet<int> nummer;
+        for (const TOcrUtfall &u : r.utfall) {
+            bool ok = false;
+            const int n = u.fakturanr.toInt(&ok);
+            if (ok)
+                nummer.insert(n);
+        }
+        if (!nummer.isEmpty()) {
+            QString arr = QStringLiteral("{");
+            for (int n : nummer)
+                leggTil(arr, QString::number(n));
+            arr += QLatin1Char('}');
+            QSqlQuery q = db.exec(
+                QStringLiteral("select distinct on (or_fakturanr) or_fakturanr, or_id from ordre "
+                               "where or_fakturanr = any(:nr::int[]) order by or_fakturanr, or_id"),
+                {{QStringLiteral("nr"), arr}});
+            while (q.next())
+                ordre.insert(q.value(0).toInt(), q.value(1).toInt());
+        }
+    }
+    // The references already stored on those invoices.
+    QSet<QPair<int, QString>> lagret;
+    if (!ordre.isEmpty()) {
+        QString arr = QStringLiteral("{");
+        for (int id : ordre)
+            leggTil(arr, QString::number(id));
+        arr += QLatin1Char('}');
+        QSqlQuery q = db.exec(QStringLiteral("select be_or_id, be_tekst::text from betaling "
+                                             "where be_or_id = any(:id::int[]) and be_tekst is "
+                                             "not null"),
+                              {{QStringLiteral("id"), arr}});
+        while (q.next())
+            lagret.insert({q.value(0).toInt(), q.value(1).toString()});
+    }
+
+    QVector<int> nye; // indexes into utfall of the payments to store
+    for (int i = 0; i < r.utfall.size(); ++i) {
+        TOcrUtfall &u = r.utfall[i];
+        bool ok = false;
+        const int n = u.fakturanr.toInt(&ok);
+        const auto o = ok ? ordre.constFind(n) : ordre.constEnd();
+        if (o == ordre.constEnd()) {
+            u.kind = TOcrUtfall::IkkeFunnet;
+        } else {
+            u.orId = *o;
+            // A second line of the same file with the same reference is a duplicate too.
+            const QPair<int, QString> key{u.orId, u.transaksjon.Referanse()};
+            if (lagret.contains(key)) {
+                u.kind = TOcrUtfall::Duplikat;
+            } else {
+                lagret.insert(key);
+                u.kind = TOcrUtfall::Lagret;
+                nye.append(i);
+            }
+        }
+        const qint64 ore = u.transaksjon.BelopPost1.BelopOre;
+        if (u.kind == TOcrUtfall::Lagret) {
+            r.importertOre += ore;
+            ++r.antallLagret;
+        } else {
+            r.forkastetOre += ore;
+            (u.kind == TOcrUtfall::Duplikat ? r.duplikater : r.ikkeFunnet) += listelinje(u);
+        }
+    }
+
+    for (int from = 0; from < nye.size(); from += kPakke) {
+        const int to = std::min<int>(int(nye.size()), from + kPakke);
+        QString orArr = QStringLiteral("{"), belopArr = orArr, datoArr = orArr, tekstArr = orArr;
+        for (int k = from; k < to; ++k) {
+            const TOcrUtfall &u = r.utfall.at(nye.at(k));
+            const TTransaksjon &t = u.transaksjon;
+            leggTil(orArr, QString::number(u.orId));
+            leggTil(belopArr, oreTekst(t.BelopPost1.BelopOre));
+            leggTil(datoArr, t.BelopPost2.BankDato.toString(Qt::ISODate));
+            leggTil(tekstArr, t.Referanse());
+        }
+        for (QString *a : {&orArr, &belopArr, &datoArr, &tekstArr})
+            *a += QLatin1Char('}');
+        // The first payment's id is the one its own insert gave, whatever other
+        // workstations store meanwhile.
+        QSqlQuery q = db.exec(
+            QStringLiteral(
+                "with ny as (insert into betaling (be_or_id, be_bf_id, be_belop, be_dato, "
+                "be_statuskode, be_tekst) "
+                "select o, 10, b, d, 0, t from unnest(:o::int[], :b::float8[], :d::timestamp[], "
+                ":t::text[]) with ordinality as u(o, b, d, t, n) order by n returning be_id) "
+                "select min(be_id) from ny"),
+            {{QStringLiteral("o"), orArr},
+             {QStringLiteral("b"), belopArr},
+             {QStringLiteral("d"), datoArr},
+             {QStringLiteral("t"), tekstArr}});
+        if (q.next() && from == 0)
+            r.forsteBeId = q.value(0).toInt();
+        if (fremdrift)
+            fremdrift(to, int(nye.size()));
+    }
+    tx.commit();
+    return r;
+}
+
+// ---- the run
+
+TOcrInnlesing::~TOcrInnlesing() = default;
+
+Connection &TOcrInnlesing::Db()
+{
+    return *Maindatamodule->dbMain;
+}
+
+bool TOcrInnlesing::KidEgenDef() const
+{
+    return OrdreDataModule && OrdreDataModule->Context() &&
+           OrdreDataModule->Context()->KidEgenDef();
+}
+
+int TOcrInnlesing::DecodeKid(const QString &kid)
+{
+    return OrdreDataModule->DecodeKid(kid);
+}
+
+QString TOcrInnlesing::OcrFilPathNew() const
+{
+    return AppContext ? AppContext->OcrFilPathNew : QString();
+}
+
+QString TOcrInnlesing::PrivPath() const
+{
+    return AppContext ? AppContext->PrivPath : QString();
+}
+
+int TOcrInnlesing::GetID(const QString &name, const QString &display)
+{
+    return Maindatamodule->GetID(name, display);
+}
+
+void TOcrInnlesing::SkrivJournal(int forsteBeId)
+{
+    ::SkrivJournal(forsteBeId, 0, 0, QDate(), QDate());
+}
+
+QString TOcrInnlesing::VelgFil()
+{
+    return QFileDialog::getOpenFileName(nullptr, QString(), platform::dialogStartFolder(),
+                                        QStringLiteral("Text files (*.txt *.TXT)"));
+}
+
+QString TOcrInnlesing::Arkiver(const QString &fileName)
+{
+    const QString mappe = OcrFilPathNew();
+    if (mappe.isEmpty() || !QFileInfo(fileName).isFile())
+        return QString();
+    const int nr = GetID(QStringLiteral("OCR_ID"), QStringLiteral("Ocr filnr"));
+    const QString maal =
+        QDir(mappe).filePath(QString::number(nr) + QLatin1Char('_') + QFileInfo(fileName).fileName());
+    // QFile::copy never replaces a file that is there.
+    QDir().mkpath(mappe);
+    return QFile::copy(fileName, maal) ? maal : QString();
+}
+
+bool TOcrInnlesing::Kjor(const QString &fileName, TOcrResultat *resultat)
+{
+    if (!platform::askYesNo(QStringLiteral("Vil du lese inn innbetalingsfilen ") + fileName +
+                            QStringLiteral(" nå?")))
+        return false;
+    TOcr ocr;
+    ocr.FileName = fileName;
+    ocr.VelgFil = [this] { return VelgFil(); };
+    TOcrResultat r;
+    try {
+        if (!ocr.Execute())
+            return false;
+        const bool egen = KidEgenDef();
+        auto nummer = [&](const QString &kid) {
+            return FakturanrFraKid(kid, egen, [this](const QString &k) { return DecodeKid(k); });
+        };
+        int antall = 0;
+        for (const TOppdragItem &o : ocr.Forsendelse.Oppdrag)
+            antall += int(o.Transaksjoner.size());
+        std::unique_ptr<QProgressDialog> fremdrift;
+        if (antall > kPakke && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            fremdrift = std::make_unique<QProgressDialog>(
+                QStringLiteral("Leser inn innbetalinger..."), QString(), 0, antall);
+            fremdrift->setObjectName(QStringLiteral("dlgOcrFremdrift"));
+            fremdrift->setWindowTitle(QStringLiteral("OCR innbetalinger"));
+            fremdrift->setMinimumDuration(0);
+            fremdrift->setValue(0);
+        }
+        r = LagreOcrBetalinger(Db(), ocr.Forsendelse, nummer, [&](int n, int) {
+            if (fremdrift) {
+                fremdrift->setValue(n);
+                QCoreApplication::processEvents();
+            }
+        });
+    } catch (const platform::DatabaseError &e) {
+        platform::showError(QStringLiteral("Innlesingen av OCR-filen ble avbrutt, ingen "
+                                           "innbetalinger er lagret.\r\n") +
+                            e.message());
+        return false;
+    } catch (const platform::Error &e) {
+        platform::showError(e.message());
+        return false;
+    }
+    if (r.antallLagret > 0)
+        platform::guarded([&] { SkrivJournal(r.forsteBeId); });
+    platform::Pause::wait(2000);
+    platform::guarded([&] { Arkiver(ocr.FileName); });
+    platform::showMessage(QStringLiteral("Det er importert totalt %1 og forkastet totalt %2")
+                              .arg(belop8(r.importertOre), belop8(r.forkastetOre)));
+    if (r.harForkastet()) {
+        const QString tekst =
+            QStringLiteral("Følgende transaksjoner er allerede lest inn tidligere, og er "
+                           "forkastet (Fakturanr / KID nummer / Dato / Beløp):") +
+            CRLF + r.duplikater + CRLF +
+            QStringLiteral("Følgende transaksjoner er ikke lest inn da fakturanummeret i KID "
+                           "feltet ikke finnes (Fakturanr / KID nummer / Dato / Beløp):") +
+            CRLF + r.ikkeFunnet;
+        const QString fil = QDir(PrivPath()).filePath(QStringLiteral("kid_error.txt"));
+        QFile f(fil);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            f.write(tekst.toUtf8());
+            f.close();
+            platform::launcher().openDocument(fil);
+        } else {
+            platform::showError(QStringLiteral("Kan ikke skrive %1: %2").arg(fil, f.errorString()));
+        }
+    }
+    if (resultat)
+        *resultat = std::move(r);
+    return true;
+}
