@@ -96,7 +96,10 @@ QString FakturanrFraKid(const QString &kidFelt, bool egenDef,
     } else {
         nr = kid.mid(7, 7);
     }
-    return nr;
+    // Listed and looked up as the number it is, without its leading zeros.
+    bool ok = false;
+    const qlonglong n = nr.toLongLong(&ok);
+    return ok ? QString::number(n) : nr;
 }
 
 TOcrResultat LagreOcrBetalinger(Connection &db, const TForsendelse &f,
