@@ -17,7 +17,7 @@ QString kroner(qint64 ore)
 // give them.
 struct Linje
 {
-    QByteArray tekst;
+    QByteArrayView tekst;
     int nr = 0;
 
     void kreve(int siste, const char *felt) const
@@ -30,15 +30,17 @@ struct Linje
                                    .arg(tekst.size()));
     }
     // A text field; where the line ends early the rest reads as blanks.
-    QString tekstfelt(int fra, int bredde) const
+    QByteArrayView tekstfelt(int fra, int bredde) const
     {
-        return QString::fromLatin1(tekst.mid(fra - 1, bredde));
+        if (tekst.size() < fra)
+            return QByteArrayView();
+        return tekst.sliced(fra - 1, std::min<qsizetype>(bredde, tekst.size() - fra + 1));
     }
     // A number field: digits only, all of them present.
-    QString sifre(int fra, int bredde, const char *felt) const
+    QByteArrayView sifferfelt(int fra, int bredde, const char *felt) const
     {
         kreve(fra + bredde - 1, felt);
-        const QByteArray s = tekst.mid(fra - 1, bredde);
+        const QByteArrayView s = tekst.sliced(fra - 1, bredde);
         for (char c : s)
             if (c < '0' || c > '9')
                 throw TOcrFeil(nr, QStringLiteral("feltet %1 (posisjon %2-%3) er ikke et tall: "
@@ -47,25 +49,33 @@ struct Linje
                                        .arg(fra)
                                        .arg(fra + bredde - 1)
                                        .arg(QString::fromLatin1(s)));
-        return QString::fromLatin1(s);
+        return s;
+    }
+    QByteArrayView sifre(int fra, int bredde, const char *felt) const
+    {
+        return sifferfelt(fra, bredde, felt);
     }
     qint64 tall(int fra, int bredde, const char *felt) const
     {
         // At most 17 digits: always inside a 64-bit integer.
-        return sifre(fra, bredde, felt).toLongLong();
+        qint64 v = 0;
+        for (char c : sifferfelt(fra, bredde, felt))
+            v = v * 10 + (c - '0');
+        return v;
     }
     // DDMMYY, the year 2000 + YY.
     QDate dato(int fra, const char *felt) const
     {
-        const QString s = sifre(fra, 6, felt);
-        const QDate d(2000 + s.mid(4, 2).toInt(), s.mid(2, 2).toInt(), s.left(2).toInt());
+        const QByteArrayView s = sifferfelt(fra, 6, felt);
+        auto to = [&](int i) { return (s[i] - '0') * 10 + (s[i + 1] - '0'); };
+        const QDate d(2000 + to(4), to(2), to(0));
         if (!d.isValid())
             throw TOcrFeil(nr, QStringLiteral("feltet %1 (posisjon %2-%3) er ingen gyldig dato: "
                                               "«%4»")
                                    .arg(QString::fromLatin1(felt))
                                    .arg(fra)
                                    .arg(fra + 5)
-                                   .arg(s));
+                                   .arg(QString::fromLatin1(s)));
         return d;
     }
     TTransaksjonstype transType() const
@@ -76,9 +86,9 @@ struct Linje
     }
 };
 
-TOcrRecordType recordType(const QByteArray &l)
+TOcrRecordType recordType(QByteArrayView l)
 {
-    const QByteArray t = l.mid(6, 2);
+    const QByteArrayView t = l.sliced(6, 2);
     if (t == "10")
         return TOcrRecordType::Forsendelse;
     if (t == "20")
@@ -94,7 +104,7 @@ TOcrRecordType recordType(const QByteArray &l)
     return TOcrRecordType::Ukjent;
 }
 
-bool blank(const QByteArray &l)
+bool blank(QByteArrayView l)
 {
     for (char c : l)
         if (c != ' ' && c != '\t' && c != '\x1a')
@@ -152,7 +162,7 @@ void TOcr::Les(const QByteArray &data)
         qsizetype slutt = data.indexOf('\n', start);
         if (slutt < 0)
             slutt = data.size();
-        l.tekst = data.mid(start, slutt - start);
+        l.tekst = QByteArrayView(data).sliced(start, slutt - start);
         start = slutt + 1;
         ++l.nr;
         if (l.tekst.endsWith('\r'))
@@ -164,7 +174,7 @@ void TOcr::Les(const QByteArray &data)
                                                 "(posisjon 7-8)"));
         const TOcrRecordType type = recordType(l.tekst);
         if (OnRecordStart)
-            OnRecordStart(*this, type, l.tekst);
+            OnRecordStart(*this, type, l.tekst.toByteArray());
         switch (type) {
         case TOcrRecordType::Forsendelse:
             if (oppdrag)
@@ -175,12 +185,12 @@ void TOcr::Les(const QByteArray &data)
             if (!harForsendelse) {
                 harForsendelse = true;
                 TStartForsendelse &s = ny.StartRecord;
-                s.FormatKode = l.tekstfelt(1, 2);
-                s.TjenesteKode = l.tekstfelt(3, 2);
-                s.ForsendelsesType = l.tekstfelt(5, 2);
-                s.DataAvsender = l.tekstfelt(9, 8);
-                s.ForsendelsesNr = l.tekstfelt(17, 7);
-                s.DataMottaker = l.tekstfelt(24, 8);
+                s.FormatKode.set(l.tekstfelt(1, 2));
+                s.TjenesteKode.set(l.tekstfelt(3, 2));
+                s.ForsendelsesType.set(l.tekstfelt(5, 2));
+                s.DataAvsender.set(l.tekstfelt(9, 8));
+                s.ForsendelsesNr.set(l.tekstfelt(17, 7));
+                s.DataMottaker.set(l.tekstfelt(24, 8));
             }
             break;
         case TOcrRecordType::StartOppdrag: {
@@ -197,12 +207,12 @@ void TOcr::Les(const QByteArray &data)
             antallRecords = 1;
             sumOre = 0;
             TStartOppdrag &s = oppdrag->StartRecord;
-            s.FormatKode = l.tekstfelt(1, 2);
-            s.TjenesteKode = l.tekstfelt(3, 2);
-            s.OppdragsType = l.tekstfelt(5, 2);
-            s.AvtaleID = l.tekstfelt(9, 9);
-            s.OppdragsNr = l.tekstfelt(18, 7);
-            s.OppdragsKonto = l.tekstfelt(25, 11);
+            s.FormatKode.set(l.tekstfelt(1, 2));
+            s.TjenesteKode.set(l.tekstfelt(3, 2));
+            s.OppdragsType.set(l.tekstfelt(5, 2));
+            s.AvtaleID.set(l.tekstfelt(9, 9));
+            s.OppdragsNr.set(l.tekstfelt(18, 7));
+            s.OppdragsKonto.set(l.tekstfelt(25, 11));
             break;
         }
         case TOcrRecordType::BelopPost1: {
@@ -216,17 +226,17 @@ void TOcr::Les(const QByteArray &data)
             TTransaksjon t;
             t.Linje = l.nr;
             TBelopPost1 &p = t.BelopPost1;
-            p.FormatKode = l.tekstfelt(1, 2);
-            p.TjenesteKode = l.tekstfelt(3, 2);
+            p.FormatKode.set(l.tekstfelt(1, 2));
+            p.TjenesteKode.set(l.tekstfelt(3, 2));
             p.TransType = l.transType();
-            p.TransNr = l.sifre(9, 7, "TransNr");
+            p.TransNr.set(l.sifre(9, 7, "TransNr"));
             p.BbsDato = l.dato(16, "BbsDato");
-            p.SentralID = l.sifre(22, 2, "SentralID");
-            p.DagKode = l.sifre(24, 2, "DagKode");
-            p.DelavregnNr = l.sifre(26, 1, "DelavregnNr");
-            p.LopeNr = l.sifre(27, 5, "LopeNr");
+            p.SentralID.set(l.sifre(22, 2, "SentralID"));
+            p.DagKode.set(l.sifre(24, 2, "DagKode"));
+            p.DelavregnNr.set(l.sifre(26, 1, "DelavregnNr"));
+            p.LopeNr.set(l.sifre(27, 5, "LopeNr"));
             p.BelopOre = l.tall(33, 17, "Belop");
-            p.Kid = l.tekstfelt(50, 25);
+            p.Kid.set(l.tekstfelt(50, 25));
             oppdrag->Transaksjoner.append(t);
             sumOre += p.BelopOre;
             ++antallRecords;
@@ -238,21 +248,21 @@ void TOcr::Les(const QByteArray &data)
                 throw TOcrFeil(l.nr, QStringLiteral("beløpspost 2 (31) uten beløpspost 1 (30)"));
             TTransaksjon &t = oppdrag->Transaksjoner.last();
             TBelopPost2 &p = t.BelopPost2;
-            p.FormatKode = l.tekstfelt(1, 2);
-            p.TjenesteKode = l.tekstfelt(3, 2);
+            p.FormatKode.set(l.tekstfelt(1, 2));
+            p.TjenesteKode.set(l.tekstfelt(3, 2));
             p.TransType = l.transType();
-            p.TransNr = l.sifre(9, 7, "TransNr");
+            p.TransNr.set(l.sifre(9, 7, "TransNr"));
             if (p.TransNr != t.BelopPost1.TransNr)
                 throw TOcrFeil(l.nr, QStringLiteral("beløpspost 2 har transaksjonsnummer %1, "
                                                     "beløpspost 1 på linje %2 har %3")
-                                         .arg(p.TransNr)
+                                         .arg(p.TransNr.toString())
                                          .arg(ventLinje)
-                                         .arg(t.BelopPost1.TransNr));
-            p.BlankettNr = l.tekstfelt(16, 10);
-            p.AvtaleID = l.tekstfelt(26, 9);
-            p.PostgiroKonto = l.tekstfelt(35, 7);
+                                         .arg(t.BelopPost1.TransNr.toString()));
+            p.BlankettNr.set(l.tekstfelt(16, 10));
+            p.AvtaleID.set(l.tekstfelt(26, 9));
+            p.PostgiroKonto.set(l.tekstfelt(35, 7));
             p.BankDato = l.dato(42, "BankDato");
-            p.DebetKonto = l.tekstfelt(48, 11);
+            p.DebetKonto.set(l.tekstfelt(48, 11));
             ++antallRecords;
             ventLinje = 0;
             break;
@@ -266,9 +276,9 @@ void TOcr::Les(const QByteArray &data)
                                                     "beløpspost 2 (31)")
                                          .arg(ventLinje));
             TSluttOppdrag &s = oppdrag->SluttRecord;
-            s.FormatKode = l.tekstfelt(1, 2);
-            s.TjenesteKode = l.tekstfelt(3, 2);
-            s.OppdragsType = l.tekstfelt(5, 2);
+            s.FormatKode.set(l.tekstfelt(1, 2));
+            s.TjenesteKode.set(l.tekstfelt(3, 2));
+            s.OppdragsType.set(l.tekstfelt(5, 2));
             s.AntallTranser = l.tall(9, 8, "AntallTranser");
             s.AntallRecords = l.tall(17, 8, "AntallRecords");
             s.SumBelopOre = l.tall(25, 17, "SumBelop");
@@ -309,7 +319,7 @@ void TOcr::Les(const QByteArray &data)
             break;
         }
         if (OnRecordEnd)
-            OnRecordEnd(*this, type, l.tekst);
+            OnRecordEnd(*this, type, l.tekst.toByteArray());
     }
     if (oppdrag)
         throw TOcrFeil(oppdragLinje,

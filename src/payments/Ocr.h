@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QString>
 #include <QVector>
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 // The transaction kinds of positions 5-6 of the amount items (codes 10 to 17).
@@ -27,6 +29,30 @@ enum class TTransaksjonstype {
     ttGiroKontant
 };
 
+// A text field of the file: at most N characters, held in place (a file of many
+// payments makes no allocation per field).
+template <int N> class TFastTekst
+{
+public:
+    TFastTekst() = default;
+    explicit TFastTekst(QByteArrayView v) { set(v); }
+    void set(QByteArrayView v)
+    {
+        m_len = int(std::min<qsizetype>(N, v.size()));
+        std::memcpy(m_data, v.data(), size_t(m_len));
+    }
+    QByteArrayView view() const { return QByteArrayView(m_data, m_len); }
+    QString toString() const { return QString::fromLatin1(view()); }
+    QString trimmed() const { return toString().trimmed(); }
+    int size() const { return m_len; }
+    bool operator==(const TFastTekst &o) const { return view() == o.view(); }
+    bool operator!=(const TFastTekst &o) const { return !(*this == o); }
+
+private:
+    char m_data[N] = {};
+    int m_len = 0;
+};
+
 // The record kinds of positions 7-8.
 enum class TOcrRecordType { Forsendelse, StartOppdrag, BelopPost1, BelopPost2, SluttOppdrag,
                             SluttForsendelse, Ukjent };
@@ -34,44 +60,54 @@ enum class TOcrRecordType { Forsendelse, StartOppdrag, BelopPost1, BelopPost2, S
 // "10": start of transmission.
 struct TStartForsendelse
 {
-    QString FormatKode, TjenesteKode, ForsendelsesType, DataAvsender, ForsendelsesNr,
-        DataMottaker;
+    TFastTekst<2> FormatKode, TjenesteKode, ForsendelsesType;
+    TFastTekst<8> DataAvsender;
+    TFastTekst<7> ForsendelsesNr;
+    TFastTekst<8> DataMottaker;
 };
 
 // "20": start of assignment.
 struct TStartOppdrag
 {
-    QString FormatKode, TjenesteKode, OppdragsType, AvtaleID, OppdragsNr, OppdragsKonto;
+    TFastTekst<2> FormatKode, TjenesteKode, OppdragsType;
+    TFastTekst<9> AvtaleID;
+    TFastTekst<7> OppdragsNr;
+    TFastTekst<11> OppdragsKonto;
 };
 
 // "30": amount item 1. Amounts are kept as whole øre, so that no amount the field can
 // hold is cut short.
 struct TBelopPost1
 {
-    QString FormatKode, TjenesteKode;
+    TFastTekst<2> FormatKode, TjenesteKode;
     TTransaksjonstype TransType = TTransaksjonstype::ttUnknown;
-    QString TransNr;
+    TFastTekst<7> TransNr;
     QDate BbsDato;
-    QString SentralID, DagKode, DelavregnNr, LopeNr;
+    TFastTekst<2> SentralID, DagKode;
+    TFastTekst<1> DelavregnNr;
+    TFastTekst<5> LopeNr;
     qint64 BelopOre = 0;
-    QString Kid;
+    TFastTekst<25> Kid;
     double Belop() const { return double(BelopOre) / 100.0; }
 };
 
 // "31": amount item 2.
 struct TBelopPost2
 {
-    QString FormatKode, TjenesteKode;
+    TFastTekst<2> FormatKode, TjenesteKode;
     TTransaksjonstype TransType = TTransaksjonstype::ttUnknown;
-    QString TransNr, BlankettNr, AvtaleID, PostgiroKonto;
+    TFastTekst<7> TransNr;
+    TFastTekst<10> BlankettNr;
+    TFastTekst<9> AvtaleID;
+    TFastTekst<7> PostgiroKonto;
     QDate BankDato;
-    QString DebetKonto;
+    TFastTekst<11> DebetKonto;
 };
 
 // "88": end of assignment.
 struct TSluttOppdrag
 {
-    QString FormatKode, TjenesteKode, OppdragsType;
+    TFastTekst<2> FormatKode, TjenesteKode, OppdragsType;
     qint64 AntallTranser = 0, AntallRecords = 0;
     qint64 SumBelopOre = 0;
     QDate BbsDato, ForsteBbsDato, SisteBbsDato;
@@ -84,10 +120,14 @@ struct TTransaksjon
     TBelopPost2 BelopPost2;
     int Linje = 0; // the line of its "30" in the file, 1-based
     // The payment's reference: positions 22 to 31 of amount item 1.
-    QString Referanse() const
+    TFastTekst<10> Referanse() const
     {
-        return BelopPost1.SentralID + BelopPost1.DagKode + BelopPost1.DelavregnNr +
-               BelopPost1.LopeNr;
+        char r[10];
+        std::memcpy(r, BelopPost1.SentralID.view().data(), 2);
+        std::memcpy(r + 2, BelopPost1.DagKode.view().data(), 2);
+        std::memcpy(r + 4, BelopPost1.DelavregnNr.view().data(), 1);
+        std::memcpy(r + 5, BelopPost1.LopeNr.view().data(), 5);
+        return TFastTekst<10>(QByteArrayView(r, 10));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "orders/OrdreDataModule.h"
 #include "payments/InnbetalingJournal.h"
 #include "platform/connection.h"
+#include "platform/copyin.h"
 #include "platform/launcher.h"
 #include "platform/pause.h"
 #include "platform/prompt.h"
@@ -54,18 +55,19 @@ QString oreTekst(qint64 ore)
            QLatin1Char('.') + QString::number(a % 100).rightJustified(2, QLatin1Char('0'));
 }
 
-// One element of an array literal, quoted, so that no text of the file can end it.
-void leggTil(QString &array, const QString &v)
+// An array literal of whole numbers.
+template <class C> QString heltallsliste(const C &tall)
 {
-    if (array.size() > 1)
-        array += QLatin1Char(',');
-    array += QLatin1Char('"');
-    for (QChar c : v) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-            array += QLatin1Char('\\');
-        array += c;
+    QByteArray a;
+    a.reserve(tall.size() * 8 + 2);
+    a += '{';
+    for (int n : tall) {
+        if (a.size() > 1)
+            a += ',';
+        a += QByteArray::number(n);
     }
-    array += QLatin1Char('"');
+    a += '}';
+    return QString::fromLatin1(a);
 }
 
 QString listelinje(const TOcrUtfall &u)
@@ -107,11 +109,22 @@ TOcrResultat LagreOcrBetalinger(Connection &db, const TForsendelse &f,
                                 const std::function<void(int, int)> &fremdrift)
 {
     TOcrResultat r;
+    QVector<int> nummer; // per transaction its invoice number, -1 for none
+    {
+        qsizetype n = 0;
+        for (const TOppdragItem &o : f.Oppdrag)
+            n += o.Transaksjoner.size();
+        r.utfall.reserve(n);
+        nummer.reserve(n);
+    }
     for (const TOppdragItem &o : f.Oppdrag)
         for (const TTransaksjon &t : o.Transaksjoner) {
             TOcrUtfall u;
             u.transaksjon = t;
-            u.fakturanr = fakturanr(t.BelopPost1.Kid);
+            u.fakturanr = fakturanr(t.BelopPost1.Kid.toString());
+            bool ok = false;
+            const int n = u.fakturanr.toInt(&ok);
+            nummer.append(ok && n >= 0 ? n : -1);
             r.utfall.append(u);
         }
 
@@ -120,53 +133,50 @@ TOcrResultat LagreOcrBetalinger(Connection &db, const TForsendelse &f,
     // of the column's range finds nothing.
     QHash<int, int> ordre; // invoice number → order
     {
-        QSet<int> nummer;
-        for (const TOcrUtfall &u : r.utfall) {
-            bool ok = false;
-            const int n = u.fakturanr.toInt(&ok);
-            if (ok)
-                nummer.insert(n);
-        }
-        if (!nummer.isEmpty()) {
-            QString arr = QStringLiteral("{");
-            for (int n : nummer)
-                leggTil(arr, QString::number(n));
-            arr += QLatin1Char('}');
+        QSet<int> ulike(nummer.cbegin(), nummer.cend());
+        ulike.remove(-1);
+        if (!ulike.isEmpty()) {
+            ordre.reserve(ulike.size());
+            QString arr = heltallsliste(ulike);
             QSqlQuery q = db.exec(
-                QStringLiteral("select distinct on (or_fakturanr) or_fakturanr, or_id from ordre "
-                               "where or_fakturanr = any(:nr::int[]) order by or_fakturanr, or_id"),
+                QStringLiteral("select distinct on (o.or_fakturanr) o.or_fakturanr, o.or_id "
+                               "from unnest(:nr::int[]) n join ordre o on o.or_fakturanr = n "
+                               "order by o.or_fakturanr, o.or_id"),
                 {{QStringLiteral("nr"), arr}});
             while (q.next())
                 ordre.insert(q.value(0).toInt(), q.value(1).toInt());
         }
     }
-    // The references already stored on those invoices.
-    QSet<QPair<int, QString>> lagret;
+    // The references already stored on those invoices. A reference is ten digits (the
+    // reader refuses any other), so it is kept as its number.
+    QSet<QPair<int, qint64>> lagret;
+    lagret.reserve(r.utfall.size());
     if (!ordre.isEmpty()) {
-        QString arr = QStringLiteral("{");
-        for (int id : ordre)
-            leggTil(arr, QString::number(id));
-        arr += QLatin1Char('}');
-        QSqlQuery q = db.exec(QStringLiteral("select be_or_id, be_tekst::text from betaling "
-                                             "where be_or_id = any(:id::int[]) and be_tekst is "
-                                             "not null"),
+        const QString arr = heltallsliste(ordre);
+        QSqlQuery q = db.exec(QStringLiteral("select b.be_or_id, b.be_tekst::text "
+                                             "from unnest(:id::int[]) i join betaling b on "
+                                             "b.be_or_id = i where b.be_tekst is not null"),
                               {{QStringLiteral("id"), arr}});
-        while (q.next())
-            lagret.insert({q.value(0).toInt(), q.value(1).toString()});
+        while (q.next()) {
+            const QString tekst = q.value(1).toString();
+            bool ok = tekst.size() == 10;
+            const qint64 ref = ok ? tekst.toLongLong(&ok) : 0;
+            if (ok && !tekst.startsWith(QLatin1Char('+')) && !tekst.startsWith(QLatin1Char('-')))
+                lagret.insert({q.value(0).toInt(), ref});
+        }
     }
 
     QVector<int> nye; // indexes into utfall of the payments to store
     for (int i = 0; i < r.utfall.size(); ++i) {
         TOcrUtfall &u = r.utfall[i];
-        bool ok = false;
-        const int n = u.fakturanr.toInt(&ok);
-        const auto o = ok ? ordre.constFind(n) : ordre.constEnd();
+        const int n = nummer.at(i);
+        const auto o = n >= 0 ? ordre.constFind(n) : ordre.constEnd();
         if (o == ordre.constEnd()) {
             u.kind = TOcrUtfall::IkkeFunnet;
         } else {
             u.orId = *o;
             // A second line of the same file with the same reference is a duplicate too.
-            const QPair<int, QString> key{u.orId, u.transaksjon.Referanse()};
+            const QPair<int, qint64> key{u.orId, u.transaksjon.Referanse().view().toLongLong()};
             if (lagret.contains(key)) {
                 u.kind = TOcrUtfall::Duplikat;
             } else {
@@ -185,36 +195,57 @@ TOcrResultat LagreOcrBetalinger(Connection &db, const TForsendelse &f,
         }
     }
 
-    for (int from = 0; from < nye.size(); from += kPakke) {
-        const int to = std::min<int>(int(nye.size()), from + kPakke);
-        QString orArr = QStringLiteral("{"), belopArr = orArr, datoArr = orArr, tekstArr = orArr;
-        for (int k = from; k < to; ++k) {
-            const TOcrUtfall &u = r.utfall.at(nye.at(k));
-            const TTransaksjon &t = u.transaksjon;
-            leggTil(orArr, QString::number(u.orId));
-            leggTil(belopArr, oreTekst(t.BelopPost1.BelopOre));
-            leggTil(datoArr, t.BelopPost2.BankDato.toString(Qt::ISODate));
-            leggTil(tekstArr, t.Referanse());
-        }
-        for (QString *a : {&orArr, &belopArr, &datoArr, &tekstArr})
-            *a += QLatin1Char('}');
+    if (!nye.isEmpty()) {
         // The first payment's id is the one its own insert gave, whatever other
-        // workstations store meanwhile.
-        QSqlQuery q = db.exec(
-            QStringLiteral(
-                "with ny as (insert into betaling (be_or_id, be_bf_id, be_belop, be_dato, "
-                "be_statuskode, be_tekst) "
-                "select o, 10, b, d, 0, t from unnest(:o::int[], :b::float8[], :d::timestamp[], "
-                ":t::text[]) with ordinality as u(o, b, d, t, n) order by n returning be_id) "
-                "select min(be_id) from ny"),
-            {{QStringLiteral("o"), orArr},
-             {QStringLiteral("b"), belopArr},
-             {QStringLiteral("d"), datoArr},
-             {QStringLiteral("t"), tekstArr}});
-        if (q.next() && from == 0)
-            r.forsteBeId = q.value(0).toInt();
-        if (fremdrift)
-            fremdrift(to, int(nye.size()));
+        // workstations store meanwhile; the rest follow in one bulk load.
+        const TOcrUtfall &u0 = r.utfall.at(nye.first());
+        r.forsteBeId =
+            db.scalar(QStringLiteral("insert into betaling (be_or_id, be_bf_id, be_belop, be_dato, "
+                                     "be_statuskode, be_tekst) values (:o, 10, :b::float8, "
+                                     ":d::timestamp, 0, :t) returning be_id"),
+                      {{QStringLiteral("o"), u0.orId},
+                       {QStringLiteral("b"), oreTekst(u0.transaksjon.BelopPost1.BelopOre)},
+                       {QStringLiteral("d"), u0.transaksjon.BelopPost2.BankDato.toString(Qt::ISODate)},
+                       {QStringLiteral("t"), u0.transaksjon.Referanse().toString()}})
+                .toInt();
+        int k = 1;
+        QDate sisteDato;
+        QByteArray datoTekst;
+        platform::copyIn(
+            db,
+            QStringLiteral("copy betaling (be_or_id, be_bf_id, be_belop, be_dato, be_statuskode, "
+                           "be_tekst) from stdin"),
+            [&](QByteArray &rows) {
+                if (k >= nye.size())
+                    return false;
+                const int to = std::min<int>(int(nye.size()), k + kPakke);
+                for (; k < to; ++k) {
+                    const TOcrUtfall &u = r.utfall.at(nye.at(k));
+                    const TTransaksjon &t = u.transaksjon;
+                    // A file's payments mostly share their bank date.
+                    if (t.BelopPost2.BankDato != sisteDato) {
+                        sisteDato = t.BelopPost2.BankDato;
+                        datoTekst = sisteDato.toString(Qt::ISODate).toLatin1();
+                    }
+                    const qint64 ore = t.BelopPost1.BelopOre;
+                    rows += QByteArray::number(u.orId);
+                    rows += "\t10\t";
+                    rows += QByteArray::number(ore / 100);
+                    rows += '.';
+                    rows += char('0' + ore % 100 / 10);
+                    rows += char('0' + ore % 10);
+                    rows += '\t';
+                    rows += datoTekst;
+                    rows += "\t0\t";
+                    rows += t.Referanse().view(); // ten digits: nothing to escape
+                    rows += '\n';
+                }
+                if (fremdrift)
+                    fremdrift(to, int(nye.size()));
+                return true;
+            });
+        if (fremdrift && nye.size() == 1)
+            fremdrift(1, 1);
     }
     tx.commit();
     return r;

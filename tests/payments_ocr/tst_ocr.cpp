@@ -140,25 +140,25 @@ private Q_SLOTS:
         TOcr ocr;
         ocr.Les(testsupport::ocrText(testsupport::ocrLines({t})));
         QVERIFY(ocr.Loaded);
-        QCOMPARE(ocr.Forsendelse.StartRecord.DataAvsender, QStringLiteral("00008080"));
-        QCOMPARE(ocr.Forsendelse.StartRecord.ForsendelsesNr, QStringLiteral("0170604"));
+        QCOMPARE(ocr.Forsendelse.StartRecord.DataAvsender.toString(), QStringLiteral("00008080"));
+        QCOMPARE(ocr.Forsendelse.StartRecord.ForsendelsesNr.toString(), QStringLiteral("0170604"));
         QCOMPARE(ocr.Forsendelse.Oppdrag.size(), 1);
         const TOppdragItem &o = ocr.Forsendelse.Oppdrag.first();
-        QCOMPARE(o.StartRecord.AvtaleID, QStringLiteral("001234567"));
-        QCOMPARE(o.StartRecord.OppdragsKonto, QStringLiteral("99991234567"));
+        QCOMPARE(o.StartRecord.AvtaleID.toString(), QStringLiteral("001234567"));
+        QCOMPARE(o.StartRecord.OppdragsKonto.toString(), QStringLiteral("99991234567"));
         QCOMPARE(o.SluttRecord.AntallTranser, 1);
         QCOMPARE(o.SluttRecord.SumBelopOre, 12550);
         QCOMPARE(o.Transaksjoner.size(), 1);
         const TTransaksjon &x = o.Transaksjoner.first();
         QCOMPARE(x.BelopPost1.TransType, TTransaksjonstype::ttGiroBelastetKonto);
-        QCOMPARE(x.BelopPost1.TransNr, QStringLiteral("0000001"));
+        QCOMPARE(x.BelopPost1.TransNr.toString(), QStringLiteral("0000001"));
         QCOMPARE(x.BelopPost1.BbsDato, QDate(2019, 1, 31));
         QCOMPARE(x.BelopPost1.BelopOre, 12550);
         QCOMPARE(x.BelopPost1.Belop(), 125.5);
         QCOMPARE(x.BelopPost1.Kid.trimmed(), QStringLiteral("0000123452"));
-        QCOMPARE(x.Referanse(), QStringLiteral("0131100001"));
+        QCOMPARE(x.Referanse().toString(), QStringLiteral("0131100001"));
         QCOMPARE(x.BelopPost2.BankDato, QDate(2019, 1, 31));
-        QCOMPARE(x.BelopPost2.DebetKonto, QStringLiteral("12345678903"));
+        QCOMPARE(x.BelopPost2.DebetKonto.toString(), QStringLiteral("12345678903"));
     }
 
     // Only the first transmission record counts; the assignments after a second one
@@ -173,7 +173,7 @@ private Q_SLOTS:
         all.insert(3, testsupport::pad(QStringLiteral("NY091099"), 80));
         TOcr ocr;
         ocr.Les(testsupport::ocrText(all));
-        QCOMPARE(ocr.Forsendelse.StartRecord.ForsendelsesNr, QStringLiteral("0170604"));
+        QCOMPARE(ocr.Forsendelse.StartRecord.ForsendelsesNr.toString(), QStringLiteral("0170604"));
         QCOMPARE(ocr.Forsendelse.Oppdrag.size(), 2);
         QCOMPARE(ocr.Forsendelse.Oppdrag.at(1).Transaksjoner.first().BelopPost1.BelopOre, 200);
     }
