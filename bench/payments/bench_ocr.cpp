@@ -66,9 +66,9 @@ void BM_OcrImport(benchmark::State &state)
         state.ResumeTiming();
         TOcr ocr;
         ocr.Les(file);
-        const TOcrResultat r = LagreOcrBetalinger(
-            db.connection(), ocr.Forsendelse,
-            [](const QString &kid) { return FakturanrFraKid(kid, false, {}); });
+        const TOcrResultat r =
+            LagreOcrBetalinger(db.connection(), ocr.Forsendelse,
+                               [](const QString &kid) { return FakturanrFraKid(kid, false, {}); });
         if (r.antallLagret != kRows)
             state.SkipWithError("not every payment was stored");
     }
@@ -85,8 +85,8 @@ void BM_PlainCopy(benchmark::State &state)
     QByteArray rows;
     for (int i = 0; i < kRows; ++i)
         rows += QByteArray::number(i + 1) + "\t10\t" + QByteArray::number((10000 + i) / 100) + '.' +
-                QByteArray::number((10000 + i) % 100).rightJustified(2, '0') +
-                "\t2019-01-31\t0\t" + testsupport::digits(i + 1, 10).toLatin1() + '\n';
+                QByteArray::number((10000 + i) % 100).rightJustified(2, '0') + "\t2019-01-31\t0\t" +
+                testsupport::digits(i + 1, 10).toLatin1() + '\n';
     pg_conn *c = db.connection().nativeHandle();
     for (auto _ : state) {
         state.PauseTiming();

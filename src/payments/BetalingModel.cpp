@@ -133,7 +133,8 @@ void TBetalingModel::qryBetalingBeforePost(Dataset &ds)
         throw platform::Error(QStringLiteral("Du må velge en betalingsform"));
     const QVariant dato = ds.fieldByName(QStringLiteral("BE_DATO")).value();
     if (!dato.isNull() && dato.toDateTime().date() > QDate::currentDate())
-        throw platform::Error(QStringLiteral("Innbetalingsdato kan ikke være større enn dagens dato"));
+        throw platform::Error(
+            QStringLiteral("Innbetalingsdato kan ikke være større enn dagens dato"));
     if (ds.fieldByName(QStringLiteral("BE_BELOP")).value().isNull())
         throw platform::Error(QStringLiteral("Du må angi et innbetalingsbeløp før du kan lagre"));
 }

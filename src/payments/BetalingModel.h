@@ -31,7 +31,7 @@ public:
     int OrId = 0;
     int Fakturanr = 0;
     QDateTime Forfall;
-    qint64 TotalOre = 0; // or_sum_inkl_mva + or_sum_oreavr
+    qint64 TotalOre = 0;  // or_sum_inkl_mva + or_sum_oreavr
     qint64 BetaltOre = 0; // open and journalled together
     qint64 SaldoOre() const { return TotalOre - BetaltOre; }
     // The total and the sum paid differ by less than 10 øre.

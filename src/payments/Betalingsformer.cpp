@@ -16,7 +16,8 @@ QVector<TBetFormItem> Betalingsformer(platform::Connection &db)
 
 QString BetalingsformNavn(platform::Connection &db, int bfId)
 {
-    return db.scalar(QStringLiteral("select bf_navn::text from betalingsform where bf_id = :id"),
-                     {{QStringLiteral("id"), bfId}})
+    return db
+        .scalar(QStringLiteral("select bf_navn::text from betalingsform where bf_id = :id"),
+                {{QStringLiteral("id"), bfId}})
         .toString();
 }

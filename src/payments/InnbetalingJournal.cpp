@@ -132,8 +132,8 @@ void TfrmInnbetalingerQR::Velg(int forsteBeId, int bfId, int buntNr, const QDate
         utvalg = QStringLiteral("  and ib.ib_id = :bunt");
         qryInnbetalinger->setParam(QStringLiteral("bunt"), buntNr);
     } else if (fra.isValid() && til.isValid()) {
-        undertittel = QStringLiteral("Fra og med ") + dato(fra) + QStringLiteral(" til og med ") +
-                      dato(til);
+        undertittel =
+            QStringLiteral("Fra og med ") + dato(fra) + QStringLiteral(" til og med ") + dato(til);
         // From the start of the first day to before the start of the day after the last,
         // so that no moment of the last day falls out.
         utvalg = QStringLiteral("  and be.be_dato >= :fra and be.be_dato < :etter");
@@ -190,12 +190,10 @@ void TfrmInnbetalingerQR::lagFordeltPaa()
     int n = 0;
     for (const Fordeling &f : m_fordeling) {
         auto *navn = addElement(m_summary, ReportElement::Label,
-                                QStringLiteral("qrlblFordelt_navn%1").arg(n),
-                                QRectF(5, y, 60, 5));
+                                QStringLiteral("qrlblFordelt_navn%1").arg(n), QRectF(5, y, 60, 5));
         navn->text = f.navn;
         auto *sum = addElement(m_summary, ReportElement::Label,
-                               QStringLiteral("qrlblFordelt_sum%1").arg(n),
-                               QRectF(66, y, 24, 5));
+                               QStringLiteral("qrlblFordelt_sum%1").arg(n), QRectF(66, y, 24, 5));
         sum->text = l.toString(double(f.ore) / 100.0, 'f', 2);
         sum->alignment = Qt::AlignRight | Qt::AlignVCenter;
         y += 5;
@@ -309,8 +307,8 @@ void TfrmInnbetalingPrintUtvalg::btnOkClick()
         }
         journal = SkrivJournal(0, 0, nr, QDate(), QDate());
     } else {
-        journal = SkrivJournal(0, ui->cbBetalingsform->currentData().toInt(), 0,
-                               ui->deFra->date(), ui->deTil->date());
+        journal = SkrivJournal(0, ui->cbBetalingsform->currentData().toInt(), 0, ui->deFra->date(),
+                               ui->deTil->date());
     }
     if (journal)
         accept();

@@ -117,8 +117,7 @@ bool blank(QByteArrayView l)
 TOcrFeil::TOcrFeil(int linje, const QString &grunn)
     : platform::Error(QStringLiteral("Linje %1 i OCR-filen er ugyldig: %2").arg(linje).arg(grunn)),
       m_linje(linje)
-{
-}
+{}
 
 TOcr::TOcr(QObject *parent) : QObject(parent)
 {
@@ -195,8 +194,8 @@ void TOcr::Les(const QByteArray &data)
             break;
         case TOcrRecordType::StartOppdrag: {
             if (!harForsendelse)
-                throw TOcrFeil(l.nr,
-                               QStringLiteral("start på oppdrag (20) før start på forsendelse (10)"));
+                throw TOcrFeil(
+                    l.nr, QStringLiteral("start på oppdrag (20) før start på forsendelse (10)"));
             if (oppdrag)
                 throw TOcrFeil(l.nr, QStringLiteral("nytt oppdrag før oppdraget på linje %1 er "
                                                     "avsluttet (88)")
@@ -217,8 +216,7 @@ void TOcr::Les(const QByteArray &data)
         }
         case TOcrRecordType::BelopPost1: {
             if (!oppdrag)
-                throw TOcrFeil(l.nr,
-                               QStringLiteral("beløpspost 1 (30) utenfor et oppdrag (20)"));
+                throw TOcrFeil(l.nr, QStringLiteral("beløpspost 1 (30) utenfor et oppdrag (20)"));
             if (ventLinje)
                 throw TOcrFeil(l.nr, QStringLiteral("beløpspost 1 på linje %1 mangler "
                                                     "beløpspost 2 (31)")
@@ -322,8 +320,7 @@ void TOcr::Les(const QByteArray &data)
             OnRecordEnd(*this, type, l.tekst.toByteArray());
     }
     if (oppdrag)
-        throw TOcrFeil(oppdragLinje,
-                       QStringLiteral("oppdraget mangler slutt på oppdrag (88)"));
+        throw TOcrFeil(oppdragLinje, QStringLiteral("oppdraget mangler slutt på oppdrag (88)"));
     if (!harForsendelse)
         throw platform::Error(QStringLiteral("Filen er ingen OCR-fil: den har ingen start på "
                                              "forsendelse (posttype 10)."));

@@ -54,8 +54,15 @@ private:
 };
 
 // The record kinds of positions 7-8.
-enum class TOcrRecordType { Forsendelse, StartOppdrag, BelopPost1, BelopPost2, SluttOppdrag,
-                            SluttForsendelse, Ukjent };
+enum class TOcrRecordType {
+    Forsendelse,
+    StartOppdrag,
+    BelopPost1,
+    BelopPost2,
+    SluttOppdrag,
+    SluttForsendelse,
+    Ukjent
+};
 
 // "10": start of transmission.
 struct TStartForsendelse

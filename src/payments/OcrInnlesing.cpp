@@ -51,8 +51,8 @@ QString oreTekst(qint64 ore)
 {
     const bool neg = ore < 0;
     const quint64 a = neg ? quint64(-ore) : quint64(ore);
-    return (neg ? QStringLiteral("-") : QString()) + QString::number(a / 100) +
-           QLatin1Char('.') + QString::number(a % 100).rightJustified(2, QLatin1Char('0'));
+    return (neg ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char('.') +
+           QString::number(a % 100).rightJustified(2, QLatin1Char('0'));
 }
 
 // An array literal of whole numbers.
@@ -200,13 +200,14 @@ TOcrResultat LagreOcrBetalinger(Connection &db, const TForsendelse &f,
         // workstations store meanwhile; the rest follow in one bulk load.
         const TOcrUtfall &u0 = r.utfall.at(nye.first());
         r.forsteBeId =
-            db.scalar(QStringLiteral("insert into betaling (be_or_id, be_bf_id, be_belop, be_dato, "
-                                     "be_statuskode, be_tekst) values (:o, 10, :b::float8, "
-                                     ":d::timestamp, 0, :t) returning be_id"),
-                      {{QStringLiteral("o"), u0.orId},
-                       {QStringLiteral("b"), oreTekst(u0.transaksjon.BelopPost1.BelopOre)},
-                       {QStringLiteral("d"), u0.transaksjon.BelopPost2.BankDato.toString(Qt::ISODate)},
-                       {QStringLiteral("t"), u0.transaksjon.Referanse().toString()}})
+            db.scalar(
+                  QStringLiteral("insert into betaling (be_or_id, be_bf_id, be_belop, be_dato, "
+                                 "be_statuskode, be_tekst) values (:o, 10, :b::float8, "
+                                 ":d::timestamp, 0, :t) returning be_id"),
+                  {{QStringLiteral("o"), u0.orId},
+                   {QStringLiteral("b"), oreTekst(u0.transaksjon.BelopPost1.BelopOre)},
+                   {QStringLiteral("d"), u0.transaksjon.BelopPost2.BankDato.toString(Qt::ISODate)},
+                   {QStringLiteral("t"), u0.transaksjon.Referanse().toString()}})
                 .toInt();
         int k = 1;
         QDate sisteDato;
@@ -303,8 +304,8 @@ QString TOcrInnlesing::Arkiver(const QString &fileName)
     if (mappe.isEmpty() || !QFileInfo(fileName).isFile())
         return QString();
     const int nr = GetID(QStringLiteral("OCR_ID"), QStringLiteral("Ocr filnr"));
-    const QString maal =
-        QDir(mappe).filePath(QString::number(nr) + QLatin1Char('_') + QFileInfo(fileName).fileName());
+    const QString maal = QDir(mappe).filePath(QString::number(nr) + QLatin1Char('_') +
+                                              QFileInfo(fileName).fileName());
     // QFile::copy never replaces a file that is there.
     QDir().mkpath(mappe);
     return QFile::copy(fileName, maal) ? maal : QString();

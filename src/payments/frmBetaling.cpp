@@ -62,8 +62,7 @@ TfrmBetaling::TfrmBetaling(QWidget *parent)
         g->verticalHeader()->hide();
     }
     connect(ui->btnSlettLinje, &QPushButton::clicked, this, [this] { btnSlettLinjeClick(); });
-    connect(ui->btnPosterOgLukk, &QPushButton::clicked, this,
-            [this] { btnPosterOgLukkClick(); });
+    connect(ui->btnPosterOgLukk, &QPushButton::clicked, this, [this] { btnPosterOgLukkClick(); });
     connect(ui->btnAvbryt, &QPushButton::clicked, this, [this] { btnAvbrytClick(); });
     connect(ui->grdBetalinger->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &i) {
@@ -89,10 +88,10 @@ bool TfrmBetaling::Execute(int orId)
     setWindowTitle(QStringLiteral("Innbetalinger for faktura nummer %1").arg(m_model->Fakturanr));
     merk(*m_model->qryBetaling);
     merk(*m_model->qryJournalfort);
-    d->mdlBetaling->setColumns({QStringLiteral("BE_BELOP"), QStringLiteral("BE_DATO"),
-                                QStringLiteral("BF_NAVN")});
-    d->mdlJournalfort->setColumns({QStringLiteral("BE_BELOP"), QStringLiteral("BE_DATO"),
-                                   QStringLiteral("BF_NAVN")});
+    d->mdlBetaling->setColumns(
+        {QStringLiteral("BE_BELOP"), QStringLiteral("BE_DATO"), QStringLiteral("BF_NAVN")});
+    d->mdlJournalfort->setColumns(
+        {QStringLiteral("BE_BELOP"), QStringLiteral("BE_DATO"), QStringLiteral("BF_NAVN")});
     ui->cbBetalingsform->clear();
     platform::Dataset &bf = *m_model->qryBetalingsform;
     const platform::Field &bfId = bf.fieldByName(QStringLiteral("BF_ID"));
@@ -101,12 +100,10 @@ bool TfrmBetaling::Execute(int orId)
         ui->cbBetalingsform->addItem(bf.valueAt(row, bfNavn).toString(),
                                      bf.valueAt(row, bfId).toInt());
     if (d->binders.isEmpty())
-        d->binders << platform::bindLineEdit(ui->edBelop, d->dsBetaling,
-                                             QStringLiteral("BE_BELOP"))
+        d->binders << platform::bindLineEdit(ui->edBelop, d->dsBetaling, QStringLiteral("BE_BELOP"))
                    << platform::bindComboBox(ui->cbBetalingsform, d->dsBetaling,
                                              QStringLiteral("BE_BF_ID"))
-                   << platform::bindDateEdit(ui->deDato, d->dsBetaling,
-                                             QStringLiteral("BE_DATO"));
+                   << platform::bindDateEdit(ui->deDato, d->dsBetaling, QStringLiteral("BE_DATO"));
     visSummer();
     if (m_model->FulltBetalt)
         platform::showInformation(

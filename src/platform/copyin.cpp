@@ -16,10 +16,10 @@ using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
 [[noreturn]] void refuse(PGconn *conn, PGresult *r)
 {
     const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-    throw Connection::translate(QSqlError(
-        QStringLiteral("Unable to copy"),
-        QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(conn)),
-        QSqlError::StatementError, state ? QString::fromLatin1(state) : QString()));
+    throw Connection::translate(
+        QSqlError(QStringLiteral("Unable to copy"),
+                  QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(conn)),
+                  QSqlError::StatementError, state ? QString::fromLatin1(state) : QString()));
 }
 
 // The final result of the statement sent last, the others drained.

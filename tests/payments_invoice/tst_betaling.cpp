@@ -100,9 +100,9 @@ struct Fixture : testsupport::OrdreTestModuler
     QStringList payments()
     {
         QStringList out;
-        QSqlQuery q = dm->dbMain->exec(QStringLiteral(
-            "select be_bf_id, be_belop, be_dato::date = current_date, be_statuskode "
-            "from betaling order by be_id"));
+        QSqlQuery q = dm->dbMain->exec(
+            QStringLiteral("select be_bf_id, be_belop, be_dato::date = current_date, be_statuskode "
+                           "from betaling order by be_id"));
         while (q.next())
             out << QStringLiteral("%1 %2 %3 %4")
                        .arg(q.value(0).toInt())
@@ -137,13 +137,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sum");
         QTest::addColumn<bool>("notice");
         QTest::newRow("1000 with 400 paid")
-            << "1000" << betaling("300", 0) + betaling("100", 1) << "600,00" << "400,00" << false;
-        QTest::newRow("overpaid") << "1000" << betaling("1100", 0) << T("−100,00") << "1100,00" << false;
-        QTest::newRow("0.09 short") << "1000" << betaling("999.91", 0) << "0,09" << "999,91" << true;
-        QTest::newRow("0.10 short") << "1000" << betaling("999.90", 0) << "0,10" << "999,90" << false;
-        QTest::newRow("0.30 less 0.20") << "0.30" << betaling("0.20", 0) << "0,10" << "0,20" << false;
-        QTest::newRow("paid to the øre") << "451.25" << betaling("451.25", 1) << "0,00" << "451,25"
-                                         << true;
+            << "1000" << betaling("300", 0) + betaling("100", 1) << "600,00"
+            << "400,00" << false;
+        QTest::newRow("overpaid") << "1000" << betaling("1100", 0) << T("−100,00") << "1100,00"
+                                  << false;
+        QTest::newRow("0.09 short") << "1000" << betaling("999.91", 0) << "0,09"
+                                    << "999,91" << true;
+        QTest::newRow("0.10 short") << "1000" << betaling("999.90", 0) << "0,10"
+                                    << "999,90" << false;
+        QTest::newRow("0.30 less 0.20") << "0.30" << betaling("0.20", 0) << "0,10"
+                                        << "0,20" << false;
+        QTest::newRow("paid to the øre") << "451.25" << betaling("451.25", 1) << "0,00"
+                                         << "451,25" << true;
     }
     void proposal()
     {
@@ -181,11 +186,13 @@ private Q_SLOTS:
         QFETCH(QString, dato);
         Fixture f(rows(QStringLiteral("1000"), forfall, betaling("400", 0)));
         bool open = true;
-        const bool ok = f.run([&](TfrmBetaling &d) { Fixture::press(d, "btnPosterOgLukk"); }, &open);
+        const bool ok =
+            f.run([&](TfrmBetaling &d) { Fixture::press(d, "btnPosterOgLukk"); }, &open);
         QVERIFY(ok);
         QVERIFY(!open);
-        QCOMPARE(f.payments(), (QStringList{QStringLiteral("7 400.00 før 0"),
-                                            QStringLiteral("7 600.00 ") + dato + QStringLiteral(" 0")}));
+        QCOMPARE(f.payments(),
+                 (QStringList{QStringLiteral("7 400.00 før 0"),
+                              QStringLiteral("7 600.00 ") + dato + QStringLiteral(" 0")}));
         if (forfall < 0)
             QCOMPARE(f.dm->dbMain
                          ->scalar(QStringLiteral("select count(*) from betaling b join ordre o "

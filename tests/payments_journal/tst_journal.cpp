@@ -63,8 +63,8 @@ struct Fixture : testsupport::OrdreTestModuler
     QList<int> status()
     {
         QList<int> out;
-        QSqlQuery q = dm->dbMain->exec(
-            QStringLiteral("select be_statuskode from betaling order by be_id"));
+        QSqlQuery q =
+            dm->dbMain->exec(QStringLiteral("select be_statuskode from betaling order by be_id"));
         while (q.next())
             out << q.value(0).toInt();
         return out;
@@ -111,7 +111,8 @@ private Q_SLOTS:
         Fixture f;
         TfrmInnbetalingerQR j(*f.dm->dbMain);
         j.Velg(0, 0, 0, kDag, kDag);
-        QCOMPARE(j.qrlblSubTitle->text, QStringLiteral("Fra og med 12.03.2026 til og med 12.03.2026"));
+        QCOMPARE(j.qrlblSubTitle->text,
+                 QStringLiteral("Fra og med 12.03.2026 til og med 12.03.2026"));
         QCOMPARE(j.Listet(), (QVector<int>{2, 10, 3, 4}));
         QCOMPARE(j.FordeltPaa().size(), 3);
         QCOMPARE(j.FordeltPaa().at(0).navn, QStringLiteral("Bank/Post"));
@@ -121,8 +122,9 @@ private Q_SLOTS:
         QCOMPARE(j.FordeltPaa().at(2).navn, QStringLiteral("OCR/Kid"));
 
         j.Velg(0, 7, 0, kDag, kDag);
-        QCOMPARE(j.qrlblSubTitle->text,
-                 QStringLiteral("Fra og med 12.03.2026 til og med 12.03.2026 Betalingsform: Bank/Post"));
+        QCOMPARE(
+            j.qrlblSubTitle->text,
+            QStringLiteral("Fra og med 12.03.2026 til og med 12.03.2026 Betalingsform: Bank/Post"));
         QCOMPARE(j.Listet(), (QVector<int>{2, 4}));
     }
 
@@ -145,11 +147,11 @@ private Q_SLOTS:
         TfrmInnbetalingerQR *j = SkrivJournal(0, 0, 0, kDag, kDag);
         QVERIFY(j && j->preview());
         const QString text = f.text(*j->preview());
-        for (const char *s : {"Innbetalingsjournal", "Fra og med 12.03.2026 til og med 12.03.2026",
-                              "Buntnr.", "Kundenr./kundenavn", "Fakturanr.", "Betalingsmåte",
-                              "500 Ola Nordmann", "2001", "Sum bunt:", "240,00", "Sum totalt:",
-                              "Fordelt på:", "Bank/Post", "150,00", "Kontant", "30,00", "OCR/Kid",
-                              "60,00"})
+        for (const char *s :
+             {"Innbetalingsjournal", "Fra og med 12.03.2026 til og med 12.03.2026", "Buntnr.",
+              "Kundenr./kundenavn", "Fakturanr.", "Betalingsmåte", "500 Ola Nordmann", "2001",
+              "Sum bunt:", "240,00", "Sum totalt:", "Fordelt på:", "Bank/Post", "150,00", "Kontant",
+              "30,00", "OCR/Kid", "60,00"})
             QVERIFY2(text.contains(T(s)), s);
         j->preview()->close();
     }

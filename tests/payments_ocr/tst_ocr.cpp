@@ -1,6 +1,6 @@
 #include "ocrfile.h"
-#include "ordretestcontext.h"
 #include "orders/OrdreBeregning.h"
+#include "ordretestcontext.h"
 #include "payments/InnbetalingJournal.h"
 #include "payments/Ocr.h"
 #include "payments/OcrInnlesing.h"
@@ -42,8 +42,9 @@ insert into ordre (or_id, or_ordrenummer, or_ku_id, or_fra_av_ku_id, or_dato, or
 
 const QString kDuplikatHode = T("Følgende transaksjoner er allerede lest inn tidligere, og er "
                                 "forkastet (Fakturanr / KID nummer / Dato / Beløp):");
-const QString kIkkeFunnetHode = T("Følgende transaksjoner er ikke lest inn da fakturanummeret i "
-                                  "KID feltet ikke finnes (Fakturanr / KID nummer / Dato / Beløp):");
+const QString kIkkeFunnetHode =
+    T("Følgende transaksjoner er ikke lest inn da fakturanummeret i "
+      "KID feltet ikke finnes (Fakturanr / KID nummer / Dato / Beløp):");
 
 OcrTrans trans(const char *kid, qint64 ore, const char *ref)
 {
@@ -96,9 +97,9 @@ struct Fixture : testsupport::OrdreTestModuler
     QStringList payments()
     {
         QStringList out;
-        QSqlQuery q = dm->dbMain->exec(QStringLiteral(
-            "select be_or_id, be_bf_id, be_belop, be_dato, be_tekst, be_statuskode "
-            "from betaling order by be_id"));
+        QSqlQuery q = dm->dbMain->exec(
+            QStringLiteral("select be_or_id, be_bf_id, be_belop, be_dato, be_tekst, be_statuskode "
+                           "from betaling order by be_id"));
         while (q.next())
             out << QStringLiteral("%1 %2 %3 %4 %5 %6")
                        .arg(q.value(0).toInt())
@@ -187,12 +188,13 @@ private Q_SLOTS:
         QCOMPARE(ocr.Forsendelse.Oppdrag.first().Transaksjoner.first().BelopPost1.BelopOre,
                  2147483648LL);
         Fixture f;
-        const TOcrResultat r = LagreOcrBetalinger(
-            *f.dm->dbMain, ocr.Forsendelse,
-            [](const QString &kid) { return FakturanrFraKid(kid, false, {}); });
+        const TOcrResultat r =
+            LagreOcrBetalinger(*f.dm->dbMain, ocr.Forsendelse,
+                               [](const QString &kid) { return FakturanrFraKid(kid, false, {}); });
         QCOMPARE(r.importertOre, 2147483648LL);
-        QCOMPARE(f.dm->dbMain->scalar(QStringLiteral("select be_belop::numeric(12,2)::text "
-                                                     "from betaling"))
+        QCOMPARE(f.dm->dbMain
+                     ->scalar(QStringLiteral("select be_belop::numeric(12,2)::text "
+                                             "from betaling"))
                      .toString(),
                  QStringLiteral("21474836.48"));
     }
@@ -202,8 +204,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kid");
         QTest::addColumn<bool>("egenDef");
         QTest::addColumn<QString>("nr");
-        QTest::newRow("10 digits: all but the check digit")
-            << "0000123452" << false << "12345";
+        QTest::newRow("10 digits: all but the check digit") << "0000123452" << false << "12345";
         QTest::newRow("short") << "123455" << false << "12345";
         QTest::newRow("15 digits: positions 8-14") << "100050000123458" << false << "12345";
         QTest::newRow("blanks around") << "   0000123452  " << false << "12345";
@@ -220,9 +221,9 @@ private Q_SLOTS:
         const QVector<TKidElement> layout{{KidFastVerdi, QStringLiteral("9"), 1},
                                           {KidKundenummer, QString(), 4},
                                           {KidFakturanummer, QString(), 6}};
-        QCOMPARE(FakturanrFraKid(kid, egenDef,
-                                 [&](const QString &k) { return DecodeKid(layout, k); }),
-                 nr);
+        QCOMPARE(
+            FakturanrFraKid(kid, egenDef, [&](const QString &k) { return DecodeKid(layout, k); }),
+            nr);
     }
 
     // The own layout finds the invoice through the order module's decoding.
@@ -233,8 +234,8 @@ private Q_SLOTS:
         f.run.layout = {{KidFastVerdi, QStringLiteral("9"), 1},
                         {KidKundenummer, QString(), 4},
                         {KidFakturanummer, QString(), 6}};
-        const QString kid = BeregnKIDEgenDef(f.run.layout, QStringLiteral("500"),
-                                             QStringLiteral("12346"));
+        const QString kid =
+            BeregnKIDEgenDef(f.run.layout, QStringLiteral("500"), QStringLiteral("12346"));
         const QString fil = f.write(QStringLiteral("egen.txt"),
                                     testsupport::ocrText(testsupport::ocrLines(
                                         {trans(kid.toLatin1().constData(), 30000, "0131100009")})));
@@ -249,9 +250,9 @@ private Q_SLOTS:
     void importsTheCheckedLine()
     {
         Fixture f;
-        const QString fil = f.write(QStringLiteral("bank.txt"),
-                                    testsupport::ocrText(testsupport::ocrLines(
-                                        {trans("0000123452", 12550, "0131100001")})));
+        const QString fil =
+            f.write(QStringLiteral("bank.txt"), testsupport::ocrText(testsupport::ocrLines(
+                                                    {trans("0000123452", 12550, "0131100001")})));
         f.prompt.answer(Button::Yes);
         TOcrResultat r;
         QVERIFY(f.run.Kjor(fil, &r));
@@ -280,10 +281,9 @@ private Q_SLOTS:
     void unknownAndDuplicates()
     {
         Fixture f;
-        const QList<OcrTrans> t{trans("0000123452", 12550, "0131100001"),
-                                trans("0000999993", 12550, "0131100002"),
-                                trans("0000123460", 10000, "0131100003"),
-                                trans("0000123460", 10000, "0131100003")};
+        const QList<OcrTrans> t{
+            trans("0000123452", 12550, "0131100001"), trans("0000999993", 12550, "0131100002"),
+            trans("0000123460", 10000, "0131100003"), trans("0000123460", 10000, "0131100003")};
         const QString fil =
             f.write(QStringLiteral("b.txt"), testsupport::ocrText(testsupport::ocrLines(t)));
         f.prompt.answer(Button::Yes);
@@ -292,9 +292,9 @@ private Q_SLOTS:
         QCOMPARE(f.prompt.texts().last(),
                  T("Det er importert totalt   225,50 og forkastet totalt   225,50"));
         QCOMPARE(f.payments().size(), 2);
-        QCOMPARE(f.kidError(), kDuplikatHode + T("\r\n12346 / 0000123460 / 31.01.2019 / 100,00\r\n") +
-                                   T("\r\n") + kIkkeFunnetHode +
-                                   T("\r\n99999 / 0000999993 / 31.01.2019 / 125,50\r\n"));
+        QCOMPARE(f.kidError(),
+                 kDuplikatHode + T("\r\n12346 / 0000123460 / 31.01.2019 / 100,00\r\n") + T("\r\n") +
+                     kIkkeFunnetHode + T("\r\n99999 / 0000999993 / 31.01.2019 / 125,50\r\n"));
         QCOMPARE(f.launcher.documents,
                  QStringList{QDir(f.run.priv).filePath(QStringLiteral("kid_error.txt"))});
 
@@ -319,9 +319,9 @@ private Q_SLOTS:
     void declined()
     {
         Fixture f;
-        const QString fil = f.write(QStringLiteral("n.txt"),
-                                    testsupport::ocrText(testsupport::ocrLines(
-                                        {trans("0000123452", 12550, "0131100001")})));
+        const QString fil =
+            f.write(QStringLiteral("n.txt"), testsupport::ocrText(testsupport::ocrLines(
+                                                 {trans("0000123452", 12550, "0131100001")})));
         f.prompt.answer(Button::No);
         QVERIFY(!f.run.Kjor(fil));
         QVERIFY(f.payments().isEmpty());
@@ -335,18 +335,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         // Lines: 1 "10", 2 "20", 3 "30", 4 "31", 5 "30", 6 "31", 7 "88", 8 "89".
         QTest::newRow("letter in the amount") << 0 << 5 << T("feltet Belop (posisjon 33-49)");
-        QTest::newRow("impossible date") << 1 << 5 << T("feltet BbsDato (posisjon 16-21) er ingen gyldig dato");
+        QTest::newRow("impossible date")
+            << 1 << 5 << T("feltet BbsDato (posisjon 16-21) er ingen gyldig dato");
         QTest::newRow("line too short") << 2 << 5 << T("linjen er for kort for feltet Belop");
         QTest::newRow("30 before any 20") << 3 << 2 << T("beløpspost 1 (30) utenfor et oppdrag");
         QTest::newRow("31 without its 30") << 4 << 3 << T("beløpspost 2 (31) uten beløpspost 1");
         QTest::newRow("88 count") << 5 << 7 << T("sluttrecorden oppgir 3 transaksjoner");
         QTest::newRow("88 sum") << 6 << 7 << T("sluttrecorden oppgir summen 225,51");
         QTest::newRow("no 88") << 7 << 2 << T("oppdraget mangler slutt på oppdrag (88)");
-        QTest::newRow("30 without 31") << 8 << 4 << T("beløpspost 1 på linje 3 mangler beløpspost 2");
-        QTest::newRow("31 of another transaction") << 9 << 6 << T("beløpspost 2 har transaksjonsnummer 0000009");
+        QTest::newRow("30 without 31")
+            << 8 << 4 << T("beløpspost 1 på linje 3 mangler beløpspost 2");
+        QTest::newRow("31 of another transaction")
+            << 9 << 6 << T("beløpspost 2 har transaksjonsnummer 0000009");
         QTest::newRow("letters in the reference") << 10 << 5 << T("feltet LopeNr");
-        QTest::newRow("no start of transmission") << 11 << 1 << T("start på oppdrag (20) før start på forsendelse");
-        QTest::newRow("line without a record type") << 12 << 5 << T("linjen er for kort til å ha en posttype");
+        QTest::newRow("no start of transmission")
+            << 11 << 1 << T("start på oppdrag (20) før start på forsendelse");
+        QTest::newRow("line without a record type")
+            << 12 << 5 << T("linjen er for kort til å ha en posttype");
     }
     // A malformed file is refused naming its line: nothing stored, archived or counted.
     void malformed()
@@ -357,19 +362,45 @@ private Q_SLOTS:
         QStringList l = testsupport::ocrLines(
             {trans("0000123452", 12550, "0131100001"), trans("0000123460", 10000, "0131100002")});
         switch (edit) {
-        case 0: l[4][40] = QLatin1Char('X'); break;
-        case 1: l[4].replace(15, 6, QStringLiteral("300219")); break;
-        case 2: l[4] = l[4].left(40); break;
-        case 3: l.removeAt(1); break;
-        case 4: l.removeAt(2); break;
-        case 5: l[6].replace(8, 8, QStringLiteral("00000003")); break;
-        case 6: l[6].replace(24, 17, QStringLiteral("00000000000022551")); break;
-        case 7: l = l.mid(0, 6); break;
-        case 8: l.removeAt(3); break;
-        case 9: l[5].replace(8, 7, QStringLiteral("0000009")); break;
-        case 10: l[4][30] = QLatin1Char('A'); break;
-        case 11: l.removeFirst(); break;
-        case 12: l[4] = QStringLiteral("NY09"); break;
+        case 0:
+            l[4][40] = QLatin1Char('X');
+            break;
+        case 1:
+            l[4].replace(15, 6, QStringLiteral("300219"));
+            break;
+        case 2:
+            l[4] = l[4].left(40);
+            break;
+        case 3:
+            l.removeAt(1);
+            break;
+        case 4:
+            l.removeAt(2);
+            break;
+        case 5:
+            l[6].replace(8, 8, QStringLiteral("00000003"));
+            break;
+        case 6:
+            l[6].replace(24, 17, QStringLiteral("00000000000022551"));
+            break;
+        case 7:
+            l = l.mid(0, 6);
+            break;
+        case 8:
+            l.removeAt(3);
+            break;
+        case 9:
+            l[5].replace(8, 7, QStringLiteral("0000009"));
+            break;
+        case 10:
+            l[4][30] = QLatin1Char('A');
+            break;
+        case 11:
+            l.removeFirst();
+            break;
+        case 12:
+            l[4] = QStringLiteral("NY09");
+            break;
         }
         Fixture f;
         const QString fil = f.write(QStringLiteral("feil.txt"), testsupport::ocrText(l));
@@ -384,8 +415,9 @@ private Q_SLOTS:
         QVERIFY(f.archive().isEmpty());
         QVERIFY(f.kidError().isEmpty());
         QVERIFY(f.run.journaler.isEmpty());
-        QCOMPARE(f.dm->dbMain->scalar(QStringLiteral("select count(*) from ledigid where "
-                                                     "lower(li_navn) = 'ocr_id'"))
+        QCOMPARE(f.dm->dbMain
+                     ->scalar(QStringLiteral("select count(*) from ledigid where "
+                                             "lower(li_navn) = 'ocr_id'"))
                      .toInt(),
                  0);
     }
@@ -403,12 +435,11 @@ begin
 end $$;
 create trigger t_ikke_tredje before insert on betaling for each row execute function ikke_tredje();
 )"));
-        const QString fil = f.write(QStringLiteral("tre.txt"),
-                                    testsupport::ocrText(testsupport::ocrLines(
-                                        {trans("0000123452", 100, "0131100001"),
-                                         trans("0000123452", 200, "0131100002"),
-                                         trans("0000123452", 300, "0131100003"),
-                                         trans("0000123452", 400, "0131100004")})));
+        const QString fil = f.write(
+            QStringLiteral("tre.txt"),
+            testsupport::ocrText(testsupport::ocrLines(
+                {trans("0000123452", 100, "0131100001"), trans("0000123452", 200, "0131100002"),
+                 trans("0000123452", 300, "0131100003"), trans("0000123452", 400, "0131100004")})));
         f.prompt.answer(Button::Yes);
         QVERIFY(!f.run.Kjor(fil));
         QVERIFY2(f.prompt.texts().last().contains(QStringLiteral("tredje betaling avvist")),

@@ -12,9 +12,9 @@ namespace testsupport {
 
 struct OcrTrans
 {
-    QString kid;           // right-aligned in its 25 positions
-    qint64 ore = 0;        // the amount in øre
-    QString ref;           // positions 22-31: SentralID, DagKode, DelavregnNr, LopeNr
+    QString kid;    // right-aligned in its 25 positions
+    qint64 ore = 0; // the amount in øre
+    QString ref;    // positions 22-31: SentralID, DagKode, DelavregnNr, LopeNr
     QString bbsDato = QStringLiteral("310119");
     QString bankDato = QStringLiteral("310119");
 };
@@ -32,7 +32,8 @@ inline QString digits(qint64 v, int width)
 inline QString rec30(int transNr, const OcrTrans &t)
 {
     return pad(QStringLiteral("NY091030") + digits(transNr, 7) + t.bbsDato + t.ref +
-                   QLatin1Char('0') + digits(t.ore, 17) + t.kid.rightJustified(25, QLatin1Char(' ')),
+                   QLatin1Char('0') + digits(t.ore, 17) +
+                   t.kid.rightJustified(25, QLatin1Char(' ')),
                80);
 }
 
@@ -61,11 +62,12 @@ inline QStringList ocrLines(const QList<OcrTrans> &trans)
         l << rec30(nr, t) << rec31(nr, t);
         sum += t.ore;
     }
-    l << pad(QStringLiteral("NY090088") + digits(trans.size(), 8) + digits(trans.size() * 2 + 2, 8) +
-                 digits(sum, 17) + QStringLiteral("310119310119310119"),
+    l << pad(QStringLiteral("NY090088") + digits(trans.size(), 8) +
+                 digits(trans.size() * 2 + 2, 8) + digits(sum, 17) +
+                 QStringLiteral("310119310119310119"),
              80);
-    l << pad(QStringLiteral("NY000089") + digits(trans.size(), 8) + digits(trans.size() * 2 + 4, 8) +
-                 digits(sum, 17) + QStringLiteral("310119"),
+    l << pad(QStringLiteral("NY000089") + digits(trans.size(), 8) +
+                 digits(trans.size() * 2 + 4, 8) + digits(sum, 17) + QStringLiteral("310119"),
              80);
     return l;
 }
