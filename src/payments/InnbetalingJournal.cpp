@@ -92,26 +92,21 @@ TfrmInnbetalingerQR::TfrmInnbetalingerQR(platform::Connection &db, QWidget *pare
     auto *strek = addElement(footer, ReportElement::Line, QString(),
                              QRectF(QPointF(110, 0.5), QPointF(155, 0.5)));
     strek->penWidth = 0.2;
-    auto *lbl = addElement(footer, ReportElement::Label, QStringLiteral("qrlblSumBunt"),
-                           QRectF(110, 1, 20, 5));
-    lbl->text = QStringLiteral("Sum bunt:");
-    lbl->font.setBold(true);
-    auto *sum = addElement(footer, ReportElement::Expr, QStringLiteral("qrexprSumBunt"),
-                           QRectF(131, 1, 24, 5));
-    sum->expression = QStringLiteral("SUM(BE_BELOP)");
-    sum->alignment = Qt::AlignRight | Qt::AlignVCenter;
-    sum->font.setBold(true);
-
+    // "Sum bunt:" and "Sum totalt:": a caption and the sum of the amounts below the column.
+    auto sumLinje = [this](ReportBand *band, const QString &navn, const QString &tekst) {
+        auto *lbl = addElement(band, ReportElement::Label, QStringLiteral("qrlbl") + navn,
+                               QRectF(110, 1, 20, 5));
+        lbl->text = tekst;
+        lbl->font.setBold(true);
+        auto *sum = addElement(band, ReportElement::Expr, QStringLiteral("qrexpr") + navn,
+                               QRectF(131, 1, 24, 5));
+        sum->expression = QStringLiteral("SUM(BE_BELOP)");
+        sum->alignment = Qt::AlignRight | Qt::AlignVCenter;
+        sum->font.setBold(true);
+    };
+    sumLinje(footer, QStringLiteral("SumBunt"), QStringLiteral("Sum bunt:"));
     m_summary = addBand(BandType::Summary, QStringLiteral("qrbSummary"), 16);
-    auto *tot = addElement(m_summary, ReportElement::Label, QStringLiteral("qrlblSumTotalt"),
-                           QRectF(110, 1, 20, 5));
-    tot->text = QStringLiteral("Sum totalt:");
-    tot->font.setBold(true);
-    auto *totSum = addElement(m_summary, ReportElement::Expr, QStringLiteral("qrexprSumTotalt"),
-                              QRectF(131, 1, 24, 5));
-    totSum->expression = QStringLiteral("SUM(BE_BELOP)");
-    totSum->alignment = Qt::AlignRight | Qt::AlignVCenter;
-    totSum->font.setBold(true);
+    sumLinje(m_summary, QStringLiteral("SumTotalt"), QStringLiteral("Sum totalt:"));
     auto *fordelt = addElement(m_summary, ReportElement::Label, QStringLiteral("qrlblFordeltPaa"),
                                QRectF(0, 9, 40, 5));
     fordelt->text = QStringLiteral("Fordelt på:");

@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace platform;
 using testsupport::OcrTrans;
@@ -447,6 +448,50 @@ create trigger t_ikke_tredje before insert on betaling for each row execute func
         QVERIFY(f.payments().isEmpty());
         QVERIFY(f.archive().isEmpty());
         QVERIFY(f.run.journaler.isEmpty());
+    }
+
+    // A big file is stored in packets, each told to the progress bar.
+    void progressInPackets()
+    {
+        QList<OcrTrans> t;
+        for (int i = 0; i < 12000; ++i)
+            t << trans("0000123452", 100, testsupport::digits(i + 1, 10).toLatin1().constData());
+        TOcr ocr;
+        ocr.Les(testsupport::ocrText(testsupport::ocrLines(t)));
+        Fixture f;
+        QList<int> steg;
+        const TOcrResultat r = LagreOcrBetalinger(
+            *f.dm->dbMain, ocr.Forsendelse,
+            [](const QString &kid) { return FakturanrFraKid(kid, false, {}); },
+            [&](int n, int av) {
+                QCOMPARE(av, 12000);
+                steg << n;
+            });
+        QCOMPARE(r.antallLagret, 12000);
+        QVERIFY(steg.size() >= 2);
+        QCOMPARE(steg.last(), 12000);
+        QVERIFY(std::is_sorted(steg.cbegin(), steg.cend()));
+        QCOMPARE(f.dm->dbMain->scalar(QStringLiteral("select count(*) from betaling")).toInt(),
+                 12000);
+        QCOMPARE(f.dm->dbMain->scalar(QStringLiteral("select min(be_id) from betaling")).toInt(),
+                 r.forsteBeId);
+    }
+
+    // A database made before the invoice-number index gets it at login, once.
+    void loginScriptMakesTheIndex()
+    {
+        Fixture f;
+        f.dm->dbMain->execScript(QStringLiteral("drop index ix_ordre_fakturanr"));
+        QFile script(QStringLiteral(":/db/login/lbReskontroIndekser.sql"));
+        QVERIFY(script.open(QIODevice::ReadOnly));
+        const QString sql = QString::fromUtf8(script.readAll());
+        f.dm->dbMain->execScript(sql);
+        f.dm->dbMain->execScript(sql);
+        QCOMPARE(f.dm->dbMain
+                     ->scalar(QStringLiteral("select count(*) from pg_indexes "
+                                             "where indexname = 'ix_ordre_fakturanr'"))
+                     .toInt(),
+                 1);
     }
 
     // A file that is not there asks for one; no choice reads nothing.
