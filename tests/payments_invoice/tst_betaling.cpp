@@ -289,6 +289,24 @@ private Q_SLOTS:
         QCOMPARE(f.payments(), QStringList{QStringLiteral("7 200.00 før 0")});
     }
 
+    // Declining the question deletes nothing and says nothing more.
+    void deleteDeclined()
+    {
+        Fixture f(rows(QStringLiteral("1000"), 10, betaling("200", 0)));
+        f.prompt.answer(Button::No);
+        QStringList inside;
+        f.run([&](TfrmBetaling &d) {
+            auto *g = Fixture::w<QTableView>(d, "grdBetalinger");
+            g->setCurrentIndex(g->model()->index(0, 0));
+            Fixture::press(d, "btnSlettLinje");
+            inside = f.payments();
+            Fixture::press(d, "btnAvbryt");
+        });
+        QCOMPARE(inside, QStringList{QStringLiteral("7 200.00 før 0")});
+        QCOMPARE(f.prompt.texts(),
+                 QStringList{T("Vil du slette den merkede betalingen (kr. 200,00) ?")});
+    }
+
     // "&Slett linje" deletes a stored payment at once after the question; one that is
     // not new is refused.
     void deleteLine()
@@ -307,6 +325,7 @@ private Q_SLOTS:
         });
         QVERIFY(ok);
         QCOMPARE(inside, QStringList{QStringLiteral("7 50.00 før 2")});
+
         QCOMPARE(f.prompt.texts(),
                  (QStringList{T("Vil du slette den merkede betalingen (kr. 200,00) ?"),
                               T("Du kan ikke slette denne betalingen, fordi den er "

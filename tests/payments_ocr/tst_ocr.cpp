@@ -1,15 +1,18 @@
+#include "documents/CustomPreview.h"
 #include "ocrfile.h"
 #include "orders/OrdreBeregning.h"
 #include "ordretestcontext.h"
 #include "payments/InnbetalingJournal.h"
 #include "payments/Ocr.h"
 #include "payments/OcrInnlesing.h"
+#include "pdftext.h"
 #include "platform/data/query.h"
 #include "platform/pause.h"
 #include "recordinglauncher.h"
 #include "scriptedprompt.h"
 #include "testenv.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -66,7 +69,13 @@ public:
     QVector<TKidElement> layout;
     QString OcrFilPathNew() const override { return arkiv; }
     QString PrivPath() const override { return priv; }
-    void SkrivJournal(int forsteBeId) override { journaler << forsteBeId; }
+    bool ekteJournal = false; // the program's own journal and preview
+    void SkrivJournal(int forsteBeId) override
+    {
+        journaler << forsteBeId;
+        if (ekteJournal)
+            TOcrInnlesing::SkrivJournal(forsteBeId);
+    }
     bool KidEgenDef() const override { return egenDef; }
     int DecodeKid(const QString &kid) override { return ::DecodeKid(layout, kid); }
     QString VelgFil() override { return QString(); }
@@ -275,6 +284,33 @@ private Q_SLOTS:
         j.Velg(r.forsteBeId, 0, 0, QDate(), QDate());
         QCOMPARE(j.qrlblSubTitle->text, QStringLiteral("OCR inbetalinger"));
         QCOMPARE(j.Listet(), QVector<int>{beId});
+    }
+
+    // The journal the run shows is the program's own: the OCR payments from the first one
+    // stored, in the preview.
+    void showsTheJournal()
+    {
+        Fixture f(QStringLiteral("insert into betaling (be_or_id, be_bf_id, be_belop, be_dato, "
+                                 "be_statuskode, be_tekst) values (11, 10, 77, '2019-01-02', 0, "
+                                 "'0131000099');"));
+        f.run.ekteJournal = true;
+        const QString fil =
+            f.write(QStringLiteral("bank.txt"), testsupport::ocrText(testsupport::ocrLines(
+                                                    {trans("0000123452", 12550, "0131100001")})));
+        f.prompt.answer(Button::Yes);
+        QVERIFY(f.run.Kjor(fil));
+        TfrmCustomPreview *p = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *x = qobject_cast<TfrmCustomPreview *>(w))
+                p = x;
+        QVERIFY(p);
+        const QString pdf = f.dir.filePath(QStringLiteral("ocr.pdf"));
+        p->pages().exportPdf(pdf);
+        const QString text = testsupport::pdfToText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("OCR inbetalinger")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("125,50")));
+        QVERIFY(!text.contains(QStringLiteral("77,00"))); // stored before this import
+        p->close();
     }
 
     // Every line ends as stored, not found or duplicate (also within the file); the
