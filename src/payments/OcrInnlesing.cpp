@@ -129,40 +129,38 @@ TOcrResultat LagreOcrBetalinger(Connection &db, const TForsendelse &f,
         }
 
     platform::Transaction tx(db);
-    // The invoices the KIDs point to, in one look-up. A number that is no whole number
-    // of the column's range finds nothing.
+    // The invoices the KIDs point to and the references already stored on them, in one
+    // look-up. A number that is no whole number of the column's range finds nothing. A
+    // reference is ten digits (the reader refuses any other), so it is kept as its number.
     QHash<int, int> ordre; // invoice number → order
+    QSet<QPair<int, qint64>> lagret;
+    lagret.reserve(r.utfall.size());
     {
         QSet<int> ulike(nummer.cbegin(), nummer.cend());
         ulike.remove(-1);
         if (!ulike.isEmpty()) {
             ordre.reserve(ulike.size());
-            QString arr = heltallsliste(ulike);
             QSqlQuery q = db.exec(
-                QStringLiteral("select distinct on (o.or_fakturanr) o.or_fakturanr, o.or_id "
+                QStringLiteral("select f.or_fakturanr, f.or_id, b.be_tekst::text "
+                               "from (select distinct on (o.or_fakturanr) o.or_fakturanr, o.or_id "
                                "from unnest(:nr::int[]) n join ordre o on o.or_fakturanr = n "
-                               "order by o.or_fakturanr, o.or_id"),
-                {{QStringLiteral("nr"), arr}});
-            while (q.next())
-                ordre.insert(q.value(0).toInt(), q.value(1).toInt());
-        }
-    }
-    // The references already stored on those invoices. A reference is ten digits (the
-    // reader refuses any other), so it is kept as its number.
-    QSet<QPair<int, qint64>> lagret;
-    lagret.reserve(r.utfall.size());
-    if (!ordre.isEmpty()) {
-        const QString arr = heltallsliste(ordre);
-        QSqlQuery q = db.exec(QStringLiteral("select b.be_or_id, b.be_tekst::text "
-                                             "from unnest(:id::int[]) i join betaling b on "
-                                             "b.be_or_id = i where b.be_tekst is not null"),
-                              {{QStringLiteral("id"), arr}});
-        while (q.next()) {
-            const QString tekst = q.value(1).toString();
-            bool ok = tekst.size() == 10;
-            const qint64 ref = ok ? tekst.toLongLong(&ok) : 0;
-            if (ok && !tekst.startsWith(QLatin1Char('+')) && !tekst.startsWith(QLatin1Char('-')))
-                lagret.insert({q.value(0).toInt(), ref});
+                               "order by o.or_fakturanr, o.or_id) f "
+                               "left join betaling b on b.be_or_id = f.or_id and "
+                               "b.be_tekst is not null"),
+                {{QStringLiteral("nr"), heltallsliste(ulike)}});
+            while (q.next()) {
+                const int orId = q.value(1).toInt();
+                ordre.insert(q.value(0).toInt(), orId);
+                const QVariant v = q.value(2);
+                if (v.isNull())
+                    continue;
+                const QString tekst = v.toString();
+                bool ok = tekst.size() == 10 && !tekst.startsWith(QLatin1Char('+')) &&
+                          !tekst.startsWith(QLatin1Char('-'));
+                const qint64 ref = ok ? tekst.toLongLong(&ok) : 0;
+                if (ok)
+                    lagret.insert({orId, ref});
+            }
         }
     }
 

@@ -352,6 +352,27 @@ private Q_SLOTS:
         QCOMPARE(f.archive(), (QStringList{QStringLiteral("1_b.txt"), QStringLiteral("2_b.txt")}));
     }
 
+    // An archive copy never replaces a file that is there; the import stands all the same.
+    void archiveNeverOverwrites()
+    {
+        Fixture f;
+        QVERIFY(QDir().mkpath(f.run.arkiv));
+        {
+            QFile gammel(QDir(f.run.arkiv).filePath(QStringLiteral("1_bank.txt")));
+            QVERIFY(gammel.open(QIODevice::WriteOnly));
+            gammel.write("gammel");
+        }
+        const QString fil = f.write(QStringLiteral("bank.txt"),
+                                    testsupport::ocrText(testsupport::ocrLines(
+                                        {trans("0000123452", 12550, "0131100001")})));
+        f.prompt.answer(Button::Yes);
+        QVERIFY(f.run.Kjor(fil));
+        QFile gammel(QDir(f.run.arkiv).filePath(QStringLiteral("1_bank.txt")));
+        QVERIFY(gammel.open(QIODevice::ReadOnly));
+        QCOMPARE(gammel.readAll(), QByteArray("gammel"));
+        QCOMPARE(f.payments().size(), 1);
+    }
+
     // Declining the question reads nothing.
     void declined()
     {
