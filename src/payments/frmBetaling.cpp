@@ -110,7 +110,7 @@ bool TfrmBetaling::Execute(int orId)
             QStringLiteral("Denne faktura er allerede fullt betalt, men du kan likevel "
                            "registrere flere\r\nbetalinger mot den (f.eks. hvis kunden har "
                            "dobbeltbetalt)."));
-    ok = platform::guarded([&] { m_model->NyBetaling(); });
+    platform::guarded([&] { m_model->NyBetaling(); });
     for (auto *b : d->binders)
         b->refresh();
     oppdaterKnapper();
