@@ -237,6 +237,7 @@ void TfrmCustomPreview::PrintTo(QPrinter &printer, int fromPage, int toPage, int
     // The page model makes each copy itself, so a printer that cannot make copies
     // still gets them all, and a range prints exactly its pages.
     m_pages.print(printer, fromPage, toPage, copies);
+    Q_EMIT printed();
 }
 
 void TfrmCustomPreview::btnPrintClick()
@@ -262,7 +263,7 @@ void TfrmCustomPreview::btnPrintClick()
 void TfrmCustomPreview::SaveTo(const QString &fileName)
 {
     if (fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        m_pages.exportPdf(fileName);
+        ExportPdf(fileName);
     else
         m_pages.save(fileName);
 }
@@ -283,6 +284,7 @@ void TfrmCustomPreview::OpenFrom(const QString &fileName)
 void TfrmCustomPreview::ExportPdf(const QString &fileName)
 {
     m_pages.exportPdf(fileName);
+    Q_EMIT printed();
 }
 
 void TfrmCustomPreview::btnSaveClick()

@@ -102,6 +102,10 @@ public:
     // the sending. True when sent.
     bool btnEpostClick();
 
+Q_SIGNALS:
+    // The pages went to a printer or into a PDF file (a journal marks what it listed).
+    void printed();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

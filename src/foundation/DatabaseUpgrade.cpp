@@ -498,6 +498,8 @@ void TDatabaseUpgrade::RunLoginScripts()
 {
     // The article search's indexes, for databases made before the base schema had them.
     m_dm.ExecuteMultipleSQL(ReadScript(LoginScriptPath(QStringLiteral("lbVaresokIndekser"))));
+    // The OCR import's invoice-number index, likewise.
+    m_dm.ExecuteMultipleSQL(ReadScript(LoginScriptPath(QStringLiteral("lbReskontroIndekser"))));
     if (CentrallyManaged()) {
         m_dm.ExecuteMultipleSQL(
             ReadScript(LoginScriptPath(QStringLiteral("lbAllwaysPerformSentral"))));

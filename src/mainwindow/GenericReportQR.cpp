@@ -140,7 +140,7 @@ PageModel TfrmGenericReportQR::Prepare()
     return qrReport->render();
 }
 
-void TfrmGenericReportQR::Preview()
+TfrmCustomPreview *TfrmGenericReportQR::Preview()
 {
     auto *preview = new TfrmCustomPreview(Prepare(), nullptr);
     preview->setAttribute(Qt::WA_DeleteOnClose);
@@ -148,4 +148,5 @@ void TfrmGenericReportQR::Preview()
     preview->setMasterReport(qrReport.get());
     connect(this, &QObject::destroyed, preview, [preview] { preview->setMasterReport(nullptr); });
     preview->show();
+    return preview;
 }

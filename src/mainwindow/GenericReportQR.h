@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class TfrmCustomPreview;
+
 // The ancestor of the reports laid out in code: one page frame (title, column header,
 // page footer with company name, page number and print time), and numbers and dates
 // that follow the main window's display formats on every print. Never shown itself.
@@ -22,8 +24,8 @@ public:
 
     // Renders the pages; raises platform::Error (a field missing in its dataset, …).
     platform::report::PageModel Prepare();
-    // Renders and opens the preview window.
-    void Preview();
+    // Renders and opens the preview window (it deletes itself when closed).
+    TfrmCustomPreview *Preview();
 
     std::unique_ptr<platform::report::Report> qrReport;
     platform::report::ReportBand *qrbTitle = nullptr;

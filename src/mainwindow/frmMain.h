@@ -125,6 +125,10 @@ public:
     void btnOmsPrDagClick();
     void dxbbDekkhotellClick();
     void dxbbFjernsupportClick();
+    // The payments journal of a batch, a date range (of one payment form, 0: all) or an
+    // OCR import from its first payment, previewed (MainJournal.cpp).
+    void SkrivJournal(int FirstBeId, int BfId, int BuntNr, const QDate &StartDate,
+                      const QDate &EndDate);
 
     // ---- the current order's status actions and documents (MainOrdreAksjoner.cpp)
     void actiTilbutTilOrdreExecute();

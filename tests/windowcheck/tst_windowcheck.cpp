@@ -76,6 +76,8 @@
 #include "orders/frmRedigerFritekstKunde.h"
 #include "orders/frmStatistikk.h"
 #include "orders/frmVareIOrdreOversikt.h"
+#include "payments/InnbetalingJournal.h"
+#include "payments/frmBetaling.h"
 #include "payments/frmOrdrebetaling.h"
 #include "payments/terminal/frmBankterminalTransaction.h"
 #include "payments/terminal/frmManualCardData.h"
@@ -440,6 +442,22 @@ const std::vector<WindowCase> &windows()
              return Opened{d, [d] { delete d; }};
          }},
         {"frmManualCardData", dialog<TfrmManualCardData>()},
+        {"frmBetaling", viaPrompt("frmBetaling",
+                                  [] {
+                                      // Invoice 20261 with one journalled and one open payment.
+                                      Maindatamodule->dbMain->execScript(QStringLiteral(
+                                          "insert into betaling (be_or_id, be_bf_id, be_belop, "
+                                          "be_dato, be_statuskode) values "
+                                          "(2, 2, 50000, '2026-12-15', 1), "
+                                          "(2, 7, 20000, '2026-12-16', 0)"));
+                                      TfrmBetaling d;
+                                      d.Execute(2);
+                                  })},
+        {"frmInnbetalingPrintUtvalg", viaPrompt("frmInnbetalingPrintUtvalg",
+                                                [] {
+                                                    TfrmInnbetalingPrintUtvalg d;
+                                                    d.Execute(5);
+                                                })},
         {"frmHuthcard", entity<TfrmHuthcard>()},
         {"frmOversikt",
          [](Host &h) {
