@@ -124,6 +124,11 @@ public:
     void Dagsoppgjr1Click();
     void btnOmsPrDagClick();
     void dxbbDekkhotellClick();
+    // Stock elsewhere in the chain, the discount matrix, the central agreements
+    // (MainLagerRabatt.cpp).
+    void VisBeholdninger(const QString &s, int iFraModulX);
+    void actiRabattmatriseExecute();
+    void dxBarButton3Click();
     void dxbbFjernsupportClick();
 
     // ---- the current order's status actions and documents (MainOrdreAksjoner.cpp)
