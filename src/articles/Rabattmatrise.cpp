@@ -67,7 +67,6 @@ Matrise Les(platform::Connection &c, const Filter &f)
 
     Matrise m;
     QSqlQuery q = c.exec(sql, p);
-    q.setForwardOnly(true);
     int forrige = 0;
     bool first = true;
     bool kolonnerFerdig = false;

@@ -193,6 +193,8 @@ TfrmBeholdninger::TfrmBeholdninger(QWidget *parent)
 
 TfrmBeholdninger::~TfrmBeholdninger()
 {
+    // The model reads the rows, which go before the grid does.
+    ui->grdBeholdninger->setModel(nullptr);
     delete ui;
 }
 

@@ -145,6 +145,9 @@ TfrmRabattmatrise::~TfrmRabattmatrise()
         frmRabattmatrise = nullptr;
     if (AppContext)
         --AppContext->RabattMatriseCount;
+    // The grid asks its model while the base class tears the widgets down; the model
+    // reads the matrix, which is gone by then.
+    ui->tlRabattmatrise->setModel(nullptr);
     delete ui;
 }
 
