@@ -135,6 +135,7 @@ TfrmSentraleRabatter::TfrmSentraleRabatter(QWidget *parent, platform::Connection
         m->setColumns(cols);
         v->setModel(m);
         v->verticalHeader()->hide();
+        v->horizontalHeader()->setDefaultSectionSize(130);
         v->horizontalHeader()->setStretchLastSection(true);
         connect(v->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [m](const QModelIndex &i) {
