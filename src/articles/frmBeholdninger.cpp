@@ -269,6 +269,9 @@ void TfrmBeholdninger::LastGrid()
         }
         m_model->sett(&m_rader, sentralt, disponibelt);
     }
+    // The shop's availability column shows only when it was asked for: empty, it reads
+    // as nothing available.
+    ui->grdBeholdninger->setColumnHidden(kDisponibelt, !disponibelt);
     if (!m_rader.isEmpty())
         ui->grdBeholdninger->selectRow(0);
     if (!sentralt && m_rader.isEmpty())

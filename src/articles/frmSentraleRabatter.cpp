@@ -135,8 +135,9 @@ TfrmSentraleRabatter::TfrmSentraleRabatter(QWidget *parent, platform::Connection
         m->setColumns(cols);
         v->setModel(m);
         v->verticalHeader()->hide();
-        v->horizontalHeader()->setDefaultSectionSize(130);
-        v->horizontalHeader()->setStretchLastSection(true);
+        // The columns share the grid's width, so the discount or price never hides
+        // behind a scroll bar.
+        v->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         connect(v->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [m](const QModelIndex &i) {
                     if (i.isValid())

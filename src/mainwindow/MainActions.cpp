@@ -791,6 +791,9 @@ void UpdateConditional(TfrmMain &w)
     // the settlement is made.
     if (QAction *a = w.action(QStringLiteral("Dagsoppgjr1")))
         a->setEnabled(AppContext->EksternKasseType == 1);
+    // The central discount agreements are kept in the chain's master database only.
+    if (QAction *a = w.action(QStringLiteral("dxBarButton3")))
+        a->setVisible(AppContext->IsMasterDatabase);
     // The customer list prints from the customer window.
     if (QAction *a = w.action(QStringLiteral("dxbbKundeliste")))
         a->setEnabled(frmKunde && w.ActiveGenericWindow() == frmKunde);
