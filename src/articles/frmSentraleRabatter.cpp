@@ -16,7 +16,10 @@
 #include "platform/widgets/databinders.h"
 #include "platform/xlsx.h"
 
+#include <QComboBox>
+#include <QCompleter>
 #include <QFile>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -27,6 +30,56 @@
 
 using platform::Dataset;
 using platform::DatasetState;
+
+namespace {
+
+// The article-group cell: a fixed list of the groups that have articles, name and id,
+// found by typing regardless of case; the cell keeps the id.
+class VaregruppeDelegate : public QStyledItemDelegate
+{
+public:
+    VaregruppeDelegate(platform::Connection &c, QObject *parent) : QStyledItemDelegate(parent)
+    {
+        QSqlQuery q = c.exec(QStringLiteral(
+            "select vg_id, vg_navn from varegruppe vg"
+            " where exists (select 1 from vare where va_vg_id = vg.vg_id) order by vg_navn"));
+        while (q.next())
+            m_grupper.append({q.value(0).toInt(), q.value(1).toString()});
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &) const override
+    {
+        auto *cb = new QComboBox(parent);
+        cb->setObjectName(QStringLiteral("cbVaregruppe"));
+        cb->setEditable(true);
+        cb->setInsertPolicy(QComboBox::NoInsert);
+        for (const auto &[id, navn] : m_grupper)
+            cb->addItem(QStringLiteral("%1 (%2)").arg(navn).arg(id), id);
+        if (QCompleter *c = cb->completer()) {
+            c->setCaseSensitivity(Qt::CaseInsensitive);
+            c->setFilterMode(Qt::MatchContains);
+        }
+        return cb;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *cb = static_cast<QComboBox *>(editor);
+        cb->setCurrentIndex(cb->findData(index.data(Qt::EditRole).toInt()));
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        auto *cb = static_cast<QComboBox *>(editor);
+        const int i = cb->findText(cb->currentText(), Qt::MatchFixedString);
+        if (i >= 0)
+            model->setData(index, cb->itemData(i), Qt::EditRole);
+    }
+
+private:
+    QVector<QPair<int, QString>> m_grupper;
+};
+
+} // namespace
 
 // ---------------------------------------------------------------- the group picker
 
@@ -149,6 +202,7 @@ TfrmSentraleRabatter::TfrmSentraleRabatter(QWidget *parent, platform::Connection
          {QStringLiteral("RVG_VG_ID"), QStringLiteral("VG_NAVN"), QStringLiteral("RVG_RABATT")});
     grid(ui->grdNettopriser, dsNettopriser,
          {QStringLiteral("RBVA_VA_ID"), QStringLiteral("RBVA_RABATT"), QStringLiteral("VA_NAVN")});
+    ui->grdRabattgruppeVaregruppe->setItemDelegateForColumn(0, new VaregruppeDelegate(*m_c, this));
     platform::bindLineEdit(ui->edRB_ID, dsRabattGruppe, QStringLiteral("RB_ID"));
     platform::bindLineEdit(ui->edRB_NAVN, dsRabattGruppe, QStringLiteral("RB_NAVN"));
 

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QTest>
 
 int runRabattmatrise(int argc, char **argv);
@@ -165,6 +166,35 @@ private Q_SLOTS:
         QCOMPARE(c.scalar(QStringLiteral("select count(*) from rabattgruppe")).toInt(), 0);
         QCOMPARE(c.scalar(QStringLiteral("select count(*) from rabattgruppe_varegruppe")).toInt(), 0);
         QCOMPARE(c.scalar(QStringLiteral("select count(*) from rabattgruppe_vare")).toInt(), 0);
+    }
+
+    // A discount row added in the grid: the group from the list of groups with articles.
+    void articleGroupChosenFromTheList()
+    {
+        Fixture f;
+        TfrmSentraleRabatter d;
+        f.ny(d, QString());
+        d.ui->btnNyVaregruppe->click();
+        QTableView *g = d.ui->grdRabattgruppeVaregruppe;
+        const QModelIndex cell = g->model()->index(0, 0);
+        QAbstractItemDelegate *del = g->itemDelegateForColumn(0);
+        QVERIFY(del);
+        std::unique_ptr<QWidget> ed(del->createEditor(g->viewport(), QStyleOptionViewItem(), cell));
+        auto *cb = qobject_cast<QComboBox *>(ed.get());
+        QVERIFY(cb);
+        QStringList items;
+        for (int i = 0; i < cb->count(); ++i)
+            items << cb->itemText(i);
+        QCOMPARE(items, (QStringList{"Dekk (6)", "Deler (5)"}));
+        cb->setCurrentText(QStringLiteral("dekk (6)"));
+        del->setModelData(cb, g->model(), cell);
+        d.qryRabattgruppeVaregruppe->fieldByName(QStringLiteral("RVG_RABATT")).setValue(12);
+        d.btnLagreRabattavtaleClick();
+        QCOMPARE(rows(*f.dm->dbMain, QStringLiteral("select rvg_vg_id, rvg_rabatt from"
+                                                    " rabattgruppe_varegruppe")),
+                 QStringLiteral("6/12"));
+        QCOMPARE(d.qryRabattgruppeVaregruppe->fieldByName(QStringLiteral("VG_NAVN")).asString(),
+                 QStringLiteral("Dekk"));
     }
 
     void closeSavesAndReminds()
