@@ -242,6 +242,24 @@ private Q_SLOTS:
         QVERIFY(f.prompt.texts().isEmpty());
     }
 
+    // A filter on customer group: saving touches only the columns shown.
+    void savingFilteredColumnsOnly()
+    {
+        Fixture f;
+        f.dm->dbMain->execScript(
+            QStringLiteral("insert into rabattmatrise values (3, 5, 10), (4, 6, 30);"));
+        TfrmRabattmatrise w;
+        w.show();
+        w.findChild<QLineEdit *>(QStringLiteral("edFilterKundegruppe"))->setText(QStringLiteral("FLÅTE"));
+        w.ByggMatrise();
+        QCOMPARE(w.Matrise().kgIds, QVector<int>{4});
+        w.SettVerdi(rad(w, QStringLiteral("Deler")), 0, QStringLiteral("5"));
+        w.SettVerdi(rad(w, QStringLiteral("Dekk")), 0, QString());
+        f.prompt.answer(platform::Button::No);
+        w.btnLagreClick();
+        QCOMPARE(f.rader(), QStringLiteral("3/5=10 4/5=5"));
+    }
+
     void manyCustomerGroupsSaveIntoTheirColumns()
     {
         Fixture f;
