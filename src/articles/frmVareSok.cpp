@@ -92,8 +92,12 @@ QString like(const QString &column, const QString &param)
 
 // The rows found are chosen in the inner statement, already in their order; the stock
 // figures are joined per row outside it, so a grid that reads the first packet only
-// pays for the rows it shows. The conditions are line 2.
+// pays for the rows it shows. Inside, the articles are chosen and put in order first and
+// their stock rows joined to them one article at a time, so the server stops at the
+// page's last article instead of joining the stock rows of every article found. The
+// conditions on the articles are line 2, those on their stock rows line 4.
 constexpr int kConditionLine = 2;
+constexpr int kStockConditionLine = 4;
 
 QStringList statement()
 {
@@ -101,9 +105,9 @@ QStringList statement()
         QStringLiteral(
             "SELECT s.va_id, s.va_id2, s.va_navn, s.va_farge, s.va_ostrivek, s.va_prisut,"
             " s.va_stdpris_ut, s.va_lagerstyres, s.va_prisut - s.va_prisinn AS va_avanse,"
-            " s.va_prisinn, (SELECT vg_navn FROM varegruppe WHERE vg_id = s.va_vg_id) AS vg_navn,"
+            " s.va_prisinn, vg.vg_navn,"
             " le.le_navn, le.le_id, le.le_web, s.bh_lokasjon, s.va_fritekst, s.va_tilleggsinfo,"
-            " (SELECT ku_navn FROM kunde WHERE ku_id = s.bh_av_ku_id) AS ku_navn,"
+            " ku.ku_navn,"
             " lev.vr_alias AS levvaid,"
             " CASE WHEN s.va_mvakode = 1 THEN s.va_prisut * (1 + coalesce(i.in_mvasats, 0) / 100)"
             " ELSE s.va_prisut END AS prisutinklmva,"
@@ -115,27 +119,36 @@ QStringList statement()
             " coalesce(s.bh_antall, 0) - coalesce(io.antall, 0) - coalesce(dh.antall, 0)"
             " AS disponibelt, s.va_sortkey, s.bh_av_ku_id"),
         QStringLiteral(
-            "FROM (SELECT vare.va_id, vare.va_id2, vare.va_navn, vare.va_farge, vare.va_ostrivek,"
-            " vare.va_prisut, vare.va_stdpris_ut, vare.va_lagerstyres, vare.va_prisinn,"
-            " vare.va_mvakode, vare.va_fritekst, vare.va_tilleggsinfo, vare.va_minlager,"
-            " vare.va_makslager, vare.va_vg_id, vare.va_le_id, b.bh_lokasjon, b.bh_antall,"
-            " b.bh_av_ku_id, lower(vare.va_id::text) AS va_sortkey"
+            "FROM (SELECT v.*, b.bh_lokasjon, b.bh_antall, b.bh_av_ku_id"
+            " FROM (SELECT vare.va_id, vare.va_id2, vare.va_navn, vare.va_farge,"
+            " vare.va_ostrivek, vare.va_prisut, vare.va_stdpris_ut, vare.va_lagerstyres,"
+            " vare.va_prisinn, vare.va_mvakode, vare.va_fritekst, vare.va_tilleggsinfo,"
+            " vare.va_minlager, vare.va_makslager, vare.va_vg_id, vare.va_le_id,"
+            " lower(vare.va_id::text) AS va_sortkey"
             // Stock and tyre rows are joined on the lower-case number their indexes hold
             // (citext's own equality lower-cases both sides at every index step). Groups,
             // suppliers and departments are tests on lists read once (and their names
             // are read for the page's rows only): every table less to join here is
             // planning time less on every search.
-            " FROM beholdning b JOIN vare ON lower(vare.va_id::text) = lower(b.bh_va_id::text)"
-            " LEFT JOIN dekk ON lower(de_va_id::text) = lower(vare.va_id::text)"
+            " FROM vare LEFT JOIN dekk ON lower(de_va_id::text) = lower(vare.va_id::text)"
             " LEFT JOIN felg ON fe_va_id = vare.va_id"),
         QStringLiteral("where true"),
+        QStringLiteral(
+            " ORDER BY lower(vare.va_id::text)) v"
+            " JOIN LATERAL (SELECT b.bh_lokasjon, b.bh_antall, b.bh_av_ku_id FROM beholdning b"
+            " WHERE lower(b.bh_va_id::text) = v.va_sortkey"),
+        QStringLiteral(""),
         // One page of rows: the server stops at its last row, and the figures below are
         // read for the rows of the page alone.
-        QStringLiteral("{{packetafter}} ORDER BY lower(vare.va_id::text), b.bh_av_ku_id"
+        QStringLiteral(") b ON true WHERE true {{packetafter}} ORDER BY v.va_sortkey, b.bh_av_ku_id"
                        " {{packetlimit}}"),
         QStringLiteral(
             ") s"
+            // Joined, not read by a subselect per row: the few groups, suppliers and
+            // departments of a page are each read once.
             " LEFT JOIN leverandor le ON le.le_id = s.va_le_id"
+            " LEFT JOIN varegruppe vg ON vg.vg_id = s.va_vg_id"
+            " LEFT JOIN kunde ku ON ku.ku_id = s.bh_av_ku_id"
             " LEFT JOIN LATERAL (SELECT in_mvasats FROM innstill LIMIT 1) i ON true"
             " LEFT JOIN LATERAL (SELECT sum(ol_levert) AS antall FROM ordrelinje"
             "  JOIN ordre ON or_id = ol_or_id WHERE ol_va_id = s.va_id"
@@ -283,7 +296,7 @@ TfrmVareSok::TfrmVareSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui:
     qryFind->setSqlLines(statement());
     // A million articles: the grid reads the rows in packets as it scrolls.
     qryFind->setFetchOnDemand(true, 200);
-    qryFind->setPacketKeys({{QStringLiteral("lower(vare.va_id::text)"), QStringLiteral("va_sortkey")},
+    qryFind->setPacketKeys({{QStringLiteral("v.va_sortkey"), QStringLiteral("va_sortkey")},
                             {QStringLiteral("b.bh_av_ku_id"), QStringLiteral("bh_av_ku_id")}});
     OnPrepareSql = [this](TfrmGenericSok &) { PrepareSql(); };
     QTableView *grid = dbgResultsNyDBTableView1();
@@ -639,9 +652,10 @@ bool TfrmVareSok::anyCriterion() const
 void TfrmVareSok::PrepareSql()
 {
     qryFind->clearParams();
-    // Active departments only.
-    QString cond = QStringLiteral(
-        "where b.bh_av_ku_id = ANY (ARRAY(SELECT av_ku_id FROM avdeling"
+    QString cond = QStringLiteral("where true");
+    // Stock rows of active departments only.
+    QString stock = QStringLiteral(
+        " AND b.bh_av_ku_id = ANY (ARRAY(SELECT av_ku_id FROM avdeling"
         " JOIN kunde ON ku_id = av_ku_id WHERE av_aktiv = 1))");
     bool criterion = false;
     auto prefix = [](const QString &t) { return t + QStringLiteral("%"); };
@@ -681,7 +695,7 @@ void TfrmVareSok::PrepareSql()
     const QString lok = crit->edLokasjon->text().trimmed();
     if (!lok.isEmpty()) {
         criterion = true;
-        cond +=
+        stock +=
             QStringLiteral(" AND ") + like(QStringLiteral("b.bh_lokasjon"), QStringLiteral("lok"));
         qryFind->setParam(QStringLiteral("lok"), prefix(lok));
     }
@@ -700,11 +714,11 @@ void TfrmVareSok::PrepareSql()
     const int avKuId = ChosenDepartment();
     if (avKuId != -1) {
         criterion = true;
-        cond += QStringLiteral(" AND b.bh_av_ku_id = :avkuid");
+        stock += QStringLiteral(" AND b.bh_av_ku_id = :avkuid");
         qryFind->setParam(QStringLiteral("avkuid"), avKuId);
     }
     if (crit->cbVarerMedBeholdning->isChecked())
-        cond += QStringLiteral(" AND (b.bh_antall > 0)");
+        stock += QStringLiteral(" AND (b.bh_antall > 0)");
     if (crit->cbSokIBest->isChecked())
         cond += QStringLiteral(
             " AND EXISTS (SELECT 1 FROM bestillinglinje JOIN bestilling ON be_id = bl_be_id"
@@ -833,9 +847,10 @@ void TfrmVareSok::PrepareSql()
     // An empty search lists nothing unless it asks for every article in stock.
     if (!criterion && !crit->cbVarerMedBeholdning->isChecked())
         cond += QStringLiteral(" AND false");
-    // The order (line 3) is that of va_id (citext: lower case in the database's
+    // The order (line 5) is that of va_id (citext: lower case in the database's
     // collation), by its lower-case text, then the department.
     qryFind->setSqlLine(kConditionLine, cond);
+    qryFind->setSqlLine(kStockConditionLine, stock);
 }
 
 TfrmVareSok::CellColors TfrmVareSok::CellStyle(int row, int column) const

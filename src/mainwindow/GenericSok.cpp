@@ -19,7 +19,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFont>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
@@ -134,7 +136,7 @@ public:
                                      ? m_widths[size_t(i)]
                                      : header->defaultSectionSize();
             // The caption always fits, whatever width was designed.
-            wanted[size_t(i)] = m_auto ? std::max(designed, header->sectionSizeHint(i)) : designed;
+            wanted[size_t(i)] = m_auto ? std::max(designed, captionWidth(i)) : designed;
             if (!header->isSectionHidden(i))
                 total += wanted[size_t(i)];
         }
@@ -157,6 +159,28 @@ public:
     }
 
 protected:
+    // A caption's width is measured once: a new search resets the model with the same
+    // columns, and laying out every caption's text again costs more than its rows.
+    int captionWidth(int section)
+    {
+        QHeaderView *header = m_view->horizontalHeader();
+        QString caption =
+            header->model() ? header->model()->headerData(section, Qt::Horizontal).toString()
+                            : QString();
+        if (header->isSortIndicatorShown() && header->sortIndicatorSection() == section)
+            caption += QLatin1Char('\x01'); // with room for the sort arrow
+        if (header->font() != m_captionFont) {
+            m_captionFont = header->font();
+            m_captionWidths.clear();
+        }
+        const auto known = m_captionWidths.constFind(caption);
+        if (known != m_captionWidths.cend())
+            return *known;
+        const int width = header->sectionSizeHint(section);
+        m_captionWidths.insert(caption, width);
+        return width;
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Resize && watched == m_view->viewport())
@@ -169,6 +193,8 @@ private:
     std::vector<int> m_widths;
     bool m_auto = true;
     bool m_fitting = false;
+    QFont m_captionFont;
+    QHash<QString, int> m_captionWidths;
 };
 
 } // namespace
