@@ -22,17 +22,18 @@ platform::Connection *g_shop = nullptr;
 
 void generate(platform::Connection &c)
 {
-    c.execScript(QStringLiteral(
-        "DELETE FROM kundegruppe;"
-        "INSERT INTO kundegruppe (kg_id, kg_navn) SELECT 5000 + k, 'RABATTAVTALE ' || k"
-        "  FROM generate_series(1, %2) k;"
-        "INSERT INTO varegruppe (vg_id, vg_navn, vg_skjul) SELECT 50000 + g, 'GRUPPE ' || g, 0"
-        "  FROM generate_series(1, %1) g;"
-        "INSERT INTO vare (va_id, va_navn, va_vg_id) SELECT 'RM' || g, 'VARE ' || g, 50000 + g"
-        "  FROM generate_series(1, %1) g;"
-        "ANALYZE;")
-                     .arg(kVaregrupper)
-                     .arg(kKundegrupper));
+    c.execScript(
+        QStringLiteral(
+            "DELETE FROM kundegruppe;"
+            "INSERT INTO kundegruppe (kg_id, kg_navn) SELECT 5000 + k, 'RABATTAVTALE ' || k"
+            "  FROM generate_series(1, %2) k;"
+            "INSERT INTO varegruppe (vg_id, vg_navn, vg_skjul) SELECT 50000 + g, 'GRUPPE ' || g, 0"
+            "  FROM generate_series(1, %1) g;"
+            "INSERT INTO vare (va_id, va_navn, va_vg_id) SELECT 'RM' || g, 'VARE ' || g, 50000 + g"
+            "  FROM generate_series(1, %1) g;"
+            "ANALYZE;")
+            .arg(kVaregrupper)
+            .arg(kKundegrupper));
 }
 
 void SaveThroughWindow(benchmark::State &state)

@@ -70,7 +70,8 @@ QString butikkSql(const Valg &valg)
                "select i.in_navn, i.in_telefon, i.in_telefax, v.va_id, v.va_navn, b.bh_antall,"
                " b.bh_lokasjon, k.ku_navn, %1 as iordre"
                " from innstill i, vare v, beholdning b, kunde k"
-               " where v.va_id = :va::citext and b.bh_va_id = v.va_id and b.bh_av_ku_id = k.ku_id%2")
+               " where v.va_id = :va::citext and b.bh_va_id = v.va_id and b.bh_av_ku_id = "
+               "k.ku_id%2")
         .arg(valg.visDisponibelt ? QString::fromLatin1(kReservert) : QStringLiteral("0.0"),
              valg.kunMedBeholdning ? QStringLiteral(" and b.bh_antall > 0") : QString());
 }
@@ -93,8 +94,8 @@ void Sorter(QVector<Rad> &rader)
     });
 }
 
-QVector<Rad> LesButikker(const platform::ConnectionParameters &login,
-                         const QStringList &databaser, const QString &vaId, const Valg &valg)
+QVector<Rad> LesButikker(const platform::ConnectionParameters &login, const QStringList &databaser,
+                         const QString &vaId, const Valg &valg)
 {
     QVector<Rad> rader;
     const QString sql = butikkSql(valg);
@@ -170,13 +171,14 @@ QVector<Rad> LesSentralt(platform::Connection &sentral, const platform::Connecti
             auto &db = aapne[r.FraDB.toLower()];
             if (!db)
                 db = std::make_shared<AnnenDatabase>(login, r.FraDB);
-            r.HK_IOrdre = (*db)
-                              ->scalar(QStringLiteral(
-                                           "select coalesce(sum(ol_levert), 0) from ordre, ordrelinje"
-                                           " where ol_or_id = or_id and or_status = 2"
-                                           " and ol_va_id = :va::citext"),
-                                       {{QStringLiteral("va"), vaId}})
-                              .toDouble();
+            r.HK_IOrdre =
+                (*db)
+                    ->scalar(
+                        QStringLiteral("select coalesce(sum(ol_levert), 0) from ordre, ordrelinje"
+                                       " where ol_or_id = or_id and or_status = 2"
+                                       " and ol_va_id = :va::citext"),
+                        {{QStringLiteral("va"), vaId}})
+                    .toDouble();
             r.HK_Disponibelt = r.bh_antall - r.HK_IOrdre;
         } catch (const std::exception &) {
             aapne.remove(r.FraDB.toLower());

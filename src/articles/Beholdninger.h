@@ -43,8 +43,8 @@ struct Valg
 // Every shop database among `databaser` on the server of `login`, each read on a
 // connection of its own with that login; a database that cannot be read is left out.
 // Identical rows appear once; sorted by region and company name.
-QVector<Rad> LesButikker(const platform::ConnectionParameters &login,
-                         const QStringList &databaser, const QString &vaId, const Valg &valg);
+QVector<Rad> LesButikker(const platform::ConnectionParameters &login, const QStringList &databaser,
+                         const QString &vaId, const Valg &valg);
 
 // The head office's view on `sentral`; a department's own database (FraDB) is read on
 // the server of `login` for what its open orders hold, but only when the name is one

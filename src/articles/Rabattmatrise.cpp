@@ -37,8 +37,9 @@ QString ArrayLiteral(const QVector<int> &v)
 
 Matrise Les(platform::Connection &c, const Filter &f)
 {
-    QString where = f.skjulUtgaatte ? QStringLiteral(" and (vg.vg_skjul = 0 or vg.vg_skjul is null)")
-                                    : QStringLiteral(" and 1 = 1");
+    QString where = f.skjulUtgaatte
+                        ? QStringLiteral(" and (vg.vg_skjul = 0 or vg.vg_skjul is null)")
+                        : QStringLiteral(" and 1 = 1");
     QVariantMap p;
     if (const QString t = f.varegruppe.trimmed(); !t.isEmpty()) {
         where += inneholder("vg.vg_navn", "vgtekst");
@@ -55,8 +56,8 @@ Matrise Les(platform::Connection &c, const Filter &f)
         p.insert(QStringLiteral("letekst"), t);
     }
     if (f.kunMedRabatter)
-        where += QStringLiteral(
-            " and exists (select 1 from rabattmatrise where rm_vg_id = vg.vg_id)");
+        where +=
+            QStringLiteral(" and exists (select 1 from rabattmatrise where rm_vg_id = vg.vg_id)");
     const QString sql =
         QStringLiteral("select vg.vg_id, vg.vg_navn, kg.kg_id, kg.kg_navn, rm.rm_rabatt"
                        " from varegruppe vg cross join kundegruppe kg"

@@ -79,17 +79,28 @@ public:
         if (o != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
         switch (s) {
-        case kRegion: return QStringLiteral("Region");
-        case kFirma: return QStringLiteral("Firma");
-        case kLager: return QStringLiteral("Lager");
-        case kTelefon: return QStringLiteral("Telefon");
-        case kTelefaks: return m_sentralt ? QStringLiteral("E-post") : QStringLiteral("Telefaks");
-        case kBeholdning: return QStringLiteral("Beholdning");
-        case kDisponibelt: return QStringLiteral("Disponibelt");
-        case kIBest: return QStringLiteral("I Best");
-        case kLokasjon: return QStringLiteral("Lokasjon");
-        case kHkDisponibelt: return QStringLiteral("Disponibelt");
-        case kVentetInn: return QStringLiteral("Ventet inn");
+        case kRegion:
+            return QStringLiteral("Region");
+        case kFirma:
+            return QStringLiteral("Firma");
+        case kLager:
+            return QStringLiteral("Lager");
+        case kTelefon:
+            return QStringLiteral("Telefon");
+        case kTelefaks:
+            return m_sentralt ? QStringLiteral("E-post") : QStringLiteral("Telefaks");
+        case kBeholdning:
+            return QStringLiteral("Beholdning");
+        case kDisponibelt:
+            return QStringLiteral("Disponibelt");
+        case kIBest:
+            return QStringLiteral("I Best");
+        case kLokasjon:
+            return QStringLiteral("Lokasjon");
+        case kHkDisponibelt:
+            return QStringLiteral("Disponibelt");
+        case kVentetInn:
+            return QStringLiteral("Ventet inn");
         }
         return {};
     }
@@ -100,15 +111,24 @@ public:
         const Rad &r = m_rader->at(i.row());
         if (role == Qt::DisplayRole) {
             switch (i.column()) {
-            case kRegion: return r.Region;
-            case kFirma: return r.in_navn;
-            case kLager: return r.ku_navn;
-            case kTelefon: return r.in_telefon;
-            case kTelefaks: return r.in_telefax;
-            case kBeholdning: return antall(r.bh_antall);
-            case kDisponibelt: return m_disponibelt ? antall(r.bh_antall - r.IOrdre) : QString();
-            case kIBest: return antall(r.IOrdre);
-            case kLokasjon: return r.bh_lokasjon;
+            case kRegion:
+                return r.Region;
+            case kFirma:
+                return r.in_navn;
+            case kLager:
+                return r.ku_navn;
+            case kTelefon:
+                return r.in_telefon;
+            case kTelefaks:
+                return r.in_telefax;
+            case kBeholdning:
+                return antall(r.bh_antall);
+            case kDisponibelt:
+                return m_disponibelt ? antall(r.bh_antall - r.IOrdre) : QString();
+            case kIBest:
+                return antall(r.IOrdre);
+            case kLokasjon:
+                return r.bh_lokasjon;
             case kHkDisponibelt:
                 return r.HK_Disponibelt.isNull() ? QStringLiteral("<ukjent>")
                                                  : antall(r.HK_Disponibelt.toDouble());
@@ -151,8 +171,7 @@ private:
     bool m_disponibelt = false;
 };
 
-TfrmBeholdninger::TfrmBeholdninger(QWidget *parent)
-    : QDialog(parent), ui(new Ui::frmBeholdninger)
+TfrmBeholdninger::TfrmBeholdninger(QWidget *parent) : QDialog(parent), ui(new Ui::frmBeholdninger)
 {
     ui->setupUi(this);
     m_model = new Model(this);
@@ -178,7 +197,8 @@ TfrmBeholdninger::TfrmBeholdninger(QWidget *parent)
             platform::guarded([this] { BestillFraDenneAvdelingen(); });
     });
     for (QCheckBox *cb : {ui->cbKunMedBeholdning, ui->cbVisDisponibelt})
-        connect(cb, &QCheckBox::clicked, this, [this] { platform::guarded([this] { LastGrid(); }); });
+        connect(cb, &QCheckBox::clicked, this,
+                [this] { platform::guarded([this] { LastGrid(); }); });
     connect(ui->btnLukk, &QPushButton::clicked, this, &QDialog::reject);
 
     // The size the user left it at, when it still fits on the desktop.

@@ -19,13 +19,13 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QFile>
-#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 using platform::Dataset;
@@ -161,13 +161,13 @@ TfrmSentraleRabatter::TfrmSentraleRabatter(QWidget *parent, platform::Connection
         d.fieldByName(QStringLiteral("RVG_RABATT")).setDisplayLabel(QStringLiteral("Rabatt"));
         d.fieldByName(QStringLiteral("RVG_RABATT")).setDisplayFormat(QStringLiteral("0"));
     };
-    qryNettopriser = detalj(
-        "qryNettopriser",
-        QStringLiteral("select rbva_rb_id, rbva_va_id, rbva_rabatt,"
-                       " (select va_navn from vare where va_id = rbva_va_id) as va_navn"
-                       " from rabattgruppe_vare where rbva_rb_id = :rb_id"
-                       " order by rbva_rb_id, rbva_va_id"),
-        "rabattgruppe_vare", "RBVA_RB_ID;RBVA_VA_ID");
+    qryNettopriser =
+        detalj("qryNettopriser",
+               QStringLiteral("select rbva_rb_id, rbva_va_id, rbva_rabatt,"
+                              " (select va_navn from vare where va_id = rbva_va_id) as va_navn"
+                              " from rabattgruppe_vare where rbva_rb_id = :rb_id"
+                              " order by rbva_rb_id, rbva_va_id"),
+               "rabattgruppe_vare", "RBVA_RB_ID;RBVA_VA_ID");
     qryNettopriser->onNewRecord = [this](Dataset &d) {
         d.fieldByName(QStringLiteral("RBVA_RB_ID"))
             .setValue(tblRabattGruppe->fieldByName(QStringLiteral("RB_ID")).value());
@@ -253,7 +253,8 @@ void TfrmSentraleRabatter::btnNyRabattavtaleClick()
 
     postAlle();
     tblRabattGruppe->append();
-    const int rbId = Maindatamodule->GetID(QStringLiteral("RB_ID"), QStringLiteral("Rabattavtale Id"));
+    const int rbId =
+        Maindatamodule->GetID(QStringLiteral("RB_ID"), QStringLiteral("Rabattavtale Id"));
     tblRabattGruppe->fieldByName(QStringLiteral("RB_ID")).setValue(rbId);
     tblRabattGruppe->fieldByName(QStringLiteral("RB_NAVN"))
         .setValue(kgNavn.isEmpty() ? QStringLiteral("<ny rabattavtale>") : kgNavn);
@@ -268,9 +269,10 @@ void TfrmSentraleRabatter::btnNyRabattavtaleClick()
         // Each copy stands on its own: a failure is shown, and the agreement stays.
         const QVariantMap p{{QStringLiteral("rb"), rbId}, {QStringLiteral("kg"), kgId}};
         for (const QString &sql :
-             {QStringLiteral("insert into rabattgruppe_varegruppe (rvg_rb_id, rvg_vg_id, rvg_rabatt)"
-                             " select :rb, rm_vg_id, rm_rabatt from rabattmatrise"
-                             " where rm_kg_id = :kg"),
+             {QStringLiteral(
+                  "insert into rabattgruppe_varegruppe (rvg_rb_id, rvg_vg_id, rvg_rabatt)"
+                  " select :rb, rm_vg_id, rm_rabatt from rabattmatrise"
+                  " where rm_kg_id = :kg"),
               QStringLiteral("insert into rabattgruppe_vare (rbva_rb_id, rbva_va_id, rbva_rabatt)"
                              " select :rb, vpkg_va_id, vpkg_pris from varepris_kundegruppe"
                              " where vpkg_kg_id = :kg")}) {

@@ -74,7 +74,8 @@ void TBestillingDataModule::tblBestillingNewRecord(Dataset &ds)
 void TBestillingDataModule::tblBestillinglinjeNewRecord(Dataset &ds)
 {
     ds.fieldByName(QStringLiteral("BL_ID"))
-        .setValue(Maindatamodule->GetID(QStringLiteral("BL_ID"), QStringLiteral("Bestillingslinje")));
+        .setValue(
+            Maindatamodule->GetID(QStringLiteral("BL_ID"), QStringLiteral("Bestillingslinje")));
     if (tblBestilling->isActive() && !tblBestilling->isEmpty())
         ds.fieldByName(QStringLiteral("BL_BE_ID"))
             .setValue(tblBestilling->fieldByName(QStringLiteral("BE_ID")).value());

@@ -1,5 +1,4 @@
 #include "articles/frmBeholdninger.h"
-#include "ui_frmBeholdninger.h"
 #include "centraldatabase.h"
 #include "foundation/AppContext.h"
 #include "orders/OrdreDataModule.h"
@@ -9,6 +8,7 @@
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
+#include "ui_frmBeholdninger.h"
 
 #include <QCheckBox>
 #include <QSqlQuery>
@@ -41,10 +41,13 @@ void butikk(platform::Connection &c, const QString &navn, const QString &va, dou
     c.exec(QStringLiteral("insert into vare (va_id, va_navn, va_prisut, va_prisinn) values"
                           " (:va, 'Vinterdekk', 100, 50)"),
            {{QStringLiteral("va"), va}});
-    c.exec(QStringLiteral("insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall) values"
-                          " (:va, 8101, :a1), (:va, 8102, :a2)"
-                          " on conflict (bh_va_id, bh_av_ku_id) do update set bh_antall = excluded.bh_antall"),
-           {{QStringLiteral("va"), va}, {QStringLiteral("a1"), lager1}, {QStringLiteral("a2"), lager2}});
+    c.exec(QStringLiteral(
+               "insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall) values"
+               " (:va, 8101, :a1), (:va, 8102, :a2)"
+               " on conflict (bh_va_id, bh_av_ku_id) do update set bh_antall = excluded.bh_antall"),
+           {{QStringLiteral("va"), va},
+            {QStringLiteral("a1"), lager1},
+            {QStringLiteral("a2"), lager2}});
 }
 
 QStringList firmaer(const TfrmBeholdninger &dlg)
@@ -144,9 +147,10 @@ private Q_SLOTS:
         // Without "Kun med beholdning" every stock row of the three shops shows.
         dlg.findChild<QCheckBox *>(QStringLiteral("cbKunMedBeholdning"))->click();
         // The own database's new article got a stock row in its department too.
-        QCOMPARE(firmaer(dlg), (QStringList{"Butikk A/Egen avdeling=0", "Butikk A/Lager 1=3", "Butikk A/Lager 2=0",
-                                            "Butikk B/Lager 1=5", "Butikk B/Lager 2=-1",
-                                            "Butikk C/Lager 1=0", "Butikk C/Lager 2=0"}));
+        QCOMPARE(firmaer(dlg),
+                 (QStringList{"Butikk A/Egen avdeling=0", "Butikk A/Lager 1=3",
+                              "Butikk A/Lager 2=0", "Butikk B/Lager 1=5", "Butikk B/Lager 2=-1",
+                              "Butikk C/Lager 1=0", "Butikk C/Lager 2=0"}));
         // The shop's own connection stayed in its own database.
         QCOMPARE(f.dm->dbMain->scalar(QStringLiteral("select current_database()")).toString(),
                  f.db.name());
@@ -162,13 +166,11 @@ private Q_SLOTS:
         const QString va = unikVare();
         butikk(f.db.connection(), QStringLiteral("Butikk A"), va, 6, 0);
         f.db.connection().exec(
-            QStringLiteral(
-                "insert into ordre (or_id, or_status, or_fra_av_ku_id, or_dato) values"
-                " (9001, 2, 8101, localtimestamp), (9002, 4, 8101, localtimestamp)"));
+            QStringLiteral("insert into ordre (or_id, or_status, or_fra_av_ku_id, or_dato) values"
+                           " (9001, 2, 8101, localtimestamp), (9002, 4, 8101, localtimestamp)"));
         f.db.connection().exec(
-            QStringLiteral(
-                "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert) values"
-                " (90011, 9001, :va, 2), (90021, 9002, :va, 1)"),
+            QStringLiteral("insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert) values"
+                           " (90011, 9001, :va, 2), (90021, 9002, :va, 1)"),
             {{QStringLiteral("va"), va}});
         TfrmBeholdninger dlg;
         dlg.sVa_id = va;
@@ -196,7 +198,8 @@ private Q_SLOTS:
         dlg.sVa_id = unikVare();
         dlg.show();
         QCOMPARE(f.prompt.texts(),
-                 QStringList{"Ingen andre avdelinger/Molvex databaser med beholdninger på denne varen!"});
+                 QStringList{
+                     "Ingen andre avdelinger/Molvex databaser med beholdninger på denne varen!"});
     }
 
 private:
@@ -218,14 +221,16 @@ private:
                 qFatal("no head office");
             // Department 11 has 5 in stock and 2 on an open order of its own database.
             avd.connection().execScript(QStringLiteral(
-                "insert into kunde (ku_id, ku_navn) values (8101, 'Lager 1') on conflict do nothing;"
+                "insert into kunde (ku_id, ku_navn) values (8101, 'Lager 1') on conflict do "
+                "nothing;"
                 "insert into avdeling (av_ku_id, av_id, av_aktiv) values (8101, 81, 1)"
                 " on conflict do nothing;"));
-            avd.connection().exec(QStringLiteral("insert into vare (va_id, va_navn) values (:va, 'Dekk')"),
-                                  {{QStringLiteral("va"), va}});
             avd.connection().exec(
-                QStringLiteral("insert into ordre (or_id, or_status, or_dato, or_fra_av_ku_id) values"
-                               " (7001, 2, localtimestamp, 8101), (7002, 1, localtimestamp, 8101)"));
+                QStringLiteral("insert into vare (va_id, va_navn) values (:va, 'Dekk')"),
+                {{QStringLiteral("va"), va}});
+            avd.connection().exec(QStringLiteral(
+                "insert into ordre (or_id, or_status, or_dato, or_fra_av_ku_id) values"
+                " (7001, 2, localtimestamp, 8101), (7002, 1, localtimestamp, 8101)"));
             avd.connection().exec(
                 QStringLiteral("insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert)"
                                " values (70011, 7001, :va, 2), (70021, 7002, :va, 3)"),
@@ -241,10 +246,9 @@ private:
                     " (12, 'Ålesund', '3', 'a@x.no', 'Ålesund', 'Vest', :va, 'Dekk', 9, 0, null),"
                     " (13, 'Tromsø', '4', 't@x.no', 'Tromsø', 'Nord', :va, 'Dekk', 0, 0, null)"),
                 {{QStringLiteral("va"), va}});
-            hk.connection().exec(
-                QStringLiteral("insert into internkundekasse values (11, 1, :db),"
-                               " (12, 1, 'finnes_ikke_db'), (100, 1, null)"),
-                {{QStringLiteral("db"), avd.name()}});
+            hk.connection().exec(QStringLiteral("insert into internkundekasse values (11, 1, :db),"
+                                                " (12, 1, 'finnes_ikke_db'), (100, 1, null)"),
+                                 {{QStringLiteral("db"), avd.name()}});
             dm->qryDatabases->close();
         }
     };
@@ -285,17 +289,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("melding");
         QTest::addColumn<int>("bestilt"); // -1: no purchase order
         QTest::newRow("own department refused")
-            << "Egen" << "" << "Du kan ikke bestille varer fra egen avdeling!" << -1;
+            << "Egen"
+            << ""
+            << "Du kan ikke bestille varer fra egen avdeling!" << -1;
         QTest::newRow("5 when 3 available refused")
-            << "Bergen" << "5"
+            << "Bergen"
+            << "5"
             << "Avdelingen du bestiller fra har ikke nok disponibelt av varen du forsøker å "
                "bestille. Bestillingen avbrytes!"
             << -1;
-        QTest::newRow("3 when 3 available") << "Bergen" << "3" << "" << 3;
-        QTest::newRow("unknown availability allowed") << "Ålesund" << "12" << "" << 12;
-        QTest::newRow("2.5 orders 0") << "Ålesund" << "2.5" << "" << 0;
-        QTest::newRow("text orders 0") << "Ålesund" << "fire" << "" << 0;
-        QTest::newRow("cancelled") << "Ålesund" << "<avbryt>" << "" << -1;
+        QTest::newRow("3 when 3 available") << "Bergen"
+                                            << "3"
+                                            << "" << 3;
+        QTest::newRow("unknown availability allowed") << "Ålesund"
+                                                      << "12"
+                                                      << "" << 12;
+        QTest::newRow("2.5 orders 0") << "Ålesund"
+                                      << "2.5"
+                                      << "" << 0;
+        QTest::newRow("text orders 0") << "Ålesund"
+                                       << "fire"
+                                       << "" << 0;
+        QTest::newRow("cancelled") << "Ålesund"
+                                   << "<avbryt>"
+                                   << "" << -1;
     }
     void ordering()
     {
@@ -323,10 +340,12 @@ private Q_SLOTS:
             f.prompt.answerInput(antall);
             f.prompt.answerInput(QStringLiteral("Til kunde"));
         }
-        const int før = f.db.connection().scalar(QStringLiteral("select count(*) from bestilling")).toInt();
+        const int før =
+            f.db.connection().scalar(QStringLiteral("select count(*) from bestilling")).toInt();
         dlg.BestillFraDenneAvdelingen();
         QCOMPARE(meldinger(f.prompt), melding.isEmpty() ? QStringList{} : QStringList{melding});
-        const int etter = f.db.connection().scalar(QStringLiteral("select count(*) from bestilling")).toInt();
+        const int etter =
+            f.db.connection().scalar(QStringLiteral("select count(*) from bestilling")).toInt();
         if (bestilt < 0) {
             QCOMPARE(etter, før);
             QCOMPARE(vist, -1);
@@ -404,15 +423,19 @@ private Q_SLOTS:
         QVERIFY2(meldinger(f.prompt).size() <= 1, qPrintable(f.prompt.texts().join('\n')));
         const QString fri = q.value(1).toString();
         if (merket) {
-            const int beId = f.db.connection().scalar(QStringLiteral("select max(be_id) from bestilling")).toInt();
-            QCOMPARE(fri, QStringLiteral("Internbestilt fra: Bergen via Bestillingsnr.: %1\r\nRing kunden")
+            const int beId = f.db.connection()
+                                 .scalar(QStringLiteral("select max(be_id) from bestilling"))
+                                 .toInt();
+            QCOMPARE(fri, QStringLiteral(
+                              "Internbestilt fra: Bergen via Bestillingsnr.: %1\r\nRing kunden")
                               .arg(beId));
         } else {
             QCOMPARE(fri, QStringLiteral("Ring kunden"));
         }
         QCOMPARE(sendt, !avbryt);
         if (!avbryt)
-            QVERIFY(f.prompt.texts().contains(QStringLiteral("Vil du sende bestillingen med en gang?")));
+            QVERIFY(f.prompt.texts().contains(
+                QStringLiteral("Vil du sende bestillingen med en gang?")));
     }
 
     // The marking text proposed from the order window.
@@ -434,7 +457,8 @@ private Q_SLOTS:
         dlg.BestillFraDenneAvdelingen();
         QCOMPARE(forslag.verdier, (QStringList{"4", "Ordrenr.: 2020 - AB12345"}));
         // Cancelled at the marking: nothing is ordered and the order is as it was.
-        QCOMPARE(f.db.connection().scalar(QStringLiteral("select count(*) from bestilling")).toInt(), 0);
+        QCOMPARE(
+            f.db.connection().scalar(QStringLiteral("select count(*) from bestilling")).toInt(), 0);
     }
 };
 

@@ -1,10 +1,10 @@
 #include "articles/frmRabattmatrise.h"
-#include "ui_frmRabattmatrise.h"
 #include "foundation/AppContext.h"
 #include "ordretestcontext.h"
 #include "platform/data/query.h"
 #include "scriptedprompt.h"
 #include "testenv.h"
+#include "ui_frmRabattmatrise.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -62,8 +62,10 @@ struct Fixture : testsupport::OrdreTestModuler
         QSqlQuery q = dm->dbMain->exec(QStringLiteral(
             "select rm_kg_id, rm_vg_id, rm_rabatt from rabattmatrise order by 1, 2"));
         while (q.next())
-            out << QStringLiteral("%1/%2=%3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(
-                       q.value(2).toDouble());
+            out << QStringLiteral("%1/%2=%3")
+                       .arg(q.value(0).toInt())
+                       .arg(q.value(1).toInt())
+                       .arg(q.value(2).toDouble());
         return out.join(QLatin1Char(' '));
     }
 };
@@ -95,10 +97,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("tekst");
         QTest::addColumn<QString>("lagret");
-        QTest::newRow("0 deletes the row") << "0" << "3/5=10";
-        QTest::newRow("an empty cell deletes the row") << "" << "3/5=10";
-        QTest::newRow("decimal comma") << "12,5" << "3/5=10 4/5=12.5";
-        QTest::newRow("decimal point, two decimals kept") << "7.256" << "3/5=10 4/5=7.26";
+        QTest::newRow("0 deletes the row") << "0"
+                                           << "3/5=10";
+        QTest::newRow("an empty cell deletes the row") << ""
+                                                       << "3/5=10";
+        QTest::newRow("decimal comma") << "12,5"
+                                       << "3/5=10 4/5=12.5";
+        QTest::newRow("decimal point, two decimals kept") << "7.256"
+                                                          << "3/5=10 4/5=7.26";
     }
     void cellsSaved()
     {
@@ -132,7 +138,8 @@ private Q_SLOTS:
         QAbstractItemModel *m = w.tlRabattmatrise()->model();
         QVERIFY(!m->setData(m->index(0, 1), QStringLiteral("tolv"), Qt::EditRole));
         QCOMPARE(f.prompt.texts().size(), 1);
-        QVERIFY(f.prompt.texts().at(0).startsWith(QStringLiteral("\"tolv\" er ikke en gyldig rabatt")));
+        QVERIFY(
+            f.prompt.texts().at(0).startsWith(QStringLiteral("\"tolv\" er ikke en gyldig rabatt")));
         QCOMPARE(w.Verdi(0, 0), 0.0);
     }
 
@@ -193,22 +200,22 @@ private Q_SLOTS:
             << Filtre{{"cbSkjulUtgaatte", "0"}}
             << QStringList{"50%rabatt", "Bob's felger", "Dekk", "Deler", "Deler", "Utgått gruppe"}
             << alle;
-        QTest::newRow("article group contains") << Filtre{{"edFilterVaregruppe", "EK"}}
-                                                << QStringList{"Dekk"} << alle;
-        QTest::newRow("apostrophe literally") << Filtre{{"edFilterVaregruppe", "B'S"}}
-                                              << QStringList{"Bob's felger"} << alle;
-        QTest::newRow("typed % is a wildcard") << Filtre{{"edFilterVaregruppe", "D%R"}}
-                                               << QStringList{"Deler", "Deler"} << alle;
-        QTest::newRow("typed _ is a wildcard") << Filtre{{"edFilterVaregruppe", "DE_K"}}
-                                               << QStringList{"Dekk"} << alle;
-        QTest::newRow("customer group columns") << Filtre{{"edFilterKundegruppe", "'H"}} << iBruk
-                                                << QVector<int>{9};
+        QTest::newRow("article group contains")
+            << Filtre{{"edFilterVaregruppe", "EK"}} << QStringList{"Dekk"} << alle;
+        QTest::newRow("apostrophe literally")
+            << Filtre{{"edFilterVaregruppe", "B'S"}} << QStringList{"Bob's felger"} << alle;
+        QTest::newRow("typed % is a wildcard")
+            << Filtre{{"edFilterVaregruppe", "D%R"}} << QStringList{"Deler", "Deler"} << alle;
+        QTest::newRow("typed _ is a wildcard")
+            << Filtre{{"edFilterVaregruppe", "DE_K"}} << QStringList{"Dekk"} << alle;
+        QTest::newRow("customer group columns")
+            << Filtre{{"edFilterKundegruppe", "'H"}} << iBruk << QVector<int>{9};
         QTest::newRow("supplier") << Filtre{{"edFilterLeverandor", "OLSEN'S"}}
                                   << QStringList{"Bob's felger", "Deler"} << alle;
-        QTest::newRow("nothing matches") << Filtre{{"edFilterVaregruppe", "XYZ"}} << QStringList{}
-                                         << QVector<int>{};
-        QTest::newRow("only with discounts") << Filtre{{"cbVisKunMedRabatter", "1"}}
-                                             << QStringList{"Dekk"} << alle;
+        QTest::newRow("nothing matches")
+            << Filtre{{"edFilterVaregruppe", "XYZ"}} << QStringList{} << QVector<int>{};
+        QTest::newRow("only with discounts")
+            << Filtre{{"cbVisKunMedRabatter", "1"}} << QStringList{"Dekk"} << alle;
     }
     void filters()
     {
@@ -250,7 +257,8 @@ private Q_SLOTS:
             QStringLiteral("insert into rabattmatrise values (3, 5, 10), (4, 6, 30);"));
         TfrmRabattmatrise w;
         w.show();
-        w.findChild<QLineEdit *>(QStringLiteral("edFilterKundegruppe"))->setText(QStringLiteral("FLÅTE"));
+        w.findChild<QLineEdit *>(QStringLiteral("edFilterKundegruppe"))
+            ->setText(QStringLiteral("FLÅTE"));
         w.ByggMatrise();
         QCOMPARE(w.Matrise().kgIds, QVector<int>{4});
         w.SettVerdi(rad(w, QStringLiteral("Deler")), 0, QStringLiteral("5"));
@@ -263,9 +271,9 @@ private Q_SLOTS:
     void manyCustomerGroupsSaveIntoTheirColumns()
     {
         Fixture f;
-        f.dm->dbMain->execScript(QStringLiteral(
-            "insert into kundegruppe (kg_id, kg_navn)"
-            " select 1000 + g, 'Gruppe ' || g from generate_series(1, 300) g;"));
+        f.dm->dbMain->execScript(
+            QStringLiteral("insert into kundegruppe (kg_id, kg_navn)"
+                           " select 1000 + g, 'Gruppe ' || g from generate_series(1, 300) g;"));
         TfrmRabattmatrise w;
         w.ByggMatrise();
         QCOMPARE(w.Matrise().kolonner(), 303);
@@ -296,7 +304,8 @@ private Q_SLOTS:
         w.show();
         w.ByggMatrise();
         // The groups the filter shows, for the focused cell's customer group.
-        w.findChild<QLineEdit *>(QStringLiteral("edFilterVaregruppe"))->setText(QStringLiteral("DELER"));
+        w.findChild<QLineEdit *>(QStringLiteral("edFilterVaregruppe"))
+            ->setText(QStringLiteral("DELER"));
         w.ByggMatrise();
         QTableView *g = w.tlRabattmatrise();
         g->setCurrentIndex(g->model()->index(0, kolonne(w, 4) + 1));
@@ -311,8 +320,9 @@ private Q_SLOTS:
         QCOMPARE(w.Matrise().vgIds[andre], 11);
         g->setCurrentIndex(g->model()->index(andre, 1));
         w.MarkerVaregruppeUtgaatt();
-        QCOMPARE(f.dm->dbMain->scalar(QStringLiteral("select string_agg(vg_id::text, ',' order by"
-                                                     " vg_id) from varegruppe where vg_skjul = 1"))
+        QCOMPARE(f.dm->dbMain
+                     ->scalar(QStringLiteral("select string_agg(vg_id::text, ',' order by"
+                                             " vg_id) from varegruppe where vg_skjul = 1"))
                      .toString(),
                  QStringLiteral("7,11"));
         QCOMPARE(w.Matrise().vgIds, QVector<int>{5});

@@ -1,20 +1,20 @@
 #include "articles/frmSentraleRabatter.h"
-#include "ui_frmSentraleRabatter.h"
-#include "ui_frmVelgKundegruppeRabatt.h"
 #include "foundation/AppContext.h"
 #include "ordretestcontext.h"
 #include "platform/data/table.h"
 #include "recordinglauncher.h"
 #include "scriptedprompt.h"
 #include "testenv.h"
+#include "ui_frmSentraleRabatter.h"
+#include "ui_frmVelgKundegruppeRabatt.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 int runRabattmatrise(int argc, char **argv);
@@ -90,8 +90,10 @@ private Q_SLOTS:
         TfrmSentraleRabatter d;
         f.ny(d, QStringLiteral("Flåte"));
         platform::Connection &c = *f.dm->dbMain;
-        const QString rb = c.scalar(QStringLiteral("select max(rb_id) from rabattgruppe")).toString();
-        QCOMPARE(rows(c, QStringLiteral("select rb_navn from rabattgruppe")), QStringLiteral("Flåte"));
+        const QString rb =
+            c.scalar(QStringLiteral("select max(rb_id) from rabattgruppe")).toString();
+        QCOMPARE(rows(c, QStringLiteral("select rb_navn from rabattgruppe")),
+                 QStringLiteral("Flåte"));
         QCOMPARE(rows(c, QStringLiteral("select rvg_rb_id, rvg_vg_id, rvg_rabatt from"
                                         " rabattgruppe_varegruppe order by 2")),
                  QStringLiteral("%1/5/20 %1/6/30").arg(rb));
@@ -114,7 +116,8 @@ private Q_SLOTS:
         platform::Connection &c = *f.dm->dbMain;
         QCOMPARE(rows(c, QStringLiteral("select rb_navn from rabattgruppe")),
                  QStringLiteral("<ny rabattavtale>"));
-        QCOMPARE(c.scalar(QStringLiteral("select count(*) from rabattgruppe_varegruppe")).toInt(), 0);
+        QCOMPARE(c.scalar(QStringLiteral("select count(*) from rabattgruppe_varegruppe")).toInt(),
+                 0);
         QCOMPARE(c.scalar(QStringLiteral("select count(*) from rabattgruppe_vare")).toInt(), 0);
         // An empty comparison writes no file.
         QCOMPARE(d.btnKontrollerAvtaleClick(), QStringList{});
@@ -129,7 +132,8 @@ private Q_SLOTS:
         f.prompt.onDialog(QStringLiteral("frmVelgKundegruppeRabatt"),
                           [](QDialog &) { return int(QDialog::Rejected); });
         d.btnNyRabattavtaleClick();
-        QCOMPARE(f.dm->dbMain->scalar(QStringLiteral("select count(*) from rabattgruppe")).toInt(), 0);
+        QCOMPARE(f.dm->dbMain->scalar(QStringLiteral("select count(*) from rabattgruppe")).toInt(),
+                 0);
     }
 
     void comparisonWritesBothSheets()
@@ -138,12 +142,13 @@ private Q_SLOTS:
         TfrmSentraleRabatter d;
         f.ny(d, QStringLiteral("Flåte"));
         // The agreement changes centrally; the local matrix stays.
-        f.dm->dbMain->execScript(QStringLiteral(
-            "update rabattgruppe_varegruppe set rvg_rabatt = 25 where rvg_vg_id = 6;"
-            "delete from rabattgruppe_varegruppe where rvg_vg_id = 5;"));
+        f.dm->dbMain->execScript(
+            QStringLiteral("update rabattgruppe_varegruppe set rvg_rabatt = 25 where rvg_vg_id = 6;"
+                           "delete from rabattgruppe_varegruppe where rvg_vg_id = 5;"));
         const QStringList filer = d.btnKontrollerAvtaleClick();
-        QCOMPARE(filer, (QStringList{f.priv.path() + QStringLiteral("/Sentrale_rabatter.xlsx"),
-                                     f.priv.path() + QStringLiteral("/Sentrale_nettopriser.xlsx")}));
+        QCOMPARE(filer,
+                 (QStringList{f.priv.path() + QStringLiteral("/Sentrale_rabatter.xlsx"),
+                              f.priv.path() + QStringLiteral("/Sentrale_nettopriser.xlsx")}));
         for (const QString &fil : filer)
             QVERIFY(QFile(fil).size() > 0);
         QCOMPARE(f.launcher.documents, filer);
@@ -164,7 +169,8 @@ private Q_SLOTS:
         QCOMPARE(f.prompt.texts(), QStringList{"Vil du rabattavtalen til Flåte?"});
         platform::Connection &c = *f.dm->dbMain;
         QCOMPARE(c.scalar(QStringLiteral("select count(*) from rabattgruppe")).toInt(), 0);
-        QCOMPARE(c.scalar(QStringLiteral("select count(*) from rabattgruppe_varegruppe")).toInt(), 0);
+        QCOMPARE(c.scalar(QStringLiteral("select count(*) from rabattgruppe_varegruppe")).toInt(),
+                 0);
         QCOMPARE(c.scalar(QStringLiteral("select count(*) from rabattgruppe_vare")).toInt(), 0);
     }
 
@@ -208,8 +214,9 @@ private Q_SLOTS:
         QCOMPARE(f.prompt.texts(),
                  QStringList{"Husk å informere medlemmene i kjeden om ny/endret/slettet avtale, "
                              "slik at de kan oppdatere lokalt hos seg!"});
-        QCOMPARE(f.dm->dbMain->scalar(QStringLiteral("select rb_navn from rabattgruppe")).toString(),
-                 QStringLiteral("Buss"));
+        QCOMPARE(
+            f.dm->dbMain->scalar(QStringLiteral("select rb_navn from rabattgruppe")).toString(),
+            QStringLiteral("Buss"));
     }
 };
 
