@@ -438,6 +438,36 @@ private Q_SLOTS:
                 QStringLiteral("Vil du sende bestillingen med en gang?")));
     }
 
+    // The work order cannot be stored (no delivery terms): the purchase order stands,
+    // and the clerk is told.
+    void failedWorkOrderPostIsShown()
+    {
+        Sentralt f;
+        f.db.connection().execScript(QStringLiteral(
+            "insert into kunde (ku_id, ku_navn) values (10, 'Ola') on conflict do nothing;"
+            "insert into ordre (or_id, or_ordrenummer, or_ku_id, or_fra_av_ku_id, or_dato,"
+            " or_status, or_bilregnr, or_mvasats) values"
+            " (20, 2020, 10, 100, localtimestamp, 1, 'AB12345', 25);"));
+        QVERIFY(f.om->LocateOrder(QStringLiteral("OR_ID"), 20));
+        TfrmBeholdninger dlg;
+        dlg.sVa_id = f.va;
+        dlg.show();
+        dlg.ui->grdBeholdninger->selectRow(0); // Bergen
+        f.prompt.answerInput(QStringLiteral("1"));
+        f.prompt.answerInput(QStringLiteral("Til kunde"));
+        dlg.BestillFraDenneAvdelingen();
+        QCOMPARE(
+            f.db.connection().scalar(QStringLiteral("select count(*) from bestilling")).toInt(), 1);
+        QCOMPARE(f.db.connection()
+                     .scalar(QStringLiteral("select or_status from ordre where or_id = 20"))
+                     .toInt(),
+                 1);
+        const QStringList m = meldinger(f.prompt);
+        QVERIFY2(m.size() == 1, qPrintable(m.join('|')));
+        QVERIFY2(m.at(0).contains(QStringLiteral("leveringsbetingelse mangler")),
+                 qPrintable(m.at(0)));
+    }
+
     // The marking text proposed from the order window.
     void markingProposed()
     {
