@@ -419,6 +419,9 @@ TfrmVare::TfrmVare(QWidget *parent, const TVareVinduOppsett *oppsett)
     Tjenester.SjekkOmFinnesFtpOgLastNed = [](const QString &filNavn) {
         Nedlasting::SjekkOmFinnesFtpOgLastNed(filNavn);
     };
+    // Stock in the chain's other databases, where the main window offers it.
+    if (TfrmVareSok::VisBeholdninger)
+        Tjenester.VisBeholdninger = TfrmVareSok::VisBeholdninger;
     Tjenester.KjorHandling = [](const QString &name) {
         if (!Hovedvindu)
             return;

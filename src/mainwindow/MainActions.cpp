@@ -1,6 +1,7 @@
 #include "MainActions.h"
 
 #include "KundeDokumenter.h"
+#include "MainLagerRabatt.h"
 #include "MainSms.h"
 #include "SharedDialogs.h"
 #include "articles/frmVare.h"
@@ -85,7 +86,7 @@ const std::vector<Entry> kTable = {
     // The menu item of the archive menu carries Ctrl+E.
     {"actiVaremottak", "Varemottak", "Ctrl+E", "", P},
     {"actiReskontro", "Reskontro", "", "", P},
-    {"actiRabattmatrise", "Rabattmatrise", "", "", P},
+    {"actiRabattmatrise", "Rabattmatrise", "", "", R},
     {"actiOversikt", "Oversikt over dagen i dag", "", "", R},
     {"actiSalgsbudsjett", "Salgsrapport", "", "", P},
     {"actiBilmodell", "Bilmerker og modeller", "", "", R},
@@ -190,7 +191,7 @@ const std::vector<Entry> kTable = {
     {"dxbbKundeliste", "Kundeliste", "", "", F},
     {"dxbbDekkhotell", "Dekkhotell", "F11", "", P},
     {"dxbbFakturamottak", "Fakturamottak andre Molvex databaser", "", "", R},
-    {"dxBarButton3", "Rediger sentrale rabattavtaler", "", "", P},
+    {"dxBarButton3", "Rediger sentrale rabattavtaler", "", "", R},
     {"dxbbFjernsupport", "Fjernsupport", "", "", R},
     {"dxbbSpraak", "Språk...", "", "", N},
 };
@@ -341,6 +342,8 @@ std::map<QString, void (TfrmMain::*)()> handlers()
         {QStringLiteral("actiFindCustomer"), &TfrmMain::actiFindCustomerExecute},
         {QStringLiteral("actiFindItem"), &TfrmMain::actiFindItemExecute},
         {QStringLiteral("actiHuthcard"), &TfrmMain::actiHuthcardExecute},
+        {QStringLiteral("actiRabattmatrise"), &TfrmMain::actiRabattmatriseExecute},
+        {QStringLiteral("dxBarButton3"), &TfrmMain::dxBarButton3Click},
         {QStringLiteral("actFiksReskontroFull"), &TfrmMain::actFiksReskontroFullExecute},
         {QStringLiteral("dxbbKundeliste"), &TfrmMain::dxbbKundelisteClick},
         {QStringLiteral("dxbbFakturamottak"), &TfrmMain::dxbbFakturamottakClick},
@@ -471,6 +474,8 @@ void Install(TfrmMain &w)
                      });
     // The SMS menu and the mail-outs' exclusion list.
     InstallSmsHandlinger(w);
+    // Stock elsewhere in the chain, for the windows that offer it.
+    InstallLagerRabatt(w);
     // The current order's invoice, and its documents through their print jobs.
     QAction *faktura = w.action(QStringLiteral("actiFaktura"));
     QObject::connect(faktura, &QAction::triggered, &w, [&w, faktura] {
@@ -802,6 +807,9 @@ void UpdateConditional(TfrmMain &w)
     // the settlement is made.
     if (QAction *a = w.action(QStringLiteral("Dagsoppgjr1")))
         a->setEnabled(AppContext->EksternKasseType == 1);
+    // The central discount agreements are kept in the chain's master database only.
+    if (QAction *a = w.action(QStringLiteral("dxBarButton3")))
+        a->setVisible(AppContext->IsMasterDatabase);
     // The customer list prints from the customer window.
     if (QAction *a = w.action(QStringLiteral("dxbbKundeliste")))
         a->setEnabled(frmKunde && w.ActiveGenericWindow() == frmKunde);

@@ -124,6 +124,11 @@ public:
     void Dagsoppgjr1Click();
     void btnOmsPrDagClick();
     void dxbbDekkhotellClick();
+    // Stock elsewhere in the chain, the discount matrix, the central agreements
+    // (MainLagerRabatt.cpp).
+    void VisBeholdninger(const QString &s, int iFraModulX);
+    void actiRabattmatriseExecute();
+    void dxBarButton3Click();
     void dxbbFjernsupportClick();
     // The payments journal of a batch, a date range (of one payment form, 0: all) or an
     // OCR import from its first payment, previewed (MainJournal.cpp).

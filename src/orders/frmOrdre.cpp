@@ -1701,11 +1701,15 @@ void TfrmOrdre::Private::lagLinjeMeny()
                                 "tabell skal vise!"));
     });
     pmOrdrelinje->addMenu(q->miSistbruktevarer);
-    item("miVisBeholdninger", "Vis beholdninger andre Molvex databaser", [this] {
+    auto visBeholdninger = [this] {
         Dataset &l = *om()->qryOrdrelinje;
         if (l.isActive() && !l.isEmpty() && TfrmVareSok::VisBeholdninger)
             TfrmVareSok::VisBeholdninger(l.fieldByName(QStringLiteral("OL_VA_ID")).asString(), 0);
-    });
+    };
+    item("miVisBeholdninger", "Vis beholdninger andre Molvex databaser", visBeholdninger);
+    // "Bestill int." of a centrally managed shop: the same, from the line's button.
+    connect(ui().btnBestillInternt, &QAbstractButton::clicked, q,
+            [visBeholdninger] { platform::guarded(visBeholdninger); });
     q->LagFlereLinjevalg(pmOrdrelinje);
     QTableView *view = q->dbgOrdrelinjeNy();
     view->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -463,8 +463,6 @@ private Q_SLOTS:
             {"actiVaremottak", "class TfrmVareMottak\\b", "the goods receipt"},
             {"actiReskontro", "class TfrmReskontro\\b", "the receivables window"},
             {"actiPurringer", "class TfrmPurringer\\b", "the dunning letters"},
-            {"actiRabattmatrise", "class TfrmRabattmatrise\\b", "the discount matrix"},
-            {"dxBarButton3", "class TfrmSentraleRabatter\\b", "the central discount agreements"},
             {"actiSalgsbudsjett", "class TfrmSalgsbudsjett\\b", "the sales budget"},
             {"actiVaretelling", "class TfrmVaretelling\\b", "the stock count"},
             {"barBtnTelleliste", "class TfrmVaretelling\\b", "the stock count's count list"},

@@ -16,10 +16,13 @@
 #include "platform/report/report.h"
 
 #include "articles/VareDatamodule.h"
+#include "articles/frmBeholdninger.h"
 #include "articles/frmHuthcard.h"
 #include "articles/frmManuellBeholdning.h"
 #include "articles/frmVare.h"
 #include "articles/frmVareSok.h"
+#include "articles/frmRabattmatrise.h"
+#include "articles/frmSentraleRabatter.h"
 #include "articles/frmVarealiasListe.h"
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
@@ -493,6 +496,17 @@ const std::vector<WindowCase> &windows()
          }},
         {"frmManuellBeholdning", dialog<TfrmManuellBeholdning>()},
         {"frmVarealiasListe", dialog<TfrmVarealiasListe>()},
+        {"frmBeholdninger", viaPrompt("frmBeholdninger",
+                                      [] { frmMain->VisBeholdninger(QStringLiteral("BREMSEKLOSS"), 0); })},
+        {"frmRabattmatrise",
+         docked("actiRabattmatrise", [] { return static_cast<QWidget *>(frmRabattmatrise); })},
+        {"frmSentraleRabatter", dialog<TfrmSentraleRabatter>()},
+        {"frmVelgKundegruppeRabatt",
+         [](Host &h) {
+             auto *d = new TfrmVelgKundegruppeRabatt(*Maindatamodule->dbMain, h.main.get());
+             d->show();
+             return Opened{d, [d] { delete d; }};
+         }},
         {"frmKundeliste", dialog<TfrmKundeliste>()},
         {"frmCustomPreview",
          [](Host &h) {
