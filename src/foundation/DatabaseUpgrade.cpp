@@ -498,6 +498,8 @@ void TDatabaseUpgrade::RunLoginScripts()
 {
     // The article search's indexes, for databases made before the base schema had them.
     m_dm.ExecuteMultipleSQL(ReadScript(LoginScriptPath(QStringLiteral("lbVaresokIndekser"))));
+    // The workshop-menu staging table's four fields, for databases made with two.
+    m_dm.ExecuteMultipleSQL(ReadScript(LoginScriptPath(QStringLiteral("lbMenyimport"))));
     if (CentrallyManaged()) {
         m_dm.ExecuteMultipleSQL(
             ReadScript(LoginScriptPath(QStringLiteral("lbAllwaysPerformSentral"))));
