@@ -5,6 +5,8 @@
 
 #include <QIODevice>
 #include <QSqlQuery>
+#include <QLocale>
+#include <cmath>
 #include <limits>
 
 namespace RomnesImportLoader {
@@ -43,7 +45,21 @@ bool erTall(QStringView s)
         if (exp == 0 || exp > 3)
             return false;
     }
-    return i == n;
+    if (i != n)
+        return false;
+    // The server refuses what a double cannot hold, too large or too small to be told
+    // from 0, so the line is refused here with its number.
+    bool ok = false;
+    const double d = QLocale::c().toDouble(s, &ok);
+    if (!ok || !std::isfinite(d))
+        return false;
+    if (d == 0)
+        for (QChar c : s.left(s.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive) < 0
+                                  ? s.size()
+                                  : s.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive)))
+            if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+                return false;
+    return true;
 }
 
 bool erHeltall(QStringView s, qint64 min, qint64 max)

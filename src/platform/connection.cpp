@@ -1,6 +1,8 @@
 #include "connection.h"
 
 #include <QAtomicInteger>
+#include <QDate>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QThread>

@@ -184,6 +184,8 @@ private Q_SLOTS:
         QTest::newRow("exponent") << QStringLiteral("V1;1e3;2;N") << QStringLiteral("V1;1e3;2;N\n") << QString();
         QTest::newRow("decimal comma") << QStringLiteral("V1;12,50;2;N") << QString() << QStringLiteral("Feltet 2 (PRIS) er ikke et tall med desimalpunktum: \"12,50\".");
         QTest::newRow("no number") << QStringLiteral("V1;abc;2;N") << QString() << QStringLiteral("Feltet 2 (PRIS)");
+        QTest::newRow("too large for a double") << QStringLiteral("V1;51E510;2;N") << QString() << QStringLiteral("Feltet 2 (PRIS)");
+        QTest::newRow("too small for a double") << QStringLiteral("V1;1e-999;2;N") << QString() << QStringLiteral("Feltet 2 (PRIS)");
         QTest::newRow("nan") << QStringLiteral("V1;nan;2;N") << QString() << QStringLiteral("Feltet 2 (PRIS)");
         QTest::newRow("fraction in an integer") << QStringLiteral("V1;1;2.5;N") << QString() << QStringLiteral("Feltet 3 (ANTALL) er ikke et heltall");
         QTest::newRow("integer too big") << QStringLiteral("V1;1;99999999999;N") << QString() << QStringLiteral("Feltet 3 (ANTALL)");
