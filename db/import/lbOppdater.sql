@@ -5,7 +5,8 @@
 -- Names and numbers compare as the staged texts stand: without regard to case
 -- (citext), and with trailing blanks already taken off by the loader.
 
--- Helpers of this session only.
+-- Helpers of this session only. "No stock" below is a total of 0 or less over an article's
+-- stock rows; an article without stock rows counts as stocked.
 CREATE OR REPLACE FUNCTION pg_temp.mvx_tall(x double precision) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN x IS NULL OR x = 0 THEN '' ELSE x::text END $$;
 CREATE OR REPLACE FUNCTION pg_temp.mvx_dekknavn(bredde double precision, profil double precision,
@@ -26,12 +27,6 @@ LANGUAGE sql IMMUTABLE AS $$
   SELECT left(coalesce(bredde::text, '')
               || CASE WHEN coalesce(profil, 0) <> 0 THEN '/' || profil::text ELSE '' END
               || CASE WHEN radial = 1 THEN 'R' ELSE '-' END || coalesce(hoyde::text, ''), 50)
-$$;
--- Total stock of an article; null for an article without stock rows, which counts as
--- stocked, so "no stock" is only a total of 0 or less.
-CREATE OR REPLACE FUNCTION pg_temp.mvx_uten_beholdning(va text) RETURNS boolean
-LANGUAGE sql STABLE AS $$
-  SELECT coalesce((SELECT sum(bh_antall) <= 0 FROM beholdning WHERE bh_va_id = va::citext), false)
 $$;
 GO
 
@@ -133,8 +128,10 @@ UPDATE vare v
 GO
 UPDATE vare v SET va_prisinn = round((t.di_pris * t.vg_innprisfaktor)::numeric, 2)
   FROM t_dekkimport t
+  JOIN (SELECT bh_va_id, sum(bh_antall) AS total FROM beholdning
+         WHERE bh_va_id IN (SELECT di_va_id FROM t_dekkimport) GROUP BY bh_va_id) b
+    ON b.bh_va_id = t.di_va_id AND b.total <= 0
  WHERE v.va_id = t.di_va_id AND coalesce(v.va_ikke_oppdater, 0) = 0
-   AND pg_temp.mvx_uten_beholdning(v.va_id)
    AND v.va_prisinn IS DISTINCT FROM round((t.di_pris * t.vg_innprisfaktor)::numeric, 2);
 GO
 
@@ -189,8 +186,10 @@ UPDATE vare v
 GO
 UPDATE vare v SET va_prisinn = round((t.vi_prisinn * t.vg_innprisfaktor)::numeric, 2)
   FROM t_vareimport t
+  JOIN (SELECT bh_va_id, sum(bh_antall) AS total FROM beholdning
+         WHERE bh_va_id IN (SELECT vi_va_id FROM t_vareimport) GROUP BY bh_va_id) b
+    ON b.bh_va_id = t.vi_va_id AND b.total <= 0
  WHERE v.va_id = t.vi_va_id AND coalesce(v.va_ikke_oppdater, 0) = 0
-   AND pg_temp.mvx_uten_beholdning(v.va_id)
    AND v.va_prisinn IS DISTINCT FROM round((t.vi_prisinn * t.vg_innprisfaktor)::numeric, 2);
 GO
 
@@ -245,8 +244,10 @@ UPDATE vare v
 GO
 UPDATE vare v SET va_prisinn = round((t.vi_prisinn * t.vg_innprisfaktor)::numeric, 2)
   FROM t_vareimport_ny t
+  JOIN (SELECT bh_va_id, sum(bh_antall) AS total FROM beholdning
+         WHERE bh_va_id IN (SELECT vi_va_id FROM t_vareimport_ny) GROUP BY bh_va_id) b
+    ON b.bh_va_id = t.vi_va_id AND b.total <= 0
  WHERE v.va_id = t.vi_va_id AND coalesce(v.va_ikke_oppdater, 0) = 0
-   AND pg_temp.mvx_uten_beholdning(v.va_id)
    AND v.va_prisinn IS DISTINCT FROM round((t.vi_prisinn * t.vg_innprisfaktor)::numeric, 2);
 GO
 
@@ -434,12 +435,15 @@ UPDATE vare v
    SET va_prisut = CASE WHEN coalesce(v.va_ikke_oppdater, 0) = 0
                         THEN p.pri2_pris * (SELECT g.vg_utprisfaktor FROM varegruppe g WHERE g.vg_id = v.va_vg_id)
                         ELSE v.va_prisut END,
-       va_prisinn = CASE WHEN coalesce(v.va_ikke_oppdater, 0) = 0 AND pg_temp.mvx_uten_beholdning(v.va_id)
+       va_prisinn = CASE WHEN coalesce(v.va_ikke_oppdater, 0) = 0 AND coalesce(b.total <= 0, false)
                          THEN p.pri2_pris * (SELECT g.vg_innprisfaktor FROM varegruppe g WHERE g.vg_id = v.va_vg_id)
                          ELSE v.va_prisinn END,
        va_stdpris = p.pri2_pris, va_stdpris_ut = p.pri2_pris
   FROM prisimport_ny p
   JOIN leverandor l ON l.le_navn = p.pri2_leverandor
+  LEFT JOIN (SELECT bh_va_id, sum(bh_antall) AS total FROM beholdning
+              WHERE bh_va_id IN (SELECT pri2_va_id FROM prisimport_ny) GROUP BY bh_va_id) b
+         ON b.bh_va_id = p.pri2_va_id
  WHERE v.va_id = p.pri2_va_id AND v.va_le_id = l.le_id;
 GO
 
