@@ -104,7 +104,8 @@ INSERT INTO vare (va_id, va_vg_id, va_le_id, va_navn, va_stdpris, va_stdpris_ut,
                   va_prisut, va_minlager, va_makslager, va_enhet, va_lagerstyres, va_fritekst,
                   va_monteringstid, va_tilleggsinfo, va_aktiv, va_ikke_oppdater)
 SELECT t.di_va_id, min(t.vg_id), min(t.le_id), 'Ukjent navn', min(t.di_pris), min(t.di_pris),
-       min(t.di_pris * t.vg_innprisfaktor), min(t.di_pris * t.vg_utprisfaktor), 0, 0, 'STK', 1,
+       min(round((t.di_pris * t.vg_innprisfaktor)::numeric, 2)),
+       min(round((t.di_pris * t.vg_utprisfaktor)::numeric, 2)), 0, 0, 'STK', 1,
        min(t.di_info), 0, '0', 1, 0
   FROM t_dekkimport t
  WHERE NOT EXISTS (SELECT 1 FROM vare v WHERE v.va_id = t.di_va_id)
@@ -115,7 +116,7 @@ UPDATE vare v
        va_navn = pg_temp.mvx_dekknavn(t.di_bredde, t.di_profil, t.di_radial, t.di_hoyde,
                                       t.di_loadindex, t.di_hastighet, t.di_produsent, t.di_monster),
        va_stdpris = t.di_pris, va_stdpris_ut = t.di_pris,
-       va_prisut = t.di_pris * t.vg_utprisfaktor, va_fritekst = t.di_info
+       va_prisut = round((t.di_pris * t.vg_utprisfaktor)::numeric, 2), va_fritekst = t.di_info
   FROM t_dekkimport t
  WHERE v.va_id = t.di_va_id AND coalesce(v.va_ikke_oppdater, 0) = 0
    AND (v.va_vg_id, v.va_le_id, v.va_navn::text, v.va_stdpris, v.va_stdpris_ut, v.va_prisut,
@@ -124,7 +125,8 @@ UPDATE vare v
        (t.vg_id, t.le_id,
         pg_temp.mvx_dekknavn(t.di_bredde, t.di_profil, t.di_radial, t.di_hoyde, t.di_loadindex,
                              t.di_hastighet, t.di_produsent, t.di_monster),
-        t.di_pris, t.di_pris, t.di_pris * t.vg_utprisfaktor, t.di_info::text);
+        t.di_pris, t.di_pris, round((t.di_pris * t.vg_utprisfaktor)::numeric, 2)::float8,
+        t.di_info::text);
 GO
 UPDATE vare v SET va_prisinn = round((t.di_pris * t.vg_innprisfaktor)::numeric, 2)
   FROM t_dekkimport t
@@ -430,13 +432,13 @@ UPDATE dekk e SET de_rr = d.di2_rr, de_db = d.di2_db, de_wg = d.di2_wg
 GO
 
 -- 25. The newer price file, by article number and supplier: protected articles take only
--- the standard prices.
+-- the standard prices. Prices times factors are kept to the øre, as every amount is.
 UPDATE vare v
    SET va_prisut = CASE WHEN coalesce(v.va_ikke_oppdater, 0) = 0
-                        THEN p.pri2_pris * (SELECT g.vg_utprisfaktor FROM varegruppe g WHERE g.vg_id = v.va_vg_id)
+                        THEN round((p.pri2_pris * (SELECT g.vg_utprisfaktor FROM varegruppe g WHERE g.vg_id = v.va_vg_id))::numeric, 2)
                         ELSE v.va_prisut END,
        va_prisinn = CASE WHEN coalesce(v.va_ikke_oppdater, 0) = 0 AND coalesce(b.total <= 0, false)
-                         THEN p.pri2_pris * (SELECT g.vg_innprisfaktor FROM varegruppe g WHERE g.vg_id = v.va_vg_id)
+                         THEN round((p.pri2_pris * (SELECT g.vg_innprisfaktor FROM varegruppe g WHERE g.vg_id = v.va_vg_id))::numeric, 2)
                          ELSE v.va_prisinn END,
        va_stdpris = p.pri2_pris, va_stdpris_ut = p.pri2_pris
   FROM prisimport_ny p

@@ -15,7 +15,7 @@ UPDATE vare v SET va_prisinn = round((t.di_pris * t.vg_innprisfaktor)::numeric, 
    AND v.va_prisinn IS DISTINCT FROM round((t.di_pris * t.vg_innprisfaktor)::numeric, 2);
 GO
 UPDATE vare v
-   SET va_prisinn = p.pri2_pris * (SELECT g.vg_innprisfaktor FROM varegruppe g WHERE g.vg_id = v.va_vg_id)
+   SET va_prisinn = round((p.pri2_pris * (SELECT g.vg_innprisfaktor FROM varegruppe g WHERE g.vg_id = v.va_vg_id))::numeric, 2)
   FROM prisimport_ny p
   JOIN leverandor l ON l.le_navn = p.pri2_leverandor
  WHERE v.va_id = p.pri2_va_id AND v.va_le_id = l.le_id AND coalesce(v.va_ikke_oppdater, 0) = 0;

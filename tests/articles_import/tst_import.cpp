@@ -379,6 +379,21 @@ private Q_SLOTS:
         QCOMPARE(value("SELECT va_prisut FROM vare WHERE va_id = 'V1'").toDouble(), 180.0);
     }
 
+    // Prices times factors are stored to the øre, without a float's remainder.
+    void priceFileToTheOre()
+    {
+        db().execScript(
+            "INSERT INTO leverandor (le_id, le_navn) VALUES (501, 'LEV1');"
+            "INSERT INTO vare (va_id, va_navn, va_vg_id, va_le_id, va_prisinn, va_prisut)"
+            " VALUES ('V1', 'Vare', 1, 501, 1, 2);"
+            "INSERT INTO beholdning (bh_va_id, bh_av_ku_id, bh_antall) VALUES ('V1', 1, 0);");
+        write("priser.txt", QStringList{"PRISFIL;LEV1;V1;99.90"});
+        prompt->answer(Button::Yes);
+        QCOMPARE(import({"priser.txt"}), QStringLiteral("Fullført"));
+        QVERIFY(value("SELECT va_prisinn = 89.91 AND va_prisut = 119.88 AND va_stdpris = 99.9"
+                      " FROM vare WHERE va_id = 'V1'").toBool());
+    }
+
     void tyresAndRims()
     {
         group(QStringLiteral("SOMMERDEKK"), 0.8, 1.25);
