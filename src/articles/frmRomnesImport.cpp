@@ -72,6 +72,8 @@ TfrmRomnesImport::TfrmRomnesImport(QWidget *parent)
     ui->btnVisAlleFiler->setVisible(dekk);
     ui->btnVisDato->setVisible(dekk);
     ui->btnOK->setEnabled(false);
+    // The bar is there while files are read.
+    ui->pbProgress->setVisible(false);
 
     connect(ui->edFilePath, &QLineEdit::textChanged, this,
             [this] { platform::guarded([this] { edFilePathChange(); }); });
@@ -402,6 +404,7 @@ void TfrmRomnesImport::btnOKClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Q_ASSERT(Maindatamodule && Maindatamodule->dbMain);
     m_run = std::make_unique<TRomnesImportKjoring>(*Maindatamodule->dbMain);
+    bool fullfort = false;
     try {
         m_loading = true;
         {
@@ -418,6 +421,7 @@ void TfrmRomnesImport::btnOKClick()
         valg.AlleValgtDekk = AlleValgtDekk;
         valg.Kalkyle = innstilling("IN_VAREIMPORT_KALKYLE");
         m_run->Flett(valg);
+        fullfort = true;
         RapporterBeskyttede();
     } catch (const platform::SilentAbort &) {
     } catch (const std::exception &e) {
@@ -437,7 +441,10 @@ void TfrmRomnesImport::btnOKClick()
     m_run.reset();
     m_busy = false;
     ui->cblbFileList->setEnabled(false);
-    ui->lblCurrentProgess->setText(QStringLiteral("Fullført"));
+    ui->pbProgress->setVisible(false);
+    // A failed import says so where the user looks last, not "Fullført".
+    ui->lblCurrentProgess->setText(fullfort ? QStringLiteral("Fullført")
+                                            : QStringLiteral("Importen ble ikke utført"));
     ui->btnOK->setText(QStringLiteral("Lukk"));
     ui->btnOK->setEnabled(true);
     ui->btnCancel->setVisible(false);

@@ -194,7 +194,7 @@ private Q_SLOTS:
             child<QPushButton>(d, "btnCancel")->click();
             return d.result();
         });
-        QCOMPARE(status, QStringLiteral("Fullført"));
+        QCOMPARE(status, QStringLiteral("Importen ble ikke utført"));
         QVERIFY2(!listed.isEmpty(), qPrintable(prompt->texts().join('|')));
         QCOMPARE(listed, (QStringList{"LEV1/GRP1", "LEV1/NYGRUPPE"}));
         QCOMPARE(prompt->texts().last(), QStringLiteral("Importen blir ikke utført"));
@@ -224,7 +224,8 @@ private Q_SLOTS:
         prompt->answer(Button::Yes);
         prompt->answer(Button::Ok); // the line's message
         prompt->answer(goOn ? Button::Yes : Button::No);
-        import({"a_feil.txt", "b_gode.txt"});
+        QCOMPARE(import({"a_feil.txt", "b_gode.txt"}),
+                 goOn ? QStringLiteral("Fullført") : QStringLiteral("Importen ble ikke utført"));
         const QStringList t = prompt->texts();
         QVERIFY2(t.size() >= 3, qPrintable(t.join('|')));
         QCOMPARE(t[1], QStringLiteral("Det er en feil på linje 3 i filen %1a_feil.txt\ra;b;c;d;e;f;g")
@@ -260,7 +261,7 @@ private Q_SLOTS:
             lines << (i == lineNo ? bad : vare("V" + QString::number(i), "GRP1", "LEV1", "Vare", "100", "150"));
         write("varer.txt", lines);
         prompt->answer(Button::Yes);
-        QCOMPARE(import({"varer.txt"}), QStringLiteral("Fullført"));
+        QCOMPARE(import({"varer.txt"}), QStringLiteral("Importen ble ikke utført"));
         const QString shown = prompt->texts().value(1);
         QVERIFY2(shown.startsWith(QStringLiteral("Det er en feil på linje %1 i filen ").arg(lineNo)), qPrintable(shown));
         QVERIFY2(shown.endsWith(QLatin1Char('\r') + bad + QLatin1Char('\r') + reason), qPrintable(shown));
@@ -277,7 +278,7 @@ private Q_SLOTS:
         write("varer.txt", QStringList{vare("V1", "GRP1", "LEV1", "Vare en", "100", "150"),
                                        vare("V2", "GRP1", "LEV1", "Vare to", "10", "20")});
         prompt->answer(Button::Yes);
-        QCOMPARE(import({"varer.txt"}), QStringLiteral("Fullført"));
+        QCOMPARE(import({"varer.txt"}), QStringLiteral("Importen ble ikke utført"));
         QVERIFY2(prompt->texts().last().contains("division by zero"), qPrintable(prompt->texts().join('|')));
         QCOMPARE(articles(), before);
         QCOMPARE(stagedRows(), 0);
