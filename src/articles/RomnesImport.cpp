@@ -88,13 +88,8 @@ qint64 TRomnesImportKjoring::LastFil(const QString &path, Linjetype type, const 
     const QVector<RomnesImportLoader::Kolonne> kolonner =
         RomnesImportLoader::LesKolonner(c, tabell, RomnesImportFormat::Kolonner(type));
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw platform::Error(
-            QStringLiteral("Filen %1 kan ikke åpnes: %2").arg(path, f.errorString()));
-    QStringDecoder decoder(codepage.constData());
-    if (!decoder.isValid())
-        throw platform::Error(
-            QStringLiteral("Tegnsettet %1 er ikke kjent.").arg(QString::fromLatin1(codepage)));
+    RomnesImportFormat::AapneFil(f);
+    QStringDecoder decoder = RomnesImportFormat::Dekoder(codepage);
     platform::Transaction t(c);
     const qint64 rows =
         RomnesImportLoader::LastFil(c, f, path, tabell, kolonner, decoder, mellom);

@@ -334,15 +334,27 @@ Filtype FinnFiltype(QIODevice &device, const QString &path,
     return result;
 }
 
+void AapneFil(QFile &f)
+{
+    if (!f.open(QIODevice::ReadOnly))
+        throw platform::Error(
+            QStringLiteral("Filen %1 kan ikke åpnes: %2").arg(f.fileName(), f.errorString()));
+}
+
+QStringDecoder Dekoder(const QByteArray &codepage)
+{
+    QStringDecoder decoder(codepage.constData());
+    if (!decoder.isValid())
+        throw platform::Error(
+            QStringLiteral("Tegnsettet %1 er ikke kjent.").arg(QString::fromLatin1(codepage)));
+    return decoder;
+}
+
 Filtype FinnFiltype(const QString &path, const QByteArray &codepage)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw platform::Error(
-            QStringLiteral("Filen %1 kan ikke åpnes: %2").arg(path, f.errorString()));
-    QStringDecoder decoder(codepage.constData());
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringDecoder::Latin1);
+    AapneFil(f);
+    QStringDecoder decoder = Dekoder(codepage);
     return FinnFiltype(f, path, [&decoder](const QByteArray &b) { return decoder.decode(b); });
 }
 

@@ -3,9 +3,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringDecoder>
 #include <QVector>
 #include <functional>
 
+class QFile;
 class QIODevice;
 
 // The kinds of supplier import file, how a line's kind is told from its separators and
@@ -96,6 +98,11 @@ Filtype FinnFiltype(QIODevice &device, const QString &path,
                     const std::function<QString(const QByteArray &)> &decode);
 // As above on a file; raises with the reason when it cannot be opened.
 Filtype FinnFiltype(const QString &path, const QByteArray &codepage = "windows-1252");
+
+// Opens an import file for reading, and the decoder of a code page by name; both raise
+// with a message for the user.
+void AapneFil(QFile &f);
+QStringDecoder Dekoder(const QByteArray &codepage);
 
 QString LinjeFeilmelding(qint64 linjenr, const QString &path, const QString &line);
 

@@ -5,7 +5,7 @@
 
 #include <QIODevice>
 #include <QSqlQuery>
-#include <QLocale>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -45,21 +45,20 @@ bool erTall(QStringView s)
         if (exp == 0 || exp > 3)
             return false;
     }
-    if (i != n)
+    if (i != n || n > 64)
         return false;
     // The server refuses what a double cannot hold, too large or too small to be told
     // from 0, so the line is refused here with its number.
-    bool ok = false;
-    const double d = QLocale::c().toDouble(s, &ok);
-    if (!ok || !std::isfinite(d))
-        return false;
-    if (d == 0)
-        for (QChar c : s.left(s.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive) < 0
-                                  ? s.size()
-                                  : s.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive)))
-            if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
-                return false;
-    return true;
+    // from_chars reads the point whatever the process's locale, and takes no "+".
+    char buf[72];
+    qsizetype k = 0, m = 0;
+    if (s[0] == QLatin1Char('+'))
+        ++k;
+    for (; k < n; ++k)
+        buf[m++] = char(s[k].unicode());
+    double d = 0;
+    const auto r = std::from_chars(buf, buf + m, d);
+    return r.ec == std::errc() && r.ptr == buf + m && std::isfinite(d);
 }
 
 bool erHeltall(QStringView s, qint64 min, qint64 max)
@@ -73,6 +72,21 @@ bool erHeltall(QStringView s, qint64 min, qint64 max)
         if (!isDigit(c) && c != QLatin1Char('-') && c != QLatin1Char('+'))
             return false;
     return true;
+}
+
+// Appends the text as UTF-8; the common all-ASCII field without a temporary.
+void appendUtf8(QByteArray &out, QStringView v)
+{
+    for (QChar c : v)
+        if (c.unicode() >= 0x80) {
+            out += v.toUtf8();
+            return;
+        }
+    const qsizetype at = out.size();
+    out.resize(at + v.size());
+    char *p = out.data() + at;
+    for (QChar c : v)
+        *p++ = char(c.unicode());
 }
 
 QStringView rtrim(QStringView s)
@@ -167,7 +181,7 @@ QString KonverterLinje(QStringView line, const QVector<Kolonne> &kolonner, QByte
                     .arg(v.size())
                     .arg(k.bredde);
             }
-            out += v.toUtf8();
+            appendUtf8(out, v);
             continue;
         }
         const QStringView v = raw.trimmed();
@@ -192,7 +206,7 @@ QString KonverterLinje(QStringView line, const QVector<Kolonne> &kolonner, QByte
                                                  : QStringLiteral("et heltall"),
                      v.toString());
         }
-        out += v.toLatin1();
+        appendUtf8(out, v);
     }
     out += '\n';
     return {};
@@ -205,6 +219,12 @@ qint64 LastFil(platform::Connection &c, QIODevice &file, const QString &path,
     RomnesImportFormat::LinjeLeser leser(file, chunkBytes);
     QByteArray line;
     QString text;
+    const auto decode = [&] {
+        // Into the same buffer line after line; no line of these code pages grows.
+        text.resize(decoder.requiredSpace(line.size()));
+        QChar *end = decoder.appendToBuffer(text.data(), line);
+        text.truncate(end - text.constData());
+    };
     return c.copyIn(CopySql(tabell, kolonner), [&](QByteArray &chunk) {
         if (mellom)
             mellom(leser.bytesLest());
@@ -212,7 +232,7 @@ qint64 LastFil(platform::Connection &c, QIODevice &file, const QString &path,
         while (chunk.size() < chunkBytes) {
             if (!leser.neste(line))
                 return false;
-            text = decoder.decode(line);
+            decode();
             const QString reason = KonverterLinje(text, kolonner, chunk);
             if (!reason.isEmpty())
                 throw platform::Error(

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTimer>
+#include "platform/registry.h"
 #include <QTest>
 
 using platform::Button;
@@ -436,6 +438,88 @@ private Q_SLOTS:
         // The engine code of the car models is its file's last field.
         QCOMPARE(RomnesImportFormat::Kolonner(RomnesImportFormat::Linjetype::Modellimport).last(),
                  QStringLiteral("moi_motorkode"));
+    }
+
+    void cancelWhileLoading_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("Yes stops") << true;
+        QTest::newRow("No goes on") << false;
+    }
+    void cancelWhileLoading()
+    {
+        QFETCH(bool, stop);
+        QStringList lines;
+        for (int i = 1; i <= 20000; ++i)
+            lines << vare("V" + QString::number(i), "GRP1", "LEV1", "Vare", "100", "150");
+        write("varer.txt", lines);
+        prompt->answer(Button::Yes);                        // import the file
+        prompt->answer(stop ? Button::Yes : Button::No);    // "Vil du avbryte importen ?"
+        prompt->onDialog(QStringLiteral("frmRomnesImport2"), [](QDialog &d) {
+            child<QPushButton>(d, "btnOK")->click();
+            return d.result();
+        });
+        TfrmRomnesImport d;
+        d.ui->edFilePath->setText(dir->path());
+        d.ui->cblbFileList->item(0)->setCheckState(Qt::Checked);
+        d.ui->dblcLeverandor->setEditText(QStringLiteral("LEV1"));
+        // Avbryt is pressed as soon as the loading lets the window work.
+        QTimer::singleShot(0, d.ui->btnCancel, &QPushButton::click);
+        d.btnOKClick();
+        const QStringList t = prompt->texts();
+        QVERIFY2(t.contains("Vil du avbryte importen ?"), qPrintable(t.join('|')));
+        if (stop) {
+            QCOMPARE(t.last(), QStringLiteral("Importen er avbrutt."));
+            QCOMPARE(value("SELECT count(*) FROM vare").toInt(), 0);
+        } else {
+            QCOMPARE(d.ui->lblCurrentProgess->text(), QStringLiteral("Fullført"));
+            QCOMPARE(value("SELECT count(*) FROM vare").toInt(), 20000);
+        }
+        QCOMPARE(stagedRows(), 0);
+    }
+
+    // The folder a marked file is read from, by the installation's rules.
+    void pathRules_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<bool>("sentral");
+        QTest::addColumn<bool>("tovrik");
+        QTest::addColumn<bool>("standard");
+        QTest::addColumn<bool>("lokalstyrt");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("from"); // S central, L local, D the dialog's folder
+        QTest::newRow("automatic, centrally managed tyres") << false << true << false << false << false << "OLA" << "S";
+        QTest::newRow("confirmed, centrally managed, shop login") << true << true << false << false << false << "OLA" << "L";
+        QTest::newRow("confirmed, centrally managed, sa") << true << true << false << false << false << "sa" << "D";
+        QTest::newRow("confirmed, centrally managed, chain administrator") << true << true << false << false << false << "KJEDEADM" << "D";
+        QTest::newRow("automatic, Tovrik") << false << false << true << false << false << "OLA" << "L";
+        QTest::newRow("automatic, Standard") << false << false << false << true << false << "OLA" << "S";
+        QTest::newRow("confirmed, local folder ticked") << true << false << false << true << true << "OLA" << "L";
+        QTest::newRow("confirmed") << true << false << false << true << false << "OLA" << "D";
+    }
+    void pathRules()
+    {
+        QFETCH(bool, confirm);
+        QFETCH(bool, sentral);
+        QFETCH(bool, tovrik);
+        QFETCH(bool, standard);
+        QFETCH(bool, lokalstyrt);
+        QFETCH(QString, login);
+        QFETCH(QString, from);
+        db().execScript("UPDATE innstill SET in_sti_lokale_varer = '/lokal/', in_sti_sentrale_varer = '\\\\server\\varer\\'");
+        platform::Registry().writeString(TfrmRomnesImport::RegistryKey(), "KjedeAdministrator", "kjedeadm");
+        app->SentralstyrtDekkInstalled = sentral;
+        app->TovrikInstalled = tovrik;
+        app->StandardInstalled = standard;
+        app->CurrentSqlLogin = login;
+        TfrmRomnesImport d;
+        d.ConfirmImport = confirm;
+        d.ui->edFilePath->setText(dir->path());
+        d.ui->cbLokalstyrt->setChecked(lokalstyrt);
+        const QString expected = from == "S" ? QStringLiteral("//server/varer/a.txt")
+                                 : from == "L" ? QStringLiteral("/lokal/a.txt")
+                                               : dir->path() + "/a.txt";
+        QCOMPARE(d.FilSti("a.txt"), expected);
     }
 
     void secondImportIsRefused()
