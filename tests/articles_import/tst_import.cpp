@@ -3,6 +3,7 @@
 #include "articles/frmRomnesImport.h"
 #include "articles/frmRomnesImport2.h"
 #include "foundation/AppContext.h"
+#include "foundation/DatabaseUpgrade.h"
 #include "mainwindow/ErrorLog.h"
 #include "ordretestcontext.h"
 #include "platform/connection.h"
@@ -520,6 +521,21 @@ private Q_SLOTS:
                                  : from == "L" ? QStringLiteral("/lokal/a.txt")
                                                : dir->path() + "/a.txt";
         QCOMPARE(d.FilSti("a.txt"), expected);
+    }
+
+    // A database made while the menu table had two fields gets the other two at login.
+    void menuTableOfOlderDatabases()
+    {
+        db().execScript("DROP TABLE menyimport; CREATE TABLE menyimport (mei_verdi vc100, mei_momentnr vc17)");
+        const QStringList script =
+            TDatabaseUpgrade::ReadScript(TDatabaseUpgrade::LoginScriptPath("lbMenyimport"));
+        mods->dm->ExecuteMultipleSQL(script);
+        mods->dm->ExecuteMultipleSQL(script); // once done, nothing more
+        const auto cols = RomnesImportLoader::LesKolonner(
+            db(), "menyimport", RomnesImportFormat::Kolonner(RomnesImportFormat::Linjetype::Menyimport));
+        QCOMPARE(cols.size(), 4);
+        QCOMPARE(RomnesImportFormat::FinnLinjetype(QStringLiteral("ROMNPAK-MENY;Service;00000001-00000099;")),
+                 RomnesImportFormat::Linjetype::Menyimport);
     }
 
     void secondImportIsRefused()
