@@ -397,12 +397,13 @@ void TfrmRomnesImport::btnOKClick()
             QStringLiteral("Vil du importere de %1 filene som er merket for import ?").arg(n)))
         platform::abortSilently();
 
+    if (!Maindatamodule || !Maindatamodule->dbMain)
+        throw platform::Error(QStringLiteral("Programmet er ikke koblet til databasen."));
     bCancel = false;
     m_busy = true;
     ui->cblbFileList->setEnabled(false);
     ui->btnOK->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    Q_ASSERT(Maindatamodule && Maindatamodule->dbMain);
     m_run = std::make_unique<TRomnesImportKjoring>(*Maindatamodule->dbMain);
     bool fullfort = false;
     try {

@@ -23,6 +23,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QDateTime>
 #include "platform/registry.h"
 #include <QTest>
 
@@ -439,6 +440,55 @@ private Q_SLOTS:
         // The engine code of the car models is its file's last field.
         QCOMPARE(RomnesImportFormat::Kolonner(RomnesImportFormat::Linjetype::Modellimport).last(),
                  QStringLiteral("moi_motorkode"));
+    }
+
+    // "Velg alle.." marks the tyre files but not the labour prices, and a click of one's
+    // own undoes it; a group's date is that of the first file in the list that names it.
+    void chooseAllAndFileDates()
+    {
+        write("a.sdv", QStringList{vare("V1", "GRP1", "LEV1", "Vare en", "100", "150")});
+        write("b.SDV", QStringList{vare("V2", "GRP1", "LEV1", "Vare to", "10", "20")});
+        write("arbeidspriser.sdv", QStringList{"PRISFIL;LEV1;V1;1"});
+        write("c.txt", QStringList{"PRISFIL;LEV1;V1;1"});
+        for (const auto &[name, day] : {std::pair{"a.sdv", QDate(2026, 2, 1)}, std::pair{"b.SDV", QDate(2026, 3, 5)}}) {
+            QFile f(dir->filePath(name));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime(day, QTime(12, 0)), QFileDevice::FileModificationTime));
+        }
+        TfrmRomnesImport d;
+        d.ui->edFilePath->setText(dir->path());
+        QStringList marked;
+        child<QPushButton>(d, "btnVelgAlle")->click();
+        QVERIFY(d.AlleValgtDekk);
+        for (int i = 0; i < d.ui->cblbFileList->count(); ++i)
+            if (d.ui->cblbFileList->item(i)->checkState() == Qt::Checked)
+                marked << d.ui->cblbFileList->item(i)->text().section(',', 0, 0);
+        marked.sort();
+        QCOMPARE(marked, (QStringList{"a.sdv", "b.SDV"}));
+        QCOMPARE(d.AntallValgteFiler(), 2);
+        // The list reads name, ", (" and the file's date.
+        QString first;
+        for (int i = 0; i < d.ui->cblbFileList->count() && first.isEmpty(); ++i)
+            if (d.ui->cblbFileList->item(i)->checkState() == Qt::Checked)
+                first = d.ui->cblbFileList->item(i)->text();
+        QVERIFY2(first == "a.sdv, (01.02.2026)" || first == "b.SDV, (05.03.2026)", qPrintable(first));
+        d.ui->cblbFileList->item(0)->setCheckState(Qt::Unchecked);
+        d.ui->cblbFileList->item(0)->setCheckState(Qt::Checked);
+        QVERIFY(!d.AlleValgtDekk);
+        for (int i = 0; i < d.ui->cblbFileList->count(); ++i) {
+            const QString name = d.ui->cblbFileList->item(i)->text().section(',', 0, 0);
+            d.ui->cblbFileList->item(i)->setCheckState(name.endsWith("sdv", Qt::CaseInsensitive) && !name.startsWith("arbeid") ? Qt::Checked : Qt::Unchecked);
+        }
+        d.ui->dblcLeverandor->setEditText(QStringLiteral("LEV1"));
+        prompt->onDialog(QStringLiteral("frmRomnesImport2"), [](QDialog &f) {
+            child<QPushButton>(f, "btnOK")->click();
+            return f.result();
+        });
+        prompt->answer(Button::Yes);
+        d.btnOKClick();
+        QCOMPARE(d.ui->lblCurrentProgess->text(), QStringLiteral("Fullført"));
+        QCOMPARE(value("SELECT vg_sistoppdatert FROM varegruppe WHERE vg_navn = 'GRP1'").toString(),
+                 first.mid(first.indexOf(',') + 3, 10));
     }
 
     void cancelWhileLoading_data()
