@@ -328,6 +328,7 @@ INSERT INTO beholdning (bh_va_id, bh_av_ku_id, bh_antall, bh_lokasjon, bh_siste_
                         bh_siste_beholdning_dato)
 SELECT v.va_id, a.av_ku_id, 0, NULL, 0.0, statement_timestamp()::timestamp
   FROM vare v CROSS JOIN (SELECT DISTINCT av_ku_id FROM avdeling WHERE av_ku_id IS NOT NULL) a
+ WHERE NOT EXISTS (SELECT 1 FROM beholdning b WHERE b.bh_va_id = v.va_id AND b.bh_av_ku_id = a.av_ku_id)
 ON CONFLICT (bh_va_id, bh_av_ku_id) DO NOTHING;
 INSERT INTO beholdning (bh_va_id, bh_av_ku_id, bh_antall, bh_lokasjon, bh_siste_beholdning,
                         bh_siste_beholdning_dato)
