@@ -222,9 +222,10 @@ CREATE TABLE IF NOT EXISTS pakkeimport (
 CREATE TABLE IF NOT EXISTS modellimport (
   moi_modellnr vc6, moi_bilmodell vc150, moi_type vc150, moi_ccm vc20, moi_motorkode vc150
 );
--- Workshop-menu lines; MEI_MOMENTNR holds "from" (8), one separator and "to" (8).
+-- Workshop-menu lines of four fields (the keyword holding "ROMNPAK-" first); MEI_MOMENTNR
+-- holds "from" (8), one separator and "to" (8).
 CREATE TABLE IF NOT EXISTS menyimport (
-  mei_verdi vc100, mei_momentnr vc17
+  mei_filtype vc20, mei_verdi vc100, mei_momentnr vc17, mei_info vc255
 );
 -- The older price file; the price is text.
 CREATE TABLE IF NOT EXISTS prisimport (

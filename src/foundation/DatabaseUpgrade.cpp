@@ -500,6 +500,8 @@ void TDatabaseUpgrade::RunLoginScripts()
     m_dm.ExecuteMultipleSQL(ReadScript(LoginScriptPath(QStringLiteral("lbVaresokIndekser"))));
     // The OCR import's invoice-number index, likewise.
     m_dm.ExecuteMultipleSQL(ReadScript(LoginScriptPath(QStringLiteral("lbReskontroIndekser"))));
+    // The workshop-menu staging table's four fields, for databases made with two.
+    m_dm.ExecuteMultipleSQL(ReadScript(LoginScriptPath(QStringLiteral("lbMenyimport"))));
     if (CentrallyManaged()) {
         m_dm.ExecuteMultipleSQL(
             ReadScript(LoginScriptPath(QStringLiteral("lbAllwaysPerformSentral"))));

@@ -4,6 +4,7 @@
 #include "MainLagerRabatt.h"
 #include "MainSms.h"
 #include "SharedDialogs.h"
+#include "articles/frmRomnesImport.h"
 #include "articles/frmVare.h"
 #include "articles/frmVareSide.h"
 #include "customers/frmKunde.h"
@@ -149,7 +150,7 @@ const std::vector<Entry> kTable = {
     {"actiStemplingTouch", "Stempling via Touchscreen", "", "", P},
     {"actiStemplingOrdre", "Stempling via Touch på ordre", "", "", P},
     {"actiIntranett", "Intranett", "", "", P},
-    {"actiDataImport", "Import av data...", "", "", P},
+    {"actiDataImport", "Import av data...", "", "", R},
     {"actiOppdaterVarer", "Oppdater vare/priser fra Internett...", "", "", P},
     {"actiHentMolvexFraNett", "Hent siste versjon av Molvex fra Internett...", "", "", R},
     {"actiRunSql", "Kjør sql spørring", "", "", R},
@@ -456,6 +457,9 @@ void Install(TfrmMain &w)
                      [&w] { w.guard([] { actiOversiktExecute(); }); });
     QObject::connect(w.action(QStringLiteral("actiBilmodell")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiBilmodellExecute(); }); });
+    // The supplier file import lives with the articles.
+    QObject::connect(w.action(QStringLiteral("actiDataImport")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiDataImportExecute(); }); });
     QObject::connect(w.action(QStringLiteral("mmiAbout")), &QAction::triggered, &w,
                      [&w] { w.guard([] { VisOmProgrammet(); }); });
     // The shop's own reports and the print-form editor, modal.

@@ -6,7 +6,6 @@
 #include "orders/OrdreDataModule.h"
 #include "payments/InnbetalingJournal.h"
 #include "platform/connection.h"
-#include "platform/copyin.h"
 #include "platform/launcher.h"
 #include "platform/pause.h"
 #include "platform/prompt.h"
@@ -210,8 +209,7 @@ TOcrResultat LagreOcrBetalinger(Connection &db, const TForsendelse &f,
         int k = 1;
         QDate sisteDato;
         QByteArray datoTekst;
-        platform::copyIn(
-            db,
+        db.copyIn(
             QStringLiteral("copy betaling (be_or_id, be_bf_id, be_belop, be_dato, be_statuskode, "
                            "be_tekst) from stdin"),
             [&](QByteArray &rows) {

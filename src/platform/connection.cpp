@@ -1,6 +1,8 @@
 #include "connection.h"
 
 #include <QAtomicInteger>
+#include <QDate>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QThread>
@@ -218,6 +220,68 @@ void Connection::execScript(const QString &sql)
     throw translate(QSqlError(QStringLiteral("Unable to execute statement"), text,
                               QSqlError::StatementError,
                               state ? QString::fromLatin1(state) : QString()));
+}
+
+qint64 Connection::copyIn(const QString &copySql,
+                          const std::function<bool(QByteArray &chunk)> &next)
+{
+    PGconn *conn = nativeHandle();
+    if (!conn)
+        throw translate(QSqlError(QStringLiteral("Unable to copy"),
+                                  QStringLiteral("Forbindelsen til databasen er ikke åpen."),
+                                  QSqlError::ConnectionError));
+    using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
+    const auto fail = [](PGresult *r, PGconn *c) {
+        const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        return translate(QSqlError(QStringLiteral("Unable to copy"),
+                                   QString::fromUtf8(r ? PQresultErrorMessage(r)
+                                                       : PQerrorMessage(c)),
+                                   QSqlError::StatementError,
+                                   state ? QString::fromLatin1(state) : QString()));
+    };
+    // Every result of the statement is read, so the session is idle again afterwards.
+    const auto finish = [&]() -> ResultPtr {
+        ResultPtr last(nullptr, &PQclear);
+        while (PGresult *r = PQgetResult(conn)) {
+            if (!last || PQresultStatus(r) != PGRES_COMMAND_OK)
+                last.reset(r);
+            else
+                PQclear(r);
+        }
+        return last;
+    };
+    {
+        ResultPtr start(PQexec(conn, copySql.toUtf8().constData()), &PQclear);
+        if (!start || PQresultStatus(start.get()) != PGRES_COPY_IN)
+            throw fail(start.get(), conn);
+    }
+    QByteArray chunk;
+    try {
+        for (;;) {
+            chunk.clear();
+            const bool more = next(chunk);
+            if (!chunk.isEmpty()
+                && PQputCopyData(conn, chunk.constData(), int(chunk.size())) != 1) {
+                finish();
+                throw fail(nullptr, conn);
+            }
+            if (!more)
+                break;
+        }
+    } catch (...) {
+        // Ended unfinished: the server rolls the statement back.
+        PQputCopyEnd(conn, "avbrutt av programmet");
+        finish();
+        throw;
+    }
+    if (PQputCopyEnd(conn, nullptr) != 1) {
+        finish();
+        throw fail(nullptr, conn);
+    }
+    ResultPtr last = finish();
+    if (!last || PQresultStatus(last.get()) != PGRES_COMMAND_OK)
+        throw fail(last.get(), conn);
+    return QByteArray(PQcmdTuples(last.get())).toLongLong();
 }
 
 void Connection::begin()

@@ -83,6 +83,12 @@ public:
     // Text sent as it stands, without parameter handling: scripts, DO blocks and
     // function bodies, where the driver's placeholder rewriting would break ":x" in strings.
     void execScript(const QString &sql);
+    // Streams rows into a table: `copySql` is the program's own "COPY … FROM STDIN"
+    // statement; `next` fills `chunk` with the next piece of the data in the format the
+    // statement names (UTF-8) and returns false when there is no more. A raise from
+    // `next` ends the COPY unfinished (the server keeps none of its rows) and passes on.
+    // Raises DatabaseError. Returns the number of rows the server took.
+    qint64 copyIn(const QString &copySql, const std::function<bool(QByteArray &chunk)> &next);
 
     int transactionDepth() const { return m_depth; }
     bool inTransaction() const { return m_depth > 0; }

@@ -484,7 +484,6 @@ private Q_SLOTS:
             {"actiStemplingTouch", "class TfrmStemplingNy\\b", "the touch time clock"},
             {"actiStemplingOrdre", "class TfrmStemplingNy\\b", "the touch time clock"},
             {"actiIntranett", "class TfrmIntranettSok\\b", "the kiosk tyre search"},
-            {"actiDataImport", "class TfrmRomnesImport\\b", "the supplier file import"},
             {"actiOppdaterVarer", "class TfrmHentVarerPriserInternett\\b",
              "the article and price download"},
             {"actiNyttDokument", "class TfrmNyttDokument\\b", "the document and mail-out dialog"},

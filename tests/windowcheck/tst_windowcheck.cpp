@@ -51,6 +51,9 @@
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmAnsattkode.h"
 #include "mainwindow/frmBilmodell.h"
+#include "articles/RomnesImport.h"
+#include "articles/frmRomnesImport.h"
+#include "articles/frmRomnesImport2.h"
 #include "mainwindow/frmOversikt.h"
 #include "mainwindow/frmVisBilde.h"
 #include "mainwindow/frmAvtaleSok.h"
@@ -495,6 +498,22 @@ const std::vector<WindowCase> &windows()
              return Opened{host, [host] { delete host; }};
          }},
         {"frmManuellBeholdning", dialog<TfrmManuellBeholdning>()},
+        {"frmRomnesImport", viaPrompt("frmRomnesImport", [] { actiDataImportExecute(); })},
+        {"frmRomnesImport2",
+         [](Host &h) {
+             auto run = std::make_shared<TRomnesImportKjoring>(*h.dm->dbMain);
+             run->Start();
+             run->Forbindelse().execScript(QStringLiteral(
+                 "INSERT INTO vareimport (vi_va_id, vi_varegruppe, vi_leverandor)"
+                 " VALUES ('OLJE5W30', 'Deler', 'Bildeler Engros AS')"));
+             auto *d = new TfrmRomnesImport2(*run, true, h.main.get());
+             d->show();
+             return Opened{d, [d, run] {
+                               delete d;
+                               run->Avslutt();
+                           }};
+         }},
+        {"frmVisVaregruppedato", dialog<TfrmVisVaregruppedato>()},
         {"frmVarealiasListe", dialog<TfrmVarealiasListe>()},
         {"frmBeholdninger", viaPrompt("frmBeholdninger",
                                       [] { frmMain->VisBeholdninger(QStringLiteral("BREMSEKLOSS"), 0); })},
