@@ -101,6 +101,18 @@ QVariant one(Connection &c, const QString &sql, const QVariantMap &p)
     return c.scalar(sql, p);
 }
 
+// The first row's values, empty without a row. The statement is gone when this returns,
+// so nothing of it is left to free on a transaction that a later statement aborts.
+QVariantList rad(Connection &c, const QString &sql, const QVariantMap &p)
+{
+    QSqlQuery q = c.exec(sql, p);
+    QVariantList v;
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            v << q.value(i);
+    return v;
+}
+
 double toer(double v)
 {
     // The figures go in as the counter reads them, with two decimals.
@@ -253,7 +265,9 @@ void TVaretelling::lagDatasett()
             .setValue(ds.fieldByName(QStringLiteral("VL_TEORETISK_ANTALL")).asFloat() *
                       ds.fieldByName(QStringLiteral("VA_PRISINN")).asFloat());
     };
-    l->declareField(QStringLiteral("VL_VA_ID")).onChange = [this](Field &f) { linjeVaIdChange(f); };
+    Field &vaId = l->declareField(QStringLiteral("VL_VA_ID"));
+    vaId.onValidate = [this](Field &f) { linjeVaIdValidate(f); };
+    vaId.onChange = [this](Field &f) { linjeVaIdChange(f); };
     l->onNewRecord = [this](Dataset &ds) { linjeNewRecord(ds); };
     l->beforePost = [this](Dataset &ds) { linjeBeforePost(ds); };
     l->afterScroll = [this](Dataset &) { OppdaterBeholdningPanel(); };
@@ -384,6 +398,26 @@ void TVaretelling::linjeBeforePost(Dataset &ds)
         ds.fieldByName(QStringLiteral("VL_ID")).setValueSilently(QVariant());
 }
 
+void TVaretelling::linjeVaIdValidate(Field &f)
+{
+    if (m_setterVaId)
+        return;
+    const QString nr = f.asString().trimmed();
+    if (nr.isEmpty())
+        return;
+    const QVariant finnes = one(*m_db,
+                                QStringLiteral("select 1 from vare where va_id = :n::citext or "
+                                               "va_id2 = :n::citext limit 1"),
+                                {{QStringLiteral("n"), nr}});
+    if (!finnes.isValid()) {
+        // The typed number is refused; the line keeps what it had.
+        showMessage(QStringLiteral("Varenummer %1 finnes ikke i databasen.\nDu må registrere "
+                                   "varen i varearkivet før du bruker den på en ordre")
+                        .arg(nr));
+        abortSilently();
+    }
+}
+
 void TVaretelling::linjeVaIdChange(Field &f)
 {
     if (m_setterVaId)
@@ -394,37 +428,35 @@ void TVaretelling::linjeVaIdChange(Field &f)
         return;
     QVariant vaId = one(*m_db, QStringLiteral("select va_id from vare where va_id = :n::citext"),
                         {{QStringLiteral("n"), nr}});
-    if (!vaId.isValid()) {
+    if (!vaId.isValid())
         vaId = one(*m_db,
-                   QStringLiteral("select va_id from vare where va_id2 = :n::citext limit 1"),
+                   QStringLiteral("select va_id from vare where va_id2 = :n::citext order by "
+                                  "va_id limit 1"),
                    {{QStringLiteral("n"), nr}});
-        if (!vaId.isValid()) {
-            showMessage(QStringLiteral("Varenummer %1 finnes ikke i databasen.\nDu må registrere "
-                                       "varen i varearkivet før du bruker den på en ordre")
-                            .arg(nr));
-            abortSilently();
-        }
-    }
+    if (!vaId.isValid())
+        return;
     {
+        // The second number gives way to the article's own.
         m_setterVaId = true;
         const auto ferdig = qScopeGuard([this] { m_setterVaId = false; });
         f.setValue(vaId.toString().toUpper());
     }
-    QSqlQuery q = m_db->exec(
+    const QVariantList v = rad(
+        *m_db,
         QStringLiteral("select v.va_navn, b.bh_antall, b.bh_lokasjon, v.va_prisinn, g.vg_id, "
                        "upper(g.vg_navn) as vg_navn from vare v "
                        "join beholdning b on b.bh_va_id = v.va_id and b.bh_av_ku_id = :av "
                        "left join varegruppe g on g.vg_id = v.va_vg_id "
                        "where v.va_id = :va::citext"),
         {{QStringLiteral("va"), vaId}, {QStringLiteral("av"), avdelingAvTelling()}});
-    if (!q.next())
+    if (v.isEmpty())
         return;
-    ds.fieldByName(QStringLiteral("VL_VA_NAVN")).setValue(q.value(0).toString().left(50).toUpper());
-    ds.fieldByName(QStringLiteral("VL_TEORETISK_ANTALL")).setValueSilently(q.value(1));
-    ds.fieldByName(QStringLiteral("VL_LOKASJON")).setValue(q.value(2).toString().toUpper());
-    ds.fieldByName(QStringLiteral("VA_PRISINN")).setValueSilently(q.value(3));
-    ds.fieldByName(QStringLiteral("VG_ID")).setValueSilently(q.value(4));
-    ds.fieldByName(QStringLiteral("VG_NAVN")).setValueSilently(q.value(5));
+    ds.fieldByName(QStringLiteral("VL_VA_NAVN")).setValue(v[0].toString().left(50).toUpper());
+    ds.fieldByName(QStringLiteral("VL_TEORETISK_ANTALL")).setValueSilently(v[1]);
+    ds.fieldByName(QStringLiteral("VL_LOKASJON")).setValue(v[2].toString().toUpper());
+    ds.fieldByName(QStringLiteral("VA_PRISINN")).setValueSilently(v[3]);
+    ds.fieldByName(QStringLiteral("VG_ID")).setValueSilently(v[4]);
+    ds.fieldByName(QStringLiteral("VG_NAVN")).setValueSilently(v[5]);
 }
 
 void TVaretelling::NyLinje()
@@ -569,10 +601,11 @@ void TVaretelling::BrukTelling(Connection &c, int vhId, bool sentralstyrt, const
     Transaction tx(c);
     // The header row is held until the end, so a second workstation applying the same
     // count waits here and then finds it used.
-    QSqlQuery h = c.exec(QStringLiteral("select coalesce(vh_oppdatert, 0), vh_av_ku_id from "
-                                        "varetellinghode where vh_id = :vh for update"),
-                         {{QStringLiteral("vh"), vhId}});
-    if (!h.next())
+    const QVariantList h = rad(c,
+                               QStringLiteral("select coalesce(vh_oppdatert, 0), vh_av_ku_id from "
+                                              "varetellinghode where vh_id = :vh for update"),
+                               {{QStringLiteral("vh"), vhId}});
+    if (h.isEmpty())
         throw Error(S("Varetellingen finnes ikke lenger."));
     if (h.value(0).toInt() == 1)
         throw Error(S("Denne varetellingen er allerede brukt til oppdatering, og kan ikke brukes "
@@ -759,11 +792,11 @@ void TVaretelling::SkrivVarerTilHandterminal()
                 "order by 1");
     } else if (askYesNo(S("Vil du skrive varene i denne varetellingen til håndterminalen?"))) {
         sql = S("select v.va_id::text as varenr, v.va_navn::text as varenavn,\n"
-                "  v.va_prisut * (1 + :mva / 100) as pris, b.bh_lokasjon as lokasjon\n"
+                "  v.va_prisut * (1 + :mva::float8 / 100) as pris, b.bh_lokasjon as lokasjon\n"
                 "from vare v join beholdning b on b.bh_va_id = v.va_id and b.bh_av_ku_id = :av\n"
                 "where v.va_id in (select vl_va_id from varetellinglinje where vl_vh_id = :vh)\n"
                 "union all\n"
-                "select v.va_id2::text, v.va_navn::text, v.va_prisut * (1 + :mva / 100),\n"
+                "select v.va_id2::text, v.va_navn::text, v.va_prisut * (1 + :mva::float8 / 100),\n"
                 "  b.bh_lokasjon\n"
                 "from vare v join beholdning b on b.bh_va_id = v.va_id and b.bh_av_ku_id = :av\n"
                 "where v.va_id in (select vl_va_id from varetellinglinje where vl_vh_id = :vh)\n"
@@ -773,13 +806,13 @@ void TVaretelling::SkrivVarerTilHandterminal()
     } else if (askYesNo(S("Vil du skrive alle varer i varekatalogen til håndterminalen (OBS. "
                           "dette kan ta lang tid!)?"))) {
         sql = S("select v.va_id::text as varenr, v.va_navn::text as varenavn,\n"
-                "  round((v.va_prisut * (1 + :mva / 100))::numeric, 2)::float8 as pris,\n"
+                "  round((v.va_prisut * (1 + :mva::float8 / 100))::numeric, 2)::float8 as pris,\n"
                 "  b.bh_lokasjon as lokasjon\n"
                 "from vare v join beholdning b on b.bh_va_id = v.va_id and b.bh_av_ku_id = :av\n"
                 "where v.va_id > '0' and v.va_prisut < 500000\n"
                 "union all\n"
                 "select v.va_id2::text, v.va_navn::text,\n"
-                "  round((v.va_prisut * (1 + :mva / 100))::numeric, 2)::float8, b.bh_lokasjon\n"
+                "  round((v.va_prisut * (1 + :mva::float8 / 100))::numeric, 2)::float8, b.bh_lokasjon\n"
                 "from vare v join beholdning b on b.bh_va_id = v.va_id and b.bh_av_ku_id = :av\n"
                 "where v.va_id > '0' and v.va_prisut < 500000 and v.va_id2 > '0'\n"
                 "order by 1");
@@ -892,10 +925,10 @@ int TVaretelling::LesTerminalfil(const QString &fil, const std::function<void(in
               "select va_id, va_navn from vare where va_id2 = :n::citext order by va_id limit 1",
               "select v.va_id, v.va_navn from vare v join varealias a on a.vr_va_id = v.va_id "
               "where a.vr_alias = :n::citext order by v.va_id limit 1"}) {
-            QSqlQuery q = c.exec(QString::fromLatin1(sql), {{QStringLiteral("n"), nr}});
-            if (q.next()) {
-                navn = q.value(1).toString();
-                return q.value(0).toString();
+            const QVariantList v = rad(c, QString::fromLatin1(sql), {{QStringLiteral("n"), nr}});
+            if (!v.isEmpty()) {
+                navn = v.value(1).toString();
+                return v.value(0).toString();
             }
         }
         return QString();
@@ -905,10 +938,12 @@ int TVaretelling::LesTerminalfil(const QString &fil, const std::function<void(in
     int lest = 0;
     {
         Transaction tx(c);
-        QSqlQuery h = c.exec(QStringLiteral("select coalesce(vh_oppdatert, 0), vh_av_ku_id from "
-                                            "varetellinghode where vh_id = :vh for update"),
-                             {{QStringLiteral("vh"), vh}});
-        if (!h.next() || h.value(0).toInt() == 1) {
+        const QVariantList h =
+            rad(c,
+                QStringLiteral("select coalesce(vh_oppdatert, 0), vh_av_ku_id from "
+                               "varetellinghode where vh_id = :vh for update"),
+                {{QStringLiteral("vh"), vh}});
+        if (h.isEmpty() || h.value(0).toInt() == 1) {
             showMessage(S(kLaastPost));
             return 0;
         }
@@ -948,17 +983,21 @@ int TVaretelling::LesTerminalfil(const QString &fil, const std::function<void(in
             sisteNr = s.nr;
             const double antall = toer(s.antall);
             const QString lok = s.lokasjon.left(20);
-            QSqlQuery l = c.exec(QStringLiteral("select vl_id, vl_lokasjon from varetellinglinje "
-                                                "where vl_vh_id = :vh and vl_va_id = :va::citext "
-                                                "order by vl_id limit 1 for update"),
-                                 {{QStringLiteral("vh"), vh}, {QStringLiteral("va"), va}});
-            if (!l.next()) {
-                QSqlQuery b = c.exec(QStringLiteral("select v.va_navn, b.bh_antall, b.bh_lokasjon "
-                                                    "from beholdning b join vare v on v.va_id = "
-                                                    "b.bh_va_id where b.bh_va_id = :va::citext "
-                                                    "and b.bh_av_ku_id = :av"),
-                                     {{QStringLiteral("va"), va}, {QStringLiteral("av"), av}});
-                const bool har = b.next();
+            const QVariantList l =
+                rad(c,
+                    QStringLiteral("select vl_id, vl_lokasjon from varetellinglinje "
+                                   "where vl_vh_id = :vh and vl_va_id = :va::citext "
+                                   "order by vl_id limit 1 for update"),
+                    {{QStringLiteral("vh"), vh}, {QStringLiteral("va"), va}});
+            if (l.isEmpty()) {
+                const QVariantList b =
+                    rad(c,
+                        QStringLiteral("select v.va_navn, b.bh_antall, b.bh_lokasjon "
+                                       "from beholdning b join vare v on v.va_id = "
+                                       "b.bh_va_id where b.bh_va_id = :va::citext "
+                                       "and b.bh_av_ku_id = :av"),
+                        {{QStringLiteral("va"), va}, {QStringLiteral("av"), av}});
+                const bool har = !b.isEmpty();
                 c.exec(QStringLiteral("insert into varetellinglinje (vl_va_id, vl_va_navn, "
                                       "vl_vh_id, vl_teoretisk_antall, vl_faktisk_antall, "
                                       "vl_lokasjon) values (:va, coalesce(:navn::text, ''), :vh, "

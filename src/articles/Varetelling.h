@@ -118,6 +118,7 @@ private:
     void lagDatasett();
     void linjeBeforePost(platform::Dataset &ds);
     void linjeNewRecord(platform::Dataset &ds);
+    void linjeVaIdValidate(platform::Field &f);
     void linjeVaIdChange(platform::Field &f);
     void hodeBeforeEdit(platform::Dataset &ds);
     void hodeBeforeDelete(platform::Dataset &ds);
