@@ -39,7 +39,8 @@ const char *kLaastPost = "Denne varetellingen er brukt til oppdatering, og kan i
 // for the article in the count's department: order lines of open orders (the status
 // rule is the slot, narrower in centrally managed mode) and tyre-hotel order lines of
 // open reservations. Read in pages of VL_ID, so the first screen of a big count shows at
-// once.
+// once; the page is cut before the reservations are summed, so that no plan sums them
+// for lines the page does not show.
 const char *kLinjeSql = R"(select l.vl_id, upper(l.vl_va_id) as vl_va_id, upper(l.vl_va_navn) as vl_va_navn,
   upper(l.vl_lokasjon) as vl_lokasjon, l.vl_vh_id, l.vl_teoretisk_antall, l.vl_faktisk_antall,
   v.va_id2 as vl_va_id2, l.vl_sortering, g.vg_id, upper(g.vg_navn) as vg_navn, v.va_prisinn,
@@ -50,12 +51,12 @@ const char *kLinjeSql = R"(select l.vl_id, upper(l.vl_va_id) as vl_va_id, upper(
                join dekkhotellreservasjon dhr on dhr.dhr_id = dho.dho_dhr_id
               where dho.dho_va_id = l.vl_va_id and dhr.dhr_status < 3
                 and dhr.dhr_av_ku_id = h.vh_av_ku_id), 0) as iordre
-from varetellinglinje l
+from (select * from varetellinglinje where vl_vh_id = :vh_id {{packetafter}}
+       order by vl_id {{packetlimit}}) l
 join varetellinghode h on h.vh_id = l.vl_vh_id
 left join vare v on v.va_id = l.vl_va_id
 left join varegruppe g on g.vg_id = v.va_vg_id
-where l.vl_vh_id = :vh_id {{packetafter}}
-order by l.vl_id {{packetlimit}})";
+order by l.vl_id)";
 
 // "I bestilling" and "I ordre" of one article in one department.
 const char *kBeholdningSql = R"(select
@@ -247,7 +248,7 @@ void TVaretelling::lagDatasett()
     l->setObjectName(QStringLiteral("tblVaretellingLinje"));
     l->setSql(S(kLinjeSql));
     l->setSlot(QStringLiteral("iordrestatus"), iOrdreVilkaar());
-    l->setPacketKeys({{QStringLiteral("l.vl_id"), QStringLiteral("vl_id")}});
+    l->setPacketKeys({{QStringLiteral("vl_id"), QStringLiteral("vl_id")}});
     l->setFetchOnDemand(true, 200);
     l->setMasterSource(dsVaretellinghode);
     l->setUpdateTable(QStringLiteral("varetellinglinje"));

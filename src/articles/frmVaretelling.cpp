@@ -158,9 +158,7 @@ TfrmVaretelling::TfrmVaretelling(QWidget *parent)
         if (a->isActive()) {
             ui->lcLager->addItem(QString(), 0);
             Field *id = a->findField(QStringLiteral("AV_KU_ID"));
-            Field *navn = a->findField(QStringLiteral("KU_NAVN"));
-            if (!navn)
-                navn = a->findField(QStringLiteral("AV_NAVN"));
+            Field *navn = a->findField(QStringLiteral("Kundenavn"));
             for (int r = 0; id && r < a->rowCount(); ++r)
                 ui->lcLager->addItem(navn ? a->valueAt(r, *navn).toString()
                                           : a->valueAt(r, *id).toString(),
@@ -260,14 +258,22 @@ void TfrmVaretelling::setupGrid()
     g->setEditTriggers(QAbstractItemView::AllEditTriggers);
     g->verticalHeader()->setDefaultSectionSize(22);
     g->verticalHeader()->hide();
-    for (int i = 0; i < int(std::size(kKolonner)); ++i)
-        g->setColumnWidth(i, kKolonner[i].bredde);
     g->horizontalHeader()->setStretchLastSection(true);
-    const bool sentral = m_dm->Sentralstyrt();
-    g->setColumnHidden(1, !sentral);
-    g->setColumnHidden(8, !sentral);
-    g->setColumnHidden(5, sentral);
-    g->setColumnHidden(6, sentral);
+    // A reset of the lines (another count, reading them again) resets the header too.
+    auto kolonner = [this] {
+        QTableView *g = ui->dbgVaretellingLinje;
+        for (int i = 0; i < int(std::size(kKolonner)); ++i)
+            g->setColumnWidth(i, kKolonner[i].bredde);
+        const bool sentral = m_dm->Sentralstyrt();
+        g->setColumnHidden(1, !sentral);
+        g->setColumnHidden(8, !sentral);
+        g->setColumnHidden(5, sentral);
+        g->setColumnHidden(6, sentral);
+        // In a centrally managed shop the lines keep the order of the paper list.
+        g->horizontalHeader()->setSectionsClickable(!sentral);
+    };
+    kolonner();
+    connect(d->kolonner, &QAbstractItemModel::modelReset, this, kolonner);
     g->installEventFilter(this);
     connect(g->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &cur, const QModelIndex &) {
