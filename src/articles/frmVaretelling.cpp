@@ -234,7 +234,9 @@ TfrmVaretelling::~TfrmVaretelling()
 {
     if (frmVaretelling == this)
         frmVaretelling = nullptr;
-    // The datasets go before the widgets that show them.
+    // The datasets go before the widgets that show them, and tell the grid nothing more.
+    if (d->kolonner)
+        d->kolonner->disconnect(this);
     d->model = nullptr;
     m_dm.reset();
     delete ui;
@@ -261,6 +263,8 @@ void TfrmVaretelling::setupGrid()
     g->horizontalHeader()->setStretchLastSection(true);
     // A reset of the lines (another count, reading them again) resets the header too.
     auto kolonner = [this] {
+        if (!m_dm || !ui)
+            return;
         QTableView *g = ui->dbgVaretellingLinje;
         for (int i = 0; i < int(std::size(kKolonner)); ++i)
             g->setColumnWidth(i, kKolonner[i].bredde);
