@@ -77,17 +77,23 @@ public:
             f &= ~Qt::ItemIsEditable;
         return f;
     }
+    // The grid's own font, which the style sheet of the program decides.
+    QFont grunn;
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (role == Qt::FontRole) {
-            QFont font = QApplication::font();
             const bool faktisk = index.column() == 7;
+            const bool fokus = index.row() == fokusRad;
+            if (!faktisk && !fokus)
+                return QVariant();
+            QFont font = grunn;
             if (faktisk) {
-                font.setPointSizeF(font.pointSizeF() + 2);
-                font.setBold(true);
+                if (font.pointSizeF() > 0)
+                    font.setPointSizeF(font.pointSizeF() + 2);
+                else if (font.pixelSize() > 0)
+                    font.setPixelSize(font.pixelSize() + 3);
             }
-            if (index.row() == fokusRad)
-                font.setBold(true);
+            font.setBold(true);
             return font;
         }
         return QIdentityProxyModel::data(index, role);
@@ -254,13 +260,16 @@ void TfrmVaretelling::setupGrid()
         tblVaretellingLinje->declareField(QString::fromLatin1(k.felt))
             .setDisplayLabel(QString::fromUtf8(k.tekst));
     d->kolonner = new Linjekolonner(this);
+    d->kolonner->grunn = g->font();
     d->kolonner->setSourceModel(d->model);
     g->setModel(d->kolonner);
     g->setItemDelegate(new StoreBokstaver(g));
     g->setEditTriggers(QAbstractItemView::AllEditTriggers);
     g->verticalHeader()->setDefaultSectionSize(22);
     g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
+    // The name takes the room the window has; the counted figure stays by its neighbours.
+    g->horizontalHeader()->setStretchLastSection(false);
+    g->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     // A reset of the lines (another count, reading them again) resets the header too.
     auto kolonner = [this] {
         if (!m_dm || !ui)
