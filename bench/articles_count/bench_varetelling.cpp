@@ -11,7 +11,6 @@
 #include "testdatabase.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -163,17 +162,6 @@ void BM_FirstScreen(benchmark::State &state)
     t->tblVaretellingLinje->close();
     t->tblVaretellingLinje->open();
     int rows = 0;
-    if (qEnvironmentVariableIsSet("W12_PROBE")) {
-        QElapsedTimer e;
-        e.start();
-        t->tblVaretellingLinje->close();
-        fprintf(stderr, "close %lld\n", e.restart());
-        t->tblVaretellingLinje->open();
-        fprintf(stderr, "open %lld\n", e.restart());
-        t->qryBeholdning->close();
-        t->qryBeholdning->open();
-        fprintf(stderr, "panel %lld\n", e.restart());
-    }
     for (auto _ : state) {
         t->tblVaretellingLinje->close();
         t->tblVaretellingLinje->open();

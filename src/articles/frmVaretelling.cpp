@@ -29,6 +29,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTreeWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace platform;
@@ -264,17 +265,19 @@ void TfrmVaretelling::setupGrid()
     d->kolonner->setSourceModel(d->model);
     g->setModel(d->kolonner);
     g->setItemDelegate(new StoreBokstaver(g));
-    g->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                       QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     g->verticalHeader()->setDefaultSectionSize(22);
     g->verticalHeader()->hide();
-    // The name takes the room the window has; the counted figure stays by its neighbours.
     g->horizontalHeader()->setStretchLastSection(false);
-    g->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     // A reset of the lines (another count, reading them again) resets the header too.
     auto kolonner = [this] {
         if (!m_dm || !ui)
             return;
         QTableView *g = ui->dbgVaretellingLinje;
+        // Before the lines are first read the grid has no columns yet.
+        if (g->horizontalHeader()->count() < int(std::size(kKolonner)))
+            return;
         for (int i = 0; i < int(std::size(kKolonner)); ++i)
             g->setColumnWidth(i, kKolonner[i].bredde);
         const bool sentral = m_dm->Sentralstyrt();
@@ -288,6 +291,18 @@ void TfrmVaretelling::setupGrid()
     kolonner();
     connect(d->kolonner, &QAbstractItemModel::modelReset, this, kolonner);
     g->installEventFilter(this);
+    // Enter in a cell stores it and goes on.
+    connect(g->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::RevertModelCache)
+                    return;
+                // Every change of a line is stored at once; Enter goes on.
+                QTimer::singleShot(0, this, [this, hint] {
+                    guarded([this] { m_dm->PostVentendeLinje(); });
+                    if (hint == QAbstractItemDelegate::SubmitModelCache)
+                        guarded([this] { nesteCelle(); });
+                });
+            });
     connect(g->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &cur, const QModelIndex &) {
                 guarded([&] {
@@ -443,27 +458,33 @@ bool TfrmVaretelling::eventFilter(QObject *watched, QEvent *event)
             });
             return true;
         }
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-            !ui->dbgVaretellingLinje->isPersistentEditorOpen(
-                ui->dbgVaretellingLinje->currentIndex())) {
-            // Enter goes on to the next cell, as the counter works down the list.
-            QTableView *g = ui->dbgVaretellingLinje;
-            const QModelIndex i = g->currentIndex();
-            int col = i.column() + 1;
-            int row = i.row();
-            while (col < d->kolonner->columnCount() && g->isColumnHidden(col))
-                ++col;
-            if (col >= d->kolonner->columnCount()) {
-                col = 0;
-                ++row;
-                guarded([this] { m_dm->PostVentendeLinje(); });
-            }
-            if (row < d->kolonner->rowCount())
-                g->setCurrentIndex(d->kolonner->index(row, col));
+        // (While a cell is open the editor has the keys; this is Enter on a closed cell.)
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            nesteCelle();
             return true;
         }
     }
     return TfrmGeneric::eventFilter(watched, event);
+}
+
+void TfrmVaretelling::nesteCelle()
+{
+    // Enter goes on to the next cell the counter may fill in; past the counted figure,
+    // to the counted figure of the next line, as the counter works down the list.
+    QTableView *g = ui->dbgVaretellingLinje;
+    const QModelIndex i = g->currentIndex();
+    int col = i.column() + 1;
+    int row = std::max(i.row(), 0);
+    while (col < d->kolonner->columnCount() &&
+           (g->isColumnHidden(col) ||
+            !(d->kolonner->flags(d->kolonner->index(row, col)) & Qt::ItemIsEditable)))
+        ++col;
+    if (col >= d->kolonner->columnCount()) {
+        col = 7;
+        ++row;
+    }
+    if (row < d->kolonner->rowCount())
+        g->setCurrentIndex(d->kolonner->index(row, col));
 }
 
 // ---- commands

@@ -89,6 +89,7 @@ private:
     std::unique_ptr<TVaretelling> m_dm;
     void setupGrid();
     void setupMenus();
+    void nesteCelle();
     void visHode();
     void visBeholdning();
     void oppdaterMeny();

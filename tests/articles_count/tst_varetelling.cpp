@@ -19,8 +19,10 @@
 #include "ui_frmVaretelling.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStringDecoder>
@@ -797,6 +799,25 @@ update beholdning set bh_antall = 2 where bh_va_id = 'B1' and bh_av_ku_id = 100;
         QCOMPARE(f.verdi(QStringLiteral("select vl_faktisk_antall from varetellinglinje"))
                      .toDouble(),
                  6.0);
+        // Typed as a counter types: the figure, Enter, and on to the next line's figure.
+        f.c().exec(QStringLiteral("insert into varetellinglinje (vl_va_id, vl_va_navn, vl_vh_id, "
+                                  "vl_teoretisk_antall, vl_faktisk_antall) select 'O1', 'x', "
+                                  "vh_id, 1, 1 from varetellinghode"));
+        w.tblVaretellingLinje->close();
+        w.tblVaretellingLinje->open();
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(0, 7));
+        QTest::keyClicks(g, T("8"));
+        // The key opened the cell's editor, which has the figure typed so far.
+        QWidget *editor = g->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(g->currentIndex().row(), 1);
+        QCOMPARE(g->currentIndex().column(), 7);
+        QCOMPARE(f.verdi(QStringLiteral("select vl_faktisk_antall from varetellinglinje where "
+                                        "vl_va_id = 'B1'"))
+                     .toDouble(),
+                 8.0);
         w.dm()->OppdaterBeholdningPanel();
         QVERIFY(!w.ui->dbtIOrdre->text().isEmpty());
         // A new count from the window's button.
@@ -805,6 +826,7 @@ update beholdning set bh_antall = 2 where bh_va_id = 'B1' and bh_av_ku_id = 100;
         w.ui->btnLagTelling->click();
         QCOMPARE(f.prompt.texts().last(), T("Det er lagt til 3 linjer"));
         QCOMPARE(g->model()->rowCount(), 3);
+        QVERIFY(g->isColumnHidden(1));
         QVERIFY(w.ui->dbtVH_ID->text().startsWith(QString::number(w.dm()->CurrentVhId())));
     }
 };
