@@ -113,8 +113,17 @@ public:
             e->setValidator(new UpperCaseValidator(e));
             e->setMaxLength(index.column() == 0 ? 30 : 20);
         }
+        ++aapne;
         return w;
     }
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
+    {
+        --aapne;
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+    // Editors open now: Enter that the open cell's editor passes on is not Enter on a
+    // closed cell.
+    mutable int aapne = 0;
 };
 
 } // namespace
@@ -458,8 +467,10 @@ bool TfrmVaretelling::eventFilter(QObject *watched, QEvent *event)
             });
             return true;
         }
-        // (While a cell is open the editor has the keys; this is Enter on a closed cell.)
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        // Enter on a closed cell goes on; the Enter that closes an open cell moves once,
+        // when the cell is stored.
+        auto *delegat = static_cast<StoreBokstaver *>(ui->dbgVaretellingLinje->itemDelegate());
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && delegat->aapne == 0) {
             nesteCelle();
             return true;
         }

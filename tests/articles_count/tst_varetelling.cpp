@@ -800,9 +800,11 @@ update beholdning set bh_antall = 2 where bh_va_id = 'B1' and bh_av_ku_id = 100;
                      .toDouble(),
                  6.0);
         // Typed as a counter types: the figure, Enter, and on to the next line's figure.
+        // (Three lines, so that a second move on the same Enter would show.)
         f.c().exec(QStringLiteral("insert into varetellinglinje (vl_va_id, vl_va_navn, vl_vh_id, "
-                                  "vl_teoretisk_antall, vl_faktisk_antall) select 'O1', 'x', "
-                                  "vh_id, 1, 1 from varetellinghode"));
+                                  "vl_teoretisk_antall, vl_faktisk_antall) select v.id, 'x', "
+                                  "vh_id, 1, 1 from varetellinghode, (values ('O1'), ('X1')) "
+                                  "v(id)"));
         w.tblVaretellingLinje->close();
         w.tblVaretellingLinje->open();
         g->setFocus();
@@ -814,6 +816,11 @@ update beholdning set bh_antall = 2 where bh_va_id = 'B1' and bh_av_ku_id = 100;
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_COMPARE(g->currentIndex().row(), 1);
         QCOMPARE(g->currentIndex().column(), 7);
+        QTest::qWait(50);
+        QCOMPARE(g->currentIndex().row(), 1);
+        // Enter on a closed cell goes on as well.
+        QTest::keyClick(g, Qt::Key_Return);
+        QCOMPARE(g->currentIndex().row(), 2);
         QCOMPARE(f.verdi(QStringLiteral("select vl_faktisk_antall from varetellinglinje where "
                                         "vl_va_id = 'B1'"))
                      .toDouble(),
