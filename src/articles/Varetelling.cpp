@@ -640,25 +640,21 @@ void TVaretelling::BrukTelling(Connection &c, int vhId, bool sentralstyrt, const
 
 void TVaretelling::OppdaterBeholdning()
 {
-    const int vh = CurrentVhId();
-    if (!vh)
-        return;
-    if (ErLaast()) {
-        showMessage(S("Denne varetellingen er allerede brukt til oppdatering, og kan ikke brukes "
-                      "igjen!"));
-        return;
-    }
-    sjekkAlder(QString());
-    if (!askYesNo(S("Vil du oppdatere beholdningen på varelageret med de verdiene som du har "
-                    "lagt inn i denne tellelisten?")))
-        return;
-    PostVentendeLinje();
-    BrukTelling(*m_db, vh, false, Bruker ? Bruker() : QString());
-    tblVaretellinghode->refresh();
-    showMessage(S("De nye beholdningene er lagt inn"));
+    bruk(false,
+         S("Vil du oppdatere beholdningen på varelageret med de verdiene som du har lagt inn i "
+           "denne tellelisten?"),
+         S("De nye beholdningene er lagt inn"));
 }
 
 void TVaretelling::OverforTilHK()
+{
+    bruk(true,
+         S("Vil du lukke denne tellingen i Molvex og overføre den til endelig behandling på "
+           "hovedkontor? Tellingen vil bli låst for videre redigering her!"),
+         S("Varetelling er overført til hovedkontor, og låst for videre redigering her."));
+}
+
+void TVaretelling::bruk(bool tilHK, const QString &spoersmaal, const QString &ferdig)
 {
     const int vh = CurrentVhId();
     if (!vh)
@@ -669,13 +665,12 @@ void TVaretelling::OverforTilHK()
         return;
     }
     sjekkAlder(QString());
-    if (!askYesNo(S("Vil du lukke denne tellingen i Molvex og overføre den til endelig behandling "
-                    "på hovedkontor? Tellingen vil bli låst for videre redigering her!")))
+    if (!askYesNo(spoersmaal))
         return;
     PostVentendeLinje();
-    BrukTelling(*m_db, vh, true, Bruker ? Bruker() : QString());
+    BrukTelling(*m_db, vh, tilHK, Bruker ? Bruker() : QString());
     tblVaretellinghode->refresh();
-    showMessage(S("Varetelling er overført til hovedkontor, og låst for videre redigering her."));
+    showMessage(ferdig);
 }
 
 void TVaretelling::OppdaterLokasjoner()

@@ -123,6 +123,8 @@ private:
     void hodeBeforeEdit(platform::Dataset &ds);
     void hodeBeforeDelete(platform::Dataset &ds);
     void sjekkAlder(const QString &tekst);
+    // Applying or handing over: the shared checks, the question, the unit of work.
+    void bruk(bool tilHK, const QString &spoersmaal, const QString &ferdig);
     void lesLinjer();
     QString iOrdreVilkaar() const;
     int avdelingAvTelling();
