@@ -2,6 +2,7 @@
 #include "orders/frmStatistikk.h"
 #include "ui_frmVare.h"
 
+#include "articles/VaregruppeTre.h"
 #include "articles/frmVareRegler.h"
 #include "articles/frmVareSide.h"
 #include "articles/frmVareSok.h"
@@ -1494,37 +1495,7 @@ void TfrmVare::VisVaregruppePopup()
     TVareDatamodule &m = vm();
     if (!m.qryVaregruppeSok->isActive())
         m.qryVaregruppeSok->open();
-    Dataset *g = m.qryVaregruppeSok;
-    d->tree->clear();
-    Field &id = g->fieldByName(QStringLiteral("VG_ID"));
-    Field &mor = g->fieldByName(QStringLiteral("VG_MOR_VG_ID"));
-    Field &navn = g->fieldByName(QStringLiteral("VG_NAVN"));
-    QHash<QString, QTreeWidgetItem *> items;
-    QList<QPair<QTreeWidgetItem *, QString>> barn;
-    for (int r = 0; r < g->rowCount(); ++r) {
-        auto *it = new QTreeWidgetItem(
-            {g->valueAt(r, navn).toString().trimmed(), g->valueAt(r, id).toString()});
-        it->setData(1, Qt::UserRole, g->valueAt(r, id));
-        items.insert(g->valueAt(r, id).toString(), it);
-        const QVariant m2 = g->valueAt(r, mor);
-        barn << qMakePair(it, m2.isNull() ? QStringLiteral("-1") : m2.toString());
-    }
-    // Groups whose parent is missing, or that would hang below themselves, stay at the top.
-    for (const auto &[it, morId] : barn) {
-        QTreeWidgetItem *forelder = items.value(morId);
-        for (QTreeWidgetItem *p = forelder; p; p = p->parent())
-            if (p == it)
-                forelder = nullptr;
-        if (forelder && forelder != it)
-            forelder->addChild(it);
-        else
-            d->tree->addTopLevelItem(it);
-    }
-    const QVariant naa = vare("VA_VG_ID").value();
-    if (QTreeWidgetItem *it = items.value(naa.toString())) {
-        d->tree->setCurrentItem(it);
-        d->tree->scrollToItem(it, QAbstractItemView::PositionAtTop);
-    }
+    FyllVaregruppeTre(d->tree, *m.qryVaregruppeSok, vare("VA_VG_ID").value());
     d->popup->resize(std::max(ui->cxDBPopupEdit1->width(), 360), 400);
     d->popup->move(ui->cxDBPopupEdit1->mapToGlobal(QPoint(0, ui->cxDBPopupEdit1->height())));
     d->popup->show();

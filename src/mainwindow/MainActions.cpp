@@ -4,8 +4,10 @@
 #include "MainLagerRabatt.h"
 #include "MainSms.h"
 #include "SharedDialogs.h"
+#include "articles/Tellelister.h"
 #include "articles/frmRomnesImport.h"
 #include "articles/frmVare.h"
+#include "articles/frmVaretelling.h"
 #include "articles/frmVareSide.h"
 #include "customers/frmKunde.h"
 #include "documents/frmRapport.h"
@@ -92,7 +94,7 @@ const std::vector<Entry> kTable = {
     {"actiSalgsbudsjett", "Salgsrapport", "", "", P},
     {"actiBilmodell", "Bilmerker og modeller", "", "", R},
     {"actiHuthcard", "Huthcard", "", "", R},
-    {"actiVaretelling", "Varetelling (telleliste)", "", "", P},
+    {"actiVaretelling", "Varetelling (telleliste)", "", "", R},
     {"actiInnstill", "Innstillinger", "F12", "", R},
     {"actiVisKonto", "Vis kontoinformasjon", "", "", R},
     {"actiHistorikk", "Historikk", "Ctrl+H", "", R},
@@ -136,7 +138,7 @@ const std::vector<Entry> kTable = {
     {"actiVelgDekk", "Velg bil", "", "", P},
     // The menu item of the reports menu carries Ctrl+U.
     {"actiOrdreIkkeFakturert", "Ordrer som ikke er fakturert", "Ctrl+U", "", P},
-    {"actiMankoListe", "Mankoliste", "", "", P},
+    {"actiMankoListe", "Mankoliste", "", "", R},
     {"actiOmsetningIPeriode", "Periodevis omsetning", "", "", P},
     {"actiNokkeltall", "Nøkkeltallsrapport", "", "", P},
     {"actiVarekjop", "Varekjøp", "", "", P},
@@ -186,8 +188,8 @@ const std::vector<Entry> kTable = {
     {"Dagsoppgjr1", "Dagsoppgjør", "", "Utskrift av omsetning pr. betalingsmiddel", F},
     {"btnOmsPrDag", "Omsetning på dato", "", "", R},
     {"barBtnBestilling", "Bestilling", "", "", P},
-    {"barBtnTelleliste", "Telleliste", "", "", P},
-    {"dxbbBeholdning", "Beholdning-/lagerverdi liste", "", "", P},
+    {"barBtnTelleliste", "Telleliste", "", "", F},
+    {"dxbbBeholdning", "Beholdning-/lagerverdi liste", "", "", F},
     {"barBtnAvtalebok", "Avtaler", "", "", P},
     {"dxbbKundeliste", "Kundeliste", "", "", F},
     {"dxbbDekkhotell", "Dekkhotell", "F11", "", P},
@@ -438,6 +440,21 @@ void Install(TfrmMain &w)
     // The article window lives with the articles.
     QObject::connect(w.action(QStringLiteral("actiVare")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiVareExecute(); }); });
+    // The stock count and its lists live with the articles.
+    QObject::connect(w.action(QStringLiteral("actiVaretelling")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiVaretellingExecute(); }); });
+    QObject::connect(w.action(QStringLiteral("actiMankoListe")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiMankoListeExecute(); }); });
+    for (const auto &[name, fn] :
+         {std::pair{"barBtnTelleliste", &TfrmVaretelling::Utskriftavtelleliste1Click},
+          std::pair{"dxbbBeholdning", &TfrmVaretelling::Utskriftavbeholdningsliste1Click}})
+        QObject::connect(w.action(QString::fromLatin1(name)), &QAction::triggered, &w,
+                         [&w, fn = fn] {
+                             w.guard([&] {
+                                 if (frmVaretelling && w.ActiveGenericWindow() == frmVaretelling)
+                                     (frmVaretelling->*fn)();
+                             });
+                         });
     // The order window lives with the orders.
     QObject::connect(w.action(QStringLiteral("actiOrdre")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiOrdreExecute(); }); });
@@ -817,6 +834,15 @@ void UpdateConditional(TfrmMain &w)
     // The customer list prints from the customer window.
     if (QAction *a = w.action(QStringLiteral("dxbbKundeliste")))
         a->setEnabled(frmKunde && w.ActiveGenericWindow() == frmKunde);
+    // The count lists print from the stock count window; the stock list is not offered
+    // in a centrally managed shop.
+    const bool telling = frmVaretelling && w.ActiveGenericWindow() == frmVaretelling;
+    if (QAction *a = w.action(QStringLiteral("barBtnTelleliste")))
+        a->setEnabled(telling);
+    if (QAction *a = w.action(QStringLiteral("dxbbBeholdning"))) {
+        a->setEnabled(telling && !AppContext->UlmaroStyrt);
+        a->setVisible(!AppContext->UlmaroStyrt);
+    }
     // The data-set actions act on the data of the window in front (its main data source,
     // or the focused control's), the record navigation on the window itself: with nothing
     // in front they have nothing to do.

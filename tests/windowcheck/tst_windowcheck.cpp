@@ -23,6 +23,8 @@
 #include "articles/frmVareSok.h"
 #include "articles/frmRabattmatrise.h"
 #include "articles/frmSentraleRabatter.h"
+#include "articles/frmVaretelling.h"
+#include "platform/data/table.h"
 #include "articles/frmVarealiasListe.h"
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
@@ -326,6 +328,25 @@ const std::vector<WindowCase> &windows()
          docked(
              "actiVare", [] { return static_cast<QWidget *>(frmVare); },
              [](Host &, QWidget *w) { typeAndEnter(w, "edVa_Id_Find", "BREMSEKLOSS"); })},
+        {"frmVaretelling",
+         docked(
+             "actiVaretelling", [] { return static_cast<QWidget *>(frmVaretelling); },
+             [](Host &, QWidget *) {
+                 platform::Connection &c = *Maindatamodule->dbMain;
+                 const int vh = c.scalar(QStringLiteral(
+                                             "insert into varetellinghode (vh_dato, vh_av_ku_id) "
+                                             "values (localtimestamp, 100) returning vh_id"))
+                                    .toInt();
+                 c.exec(QStringLiteral("insert into varetellinglinje (vl_va_id, vl_va_navn, "
+                                       "vl_vh_id, vl_teoretisk_antall, vl_faktisk_antall, "
+                                       "vl_lokasjon) select bh_va_id, va_navn, :vh, bh_antall, "
+                                       "bh_antall, 'A-01' from beholdning join vare on va_id = "
+                                       "bh_va_id where bh_av_ku_id = 100"),
+                        {{QStringLiteral("vh"), vh}});
+                 frmVaretelling->tblVaretellinghode->close();
+                 frmVaretelling->tblVaretellingLinje->close();
+                 frmVaretelling->dm()->LocateTelling(vh);
+             })},
         {"frmHistorikk", docked(
                              "actiHistorikk", [] { return static_cast<QWidget *>(frmHistorikk); },
                              [](Host &, QWidget *w) { typeAndEnter(w, "edKundenr", "500"); })},
