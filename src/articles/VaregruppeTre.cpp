@@ -2,11 +2,15 @@
 
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
+#include "platform/prompt.h"
 
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QFrame>
 #include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
 
 QTreeWidgetItem *FyllVaregruppeTre(QTreeWidget *tree, platform::Dataset &g, const QVariant &valgt)
 {
@@ -40,4 +44,43 @@ QTreeWidgetItem *FyllVaregruppeTre(QTreeWidget *tree, platform::Dataset &g, cons
         tree->scrollToItem(naa, QAbstractItemView::PositionAtTop);
     }
     return naa;
+}
+
+QTreeWidget *LagVaregruppePopup(QWidget *eier, const QString &treeName,
+                                std::function<void(const QVariant &id, const QString &navn)> velg)
+{
+    auto *popup = new QFrame(eier, Qt::Popup);
+    popup->setObjectName(QStringLiteral("pnlVaregruppePopup"));
+    popup->setFrameShape(QFrame::StyledPanel);
+    auto *lay = new QVBoxLayout(popup);
+    lay->setContentsMargins(1, 1, 1, 1);
+    auto *tree = new QTreeWidget(popup);
+    tree->setObjectName(treeName);
+    tree->setHeaderLabels({QStringLiteral("Varegruppe"), QStringLiteral("Id")});
+    tree->setColumnWidth(0, 260);
+    lay->addWidget(tree);
+    const auto valgt = [tree, popup, velg = std::move(velg)] {
+        platform::guarded([&] {
+            if (QTreeWidgetItem *it = tree->currentItem()) {
+                const QVariant id = it->data(1, Qt::UserRole);
+                const QString navn = it->text(0);
+                popup->hide();
+                velg(id, navn);
+            }
+        });
+    };
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, popup, valgt);
+    QObject::connect(tree, &QTreeWidget::itemActivated, popup, valgt);
+    return tree;
+}
+
+void VisVaregruppePopup(QTreeWidget *tree, QWidget *under, platform::Dataset &grupper,
+                        const QVariant &valgt)
+{
+    FyllVaregruppeTre(tree, grupper, valgt);
+    QWidget *popup = tree->parentWidget();
+    popup->resize(std::max(under->width(), 360), 400);
+    popup->move(under->mapToGlobal(QPoint(0, under->height())));
+    popup->show();
+    tree->setFocus(Qt::PopupFocusReason);
 }

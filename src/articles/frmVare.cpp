@@ -49,7 +49,6 @@
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 #include <QValidator>
 #include <map>
 
@@ -373,7 +372,6 @@ struct TfrmVare::Private
     QList<FieldBinder *> beregnet; // the calculated prices
     QStandardItemModel *leverandorModell = nullptr;
     FieldBinder *leverandorBinder = nullptr;
-    QFrame *popup = nullptr;
     QTreeWidget *tree = nullptr;
     GridKolonner *beholdning = nullptr;
     GridKolonner *alias = nullptr;
@@ -586,27 +584,8 @@ void TfrmVare::setupMenus()
     connect(nedtrekk, &QAction::triggered, this,
             [this] { guarded([this] { VisVaregruppePopup(); }); });
     ui->cxDBPopupEdit1->installEventFilter(this);
-    d->popup = new QFrame(this, Qt::Popup);
-    d->popup->setObjectName(QStringLiteral("pnlVaregruppePopup"));
-    d->popup->setFrameShape(QFrame::StyledPanel);
-    auto *lay = new QVBoxLayout(d->popup);
-    lay->setContentsMargins(1, 1, 1, 1);
-    d->tree = new QTreeWidget(d->popup);
-    d->tree->setObjectName(QStringLiteral("popupVaregruppe"));
-    d->tree->setHeaderLabels({QStringLiteral("Varegruppe"), QStringLiteral("Id")});
-    d->tree->setColumnWidth(0, 260);
-    lay->addWidget(d->tree);
-    const auto velg = [this] {
-        guarded([this] {
-            if (QTreeWidgetItem *it = d->tree->currentItem()) {
-                const QVariant id = it->data(1, Qt::UserRole);
-                d->popup->hide();
-                VelgVaregruppe(id);
-            }
-        });
-    };
-    connect(d->tree, &QTreeWidget::itemDoubleClicked, this, velg);
-    connect(d->tree, &QTreeWidget::itemActivated, this, velg);
+    d->tree = LagVaregruppePopup(this, QStringLiteral("popupVaregruppe"),
+                                 [this](const QVariant &id, const QString &) { VelgVaregruppe(id); });
 }
 
 void TfrmVare::bindFields()
@@ -1495,11 +1474,7 @@ void TfrmVare::VisVaregruppePopup()
     TVareDatamodule &m = vm();
     if (!m.qryVaregruppeSok->isActive())
         m.qryVaregruppeSok->open();
-    FyllVaregruppeTre(d->tree, *m.qryVaregruppeSok, vare("VA_VG_ID").value());
-    d->popup->resize(std::max(ui->cxDBPopupEdit1->width(), 360), 400);
-    d->popup->move(ui->cxDBPopupEdit1->mapToGlobal(QPoint(0, ui->cxDBPopupEdit1->height())));
-    d->popup->show();
-    d->tree->setFocus(Qt::PopupFocusReason);
+    ::VisVaregruppePopup(d->tree, ui->cxDBPopupEdit1, *m.qryVaregruppeSok, vare("VA_VG_ID").value());
 }
 
 // ---------------------------------------------------------------- events

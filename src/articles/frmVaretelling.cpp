@@ -30,7 +30,6 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 using namespace platform;
 
@@ -132,7 +131,6 @@ struct TfrmVaretelling::Private
 {
     DatasetModel *model = nullptr;
     Linjekolonner *kolonner = nullptr;
-    QFrame *popup = nullptr;
     QTreeWidget *tree = nullptr;
     bool fyllerLager = false;
 };
@@ -187,26 +185,10 @@ TfrmVaretelling::TfrmVaretelling(QWidget *parent)
                                                     QLineEdit::TrailingPosition);
     nedtrekk->setObjectName(QStringLiteral("actiVisVaregruppePopup"));
     connect(nedtrekk, &QAction::triggered, this, [this] { guarded([this] { VisVaregruppePopup(); }); });
-    d->popup = new QFrame(this, Qt::Popup);
-    d->popup->setObjectName(QStringLiteral("pnlVaregruppePopup"));
-    d->popup->setFrameShape(QFrame::StyledPanel);
-    auto *lay = new QVBoxLayout(d->popup);
-    lay->setContentsMargins(1, 1, 1, 1);
-    d->tree = new QTreeWidget(d->popup);
-    d->tree->setObjectName(QStringLiteral("tlVaregruppe"));
-    d->tree->setHeaderLabels({S("Varegruppe"), S("Id")});
-    d->tree->setColumnWidth(0, 260);
-    lay->addWidget(d->tree);
-    const auto velg = [this] {
-        guarded([this] {
-            if (QTreeWidgetItem *it = d->tree->currentItem()) {
-                d->popup->hide();
-                VelgVaregruppe(it->data(1, Qt::UserRole).toInt(), it->text(0));
-            }
-        });
-    };
-    connect(d->tree, &QTreeWidget::itemDoubleClicked, this, velg);
-    connect(d->tree, &QTreeWidget::itemActivated, this, velg);
+    d->tree = LagVaregruppePopup(this, QStringLiteral("tlVaregruppe"),
+                                 [this](const QVariant &id, const QString &navn) {
+                                     VelgVaregruppe(id.toInt(), navn);
+                                 });
     connect(ui->edVaregruppe, &QLineEdit::textEdited, this, [this](const QString &t) {
         // Typing leaves the tree's group; an empty text is all groups.
         if (t.isEmpty() || VaregruppeTag > 0)
@@ -638,11 +620,8 @@ void TfrmVaretelling::VisVaregruppePopup()
     Dataset *g = VareDatamodule->qryVaregruppeSok;
     if (!g->isActive())
         g->open();
-    FyllVaregruppeTre(d->tree, *g, VaregruppeTag > 0 ? QVariant(VaregruppeTag) : QVariant());
-    d->popup->resize(std::max(ui->edVaregruppe->width(), 360), 400);
-    d->popup->move(ui->edVaregruppe->mapToGlobal(QPoint(0, ui->edVaregruppe->height())));
-    d->popup->show();
-    d->tree->setFocus(Qt::PopupFocusReason);
+    ::VisVaregruppePopup(d->tree, ui->edVaregruppe, *g,
+                         VaregruppeTag > 0 ? QVariant(VaregruppeTag) : QVariant());
 }
 
 // ---------------------------------------------------------------- main window
