@@ -210,10 +210,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("port");
         QTest::newRow("port") << QByteArray("[CONFIG]\nComPort =  COM3 \nBaud=9600\n")
                               << QStringLiteral("COM3");
-        QTest::newRow("first = only") << QByteArray("[CONFIG]\nPort=COM3=x\n")
-                                      << QStringLiteral("COM3=x");
-        QTest::newRow("no =: the line itself") << QByteArray("[CONFIG]\nCOM7\n")
-                                               << QStringLiteral("COM7");
+        QTest::newRow("first = only")
+            << QByteArray("[CONFIG]\nPort=COM3=x\n") << QStringLiteral("COM3=x");
+        QTest::newRow("no =: the line itself")
+            << QByteArray("[CONFIG]\nCOM7\n") << QStringLiteral("COM7");
         QTest::newRow("at most 99 characters")
             << QByteArray("[CONFIG]\nPort=" + QByteArray(120, 'x') + "\n")
             << QString(99, QLatin1Char('x'));
@@ -334,8 +334,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("last");
         QTest::addColumn<QStringList>("texts");
         QTest::newRow("reconciled") << 32 << zDone;
-        QTest::newRow("refused")
-            << 33 << QStringList{ask, T("Klarte ikke å utføre bankterminal oppgjør")};
+        QTest::newRow("refused") << 33
+                                 << QStringList{ask,
+                                                T("Klarte ikke å utføre bankterminal oppgjør")};
     }
     void steriaZReport()
     {
@@ -362,9 +363,8 @@ private Q_SLOTS:
             QVERIFY(!dlg.PayPointBankterminal); // made anew for the next sale
         delete &dlg;
         QCOMPARE(prompt.texts(), texts);
-        QCOMPARE(sims.steriaKall.mid(1, 2),
-                 (QStringList{QStringLiteral("startAdmin(12599)"),
-                              QStringLiteral("startAdmin(12592)")}));
+        QCOMPARE(sims.steriaKall.mid(1, 2), (QStringList{QStringLiteral("startAdmin(12599)"),
+                                                         QStringLiteral("startAdmin(12592)")}));
         const QStringList files = QDir(dok.path()).entryList(QDir::Files);
         QCOMPARE(files.size(), last == 32 ? 1 : 0);
         if (last == 32) {
@@ -396,7 +396,8 @@ private Q_SLOTS:
         QCOMPARE(sim.vendorInfo, QStringLiteral("Molvex"));
         sim.svar.display = QStringList{delay ? QStringLiteral("TAST PIN") : QString()};
         sim.svar.display.removeAll(QString());
-        sim.svar.print = QStringList{QStringLiteral("KVITTERING\r\n"), QStringLiteral("NOK 451,25")};
+        sim.svar.print =
+            QStringList{QStringLiteral("KVITTERING\r\n"), QStringLiteral("NOK 451,25")};
         sim.svar.issuer = 4;
         sim.svar.card = QStringLiteral("************4321");
         sim.svar.delayMs = delay;
@@ -408,9 +409,11 @@ private Q_SLOTS:
         QCOMPARE(r, int(QDialog::Accepted));
         QCOMPARE(teller.vist, shown);
         QCOMPARE(f.prompt.texts(), QStringList());
-        QCOMPARE(sim.calls, (QStringList{QStringLiteral("Open()"), QStringLiteral("Purchase(45125)")}));
+        QCOMPARE(sim.calls,
+                 (QStringList{QStringLiteral("Open()"), QStringLiteral("Purchase(45125)")}));
         QCOMPARE(f.payments(), QStringList{QStringLiteral("6 451.25 4")});
-        QCOMPARE(f.column("or_faktfritekst").toString(), QStringLiteral("KVITTERING\r\nNOK 451,25"));
+        QCOMPARE(f.column("or_faktfritekst").toString(),
+                 QStringLiteral("KVITTERING\r\nNOK 451,25"));
         QCOMPARE(f.dlg->BaxiBankTerminal->AccountNumber, QStringLiteral("************4321"));
     }
 
@@ -581,11 +584,10 @@ private Q_SLOTS:
                  QStringLiteral("Administrativ transaksjon ok."));
         QVERIFY(!b.SendBaxi(9, 0, 0, QString()));
         QCOMPARE(prompt.texts(), QStringList{T("Be kunden om å lese saldo på terminalen.")});
-        QCOMPARE(sims.baxi->calls.mid(1),
-                 (QStringList{QStringLiteral("Cashback(60000, 45125)"),
-                              QStringLiteral("Return(10000)"),
-                              QStringLiteral("Administration(12592)"),
-                              QStringLiteral("Balance()")}));
+        QCOMPARE(
+            sims.baxi->calls.mid(1),
+            (QStringList{QStringLiteral("Cashback(60000, 45125)"), QStringLiteral("Return(10000)"),
+                         QStringLiteral("Administration(12592)"), QStringLiteral("Balance()")}));
         try {
             b.SendBaxi(13, 0, 0, QString());
             QFAIL("no error");
@@ -614,12 +616,12 @@ private Q_SLOTS:
         QCOMPARE(b.BankterminalTransaction->BankTerminalType, bttBaxiDotNet);
         QVERIFY(b.SendBaxiDotNet(3, 10000, 0, QString()));
         QVERIFY(b.SendBaxiDotNet(2, 60000, 14875, QString()));
-        QCOMPARE(sim.calls,
-                 (QStringList{
-                     QStringLiteral("Open()"),
-                     QStringLiteral("TransferAmount(\"0000\", 48, 45125, 48, 0, 48, 0)"),
-                     QStringLiteral("TransferAmount(\"0000\", 49, 10000, 48, 0, 48, 0)"),
-                     QStringLiteral("TransferAmount(\"0000\", 51, 60000, 48, 45125, 48, 0)")}));
+        QCOMPARE(
+            sim.calls,
+            (QStringList{QStringLiteral("Open()"),
+                         QStringLiteral("TransferAmount(\"0000\", 48, 45125, 48, 0, 48, 0)"),
+                         QStringLiteral("TransferAmount(\"0000\", 49, 10000, 48, 0, 48, 0)"),
+                         QStringLiteral("TransferAmount(\"0000\", 51, 60000, 48, 45125, 48, 0)")}));
         // A refusal: the first after opening is quiet, then each one is told.
         f.prompt.clear();
         sim.svar.display = QStringList{QStringLiteral("AVVIST")};
@@ -648,8 +650,10 @@ private Q_SLOTS:
         } catch (const Error &e) {
             QCOMPARE(e.message(), QStringLiteral("Terminalen er ikke klar"));
         }
-        QCOMPARE(TBaxiDotNetBankTerminal::GetErrorMessage(7008), QStringLiteral(" No host contact."));
-        QCOMPARE(TBaxiDotNetBankTerminal::GetErrorMessage(1), QStringLiteral("Ukjent feil i Baxi. Feilkode: 1"));
+        QCOMPARE(TBaxiDotNetBankTerminal::GetErrorMessage(7008),
+                 QStringLiteral(" No host contact."));
+        QCOMPARE(TBaxiDotNetBankTerminal::GetErrorMessage(1),
+                 QStringLiteral("Ukjent feil i Baxi. Feilkode: 1"));
     }
 
     // "Avstem bankterminal" on both BAXI drivers: administration 12592.

@@ -189,8 +189,7 @@ const TFeiltekst dotNetFeil[] = {
     {7705, u" Currency code missing"},
 };
 
-template <size_t N>
-QString feiltekst(const TFeiltekst (&liste)[N], int code)
+template <size_t N> QString feiltekst(const TFeiltekst (&liste)[N], int code)
 {
     for (const TFeiltekst &f : liste)
         if (f.kode == code)
@@ -365,11 +364,15 @@ TBaxiBankTerminal::TBaxiBankTerminal(QWidget *owner, const QString &AConfigurati
     BaxiCtrl = lagBaxiCtrl();
     BaxiCtrl->setVendorInfo(QStringLiteral("Molvex"));
     IBaxiCtrl *c = BaxiCtrl.get();
-    connect(c, &IBaxiCtrl::OnLocalMode, this, [this](int r, int i) { LocalMode(r, i); });
-    connect(c, &IBaxiCtrl::OnDisplayText, this, [this] { VisTekst(BaxiCtrl->DisplayText()); });
-    connect(c, &IBaxiCtrl::OnPrinterText, this, [this] { strPrintText += BaxiCtrl->PrintText(); });
-    connect(c, &IBaxiCtrl::OnError, this,
-            [this] { showMessage(GetErrorMessage(BaxiCtrl->LastError())); });
+    connect(c, &IBaxiCtrl::OnLocalMode, this,
+            [this](int r, int i) { vedHendelse([&] { LocalMode(r, i); }); });
+    connect(c, &IBaxiCtrl::OnDisplayText, this,
+            [this] { vedHendelse([this] { VisTekst(BaxiCtrl->DisplayText()); }); });
+    connect(c, &IBaxiCtrl::OnPrinterText, this,
+            [this] { vedHendelse([this] { strPrintText += BaxiCtrl->PrintText(); }); });
+    connect(c, &IBaxiCtrl::OnError, this, [this] {
+        vedHendelse([this] { showMessage(GetErrorMessage(BaxiCtrl->LastError())); });
+    });
     connect(c, &IBaxiCtrl::OnStatus, this, [] {});
     connect(c, &IBaxiCtrl::OnSendDataReceived, this, [] {});
 }
@@ -396,8 +399,7 @@ QString TBaxiBankTerminal::GetErrorMessage(int code)
     return feiltekst(activeXFeil, code);
 }
 
-bool TBaxiBankTerminal::SendBaxi(int transIndex, int Amount, int Cash,
-                                 const QString &loyalityInfo)
+bool TBaxiBankTerminal::SendBaxi(int transIndex, int Amount, int Cash, const QString &loyalityInfo)
 {
     struct Tom
     {
@@ -415,21 +417,46 @@ bool TBaxiBankTerminal::SendBaxi(int transIndex, int Amount, int Cash,
     bAdministration = bLoyalityCard = bBalance = false;
     int svar = 0;
     switch (transIndex) {
-    case 1: svar = BaxiCtrl->Purchase(Amount); break;
-    case 2: svar = BaxiCtrl->Cashback(Amount, Amount - Cash); break;
-    case 3: svar = BaxiCtrl->Return(Amount); break;
-    case 4: svar = BaxiCtrl->Reversal(Amount); break;
-    case 5: svar = BaxiCtrl->Withdraw(Amount); break;
-    case 6: bAdministration = true; svar = BaxiCtrl->Administration(12592); break;
-    case 7: bAdministration = true; svar = BaxiCtrl->Administration(12597); break;
+    case 1:
+        svar = BaxiCtrl->Purchase(Amount);
+        break;
+    case 2:
+        svar = BaxiCtrl->Cashback(Amount, Amount - Cash);
+        break;
+    case 3:
+        svar = BaxiCtrl->Return(Amount);
+        break;
+    case 4:
+        svar = BaxiCtrl->Reversal(Amount);
+        break;
+    case 5:
+        svar = BaxiCtrl->Withdraw(Amount);
+        break;
+    case 6:
+        bAdministration = true;
+        svar = BaxiCtrl->Administration(12592);
+        break;
+    case 7:
+        bAdministration = true;
+        svar = BaxiCtrl->Administration(12597);
+        break;
     case 8:
         bAdministration = bLoyalityCard = true;
         svar = BaxiCtrl->Administration(12600);
         break;
-    case 9: bAdministration = bBalance = true; svar = BaxiCtrl->Balance(); break;
-    case 10: svar = BaxiCtrl->Deposit(Amount); break;
-    case 11: bAdministration = true; svar = BaxiCtrl->Administration(12599); break;
-    default: svar = 0;
+    case 9:
+        bAdministration = bBalance = true;
+        svar = BaxiCtrl->Balance();
+        break;
+    case 10:
+        svar = BaxiCtrl->Deposit(Amount);
+        break;
+    case 11:
+        bAdministration = true;
+        svar = BaxiCtrl->Administration(12599);
+        break;
+    default:
+        svar = 0;
     }
     if (svar != 1)
         throw Error(QStringLiteral("Connection rejected"));
@@ -465,19 +492,20 @@ void TBaxiBankTerminal::BaxiZOppgjor(const QString &dokPath)
 
 TBaxiDotNetBankTerminal::TBaxiDotNetBankTerminal(QWidget *owner,
                                                  const QString &AConfigurationFileName,
-                                                 const QString &SectionKey,
-                                                 const QString &privPath)
+                                                 const QString &SectionKey, const QString &privPath)
     : TBaxiFelles(AConfigurationFileName, SectionKey, privPath, true)
 {
     (void)owner;
     BaxiCtrl = lagBaxiDotNet();
     IBaxiDotNet *c = BaxiCtrl.get();
     connect(c, &IBaxiDotNet::OnLocalMode, this,
-            [this](const TBaxiLocalMode &a) { LocalMode(a); });
-    connect(c, &IBaxiDotNet::OnDisplayText, this, [this](const QString &t) { VisTekst(t); });
-    connect(c, &IBaxiDotNet::OnPrintText, this, [this](const QString &t) { strPrintText += t; });
+            [this](const TBaxiLocalMode &a) { vedHendelse([&] { LocalMode(a); }); });
+    connect(c, &IBaxiDotNet::OnDisplayText, this,
+            [this](const QString &t) { vedHendelse([&] { VisTekst(t); }); });
+    connect(c, &IBaxiDotNet::OnPrintText, this,
+            [this](const QString &t) { vedHendelse([&] { strPrintText += t; }); });
     connect(c, &IBaxiDotNet::OnError, this,
-            [](int code) { showMessage(GetErrorMessage(code)); });
+            [](int code) { vedHendelse([&] { showMessage(GetErrorMessage(code)); }); });
 }
 
 TBaxiDotNetBankTerminal::~TBaxiDotNetBankTerminal()
@@ -516,13 +544,26 @@ bool TBaxiDotNetBankTerminal::SendBaxiDotNet(int transIndex, int Amount, int Cas
     bAdministration = bLoyalityCard = bBalance = false;
     int type = 0;
     switch (transIndex) {
-    case 1: type = 48; break;
-    case 2: type = 51; break;
-    case 3: type = 49; break;
-    case 4: type = 50; break;
-    case 5: type = 57; break;
-    case 10: type = 56; break;
-    default: break;
+    case 1:
+        type = 48;
+        break;
+    case 2:
+        type = 51;
+        break;
+    case 3:
+        type = 49;
+        break;
+    case 4:
+        type = 50;
+        break;
+    case 5:
+        type = 57;
+        break;
+    case 10:
+        type = 56;
+        break;
+    default:
+        break;
     }
     int svar = 0;
     if (type != 0) {
@@ -543,13 +584,26 @@ bool TBaxiDotNetBankTerminal::SendBaxiDotNet(int transIndex, int Amount, int Cas
     } else {
         TAdministrationArgs args;
         switch (transIndex) {
-        case 6: args.AdmCode = 12592; break;
-        case 7: args.AdmCode = 12597; break;
-        case 9: args.AdmCode = 12597; bBalance = true; break;
-        case 11: args.AdmCode = 12599; break;
-        case 12: args.AdmCode = 12598; break;
-        case 8: throw Error(QStringLiteral("Function 8 is not implemented in BAXI.NET"));
-        default: throw Error(QStringLiteral("Connection rejected"));
+        case 6:
+            args.AdmCode = 12592;
+            break;
+        case 7:
+            args.AdmCode = 12597;
+            break;
+        case 9:
+            args.AdmCode = 12597;
+            bBalance = true;
+            break;
+        case 11:
+            args.AdmCode = 12599;
+            break;
+        case 12:
+            args.AdmCode = 12598;
+            break;
+        case 8:
+            throw Error(QStringLiteral("Function 8 is not implemented in BAXI.NET"));
+        default:
+            throw Error(QStringLiteral("Connection rejected"));
         }
         bAdministration = true;
         svar = BaxiCtrl->Administration(args);

@@ -31,9 +31,9 @@ TSteriaPAYBankTerminal::TSteriaPAYBankTerminal(QWidget *owner,
     BankterminalTransaction = std::make_unique<TfrmBankterminalTransaction>(2);
     BankterminalTransaction->BankTerminalType = bttSteriaPAY;
     connect(SteriaPAYAPI.get(), &ISteriaPayApi::OnSteriaStatus, this,
-            [this] { SteriaStatus(); });
+            [this] { vedHendelse([this] { SteriaStatus(); }); });
     connect(SteriaPAYAPI.get(), &ISteriaPayApi::OnSteriaReturn, this,
-            [this] { SteriaReturn(); });
+            [this] { vedHendelse([this] { SteriaReturn(); }); });
 }
 
 TSteriaPAYBankTerminal::~TSteriaPAYBankTerminal()
@@ -61,42 +61,72 @@ int TSteriaPAYBankTerminal::Open()
 QString TSteriaPAYBankTerminal::GetErrorMessage(int code)
 {
     switch (code) {
-    case 100: return QStringLiteral("Com port not found");
-    case 101: return QStringLiteral("Error during open of com port");
-    case 102: return QStringLiteral("Error during setup of com port");
-    case 103: return QStringLiteral("Error during setting up config parameters");
-    case 104: return QStringLiteral("Error during setting config parameters");
+    case 100:
+        return QStringLiteral("Com port not found");
+    case 101:
+        return QStringLiteral("Error during open of com port");
+    case 102:
+        return QStringLiteral("Error during setup of com port");
+    case 103:
+        return QStringLiteral("Error during setting up config parameters");
+    case 104:
+        return QStringLiteral("Error during setting config parameters");
     case 105:
         return QStringLiteral(
             "Error during setting event mask to be monitored by communication device");
-    case 106: return QStringLiteral("Startup of communication thread failed");
-    case 107: return QStringLiteral("Com port not initialised");
-    case 108: return QStringLiteral("Illegal application version (must be 6 characters)");
-    case 109: return QStringLiteral("Com port initialised before");
-    case 110: return QStringLiteral("Close called when in bank mode");
-    case 111: return QStringLiteral("Illegal transaction type");
-    case 112: return QStringLiteral("Illegal mode value");
-    case 113: return QStringLiteral("Illegal amount");
-    case 114: return QStringLiteral("Trying to start new transaction in bank mode");
-    case 115: return QStringLiteral("Illegal administration code");
-    case 116: return QStringLiteral("Cancel called before for this transaction");
-    case 117: return QStringLiteral("No response received on previous request");
-    case 118: return QStringLiteral("Illegal com port");
-    case 119: return QStringLiteral("Protocol is not running");
-    case 120: return QStringLiteral("Error during sending of data");
-    case 121: return QStringLiteral("Error during receiving of data");
-    case 122: return QStringLiteral("Error during reading of data");
-    case 123: return QStringLiteral("Communication with payment terminal is lost");
-    case 124: return QStringLiteral("Timeout waiting for ACK from payment terminal");
-    case 125: return QStringLiteral("NACK received from terminal, maximum number of retries reached");
-    case 126: return QStringLiteral("General error");
-    case 127: return QStringLiteral("Communication error (f.ex. parity error, framing error etc.)");
-    case 128: return QStringLiteral("Cancel called when not in bank mode");
-    case 147: return QStringLiteral("Illegal IP address (wrong format) provided");
+    case 106:
+        return QStringLiteral("Startup of communication thread failed");
+    case 107:
+        return QStringLiteral("Com port not initialised");
+    case 108:
+        return QStringLiteral("Illegal application version (must be 6 characters)");
+    case 109:
+        return QStringLiteral("Com port initialised before");
+    case 110:
+        return QStringLiteral("Close called when in bank mode");
+    case 111:
+        return QStringLiteral("Illegal transaction type");
+    case 112:
+        return QStringLiteral("Illegal mode value");
+    case 113:
+        return QStringLiteral("Illegal amount");
+    case 114:
+        return QStringLiteral("Trying to start new transaction in bank mode");
+    case 115:
+        return QStringLiteral("Illegal administration code");
+    case 116:
+        return QStringLiteral("Cancel called before for this transaction");
+    case 117:
+        return QStringLiteral("No response received on previous request");
+    case 118:
+        return QStringLiteral("Illegal com port");
+    case 119:
+        return QStringLiteral("Protocol is not running");
+    case 120:
+        return QStringLiteral("Error during sending of data");
+    case 121:
+        return QStringLiteral("Error during receiving of data");
+    case 122:
+        return QStringLiteral("Error during reading of data");
+    case 123:
+        return QStringLiteral("Communication with payment terminal is lost");
+    case 124:
+        return QStringLiteral("Timeout waiting for ACK from payment terminal");
+    case 125:
+        return QStringLiteral("NACK received from terminal, maximum number of retries reached");
+    case 126:
+        return QStringLiteral("General error");
+    case 127:
+        return QStringLiteral("Communication error (f.ex. parity error, framing error etc.)");
+    case 128:
+        return QStringLiteral("Cancel called when not in bank mode");
+    case 147:
+        return QStringLiteral("Illegal IP address (wrong format) provided");
     case 150:
         return QStringLiteral(
             "The characters in the additional transaction data are not in the legal range");
-    default: return QString();
+    default:
+        return QString();
     }
 }
 

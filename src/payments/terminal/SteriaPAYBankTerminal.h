@@ -30,8 +30,8 @@ public:
     bool SendSteriaPAY(int transIndex, int Amount, int PurchaseAmount, int AmountVat, int Mode,
                        const QString &OperId, const QString &BaxNumber);
     // The bonus-card reading, as a transaction.
-    bool SendSteriaPAYBonus(int transIndex, int Amount, int PurchaseAmount, int AmountVat,
-                            int Mode, const QString &OperId, const QString &BaxNumber);
+    bool SendSteriaPAYBonus(int transIndex, int Amount, int PurchaseAmount, int AmountVat, int Mode,
+                            const QString &OperId, const QString &BaxNumber);
     // 0 when approved, -1 when not; a refused start raises.
     int SendAdmin(int AdminCode);
     static QString GetErrorMessage(int code);

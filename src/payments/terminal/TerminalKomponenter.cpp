@@ -2,6 +2,7 @@
 
 #include "frmBankterminalTransaction.h"
 #include "platform/errors.h"
+#include "platform/prompt.h"
 
 #include <QEventLoop>
 
@@ -41,6 +42,17 @@ std::unique_ptr<IBaxiCtrl> lagBaxiCtrl()
 std::unique_ptr<IBaxiDotNet> lagBaxiDotNet()
 {
     return lag(terminalKomponenter().baxiDotNet, "BAXI .NET");
+}
+
+void vedHendelse(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const Error &e) {
+        platform::showMessage(e.message());
+    } catch (const std::exception &e) {
+        platform::showMessage(QString::fromLocal8Bit(e.what()));
+    }
 }
 
 int visModalt(TfrmBankterminalTransaction &w)

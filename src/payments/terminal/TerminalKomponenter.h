@@ -20,8 +20,8 @@ public:
                        int loglevel) = 0;
     virtual void spClose() = 0;
     // 0 when the transaction started, else an error code.
-    virtual int startTransaction(int transactionType, int amountTotal, int amountPurchase,
-                                 int mode, const QString &operId, int amountVat,
+    virtual int startTransaction(int transactionType, int amountTotal, int amountPurchase, int mode,
+                                 const QString &operId, int amountVat,
                                  const QString &baxNumber) = 0;
     virtual int startAdmin(int adminCode) = 0;
     virtual int isOpen() const = 0;
@@ -141,6 +141,10 @@ TTerminalKomponenter &terminalKomponenter();
 std::unique_ptr<ISteriaPayApi> lagSteriaPayApi();
 std::unique_ptr<IBaxiCtrl> lagBaxiCtrl();
 std::unique_ptr<IBaxiDotNet> lagBaxiDotNet();
+
+// Runs a component event's handler: nothing may pass back into the event loop, so an
+// error is told to the clerk there.
+void vedHendelse(const std::function<void()> &handler);
 
 class TfrmBankterminalTransaction;
 // Shows the status window modally until a component event closes it; its modal result.

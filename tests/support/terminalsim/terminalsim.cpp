@@ -47,8 +47,7 @@ SteriaPaySim::~SteriaPaySim()
         *etterlatt = calls;
 }
 
-int SteriaPaySim::spOpen(const QString &version, const QString &comPort, int baudrate,
-                         int loglevel)
+int SteriaPaySim::spOpen(const QString &version, const QString &comPort, int baudrate, int loglevel)
 {
     calls << QStringLiteral("spOpen(%1, %2, %3, %4)")
                  .arg(q(version), q(comPort))

@@ -51,16 +51,15 @@ public:
         int delayMs = 20;
     };
     Svar svar;
-    int startAnswer = 0; // startTransaction's answer
-    int adminAnswer = 0; // startAdmin's answer
+    int startAnswer = 0;        // startTransaction's answer
+    int adminAnswer = 0;        // startAdmin's answer
     QMap<int, int> adminResult; // result per administration code (default 32)
     int open = 1;
     QStringList calls;
     QStringList *etterlatt = nullptr; // gets the calls when the simulator goes
 
     ~SteriaPaySim() override;
-    int spOpen(const QString &version, const QString &comPort, int baudrate,
-               int loglevel) override;
+    int spOpen(const QString &version, const QString &comPort, int baudrate, int loglevel) override;
     void spClose() override;
     int startTransaction(int transactionType, int amountTotal, int amountPurchase, int mode,
                          const QString &operId, int amountVat, const QString &baxNumber) override;
