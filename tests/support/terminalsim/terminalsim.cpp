@@ -141,34 +141,54 @@ void BaxiSim::setManualCardData(const QString &cardNumber, const QString &expiry
     calls << QStringLiteral("ManualCardData(%1, %2, %3)").arg(q(cardNumber), q(expiryDate), q(cvc));
 }
 
+namespace {
+
+// A BAXI terminal's answer in order: display texts, receipt pieces, an error, the
+// local-mode event.
+std::vector<SimSkript::Steg> baxiSteg(const BaxiSvar &s,
+                                      const std::function<void(const QString &)> &display,
+                                      const std::function<void(const QString &)> &print,
+                                      const std::function<void()> &error,
+                                      const std::function<void()> &localMode)
+{
+    std::vector<SimSkript::Steg> steg;
+    for (const QString &d : s.display)
+        steg.push_back({s.delayMs, [display, d] { display(d); }});
+    for (const QString &p : s.print)
+        steg.push_back({s.delayMs, [print, p] { print(p); }});
+    if (s.error)
+        steg.push_back({s.delayMs, error});
+    if (s.localMode)
+        steg.push_back({s.delayMs, localMode});
+    return steg;
+}
+
+} // namespace
+
 int BaxiSim::request(const QString &call)
 {
     calls << call;
     if (answer != 1)
         return answer;
     const BaxiSvar s = svar;
-    std::vector<SimSkript::Steg> steg;
-    for (const QString &d : s.display)
-        steg.push_back({s.delayMs, [this, d] {
-                            m_display = d;
-                            Q_EMIT OnDisplayText();
-                        }});
-    for (const QString &p : s.print)
-        steg.push_back({s.delayMs, [this, p] {
-                            m_print = p;
-                            Q_EMIT OnPrinterText();
-                        }});
-    if (s.error)
-        steg.push_back({s.delayMs, [this, s] {
-                            m_cur = s;
-                            Q_EMIT OnError();
-                        }});
-    if (s.localMode)
-        steg.push_back({s.delayMs, [this, s] {
-                            m_cur = s;
-                            Q_EMIT OnLocalMode(s.result, s.issuer);
-                        }});
-    skript.kjor(this, std::move(steg));
+    skript.kjor(this, baxiSteg(
+                          s,
+                          [this](const QString &d) {
+                              m_display = d;
+                              Q_EMIT OnDisplayText();
+                          },
+                          [this](const QString &p) {
+                              m_print = p;
+                              Q_EMIT OnPrinterText();
+                          },
+                          [this, s] {
+                              m_cur = s;
+                              Q_EMIT OnError();
+                          },
+                          [this, s] {
+                              m_cur = s;
+                              Q_EMIT OnLocalMode(s.result, s.issuer);
+                          }));
     return answer;
 }
 
@@ -233,25 +253,20 @@ int BaxiDotNetSim::request(const QString &call)
     if (answer != 1)
         return answer;
     const BaxiSvar s = svar;
-    std::vector<SimSkript::Steg> steg;
-    for (const QString &d : s.display)
-        steg.push_back({s.delayMs, [this, d] { Q_EMIT OnDisplayText(d); }});
-    for (const QString &p : s.print)
-        steg.push_back({s.delayMs, [this, p] { Q_EMIT OnPrintText(p); }});
-    if (s.error)
-        steg.push_back({s.delayMs, [this, s] { Q_EMIT OnError(s.error); }});
-    if (s.localMode)
-        steg.push_back({s.delayMs, [this, s] {
-                            TBaxiLocalMode a;
-                            a.Result = s.result;
-                            a.IssuerId = s.issuer;
-                            a.TruncatedPan = s.card;
-                            a.Timestamp = s.timestamp;
-                            a.AuthCode = s.auth;
-                            a.VerificationMethod = s.verification;
-                            Q_EMIT OnLocalMode(a);
-                        }});
-    skript.kjor(this, std::move(steg));
+    skript.kjor(this, baxiSteg(
+                          s, [this](const QString &d) { Q_EMIT OnDisplayText(d); },
+                          [this](const QString &p) { Q_EMIT OnPrintText(p); },
+                          [this, s] { Q_EMIT OnError(s.error); },
+                          [this, s] {
+                              TBaxiLocalMode a;
+                              a.Result = s.result;
+                              a.IssuerId = s.issuer;
+                              a.TruncatedPan = s.card;
+                              a.Timestamp = s.timestamp;
+                              a.AuthCode = s.auth;
+                              a.VerificationMethod = s.verification;
+                              Q_EMIT OnLocalMode(a);
+                          }));
     return answer;
 }
 
