@@ -7,6 +7,7 @@
 #include "documents/StandardForms.h"
 #include "foundation/Credentials.h"
 #include "foundation/Filserver.h"
+#include "foundation/Hovedvindu.h"
 #include "foundation/InnstillKommandoer.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/Misc.h"
@@ -22,6 +23,7 @@
 #include "orders/DirektMarkedsforing.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreFakturaAksjoner.h"
+#include "payments/frmOrdrebetaling.h"
 #include "payments/terminal/OrdrebetalingTerminal.h"
 #include "platform/clock.h"
 #include "platform/data/query.h"
@@ -239,6 +241,20 @@ void TfrmMain::FormShow()
     AppContext->bFlexIP = innstill(QStringLiteral("IN_FLEXIP")).toInt() != 0;
     // "Avstem bankterminal" of the settings window runs on the payment dialog's drivers.
     InstallerBankterminalZOppgjor();
+    // A BAXI terminal is opened now, so that it is ready before the first sale; its driver
+    // stays with the payment dialog to the end.
+    if (const int terminal = innstill(QStringLiteral("IN_BANKTERMINAL")).toInt();
+        terminal == 3 || terminal == 4) {
+        try {
+            TfrmOrdrebetaling &dlg = TfrmOrdrebetaling::Felles(HovedvinduWidget());
+            if (terminal == 3)
+                dlg.CreateBaxiBankTerminal();
+            else
+                dlg.CreateBaxiDotNetBankTerminal();
+        } catch (const platform::Error &e) {
+            platform::showWarning(e.message());
+        }
+    }
 
     try {
         ui->dxbbFjernsupport->setVisible(

@@ -15,8 +15,11 @@
 #include "platform/pause.h"
 #include "platform/prompt.h"
 #include "terminal/BankterminalZOppgjor.h"
+#include "terminal/BaxiBankTerminal.h"
 #include "terminal/FlexBibliotek.h"
 #include "terminal/OrdrebetalingTerminal.h"
+#include "terminal/TerminalKomponenter.h"
+#include "terminal/SteriaPAYBankTerminal.h"
 #include "ui_frmOrdrebetaling.h"
 
 #include <QApplication>
@@ -24,6 +27,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -82,6 +86,10 @@ TPointTilkobling TOrdrebetalingMiljo::PointTilkobling() const
 QString TOrdrebetalingMiljo::ProgramPath() const
 {
     return AppContext ? AppContext->ProgramPath : QString();
+}
+QString TOrdrebetalingMiljo::PrivPath() const
+{
+    return AppContext ? AppContext->PrivPath : QString();
 }
 QString TOrdrebetalingMiljo::Innstilling(const QString &column) const
 {
@@ -222,6 +230,9 @@ TfrmOrdrebetaling::TfrmOrdrebetaling(QWidget *parent)
 TfrmOrdrebetaling::~TfrmOrdrebetaling()
 {
     PointBankTerminal.reset();
+    PayPointBankterminal.reset();
+    BaxiBankTerminal.reset();
+    BaxiDotNetBankTerminal.reset();
     if (AppContext) {
         AppContext->iOrdrebetalingTop = -1;
         AppContext->iOrdrebetalingLeft = -1;
@@ -265,6 +276,88 @@ void TfrmOrdrebetaling::PointZOppgjor()
 {
     if (PointBankTerminal)
         PointBankTerminal->PointZOppgjor();
+    else
+        BankterminalZOppgjor(nullptr, d->miljo->DokPath());
+}
+
+namespace {
+
+// Opening takes the terminal a moment.
+struct Timeglass
+{
+    Timeglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Timeglass() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+void TfrmOrdrebetaling::CreatePayPointBankTerminal()
+{
+    if (PayPointBankterminal)
+        return;
+    Timeglass venter;
+    // Without its file the terminal runs on the control's own settings.
+    const QString ini = d->miljo->PrivPath() + QStringLiteral("SteriaPAY.ini");
+    auto drv = std::make_unique<TSteriaPAYBankTerminal>(
+        this, QFileInfo(ini).isFile() ? ini : QString(), QStringLiteral("CONFIG"));
+    drv->Open();
+    Pause::wait(700);
+    PayPointBankterminal = std::move(drv);
+}
+
+namespace {
+
+// "Baxi.ini" of the workstation's folder, else of the program folder.
+QString baxiIni(const TOrdrebetalingMiljo &m)
+{
+    const QString priv = m.PrivPath() + QStringLiteral("Baxi.ini");
+    return QFileInfo(priv).isFile() ? priv : m.ProgramPath() + QStringLiteral("Baxi.ini");
+}
+
+} // namespace
+
+bool TfrmOrdrebetaling::CreateBaxiBankTerminal()
+{
+    Timeglass venter;
+    if (!BaxiBankTerminal)
+        BaxiBankTerminal = std::make_unique<TBaxiBankTerminal>(
+            this, baxiIni(*d->miljo), QStringLiteral("TERMINAL"), d->miljo->PrivPath());
+    if (!BaxiBankTerminal->Aktiv())
+        BaxiBankTerminal->OpenTerminal();
+    return true;
+}
+
+bool TfrmOrdrebetaling::CreateBaxiDotNetBankTerminal()
+{
+    Timeglass venter;
+    if (!BaxiDotNetBankTerminal)
+        BaxiDotNetBankTerminal = std::make_unique<TBaxiDotNetBankTerminal>(
+            this, baxiIni(*d->miljo), QStringLiteral("TERMINAL"), d->miljo->PrivPath());
+    if (BaxiDotNetBankTerminal->BaxiCtrl->IsOpen())
+        return true;
+    return BaxiDotNetBankTerminal->OpenTerminal() == 1;
+}
+
+void TfrmOrdrebetaling::PayPointZOppgjor()
+{
+    if (PayPointBankterminal)
+        PayPointBankterminal->PayPointZOppgjor(d->miljo->DokPath());
+    else
+        BankterminalZOppgjor(nullptr, d->miljo->DokPath());
+}
+
+void TfrmOrdrebetaling::BaxiZOppgjor()
+{
+    if (BaxiBankTerminal)
+        BaxiBankTerminal->BaxiZOppgjor(d->miljo->DokPath());
+    else
+        BankterminalZOppgjor(nullptr, d->miljo->DokPath());
+}
+
+void TfrmOrdrebetaling::BaxiDotNetZOppgjor()
+{
+    if (BaxiDotNetBankTerminal)
+        BaxiDotNetBankTerminal->BaxiDotNetZOppgjor(d->miljo->DokPath());
     else
         BankterminalZOppgjor(nullptr, d->miljo->DokPath());
 }

@@ -12,6 +12,9 @@ class frmOrdrebetaling;
 }
 class QLineEdit;
 class TOrdreDataModule;
+class TSteriaPAYBankTerminal;
+class TBaxiBankTerminal;
+class TBaxiDotNetBankTerminal;
 class TfrmOrdrebetaling;
 
 // How cash back is handed out; the dialog always pays it in cash.
@@ -100,14 +103,16 @@ public:
     virtual QString DokPath() const;
     // A setting of INNSTILL as text (secrets in clear); empty when unset.
     virtual QString Innstilling(const QString &column) const;
-    // The card terminal: by default the dialog's own drivers (Point; the other families
-    // are not reachable from this machine). Null without a dialog.
+    // The card terminal: by default the dialog's own drivers. Null without a dialog.
     virtual TBankterminal *Bankterminal();
     // How the Point terminal is reached: IN_FLEXIP, IN_FLEXIP_IP, IN_FLEXIP_PORT, the
     // driver library in the installation folder, the document folder.
     virtual TPointTilkobling PointTilkobling() const;
     // The program folder (ending with a separator) that holds "config.ini".
     virtual QString ProgramPath() const;
+    // The workstation's own folder (ending with a separator): the SteriaPAY and BAXI
+    // configuration files and the BAXI display history.
+    virtual QString PrivPath() const;
     // The dialog this environment serves (set by SetMiljo).
     TfrmOrdrebetaling *Dialog = nullptr;
     // A Vipps client can be made; without one the Vipps group stays hidden.
@@ -165,6 +170,21 @@ public:
     void CreatePointBankTerminal();
     // The Z report on the current Point driver.
     void PointZOppgjor();
+
+    // The SteriaPAY driver, made on the first card payment and kept; the BAXI drivers,
+    // made at start-up and kept to the end. Null until made.
+    std::unique_ptr<TSteriaPAYBankTerminal> PayPointBankterminal;
+    std::unique_ptr<TBaxiBankTerminal> BaxiBankTerminal;
+    std::unique_ptr<TBaxiDotNetBankTerminal> BaxiDotNetBankTerminal;
+    // Make and open the driver unless it exists; raise platform::Error when its
+    // component is not on this machine. True when the terminal is ready.
+    void CreatePayPointBankTerminal();
+    bool CreateBaxiBankTerminal();
+    bool CreateBaxiDotNetBankTerminal();
+    // The Z reports on the drivers made above (no driver: the report fails).
+    void PayPointZOppgjor();
+    void BaxiZOppgjor();
+    void BaxiDotNetZOppgjor();
     // The dialog's own drivers behind the environment's default.
     TBankterminal &Terminal();
 

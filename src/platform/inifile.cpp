@@ -68,6 +68,7 @@ bool IniFile::load(const QString &fileName)
         Entry e;
         if (eq < 0) {
             e.key = line;
+            e.bare = true;
         } else {
             e.key = line.left(eq).trimmed();
             e.value = unquote(line.mid(eq + 1).trimmed());
@@ -89,7 +90,7 @@ bool IniFile::save(const QString &fileName)
         if (!s.name.isEmpty() || &s != &m_sections.first())
             out += QLatin1Char('[') + s.name + QStringLiteral("]\n");
         for (const Entry &e : s.entries)
-            out += e.key + QLatin1Char('=') + e.value + QLatin1Char('\n');
+            out += (e.bare ? e.key : e.key + QLatin1Char('=') + e.value) + QLatin1Char('\n');
         out += QLatin1Char('\n');
     }
     f.write(out.toUtf8());
@@ -154,7 +155,7 @@ QStringList IniFile::sectionValues(const QString &section) const
     QStringList out;
     if (const Section *s = find(section))
         for (const Entry &e : s->entries)
-            out << e.key + QLatin1Char('=') + e.value;
+            out << (e.bare ? e.key : e.key + QLatin1Char('=') + e.value);
     return out;
 }
 
@@ -198,9 +199,10 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     for (Entry &e : s.entries)
         if (same(e.key, key)) {
             e.value = value;
+            e.bare = false;
             return;
         }
-    s.entries.append(Entry{key, value});
+    s.entries.append(Entry{key, value, false});
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)

@@ -46,6 +46,7 @@ private:
     struct Entry
     {
         QString key, value;
+        bool bare = false; // a line without "=": kept as the line itself
     };
     struct Section
     {

@@ -604,8 +604,8 @@ private Q_SLOTS:
         f.dlg->PointBankTerminal.reset();
     }
 
-    // The other families' components are not on this machine: the clerk is told so and
-    // the dialog stays open for another way to pay.
+    // Without the BAXI component on this machine the clerk is told so and the dialog stays
+    // open for another way to pay.
     void otherFamilies()
     {
         Fixture f;
@@ -617,7 +617,8 @@ private Q_SLOTS:
             d.hide();
         });
         QCOMPARE(f.prompt.texts(),
-                 QStringList{T("Bankterminalen kan ikke nås fra denne maskinen.")});
+                 QStringList{T("Finner ikke BAXI-komponenten til bankterminalen på denne "
+                               "maskinen. Kortbetaling er ikke mulig før den er installert.")});
         QCOMPARE(f.payments(), QStringList());
     }
 

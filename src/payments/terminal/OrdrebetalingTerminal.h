@@ -13,6 +13,7 @@ public:
     bool Klar(int type) override;
     bool Betal(int type, TTerminalTransaksjon kind, qint64 belopOre, qint64 kontantOre,
                const QString &operatorId) override;
+    bool Bonusregistrering(qint64 belopOre, const QString &operatorId) override;
     void TomKvittering() override;
     bool UseBackupSolution() const override;
     int AuthorizeThreshold() const override;
@@ -23,6 +24,7 @@ public:
 
 private:
     TfrmOrdrebetaling &m_dlg;
+    int m_type = 0; // the family of the last Klar
 };
 
 // "Avstem bankterminal" of the settings window on the program's one payment dialog.
