@@ -98,6 +98,8 @@ BUSpekApiGetValidToken(std::shared_ptr<BUSSecurityToken2> sOldBUSToken)
         return fornyet ? std::make_shared<BUSSecurityToken2>(std::move(*fornyet)) : nullptr;
     }
 
+    // Without the service's address a login would be asked for in vain.
+    Klient::adresse();
     TfrmBrukerPassDlg dlg(Hovedvindu ? Hovedvindu->Vindu() : QApplication::activeWindow());
     dlg.sFromSource = L("BUS");
     dlg.setWindowTitle(L("Brukernavn og passord inn mot BUSpek"));

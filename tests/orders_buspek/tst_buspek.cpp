@@ -520,6 +520,20 @@ private Q_SLOTS:
         QVERIFY(bekreftelser.isEmpty());
     }
 
+    void missingAddressAsksNoLogin()
+    {
+        fx->dm->dbMain->exec(T("update innstill set in_bus_url = null"));
+        fx->dm->LesInnstill();
+        klikkBus(1);
+        fx->dm->dbMain->exec(T("update innstill set in_bus_url = :u"),
+                             {{T("u"), fake->url(T("/"))}});
+        fx->dm->LesInnstill();
+        QCOMPARE(dialogVist, 0);
+        QCOMPARE(fx->prompt.texts().size(), 1);
+        QVERIFY(fx->prompt.texts().constFirst().contains(T("Url til BUSpek")));
+        QVERIFY(fake->requests.isEmpty());
+    }
+
     // A token an older installation wrote in clear is still read, and written back
     // protected.
     void olderClearTokenIsRead()
