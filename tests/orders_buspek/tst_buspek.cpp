@@ -1,6 +1,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/BUSpekApi.h"
+#include "mainwindow/ErrorLog.h"
 #include "mainwindow/frmBrukerPassDlg.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindowhost.h"
@@ -518,6 +519,16 @@ private Q_SLOTS:
         QCOMPARE(fx->prompt.texts().size(), 1);
         QVERIFY(fx->prompt.texts().constFirst().startsWith(T("Kontakten med BUSpek feilet")));
         QVERIFY(bekreftelser.isEmpty());
+    }
+
+    // The kept token's signature never reaches the error log.
+    void errorLogMasksTheSignature()
+    {
+        AppContext->sCurrentBusToken = gyldigToken(platform::ShopClock::now().addDays(1));
+        AppContext->sCurrentBusToken->Signature = T("sig-hemmelig-4711");
+        const QString linje = ErrorLog::sanitize(T("svar: sig-hemmelig-4711 avvist"));
+        QVERIFY(!linje.contains(T("sig-hemmelig-4711")));
+        QVERIFY(linje.startsWith(T("svar: ")));
     }
 
     void missingAddressAsksNoLogin()
