@@ -260,7 +260,8 @@ private Q_SLOTS:
         fx->dm->dbMain->exec(T("update innstill set in_bus_url = :u"),
                              {{T("u"), fake->url(T("/"))}});
         fx->dm->LesInnstill();
-        AppContext->sBusSalt = T("Testverkstedet AS");
+        // The salt is the shop's name without its blanks.
+        QCOMPARE(AppContext->sBusSalt, T("TestverkstedetAS"));
         fx->prompt.onDialog(T("frmBrukerPassDlg"), [this](QDialog &d) {
             ++dialogVist;
             return innlogging ? innlogging(static_cast<TfrmBrukerPassDlg &>(d))
@@ -331,7 +332,7 @@ private Q_SLOTS:
                  (QStringList{T("tns|userName"), T("tns|password"), T("tns|salt")}));
         QCOMPARE(login.el("userName").text(), T("verksted"));
         QCOMPARE(login.el("password").text(), T("hemmelig passord"));
-        QCOMPARE(login.el("salt").text(), T("Testverkstedet AS"));
+        QCOMPARE(login.el("salt").text(), T("TestverkstedetAS"));
 
         const Foresporsel kunde(kall("GetCustomer"));
         QCOMPARE(Foresporsel::barn(kunde.wrapper),
@@ -342,7 +343,7 @@ private Q_SLOTS:
                               T("sec|Signature"), T("sec|UserID"), T("sec|UserName"),
                               T("sec|ValidTo")}));
         QCOMPARE(Foresporsel::tekst(kunde.el("token"), "Signature"), T("sig-4711"));
-        QCOMPARE(Foresporsel::tekst(kunde.el("token"), "Salt"), T("Testverkstedet AS"));
+        QCOMPARE(Foresporsel::tekst(kunde.el("token"), "Salt"), T("TestverkstedetAS"));
 
         const Foresporsel kontroll(kall("SaveInspection"));
         QCOMPARE(Foresporsel::barn(kontroll.wrapper),
@@ -398,7 +399,7 @@ private Q_SLOTS:
         const Foresporsel fornye(kall("RenewToken"));
         QCOMPARE(Foresporsel::barn(fornye.wrapper), QStringList{T("tns|token")});
         QCOMPARE(Foresporsel::tekst(fornye.el("token"), "Signature"), T("sig-gammel"));
-        QCOMPARE(Foresporsel::tekst(fornye.el("token"), "Salt"), T("Testverkstedet AS"));
+        QCOMPARE(Foresporsel::tekst(fornye.el("token"), "Salt"), T("TestverkstedetAS"));
         QCOMPARE(Foresporsel::tekst(Foresporsel(kall("GetCustomer")).el("token"), "Signature"),
                  T("sig-ny"));
     }
