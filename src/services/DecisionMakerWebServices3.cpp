@@ -300,6 +300,14 @@ DmWSResponse DecisionMakerWebServices3::responseFromSoap(const SoapValue &v)
         e.time = les(i, "time");
         e.name_ = les(i, "name");
         e.status = les(i, "status");
+        // A subtype named under a namespace other than the model's reads as the base;
+        // its fields still tell which it is.
+        if (e.Type == QLatin1String("DmWSSingleResponse")) {
+            if (e.informationResult)
+                e.Type = L("DmWSInformationResponse");
+            else if (e.errorMessage || e.errorCode)
+                e.Type = L("DmWSError");
+        }
         r.responses->append(e);
     }
     return r;

@@ -262,6 +262,11 @@ private Q_SLOTS:
                                     << 77 << T("Ukjent organisasjonsnummer");
         QTest::newRow("error, no") << feilsvar(T("Ukjent organisasjonsnummer")) << false << -1.0
                                    << 77 << T("Ukjent organisasjonsnummer");
+        QTest::newRow("subtype in another namespace")
+            << konvolutt(T("<m:item xmlns:x=\"urn:annet\" xsi:type=\"x:DmWSInformationResponse\">"
+                           "<m:informationResult>%1</m:informationResult></m:item>")
+                             .arg(xmlEscaped(dokument(navn, T("700"), T("5")))))
+            << true << 700.0 << 5 << vil;
         QTest::newRow("no responses") << konvolutt(QString()) << true << -1.0 << 77 << QString();
     }
     void answerIsRead()
