@@ -222,7 +222,175 @@ QList<SoapValue> elementer(const SoapValue &v)
     return {};
 }
 
+std::optional<int> heltall(const SoapValue &s, const char *navn)
+{
+    const SoapValue &m = s.member(L(navn));
+    if (!m.isAssigned() || m.isNil())
+        return std::nullopt;
+    return m.toInt();
+}
+
+std::optional<bool> sannhet(const SoapValue &s, const char *navn)
+{
+    const SoapValue &m = s.member(L(navn));
+    if (!m.isAssigned() || m.isNil())
+        return std::nullopt;
+    return m.toBool();
+}
+
+QString typeAv(const SoapValue &v, const char *grunntype)
+{
+    return v.typeName().isEmpty() ? L(grunntype) : v.typeName();
+}
+
+DmWSElement elementFra(const SoapValue &s)
+{
+    DmWSElement e;
+    e.Type = typeAv(s, "DmWSElement");
+    if (s.has(L("attributes"))) {
+        e.attributes = QList<DmWSAttribute>();
+        for (const SoapValue &a : elementer(s.member(L("attributes"))))
+            e.attributes->append({les(a, "name"), les(a, "text")});
+    }
+    if (s.has(L("elements"))) {
+        e.elements = QList<DmWSElement>();
+        for (const SoapValue &c : elementer(s.member(L("elements"))))
+            e.elements->append(elementFra(c));
+    }
+    e.name_ = les(s, "name");
+    e.type_ = les(s, "type");
+    e.val = les(s, "val");
+    e.result = les(s, "result");
+    e.points = les(s, "points");
+    e.zone = les(s, "zone");
+    e.key = les(s, "key");
+    e.level = heltall(s, "level");
+    return e;
+}
+
+SoapValue tilElement(const DmWSElement &e)
+{
+    SoapValue s = SoapValue::structure(e.Type);
+    if (e.attributes) {
+        SoapValue l = SoapValue::list();
+        for (const DmWSAttribute &a : *e.attributes) {
+            SoapValue v = SoapValue::structure(L("DmWSAttribute"));
+            sett(v, "name", a.name_);
+            sett(v, "text", a.text);
+            l.append(v);
+        }
+        s[L("attributes")] = l;
+    }
+    if (e.elements) {
+        SoapValue l = SoapValue::list();
+        for (const DmWSElement &c : *e.elements)
+            l.append(tilElement(c));
+        s[L("elements")] = l;
+    }
+    sett(s, "name", e.name_);
+    sett(s, "type", e.type_);
+    sett(s, "val", e.val);
+    const bool policy = e.Type == QLatin1String("DmWSPolicyElement");
+    if (e.Type != QLatin1String("DmWSElement"))
+        sett(s, "result", e.result);
+    if (e.Type == QLatin1String("DmWSTotalScoreElement"))
+        sett(s, "points", e.points);
+    if (policy || e.Type == QLatin1String("DmWSTotalScoreElement"))
+        sett(s, "zone", e.zone);
+    if (policy) {
+        sett(s, "key", e.key);
+        if (e.level)
+            s[L("level")] = *e.level;
+    }
+    return s;
+}
+
+QList<DmWSElement> elementListe(const SoapValue &s, const char *navn)
+{
+    QList<DmWSElement> l;
+    for (const SoapValue &e : elementer(s.member(L(navn))))
+        l.append(elementFra(e));
+    return l;
+}
+
+DmWSScoring scoringFra(const SoapValue &s)
+{
+    DmWSScoring r;
+    r.basePoints = les(s, "basePoints");
+    if (s.has(L("dataElements")))
+        r.dataElements = elementListe(s, "dataElements");
+    r.linear = sannhet(s, "linear");
+    r.name_ = les(s, "name");
+    if (s.has(L("policyElements")))
+        r.policyElements = elementListe(s, "policyElements");
+    r.result = les(s, "result");
+    r.scoreDate = les(s, "scoreDate");
+    if (s.has(L("scoreElements")))
+        r.scoreElements = elementListe(s, "scoreElements");
+    if (s.has(L("totalScoreElements")))
+        r.totalScoreElements = elementListe(s, "totalScoreElements");
+    r.zone = les(s, "zone");
+    r.zoneModelId = les(s, "zoneModelId");
+    if (s.has(L("zones"))) {
+        r.zones = QList<DmWSZone>();
+        for (const SoapValue &z : elementer(s.member(L("zones")))) {
+            DmWSZone zone;
+            if (z.has(L("borderValue")))
+                zone.borderValue = float(z.member(L("borderValue")).toDouble());
+            zone.result = les(z, "result");
+            zone.zone = les(z, "zone");
+            zone.zoneNo = heltall(z, "zoneNo");
+            r.zones->append(zone);
+        }
+    }
+    return r;
+}
+
+DmWSSingleResponse enkeltsvarFra(const SoapValue &i);
+
 } // namespace
+
+SoapValue DecisionMakerWebServices3::toSoap(const DmWSRequest &r)
+{
+    SoapValue s = SoapValue::structure(L("DmWSRequest"));
+    sett(s, "customerId", r.customerId);
+    sett(s, "passWord", r.passWord);
+    if (r.requests) {
+        SoapValue l = SoapValue::list();
+        for (const DmWSSingleRequest &q : *r.requests) {
+            SoapValue v = SoapValue::structure(q.Type);
+            if (q.addInfo) {
+                SoapValue a = SoapValue::list();
+                for (const DmWSElement &e : *q.addInfo)
+                    a.append(tilElement(e));
+                v[L("addInfo")] = a;
+            }
+            if (q.applicants) {
+                SoapValue a = SoapValue::list();
+                for (const DmWSApplicant &x : *q.applicants)
+                    a.append(toSoap(x));
+                v[L("applicants")] = a;
+            }
+            sett(v, "requestId", q.requestId);
+            if (q.Type == QLatin1String("DmWSScoreRequest")) {
+                sett(v, "comment", q.comment);
+                if (q.extended)
+                    v[L("extended")] = *q.extended;
+                sett(v, "productName", q.productName);
+                sett(v, "scoreGroupName", q.scoreGroupName);
+            } else if (q.Type == QLatin1String("DmWSInformationRequest")) {
+                sett(v, "informationHandler", q.informationHandler);
+            } else if (q.Type == QLatin1String("DmWSAdminRequest")) {
+                sett(v, "action", q.action);
+            }
+            l.append(v);
+        }
+        s[L("requests")] = l;
+    }
+    sett(s, "user", r.user);
+    sett(s, "userRef", r.userRef);
+    return s;
+}
 
 SoapValue DecisionMakerWebServices3::toSoap(const DmWSApplicant &a)
 {
@@ -281,37 +449,64 @@ DmWSResponse DecisionMakerWebServices3::responseFromSoap(const SoapValue &v)
     if (!liste.isAssigned() || liste.isNil())
         return r;
     r.responses = QList<DmWSSingleResponse>();
-    for (const SoapValue &i : elementer(liste)) {
-        DmWSSingleResponse e;
-        e.Type = i.typeName().isEmpty() ? L("DmWSSingleResponse") : i.typeName();
-        if (i.has(L("applicants"))) {
-            e.applicants = QList<DmWSApplicant>();
-            for (const SoapValue &a : elementer(i.member(L("applicants"))))
-                e.applicants->append(soekerFra(a));
-        }
-        e.user = les(i, "user");
-        e.responseId = les(i, "responseId");
-        e.informationResult = les(i, "informationResult");
-        e.detailedMessage = les(i, "detailedMessage");
-        e.errorCode = les(i, "errorCode");
-        e.errorMeasure = les(i, "errorMeasure");
-        e.errorMessage = les(i, "errorMessage");
-        e.productName = les(i, "productName");
-        e.time = les(i, "time");
-        e.name_ = les(i, "name");
-        e.status = les(i, "status");
-        // A subtype named under a namespace other than the model's reads as the base;
-        // its fields still tell which it is.
-        if (e.Type == QLatin1String("DmWSSingleResponse")) {
-            if (e.informationResult)
-                e.Type = L("DmWSInformationResponse");
-            else if (e.errorMessage || e.errorCode)
-                e.Type = L("DmWSError");
-        }
-        r.responses->append(e);
-    }
+    for (const SoapValue &i : elementer(liste))
+        r.responses->append(enkeltsvarFra(i));
     return r;
 }
+
+namespace {
+
+DmWSSingleResponse enkeltsvarFra(const SoapValue &i)
+{
+    DmWSSingleResponse e;
+    e.Type = i.typeName().isEmpty() ? L("DmWSSingleResponse") : i.typeName();
+    if (i.has(L("applicants"))) {
+        e.applicants = QList<DmWSApplicant>();
+        for (const SoapValue &a : elementer(i.member(L("applicants"))))
+            e.applicants->append(soekerFra(a));
+    }
+    e.user = les(i, "user");
+    e.responseId = les(i, "responseId");
+    e.informationResult = les(i, "informationResult");
+    e.detailedMessage = les(i, "detailedMessage");
+    e.errorCode = les(i, "errorCode");
+    e.errorMeasure = les(i, "errorMeasure");
+    e.errorMessage = les(i, "errorMessage");
+    e.productName = les(i, "productName");
+    e.time = les(i, "time");
+    e.name_ = les(i, "name");
+    e.status = les(i, "status");
+    // A subtype named under a namespace other than the model's reads as the base;
+    // its fields still tell which it is.
+    if (e.Type == QLatin1String("DmWSSingleResponse")) {
+        if (e.informationResult)
+            e.Type = L("DmWSInformationResponse");
+        else if (e.errorMessage || e.errorCode)
+            e.Type = L("DmWSError");
+    }
+    e.comment = les(i, "comment");
+    e.created = les(i, "created");
+    e.finalResult = les(i, "finalResult");
+    e.overruleComment = les(i, "overruleComment");
+    e.overruled = les(i, "overruled");
+    e.overruledBy = les(i, "overruledBy");
+    e.overruledDate = les(i, "overruledDate");
+    e.points = les(i, "points");
+    e.result = les(i, "result");
+    e.scoreGroupName = les(i, "scoreGroupName");
+    e.scoreId = les(i, "scoreId");
+    if (i.has(L("scorings"))) {
+        e.scorings = QList<DmWSScoring>();
+        for (const SoapValue &sc : elementer(i.member(L("scorings"))))
+            e.scorings->append(scoringFra(sc));
+    }
+    e.xml = les(i, "xml");
+    e.zone = les(i, "zone");
+    e.response = les(i, "response");
+    return e;
+}
+
+} // namespace
 
 const SoapService &DecisionMakerWebServices3::Beskrivelse()
 {
@@ -362,4 +557,118 @@ DecisionMakerWebServices3::getInformation(const QString &user, const QString &pa
     if (!r.isAssigned() || r.isNil())
         return std::nullopt;
     return responseFromSoap(r);
+}
+
+namespace {
+
+std::optional<DmWSResponse> svarAv(const SoapValue &svar, const char *op)
+{
+    const SoapValue &r = svar.member(L(op) + L("Return"));
+    if (!r.isAssigned() || r.isNil())
+        return std::nullopt;
+    return DecisionMakerWebServices3::responseFromSoap(r);
+}
+
+SoapValue nilOm(const QString &t)
+{
+    return t.isEmpty() ? SoapValue::nil() : SoapValue(t);
+}
+
+} // namespace
+
+std::optional<DmWSResponse> DecisionMakerWebServices3::scoreX(const DmWSRequest &request)
+{
+    SoapValue p = SoapValue::structure();
+    p[L("request")] = toSoap(request);
+    if (request.passWord && !request.passWord->isEmpty())
+        d->soap.endpoint.secrets << *request.passWord;
+    return svarAv(d->soap.call(L("scoreX"), p), "scoreX");
+}
+
+std::optional<DmWSSingleResponse>
+DecisionMakerWebServices3::score(const QString &user, const QString &passWord,
+                                 const QString &userRef, const QString &requestId,
+                                 const DmWSApplicant &applicant, const QString &productName)
+{
+    SoapValue p = SoapValue::structure();
+    p[L("user")] = user;
+    p[L("passWord")] = passWord;
+    p[L("userRef")] = nilOm(userRef);
+    p[L("requestId")] = nilOm(requestId);
+    p[L("applicant")] = toSoap(applicant);
+    p[L("productName")] = nilOm(productName);
+    if (!passWord.isEmpty())
+        d->soap.endpoint.secrets << passWord;
+    const SoapValue svar = d->soap.call(L("score"), p);
+    const SoapValue &r = svar.member(L("scoreReturn"));
+    if (!r.isAssigned() || r.isNil())
+        return std::nullopt;
+    return enkeltsvarFra(r);
+}
+
+std::optional<DmWSResponse>
+DecisionMakerWebServices3::getScoreInformationById(const QString &user, const QString &passWord,
+                                                   const QString &requestId,
+                                                   const QString &scoreId, bool extended)
+{
+    SoapValue p = SoapValue::structure();
+    p[L("user")] = user;
+    p[L("passWord")] = passWord;
+    p[L("requestId")] = nilOm(requestId);
+    p[L("scoreId")] = scoreId;
+    p[L("extended")] = extended;
+    if (!passWord.isEmpty())
+        d->soap.endpoint.secrets << passWord;
+    return svarAv(d->soap.call(L("getScoreInformationById"), p), "getScoreInformationById");
+}
+
+std::optional<DmWSResponse> DecisionMakerWebServices3::updateScoreDecisionById(
+    const QString &user, const QString &passWord, const QString &requestId,
+    const QString &scoreId, const QString &decision, const QString &decisionCause)
+{
+    SoapValue p = SoapValue::structure();
+    p[L("user")] = user;
+    p[L("passWord")] = passWord;
+    p[L("requestId")] = nilOm(requestId);
+    p[L("scoreId")] = scoreId;
+    p[L("decision")] = nilOm(decision);
+    p[L("decisionCause")] = nilOm(decisionCause);
+    if (!passWord.isEmpty())
+        d->soap.endpoint.secrets << passWord;
+    return svarAv(d->soap.call(L("updateScoreDecisionById"), p), "updateScoreDecisionById");
+}
+
+std::optional<DmWSResponse> DecisionMakerWebServices3::getInformationX(const DmWSRequest &request)
+{
+    SoapValue p = SoapValue::structure();
+    p[L("request")] = toSoap(request);
+    if (request.passWord && !request.passWord->isEmpty())
+        d->soap.endpoint.secrets << *request.passWord;
+    return svarAv(d->soap.call(L("getInformationX"), p), "getInformationX");
+}
+
+std::optional<DmWSVersion> DecisionMakerWebServices3::getVersion()
+{
+    const SoapValue svar = d->soap.call(L("getVersion"), SoapValue::structure());
+    const SoapValue &r = svar.member(L("getVersionReturn"));
+    if (!r.isAssigned() || r.isNil())
+        return std::nullopt;
+    return DmWSVersion{les(r, "dmVersion"), les(r, "wsVersion")};
+}
+
+QList<DmWSSingleResponse> DecisionMakerWebServices3::getStatus(const QString &dmVersion,
+                                                               const QString &wsVersion)
+{
+    SoapValue p = SoapValue::structure();
+    p[L("dmVersion")] = nilOm(dmVersion);
+    p[L("wsVersion")] = nilOm(wsVersion);
+    const SoapValue svar = d->soap.call(L("getStatus"), p);
+    QList<DmWSSingleResponse> l;
+    for (const SoapValue &i : elementer(svar.member(L("getStatusReturn")))) {
+        DmWSSingleResponse e = enkeltsvarFra(i);
+        if (e.Type == QLatin1String("DmWSSingleResponse"))
+            e.Type = L("DmWSStatus");
+        l.append(e);
+    }
+    return l;
 }

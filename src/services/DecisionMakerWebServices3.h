@@ -61,6 +61,76 @@ struct DmWSApplicant
         type_;
 };
 
+struct DmWSAttribute
+{
+    std::optional<QString> name_, text;
+};
+
+// An element of a request's additional information or of a scoring. `Type` is the
+// subtype (DmWSElement, DmWSDataElement, DmWSScoreElement, DmWSTotalScoreElement,
+// DmWSPolicyElement); its fields are filled where it has them. `val` is read as text.
+struct DmWSElement
+{
+    QString Type = QStringLiteral("DmWSElement");
+    std::optional<QList<DmWSAttribute>> attributes;
+    std::optional<QList<DmWSElement>> elements;
+    std::optional<QString> name_, type_, val;
+    std::optional<QString> result;           // data, score, total score and policy elements
+    std::optional<QString> points, zone;     // total score (zone also policy)
+    std::optional<QString> key;              // policy
+    std::optional<int> level;                // policy
+};
+
+struct DmWSZone
+{
+    std::optional<float> borderValue;
+    std::optional<QString> result, zone;
+    std::optional<int> zoneNo;
+};
+
+struct DmWSScoring
+{
+    std::optional<QString> basePoints;
+    std::optional<QList<DmWSElement>> dataElements;
+    std::optional<bool> linear;
+    std::optional<QString> name_;
+    std::optional<QList<DmWSElement>> policyElements;
+    std::optional<QString> result, scoreDate;
+    std::optional<QList<DmWSElement>> scoreElements, totalScoreElements;
+    std::optional<QString> zone, zoneModelId;
+    std::optional<QList<DmWSZone>> zones;
+};
+
+// One request of a DmWSRequest. `Type` is the subtype (DmWSSingleRequest,
+// DmWSScoreRequest, DmWSInformationRequest, DmWSAdminRequest).
+struct DmWSSingleRequest
+{
+    QString Type = QStringLiteral("DmWSSingleRequest");
+    std::optional<QList<DmWSElement>> addInfo;
+    std::optional<QList<DmWSApplicant>> applicants;
+    std::optional<QString> requestId;
+    // DmWSScoreRequest
+    std::optional<QString> comment;
+    std::optional<bool> extended;
+    std::optional<QString> productName, scoreGroupName;
+    // DmWSInformationRequest
+    std::optional<QString> informationHandler;
+    // DmWSAdminRequest
+    std::optional<QString> action;
+};
+
+struct DmWSRequest
+{
+    std::optional<QString> customerId, passWord;
+    std::optional<QList<DmWSSingleRequest>> requests;
+    std::optional<QString> user, userRef;
+};
+
+struct DmWSVersion
+{
+    std::optional<QString> dmVersion, wsVersion;
+};
+
 // One entry of an answer's responses. `Type` is the subtype the answer named by its
 // xsi:type (DmWSInformationResponse, DmWSError, DmWSScoreResponse, DmWSStatus,
 // DmWSAnyResponse, or DmWSSingleResponse itself); the subtypes' fields are filled where
@@ -77,6 +147,13 @@ struct DmWSSingleResponse
         time;
     // DmWSStatus
     std::optional<QString> name_, status;
+    // DmWSScoreResponse (productName as the error's)
+    std::optional<QString> comment, created, finalResult, overruleComment, overruled,
+        overruledBy, overruledDate, points, result, scoreGroupName, scoreId;
+    std::optional<QList<DmWSScoring>> scorings;
+    std::optional<QString> xml, zone;
+    // DmWSAnyResponse: the response as text
+    std::optional<QString> response;
 
     bool isInformationResponse() const { return Type == QLatin1String("DmWSInformationResponse"); }
     bool isError() const { return Type == QLatin1String("DmWSError"); }
@@ -103,12 +180,30 @@ public:
                                                const DmWSApplicant &applicant,
                                                const QString &handlerName);
 
+    std::optional<DmWSResponse> scoreX(const DmWSRequest &request);
+    std::optional<DmWSSingleResponse> score(const QString &user, const QString &passWord,
+                                            const QString &userRef, const QString &requestId,
+                                            const DmWSApplicant &applicant,
+                                            const QString &productName);
+    std::optional<DmWSResponse> getScoreInformationById(const QString &user,
+                                                        const QString &passWord,
+                                                        const QString &requestId,
+                                                        const QString &scoreId, bool extended);
+    std::optional<DmWSResponse>
+    updateScoreDecisionById(const QString &user, const QString &passWord,
+                            const QString &requestId, const QString &scoreId,
+                            const QString &decision, const QString &decisionCause);
+    std::optional<DmWSResponse> getInformationX(const DmWSRequest &request);
+    std::optional<DmWSVersion> getVersion();
+    QList<DmWSSingleResponse> getStatus(const QString &dmVersion, const QString &wsVersion);
+
     // Any operation of the table, with its parameters as a structure.
     platform::net::SoapValue call(const QString &operation,
                                   const platform::net::SoapValue &parameters);
 
     // The conversions, for tests and callers of call().
     static platform::net::SoapValue toSoap(const DmWSApplicant &a);
+    static platform::net::SoapValue toSoap(const DmWSRequest &r);
     static DmWSResponse responseFromSoap(const platform::net::SoapValue &v);
 
 private:

@@ -7,6 +7,7 @@
 #include "platform/net/httpclient.h"
 #include "platform/registry.h"
 #include "services/BisnodeInfoXml.h"
+#include "services/DecisionMakerWebServices3.h"
 #include "testenv.h"
 
 #include <QDomDocument>
@@ -340,6 +341,88 @@ private Q_SLOTS:
         QVERIFY(vist.constFirst().contains(T("Tjenesten er nede")));
         QVERIFY(dialoger.isEmpty());
         QCOMPARE(fx->sql(T("select ku_kredittgrense from kunde where ku_id = 500")), grense);
+    }
+
+    // The service's other operations: a request with a subtype written with its xsi:type,
+    // a score answer with its scorings, the repeated status elements and the version.
+    void otherOperations()
+    {
+        platform::net::HttpClient http(platform::HttpClientSettings{});
+        DecisionMakerWebServices3 dm(fake->url(kSti), http);
+
+        DmWSSingleRequest q;
+        q.Type = T("DmWSScoreRequest");
+        q.requestId = T("r1");
+        q.productName = T("Firma");
+        q.extended = true;
+        DmWSApplicant a;
+        a.ssn = T("987654321");
+        q.applicants = QList<DmWSApplicant>{a};
+        DmWSRequest req;
+        req.user = T("u");
+        req.passWord = T("p");
+        req.requests = QList<DmWSSingleRequest>{q};
+        svarKropp = T("<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><soapenv:Body>"
+                      "<scoreXResponse xmlns=\"%1\"><scoreXReturn xmlns:m=\"%2\"><m:responses>"
+                      "<m:item xsi:type=\"m:DmWSScoreResponse\"><m:scoreId>s9</m:scoreId>"
+                      "<m:scorings><m:item><m:zone>B</m:zone><m:zones><m:item>"
+                      "<m:borderValue>2.5</m:borderValue><m:zoneNo>2</m:zoneNo></m:item>"
+                      "</m:zones></m:item></m:scorings><m:zone>3</m:zone></m:item>"
+                      "</m:responses></scoreXReturn></scoreXResponse></soapenv:Body>"
+                      "</soapenv:Envelope>")
+                        .arg(kTns, kModell)
+                        .toUtf8();
+        const std::optional<DmWSResponse> svar = dm.scoreX(req);
+        QVERIFY(svar && svar->responses && svar->responses->size() == 1);
+        const DmWSSingleResponse &r = svar->responses->constFirst();
+        QCOMPARE(r.Type, T("DmWSScoreResponse"));
+        QCOMPARE(r.scoreId.value_or(QString()), T("s9"));
+        QCOMPARE(r.zone.value_or(QString()), T("3"));
+        QVERIFY(r.scorings && r.scorings->size() == 1);
+        const DmWSScoring &sc = r.scorings->constFirst();
+        QCOMPARE(sc.zone.value_or(QString()), T("B"));
+        QVERIFY(sc.zones && sc.zones->size() == 1);
+        QCOMPARE(sc.zones->constFirst().zoneNo.value_or(0), 2);
+        QCOMPARE(sc.zones->constFirst().borderValue.value_or(0), 2.5f);
+
+        const QDomElement w = foresporsel();
+        QCOMPARE(w.localName(), T("scoreX"));
+        const QDomElement rq = w.firstChildElement(T("request"));
+        QCOMPARE(barn(rq), (QStringList{T("m|passWord"), T("m|requests"), T("m|user")}));
+        const QDomElement item = rq.firstChildElement(T("requests")).firstChildElement();
+        QCOMPARE(item.localName(), T("item"));
+        QVERIFY(item.attributeNS(T("http://www.w3.org/2001/XMLSchema-instance"), T("type"))
+                    .endsWith(T(":DmWSScoreRequest")));
+        QCOMPARE(barn(item), (QStringList{T("m|applicants"), T("m|requestId"), T("m|extended"),
+                                          T("m|productName")}));
+
+        fake->requests.clear();
+        svarKropp = T("<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                      "<soapenv:Body><getStatusResponse xmlns=\"%1\">"
+                      "<getStatusReturn><name>dm</name><status>OK</status></getStatusReturn>"
+                      "<getStatusReturn><name>ws</name><status>NEDE</status></getStatusReturn>"
+                      "</getStatusResponse></soapenv:Body></soapenv:Envelope>")
+                        .arg(kTns)
+                        .toUtf8();
+        const QList<DmWSSingleResponse> status = dm.getStatus(QString(), T("3"));
+        QCOMPARE(status.size(), 2);
+        QCOMPARE(status.at(1).Type, T("DmWSStatus"));
+        QCOMPARE(status.at(1).name_.value_or(QString()), T("ws"));
+        QCOMPARE(status.at(1).status.value_or(QString()), T("NEDE"));
+        QCOMPARE(barn(foresporsel()), (QStringList{T("tns|dmVersion"), T("tns|wsVersion")}));
+
+        fake->requests.clear();
+        svarKropp = T("<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                      "<soapenv:Body><getVersionResponse xmlns=\"%1\"><getVersionReturn>"
+                      "<dmVersion>5.1</dmVersion><wsVersion>3</wsVersion></getVersionReturn>"
+                      "</getVersionResponse></soapenv:Body></soapenv:Envelope>")
+                        .arg(kTns)
+                        .toUtf8();
+        const std::optional<DmWSVersion> v = dm.getVersion();
+        QVERIFY(v);
+        QCOMPARE(v->dmVersion.value_or(QString()), T("5.1"));
+        QCOMPARE(v->wsVersion.value_or(QString()), T("3"));
     }
 
     // The answer document creates what it lacks, once; Rating2 is never looked at.
