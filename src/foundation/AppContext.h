@@ -14,6 +14,7 @@ class Registry;
 }
 class QWidget;
 class TFormularListe;
+class BUSSecurityToken2;
 
 // The program's shared state: folders, the login's employee and department, the working
 // mode and central-management flags, formats, the print-job list, tokens, the remembered
@@ -140,7 +141,10 @@ public:
     bool bSendByEmail = false;
     QString sSamtykkeToken, sSMSToken, sDuellToken;
     QDateTime dExpDateTime, dSMSExpDateTime, dExpDuellDateTime;
-    QString sBusSalt, sCurrentBusToken;
+    QString sBusSalt;
+    // The inspection service's token for the run of the program; empty until the first
+    // login there.
+    std::shared_ptr<BUSSecurityToken2> sCurrentBusToken;
     bool bBankterminalActive = false;
     bool bVippsActive = false;
     bool bFlexIP = false;

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/installation.h"
+#include "services/BUSlink2Service.h"
 
 #include <QFile>
 #include <QMutex>
@@ -67,7 +68,9 @@ QString ErrorLog::sanitize(const QString &message)
         known << AppContext->ProxyPassword << AppContext->sGSPassword << AppContext->LoginNBKPassord
               << AppContext->LoginRomnesPassord << AppContext->sMecaPassword
               << AppContext->sAutoShopPasword << AppContext->sSamtykkeToken << AppContext->sSMSToken
-              << AppContext->sDuellToken << AppContext->sCurrentBusToken;
+              << AppContext->sDuellToken;
+    if (frmMain && AppContext->sCurrentBusToken && AppContext->sCurrentBusToken->Signature)
+        known << *AppContext->sCurrentBusToken->Signature;
     known.removeIf([](const QString &v) { return v.size() < 3; });
     QMutexLocker lock(&logMutex());
     known << secrets();

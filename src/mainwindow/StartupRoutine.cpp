@@ -383,6 +383,7 @@ void TfrmMain::InitierOppstart()
 
     // The vehicle-inspection token's salt comes from the company name at run time.
     AppContext->sBusSalt = innstillTekst(QStringLiteral("IN_NAVN"));
+    AppContext->sBusSalt.remove(QLatin1Char(' '));
 
     for (QString *s :
          {&AppContext->LoginNBKIdent, &AppContext->LoginNBKPassord, &AppContext->LoginRomnesIdent,
@@ -524,7 +525,7 @@ void TfrmMain::InitierOppstart()
         !innstillTekst(QStringLiteral("IN_EFAKTURA_FTP_BRUKER")).isEmpty() &&
         !innstillTekst(QStringLiteral("IN_EFAKTURA_FTP_PASSORD")).isEmpty();
     // The vehicle-inspection token comes with its service.
-    AppContext->sCurrentBusToken.clear();
+    AppContext->sCurrentBusToken.reset();
     AppContext->EksternKasseType = std::max(0, innstill(QStringLiteral("IN_KASSASYSTEM")).toInt());
 
     if (AppContext->SentralstyrtDekkInstalled && AppContext->IsMasterDatabase) {

@@ -4,6 +4,7 @@
 
 #include "frmOrdreHodeKontroller.h"
 
+#include "OrdreBusPek.h"
 #include "OrdreDataModule.h"
 #include "OrdreFakturaAksjoner.h"
 #include "foundation/AppContext.h"
@@ -172,9 +173,9 @@ void TOrdreVinduTjenester::AutoDataPkk(const QString &)
     ikkeTilgjengelig(L("Auto Data PKK"));
 }
 
-void TOrdreVinduTjenester::BusPekNyKontroll(const QString &)
+void TOrdreVinduTjenester::BusPekNyKontroll(const QString &regnr)
 {
-    ikkeTilgjengelig(L("BUSPek"));
+    OrdreBusPekNyKontroll(regnr);
 }
 
 void TOrdreVinduTjenester::EuroMekPkk(const QString &)
@@ -465,6 +466,13 @@ void TfrmOrdre::lagHodeKontroller()
         connect(a, &QAction::triggered, this, [this, tekst, fn = fn] {
             platform::guarded([&] { (HodeTjenester.get()->*fn)(tekst()); });
         });
+    // The tool bar's inspection button runs the menu item's handler.
+    connect(u.btnBus, &QToolButton::clicked, this, [this, tekst] {
+        platform::guarded([&] {
+            if (klar())
+                HodeTjenester->BusPekNyKontroll(tekst());
+        });
+    });
     connect(kopier, &QAction::triggered, this, [regnr] {
         platform::guarded([&] {
             regnr->lineEdit()->selectAll();

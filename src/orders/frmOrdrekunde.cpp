@@ -12,6 +12,7 @@
 #include "frmNyttPoststed.h"
 #include "frmOrdrekundeListe.h"
 #include "frmRedigerFritekstKunde.h"
+#include "mainwindow/BisnodeRating.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/frmKundeSok.h"
 #include "platform/data/memorytable.h"
@@ -115,6 +116,9 @@ TfrmOrdrekunde::TfrmOrdrekunde(QWidget *parent)
     // The notice goes by the shop's own mail server, as the main window sends it.
     SendKredittsjekkEpost = [](const QString &text) {
         return OrdreEpost::SendKredittsjekkEpost(text);
+    };
+    GetBisnodeRating = [](const QString &orgnr, int &rating) {
+        return ::GetBisnodeRating(orgnr, rating);
     };
     SmsShow = StandardSmsShow;
     build();

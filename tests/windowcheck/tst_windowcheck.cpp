@@ -65,6 +65,7 @@
 #include "mainwindow/frmLeverandorSok.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmOppgiGrunn.h"
+#include "mainwindow/frmBrukerPassDlg.h"
 #include "mainwindow/frmOrdreSok.h"
 #include "mainwindow/frmProgressBar.h"
 #include "mainwindow/frmVelgSkin.h"
@@ -374,6 +375,7 @@ const std::vector<WindowCase> &windows()
                                                QStringLiteral("Oppgi systempassordet:"), QString());
                                        })},
         {"frmOppgiGrunn", dialog<TfrmOppgiGrunn>()},
+        {"frmBrukerPassDlg", dialog<TfrmBrukerPassDlg>()},
         {"frmVelgSkin",
          [](Host &h) {
              auto *d = new TfrmVelgSkin(h.look.get(), h.main.get());

@@ -357,9 +357,33 @@ bool SoapService::derivesFrom(const QString &sub, const QString &base) const
     return false;
 }
 
+QString SoapService::typeNamespace(const QString &typeName) const
+{
+    const SoapType *t = type(typeName);
+    return t && !t->namespaceUri.isEmpty() ? t->namespaceUri : namespaceUri;
+}
+
 // ---------------------------------------------------------------- writing
 
 namespace {
+
+// The namespaces of types that are not the service's, in the order of the table.
+QStringList ownTypeNamespaces(const SoapService &s)
+{
+    QStringList all;
+    for (const SoapType &t : s.types)
+        if (!t.namespaceUri.isEmpty() && t.namespaceUri != s.namespaceUri &&
+            !all.contains(t.namespaceUri))
+            all << t.namespaceUri;
+    return all;
+}
+
+// The prefix the envelope declares for a namespace of the service's table.
+QString prefixOf(const SoapService &s, const QString &uri)
+{
+    const qsizetype i = ownTypeNamespaces(s).indexOf(uri);
+    return i < 0 ? ServicePrefix : QStringLiteral("ns%1").arg(i + 2);
+}
 
 class EnvelopeWriter
 {
@@ -427,10 +451,11 @@ private:
                 if (!s.derivesFrom(t, declared) && !rpc)
                     throw Error(QStringLiteral("Typen %1 kan ikke stå for %2 i tjenesten %3.")
                                     .arg(t, declared, s.name));
-                w.writeAttribute(Xsi, QStringLiteral("type"), ServicePrefix + ':' + localType(t));
+                w.writeAttribute(Xsi, QStringLiteral("type"),
+                                 prefixOf(s, s.typeNamespace(t)) + ':' + localType(t));
             }
-            members(s.elementsOf(t), v, rpc || !s.qualifiedElements ? QString() : s.namespaceUri,
-                    t);
+            members(s.elementsOf(t), v,
+                    rpc || !s.qualifiedElements ? QString() : s.typeNamespace(t), t);
             break;
         }
         case SoapValue::Kind::List:
@@ -481,6 +506,9 @@ QByteArray SoapClient::envelope(const QString &operationName, const SoapValue &p
         w.writeNamespace(soap12 ? Enc12 : Enc11, QStringLiteral("soapenc"));
     if (!m_service.namespaceUri.isEmpty())
         w.writeNamespace(m_service.namespaceUri, ServicePrefix);
+    const QStringList typeNamespaces = ownTypeNamespaces(m_service);
+    for (qsizetype i = 0; i < typeNamespaces.size(); ++i)
+        w.writeNamespace(typeNamespaces[i], QStringLiteral("ns%1").arg(i + 2));
     w.writeStartElement(env, QStringLiteral("Envelope"));
     EnvelopeWriter writer(m_service, w, rpc);
     if (!headers.isEmpty()) {
@@ -533,7 +561,7 @@ public:
         if (n.hasAttribute(Xsi, QStringLiteral("type"))) {
             const auto [uri, local] = n.resolve(n.attribute(Xsi, QStringLiteral("type")).trimmed());
             // A type of the service only when its URI is the service's, whatever the prefix.
-            if (uri == s.namespaceUri && s.type(local))
+            if ((uri == s.namespaceUri || uri == s.typeNamespace(local)) && s.type(local))
                 type = local;
             else if (uri == Xsd)
                 type = local;
@@ -660,6 +688,11 @@ SoapValue SoapClient::readResponse(const QString &operationName, const QByteArra
     const QString wrapper =
         op->responseElement.isEmpty() ? op->name + QStringLiteral("Response") : op->responseElement;
     const Node *answer = body->child(QString(), wrapper);
+    // Some servers put the result element straight into the body, without the wrapper.
+    if (!answer)
+        for (const SoapElement &e : op->output)
+            if (body->child(QString(), e.name))
+                return reader.members(*body, op->output, QString());
     // Some RPC servers name their answer otherwise; a lone answer is the answer.
     if (!answer && body->children.size() == 1)
         answer = &body->children.first();

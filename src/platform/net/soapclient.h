@@ -98,15 +98,20 @@ struct SoapElement
 
 // A complex type with its elements in order; `base` names the type it extends (its
 // elements come first), so a value of this type may stand where the base is declared.
+// `namespaceUri` is the namespace of the type and its elements when it is not the
+// service's (data contracts published under namespaces of their own).
 struct SoapType
 {
-    SoapType(QString name, QList<SoapElement> elements, QString base = {})
-        : name(std::move(name)), elements(std::move(elements)), base(std::move(base))
+    SoapType(QString name, QList<SoapElement> elements, QString base = {},
+             QString namespaceUri = {})
+        : name(std::move(name)), elements(std::move(elements)), base(std::move(base)),
+          namespaceUri(std::move(namespaceUri))
     {}
 
     QString name;
     QList<SoapElement> elements;
     QString base;
+    QString namespaceUri;
 };
 
 struct SoapOperation
@@ -148,6 +153,8 @@ struct SoapService
     QList<SoapElement> elementsOf(const QString &typeName) const;
     // Whether `sub` is `base` or extends it.
     bool derivesFrom(const QString &sub, const QString &base) const;
+    // The namespace of a type of the table: its own, else the service's.
+    QString typeNamespace(const QString &typeName) const;
 };
 
 // A header block sent with a call, e.g. an authentication header (a password in it goes
