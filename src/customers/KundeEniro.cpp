@@ -16,9 +16,8 @@ namespace {
 
 bool innstilling(const char *column, bool missing)
 {
-    return Maindatamodule
-               ? Maindatamodule->Innstilling(QString::fromLatin1(column)).boolOr(missing)
-               : missing;
+    return Maindatamodule ? Maindatamodule->Innstilling(QString::fromLatin1(column)).boolOr(missing)
+                          : missing;
 }
 
 } // namespace
@@ -59,8 +58,7 @@ void FyllKundeFraVCard(platform::Dataset &kunde, const platform::VCard &card,
     }
 
     const QString nummer = sTelefonNr.trimmed();
-    const bool mobil =
-        nummer.startsWith(QLatin1Char('4')) || nummer.startsWith(QLatin1Char('9'));
+    const bool mobil = nummer.startsWith(QLatin1Char('4')) || nummer.startsWith(QLatin1Char('9'));
     for (const platform::VCardTelephone &t : card.Telephones) {
         if (mobil) {
             if (t.hasExactly({"HOME", "PREF"}) || t.hasExactly({"WORK", "PREF"}) ||
@@ -110,9 +108,8 @@ void KundeEniroOppslag(TfrmKunde &window)
     const platform::VCard &kort = *eniroSearch->GetVCard(eniroSearch->Count() - 1);
     platform::Dataset &kunde = *KundeDataModule->tblKunde;
     int funnetKundeId = -1;
-    if (!SharedDialogs::SjekkOmKundeIkkeEksisterer(DuplikatKort(kort), &kunde,
-                                                   QStringLiteral("KU_NAVN"), nummer,
-                                                   funnetKundeId)) {
+    if (!SharedDialogs::SjekkOmKundeIkkeEksisterer(
+            DuplikatKort(kort), &kunde, QStringLiteral("KU_NAVN"), nummer, funnetKundeId)) {
         // Declining to change an existing customer ends its edit; declining a duplicate
         // leaves the new row for the user.
         if (funnetKundeId == -1 && kunde.isEditing())

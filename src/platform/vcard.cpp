@@ -14,7 +14,7 @@ struct Property
     QStringList types;
     QString encoding; // upper case
     QString charset;
-    QString value;    // raw, before decoding
+    QString value; // raw, before decoding
 };
 
 bool isQuotedPrintable(const QString &nameAndParams)
@@ -41,8 +41,8 @@ QStringList unfold(const QString &text)
         }
         const QString &cur = lines.last();
         const qsizetype colon = cur.indexOf(QLatin1Char(':'));
-        qpContinues = colon > 0 && isQuotedPrintable(cur.left(colon)) &&
-                      cur.endsWith(QLatin1Char('='));
+        qpContinues =
+            colon > 0 && isQuotedPrintable(cur.left(colon)) && cur.endsWith(QLatin1Char('='));
     }
     return lines;
 }

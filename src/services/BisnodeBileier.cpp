@@ -30,11 +30,11 @@ QString verdi(const json &o, const char *member)
 // Read at every call, as the other file-server addresses beside it are.
 QString baseUrl()
 {
-    QString url = platform::Registry()
-                      .stringOr(QString::fromLatin1(RegistryKey),
-                                QString::fromLatin1(RegistryValue),
-                                QString::fromLatin1(DefaultServer))
-                      .trimmed();
+    QString url =
+        platform::Registry()
+            .stringOr(QString::fromLatin1(RegistryKey), QString::fromLatin1(RegistryValue),
+                      QString::fromLatin1(DefaultServer))
+            .trimmed();
     while (url.endsWith(QLatin1Char('/')))
         url.chop(1);
     return url;

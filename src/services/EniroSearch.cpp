@@ -31,8 +31,7 @@ void clean(QString &s)
 TEniroSearch::TEniroSearch(const QString &eniroUrl, const QString &userName,
                            const QString &passWord)
     : FeniroUrl(eniroUrl), FuserName(userName), FpassWord(passWord)
-{
-}
+{}
 
 TEniroSearch::~TEniroSearch() = default;
 
@@ -67,14 +66,14 @@ bool TEniroSearch::search(const QByteArray &query)
     request.url = QUrl(FeniroUrl);
     // Every value percent-encoded, so that a "&" in the account adds no parameter. The
     // password travels in the query, as the service wants it: the address is never logged.
-    request.wireQuery = query + "&format=bigvcard&username=" + pct(FuserName) +
-                        "&password=" + pct(FpassWord);
+    request.wireQuery =
+        query + "&format=bigvcard&username=" + pct(FuserName) + "&password=" + pct(FpassWord);
     request.secrets << FpassWord;
     request.personalData = true;
     try {
         if (FeniroUrl.isEmpty() || !request.url.isValid() || request.url.host().isEmpty())
-            throw platform::Error(QStringLiteral(
-                "Adressen til telefonkatalogen er ikke satt opp i innstillingene."));
+            throw platform::Error(
+                QStringLiteral("Adressen til telefonkatalogen er ikke satt opp i innstillingene."));
         platform::net::HttpClient http;
         ReadAnswer(http.send(request).text());
         return true;

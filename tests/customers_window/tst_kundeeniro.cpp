@@ -1,4 +1,3 @@
-#include "quiethost.h"
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
 #include "foundation/AppContext.h"
@@ -6,6 +5,7 @@
 #include "katalogfake.h"
 #include "platform/data/table.h"
 #include "platform/vcard.h"
+#include "quiethost.h"
 #include "scriptedprompt.h"
 #include "services/EniroSearch.h"
 #include "testdatabase.h"
@@ -112,16 +112,14 @@ private Q_SLOTS:
     void cardsAreRead_data()
     {
         QTest::addColumn<QByteArray>("tekst");
-        QTest::addColumn<QStringList>("navn"); // surname, first name, formatted
+        QTest::addColumn<QStringList>("navn");    // surname, first name, formatted
         QTest::addColumn<QStringList>("adresse"); // PO box, street, locality, postal code
         QTest::addColumn<QString>("tlf");
         QTest::addColumn<QStringList>("epost");
         QTest::newRow("2.1 bare types, quoted-printable, folded")
-            << testsupport::kKortKari
-            << QStringList{"Nordmann", T("Kari Åse"), "Kari Nordmann"}
+            << testsupport::kKortKari << QStringList{"Nordmann", T("Kari Åse"), "Kari Nordmann"}
             << QStringList{"", "Storgata 5", "Oslo", "0150"}
-            << "22001122:HOME,PREF|90011223:CELL|22001199:FAX"
-            << QStringList{"kari@example.no"};
+            << "22001122:HOME,PREF|90011223:CELL|22001199:FAX" << QStringList{"kari@example.no"};
         QTest::newRow("2.1 soft line break in Latin-1")
             << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\n"
                           "N;ENCODING=QUOTED-PRINTABLE;CHARSET=ISO-8859-1:M=F8ller;=\r\n"
@@ -134,11 +132,10 @@ private Q_SLOTS:
                           "tel;type=cell,voice:912 34 567\nEMAIL;TYPE=INTERNET,PREF:per@x.no\n"
                           "EMAIL:per2@x.no\nEND:VCARD\n")
             << QStringList{"O;Neil", "Per", "Per O;Neil"}
-            << QStringList{"Pb 12", "Gate 1, bak", "Oslo", "0150"}
-            << "912 34 567:CELL,VOICE" << QStringList{"per@x.no", "per2@x.no"};
+            << QStringList{"Pb 12", "Gate 1, bak", "Oslo", "0150"} << "912 34 567:CELL,VOICE"
+            << QStringList{"per@x.no", "per2@x.no"};
         QTest::newRow("3.0 misplaced character set kept for the clean-up")
-            << testsupport::kKortOla
-            << QStringList{"CHARSET=UTF-8:hansen", "ola", "Ola Hansen"}
+            << testsupport::kKortOla << QStringList{"CHARSET=UTF-8:hansen", "ola", "Ola Hansen"}
             << QStringList{"Postboks 7", "kirkeveien 2", "Bergen", "5003"}
             << "55001122:HOME,PREF|41122334:CELL" << QStringList{" ola@example.no "};
     }
@@ -208,8 +205,7 @@ private Q_SLOTS:
             fx.fake.answer("GET", QStringLiteral("/tk/search.php"),
                            FakeResponse::text(500, "feil"));
         if (peer == 1)
-            fx.fake.answer("GET", QStringLiteral("/tk/search.php"),
-                           FakeResponse::dropConnection());
+            fx.fake.answer("GET", QStringLiteral("/tk/search.php"), FakeResponse::dropConnection());
         if (peer == 2) {
             url = silent.url(QStringLiteral("/tk/search.php"));
             platform::net::HttpClient::setTimeoutCap(std::chrono::milliseconds(1500));
@@ -240,24 +236,27 @@ private Q_SLOTS:
                                                // MOBIL, TELEFAKS, EPOST
         const QByteArray begge = testsupport::kKortKari + testsupport::kKortOla;
         QTest::newRow("mobile typed with blanks; two cards take the second")
-            << begge << "912 34 567" << ""
-            << QStringList{"ola hansen", "kirkeveien 2", "Postboks 7", "5003", "55001122",
-                           "91234567", "", "ola@example.no"};
+            << begge << "912 34 567"
+            << "" << QStringList{"ola hansen", "kirkeveien 2", "Postboks 7", "5003",
+                                 "55001122",   "91234567",     "",           "ola@example.no"};
         QTest::newRow("fixed line keeps the typed number, mobile from CELL")
-            << testsupport::kKortKari << "22 33 44 55" << ""
-            << QStringList{T("Kari Åse Nordmann"), "Storgata 5", "", "0150", "22 33 44 55",
-                           "90011223", "22001199", "kari@example.no"};
+            << testsupport::kKortKari << "22 33 44 55"
+            << ""
+            << QStringList{T("Kari Åse Nordmann"), "Storgata 5", "",         "0150",
+                           "22 33 44 55",          "90011223",   "22001199", "kari@example.no"};
         QTest::newRow("capitals, the postal code untouched")
-            << testsupport::kKortOla << "41122334" << "update innstill set in_store_bokstaver = 1"
-            << QStringList{"OLA HANSEN", "KIRKEVEIEN 2", "POSTBOKS 7", "5003", "55001122",
-                           "41122334", "", "ola@example.no"};
+            << testsupport::kKortOla << "41122334"
+            << "update innstill set in_store_bokstaver = 1"
+            << QStringList{"OLA HANSEN", "KIRKEVEIEN 2", "POSTBOKS 7", "5003",
+                           "55001122",   "41122334",     "",           "ola@example.no"};
         QTest::newRow("surname first")
-            << testsupport::kKortOla << "41122334" << "update innstill set in_eniro_etternavn = 1"
-            << QStringList{"hansen ola", "kirkeveien 2", "Postboks 7", "5003", "55001122",
-                           "41122334", "", "ola@example.no"};
+            << testsupport::kKortOla << "41122334"
+            << "update innstill set in_eniro_etternavn = 1"
+            << QStringList{"hansen ola", "kirkeveien 2", "Postboks 7", "5003",
+                           "55001122",   "41122334",     "",           "ola@example.no"};
         QTest::newRow("company: the surname field is the name, numbers untouched")
-            << testsupport::kKortFirma << "91234567" << ""
-            << QStringList{"Bilsenteret AS", "", "", "", "", "", "", ""};
+            << testsupport::kKortFirma << "91234567"
+            << "" << QStringList{"Bilsenteret AS", "", "", "", "", "", "", ""};
     }
     void customerFromNumber()
     {
@@ -279,9 +278,10 @@ private Q_SLOTS:
         sendt.remove(QLatin1Char(' '));
         QCOMPARE(fx.fake.requests[0].query.queryItemValue(QStringLiteral("Qnumber")), sendt);
         QCOMPARE(fx.kunde.tblKunde->state(), platform::DatasetState::Insert);
-        const QStringList faktisk{fx.f("KU_NAVN"),    fx.f("KU_ADRESSE1"), fx.f("KU_ADRESSE2"),
-                                  fx.f("KU_PO_ID").trimmed(), fx.f("KU_TELEFON"),
-                                  fx.f("KU_MOBIL"),   fx.f("KU_TELEFAKS"), fx.f("KU_EPOST")};
+        const QStringList faktisk{fx.f("KU_NAVN"),     fx.f("KU_ADRESSE1"),
+                                  fx.f("KU_ADRESSE2"), fx.f("KU_PO_ID").trimmed(),
+                                  fx.f("KU_TELEFON"),  fx.f("KU_MOBIL"),
+                                  fx.f("KU_TELEFAKS"), fx.f("KU_EPOST")};
         QCOMPARE(faktisk, felt);
     }
 

@@ -107,8 +107,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("svar");
         QTest::addColumn<QByteArray>("sporring"); // the query before "&format"
         QTest::addColumn<QStringList>("felt");    // NAVN, TELEFON, MOBIL, PO_ID
-        QTest::newRow("a name") << "Ola Hansen"
-                                << QByteArray("qry=Ola%20Hansen")
+        QTest::newRow("a name") << "Ola Hansen" << QByteArray("qry=Ola%20Hansen")
                                 << QStringList{"ola hansen", "55001122", "41122334", "5003"};
         QTest::newRow("a mobile number with blanks")
             << "912 34 567" << QByteArray("Qnumber=91234567")
@@ -209,9 +208,8 @@ private Q_SLOTS:
         const QByteArray person =
             eier(kEier, R"({"Unit":{"type":"Person","firstname":"Ola","lastname":"Hansen",)"
                         R"("telephone":"22334455","mobile":91234567}})");
-        QTest::newRow("a person") << person << 0
-                                  << QStringList{"Ola Hansen", "Storgata 9", "0150", "22334455",
-                                                 "91234567", ""};
+        QTest::newRow("a person") << person << 0 << QStringList{"Ola Hansen", "Storgata 9", "0150",
+                                                                "22334455",   "91234567",   ""};
         QTest::newRow("a person, surname first")
             << person << 1
             << QStringList{"Hansen Ola", "Storgata 9", "0150", "22334455", "91234567", ""};
@@ -242,8 +240,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, svar);
         QFETCH(int, etternavnForst);
         QFETCH(QStringList, felt);
-        KatalogFixture k(QStringLiteral("update innstill set in_eniro_etternavn = %1;")
-                             .arg(etternavnForst));
+        KatalogFixture k(
+            QStringLiteral("update innstill set in_eniro_etternavn = %1;").arg(etternavnForst));
         k.fake.answer("GET", QStringLiteral("/search/norway/motorvehicle/AB12345"),
                       FakeResponse::text(200, svar, "application/json"));
         Panel p;
@@ -271,7 +269,8 @@ private Q_SLOTS:
         const QString manuelt = T("Klarte ikke å finne eieropplysninger på bilen. Du må opprette "
                                   "kunde manuelt!\n");
         QTest::newRow("no JSON") << 200 << QByteArray("<html>nede</html>")
-                                 << QStringList{manuelt + "parse_error error raised, with message : ",
+                                 << QStringList{manuelt +
+                                                    "parse_error error raised, with message : ",
                                                 ingen};
         QTest::newRow("empty result") << 200 << QByteArray(R"({"Result":[]})")
                                       << QStringList{manuelt + "out_of_range error raised", ingen};
@@ -308,7 +307,8 @@ private Q_SLOTS:
         // A number that is not a plain path segment stays one segment.
         k.fake.answer("GET", QStringLiteral("/search/norway/motorvehicle/AB 1/2?x"),
                       FakeResponse::text(200, eier(kEier, ""), "application/json"));
-        const TBisnodeKunde funnet = BisnodeBileier::OpprettBisNodeKunde(QStringLiteral("AB 1/2?x"));
+        const TBisnodeKunde funnet =
+            BisnodeBileier::OpprettBisNodeKunde(QStringLiteral("AB 1/2?x"));
         QCOMPARE(k.fake.requests.size(), 1);
         QCOMPARE(k.fake.requests[0].requestLine,
                  QByteArray("GET /search/norway/motorvehicle/AB%201%2F2%3Fx HTTP/1.1"));

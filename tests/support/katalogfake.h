@@ -14,17 +14,18 @@
 namespace testsupport {
 
 // 2.1: bare types, a quoted-printable name in UTF-8, a folded address.
-inline const QByteArray kKortKari = "BEGIN:VCARD\r\n"
-                                    "VERSION:2.1\r\n"
-                                    "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Nordmann;Kari =C3=85se\r\n"
-                                    "FN:Kari Nordmann\r\n"
-                                    "ADR;HOME:;;Storgata 5;\r\n"
-                                    " Oslo;;0150;Norge\r\n"
-                                    "TEL;HOME;PREF:22001122\r\n"
-                                    "TEL;CELL:90011223\r\n"
-                                    "TEL;FAX:22001199\r\n"
-                                    "EMAIL;INTERNET:kari@example.no\r\n"
-                                    "END:VCARD\r\n";
+inline const QByteArray kKortKari =
+    "BEGIN:VCARD\r\n"
+    "VERSION:2.1\r\n"
+    "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Nordmann;Kari =C3=85se\r\n"
+    "FN:Kari Nordmann\r\n"
+    "ADR;HOME:;;Storgata 5;\r\n"
+    " Oslo;;0150;Norge\r\n"
+    "TEL;HOME;PREF:22001122\r\n"
+    "TEL;CELL:90011223\r\n"
+    "TEL;FAX:22001199\r\n"
+    "EMAIL;INTERNET:kari@example.no\r\n"
+    "END:VCARD\r\n";
 // 3.0: TYPE= lists, a character set left in front of the surname, small letters.
 inline const QByteArray kKortOla = "BEGIN:VCARD\r\n"
                                    "VERSION:3.0\r\n"
@@ -44,8 +45,7 @@ inline const QByteArray kKortFirma = "BEGIN:VCARD\r\n"
 
 inline FakeResponse katalogSvar(const QByteArray &cards)
 {
-    return FakeResponse::text(200, "<pre>\r\n" + cards + "</pre>\r\n",
-                              "text/plain; charset=utf-8");
+    return FakeResponse::text(200, "<pre>\r\n" + cards + "</pre>\r\n", "text/plain; charset=utf-8");
 }
 
 // The web services trust the test CA.
