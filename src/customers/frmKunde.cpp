@@ -3,6 +3,7 @@
 #include "ui_frmKunde.h"
 
 #include "KundeDataModule.h"
+#include "KundeEniro.h"
 #include "articles/frmVareSok.h"
 #include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
@@ -246,6 +247,7 @@ TfrmKunde::TfrmKunde(QWidget *parent)
     d->q = this;
     setObjectName(QStringLiteral("frmKunde"));
     setWindowTitle(QStringLiteral("Kunder"));
+    EniroLookup = [](TfrmKunde &w) { KundeEniroOppslag(w); };
     if (!KundeDataModule) {
         // The destructor does not run for a constructor that raises.
         delete ui;

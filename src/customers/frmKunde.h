@@ -46,8 +46,7 @@ public:
     std::function<bool(int kuId, const QString &mobil, const QString &navn)> BeOmKundeSamtykke;
     std::function<bool(const QString &kuId)> Oppdatersamtykker;
     std::function<bool(int kuId)> DeleteSamtykkeUser;
-    // The phone-directory lookup of a new customer; unset until the directory client
-    // exists.
+    // The phone-directory lookup of a new customer (KundeEniroOppslag).
     std::function<void(TfrmKunde &)> EniroLookup;
     // Shows the order window on an order; by default the main window's order action
     // and the order module's LocateOrder.

@@ -3,6 +3,7 @@
 #include "Generic.h"
 #include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
+#include "services/BisnodeBileier.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -36,6 +37,7 @@ class TFormularListe;
 class TOrdreUtskriftMiljo;
 class TfrmLogin;
 class TSmsKlient;
+class TEniroSearch;
 
 // The shell is a QMainWindow (menus, bars, docks); the remembered layout of the dialog
 // base is used through its helper where it fits.
@@ -169,6 +171,14 @@ public:
     bool SendEnDekkhotellSms(int KundeId, const QString &Mobil, const QString &Melding);
     bool SendEnFakturaMeldingSMS(int OrId, const QString &sFaktruaNr, const QString &sMailAdr);
     bool SendEnTilbudMeldingSMS(int OrId, const QString &sTilbudNr, const QString &sMailAdr);
+
+    // ---- new customers from the outside services (MainKatalog.cpp)
+    // The owner of the last vehicle looked up; a name in KU_MOLVEXNAVN means found.
+    TBisnodeKunde BisnodeKunde;
+    TBisnodeKunde FinnBisNodeKunde(const QString &sRegNr);
+    void OpprettBisNodeKunde(const QString &Regnr);
+    // The chooser over the directory's hits: the index chosen, -1 none.
+    int ValgtVCardNo(const TEniroSearch &eniroSearch);
 
     // ---- help key and exception handling
     // "<form name>.<control name>" of a control, for the help jump.

@@ -1,6 +1,7 @@
 // The order's customer panel: layout, binding, modes and the picker's hand-over.
 
 #include "frmOrdrekunde.h"
+#include "OrdrekundeKatalog.h"
 
 #include "OrdreDataModule.h"
 #include "OrdreEpost.h"
@@ -121,6 +122,7 @@ TfrmOrdrekunde::TfrmOrdrekunde(QWidget *parent)
         return ::GetBisnodeRating(orgnr, rating);
     };
     SmsShow = StandardSmsShow;
+    SettKatalogtjenester(*this);
     build();
     applySettings();
     fillLists();

@@ -3,6 +3,8 @@
 #include "OrdreKunde.h"
 #include "mainwindow/GenericEmpty.h"
 #include "mainwindow/SharedDialogs.h"
+#include "platform/vcard.h"
+#include "services/BisnodeBileier.h"
 
 #include <QFrame>
 #include <QList>
@@ -99,16 +101,12 @@ struct TKatalogTelefon
 struct TKatalogKort
 {
     TVCard Card;                   // names and postal codes, as the duplicate check reads them
+    platform::VCard VCard;         // the card as the directory gave it, for the chooser
     QString Street, PostOfficeBox; // of the first address
     QList<TKatalogTelefon> Phones;
     QStringList Emails;
 };
 
-// A vehicle owner found at the credit-information service by registration number.
-struct TBisnodeKunde
-{
-    QString KU_MOLVEXNAVN, KU_ADDRESSE1, KU_PO_ID, KU_TELEFON, KU_MOBIL, KU_ORGANISASJONSNUMBER;
-};
 
 // The customer side of the current order, docked into the order window: the vehicle
 // owner with the order's own terms, and the invoice customer edited in place. Every
@@ -129,10 +127,11 @@ public:
     void RabattavtalerInitPopup();
     bool bBisnodeKunde = false;
 
-    // Outside services, reached through the main window once their clients exist;
-    // unset, a lookup finds nothing and a request counts as failed.
+    // Outside services: the phone directory, its chooser and the vehicle-owner search
+    // (OrdrekundeKatalog.h sets them); unset, a lookup finds nothing and a request counts
+    // as failed. A failed directory request raises platform::Error.
     std::function<QList<TKatalogKort>(const QString &query, bool byNumber)> EniroSok;
-    // Which of several cards the user takes; -1 none. Unset: a list dialog.
+    // Which of several cards the user takes; -1 none.
     std::function<int(const QList<TKatalogKort> &cards)> VelgKort;
     std::function<bool(const QString &regnr, TBisnodeKunde &kunde)> OpprettBisNodeKunde;
     // The credit the service allows for an organisation number (-1: no answer) and

@@ -15,14 +15,9 @@
 #include "platform/prompt.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QLocale>
-#include <QPushButton>
 #include <QSqlQuery>
-#include <QVBoxLayout>
 
 using namespace platform;
 
@@ -38,39 +33,13 @@ QVariant innstill(const char *column)
     return Maindatamodule->Innstilling(QString::fromLatin1(column)).value();
 }
 
-bool erHeltall(const QString &s)
+// "912 34 567" is a number as well: the blanks are only grouping.
+bool erHeltall(QString s)
 {
+    s.remove(QLatin1Char(' '));
     bool ok = false;
     s.toLongLong(&ok);
     return ok;
-}
-
-// Several cards: the user takes one from a list.
-int velgKortFraListe(const QList<TKatalogKort> &kort)
-{
-    QDialog dlg;
-    dlg.setObjectName(QStringLiteral("frmVelgVCard"));
-    dlg.setWindowTitle(S("Velg kunde"));
-    auto *v = new QVBoxLayout(&dlg);
-    auto *liste = new QListWidget(&dlg);
-    liste->setObjectName(QStringLiteral("lbKort"));
-    for (const TKatalogKort &k : kort) {
-        QString adr = k.Street;
-        if (!k.Card.Addresses.isEmpty())
-            adr += QLatin1Char(' ') + k.Card.Addresses.first().PostalCode;
-        liste->addItem((k.Card.FirstName + QLatin1Char(' ') + k.Card.SurName).trimmed() +
-                       QStringLiteral(", ") + adr.trimmed());
-    }
-    liste->setCurrentRow(0);
-    v->addWidget(liste);
-    auto *knapper = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    QObject::connect(knapper, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(knapper, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    QObject::connect(liste, &QListWidget::itemDoubleClicked, &dlg, &QDialog::accept);
-    v->addWidget(knapper);
-    if (prompts().execDialog(dlg) != QDialog::Accepted)
-        return -1;
-    return liste->currentRow();
 }
 
 } // namespace
@@ -96,7 +65,15 @@ void TfrmOrdrekunde::bbnEniroClick()
         return;
 
     const bool nummer = erHeltall(svar);
-    const QList<TKatalogKort> treff = EniroSok ? EniroSok(svar, nummer) : QList<TKatalogKort>();
+    QList<TKatalogKort> treff;
+    try {
+        if (EniroSok)
+            treff = EniroSok(svar, nummer);
+    } catch (const Error &e) {
+        // A failed request is told as such, not as a number that found no one.
+        showMessage(e.message());
+        return;
+    }
     if (treff.isEmpty()) {
         showMessage(S("Finner ingen navn på nummer: ") + svar +
                     S(", sjekk at nummer er skrevet rett!"));
@@ -104,7 +81,7 @@ void TfrmOrdrekunde::bbnEniroClick()
     }
     int valgt = 0;
     if (treff.size() > 1) {
-        valgt = VelgKort ? VelgKort(treff) : velgKortFraListe(treff);
+        valgt = VelgKort ? VelgKort(treff) : -1;
         if (valgt < 0 || valgt >= treff.size())
             return;
     }

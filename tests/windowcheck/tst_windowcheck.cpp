@@ -29,6 +29,7 @@
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
 #include "customers/frmKundeliste.h"
+#include "customers/frmVelgEniroKunde.h"
 #include "documents/CustomPreview.h"
 #include "documents/PrintDialog.h"
 #include "documents/RapportDesigner.h"
@@ -460,6 +461,19 @@ const std::vector<WindowCase> &windows()
         {"frmVelgOrdrekunde", dialog<TfrmVelgOrdrekunde>()},
         {"frmOrdrelinjeArbeid", dialog<TfrmOrdrelinjeArbeid>()},
         {"frmRedigerFritekstKunde", dialog<TfrmRedigerFritekstKunde>()},
+        {"frmVelgEniroKunde",
+         [](Host &h) {
+             auto *d = new TfrmVelgEniroKunde(h.main.get());
+             for (const char *kort :
+                  {"BEGIN:VCARD\nVERSION:3.0\nN:Nordmann;Kari\nFN:Kari Nordmann\n"
+                   "ADR:;;Storgata 5;Oslo;;0150;\nTEL;TYPE=HOME,PREF:22001122\nEND:VCARD\n",
+                   "BEGIN:VCARD\nVERSION:3.0\nN:Hansen;Ola\nFN:Ola Hansen\n"
+                   "ADR:Postboks 7;;Kirkeveien 2;Bergen;;5003;\nTEL;TYPE=CELL:41122334\n"
+                   "END:VCARD\n"})
+                 d->LeggTil(platform::VCard::parse(QString::fromUtf8(kort)));
+             d->show();
+             return Opened{d, [d] { delete d; }};
+         }},
         {"frmStatistikk", dialog<TfrmStatistikk>()},
         {"frmVareIOrdreOversikt", dialog<TfrmVareIOrdreOversikt>()},
         {"frmOrdrebetaling", dialog<TfrmOrdrebetaling>()},
