@@ -1,5 +1,6 @@
 #include "documents/CustomPreview.h"
 #include "foundation/AppContext.h"
+#include "foundation/InnstillKommandoer.h"
 #include "netservers.h"
 #include "ordretestcontext.h"
 #include "payments/Dagsoppgjor.h"
@@ -496,6 +497,47 @@ private Q_SLOTS:
                               "pnlOppgjor"})
             QVERIFY2(!barn<QWidget>(d, n)->isVisible(), n);
         QVERIFY(barn<QWidget>(d, "edOppgjorsId")->isVisible());
+    }
+
+    // "Avstem bankterminal" runs the reconciliation of the shop's terminal and releases
+    // a Point terminal afterwards.
+    void reconcileTheTerminal()
+    {
+        struct Terminal : IBankterminalZOppgjor
+        {
+            QStringList kall;
+            void ZOppgjor(int type) override { kall << T("Z%1").arg(type); }
+            void Frigi(int type) override { kall << T("Frigi%1").arg(type); }
+        } terminal;
+        setBankterminal(&terminal);
+        Fixture f(T("update innstill set in_bankterminal = 1;"));
+        AppContext->bBankterminalActive = true;
+        TfrmDagsoppgjorDialog d(*f.dm->dbMain);
+        d.show();
+        QVERIFY(barn<QWidget>(d, "btnZoppgjorBankterm")->isVisible());
+        barn<QPushButton>(d, "btnZoppgjorBankterm")->click();
+        setBankterminal(nullptr);
+        QCOMPARE(terminal.kall, (QStringList{T("Z1"), T("Frigi1")}));
+        QCOMPARE(f.prompt.texts(), QStringList());
+    }
+
+    // A centrally managed shop types the closing cash; employee fixed, no manual form.
+    void centrallyManaged()
+    {
+        Fixture f;
+        AppContext->UlmaroStyrt = true;
+        TfrmDagsoppgjorDialog d(*f.dm->dbMain);
+        d.show();
+        QVERIFY(!barn<QWidget>(d, "peBruker2")->isEnabled());
+        QVERIFY(!barn<QWidget>(d, "cbManuell")->isVisible());
+        QCOMPARE(barn<QLineEdit>(d, "ceUB")->text(), QString());
+        barn<QLineEdit>(d, "ceKontantuttak")->setText(T("10"));
+        Q_EMIT barn<QLineEdit>(d, "ceKontantuttak")->textEdited(T("10"));
+        QCOMPARE(barn<QLineEdit>(d, "ceUB")->text(), QString());
+        barn<QPushButton>(d, "OKBtn")->click();
+        QCOMPARE(f.prompt.texts(),
+                 QStringList{T("Du må oppgi utgående kontantbeholdning før før du får kjørt "
+                               "dagsoppgjør!")});
     }
 
     // "Vis salg dette oppgjør": the unsettled sales as X.
