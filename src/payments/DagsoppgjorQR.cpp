@@ -56,8 +56,10 @@ TfrmDagsoppgjorQR::TfrmDagsoppgjorQR(QWidget *parent) : TfrmGenericReportQR(pare
     tblLinjer = new platform::MemoryTable(this);
     tblLinjer->setObjectName(QStringLiteral("tblLinjer"));
     tblLinjer->addField(QStringLiteral("BF_NAVN"), QMetaType(QMetaType::QString), 30);
+    // Amounts to the øre where the shop has no number format of its own.
     for (const char *f : {"OPPTALT", "TEORETISK", "DIFFERANSE"})
-        tblLinjer->addField(QString::fromLatin1(f), QMetaType(QMetaType::Double));
+        tblLinjer->addField(QString::fromLatin1(f), QMetaType(QMetaType::Double))
+            .setDisplayFormat(QStringLiteral("0.00"));
     tblLinjer->open();
 
     Report &r = *qrReport;
@@ -66,6 +68,8 @@ TfrmDagsoppgjorQR::TfrmDagsoppgjorQR(QWidget *parent) : TfrmGenericReportQR(pare
     qrlblSubTitle->rect = QRectF(0, 10.5, 190, 11);
     qrlblSubTitle->wordWrap = true;
     qrlblSubTitle->font.setPointSize(10);
+    qrlblSubTitle->alignment = Qt::AlignLeft | Qt::AlignTop;
+    qrbTitle->height = 24;
     r.detailDataset = QStringLiteral("tblLinjer");
     r.setDataset(QStringLiteral("tblLinjer"), tblLinjer);
 
@@ -91,7 +95,6 @@ TfrmDagsoppgjorQR::TfrmDagsoppgjorQR(QWidget *parent) : TfrmGenericReportQR(pare
         if (c.x > 0) {
             h->alignment = Qt::AlignRight | Qt::AlignVCenter;
             e->alignment = Qt::AlignRight | Qt::AlignVCenter;
-            e->format = QStringLiteral("0.00");
         }
     }
     m_summary = addBand(BandType::Summary, QStringLiteral("qrbSummary"), 38);
@@ -240,6 +243,8 @@ TfrmDagsoppgjorDetaljer::TfrmDagsoppgjorDetaljer(platform::Connection &db, QWidg
     qrlblSubTitle->rect = QRectF(0, 10.5, 190, 11);
     qrlblSubTitle->wordWrap = true;
     qrlblSubTitle->font.setPointSize(10);
+    qrlblSubTitle->alignment = Qt::AlignLeft | Qt::AlignTop;
+    qrbTitle->height = 24;
 
     Report &r = *qrReport;
     r.detailDataset = QStringLiteral("qryOrdrer");
@@ -259,7 +264,7 @@ TfrmDagsoppgjorDetaljer::TfrmDagsoppgjorDetaljer(platform::Connection &db, QWidg
         {"Dato", "OR_FAKTURADATO", 0, 18, false}, {"Fakturanr.", "OR_FAKTURANR", 19, 17, false},
         {"Kunde", "KUNDE", 37, 42, false},        {"Regnr", "REGNR", 80, 17, false},
         {"Ordresum", "ORDRESUM", 98, 20, true},   {"Betalt", "BETALT", 119, 20, true},
-        {"Selger", "SELGER", 141, 24, false},     {"Lager", "LAGER", 166, 12, true},
+        {"Selger", "SELGER", 141, 20, false},     {"Lager", "LAGER", 161, 9, true},
     };
     ReportBand *detail = addBand(BandType::Detail, QStringLiteral("qrbDetail"), 5);
     for (const Col &c : cols) {
@@ -275,11 +280,9 @@ TfrmDagsoppgjorDetaljer::TfrmDagsoppgjorDetaljer(platform::Connection &db, QWidg
             h->alignment = Qt::AlignRight | Qt::AlignVCenter;
             e->alignment = Qt::AlignRight | Qt::AlignVCenter;
         }
-        if (c.right && c.x < 140)
-            e->format = QStringLiteral("0.00");
     }
     auto *form = addElement(detail, ReportElement::DataField, QStringLiteral("qrdbtBF_NAVN"),
-                            QRectF(179, 0, 11, 5));
+                            QRectF(172, 0, 22, 5));
     form->expression = QStringLiteral("BF_NAVN");
     ReportBand *footer = addBand(BandType::GroupFooter, QStringLiteral("qrbAvdelingFooter"), 7);
     footer->group = 0;
@@ -324,6 +327,8 @@ void TfrmDagsoppgjorDetaljer::Velg(int opId, int raId, const QString &undertitte
     }
     qryOrdrer->setSlot(QStringLiteral("betaling"), betaling);
     qryOrdrer->open();
+    for (const char *f : {"ORDRESUM", "BETALT"})
+        qryOrdrer->fieldByName(QString::fromLatin1(f)).setDisplayFormat(QStringLiteral("0.00"));
     qrlblTitle->text = opId == 0 ? QStringLiteral("Salg dette oppgjør") : QStringLiteral("Dagsoppgjør");
     qrReport->title = qrlblTitle->text;
     qrlblSubTitle->text = undertittel;
