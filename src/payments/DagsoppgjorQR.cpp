@@ -213,12 +213,20 @@ TfrmCustomPreview *TfrmDagsoppgjorQR::Vis()
 
 namespace {
 
-// Invoiced orders with till payments of the selection; {{betaling}} says which payments.
-const char *kOrdrerSql = R"(select o.or_id, o.or_fakturadato, o.or_fakturanr, k.ku_navn as kunde,
+// The till payments of the selection, one row each with its invoiced order; an order
+// with one payment prints that payment's form on its own line, one with more lists them
+// below it. {{betaling}} says which payments.
+const char *kOrdrerSql = R"(select t.*,
+  case when t.antall < 2 then t.be_bf_navn else '' end as bf_navn,
+  case when t.nr = 1 then t.ordresum else 0 end as ordresum_andel
+from (select o.or_id, o.or_fakturadato, o.or_fakturanr, k.ku_navn as kunde,
   o.or_bilregnr as regnr,
   coalesce(o.or_sum_inkl_mva, 0) + coalesce(o.or_sum_oreavr, 0) as ordresum,
-  sum(be.be_belop) as betalt, a.an_navn as selger, o.or_fra_av_ku_id as lager,
-  coalesce(o.or_ra_id, 0) as ra_id, min(bf.bf_navn) as bf_navn, count(*) as antall
+  sum(be.be_belop) over (partition by o.or_id) as betalt, a.an_navn as selger,
+  o.or_fra_av_ku_id as lager, coalesce(o.or_ra_id, 0) as ra_id,
+  bf.bf_navn::text as be_bf_navn, be.be_id, be.be_dato, be.be_belop,
+  count(*) over (partition by o.or_id) as antall,
+  row_number() over (partition by o.or_id order by be.be_id) as nr
 from ordre o
 join betaling be on be.be_or_id = o.or_id and (be.be_bf_id < 7 or be.be_bf_id > 99)
   and be.be_belop <> 0
@@ -226,9 +234,8 @@ left join betalingsform bf on bf.bf_id = be.be_bf_id
 left join kunde k on k.ku_id = o.or_ku_id
 left join ansatt a on a.an_id = o.or_an_id
 where o.or_status in (4, 5) and (:ra::int = 0 or o.or_ra_id = :ra::int)
-{{betaling}}
-group by o.or_id, k.ku_navn, a.an_navn
-order by ra_id, o.or_fakturadato, o.or_id)";
+{{betaling}}) t
+order by t.ra_id, t.or_fakturadato, t.or_id, t.be_id)";
 
 } // namespace
 
@@ -266,13 +273,18 @@ TfrmDagsoppgjorDetaljer::TfrmDagsoppgjorDetaljer(platform::Connection &db, QWidg
         {"Ordresum", "ORDRESUM", 98, 20, true},   {"Betalt", "BETALT", 119, 20, true},
         {"Selger", "SELGER", 141, 20, false},     {"Lager", "LAGER", 161, 9, true},
     };
-    ReportBand *detail = addBand(BandType::Detail, QStringLiteral("qrbDetail"), 5);
+    auto ordre = std::make_unique<ReportGroup>();
+    ordre->name = QStringLiteral("qrgOrdre");
+    ordre->expression = QStringLiteral("OR_ID");
+    r.groups.push_back(std::move(ordre));
+    ReportBand *linje = addBand(BandType::GroupHeader, QStringLiteral("qrbOrdre"), 5);
+    linje->group = 1;
     for (const Col &c : cols) {
         auto *h = addElement(qrbColHeader, ReportElement::Label,
                              QStringLiteral("qrlbl") + QString::fromLatin1(c.name),
                              QRectF(c.x, 0.5, c.w, 5));
         h->text = QString::fromUtf8(c.head);
-        auto *e = addElement(detail, ReportElement::DataField,
+        auto *e = addElement(linje, ReportElement::DataField,
                              QStringLiteral("qrdbt") + QString::fromLatin1(c.name),
                              QRectF(c.x, 0, c.w, 5));
         e->expression = QString::fromLatin1(c.name);
@@ -281,9 +293,26 @@ TfrmDagsoppgjorDetaljer::TfrmDagsoppgjorDetaljer(platform::Connection &db, QWidg
             e->alignment = Qt::AlignRight | Qt::AlignVCenter;
         }
     }
-    auto *form = addElement(detail, ReportElement::DataField, QStringLiteral("qrdbtBF_NAVN"),
+    auto *form = addElement(linje, ReportElement::DataField, QStringLiteral("qrdbtBF_NAVN"),
                             QRectF(172, 0, 22, 5));
     form->expression = QStringLiteral("BF_NAVN");
+    // The payments of an order paid in more than one go.
+    ReportBand *detail = addBand(BandType::Detail, QStringLiteral("qrbBetaling"), 4.5);
+    detail->printWhen = QStringLiteral("ANTALL > 1");
+    struct Bet
+    {
+        const char *name;
+        double x, w;
+    };
+    for (const Bet &b : {Bet{"BE_DATO", 37, 30}, Bet{"BE_BF_NAVN", 68, 30}, Bet{"BE_BELOP", 119, 20}}) {
+        auto *e = addElement(detail, ReportElement::DataField,
+                             QStringLiteral("qrdbt") + QString::fromLatin1(b.name),
+                             QRectF(b.x, 0, b.w, 4.5));
+        e->expression = QString::fromLatin1(b.name);
+        e->font.setItalic(true);
+        if (b.x == 119)
+            e->alignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
     ReportBand *footer = addBand(BandType::GroupFooter, QStringLiteral("qrbAvdelingFooter"), 7);
     footer->group = 0;
     m_summary = addBand(BandType::Summary, QStringLiteral("qrbSummary"), 40);
@@ -291,10 +320,11 @@ TfrmDagsoppgjorDetaljer::TfrmDagsoppgjorDetaljer(platform::Connection &db, QWidg
         auto *strek = addElement(band, ReportElement::Line, QString(),
                                  QRectF(QPointF(98, 0.5), QPointF(139, 0.5)));
         strek->penWidth = 0.2;
-        for (const char *f : {"ORDRESUM", "BETALT"}) {
+        // Each order's total counts once; the paid sum is that of the payments.
+        for (const char *f : {"ORDRESUM_ANDEL", "BE_BELOP"}) {
             const QString navn = QString::fromLatin1(f);
             auto *e = addElement(band, ReportElement::Expr, QStringLiteral("qrexprSum") + navn,
-                                 QRectF(navn == QLatin1String("ORDRESUM") ? 98 : 119, 1, 20, 5));
+                                 QRectF(navn == QLatin1String("ORDRESUM_ANDEL") ? 98 : 119, 1, 20, 5));
             e->expression = QStringLiteral("SUM(%1)").arg(navn);
             e->alignment = Qt::AlignRight | Qt::AlignVCenter;
             e->format = QStringLiteral("0.00");
@@ -327,7 +357,7 @@ void TfrmDagsoppgjorDetaljer::Velg(int opId, int raId, const QString &undertitte
     }
     qryOrdrer->setSlot(QStringLiteral("betaling"), betaling);
     qryOrdrer->open();
-    for (const char *f : {"ORDRESUM", "BETALT"})
+    for (const char *f : {"ORDRESUM", "BETALT", "BE_BELOP"})
         qryOrdrer->fieldByName(QString::fromLatin1(f)).setDisplayFormat(QStringLiteral("0.00"));
     qrlblTitle->text = opId == 0 ? QStringLiteral("Salg dette oppgjør") : QStringLiteral("Dagsoppgjør");
     qrReport->title = qrlblTitle->text;
@@ -356,10 +386,15 @@ void TfrmDagsoppgjorDetaljer::Velg(int opId, int raId, const QString &undertitte
     // the till took.
     QString ordrer = QStringLiteral("{");
     const platform::Field &orId = qryOrdrer->fieldByName(QStringLiteral("OR_ID"));
+    QVector<int> ider;
     for (int row = 0; row < qryOrdrer->rowCount(); ++row) {
+        const int id = qryOrdrer->valueAt(row, orId).toInt();
+        if (ider.contains(id))
+            continue;
+        ider.append(id);
         if (ordrer.size() > 1)
             ordrer += QLatin1Char(',');
-        ordrer += QString::number(qryOrdrer->valueAt(row, orId).toInt());
+        ordrer += QString::number(id);
     }
     ordrer += QLatin1Char('}');
     QSqlQuery g = m_db.exec(QStringLiteral(R"(select navn, sum(belop) from (

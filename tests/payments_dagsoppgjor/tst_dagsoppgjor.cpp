@@ -553,6 +553,16 @@ private Q_SLOTS:
         QVERIFY2(t.contains(T("2001")) && t.contains(T("2002")) && !t.contains(T("1999")) &&
                      !t.contains(T("2003")),
                  qPrintable(t));
+        // Order 2001 was paid in two rows, listed below it; 2002 in one, named on its line.
+        QVERIFY2(t.contains(T("500,00")) && t.contains(T("\u221249,00")), qPrintable(t));
+        const QString linje2001 = t.mid(t.indexOf(T("2001")), 120).section(QLatin1Char('\n'), 0, 0);
+        const QString linje2002 = t.mid(t.indexOf(T("2002")), 120).section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(!linje2001.contains(T("Kontant")), qPrintable(linje2001));
+        QVERIFY2(linje2002.contains(T("Bankkort")), qPrintable(linje2002));
+        // Each order's total once, the paid sum of the payments: per department (2001 is
+        // the workshop's, 2002 the shop's) and in all.
+        QCOMPARE(t.count(T("1051,00")), 2);
+        QCOMPARE(t.count(T("451,00")), 4);
         QVERIFY2(t.contains(T("Fordeling pr. betalingsform:")) &&
                      t.contains(T("Fordeling pr. varegruppe:")) && t.contains(T("Øreavrunding")),
                  qPrintable(t.right(600)));
