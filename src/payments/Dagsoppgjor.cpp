@@ -186,29 +186,32 @@ int TDagsoppgjor::Godkjenn(int anId, const QDateTime &tidspunkt)
                 "Betalinger i dette oppgjøret er endret eller tatt med i et annet dagsoppgjør "
                 "siden oppgjøret ble beregnet. Ingenting er postert. Kjør dagsoppgjøret på nytt!"));
         try {
-            m_db.exec(QStringLiteral("insert into oppgjor (op_id, op_an_id, op_tidspunkt, op_ra_id, "
-                                     "  op_sum_uttak, op_ib, op_ub, op_bank, op_status) "
-                                     "values (:nr, :an, :tid, :ra, :uttak, :ib, :ub, :bank, 1)"),
-                      {{QStringLiteral("nr"), nr},
-                       {QStringLiteral("an"), anId},
-                       {QStringLiteral("tid"), tidspunkt},
-                       {QStringLiteral("ra"), raId},
-                       {QStringLiteral("uttak"), TilKroner(uttak)},
-                       {QStringLiteral("ib"), TilKroner(ib)},
-                       {QStringLiteral("ub"), TilKroner(ub)},
-                       {QStringLiteral("bank"), TilKroner(bank)}});
+            m_db.exec(
+                QStringLiteral("insert into oppgjor (op_id, op_an_id, op_tidspunkt, op_ra_id, "
+                               "  op_sum_uttak, op_ib, op_ub, op_bank, op_status) "
+                               "values (:nr, :an, :tid, :ra, :uttak, :ib, :ub, :bank, 1)"),
+                {{QStringLiteral("nr"), nr},
+                 {QStringLiteral("an"), anId},
+                 {QStringLiteral("tid"), tidspunkt},
+                 {QStringLiteral("ra"), raId},
+                 {QStringLiteral("uttak"), TilKroner(uttak)},
+                 {QStringLiteral("ib"), TilKroner(ib)},
+                 {QStringLiteral("ub"), TilKroner(ub)},
+                 {QStringLiteral("bank"), TilKroner(bank)}});
             for (const TDagsoppgjorLinje &l : linjer)
-                m_db.exec(QStringLiteral("insert into oppgjorbetaling (ob_op_id, ob_bf_id, "
-                                         "  ob_belop, ob_opptalt) values (:nr, :bf, :belop, :opptalt)"),
-                          {{QStringLiteral("nr"), nr},
-                           {QStringLiteral("bf"), l.bfId},
-                           {QStringLiteral("belop"), TilKroner(l.teoretisk)},
-                           {QStringLiteral("opptalt"), TilKroner(l.opptalt)}});
+                m_db.exec(
+                    QStringLiteral("insert into oppgjorbetaling (ob_op_id, ob_bf_id, "
+                                   "  ob_belop, ob_opptalt) values (:nr, :bf, :belop, :opptalt)"),
+                    {{QStringLiteral("nr"), nr},
+                     {QStringLiteral("bf"), l.bfId},
+                     {QStringLiteral("belop"), TilKroner(l.teoretisk)},
+                     {QStringLiteral("opptalt"), TilKroner(l.opptalt)}});
             m_db.exec(QStringLiteral("update betaling set be_op_id = :nr, be_statuskode = 1 "
                                      "where be_id = any(:ids::int[])"),
                       {{QStringLiteral("nr"), nr}, {QStringLiteral("ids"), idListe(ids)}});
-            m_db.exec(QStringLiteral("update ordre set or_op_id = :nr where or_id = any(:ids::int[])"),
-                      {{QStringLiteral("nr"), nr}, {QStringLiteral("ids"), idListe(ordrer)}});
+            m_db.exec(
+                QStringLiteral("update ordre set or_op_id = :nr where or_id = any(:ids::int[])"),
+                {{QStringLiteral("nr"), nr}, {QStringLiteral("ids"), idListe(ordrer)}});
             tx.commit();
         } catch (const platform::Error &e) {
             qWarning("Dagsoppgjør: %s", qPrintable(e.message()));
@@ -246,13 +249,14 @@ TOppgjor TDagsoppgjor::LesOppgjor(platform::Connection &db, int opId)
     o.ib = TilOre(q.value(5).toDouble());
     o.ub = TilOre(q.value(6).toDouble());
     o.bank = TilOre(q.value(7).toDouble());
-    QSqlQuery l = db.exec(QStringLiteral("select ob.ob_bf_id, bf.bf_navn, ob.ob_opptalt, ob.ob_belop "
-                                         "from oppgjorbetaling ob "
-                                         "join betalingsform bf on bf.bf_id = ob.ob_bf_id "
-                                         "where ob.ob_op_id = :nr "
-                                         "  and (ob.ob_bf_id < 7 or ob.ob_bf_id > 99) "
-                                         "order by ob.ob_bf_id"),
-                          {{QStringLiteral("nr"), opId}});
+    QSqlQuery l =
+        db.exec(QStringLiteral("select ob.ob_bf_id, bf.bf_navn, ob.ob_opptalt, ob.ob_belop "
+                               "from oppgjorbetaling ob "
+                               "join betalingsform bf on bf.bf_id = ob.ob_bf_id "
+                               "where ob.ob_op_id = :nr "
+                               "  and (ob.ob_bf_id < 7 or ob.ob_bf_id > 99) "
+                               "order by ob.ob_bf_id"),
+                {{QStringLiteral("nr"), opId}});
     while (l.next())
         o.linjer.append({l.value(0).toInt(), l.value(1).toString(), TilOre(l.value(2).toDouble()),
                          TilOre(l.value(3).toDouble())});

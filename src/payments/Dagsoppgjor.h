@@ -4,9 +4,9 @@
 // till payments it counts, and the approval that turns them into a numbered settlement.
 
 #include <QDateTime>
-#include <cmath>
 #include <QString>
 #include <QVector>
+#include <cmath>
 
 namespace platform {
 class Connection;

@@ -63,11 +63,11 @@ QString SendMorgenliste(platform::Connection &db)
     }
     ark.close();
 
-    const bool utfylt = !innstilling(db, "In_MailHost").trimmed().isEmpty() &&
-                        !innstilling(db, "In_MailUserAccount").trimmed().isEmpty() &&
-                        Maindatamodule &&
-                        !Maindatamodule->GetCredential(QStringLiteral("In_MailPassword")).isEmpty() &&
-                        !innstilling(db, "In_Epost").trimmed().isEmpty();
+    const bool utfylt =
+        !innstilling(db, "In_MailHost").trimmed().isEmpty() &&
+        !innstilling(db, "In_MailUserAccount").trimmed().isEmpty() && Maindatamodule &&
+        !Maindatamodule->GetCredential(QStringLiteral("In_MailPassword")).isEmpty() &&
+        !innstilling(db, "In_Epost").trimmed().isEmpty();
     if (utfylt) {
         TEpost e;
         e.mottaker = innstilling(db, "In_Epost").trimmed();

@@ -46,6 +46,31 @@ QString kr(qint64 ore)
     return l.toString(TilKroner(ore), 'f', 2);
 }
 
+// A column of a report: its caption in the column header and its field in `band`.
+struct Kolonne
+{
+    const char *head, *name;
+    double x, w;
+    bool right;
+};
+void leggTilKolonner(TfrmGenericReportQR &r, ReportBand *band, std::initializer_list<Kolonne> cols)
+{
+    for (const Kolonne &c : cols) {
+        auto *h = r.addElement(r.qrbColHeader, ReportElement::Label,
+                               QStringLiteral("qrlbl") + QString::fromLatin1(c.name),
+                               QRectF(c.x, 0.5, c.w, 5));
+        h->text = QString::fromUtf8(c.head);
+        auto *e = r.addElement(band, ReportElement::DataField,
+                               QStringLiteral("qrdbt") + QString::fromLatin1(c.name),
+                               QRectF(c.x, 0, c.w, 5));
+        e->expression = QString::fromLatin1(c.name);
+        if (c.right) {
+            h->alignment = Qt::AlignRight | Qt::AlignVCenter;
+            e->alignment = Qt::AlignRight | Qt::AlignVCenter;
+        }
+    }
+}
+
 } // namespace
 
 // ---- the summary
@@ -73,30 +98,12 @@ TfrmDagsoppgjorQR::TfrmDagsoppgjorQR(QWidget *parent) : TfrmGenericReportQR(pare
     r.detailDataset = QStringLiteral("tblLinjer");
     r.setDataset(QStringLiteral("tblLinjer"), tblLinjer);
 
-    struct Col
-    {
-        const char *head, *name;
-        double x, w;
-    };
-    static const Col cols[] = {{"Betalingsform", "BF_NAVN", 0, 60},
-                               {"Opptalt beløp", "OPPTALT", 62, 35},
-                               {"Teoretisk beløp", "TEORETISK", 99, 35},
-                               {"Differanse", "DIFFERANSE", 136, 35}};
     ReportBand *detail = addBand(BandType::Detail, QStringLiteral("qrbDetail"), 5);
-    for (const Col &c : cols) {
-        auto *h = addElement(qrbColHeader, ReportElement::Label,
-                             QStringLiteral("qrlbl") + QString::fromLatin1(c.name),
-                             QRectF(c.x, 0.5, c.w, 5));
-        h->text = QString::fromUtf8(c.head);
-        auto *e = addElement(detail, ReportElement::DataField,
-                             QStringLiteral("qrdbt") + QString::fromLatin1(c.name),
-                             QRectF(c.x, 0, c.w, 5));
-        e->expression = QString::fromLatin1(c.name);
-        if (c.x > 0) {
-            h->alignment = Qt::AlignRight | Qt::AlignVCenter;
-            e->alignment = Qt::AlignRight | Qt::AlignVCenter;
-        }
-    }
+    leggTilKolonner(*this, detail,
+                    {{"Betalingsform", "BF_NAVN", 0, 60, false},
+                     {"Opptalt beløp", "OPPTALT", 62, 35, true},
+                     {"Teoretisk beløp", "TEORETISK", 99, 35, true},
+                     {"Differanse", "DIFFERANSE", 136, 35, true}});
     m_summary = addBand(BandType::Summary, QStringLiteral("qrbSummary"), 38);
     auto *strek = addElement(m_summary, ReportElement::Line, QString(),
                              QRectF(QPointF(62, 0.5), QPointF(171, 0.5)));
@@ -105,9 +112,9 @@ TfrmDagsoppgjorQR::TfrmDagsoppgjorQR(QWidget *parent) : TfrmGenericReportQR(pare
                            QRectF(0, 1, 60, 5));
     sum->text = QStringLiteral("Sum:");
     sum->font.setBold(true);
-    for (const Col &c : cols) {
-        if (c.x == 0)
-            continue;
+    for (const Kolonne &c :
+         {Kolonne{"", "OPPTALT", 62, 35, true}, Kolonne{"", "TEORETISK", 99, 35, true},
+          Kolonne{"", "DIFFERANSE", 136, 35, true}}) {
         auto *e = addElement(m_summary, ReportElement::Expr,
                              QStringLiteral("qrexprSum") + QString::fromLatin1(c.name),
                              QRectF(c.x, 1, c.w, 5));
@@ -125,7 +132,8 @@ TfrmDagsoppgjorQR::TfrmDagsoppgjorQR(QWidget *parent) : TfrmGenericReportQR(pare
         v->alignment = Qt::AlignRight | Qt::AlignVCenter;
         return v;
     };
-    m_uttak = belop(QStringLiteral("Uttak"), QStringLiteral("Sum kontantuttak i.h.t. kvitteringer:"), 10);
+    m_uttak =
+        belop(QStringLiteral("Uttak"), QStringLiteral("Sum kontantuttak i.h.t. kvitteringer:"), 10);
     m_bank = belop(QStringLiteral("Bank"), QStringLiteral("Sum innskudd bank:"), 16);
     m_ib = belop(QStringLiteral("IB"), QStringLiteral("Inngående kontant beholdning"), 22);
     m_ub = belop(QStringLiteral("UB"), QStringLiteral("Utgående kontant beholdning:"), 28);
@@ -261,38 +269,21 @@ TfrmDagsoppgjorDetaljer::TfrmDagsoppgjorDetaljer(platform::Connection &db, QWidg
     grp->expression = QStringLiteral("RA_ID");
     r.groups.push_back(std::move(grp));
 
-    struct Col
-    {
-        const char *head, *name;
-        double x, w;
-        bool right;
-    };
-    static const Col cols[] = {
-        {"Dato", "OR_FAKTURADATO", 0, 18, false}, {"Fakturanr.", "OR_FAKTURANR", 19, 17, false},
-        {"Kunde", "KUNDE", 37, 42, false},        {"Regnr", "REGNR", 80, 17, false},
-        {"Ordresum", "ORDRESUM", 98, 20, true},   {"Betalt", "BETALT", 119, 20, true},
-        {"Selger", "SELGER", 141, 20, false},     {"Lager", "LAGER", 161, 9, true},
-    };
     auto ordre = std::make_unique<ReportGroup>();
     ordre->name = QStringLiteral("qrgOrdre");
     ordre->expression = QStringLiteral("OR_ID");
     r.groups.push_back(std::move(ordre));
     ReportBand *linje = addBand(BandType::GroupHeader, QStringLiteral("qrbOrdre"), 5);
     linje->group = 1;
-    for (const Col &c : cols) {
-        auto *h = addElement(qrbColHeader, ReportElement::Label,
-                             QStringLiteral("qrlbl") + QString::fromLatin1(c.name),
-                             QRectF(c.x, 0.5, c.w, 5));
-        h->text = QString::fromUtf8(c.head);
-        auto *e = addElement(linje, ReportElement::DataField,
-                             QStringLiteral("qrdbt") + QString::fromLatin1(c.name),
-                             QRectF(c.x, 0, c.w, 5));
-        e->expression = QString::fromLatin1(c.name);
-        if (c.right) {
-            h->alignment = Qt::AlignRight | Qt::AlignVCenter;
-            e->alignment = Qt::AlignRight | Qt::AlignVCenter;
-        }
-    }
+    leggTilKolonner(*this, linje,
+                    {{"Dato", "OR_FAKTURADATO", 0, 18, false},
+                     {"Fakturanr.", "OR_FAKTURANR", 19, 17, false},
+                     {"Kunde", "KUNDE", 37, 42, false},
+                     {"Regnr", "REGNR", 80, 17, false},
+                     {"Ordresum", "ORDRESUM", 98, 20, true},
+                     {"Betalt", "BETALT", 119, 20, true},
+                     {"Selger", "SELGER", 141, 20, false},
+                     {"Lager", "LAGER", 161, 9, true}});
     auto *form = addElement(linje, ReportElement::DataField, QStringLiteral("qrdbtBF_NAVN"),
                             QRectF(172, 0, 22, 5));
     form->expression = QStringLiteral("BF_NAVN");
@@ -304,7 +295,8 @@ TfrmDagsoppgjorDetaljer::TfrmDagsoppgjorDetaljer(platform::Connection &db, QWidg
         const char *name;
         double x, w;
     };
-    for (const Bet &b : {Bet{"BE_DATO", 37, 30}, Bet{"BE_BF_NAVN", 68, 30}, Bet{"BE_BELOP", 119, 20}}) {
+    for (const Bet &b :
+         {Bet{"BE_DATO", 37, 30}, Bet{"BE_BF_NAVN", 68, 30}, Bet{"BE_BELOP", 119, 20}}) {
         auto *e = addElement(detail, ReportElement::DataField,
                              QStringLiteral("qrdbt") + QString::fromLatin1(b.name),
                              QRectF(b.x, 0, b.w, 4.5));
@@ -323,17 +315,18 @@ TfrmDagsoppgjorDetaljer::TfrmDagsoppgjorDetaljer(platform::Connection &db, QWidg
         // Each order's total counts once; the paid sum is that of the payments.
         for (const char *f : {"ORDRESUM_ANDEL", "BE_BELOP"}) {
             const QString navn = QString::fromLatin1(f);
-            auto *e = addElement(band, ReportElement::Expr, QStringLiteral("qrexprSum") + navn,
-                                 QRectF(navn == QLatin1String("ORDRESUM_ANDEL") ? 98 : 119, 1, 20, 5));
+            auto *e =
+                addElement(band, ReportElement::Expr, QStringLiteral("qrexprSum") + navn,
+                           QRectF(navn == QLatin1String("ORDRESUM_ANDEL") ? 98 : 119, 1, 20, 5));
             e->expression = QStringLiteral("SUM(%1)").arg(navn);
             e->alignment = Qt::AlignRight | Qt::AlignVCenter;
             e->format = QStringLiteral("0.00");
             e->font.setBold(true);
         }
     }
-    m_lblBetalingsform = addElement(m_summary, ReportElement::Label,
-                                    QStringLiteral("qrlblFordelingBetalingsform"),
-                                    QRectF(0, 9, 120, 30));
+    m_lblBetalingsform =
+        addElement(m_summary, ReportElement::Label, QStringLiteral("qrlblFordelingBetalingsform"),
+                   QRectF(0, 9, 120, 30));
     m_lblBetalingsform->font = QFont(QStringLiteral("Courier New"), 9);
     m_lblBetalingsform->wordWrap = true;
     m_lblBetalingsform->alignment = Qt::AlignLeft | Qt::AlignTop;
@@ -359,7 +352,8 @@ void TfrmDagsoppgjorDetaljer::Velg(int opId, int raId, const QString &undertitte
     qryOrdrer->open();
     for (const char *f : {"ORDRESUM", "BETALT", "BE_BELOP"})
         qryOrdrer->fieldByName(QString::fromLatin1(f)).setDisplayFormat(QStringLiteral("0.00"));
-    qrlblTitle->text = opId == 0 ? QStringLiteral("Salg dette oppgjør") : QStringLiteral("Dagsoppgjør");
+    qrlblTitle->text =
+        opId == 0 ? QStringLiteral("Salg dette oppgjør") : QStringLiteral("Dagsoppgjør");
     qrReport->title = qrlblTitle->text;
     qrlblSubTitle->text = undertittel;
     qrlblSubTitle->color = opId == 0 ? QColor(Qt::red) : QColor(Qt::black);

@@ -3,8 +3,8 @@
 #include "foundation/AppContext.h"
 #include "foundation/InnstillKommandoer.h"
 #include "mainwindow/SharedDialogs.h"
-#include "payments/DagsoppgjorQR.h"
 #include "payments/DagsoppgjorMorgenliste.h"
+#include "payments/DagsoppgjorQR.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/prompt.h"
@@ -22,7 +22,8 @@ TfrmDagsoppgjorDialog::TfrmDagsoppgjorDialog(platform::Connection &db, bool bare
     ui->dbgBetaling->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     ui->dbgBetaling->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
     ui->dbgBetaling->setColumnWidth(1, 140);
-    connect(ui->OKBtn, &QPushButton::clicked, this, [this] { platform::guarded([this] { OKBtnClick(); }); });
+    connect(ui->OKBtn, &QPushButton::clicked, this,
+            [this] { platform::guarded([this] { OKBtnClick(); }); });
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->btnVisSalg, &QPushButton::clicked, this,
             [this] { platform::guarded([this] { btnVisSalgClick(); }); });
@@ -69,9 +70,10 @@ TfrmDagsoppgjorDialog::TfrmDagsoppgjorDialog(platform::Connection &db, bool bare
     if (m_bareKopi) {
         ui->rbKopi->setChecked(true);
         ui->rgUtvalg->setEnabled(false);
-        for (QWidget *w : {static_cast<QWidget *>(ui->btnVisSalg), static_cast<QWidget *>(ui->btnZoppgjorBankterm),
-                           static_cast<QWidget *>(ui->Label1), static_cast<QWidget *>(ui->Label2),
-                           static_cast<QWidget *>(ui->Label3)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(ui->btnVisSalg),
+              static_cast<QWidget *>(ui->btnZoppgjorBankterm), static_cast<QWidget *>(ui->Label1),
+              static_cast<QWidget *>(ui->Label2), static_cast<QWidget *>(ui->Label3)})
             w->setVisible(false);
     }
     LastOppgjor();
@@ -140,8 +142,7 @@ void TfrmDagsoppgjorDialog::beregnUB()
     if (AppContext && AppContext->UlmaroStyrt)
         return;
     const qint64 ub = belop(ui->ceIB).value_or(0) + fSumKontant -
-                      belop(ui->ceKontantuttak).value_or(0) -
-                      belop(ui->ceBankInnskudd).value_or(0);
+                      belop(ui->ceKontantuttak).value_or(0) - belop(ui->ceBankInnskudd).value_or(0);
     ui->ceUB->setText(tekst(ub));
 }
 
@@ -257,8 +258,8 @@ void TfrmDagsoppgjorDialog::OKBtnClick()
         const TOppgjor o = TDagsoppgjor::LesOppgjor(m_db, nr);
         TfrmDagsoppgjorQR::Tall tall{o.linjer, o.uttak, o.bank, o.ib, o.ub};
         auto r = std::make_unique<TfrmDagsoppgjorQR>();
-        r->VelgZ(tall, DagsoppgjorZUndertittel(o.tidspunkt, o.raId ? o.raNavn : QString(), nr,
-                                               o.ansatt));
+        r->VelgZ(tall,
+                 DagsoppgjorZUndertittel(o.tidspunkt, o.raId ? o.raNavn : QString(), nr, o.ansatt));
         r->VisManuell(manuell);
         if (r->Vis())
             sammendrag = r.release();

@@ -194,7 +194,8 @@ private Q_SLOTS:
         // Only the working rows hold the figures.
         QCOMPARE(f.antall("oppgjor"), 1);
         QCOMPARE(f.stempler().value(2), 0);
-        QCOMPARE(f.verdi(T("select li_nesteid from ledigid where li_navn = 'OR_OP_ID'")).toInt(), 7);
+        QCOMPARE(f.verdi(T("select li_nesteid from ledigid where li_navn = 'OR_OP_ID'")).toInt(),
+                 7);
         QCOMPARE(f.verdi(T("select do_molvexbelop from dagsoppgjor where do_bf_id = 1")).toDouble(),
                  451.0);
 
@@ -232,14 +233,16 @@ private Q_SLOTS:
         QCOMPARE(s.value(4), 7);
         QCOMPARE(s.value(5), 0); // deleted order
         QCOMPARE(s.value(6), 0); // bank transfer
-        QCOMPARE(f.verdi(T("select count(*) from betaling where be_op_id = 7 and be_statuskode = 1"))
-                     .toInt(),
-                 3);
+        QCOMPARE(
+            f.verdi(T("select count(*) from betaling where be_op_id = 7 and be_statuskode = 1"))
+                .toInt(),
+            3);
         QCOMPARE(f.verdi(T("select string_agg(or_id::text, ',' order by or_id) from ordre "
                            "where or_op_id = 7"))
                      .toString(),
                  T("10,11"));
-        QCOMPARE(f.verdi(T("select li_nesteid from ledigid where li_navn = 'OR_OP_ID'")).toInt(), 8);
+        QCOMPARE(f.verdi(T("select li_nesteid from ledigid where li_navn = 'OR_OP_ID'")).toInt(),
+                 8);
         QVERIFY(d.sammendrag);
         QCOMPARE(d.sammendrag->qrlblSubTitle->text,
                  T("Z-rapport. 12.03.2026 18:30:05 Oppgjørsnummer: 7, utført av Kari"));
@@ -329,7 +332,8 @@ private Q_SLOTS:
         const auto s = f.stempler();
         QCOMPARE(s.value(2), nummer[0]);
         QCOMPARE(s.value(4), nummer[1]);
-        QCOMPARE(f.verdi(T("select li_nesteid from ledigid where li_navn = 'OR_OP_ID'")).toInt(), 9);
+        QCOMPARE(f.verdi(T("select li_nesteid from ledigid where li_navn = 'OR_OP_ID'")).toInt(),
+                 9);
 
         // Both counted payment 2: the later approval is refused as a whole.
         f.dm->dbMain->execScript(T("insert into betaling (be_id, be_or_id, be_bf_id, be_belop, "
@@ -348,12 +352,14 @@ private Q_SLOTS:
             b.Godkjenn(2, kNaa.toLocalTime());
             QFAIL("the second approval went through");
         } catch (const platform::Error &e) {
-            QVERIFY2(e.message().contains(T("Kjør dagsoppgjøret på nytt")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(T("Kjør dagsoppgjøret på nytt")),
+                     qPrintable(e.message()));
         }
         andre.close();
         QCOMPARE(f.antall("oppgjor"), 4);
         QCOMPARE(f.verdi(T("select count(*) from oppgjorbetaling where ob_op_id = 10")).toInt(), 0);
-        QCOMPARE(f.verdi(T("select li_nesteid from ledigid where li_navn = 'OR_OP_ID'")).toInt(), 10);
+        QCOMPARE(f.verdi(T("select li_nesteid from ledigid where li_navn = 'OR_OP_ID'")).toInt(),
+                 10);
         QCOMPARE(f.stempler().value(8), 9);
     }
 
@@ -364,8 +370,9 @@ private Q_SLOTS:
         QTest::newRow("no employee")
             << "bruker" << QStringList{T("Du må angi en bruker før du får kjørt dagsoppgjør!")};
         QTest::newRow("no closing cash")
-            << "ub" << QStringList{T("Du må oppgi utgående kontantbeholdning før før du får kjørt "
-                                     "dagsoppgjør!")};
+            << "ub"
+            << QStringList{T("Du må oppgi utgående kontantbeholdning før før du får kjørt "
+                             "dagsoppgjør!")};
         QTest::newRow("closing cash 0, No") << "null" << QStringList{};
         QTest::newRow("refused settlement line")
             << "linje"
@@ -411,7 +418,8 @@ private Q_SLOTS:
         QCOMPARE(f.antall("oppgjorbetaling"), 0);
         QCOMPARE(f.stempler().value(2), 0);
         QCOMPARE(f.verdi(T("select count(*) from ordre where or_op_id = 7")).toInt(), 0);
-        QCOMPARE(f.verdi(T("select li_nesteid from ledigid where li_navn = 'OR_OP_ID'")).toInt(), 7);
+        QCOMPARE(f.verdi(T("select li_nesteid from ledigid where li_navn = 'OR_OP_ID'")).toInt(),
+                 7);
     }
 
     // A reprint prints the stored settlement by number, 1 when none is typed.
@@ -493,8 +501,8 @@ private Q_SLOTS:
         d.show();
         QVERIFY(barn<QRadioButton>(d, "rbKopi")->isChecked());
         QVERIFY(!barn<QWidget>(d, "rgUtvalg")->isEnabled());
-        for (const char *n : {"btnVisSalg", "btnZoppgjorBankterm", "Label1", "Label2", "Label3",
-                              "pnlOppgjor"})
+        for (const char *n :
+             {"btnVisSalg", "btnZoppgjorBankterm", "Label1", "Label2", "Label3", "pnlOppgjor"})
             QVERIFY2(!barn<QWidget>(d, n)->isVisible(), n);
         QVERIFY(barn<QWidget>(d, "edOppgjorsId")->isVisible());
     }
