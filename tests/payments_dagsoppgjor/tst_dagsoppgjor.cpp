@@ -614,6 +614,30 @@ private Q_SLOTS:
         QCOMPARE(m.attachments.first().fileName, T("AvtalerOrdrer12-03-2026.xlsx"));
         QCOMPARE(f.prompt.texts().size(), 3);
     }
+
+    // A mail that cannot go is shown; the settlement stays approved and the sheet written.
+    void morningListMailFails()
+    {
+        Fixture f;
+        f.dm->dbMain->execScript(
+            T("update innstill set in_mailhost = '127.0.0.1', in_smtp_port = 1, in_smtp_tls = 1, "
+              "in_mailuseraccount = 'verksted@eksempel.no', in_mailpassword = 'x', "
+              "in_epost = 'post@bergbil.no', in_navn = 'Berg Bil'"));
+        AppContext->DokPath = f.dir.path();
+        AppContext->TovrikInstalled = true;
+        TfrmDagsoppgjorDialog d(*f.dm->dbMain);
+        f.prompt.answer(Button::No);
+        f.prompt.answer(Button::Yes);
+        f.prompt.answer(Button::No);
+        d.OKBtnClick();
+        QCOMPARE(d.godkjentNummer, 7);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QVERIFY(QFileInfo::exists(f.dir.filePath(T("AvtalerOrdrer12-03-2026.xlsx"))));
+        QVERIFY2(f.prompt.texts().size() == 4 &&
+                     f.prompt.texts().at(2).startsWith(T("Feil ved tilkobling til e-post server")),
+                 qPrintable(f.prompt.texts().join(QLatin1Char('|'))));
+        QCOMPARE(f.stempler().value(2), 7);
+    }
 };
 
 QTEST_MAIN(tst_Dagsoppgjor)
