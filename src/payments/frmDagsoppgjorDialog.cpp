@@ -60,6 +60,8 @@ TfrmDagsoppgjorDialog::TfrmDagsoppgjorDialog(platform::Connection &db, bool bare
     while (r.next()) {
         ui->peAvdeling->addItem(r.value(0).toString() + QStringLiteral(" ") + r.value(1).toString(),
                                 r.value(0).toInt());
+        ui->peAvdeling->setItemData(ui->peAvdeling->count() - 1, r.value(1).toString(),
+                                    Qt::UserRole + 1);
         ++antallRa;
     }
     m_flereAvdelinger = antallRa > 1;
@@ -287,7 +289,9 @@ void TfrmDagsoppgjorDialog::OKBtnClick()
                                           "endelig postert, og kan ikke endres !"))) {
         const int nr = m_oppgjor.Godkjenn(anId, tidspunkt);
         godkjentNummer = nr;
-        const QString avdeling = m_oppgjor.raId ? ui->peAvdeling->currentText() : QString();
+        // The department by its name, as a reprint of the settlement names it.
+        const QString avdeling =
+            m_oppgjor.raId ? ui->peAvdeling->currentData(Qt::UserRole + 1).toString() : QString();
         const QString undertittel =
             DagsoppgjorZUndertittel(tidspunkt, avdeling, nr, ui->peBruker2->currentText());
         auto z = std::make_unique<TfrmDagsoppgjorQR>();

@@ -266,6 +266,36 @@ private Q_SLOTS:
         QCOMPARE(celle(barn<QTableWidget>(neste, "dbgBetaling"), T("Kontant")), T("0,00"));
     }
 
+    // A chosen department: only its payments, its opening cash, its name in the subtitle.
+    void oneDepartment()
+    {
+        Fixture f(T("insert into oppgjor (op_id, op_an_id, op_tidspunkt, op_ra_id, op_ub, "
+                    "op_status) values (5, 1, '2026-03-10 18:00', 2, 300, 1);"));
+        TfrmDagsoppgjorDialog d(*f.dm->dbMain);
+        auto *avd = barn<QComboBox>(d, "peAvdeling");
+        d.show();
+        QVERIFY(avd->isVisible());
+        // Several departments and the newest settlement not of all of them: 1000 stands.
+        QCOMPARE(barn<QLineEdit>(d, "ceIB")->text(), T("1000,00"));
+        avd->setCurrentIndex(avd->findData(2));
+        QCOMPARE(barn<QLineEdit>(d, "ceIB")->text(), T("300,00"));
+        auto *g = barn<QTableWidget>(d, "dbgBetaling");
+        QCOMPARE(celle(g, T("Kontant")), T("0,00"));
+        QCOMPARE(celle(g, T("Bankkort")), T("600,00"));
+        f.prompt.answer(Button::No);
+        f.prompt.answer(Button::Yes);
+        f.prompt.answer(Button::No);
+        d.OKBtnClick();
+        QCOMPARE(d.godkjentNummer, 7);
+        QCOMPARE(d.sammendrag->qrlblSubTitle->text,
+                 T("Z-rapport. 12.03.2026 18:30:05. For avdeling: Butikk Oppgjørsnummer: 7, "
+                   "utført av Kari"));
+        QCOMPARE(f.verdi(T("select op_ra_id from oppgjor where op_id = 7")).toInt(), 2);
+        const auto s = f.stempler();
+        QCOMPARE(s.value(4), 7);
+        QCOMPARE(s.value(2), 0);
+    }
+
     // A payment registered after the X report waits for the next settlement; per form the
     // registered amount is the sum of what was stamped.
     void paymentAfterTheXReport()
