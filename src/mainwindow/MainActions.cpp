@@ -26,6 +26,7 @@
 #include "orders/OrdreDataModule.h"
 #include "orders/frmFakturamottak.h"
 #include "orders/frmOrdre.h"
+#include "payments/frmDagsoppgjorDialog.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/dataset.h"
@@ -824,10 +825,10 @@ void InstallUserButtons(TfrmMain &w)
 
 void UpdateConditional(TfrmMain &w)
 {
-    // The daily settlement itself comes later; with the Duell till it only says where
-    // the settlement is made.
+    // Without an outside till, with the Duell till (which says where the settlement is
+    // made) and with the till that leaves reprints here; other tills settle elsewhere.
     if (QAction *a = w.action(QStringLiteral("Dagsoppgjr1")))
-        a->setEnabled(AppContext->EksternKasseType == 1);
+        a->setEnabled(AppContext->EksternKasseType >= 0 && AppContext->EksternKasseType <= 2);
     // The central discount agreements are kept in the chain's master database only.
     if (QAction *a = w.action(QStringLiteral("dxBarButton3")))
         a->setVisible(AppContext->IsMasterDatabase);
@@ -1082,10 +1083,18 @@ void TfrmMain::actiTerminateApplicationExecute()
 
 void TfrmMain::Dagsoppgjr1Click()
 {
-    // 0 and 2 open the daily settlement, which comes with the payments.
-    if (AppContext->EksternKasseType == 1)
+    const int type = AppContext->EksternKasseType;
+    if (type == 1) {
         platform::showMessage(
             QStringLiteral("Ved bruk av Duell kasse, så må dagsoppgjør gjøres på kassen!"));
+        return;
+    }
+    // With the outside till of kind 2 that till settles the day; old settlements reprint.
+    if ((type == 0 || type == 2) && Maindatamodule && Maindatamodule->dbMain)
+        platform::guarded([&] {
+            TfrmDagsoppgjorDialog dlg(*Maindatamodule->dbMain, type == 2, this);
+            dlg.Execute();
+        });
 }
 
 void TfrmMain::btnOmsPrDagClick()

@@ -126,8 +126,10 @@ private Q_SLOTS:
             QCOMPARE(a->shortcut(), QKeySequence(QString::fromLatin1(e.keys)));
             if (e.kind == MainActions::Kind::Pending)
                 QVERIFY2(!a->isEnabled(), qPrintable(name));
-            else if (e.kind == MainActions::Kind::Follows)
-                // No outside till, no customer window in front: nothing for them to do.
+            else if (e.kind == MainActions::Kind::Follows &&
+                     name != QLatin1String("Dagsoppgjr1"))
+                // No customer window in front: nothing for them to do. Without an outside
+                // till the daily settlement is made here.
                 QVERIFY2(!a->isEnabled(), qPrintable(name));
             else if (name != QLatin1String("actiFind") && name != QLatin1String("actiPrint") &&
                      a->isVisible())
@@ -414,7 +416,7 @@ private Q_SLOTS:
             << "Dagsoppgjr1" << 1
             << QStringList{"Ved bruk av Duell kasse, så må dagsoppgjør gjøres på kassen!"};
         QTest::newRow("Dagsoppgjør, other system") << "Dagsoppgjr1" << 3 << QStringList{};
-        // The settlement window itself is not there: the item cannot be chosen.
+        // Without an outside till, and with Ulmaro.Pay for reprints, the settlement opens.
         QTest::newRow("Dagsoppgjør without outside till") << "Dagsoppgjr1" << 0 << QStringList{};
         QTest::newRow("Dagsoppgjør, Ulmaro.Pay") << "Dagsoppgjr1" << 2 << QStringList{};
         // The order actions without an order say so instead of doing nothing.
@@ -437,7 +439,7 @@ private Q_SLOTS:
         // The reports menu shows the setting as it is when it opens.
         Q_EMIT w->ui->mmiRapporter->aboutToShow();
         if (action == QLatin1String("Dagsoppgjr1"))
-            QCOMPARE(w->action(action)->isEnabled(), kasseType == 1);
+            QCOMPARE(w->action(action)->isEnabled(), kasseType >= 0 && kasseType <= 2);
         w->action(action)->trigger();
         QCOMPARE(prompt.texts(), texts);
     }

@@ -3,6 +3,7 @@
 #include "articles/frmVare.h"
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
+#include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstill.h"
 #include "mainwindow/MainActions.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -341,6 +343,36 @@ private Q_SLOTS:
         QVERIFY(act(QStringLiteral("mmiAbout"))->isEnabled());
         act(QStringLiteral("mmiAbout"))->trigger();
         QCOMPARE(shown, QStringLiteral("Om Molvex 2000"));
+    }
+
+    // "Dagsoppgjør" in the reports menu opens the settlement; with the outside till of
+    // kind 2 only for reprints.
+    void dailySettlementFromTheReportsMenu()
+    {
+        QAction *a = act(QStringLiteral("Dagsoppgjr1"));
+        QVERIFY(main->ui->mmiRapporter->actions().contains(a));
+        for (int type : {0, 2}) {
+            AppContext->EksternKasseType = type;
+            Q_EMIT main->ui->mmiRapporter->aboutToShow();
+            QVERIFY(a->isEnabled());
+            bool shown = false, kopi = false, valgLast = false, visSalg = true;
+            prompt->onDialog(QStringLiteral("frmDagsoppgjorDialog"), [&](QDialog &d) {
+                d.show();
+                shown = true;
+                kopi = d.findChild<QRadioButton *>(QStringLiteral("rbKopi"))->isChecked();
+                valgLast = !d.findChild<QWidget *>(QStringLiteral("rgUtvalg"))->isEnabled();
+                visSalg = d.findChild<QWidget *>(QStringLiteral("btnVisSalg"))->isVisible();
+                if (type == 0)
+                    shoot(QStringLiteral("frmDagsoppgjorDialog"));
+                return int(QDialog::Rejected);
+            });
+            a->trigger();
+            QVERIFY(shown);
+            QCOMPARE(kopi, type == 2);
+            QCOMPARE(valgLast, type == 2);
+            QCOMPARE(visSalg, type == 0);
+        }
+        AppContext->EksternKasseType = 0;
     }
 
     // "Huthcard" belongs to the Tovrik mode: hidden, and so not to be pressed, elsewhere.

@@ -87,6 +87,7 @@
 #include "orders/frmStatistikk.h"
 #include "orders/frmVareIOrdreOversikt.h"
 #include "payments/InnbetalingJournal.h"
+#include "payments/frmDagsoppgjorDialog.h"
 #include "payments/frmBetaling.h"
 #include "payments/frmOrdrebetaling.h"
 #include "payments/terminal/frmBankterminalTransaction.h"
@@ -501,6 +502,11 @@ const std::vector<WindowCase> &windows()
                                                     TfrmInnbetalingPrintUtvalg d;
                                                     d.Execute(5);
                                                 })},
+        {"frmDagsoppgjorDialog", viaPrompt("frmDagsoppgjorDialog",
+                                           [] {
+                                               TfrmDagsoppgjorDialog d(*Maindatamodule->dbMain);
+                                               d.Execute();
+                                           })},
         {"frmHuthcard", entity<TfrmHuthcard>()},
         {"frmOversikt",
          [](Host &h) {

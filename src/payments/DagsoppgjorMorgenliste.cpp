@@ -1,0 +1,84 @@
+#include "DagsoppgjorMorgenliste.h"
+
+#include "documents/EpostUtsending.h"
+#include "foundation/AppContext.h"
+#include "foundation/Maindatamodule.h"
+#include "platform/clock.h"
+#include "platform/connection.h"
+#include "platform/xlsx.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QString innstilling(platform::Connection &db, const char *kolonne)
+{
+    return Maindatamodule ? Maindatamodule->Innstilling(QString::fromLatin1(kolonne), &db).text()
+                          : QString();
+}
+
+} // namespace
+
+QString SendMorgenliste(platform::Connection &db)
+{
+    const QDateTime naa = platform::ShopClock::now();
+    QString mappe = AppContext ? AppContext->DokPath : QString();
+    if (!mappe.isEmpty() && !mappe.endsWith(QLatin1Char('/')) && !mappe.endsWith(QLatin1Char('\\')))
+        mappe += QLatin1Char('/');
+    mappe.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString fil = mappe + QStringLiteral("AvtalerOrdrer") +
+                        naa.date().toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(".xlsx");
+    if (!mappe.isEmpty())
+        QDir().mkpath(mappe);
+
+    QSqlQuery q = db.exec(
+        QStringLiteral(
+            "select k.ku_navn, o.or_ordrenummer, o.or_bilregnr, s.an_navn, ol.ol_va_id, "
+            "  ol.ol_bestilt, ol.ol_pris, "
+            "  round((coalesce(ol.ol_bestilt, 0) * coalesce(ol.ol_pris, 0) * "
+            "    (1 - coalesce(ol.ol_rabattprosent, 0) / 100))::numeric, 2)::double precision, "
+            "  m.an_navn, ab.ab_fra, ab.ab_til, ab.ab_tekst "
+            "from avtalebok ab "
+            "left join ordre o on o.or_id = ab.ab_or_id "
+            "left join kunde k on k.ku_id = o.or_ku_id "
+            "left join ansatt s on s.an_id = o.or_an_id "
+            "left join ansatt m on m.an_id = ab.ab_an_id "
+            "left join ordrelinje ol on ol.ol_or_id = o.or_id "
+            "where ab.ab_til >= :naa and ab.ab_til < :slutt "
+            "order by k.ku_navn, o.or_ordrenummer, ab.ab_fra, ol.ol_linjenr, ol.ol_id"),
+        {{QStringLiteral("naa"), naa}, {QStringLiteral("slutt"), naa.addDays(1)}});
+    platform::XlsxSheet ark(fil);
+    ark.header({QStringLiteral("Kunde"), QStringLiteral("Ordrenr"), QStringLiteral("Regnr"),
+                QStringLiteral("Selger"), QStringLiteral("Varenr"), QStringLiteral("Antall"),
+                QStringLiteral("Enhetspris"), QStringLiteral("Beløp eks. mva"),
+                QStringLiteral("Mekaniker"), QStringLiteral("Fra"), QStringLiteral("Til"),
+                QStringLiteral("Fritekst")});
+    int rad = 1;
+    while (q.next()) {
+        for (int c = 0; c < 12; ++c)
+            ark.cell(rad, c, q.value(c));
+        ++rad;
+    }
+    ark.close();
+
+    const bool utfylt =
+        !innstilling(db, "In_MailHost").trimmed().isEmpty() &&
+        !innstilling(db, "In_MailUserAccount").trimmed().isEmpty() && Maindatamodule &&
+        !Maindatamodule->GetCredential(QStringLiteral("In_MailPassword")).isEmpty() &&
+        !innstilling(db, "In_Epost").trimmed().isEmpty();
+    if (utfylt) {
+        TEpost e;
+        e.mottaker = innstilling(db, "In_Epost").trimmed();
+        e.emne = QStringLiteral("Avtale og ordreoversikt for ") +
+                 naa.date().addDays(1).toString(QStringLiteral("dd.MM.yyyy")) +
+                 QStringLiteral(" fra ") + innstilling(db, "IN_NAVN");
+        e.tekst = QStringLiteral("Vedlagt følger Excel regneark med oversikt over morgendagens "
+                                 "avtaler med ordre og ordrelinje informasjon!");
+        e.html = true;
+        e.vedlegg << fil;
+        SendEpost(e);
+    }
+    return fil;
+}
