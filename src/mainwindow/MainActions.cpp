@@ -85,7 +85,7 @@ const std::vector<Entry> kTable = {
     {"actiBestilling", "Varebestilling", "Ctrl+B", "", P},
     // The menu item of the archive menu carries Ctrl+E.
     {"actiVaremottak", "Varemottak", "Ctrl+E", "", P},
-    {"actiReskontro", "Reskontro", "", "", P},
+    {"actiReskontro", "Reskontro", "", "", R},
     {"actiRabattmatrise", "Rabattmatrise", "", "", R},
     {"actiOversikt", "Oversikt over dagen i dag", "", "", R},
     {"actiSalgsbudsjett", "Salgsrapport", "", "", P},
@@ -343,6 +343,7 @@ std::map<QString, void (TfrmMain::*)()> handlers()
         {QStringLiteral("actiFindItem"), &TfrmMain::actiFindItemExecute},
         {QStringLiteral("actiHuthcard"), &TfrmMain::actiHuthcardExecute},
         {QStringLiteral("actiRabattmatrise"), &TfrmMain::actiRabattmatriseExecute},
+        {QStringLiteral("actiReskontro"), &TfrmMain::actiReskontroExecute},
         {QStringLiteral("dxBarButton3"), &TfrmMain::dxBarButton3Click},
         {QStringLiteral("actFiksReskontroFull"), &TfrmMain::actFiksReskontroFullExecute},
         {QStringLiteral("dxbbKundeliste"), &TfrmMain::dxbbKundelisteClick},
