@@ -210,6 +210,11 @@ const std::map<QString, QString> kAddresses = {
     {QStringLiteral("Norgesdekk"), QStringLiteral("https://bedrift.norgesdekk.no")},
     // The installation's default central-invoicing server (files go into "ftproot").
     {QStringLiteral("Sentralfaktura"), QString()},
+    // The debt-collection partners of the receivables window: the order site, the
+    // contact page and the contact address.
+    {QStringLiteral("Hokas"), QStringLiteral("https://www.hokas.no")},
+    {QStringLiteral("Finexa"), QStringLiteral("https://www.finexa.no/kontakt")},
+    {QStringLiteral("FinexaEpost"), QStringLiteral("post@finexa.no")},
 };
 
 void openAddress(const char *key)

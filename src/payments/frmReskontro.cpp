@@ -4,10 +4,12 @@
 #include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
+#include "mainwindow/MainActions.h"
 #include "mainwindow/SharedDialogs.h"
 #include "orders/OrdreDataModule.h"
 #include "payments/InnbetalingJournal.h"
 #include "payments/OcrInnlesing.h"
+#include "payments/ReskontroPartnere.h"
 #include "payments/ReskontroQR.h"
 #include "payments/frmBetaling.h"
 #include "platform/clock.h"
@@ -15,6 +17,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
+#include "platform/installation.h"
 #include "platform/launcher.h"
 #include "platform/prompt.h"
 #include "platform/widgets/groupedgrid.h"
@@ -145,9 +148,20 @@ TfrmReskontro::TfrmReskontro(QWidget *parent)
     for (const auto &[b, f] : knapper)
         connect(b, &QPushButton::clicked, this,
                 [this, f = f] { platform::guarded([&] { (this->*f)(); }); });
-    // The debt-collection partners are not offered yet.
-    ui->btnHokas->setEnabled(false);
-    ui->btnFinexa->setEnabled(false);
+    // The debt-collection partners; the settings row is read again each time.
+    connect(ui->btnHokas, &QPushButton::clicked, this, [this] {
+        platform::guarded([this] {
+            HokasClick(LesPartnerFirma(db(), AppContext ? AppContext->LoginAnNavn : QString()),
+                       MainActions::Address("Hokas"));
+        });
+    });
+    connect(ui->btnFinexa, &QPushButton::clicked, this, [this] {
+        platform::guarded([this] {
+            FinexaClick(LesPartnerFirma(db(), AppContext ? AppContext->LoginAnNavn : QString()),
+                        MainActions::Address("Finexa"), MainActions::Address("FinexaEpost"),
+                        platform::installationFolder());
+        });
+    });
 
     // The batch page.
     ui->grdBunter->setColumnCount(5);

@@ -1,5 +1,7 @@
 #include "ordretestcontext.h"
 #include "payments/Reskontro.h"
+#include "payments/ReskontroPartnere.h"
+#include "recordinglauncher.h"
 #include "platform/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -7,7 +9,10 @@
 #include "testenv.h"
 
 #include <QSqlQuery>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <thread>
 
 using namespace platform;
@@ -368,6 +373,58 @@ insert into betaling (be_or_id, be_bf_id, be_belop, be_dato, be_statuskode, be_t
                  T("Hei, vi kan ikke se å ha mottatt fullt oppgjør for faktura 4020 med "
                    "resterende saldo på kr. 100,00. Vennligst betal restbeløp snarest mulig, "
                    "eller ta kontakt med oss dersom du har spørsmål rundt kravet."));
+    }
+
+    // The order page with every value encoded; the e-mail as written.
+    void partnere()
+    {
+        Fixture f;
+        f.c().exec(T("update innstill set in_navn = 'Bil & Dekk AS', in_orgnr = '987654321', "
+                     "in_telefon = '22 33 44 55', in_epost = 'post@bildekk.no', "
+                     "in_bankkonto = '1234.56.78903', in_adresse1 = 'Storgata 1', "
+                     "in_adresse3 = '0150 Oslo Sentrum', in_hokas_login = null"));
+        const TPartnerFirma firma = LesPartnerFirma(f.c(), T("Åse Ødegård"));
+        testsupport::RecordingLauncher launcher;
+        HokasClick(firma, T("https://partner.example"));
+        QCOMPARE(launcher.urls.size(), 1);
+        const QString url = HokasAdresse(firma, T("https://partner.example"));
+        QVERIFY(url.startsWith(T("https://partner.example/bestill-hokas-standard?name=")));
+        QVERIFY(url.contains(T("name=%C3%85se%20%C3%98deg%C3%A5rd&")));
+        QVERIFY(url.contains(T("&accounting-system=Molvex&")));
+        QVERIFY(url.contains(T("&company-name=Bil%20%26%20Dekk%20AS&")));
+        QVERIFY(url.contains(T("&city=Oslo%20Sentrum&postal-code=0150&country=NO")));
+        QVERIFY(url.contains(T("&street=Storgata%201&")));
+        QCOMPARE(launcher.urls.first().toString(QUrl::FullyEncoded), url);
+        // A login address of its own is opened as it stands.
+        TPartnerFirma login = firma;
+        login.partnerLogin = T("https://login.example/x");
+        QCOMPARE(HokasAdresse(login, T("https://partner.example")), login.partnerLogin);
+
+        QTemporaryDir dir;
+        FinexaClick(firma, T("https://finexa.example/kontakt"), T("kontakt@finexa.example"),
+                    dir.path());
+        QCOMPARE(launcher.urls.last(), QUrl(T("https://finexa.example/kontakt")));
+        QCOMPARE(launcher.documents, QStringList{dir.filePath(T("Finexa.eml"))});
+        QFile eml(dir.filePath(T("Finexa.eml")));
+        QVERIFY(eml.open(QIODevice::ReadOnly));
+        const QByteArray b = eml.readAll();
+        QCOMPARE(b, QByteArray("From: post@bildekk.no\r\n"
+                               "To: kontakt@finexa.example\r\n"
+                               "Subject: Kontakt meg\r\n"
+                               "X-Unsent: 1\r\n"
+                               "MIME-Version: 1.0\r\n"
+                               "Content-Type: text/plain; charset=UTF-8\r\n"
+                               "Content-Transfer-Encoding: 8bit\r\n"
+                               "\r\n") +
+                        T("Jeg ønsker å bli kontaktet av dere for å høre hvilke løsninger dere "
+                          "kan tilby.\r\nKontakt meg gjerne på mail eller på følgende "
+                          "telefonnummer: 22 33 44 55\r\n\r\nMed hilsen\r\nÅse Ødegård\r\n"
+                          "Bil & Dekk AS (987654321)\r\n")
+                            .toUtf8());
+        // A partner address with a name outside ASCII is an encoded word.
+        TPartnerFirma norsk = firma;
+        norsk.epost = T("Åse <ase@bildekk.no>");
+        QVERIFY(FinexaEpost(norsk, T("x@y.no")).startsWith("From: =?UTF-8?B?"));
     }
 
     void purredato()
