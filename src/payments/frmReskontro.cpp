@@ -85,6 +85,12 @@ TfrmReskontro::TfrmReskontro(QWidget *parent)
         dlg.Execute(ValgtBunt());
     });
 
+    // The main window's print button offers the two reports.
+    for (QAction *a : m_verktoy->actions())
+        if (a->objectName() == S("actiUtskriftOversikt") ||
+            a->objectName() == S("actiUtskriftTotaler"))
+            pmPrint->addAction(a);
+
     GroupedGrid &g = *ui->grdOversikt;
     using K = GroupedGrid::Kind;
     g.setKeyField(S("or_id"));
@@ -173,6 +179,7 @@ TfrmReskontro::TfrmReskontro(QWidget *parent)
     for (QTableWidget *t : {ui->grdBunter, ui->grdLinjer}) {
         t->verticalHeader()->hide();
         t->horizontalHeader()->setStretchLastSection(true);
+        t->resizeColumnsToContents();
     }
     connect(ui->grdBunter, &QTableWidget::itemSelectionChanged, this, [this] {
         platform::guarded([this] {
@@ -196,6 +203,7 @@ TfrmReskontro::TfrmReskontro(QWidget *parent)
                 b->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 ui->grdLinjer->setItem(r, 3, b);
             }
+            ui->grdLinjer->resizeColumnsToContents();
             QSqlQuery s = db().exec(S("select ib_status, ib_dato, ib_manuell_sum, ib_bf_id from "
                                       "innbetaling where ib_id = :ib"),
                                     {{S("ib"), ib}});
@@ -583,6 +591,7 @@ void TfrmReskontro::VisBunter(int velg)
         if (q.value(0).toInt() == velg)
             rad = r;
     }
+    ui->grdBunter->resizeColumnsToContents();
     if (rad < 0)
         rad = ui->grdBunter->rowCount() - 1;
     ui->grdBunter->clearSelection();

@@ -143,10 +143,12 @@ void GroupedGrid::load(Dataset &ds, int expandBelow)
     }
     if (!m_rows.isEmpty())
         addFooter(invisibleRootItem(), QStringLiteral("Totalt"), m_totals);
-    if (m_rows.size() < expandBelow)
-        expandGroups();
+    // The columns fit every row, folded away or not.
+    expandAll();
     for (int i = 0; i < m_columns.size(); ++i)
         resizeColumnToContents(i);
+    if (m_rows.size() >= expandBelow)
+        collapseAll();
 }
 
 void GroupedGrid::expandGroups()
