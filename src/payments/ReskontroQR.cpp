@@ -56,6 +56,8 @@ TfrmReskontroQR::TfrmReskontroQR(platform::Query &oversikt, bool grupperPaaAlder
         if (QString::fromLatin1(c.field).endsWith(QLatin1String("dato")))
             e->format = QStringLiteral("dd.MM.yyyy");
         if (c.right) {
+            // Amounts to the øre, whatever the shop's float format.
+            e->format = QStringLiteral("#,##0.00");
             h->alignment = Qt::AlignRight | Qt::AlignVCenter;
             e->alignment = Qt::AlignRight | Qt::AlignVCenter;
         }
@@ -76,6 +78,7 @@ TfrmReskontroQR::TfrmReskontroQR(platform::Query &oversikt, bool grupperPaaAlder
                                  QStringLiteral("qrexpr") + navn + QString::fromLatin1(c.field),
                                  QRectF(c.x, 1, c.w, 5));
             s->expression = QStringLiteral("SUM(%1)").arg(QString::fromLatin1(c.field));
+            s->format = QStringLiteral("#,##0.00");
             s->alignment = Qt::AlignRight | Qt::AlignVCenter;
             s->font.setBold(true);
         }

@@ -215,9 +215,8 @@ private Q_SLOTS:
         QVERIFY(!summer(full).isEmpty());
         QCOMPARE(summer(totaler), summer(full));
         const qint64 saldo = f.ui().grdOversikt->totalOre(T("saldo"));
-        QLocale l;
-        l.setNumberOptions(QLocale::OmitGroupSeparator);
-        QVERIFY(summer(full).last().contains(l.toString(double(saldo) / 100, 'f', 2)));
+        QVERIFY2(summer(full).last().contains(QLocale().toString(double(saldo) / 100, 'f', 2).simplified()),
+                 qPrintable(summer(full).last()));
     }
 
     // A batch through the page: a wrong invoice number is refused, journalling asks
