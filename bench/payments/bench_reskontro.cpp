@@ -64,7 +64,7 @@ void BM_Oversikt(benchmark::State &state)
 }
 BENCHMARK(BM_Oversikt)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The yardstick: the invoices with their payment sums, walked forward-only.
+// The yardstick: the invoices with their payment sums, walked forward-only and read.
 void BM_BareSummer(benchmark::State &state)
 {
     TestDatabase db(QStringLiteral("bench_reskontro_bare"));
@@ -76,8 +76,12 @@ void BM_BareSummer(benchmark::State &state)
             "select o.or_id, o.or_fakturanr, o.or_sum_inkl_mva, coalesce(sum(b.be_belop), 0) "
             "from ordre o left join betaling b on b.be_or_id = o.or_id group by o.or_id"));
         int n = 0;
-        while (q.next())
+        double sum = 0;
+        while (q.next()) {
+            sum += q.value(2).toDouble() + q.value(3).toDouble() + q.value(0).toInt();
             ++n;
+        }
+        benchmark::DoNotOptimize(sum);
         if (n != kInvoices)
             state.SkipWithError("not every invoice came back");
     }

@@ -121,10 +121,13 @@ void ByggOversikt(platform::Query &q, const TReskontroValg &v)
         << S("left join betalingsbetingelse bt on bt.bt_id = o.or_bt_id")
         << S("left join p on true")
         << S("cross join lateral (select %1 as total) t").arg(total)
-        << S("cross join lateral (select coalesce(sum(round(x.be_belop::numeric, 2))")
-        << S("    filter (where x.be_dato < :c), 0) as betalt,")
+        // The payments summed once per invoice in one pass, not invoice by invoice.
+        << S("left join (select x.be_or_id, sum(round(x.be_belop::numeric, 2))")
+        << S("    filter (where x.be_dato < :c) as betalt,")
         << S("  max(x.be_dato) filter (where x.be_belop <> 0) as siste")
-        << S("  from betaling x where x.be_or_id = o.or_id and x.be_bf_id not in (9, 12)) b")
+        << S("  from betaling x where x.be_bf_id not in (9, 12) group by x.be_or_id) bs")
+        << S("  on bs.be_or_id = o.or_id")
+        << S("cross join lateral (select coalesce(bs.betalt, 0) as betalt, bs.siste) b")
         << S("cross join lateral (select (:c::date - o.or_forfallsdato::date) as dager,")
         << S("  (:d::date - coalesce(o.or_purredato, o.or_forfallsdato)::date) as siden) a")
         << S("where o.or_status in (4, 5, 7) and o.or_fakturanr is not null "
@@ -165,7 +168,7 @@ void ByggOversikt(platform::Query &q, const TReskontroValg &v)
     if (v.gruppering == TReskontroGruppering::KommendePurring)
         sql << S("  and coalesce(k.ku_stopp_purring, 0) = 0");
     if (v.gruppering == TReskontroGruppering::Alder)
-        sql << S("order by a.dager, k.ku_navn, o.or_fakturanr");
+        sql << S("order by a.dager, o.or_fakturanr");
     else
         sql << S("order by k.ku_navn, o.or_fakturanr");
     q.close();
