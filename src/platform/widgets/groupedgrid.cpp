@@ -147,6 +147,15 @@ void GroupedGrid::load(Dataset &ds, int expandBelow)
     expandAll();
     for (int i = 0; i < m_columns.size(); ++i)
         resizeColumnToContents(i);
+    // The group captions span the row: the first column fits its data rows only.
+    if (!m_groupField.isEmpty() && !m_columns.isEmpty()) {
+        int w = header()->fontMetrics().horizontalAdvance(m_columns.first().caption) + 16;
+        for (QTreeWidgetItemIterator it(this); *it; ++it)
+            if ((*it)->data(0, kKeyRole).isValid() || (*it)->parent())
+                w = qMax(w, fontMetrics().horizontalAdvance((*it)->text(0)) + 2 * indentation() +
+                                12);
+        setColumnWidth(0, w);
+    }
     if (m_rows.size() >= expandBelow)
         collapseAll();
 }
