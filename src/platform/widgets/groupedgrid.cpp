@@ -139,7 +139,7 @@ void GroupedGrid::load(Dataset &ds, int expandBelow)
     for (const QString &g : order) {
         QTreeWidgetItem *gi = groups.value(g);
         gi->setText(0, QStringLiteral("%1 (%2)").arg(g).arg(gi->childCount()));
-        addFooter(gi, QStringLiteral("Sum %1").arg(g), groupSums.value(g));
+        addFooter(gi, QStringLiteral("Sum"), groupSums.value(g));
     }
     if (!m_rows.isEmpty())
         addFooter(invisibleRootItem(), QStringLiteral("Totalt"), m_totals);
