@@ -89,7 +89,7 @@ const std::vector<Entry> kTable = {
     {"actiBestilling", "Varebestilling", "Ctrl+B", "", P},
     // The menu item of the archive menu carries Ctrl+E.
     {"actiVaremottak", "Varemottak", "Ctrl+E", "", P},
-    {"actiReskontro", "Reskontro", "", "", P},
+    {"actiReskontro", "Reskontro", "", "", R},
     {"actiRabattmatrise", "Rabattmatrise", "", "", R},
     {"actiOversikt", "Oversikt over dagen i dag", "", "", R},
     {"actiSalgsbudsjett", "Salgsrapport", "", "", P},
@@ -214,6 +214,11 @@ const std::map<QString, QString> kAddresses = {
     {QStringLiteral("Norgesdekk"), QStringLiteral("https://bedrift.norgesdekk.no")},
     // The installation's default central-invoicing server (files go into "ftproot").
     {QStringLiteral("Sentralfaktura"), QString()},
+    // The debt-collection partners of the receivables window: the order site, the
+    // contact page and the contact address.
+    {QStringLiteral("Hokas"), QStringLiteral("https://www.hokas.no")},
+    {QStringLiteral("Finexa"), QStringLiteral("https://www.finexa.no/kontakt")},
+    {QStringLiteral("FinexaEpost"), QStringLiteral("post@finexa.no")},
 };
 
 void openAddress(const char *key)
@@ -347,6 +352,7 @@ std::map<QString, void (TfrmMain::*)()> handlers()
         {QStringLiteral("actiFindItem"), &TfrmMain::actiFindItemExecute},
         {QStringLiteral("actiHuthcard"), &TfrmMain::actiHuthcardExecute},
         {QStringLiteral("actiRabattmatrise"), &TfrmMain::actiRabattmatriseExecute},
+        {QStringLiteral("actiReskontro"), &TfrmMain::actiReskontroExecute},
         {QStringLiteral("dxBarButton3"), &TfrmMain::dxBarButton3Click},
         {QStringLiteral("actFiksReskontroFull"), &TfrmMain::actFiksReskontroFullExecute},
         {QStringLiteral("dxbbKundeliste"), &TfrmMain::dxbbKundelisteClick},

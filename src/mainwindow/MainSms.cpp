@@ -9,6 +9,7 @@
 #include "foundation/frmInnstill.h"
 #include "frmMain.h"
 #include "orders/frmOrdrekunde.h"
+#include "payments/frmReskontro.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "services/SmsKlient.h"
@@ -197,11 +198,13 @@ void InstallSmsHandlinger(TfrmMain &w)
         });
     const auto vis = [pw](int btn, int orId) { SmsShow(*pw, btn, orId); };
     TfrmInnstill::SmsShow = vis;
+    TfrmReskontro::SmsShow = vis;
     TfrmOrdrekunde::StandardSmsShow = vis;
     if (frmOrdrekunde)
         frmOrdrekunde->SmsShow = vis;
     QObject::connect(&w, &QObject::destroyed, [] {
         TfrmInnstill::SmsShow = nullptr;
+        TfrmReskontro::SmsShow = nullptr;
         TfrmOrdrekunde::StandardSmsShow = nullptr;
         if (frmOrdrekunde)
             frmOrdrekunde->SmsShow = nullptr;

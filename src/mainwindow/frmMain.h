@@ -130,6 +130,8 @@ public:
     // (MainLagerRabatt.cpp).
     void VisBeholdninger(const QString &s, int iFraModulX);
     void actiRabattmatriseExecute();
+    // The receivables window (MainReskontro.cpp).
+    void actiReskontroExecute();
     void dxBarButton3Click();
     void dxbbFjernsupportClick();
     // The payments journal of a batch, a date range (of one payment form, 0: all) or an

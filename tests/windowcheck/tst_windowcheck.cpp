@@ -90,6 +90,7 @@
 #include "payments/frmDagsoppgjorDialog.h"
 #include "payments/frmBetaling.h"
 #include "payments/frmOrdrebetaling.h"
+#include "payments/frmReskontro.h"
 #include "payments/terminal/frmBankterminalTransaction.h"
 #include "payments/terminal/frmManualCardData.h"
 #include "platform/data/memorytable.h"
@@ -560,6 +561,8 @@ const std::vector<WindowCase> &windows()
         {"frmVarealiasListe", dialog<TfrmVarealiasListe>()},
         {"frmBeholdninger", viaPrompt("frmBeholdninger",
                                       [] { frmMain->VisBeholdninger(QStringLiteral("BREMSEKLOSS"), 0); })},
+        {"frmReskontro",
+         docked("actiReskontro", [] { return static_cast<QWidget *>(frmReskontro); })},
         {"frmRabattmatrise",
          docked("actiRabattmatrise", [] { return static_cast<QWidget *>(frmRabattmatrise); })},
         {"frmSentraleRabatter", dialog<TfrmSentraleRabatter>()},

@@ -1,0 +1,379 @@
+#include "Reskontro.h"
+
+#include "foundation/SmsKoer.h"
+#include "platform/clock.h"
+#include "platform/connection.h"
+#include "platform/data/query.h"
+#include "platform/errors.h"
+
+#include <QLocale>
+#include <QSqlQuery>
+#include <QVariant>
+
+using platform::Connection;
+using platform::Transaction;
+
+namespace {
+
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+// The invoice total and the payments that count, as numeric; `c` is the day after the
+// chosen date. Forms 9 (fee) and 12 (interest) are left out of what is paid.
+const char *kTotal =
+    "(round(coalesce(o.or_sum_inkl_mva, 0)::numeric, 2) + "
+    "round(coalesce(o.or_sum_oreavr, 0)::numeric, 2))";
+
+QString statusCase(const QString &col)
+{
+    return S("case %1 when 0 then 'Ikke purret' when 1 then 'Påminnelse sendt' "
+             "when 2 then 'Inkassovarsel sendt' when 3 then 'Gått til inkasso' else '' end")
+        .arg(col);
+}
+
+int intOr(const QString &s, bool *ok)
+{
+    return s.trimmed().toInt(ok);
+}
+
+} // namespace
+
+bool ReskontroBelop(const QString &text, double *belop)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (ok && belop)
+        *belop = v;
+    return ok && !t.isEmpty();
+}
+
+QString ReskontroAlder(int dager)
+{
+    if (dager <= 0)
+        return S("Ikke forfalt");
+    if (dager <= 10)
+        return S("1 til 10 dager");
+    if (dager <= 20)
+        return S("11 til 20 dager");
+    if (dager <= 30)
+        return S("21 til 30 dager");
+    if (dager <= 60)
+        return S("31 til 60 dager");
+    return S("Over 60 dager");
+}
+
+QString PurringTekst(int kode)
+{
+    switch (kode) {
+    case 0: return S("Ikke purret");
+    case 1: return S("Påminnelse sendt");
+    case 2: return S("Inkassovarsel sendt");
+    case 3: return S("Gått til inkasso");
+    default: return QString();
+    }
+}
+
+QString BuntStatusTekst(int status)
+{
+    switch (status) {
+    case 0:
+    case 1: return S("Registrert");
+    case 2: return S("Journalført");
+    case 3: return S("Postert/Overført til regnskap");
+    default: return S("Under registrering");
+    }
+}
+
+void ByggOversikt(platform::Query &q, const TReskontroValg &v)
+{
+    const QString total = QString::fromLatin1(kTotal);
+    QStringList sql;
+    sql << S("with p as (select pu_forfall_1purring as f1, pu_1purring_2purring as f2,")
+        << S("  pu_2purring_inkasso as f3 from purreparameter order by pu_id limit 1)")
+        << S("select o.or_id, o.or_fakturanr, o.or_fakturadato, o.or_forfallsdato, "
+             "o.or_purredato, k.ku_id,")
+        << S("  k.ku_navn::text || ' (' || k.ku_id || ')' as ku_navn, bt.bt_dagerkreditt, "
+             "o.or_fakt_ref, o.or_purrekode,")
+        << S("  %1 as purring,").arg(statusCase(S("o.or_purrekode")))
+        << S("  t.total::double precision as ordresuminklmva, b.betalt::double precision as "
+             "or_betalt,")
+        << S("  (t.total - b.betalt)::double precision as saldo,")
+        << S("  to_char(b.siste, 'DD.MM.YYYY HH24:MI') as sistebetdato,")
+        << S("  case when a.dager <= 0 then 'Ikke forfalt' when a.dager <= 10 then '1 til 10 "
+             "dager'")
+        << S("    when a.dager <= 20 then '11 til 20 dager' when a.dager <= 30 then '21 til 30 "
+             "dager'")
+        << S("    when a.dager <= 60 then '31 til 60 dager' else 'Over 60 dager' end as alder,")
+        << S("  case when o.or_purrekode = 0 and a.siden >= p.f1 then 'Påminnelse sendes ved "
+             "neste purring'")
+        << S("    when o.or_purrekode = 1 and a.siden >= p.f2 then 'Inkassovarsel sendes ved "
+             "neste purring'")
+        << S("    when o.or_purrekode = 2 and a.siden >= p.f3 then 'Kommer på inkassoliste ved "
+             "neste purring'")
+        << S("    else 'Behandles ikke ved neste purring' end as purrestatus,")
+        << S("  a.dager as alderdager")
+        << S("from ordre o")
+        << S("join kunde k on k.ku_id = o.or_ku_id")
+        << S("left join betalingsbetingelse bt on bt.bt_id = o.or_bt_id")
+        << S("left join p on true")
+        << S("cross join lateral (select %1 as total) t").arg(total)
+        // The payments summed once per invoice in one pass, not invoice by invoice.
+        << S("left join (select x.be_or_id, sum(round(x.be_belop::numeric, 2))")
+        << S("    filter (where x.be_dato < :c) as betalt,")
+        << S("  max(x.be_dato) filter (where x.be_belop <> 0) as siste")
+        << S("  from betaling x where x.be_bf_id not in (9, 12) group by x.be_or_id) bs")
+        << S("  on bs.be_or_id = o.or_id")
+        << S("cross join lateral (select coalesce(bs.betalt, 0) as betalt, bs.siste) b")
+        << S("cross join lateral (select (:c::date - o.or_forfallsdato::date) as dager,")
+        << S("  (:d::date - coalesce(o.or_purredato, o.or_forfallsdato)::date) as siden) a")
+        << S("where o.or_status in (4, 5, 7) and o.or_fakturanr is not null "
+             "and o.or_fakturadato < :c")
+        << S("  and coalesce(o.or_internfaktura, 0) = :intern");
+    QVariantMap p;
+    const QDate dato = v.dato.isValid() ? v.dato : platform::ShopClock::today();
+    p[S("c")] = QDateTime(dato.addDays(1), QTime(0, 0));
+    p[S("d")] = QDateTime(dato, QTime(0, 0));
+    p[S("intern")] = v.visInternfaktura ? 1 : 0;
+    if (!v.navn.trimmed().isEmpty()) {
+        sql << S("  and strpos(lower(k.ku_navn::text), lower(:navn::text)) > 0");
+        p[S("navn")] = v.navn.trimmed();
+    }
+    bool ok = false;
+    if (const int n = intOr(v.kundenr, &ok); ok) {
+        sql << S("  and k.ku_id = :kuid");
+        p[S("kuid")] = n;
+    }
+    if (const int n = intOr(v.fakturanr, &ok); ok) {
+        sql << S("  and o.or_fakturanr = :faktnr");
+        p[S("faktnr")] = n;
+    }
+    double belop = 0;
+    if (ReskontroBelop(v.belop, &belop) && belop != 0) {
+        sql << S("  and (round(t.total) = round(:belop::numeric) or exists (select 1 from "
+                 "betaling y")
+            << S("    where y.be_or_id = o.or_id and round(y.be_belop::numeric) = "
+                 "round(:belop::numeric)))");
+        p[S("belop")] = belop;
+    }
+    if (v.bareApne || v.gruppering == TReskontroGruppering::KommendePurring) {
+        sql << S("  and abs(abs(t.total) - abs(b.betalt)) > 1");
+    } else if (v.fraDato.isValid()) {
+        sql << S("  and o.or_fakturadato > :fra");
+        p[S("fra")] = QDateTime(v.fraDato, QTime(0, 0));
+    }
+    if (v.gruppering == TReskontroGruppering::KommendePurring)
+        sql << S("  and coalesce(k.ku_stopp_purring, 0) = 0");
+    if (v.gruppering == TReskontroGruppering::Alder)
+        sql << S("order by a.dager, o.or_fakturanr");
+    else
+        sql << S("order by k.ku_navn, o.or_fakturanr");
+    q.close();
+    q.clearParams();
+    q.setSqlLines(sql);
+    for (auto it = p.cbegin(); it != p.cend(); ++it)
+        q.setParam(it.key(), it.value());
+}
+
+QString ReskontroSmsTekst(int fakturanr, double total, double saldo)
+{
+    const QLocale l;
+    const auto kr = [&](double v) { return l.toString(v, 'f', 2); };
+    const QString nr = QString::number(fakturanr);
+    const qint64 t = qRound64(total * 100), s = qRound64(saldo * 100);
+    if (s == t)
+        return S("Hei, vi kan ikke se å ha mottatt betaling for faktura ") + nr + S(" på kr. ") +
+               kr(total) +
+               S(". Vennligst betal denne snarest mulig, eller ta kontakt med oss dersom du har "
+                 "spørsmål rundt kravet.");
+    if (s < 0)
+        return S("Hei, du har betalt inn for mye på faktura ") + nr +
+               S(". Saldo du har til gode er kr. ") + kr(-saldo) +
+               S(". Vennligst send oss ditt kontonummer, så returnerer vi ditt "
+                 "tilgodehavende.");
+    return S("Hei, vi kan ikke se å ha mottatt fullt oppgjør for faktura ") + nr +
+           S(" med resterende saldo på kr. ") + kr(saldo) +
+           S(". Vennligst betal restbeløp snarest mulig, eller ta kontakt med oss dersom du "
+             "har spørsmål rundt kravet.");
+}
+
+// ---- batches
+
+namespace {
+
+const char *kLaastBunt = "En bunt kan bare endres hvis status=Registrert eller Klar for journal";
+
+int buntStatus(Connection &db, int ibId, bool lock)
+{
+    QSqlQuery q = db.exec(S("select ib_status from innbetaling where ib_id = :id") +
+                              (lock ? S(" for update") : QString()),
+                          {{S("id"), ibId}});
+    if (!q.next())
+        throw platform::Error(S("Bunt %1 finnes ikke.").arg(ibId));
+    return q.value(0).toInt();
+}
+
+} // namespace
+
+void SjekkBuntKanEndres(Connection &db, int ibId)
+{
+    if (buntStatus(db, ibId, false) > 1)
+        throw platform::Error(QString::fromUtf8(kLaastBunt));
+}
+
+int NyBunt(Connection &db, const QDate &dato)
+{
+    Transaction t(db);
+    const int id = NesteLedigId(db, S("IB_ID"), S("Innbetaling"));
+    db.exec(S("insert into innbetaling (ib_id, ib_dato, ib_status, ib_bf_id) "
+              "values (:id, :dato, 0, 2)"),
+            {{S("id"), id}, {S("dato"), QDateTime(dato, QTime(0, 0))}});
+    t.commit();
+    return id;
+}
+
+TBuntLinjeInfo BuntLinjeInfo(Connection &db, int fakturanr, double nyttBelop)
+{
+    TBuntLinjeInfo info;
+    QSqlQuery q = db.exec(
+        S("select o.or_id, round(%1)::double precision,"
+          " coalesce((select sum(round(be_belop::numeric, 2)) from betaling"
+          "   where be_or_id = o.or_id), 0)::double precision,"
+          " coalesce((select sum(round(il_belop::numeric, 2)) from innbetalinglinje"
+          "   join innbetaling on ib_id = il_ib_id"
+          "   where il_or_id = o.or_id and ib_status < 2), 0)::double precision"
+          " from ordre o where o.or_fakturanr = :nr and o.or_status in (4, 5, 7)"
+          " order by o.or_id limit 1")
+            .arg(QString::fromLatin1(kTotal)),
+        {{S("nr"), fakturanr}});
+    if (!q.next())
+        return info;
+    info.funnet = true;
+    info.orId = q.value(0).toInt();
+    info.fakturabelop = q.value(1).toDouble();
+    info.postert = q.value(2).toDouble();
+    info.ikkePostert = q.value(3).toDouble();
+    info.saldo =
+        double(qRound64((info.fakturabelop - info.postert - info.ikkePostert - nyttBelop) * 100)) /
+        100;
+    return info;
+}
+
+int NyBuntLinje(Connection &db, int ibId, int fakturanr, double belop, const QDateTime &dato)
+{
+    Transaction t(db);
+    if (buntStatus(db, ibId, true) > 1)
+        throw platform::Error(QString::fromUtf8(kLaastBunt));
+    const TBuntLinjeInfo info = BuntLinjeInfo(db, fakturanr);
+    if (!info.funnet)
+        throw platform::Error(S("Du må skrive inn et gyldig fakturanummer"));
+    const int id = NesteLedigId(db, S("IL_ID"), S("Innbetalingslinje"));
+    db.exec(S("insert into innbetalinglinje (il_id, il_ib_id, il_or_id, il_fakturanr, il_dato, "
+              "il_belop) select :id, ib_id, :or, :nr, coalesce(:dato::timestamp, ib_dato), "
+              ":belop from innbetaling where ib_id = :ib"),
+            {{S("id"), id},
+             {S("or"), info.orId},
+             {S("nr"), fakturanr},
+             {S("dato"), dato.isValid() ? QVariant(dato) : QVariant(QMetaType(QMetaType::QDateTime))},
+             {S("belop"), belop},
+             {S("ib"), ibId}});
+    t.commit();
+    return id;
+}
+
+void SlettBuntLinje(Connection &db, int ilId)
+{
+    Transaction t(db);
+    QSqlQuery q =
+        db.exec(S("select il_ib_id from innbetalinglinje where il_id = :id"), {{S("id"), ilId}});
+    if (!q.next())
+        return;
+    if (buntStatus(db, q.value(0).toInt(), true) > 1)
+        throw platform::Error(QString::fromUtf8(kLaastBunt));
+    db.exec(S("delete from innbetalinglinje where il_id = :id"), {{S("id"), ilId}});
+    t.commit();
+}
+
+bool JournalforBunt(Connection &db, int ibId)
+{
+    Transaction t(db);
+    // The lock makes a second workstation wait here and then find the batch journalled.
+    if (buntStatus(db, ibId, true) > 1)
+        return false;
+    db.exec(S("insert into betaling (be_or_id, be_bf_id, be_belop, be_dato, be_statuskode, "
+              "be_il_id)"
+              " select il_or_id, coalesce(ib_bf_id, 2), il_belop, il_dato, 1, il_id"
+              " from innbetalinglinje join innbetaling on ib_id = il_ib_id"
+              " where il_ib_id = :id order by il_id"),
+            {{S("id"), ibId}});
+    db.exec(S("update innbetaling set ib_status = 2 where ib_id = :id"), {{S("id"), ibId}});
+    t.commit();
+    return true;
+}
+
+// ---- zeroing
+
+TNullstillResultat NullstillSaldo(Connection &db, const QVector<int> &orIds, const QDate &dato,
+                                  const std::function<void(int, int)> &fremdrift)
+{
+    TNullstillResultat r;
+    r.antall = int(orIds.size());
+    Transaction t(db);
+    const QDateTime c(dato.addDays(1), QTime(0, 0));
+    int n = 0;
+    for (const int orId : orIds) {
+        // The balance as the overview shows it for the chosen date, locked against a
+        // payment registered meanwhile.
+        QSqlQuery q = db.exec(
+            S("select (%1 - coalesce((select sum(round(be_belop::numeric, 2)) from betaling"
+              "  where be_or_id = o.or_id and be_bf_id not in (9, 12) and be_dato < :c), 0))"
+              "  ::text from ordre o where o.or_id = :id for update")
+                .arg(QString::fromLatin1(kTotal)),
+            {{S("id"), orId}, {S("c"), c}});
+        if (q.next()) {
+            const QString saldo = q.value(0).toString();
+            const double v = saldo.toDouble();
+            if (v < -0.01 || v > 0.01) {
+                db.exec(S("insert into betaling (be_or_id, be_bf_id, be_belop, be_dato, "
+                          "be_statuskode) values (:id, 7, :belop::numeric, :dato, 0)"),
+                        {{S("id"), orId}, {S("belop"), saldo}, {S("dato"), QDateTime(dato, QTime(0, 0))}});
+                ++r.oppdatert;
+            }
+        }
+        ++n;
+        if (fremdrift && (n % 10 == 0 || n == r.antall))
+            fremdrift(n, r.antall);
+    }
+    t.commit();
+    return r;
+}
+
+// ---- dunning dates
+
+void FlyttPurredato(Connection &db, int orId, int dager)
+{
+    db.exec(S("update ordre set or_purredato = or_purredato + make_interval(days => :n) "
+              "where or_id = :id"),
+            {{S("n"), dager}, {S("id"), orId}});
+}
+
+int TilbakestillPurring(Connection &db, int orId)
+{
+    QSqlQuery q = db.exec(S("update ordre set or_purrekode = or_purrekode - 1, "
+                            "or_purredato = or_forfallsdato where or_id = :id and or_purrekode > 0"),
+                          {{S("id"), orId}});
+    return q.numRowsAffected();
+}
+
+int TilbakestillPurringAlle(Connection &db, int purrekode, const QDateTime &purredato)
+{
+    QSqlQuery q = db.exec(
+        S("update ordre set or_purrekode = or_purrekode - 1, or_purredato = or_forfallsdato "
+          "where or_purrekode = :kode and or_purrekode > 0 "
+          "and date_trunc('milliseconds', or_purredato) = date_trunc('milliseconds', :dato::timestamp)"),
+        {{S("kode"), purrekode}, {S("dato"), purredato}});
+    return q.numRowsAffected();
+}
