@@ -46,6 +46,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 using platform::Registry;
 
@@ -349,6 +350,9 @@ void TfrmMain::FormCreate()
     if (windowState != 2) {
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
             const QRect avail = screen->availableGeometry();
+            // The designed size is wider than a 1366 pixel screen: the window never starts
+            // larger than the screen, so that no edge of it lies outside.
+            resize(std::min(width(), avail.width()), std::min(height(), avail.height()));
             move(avail.center() - QPoint(width() / 2, height() / 2));
         }
     }

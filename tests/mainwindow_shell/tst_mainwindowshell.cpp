@@ -25,12 +25,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
 #include <QToolBox>
 #include <QToolButton>
+#include <algorithm>
 
 using platform::Registry;
 
@@ -218,6 +220,17 @@ private Q_SLOTS:
         QVERIFY(!terminated);
         QVERIFY(OppstartFullfort);
         QVERIFY(!w->AppExceptionInstalled());
+        // A first start (no size stored) is no larger than the screen, however wide the
+        // window was designed, unless its contents cannot shrink that far.
+        const QRect avail = w->screen()->availableGeometry();
+        const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+        QVERIFY2(w->width() <= std::max(avail.width(), least.width())
+                     && w->height() <= std::max(avail.height(), least.height()),
+                 qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                .arg(w->width())
+                                .arg(w->height())
+                                .arg(avail.width())
+                                .arg(avail.height())));
 
         // The stored mode's button is chosen, and it alone.
         for (QAction *a : {w->pmiRomnes, w->pmiTovrik, w->pmiDekk})
