@@ -536,53 +536,64 @@ SoapValue DecisionMakerWebServices3::call(const QString &operation, const SoapVa
     return d->soap.call(operation, parameters);
 }
 
-std::optional<DmWSResponse>
-DecisionMakerWebServices3::getInformation(const QString &user, const QString &passWord,
-                                          const QString &userRef, const QString &requestId,
-                                          const DmWSApplicant &applicant,
-                                          const QString &handlerName)
-{
-    auto nilOm = [](const QString &t) { return t.isEmpty() ? SoapValue::nil() : SoapValue(t); };
-    SoapValue p = SoapValue::structure();
-    p[L("user")] = user;
-    p[L("passWord")] = passWord;
-    p[L("userRef")] = nilOm(userRef);
-    p[L("requestId")] = nilOm(requestId);
-    p[L("applicant")] = toSoap(applicant);
-    p[L("handlerName")] = nilOm(handlerName);
-    if (!passWord.isEmpty())
-        d->soap.endpoint.secrets << passWord;
-    const SoapValue svar = d->soap.call(L("getInformation"), p);
-    const SoapValue &r = svar.member(L("getInformationReturn"));
-    if (!r.isAssigned() || r.isNil())
-        return std::nullopt;
-    return responseFromSoap(r);
-}
-
 namespace {
-
-std::optional<DmWSResponse> svarAv(const SoapValue &svar, const char *op)
-{
-    const SoapValue &r = svar.member(L(op) + L("Return"));
-    if (!r.isAssigned() || r.isNil())
-        return std::nullopt;
-    return DecisionMakerWebServices3::responseFromSoap(r);
-}
 
 SoapValue nilOm(const QString &t)
 {
     return t.isEmpty() ? SoapValue::nil() : SoapValue(t);
 }
 
+// Calls an operation, the password kept out of the log, and gives its "<op>Return"
+// element, or none when the service answered without one or with nil.
+std::optional<SoapValue> retur(platform::net::SoapClient &soap, const char *op,
+                               const SoapValue &p, const QString &passord)
+{
+    if (!passord.isEmpty())
+        soap.endpoint.secrets << passord;
+    const SoapValue svar = soap.call(L(op), p);
+    const SoapValue &r = svar.member(L(op) + L("Return"));
+    if (!r.isAssigned() || r.isNil())
+        return std::nullopt;
+    return r;
+}
+
+std::optional<DmWSResponse> svarAv(const std::optional<SoapValue> &r)
+{
+    if (!r)
+        return std::nullopt;
+    return DecisionMakerWebServices3::responseFromSoap(*r);
+}
+
+// The sign-in members every operation of the kind starts with.
+SoapValue innlogget(const QString &user, const QString &passWord)
+{
+    SoapValue p = SoapValue::structure();
+    p[L("user")] = user;
+    p[L("passWord")] = passWord;
+    return p;
+}
+
 } // namespace
+
+std::optional<DmWSResponse>
+DecisionMakerWebServices3::getInformation(const QString &user, const QString &passWord,
+                                          const QString &userRef, const QString &requestId,
+                                          const DmWSApplicant &applicant,
+                                          const QString &handlerName)
+{
+    SoapValue p = innlogget(user, passWord);
+    p[L("userRef")] = nilOm(userRef);
+    p[L("requestId")] = nilOm(requestId);
+    p[L("applicant")] = toSoap(applicant);
+    p[L("handlerName")] = nilOm(handlerName);
+    return svarAv(retur(d->soap, "getInformation", p, passWord));
+}
 
 std::optional<DmWSResponse> DecisionMakerWebServices3::scoreX(const DmWSRequest &request)
 {
     SoapValue p = SoapValue::structure();
     p[L("request")] = toSoap(request);
-    if (request.passWord && !request.passWord->isEmpty())
-        d->soap.endpoint.secrets << *request.passWord;
-    return svarAv(d->soap.call(L("scoreX"), p), "scoreX");
+    return svarAv(retur(d->soap, "scoreX", p, request.passWord.value_or(QString())));
 }
 
 std::optional<DmWSSingleResponse>
@@ -590,20 +601,15 @@ DecisionMakerWebServices3::score(const QString &user, const QString &passWord,
                                  const QString &userRef, const QString &requestId,
                                  const DmWSApplicant &applicant, const QString &productName)
 {
-    SoapValue p = SoapValue::structure();
-    p[L("user")] = user;
-    p[L("passWord")] = passWord;
+    SoapValue p = innlogget(user, passWord);
     p[L("userRef")] = nilOm(userRef);
     p[L("requestId")] = nilOm(requestId);
     p[L("applicant")] = toSoap(applicant);
     p[L("productName")] = nilOm(productName);
-    if (!passWord.isEmpty())
-        d->soap.endpoint.secrets << passWord;
-    const SoapValue svar = d->soap.call(L("score"), p);
-    const SoapValue &r = svar.member(L("scoreReturn"));
-    if (!r.isAssigned() || r.isNil())
+    const std::optional<SoapValue> r = retur(d->soap, "score", p, passWord);
+    if (!r)
         return std::nullopt;
-    return enkeltsvarFra(r);
+    return enkeltsvarFra(*r);
 }
 
 std::optional<DmWSResponse>
@@ -611,49 +617,39 @@ DecisionMakerWebServices3::getScoreInformationById(const QString &user, const QS
                                                    const QString &requestId,
                                                    const QString &scoreId, bool extended)
 {
-    SoapValue p = SoapValue::structure();
-    p[L("user")] = user;
-    p[L("passWord")] = passWord;
+    SoapValue p = innlogget(user, passWord);
     p[L("requestId")] = nilOm(requestId);
     p[L("scoreId")] = scoreId;
     p[L("extended")] = extended;
-    if (!passWord.isEmpty())
-        d->soap.endpoint.secrets << passWord;
-    return svarAv(d->soap.call(L("getScoreInformationById"), p), "getScoreInformationById");
+    return svarAv(retur(d->soap, "getScoreInformationById", p, passWord));
 }
 
 std::optional<DmWSResponse> DecisionMakerWebServices3::updateScoreDecisionById(
     const QString &user, const QString &passWord, const QString &requestId,
     const QString &scoreId, const QString &decision, const QString &decisionCause)
 {
-    SoapValue p = SoapValue::structure();
-    p[L("user")] = user;
-    p[L("passWord")] = passWord;
+    SoapValue p = innlogget(user, passWord);
     p[L("requestId")] = nilOm(requestId);
     p[L("scoreId")] = scoreId;
     p[L("decision")] = nilOm(decision);
     p[L("decisionCause")] = nilOm(decisionCause);
-    if (!passWord.isEmpty())
-        d->soap.endpoint.secrets << passWord;
-    return svarAv(d->soap.call(L("updateScoreDecisionById"), p), "updateScoreDecisionById");
+    return svarAv(retur(d->soap, "updateScoreDecisionById", p, passWord));
 }
 
 std::optional<DmWSResponse> DecisionMakerWebServices3::getInformationX(const DmWSRequest &request)
 {
     SoapValue p = SoapValue::structure();
     p[L("request")] = toSoap(request);
-    if (request.passWord && !request.passWord->isEmpty())
-        d->soap.endpoint.secrets << *request.passWord;
-    return svarAv(d->soap.call(L("getInformationX"), p), "getInformationX");
+    return svarAv(retur(d->soap, "getInformationX", p, request.passWord.value_or(QString())));
 }
 
 std::optional<DmWSVersion> DecisionMakerWebServices3::getVersion()
 {
-    const SoapValue svar = d->soap.call(L("getVersion"), SoapValue::structure());
-    const SoapValue &r = svar.member(L("getVersionReturn"));
-    if (!r.isAssigned() || r.isNil())
+    const std::optional<SoapValue> r =
+        retur(d->soap, "getVersion", SoapValue::structure(), QString());
+    if (!r)
         return std::nullopt;
-    return DmWSVersion{les(r, "dmVersion"), les(r, "wsVersion")};
+    return DmWSVersion{les(*r, "dmVersion"), les(*r, "wsVersion")};
 }
 
 QList<DmWSSingleResponse> DecisionMakerWebServices3::getStatus(const QString &dmVersion,
