@@ -167,16 +167,9 @@ TfrmKundelisteQR::TfrmKundelisteQR(QWidget *parent) : TfrmGenericReportQR(parent
         {"Mobil:", "Mobiltelefon", 254, 23},
     };
     ReportBand *detail = addBand(BandType::Detail, QStringLiteral("qrbDetail"), 5);
-    for (const Col &c : cols) {
-        auto *h = addElement(qrbColHeader, ReportElement::Label,
-                             QStringLiteral("qrlbl") + QString::fromLatin1(c.field),
-                             QRectF(c.x, 0.5, c.w, 5));
-        h->text = QString::fromUtf8(c.head);
-        auto *e = addElement(detail, ReportElement::DataField,
-                             QStringLiteral("qrdbt") + QString::fromLatin1(c.field),
-                             QRectF(c.x, 0, c.w, 5));
-        e->expression = QString::fromLatin1(c.field);
-    }
+    for (const Col &c : cols)
+        addColumn(detail, QString::fromLatin1(c.field), QString::fromUtf8(c.head),
+                  QString::fromLatin1(c.field), c.x, c.w);
     onPreview = [](TfrmKundelisteQR &rep) { rep.Preview(); };
 }
 

@@ -93,6 +93,23 @@ ReportBand *TfrmGenericReportQR::addBand(BandType type, const QString &name, dou
     return qrReport->bands.back().get();
 }
 
+ReportElement *TfrmGenericReportQR::addColumn(ReportBand *band, const QString &name,
+                                              const QString &caption, const QString &expression,
+                                              double x, double width, bool right)
+{
+    ReportElement *h = addElement(qrbColHeader, ReportElement::Label, QStringLiteral("qrlbl") + name,
+                                  QRectF(x, 0.5, width, 5));
+    h->text = caption;
+    ReportElement *e = addElement(band, ReportElement::DataField, QStringLiteral("qrdbt") + name,
+                                  QRectF(x, 0, width, 5));
+    e->expression = expression;
+    if (right) {
+        h->alignment = Qt::AlignRight | Qt::AlignVCenter;
+        e->alignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+    return e;
+}
+
 ReportElement *TfrmGenericReportQR::addElement(ReportBand *band, ReportElement::Kind kind,
                                                const QString &name, const QRectF &rect)
 {

@@ -50,6 +50,12 @@ public:
                                                 const QString &name, const QRectF &rect);
     platform::report::ReportBand *addBand(platform::report::BandType type, const QString &name,
                                           double height);
+    // A column of a list: its caption in the column header ("qrlbl" + name) above its field
+    // in the band ("qrdbt" + name), both right-aligned for a figure. Gives the field.
+    platform::report::ReportElement *addColumn(platform::report::ReportBand *band,
+                                               const QString &name, const QString &caption,
+                                               const QString &expression, double x, double width,
+                                               bool right = false);
 
 protected:
     void qrReportBeforePrint(platform::report::Report &report);

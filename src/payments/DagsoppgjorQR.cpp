@@ -55,20 +55,9 @@ struct Kolonne
 };
 void leggTilKolonner(TfrmGenericReportQR &r, ReportBand *band, std::initializer_list<Kolonne> cols)
 {
-    for (const Kolonne &c : cols) {
-        auto *h = r.addElement(r.qrbColHeader, ReportElement::Label,
-                               QStringLiteral("qrlbl") + QString::fromLatin1(c.name),
-                               QRectF(c.x, 0.5, c.w, 5));
-        h->text = QString::fromUtf8(c.head);
-        auto *e = r.addElement(band, ReportElement::DataField,
-                               QStringLiteral("qrdbt") + QString::fromLatin1(c.name),
-                               QRectF(c.x, 0, c.w, 5));
-        e->expression = QString::fromLatin1(c.name);
-        if (c.right) {
-            h->alignment = Qt::AlignRight | Qt::AlignVCenter;
-            e->alignment = Qt::AlignRight | Qt::AlignVCenter;
-        }
-    }
+    for (const Kolonne &c : cols)
+        r.addColumn(band, QString::fromLatin1(c.name), QString::fromUtf8(c.head),
+                    QString::fromLatin1(c.name), c.x, c.w, c.right);
 }
 
 } // namespace

@@ -73,20 +73,9 @@ TfrmInnbetalingerQR::TfrmInnbetalingerQR(platform::Connection &db, QWidget *pare
     grp->expression = QStringLiteral("IB_ID");
     r.groups.push_back(std::move(grp));
     ReportBand *detail = addBand(BandType::Detail, QStringLiteral("qrbDetail"), 5);
-    for (const Col &c : cols) {
-        auto *h = addElement(qrbColHeader, ReportElement::Label,
-                             QStringLiteral("qrlbl") + QString::fromLatin1(c.name),
-                             QRectF(c.x, 0.5, c.w, 5));
-        h->text = QString::fromUtf8(c.head);
-        auto *e = addElement(detail, ReportElement::DataField,
-                             QStringLiteral("qrdbt") + QString::fromLatin1(c.name),
-                             QRectF(c.x, 0, c.w, 5));
-        e->expression = QString::fromLatin1(c.expr);
-        if (c.right) {
-            h->alignment = Qt::AlignRight | Qt::AlignVCenter;
-            e->alignment = Qt::AlignRight | Qt::AlignVCenter;
-        }
-    }
+    for (const Col &c : cols)
+        addColumn(detail, QString::fromLatin1(c.name), QString::fromUtf8(c.head),
+                  QString::fromLatin1(c.expr), c.x, c.w, c.right);
     ReportBand *footer = addBand(BandType::GroupFooter, QStringLiteral("qrbBuntFooter"), 8);
     footer->group = 0;
     auto *strek = addElement(footer, ReportElement::Line, QString(),

@@ -45,22 +45,13 @@ TfrmReskontroQR::TfrmReskontroQR(platform::Query &oversikt, bool grupperPaaAlder
     };
     m_detail = addBand(BandType::Detail, QStringLiteral("qrbDetail"), 5);
     for (const Col &c : cols) {
-        auto *h = addElement(qrbColHeader, ReportElement::Label,
-                             QStringLiteral("qrlbl_") + QString::fromLatin1(c.field),
-                             QRectF(c.x, 0.5, c.w, 5));
-        h->text = QString::fromUtf8(c.head);
-        auto *e = addElement(m_detail, ReportElement::DataField,
-                             QStringLiteral("qrdbt_") + QString::fromLatin1(c.field),
-                             QRectF(c.x, 0, c.w, 5));
-        e->expression = QString::fromLatin1(c.field);
+        ReportElement *e = addColumn(m_detail, QLatin1Char('_') + QString::fromLatin1(c.field),
+                                     QString::fromUtf8(c.head), QString::fromLatin1(c.field), c.x,
+                                     c.w, c.right);
         if (QString::fromLatin1(c.field).endsWith(QLatin1String("dato")))
             e->format = QStringLiteral("dd.MM.yyyy");
-        if (c.right) {
-            // Amounts to the øre, whatever the shop's float format.
+        if (c.right) // amounts to the øre, whatever the shop's float format
             e->format = QStringLiteral("#,##0.00");
-            h->alignment = Qt::AlignRight | Qt::AlignVCenter;
-            e->alignment = Qt::AlignRight | Qt::AlignVCenter;
-        }
     }
     // The sums of invoice amount, balance and paid, under their columns.
     const auto summer = [&](ReportBand *band, const QString &navn, const QString &tekst) {
