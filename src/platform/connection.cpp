@@ -7,12 +7,27 @@
 #include <QSqlDriver>
 #include <QThread>
 #include <libpq-fe.h>
+#include <ctime>
 #include <memory>
 
 namespace platform {
 
 namespace {
 QAtomicInteger<quint64> g_sessions;
+
+// Every timestamp the driver reads becomes a local time, and with TZ unset the C library
+// looks at /etc/localtime again for each conversion (a file lookup per date, several per
+// row of a big list). Naming the same file in TZ keeps the zone it would have read and
+// lets the library keep it. Done while the library loads, before any thread exists.
+void keepLocalZone()
+{
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
+}
+Q_CONSTRUCTOR_FUNCTION(keepLocalZone)
+
 // Idle readers kept signed in per main connection; more go.
 constexpr size_t kIdleReaders = 2;
 } // namespace
