@@ -35,6 +35,6 @@ TfrmVareSok::EdiWheelSettings LesEdiWheelInnstillinger(platform::Connection &c, 
         Credentials::Decrypt(QStringLiteral("LE_EDIWHEEL_PASSWORD"), q.value(4).toString())
             .value_or(QString());
     return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-            q.value(3).toString(), password,               q.value(5).toString(),
+            q.value(3).toString(), password, q.value(5).toString(),
             q.value(6).toString(), q.value(7).toString()};
 }

@@ -5,10 +5,10 @@
 #include "platform/launcher.h"
 #include "platform/pause.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QLockFile>
 #include <QSaveFile>
@@ -150,9 +150,9 @@ QString GetAdHocEdiA2(const Stier &s, int AdHocEdiType, const QString &AdHocEdiR
     const QString kunde = params.readString(L("Setup"), L("Customer_Id"));
     const QString eanKvalifikator = params.readString(L("Setup"), L("EAN_Qualifyer_Id"));
 
-    QStringList verdier{kvalifikator,         kunde,         eanKvalifikator, AdHocEdiRefId,
-                        AdHocEdiRushOrder,    AdHocEdiBlanketOrder,           AdHocEdiDate1,
-                        AdHocEdiDate2};
+    QStringList verdier{
+        kvalifikator,         kunde,         eanKvalifikator, AdHocEdiRefId, AdHocEdiRushOrder,
+        AdHocEdiBlanketOrder, AdHocEdiDate1, AdHocEdiDate2};
     QList<std::pair<QString, QString>> varer;
     for (const QString &item : AcHocEdiItemList) {
         const qsizetype skille = item.indexOf(QLatin1Char(';'));
@@ -167,18 +167,25 @@ QString GetAdHocEdiA2(const Stier &s, int AdHocEdiType, const QString &AdHocEdiR
 
     QStringList linjer;
     if (inquiry)
-        linjer << QStringList{L("1"), kvalifikator, kunde, AdHocEdiRefId, QString(),
-                              AdHocEdiRushOrder}
+        linjer << QStringList{L("1"),        kvalifikator, kunde,
+                              AdHocEdiRefId, QString(),    AdHocEdiRushOrder}
                       .join(QLatin1Char(';'));
     else
-        linjer << QStringList{QString::number(AdHocEdiType), kvalifikator, kunde, AdHocEdiRefId,
-                              QString(), AdHocEdiDate2, AdHocEdiRushOrder, AdHocEdiBlanketOrder}
+        linjer << QStringList{QString::number(AdHocEdiType),
+                              kvalifikator,
+                              kunde,
+                              AdHocEdiRefId,
+                              QString(),
+                              AdHocEdiDate2,
+                              AdHocEdiRushOrder,
+                              AdHocEdiBlanketOrder}
                       .join(QLatin1Char(';'));
     int n = 0;
     for (const auto &[nr, antall] : std::as_const(varer))
-        linjer << QStringList{QString::number(++n), eanKvalifikator, nr, QString(), QString(),
-                              antall, AdHocEdiDate1}
-                      .join(QLatin1Char(';'));
+        linjer
+            << QStringList{QString::number(++n), eanKvalifikator, nr, QString(), QString(), antall,
+                           AdHocEdiDate1}
+                   .join(QLatin1Char(';'));
 
     const QString filnavn = inquiry ? s.fileInquiry : s.fileOrder;
     const QString importMappe = s.ediFolder + L("import/");
@@ -199,8 +206,8 @@ QString GetAdHocEdiA2(const Stier &s, int AdHocEdiType, const QString &AdHocEdiR
                                QDir::toNativeSeparators(s.ediFolder.chopped(1)), false);
 
     // The client may use its whole own answer time, after its start.
-    const int svartid = std::max(0, platform::IniFile(settings).readInteger(QString(),
-                                                                          L("Response_time"), 30));
+    const int svartid =
+        std::max(0, platform::IniFile(settings).readInteger(QString(), L("Response_time"), 30));
     const int polls = (svartid + OppstartSekunder) * 1000 / PollMs;
     // The answer is taken once it has stopped growing: the client may still be writing
     // it when it first appears.

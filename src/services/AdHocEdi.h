@@ -58,6 +58,7 @@ void MichelinGetOrderNoAndRefNo(const QStringList &f, QString &OrderNo, QString 
 // "20240502" as "02.05.2024".
 QString DatoTekst(const QString &yyyymmdd);
 
-inline const QString IngenSvar = QStringLiteral("Fikk ikke svar fra Michelin sin server. Prøv igjen!");
+inline const QString IngenSvar =
+    QStringLiteral("Fikk ikke svar fra Michelin sin server. Prøv igjen!");
 
 } // namespace AdHocEdi

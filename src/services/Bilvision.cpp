@@ -122,10 +122,12 @@ bool FinnRegnrBilvision(const QString &sRegnr, const QString &sDokType)
     }
     // Each value encoded on its own: no character of the number or of a credential can
     // add to or change the query.
-    const auto enc = [](const QString &s) { return QString::fromLatin1(QUrl::toPercentEncoding(s)); };
-    url.setQuery(QStringLiteral("Regnr=%1&UserID=%2&Password=%3")
-                     .arg(enc(regnr), enc(bruker), enc(passord)),
-                 QUrl::StrictMode);
+    const auto enc = [](const QString &s) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(s));
+    };
+    url.setQuery(
+        QStringLiteral("Regnr=%1&UserID=%2&Password=%3").arg(enc(regnr), enc(bruker), enc(passord)),
+        QUrl::StrictMode);
     platform::net::HttpRequest request;
     request.service = L("Bilvision");
     request.url = url;
@@ -181,8 +183,8 @@ bool FinnRegnrBilvision(const QString &sRegnr, const QString &sDokType)
     }
 
     // The number is drawn whether or not rows are written.
-    const QString tgId = Maindatamodule->sDatabase + QString::number(Maindatamodule->GetID(
-                                                         L("TG_ID"), L("Typegodkjenning")));
+    const QString tgId = Maindatamodule->sDatabase +
+                         QString::number(Maindatamodule->GetID(L("TG_ID"), L("Typegodkjenning")));
 
     if (c.scalar(L("select exists (select 1 from motorvogn where mv_regnr = :regnr::citext)"),
                  {{L("regnr"), regnr}})
@@ -191,32 +193,33 @@ bool FinnRegnrBilvision(const QString &sRegnr, const QString &sDokType)
 
     try {
         platform::Transaction tx(c);
-        c.exec(L("insert into ") + tabell(c, "typegodkjenning") +
-                   L(" (tg_id, tg_merkekode, tg_modellnavn, tg_typenavn, tg_mg_id,"
-                     " tg_motoreffekt, tg_slagvolum, tg_drivstoffkode, tg_bredde, tg_lengde,"
-                     " tg_stddekkforan, tg_stddekkbak, tg_stdfelgforan, tg_stdfelgbak,"
-                     " tg_minliforan, tg_minlibak, tg_minhastforan, tg_minhastbak,"
-                     " tg_mininnpressforan, tg_mininnpressbak, tg_makssporvforan,"
-                     " tg_makssporvbak, tg_standdba, tg_omdreininger, tg_tillatttotalvekt,"
-                     " tg_egenvekt, tg_tillforakselLast, tg_tillbakakselLast, tg_variant,"
-                     " tg_versjon, tg_gyldigfraunr, tg_drivendehjul, tg_vognkortanm,"
-                     " tg_identitetanm)"
-                     " values (:tg, :merke, :modell, :typenavn, :mg, :effekt, '', :drivstoff,"
-                     " :bredde, :lengde, :dekkforan, :dekkbak, '', '', '', '', '', '', '', '', '', '',"
-                     " '', '', :totalvekt, :egenvekt, 0, 0, '', '', '', '', '', '')"),
-               {{L("tg"), tgId},
-                {L("merke"), merke.toInt()},
-                {L("modell"), modellnavn},
-                {L("typenavn"), modellnavn},
-                {L("mg"), Kjoretoyslag(les("fslag"))},
-                {L("effekt"), motoreffekt},
-                {L("drivstoff"), Drivstoffkode(les("drivmedel"))},
-                {L("bredde"), *bredde},
-                {L("lengde"), *lengde},
-                {L("dekkforan"), dekk},
-                {L("dekkbak"), dekk},
-                {L("totalvekt"), *totalvekt},
-                {L("egenvekt"), *egenvekt}});
+        c.exec(
+            L("insert into ") + tabell(c, "typegodkjenning") +
+                L(" (tg_id, tg_merkekode, tg_modellnavn, tg_typenavn, tg_mg_id,"
+                  " tg_motoreffekt, tg_slagvolum, tg_drivstoffkode, tg_bredde, tg_lengde,"
+                  " tg_stddekkforan, tg_stddekkbak, tg_stdfelgforan, tg_stdfelgbak,"
+                  " tg_minliforan, tg_minlibak, tg_minhastforan, tg_minhastbak,"
+                  " tg_mininnpressforan, tg_mininnpressbak, tg_makssporvforan,"
+                  " tg_makssporvbak, tg_standdba, tg_omdreininger, tg_tillatttotalvekt,"
+                  " tg_egenvekt, tg_tillforakselLast, tg_tillbakakselLast, tg_variant,"
+                  " tg_versjon, tg_gyldigfraunr, tg_drivendehjul, tg_vognkortanm,"
+                  " tg_identitetanm)"
+                  " values (:tg, :merke, :modell, :typenavn, :mg, :effekt, '', :drivstoff,"
+                  " :bredde, :lengde, :dekkforan, :dekkbak, '', '', '', '', '', '', '', '', '', '',"
+                  " '', '', :totalvekt, :egenvekt, 0, 0, '', '', '', '', '', '')"),
+            {{L("tg"), tgId},
+             {L("merke"), merke.toInt()},
+             {L("modell"), modellnavn},
+             {L("typenavn"), modellnavn},
+             {L("mg"), Kjoretoyslag(les("fslag"))},
+             {L("effekt"), motoreffekt},
+             {L("drivstoff"), Drivstoffkode(les("drivmedel"))},
+             {L("bredde"), *bredde},
+             {L("lengde"), *lengde},
+             {L("dekkforan"), dekk},
+             {L("dekkbak"), dekk},
+             {L("totalvekt"), *totalvekt},
+             {L("egenvekt"), *egenvekt}});
         c.exec(L("insert into ") + tabell(c, "motorvogn") +
                    L(" (mv_regnr, mv_understellsnr, mv_reg1gang, mv_regaar, mv_tg_id)"
                      " values (:regnr, :chassi, :reg1, :aar, :tg)"),

@@ -52,10 +52,10 @@ QByteArray lines(const QStringList &ean, const QStringList &antall)
     QByteArray out;
     for (qsizetype i = 0; i < ean.size(); ++i)
         out += "<OrderLine><LineID>" + QByteArray::number(i + 1) +
-               "</LineID><OrderedArticle><ArticleIdentification><EANUCCArticleID>" +
-               x(ean.at(i)) +
+               "</LineID><OrderedArticle><ArticleIdentification><EANUCCArticleID>" + x(ean.at(i)) +
                "</EANUCCArticleID></ArticleIdentification><RequestedQuantity><QuantityValue>" +
-               x(antall.value(i)) + "</QuantityValue></RequestedQuantity></OrderedArticle></OrderLine>";
+               x(antall.value(i)) +
+               "</QuantityValue></RequestedQuantity></OrderedArticle></OrderLine>";
     return out;
 }
 
@@ -130,7 +130,8 @@ Svar post(const Konto &k, const QString &defaultResource, const QByteArray &mess
           const QString &answerFile)
 {
     Svar svar;
-    const QString resource = k.resource.trimmed().isEmpty() ? defaultResource : k.resource.trimmed();
+    const QString resource =
+        k.resource.trimmed().isEmpty() ? defaultResource : k.resource.trimmed();
     const QUrl url(k.baseUrl.trimmed() + QLatin1Char('?') + resource, QUrl::StrictMode);
     // The password goes with every request: never over plain http.
     if (!url.isValid() || url.scheme().compare(L("https"), Qt::CaseInsensitive) != 0 ||
@@ -153,8 +154,8 @@ Svar post(const Konto &k, const QString &defaultResource, const QByteArray &mess
     req.raiseOnErrorStatus = false;
     platform::net::HttpResponse r;
     try {
-        platform::net::HttpClient client(
-            Filserver::MedProxy(Maindatamodule ? Maindatamodule->HTTP : platform::HttpClientSettings()));
+        platform::net::HttpClient client(Filserver::MedProxy(
+            Maindatamodule ? Maindatamodule->HTTP : platform::HttpClientSettings()));
         r = client.send(req);
     } catch (const std::exception &e) {
         svar.feil = platform::errorText(e);
@@ -165,10 +166,9 @@ Svar post(const Konto &k, const QString &defaultResource, const QByteArray &mess
     if (!svar.doc.setContent(r.body, &parseError) || svar.doc.documentElement().isNull()) {
         // An old answer must not pass for this one.
         QFile::remove(fil);
-        svar.feil = r.status >= 400
-                        ? L("Leverandøren svarte med feil ") + QString::number(r.status) +
-                              L(" og uten gyldig XML.")
-                        : L("Svaret fra leverandøren er ikke gyldig XML.");
+        svar.feil = r.status >= 400 ? L("Leverandøren svarte med feil ") +
+                                          QString::number(r.status) + L(" og uten gyldig XML.")
+                                    : L("Svaret fra leverandøren er ikke gyldig XML.");
         return svar;
     }
     QDir().mkpath(QFileInfo(fil).absolutePath());
@@ -204,11 +204,12 @@ QStringList GetStockEdiWheel(const Konto &konto, bool bKunFeil, const QStringLis
 {
     const bool kunFeil = bKunFeil && sProductId.size() > 15;
     QStringList out;
-    out << (kunFeil ? L("Varer som ikke er tilgjengelig hos ") : L("Tilgjengelighet av varer hos ")) +
+    out << (kunFeil ? L("Varer som ikke er tilgjengelig hos ")
+                    : L("Tilgjengelighet av varer hos ")) +
                konto.levNavn + L(":")
         << QString();
-    const Svar svar = post(konto, L("inquiry_A2"), InquiryMessage(konto, sProductId, sAntall),
-                           L("EDIWheel.xml"));
+    const Svar svar =
+        post(konto, L("inquiry_A2"), InquiryMessage(konto, sProductId, sAntall), L("EDIWheel.xml"));
     if (!svar.feil.isEmpty()) {
         out << L("    NB!! Fikk ikke svar på forespørselen: ") + svar.feil;
         return out;

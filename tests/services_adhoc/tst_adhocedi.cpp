@@ -23,7 +23,8 @@ const QString Tab = QStringLiteral("\t");
 const QString Cr = QStringLiteral("\r");
 const QString IkkeLevert = T("Denne varen kan ikke leveres, eller bestilles elektronisk!!!");
 
-void skriv(const QString &fil, const QByteArray &innhold, QIODevice::OpenMode mode = QIODevice::WriteOnly)
+void skriv(const QString &fil, const QByteArray &innhold,
+           QIODevice::OpenMode mode = QIODevice::WriteOnly)
 {
     QDir().mkpath(QFileInfo(fil).absolutePath());
     QFile f(fil);
@@ -90,10 +91,7 @@ class tst_AdHocEdi : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        env = std::make_unique<testsupport::TestEnvironment>();
-    }
+    void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
     void init()
     {
         dir = std::make_unique<QTemporaryDir>();
@@ -114,7 +112,8 @@ private Q_SLOTS:
         QCOMPARE(les(s.ediFolder + QStringLiteral("import/ItemInquiry.req")),
                  QByteArray("1;ZZ;4711;Inquery;;X\r\n"
                             "1;EN;3528701234567;;;4;\r\n"
-                            "2;EN;\xC5" "BC 1;;;2;\r\n"
+                            "2;EN;\xC5"
+                            "BC 1;;;2;\r\n"
                             "3;EN;99;;;1;\r\n"));
         QCOMPARE(k.started.size(), 1);
         QCOMPARE(k.started[0].program, s.ediFolder + QStringLiteral("jre/bin/java"));
@@ -131,10 +130,9 @@ private Q_SLOTS:
     {
         Klient k;
         k.ved = [this] { skriv(s.exportOrder, "a;b;c;d;REF9\r\n"); };
-        const QString r = AdHocEdi::GetAdHocEdiA2(s, 2, QStringLiteral("42"), QString(),
-                                                  QStringLiteral("B"), QStringLiteral("20240601"),
-                                                  QStringLiteral("20240602"),
-                                                  {QStringLiteral("3528701234567;4")});
+        const QString r = AdHocEdi::GetAdHocEdiA2(
+            s, 2, QStringLiteral("42"), QString(), QStringLiteral("B"), QStringLiteral("20240601"),
+            QStringLiteral("20240602"), {QStringLiteral("3528701234567;4")});
         QCOMPARE(r, QStringLiteral("Ok"));
         QCOMPARE(les(s.ediFolder + QStringLiteral("import/ItemOrder.req")),
                  QByteArray("2;ZZ;4711;42;;20240602;;B\r\n1;EN;3528701234567;;;4;20240601\r\n"));
@@ -146,10 +144,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("ref");
         QTest::addColumn<QString>("item");
-        QTest::newRow("semicolon in the reference") << "A;B" << "1;4";
-        QTest::newRow("line break in the reference") << "A\nB" << "1;4";
-        QTest::newRow("semicolon in the quantity") << "Inquery" << "1;4;5";
-        QTest::newRow("carriage return in the item") << "Inquery" << "1\r;4";
+        QTest::newRow("semicolon in the reference") << "A;B"
+                                                    << "1;4";
+        QTest::newRow("line break in the reference") << "A\nB"
+                                                     << "1;4";
+        QTest::newRow("semicolon in the quantity") << "Inquery"
+                                                   << "1;4;5";
+        QTest::newRow("carriage return in the item") << "Inquery"
+                                                     << "1\r;4";
     }
     void valuesTheFileCannotCarryAreRefused()
     {
@@ -168,9 +170,9 @@ private Q_SLOTS:
         skriv(s.exportInquiry, "gammelt svar\r\n");
         skriv(s.exportOrder, "gammelt svar\r\n");
         Klient k;
-        const QString r = AdHocEdi::GetAdHocEdiA2(s, 1, QStringLiteral("Inquery"),
-                                                  QStringLiteral("X"), {}, {}, {},
-                                                  {QStringLiteral("1;4")});
+        const QString r =
+            AdHocEdi::GetAdHocEdiA2(s, 1, QStringLiteral("Inquery"), QStringLiteral("X"), {}, {},
+                                    {}, {QStringLiteral("1;4")});
         QCOMPARE(r, T("Fikk ikke svar fra Michelin sin server. Prøv igjen!"));
         QVERIFY(!QFile::exists(s.exportInquiry));
         QVERIFY(!QFile::exists(s.exportOrder));
@@ -196,8 +198,7 @@ private Q_SLOTS:
             skriv(s.exportInquiry, "hode\r\n;;1;");
             // The client finishes writing while the exchange waits.
             QTimer::singleShot(0, [this] {
-                skriv(s.exportInquiry, ";;;;4;20240502;0;;0;;Pilot Sport\r\n",
-                      QIODevice::Append);
+                skriv(s.exportInquiry, ";;;;4;20240502;0;;0;;Pilot Sport\r\n", QIODevice::Append);
             });
         };
         QCOMPARE(AdHocEdi::GetAdHocEdiA2(s, 1, QStringLiteral("Inquery"), QStringLiteral("X"), {},
@@ -217,9 +218,9 @@ private Q_SLOTS:
         QLockFile other(s.ediFolder + QStringLiteral("molvex-utveksling.lock"));
         QVERIFY(other.tryLock(0));
         Klient k;
-        const QString r = AdHocEdi::GetAdHocEdiA2(s, 1, QStringLiteral("Inquery"),
-                                                  QStringLiteral("X"), {}, {}, {},
-                                                  {QStringLiteral("1;4")});
+        const QString r =
+            AdHocEdi::GetAdHocEdiA2(s, 1, QStringLiteral("Inquery"), QStringLiteral("X"), {}, {},
+                                    {}, {QStringLiteral("1;4")});
         QVERIFY2(r.contains(T("En annen utveksling")), qPrintable(r));
         QVERIFY(k.started.isEmpty());
         other.unlock();
@@ -243,23 +244,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("rows");
         const QString h = QStringLiteral("3528701234567") + Tab + Tab;
-        QTest::newRow("one delivery")
-            << svarlinje(QStringLiteral("3528701234567"), "4", "20240502", "0", "0",
-                         "Pilot Sport 4")
-            << h + "4" + Tab + "02.05.2024" + Tab + "Pilot Sport 4" + Cr;
+        QTest::newRow("one delivery") << svarlinje(QStringLiteral("3528701234567"), "4", "20240502",
+                                                   "0", "0", "Pilot Sport 4")
+                                      << h + "4" + Tab + "02.05.2024" + Tab + "Pilot Sport 4" + Cr;
         QTest::newRow("two deliveries")
-            << svarlinje(QStringLiteral("3528701234567"), "4", "20240502", "2", "0", "Pilot Sport 4")
+            << svarlinje(QStringLiteral("3528701234567"), "4", "20240502", "2", "0",
+                         "Pilot Sport 4")
             << h + "4" + Tab + "02.05.2024" + Tab + "Pilot Sport 4" + Cr + h + "2" + Tab +
                    "09.05.2024" + Tab + "Pilot Sport 4" + Cr;
         QTest::newRow("three deliveries, whatever the second")
-            << svarlinje(QStringLiteral("3528701234567"), "4", "20240502", "0", "6", "Pilot Sport 4")
+            << svarlinje(QStringLiteral("3528701234567"), "4", "20240502", "0", "6",
+                         "Pilot Sport 4")
             << h + "4" + Tab + "02.05.2024" + Tab + "Pilot Sport 4" + Cr + h + "0" + Tab +
                    "09.05.2024" + Tab + "Pilot Sport 4" + Cr + h + "6" + Tab + "16.05.2024" + Tab +
                    "Pilot Sport 4" + Cr;
-        QTest::newRow("cannot be delivered")
-            << svarlinje(QStringLiteral("3528701234567"), "0", "", "0", "0", "Pilot", "E12",
-                         "Utgått")
-            << h + IkkeLevert + T(" (E12 Utgått)") + Cr;
+        QTest::newRow("cannot be delivered") << svarlinje(QStringLiteral("3528701234567"), "0", "",
+                                                          "0", "0", "Pilot", "E12", "Utgått")
+                                             << h + IkkeLevert + T(" (E12 Utgått)") + Cr;
     }
     void inquiryTable()
     {
@@ -267,8 +268,8 @@ private Q_SLOTS:
         QFETCH(QString, rows);
         const QStringList l = AdHocEdi::MichelinInqueryStringList({line});
         QCOMPARE(l.size(), 2);
-        QCOMPARE(l[0], QStringLiteral("Varenummer") + Tab + Tab + "Antall" + Tab + "Levering" + Tab +
-                           "Artikkel" + Cr);
+        QCOMPARE(l[0], QStringLiteral("Varenummer") + Tab + Tab + "Antall" + Tab + "Levering" +
+                           Tab + "Artikkel" + Cr);
         QCOMPARE(l[1], rows);
     }
 

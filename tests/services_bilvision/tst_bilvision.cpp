@@ -97,7 +97,8 @@ class tst_Bilvision : public QObject
         }
         int typegodkjenninger()
         {
-            return scalar(QStringLiteral("select count(*) from motorvogndb.typegodkjenning")).toInt();
+            return scalar(QStringLiteral("select count(*) from motorvogndb.typegodkjenning"))
+                .toInt();
         }
     };
 
@@ -117,10 +118,9 @@ private Q_SLOTS:
     void init()
     {
         env->clearSettings();
-        platform::Registry().writeString(
-            QString::fromLatin1(platform::net::HttpClient::CaFileKey),
-            QString::fromLatin1(platform::net::HttpClient::CaFileName),
-            testsupport::TestCa::trusted().caFile());
+        platform::Registry().writeString(QString::fromLatin1(platform::net::HttpClient::CaFileKey),
+                                         QString::fromLatin1(platform::net::HttpClient::CaFileName),
+                                         testsupport::TestCa::trusted().caFile());
     }
 
     // ------------------------------------------------------------ derived values
@@ -141,13 +141,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("dackbak");
         QTest::addColumn<QString>("size");
-        QTest::newRow("load and speed") << "195/65R15 91H" << "195/65R15";
-        QTest::newRow("blank in the size") << "195/65 R15" << "195/65R15";
-        QTest::newRow("bracket") << "195/65R15 91H (M+S)" << "195/65R15 91H";
-        QTest::newRow("load index of 100") << "235/35R19 100Y" << "235/35R19";
-        QTest::newRow("text before the size") << "Dack: 205/55R16 91V" << "205/55R16";
-        QTest::newRow("REIN") << "205/55R16 REINF" << "205/55R16";
-        QTest::newRow("closing comma") << "205/55R16," << "205/55R16";
+        QTest::newRow("load and speed") << "195/65R15 91H"
+                                        << "195/65R15";
+        QTest::newRow("blank in the size") << "195/65 R15"
+                                           << "195/65R15";
+        QTest::newRow("bracket") << "195/65R15 91H (M+S)"
+                                 << "195/65R15 91H";
+        QTest::newRow("load index of 100") << "235/35R19 100Y"
+                                           << "235/35R19";
+        QTest::newRow("text before the size") << "Dack: 205/55R16 91V"
+                                              << "205/55R16";
+        QTest::newRow("REIN") << "205/55R16 REINF"
+                              << "205/55R16";
+        QTest::newRow("closing comma") << "205/55R16,"
+                                       << "205/55R16";
     }
     void tyreSize()
     {
@@ -162,9 +169,11 @@ private Q_SLOTS:
     {
         HttpsFake fake;
         Bil b;
-        fake.answer("GET", QStringLiteral("/bv/Teknikfraga"), FakeResponse::text(200, svar(b), "text/xml"));
+        fake.answer("GET", QStringLiteral("/bv/Teknikfraga"),
+                    FakeResponse::text(200, svar(b), "text/xml"));
         Fixture fx(fake.url(QStringLiteral("/bv/")));
-        QVERIFY(Bilvision::FinnRegnrBilvision(QStringLiteral("ABC123"), QStringLiteral("Teknikfraga")));
+        QVERIFY(
+            Bilvision::FinnRegnrBilvision(QStringLiteral("ABC123"), QStringLiteral("Teknikfraga")));
         QVERIFY2(fx.prompt.texts().isEmpty(), qPrintable(fx.prompt.texts().join('\n')));
         QCOMPARE(fake.requests.size(), 1);
         // Every value encoded on its own.
@@ -179,9 +188,8 @@ private Q_SLOTS:
                      "tg_stddekkforan, tg_stddekkbak, tg_stdfelgforan, tg_tillatttotalvekt, "
                      "tg_egenvekt, tg_tillforakselLast, tg_identitetanm "
                      "from motorvogndb.typegodkjenning where tg_id = 'SE500'")),
-                 (QStringList{"SE500", "10", "V70 2.4", "V70 2.4", "101", "10300", "", "1",
-                              "1860", "4710", "195/65R15", "195/65R15", "", "2190", "1500", "0",
-                              ""}));
+                 (QStringList{"SE500", "10", "V70 2.4", "V70 2.4", "101", "10300", "", "1", "1860",
+                              "4710", "195/65R15", "195/65R15", "", "2190", "1500", "0", ""}));
         QCOMPARE(fx.rad(QStringLiteral("select mv_regnr, mv_understellsnr, mv_reg1gang, mv_regaar, "
                                        "mv_tg_id from motorvogn where mv_regnr = 'ABC123'")),
                  (QStringList{"ABC123", "YV1SW58D00W123456", "20050315", "0", "SE500"}));
@@ -194,29 +202,36 @@ private Q_SLOTS:
         b.modell = QStringLiteral("ZZ9");
         b.armod = QStringLiteral("2005");
         b.dackbak = QStringLiteral("235/35R19 100Y");
-        fake.answer("GET", QStringLiteral("/bv/Teknikfraga"), FakeResponse::text(200, svar(b), "text/xml"));
+        fake.answer("GET", QStringLiteral("/bv/Teknikfraga"),
+                    FakeResponse::text(200, svar(b), "text/xml"));
         Fixture fx(fake.url(QStringLiteral("/bv/")));
-        QVERIFY(Bilvision::FinnRegnrBilvision(QStringLiteral("ABC124"), QStringLiteral("Teknikfraga")));
-        QCOMPARE(fx.rad(QStringLiteral("select tg_merkekode, tg_stddekkbak, mv_regaar from motorvogn "
-                                       "join motorvogndb.typegodkjenning on tg_id = mv_tg_id")),
-                 (QStringList{"0", "235/35R19", "2005"}));
+        QVERIFY(
+            Bilvision::FinnRegnrBilvision(QStringLiteral("ABC124"), QStringLiteral("Teknikfraga")));
+        QCOMPARE(
+            fx.rad(QStringLiteral("select tg_merkekode, tg_stddekkbak, mv_regaar from motorvogn "
+                                  "join motorvogndb.typegodkjenning on tg_id = mv_tg_id")),
+            (QStringList{"0", "235/35R19", "2005"}));
     }
 
     void knownVehicleWritesNothing()
     {
         HttpsFake fake;
-        fake.answer("GET", QStringLiteral("/bv/Teknikfraga"), FakeResponse::text(200, svar(Bil()), "text/xml"));
+        fake.answer("GET", QStringLiteral("/bv/Teknikfraga"),
+                    FakeResponse::text(200, svar(Bil()), "text/xml"));
         Fixture fx(fake.url(QStringLiteral("/bv/")));
-        fx.db.connection().exec(QStringLiteral(
-            "insert into motorvogndb.motorvogn (mv_regnr, mv_understellsnr) values ('ABC123', 'GAMMEL')"));
+        fx.db.connection().exec(QStringLiteral("insert into motorvogndb.motorvogn (mv_regnr, "
+                                               "mv_understellsnr) values ('ABC123', 'GAMMEL')"));
         const int before = fx.typegodkjenninger();
-        QVERIFY(Bilvision::FinnRegnrBilvision(QStringLiteral("ABC123"), QStringLiteral("Teknikfraga")));
+        QVERIFY(
+            Bilvision::FinnRegnrBilvision(QStringLiteral("ABC123"), QStringLiteral("Teknikfraga")));
         QCOMPARE(fx.typegodkjenninger(), before);
         QCOMPARE(fx.scalar(QStringLiteral("select mv_understellsnr from motorvogn where mv_regnr = "
-                                          "'ABC123'")).toString(),
+                                          "'ABC123'"))
+                     .toString(),
                  QStringLiteral("GAMMEL"));
         // The number is drawn all the same.
-        QCOMPARE(fx.scalar(QStringLiteral("select li_nesteid from ledigid where li_navn = 'TG_ID'")).toInt(),
+        QCOMPARE(fx.scalar(QStringLiteral("select li_nesteid from ledigid where li_navn = 'TG_ID'"))
+                     .toInt(),
                  501);
         QVERIFY(fx.prompt.texts().isEmpty());
     }
@@ -231,7 +246,8 @@ private Q_SLOTS:
         b = Bil();
         b.modell.clear();
         QTest::newRow("no model") << svar(b);
-        QTest::newRow("no XML") << QByteArray("Fel: ogiltig användare eller lösenord. ").repeated(4);
+        QTest::newRow("no XML")
+            << QByteArray("Fel: ogiltig användare eller lösenord. ").repeated(4);
     }
     void answersThatAreNoVehicle()
     {
@@ -240,10 +256,14 @@ private Q_SLOTS:
         fake.answer("GET", QStringLiteral("/bv/Teknikfraga"), FakeResponse::text(200, body));
         Fixture fx(fake.url(QStringLiteral("/bv/")));
         const int before = fx.typegodkjenninger();
-        QVERIFY(!Bilvision::FinnRegnrBilvision(QStringLiteral("ABC123"), QStringLiteral("Teknikfraga")));
+        QVERIFY(!Bilvision::FinnRegnrBilvision(QStringLiteral("ABC123"),
+                                               QStringLiteral("Teknikfraga")));
         QCOMPARE(fx.prompt.texts(), QStringList{ikkeFunnet("ABC123")});
         QCOMPARE(fx.typegodkjenninger(), before);
-        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from motorvogn where mv_regnr = 'ABC123'")).toInt(), 0);
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select count(*) from motorvogn where mv_regnr = 'ABC123'"))
+                .toInt(),
+            0);
     }
 
     void failedVehicleInsertLeavesNoTypeApproval()
@@ -251,10 +271,12 @@ private Q_SLOTS:
         HttpsFake fake;
         Bil b;
         b.chassi = QStringLiteral("YV1SW58D00W1234567890"); // longer than the column
-        fake.answer("GET", QStringLiteral("/bv/Teknikfraga"), FakeResponse::text(200, svar(b), "text/xml"));
+        fake.answer("GET", QStringLiteral("/bv/Teknikfraga"),
+                    FakeResponse::text(200, svar(b), "text/xml"));
         Fixture fx(fake.url(QStringLiteral("/bv/")));
         const int before = fx.typegodkjenninger();
-        QVERIFY(!Bilvision::FinnRegnrBilvision(QStringLiteral("ABC123"), QStringLiteral("Teknikfraga")));
+        QVERIFY(!Bilvision::FinnRegnrBilvision(QStringLiteral("ABC123"),
+                                               QStringLiteral("Teknikfraga")));
         QCOMPARE(fx.typegodkjenninger(), before);
         const QStringList shown = fx.prompt.texts();
         QCOMPARE(shown.size(), 2); // the database's error, then the lookup's message
@@ -265,7 +287,8 @@ private Q_SLOTS:
     {
         HttpsFake fake;
         Fixture fx(QStringLiteral("http://127.0.0.1:%1/bv/").arg(fake.port()));
-        QVERIFY(!Bilvision::FinnRegnrBilvision(QStringLiteral("ABC123"), QStringLiteral("Teknikfraga")));
+        QVERIFY(!Bilvision::FinnRegnrBilvision(QStringLiteral("ABC123"),
+                                               QStringLiteral("Teknikfraga")));
         QVERIFY(fake.requests.isEmpty());
         QCOMPARE(fx.prompt.texts().last(), ikkeFunnet("ABC123"));
     }
@@ -274,7 +297,8 @@ private Q_SLOTS:
     void orderHeaderFetchesASwedishNumber()
     {
         HttpsFake fake;
-        fake.answer("GET", QStringLiteral("/bv/Teknikfraga"), FakeResponse::text(200, svar(Bil()), "text/xml"));
+        fake.answer("GET", QStringLiteral("/bv/Teknikfraga"),
+                    FakeResponse::text(200, svar(Bil()), "text/xml"));
         Fixture fx(fake.url(QStringLiteral("/bv/")));
         testsupport::OrdreTestContext ctx;
         ctx.standard = false;
@@ -285,9 +309,10 @@ private Q_SLOTS:
         TOrdreHodeKommando k(*fx.om, fx.db.connection(), &tj);
         k.dbedKundensRefChange(QStringLiteral("ABC123"));
         QCOMPARE(fake.requests.size(), 1);
-        QCOMPARE(fx.scalar(QStringLiteral("select mv_tg_id from motorvogn where mv_regnr = 'ABC123'"))
-                     .toString(),
-                 QStringLiteral("SE500"));
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select mv_tg_id from motorvogn where mv_regnr = 'ABC123'"))
+                .toString(),
+            QStringLiteral("SE500"));
         // Known now: the second time nobody is asked.
         k.dbedKundensRefChange(QStringLiteral("ABC123"));
         QCOMPARE(fake.requests.size(), 1);

@@ -54,16 +54,15 @@ QByteArray linje(const QString &ean, const QString &beskrivelse, const QString &
              "><QuantityValue>" + p.qty.toUtf8() + "</QuantityValue></" + mengde +
              "></ScheduleDetails>";
     if (!kode.isNull())
-        a += "<Error><ErrorCode>" + kode.toUtf8() + "</ErrorCode><ErrorText>" +
-             feiltekst.toUtf8() + "</ErrorText></Error>";
+        a += "<Error><ErrorCode>" + kode.toUtf8() + "</ErrorCode><ErrorText>" + feiltekst.toUtf8() +
+             "</ErrorText></Error>";
     return a + "</OrderedArticle></OrderLine>";
 }
 
 QByteArray svar(const QByteArray &innhold, const char *rot = "inquiryResponse_A2")
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ew:" + QByteArray(rot) +
-           " xmlns:ew=\"" + QByteArray(EdiWheel::Namespace) + "\">" + innhold + "</ew:" +
-           QByteArray(rot) + ">";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ew:" + QByteArray(rot) + " xmlns:ew=\"" +
+           QByteArray(EdiWheel::Namespace) + "\">" + innhold + "</ew:" + QByteArray(rot) + ">";
 }
 
 FakeResponse xml(const QByteArray &body, int status = 200)
@@ -114,10 +113,9 @@ private Q_SLOTS:
     void init()
     {
         env->clearSettings();
-        platform::Registry().writeString(
-            QString::fromLatin1(platform::net::HttpClient::CaFileKey),
-            QString::fromLatin1(platform::net::HttpClient::CaFileName),
-            testsupport::TestCa::trusted().caFile());
+        platform::Registry().writeString(QString::fromLatin1(platform::net::HttpClient::CaFileKey),
+                                         QString::fromLatin1(platform::net::HttpClient::CaFileName),
+                                         testsupport::TestCa::trusted().caFile());
     }
 
     // ------------------------------------------------------------ the messages
@@ -132,8 +130,7 @@ private Q_SLOTS:
         QCOMPARE(fake.requests.size(), 1);
         const auto &r = fake.requests[0];
         QCOMPARE(r.requestLine, QByteArray("POST /edi?inquiry_A2 HTTP/1.1"));
-        QCOMPARE(r.header("Authorization"),
-                 "Basic " + QByteArray("butikk:hemmelig&pw").toBase64());
+        QCOMPARE(r.header("Authorization"), "Basic " + QByteArray("butikk:hemmelig&pw").toBase64());
         QCOMPARE(r.header("Accept"), QByteArray("text/javascript"));
         QCOMPARE(r.header("Content-Type"), QByteArray("application/XML"));
         QCOMPARE(r.header("Content-Encoding"), QByteArray("utf-8"));
@@ -225,10 +222,11 @@ private Q_SLOTS:
             << linje(ean, T("Nordic"), "1", QString())
             << QStringList{kolonner(ean, T("Nordic")) + T("    NB!! feilkode  - ")};
         QTest::newRow("other availability") << linje(ean, T("Nordic"), "7", "0") << QStringList{};
-        QTest::newRow("no availability") << linje(ean, T("Nordic"), QString(), "0")
-                                         << QStringList{};
+        QTest::newRow("no availability")
+            << linje(ean, T("Nordic"), QString(), "0") << QStringList{};
         QTest::newRow("long EAN and description")
-            << linje(QStringLiteral("12345678901234567890"), QString(40, QLatin1Char('D')), "0", "0")
+            << linje(QStringLiteral("12345678901234567890"), QString(40, QLatin1Char('D')), "0",
+                     "0")
             << QStringList{QStringLiteral("123456789012345 ") + QString(35, QLatin1Char('D')) +
                            T("    Er IKKE tilgjengelig!!")};
     }
@@ -273,8 +271,8 @@ private Q_SLOTS:
         const QStringList l = EdiWheel::GetStockEdiWheel(konto(fake), true, ean, qty);
         if (count > 15) {
             QCOMPARE(l.value(0), T("Varer som ikke er tilgjengelig hos Dekkgrossisten:"));
-            QCOMPARE(l.mid(2), QStringList{kolonner(T("1003"), T("Dekk")) +
-                                           T("    Er IKKE tilgjengelig!!")});
+            QCOMPARE(l.mid(2),
+                     QStringList{kolonner(T("1003"), T("Dekk")) + T("    Er IKKE tilgjengelig!!")});
         } else {
             QCOMPARE(l.value(0), T("Tilgjengelighet av varer hos Dekkgrossisten:"));
             QCOMPARE(l.size(), count + 2);
@@ -328,7 +326,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("reference");
         QTest::addColumn<QStringList>("lines");
-        const QString feil5 = T("Bestilling feilet. Feilkode 5. Kontakt leverandøren for mer info.");
+        const QString feil5 =
+            T("Bestilling feilet. Feilkode 5. Kontakt leverandøren for mer info.");
         QTest::newRow("head 0 and a reference")
             << svar("<ErrorHead><ErrorCode>0</ErrorCode></ErrorHead><CustomerReference>"
                     "<DocumentID>WH-991</DocumentID></CustomerReference>" +
@@ -387,12 +386,17 @@ private Q_SLOTS:
 
     void eanOfAnArticle_data()
     {
-        QTest::addColumn<QString>("alias");  // null: no EAN alias
-        QTest::addColumn<QString>("id2");    // null: none
+        QTest::addColumn<QString>("alias"); // null: no EAN alias
+        QTest::addColumn<QString>("id2");   // null: none
         QTest::addColumn<QString>("expected");
-        QTest::newRow("alias before id2") << "7310000000017" << "X2" << "7310000000017";
-        QTest::newRow("empty alias falls to id2") << "" << "X2" << "X2";
-        QTest::newRow("no alias") << QString() << "X2" << "X2";
+        QTest::newRow("alias before id2") << "7310000000017"
+                                          << "X2"
+                                          << "7310000000017";
+        QTest::newRow("empty alias falls to id2") << ""
+                                                  << "X2"
+                                                  << "X2";
+        QTest::newRow("no alias") << QString() << "X2"
+                                  << "X2";
         QTest::newRow("neither") << QString() << QString() << "QEAN1";
     }
     void eanOfAnArticle()
@@ -402,10 +406,13 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         testsupport::TestDatabase db;
         platform::Connection &c = db.connection();
-        c.exec(QStringLiteral("insert into vare (va_id, va_id2, va_navn) values ('QEAN1', :id2, 'X')"),
-               {{QStringLiteral("id2"), id2.isNull() ? QVariant(QMetaType::fromType<QString>()) : id2}});
-        c.exec(QStringLiteral("insert into varealias (vr_va_id, vr_alias, vr_navn) values ('QEAN1', "
-                              "'ANNET', 'Grossist')"));
+        c.exec(
+            QStringLiteral("insert into vare (va_id, va_id2, va_navn) values ('QEAN1', :id2, 'X')"),
+            {{QStringLiteral("id2"),
+              id2.isNull() ? QVariant(QMetaType::fromType<QString>()) : id2}});
+        c.exec(
+            QStringLiteral("insert into varealias (vr_va_id, vr_alias, vr_navn) values ('QEAN1', "
+                           "'ANNET', 'Grossist')"));
         if (!alias.isNull())
             c.exec(QStringLiteral("insert into varealias (vr_va_id, vr_alias, vr_navn) values "
                                   "('QEAN1', :a, 'EAN-13')"),
@@ -422,8 +429,8 @@ private Q_SLOTS:
                               "le_ediwheel_user, le_ediwheel_password, le_ediwheel_kundenr) values "
                               "(9401, 'Grossist', 'https://x/edi', 'u', :pw, 'K1'), "
                               "(9402, 'Gammel', 'https://x/edi', 'u', 'klar', 'K2')"),
-               {{QStringLiteral("pw"),
-                 Credentials::Encrypt(QStringLiteral("LE_EDIWHEEL_PASSWORD"), QStringLiteral("pw"))}});
+               {{QStringLiteral("pw"), Credentials::Encrypt(QStringLiteral("LE_EDIWHEEL_PASSWORD"),
+                                                            QStringLiteral("pw"))}});
         const auto s = LesEdiWheelInnstillinger(c, 9401);
         QCOMPARE(s.password, QStringLiteral("pw"));
         QCOMPARE(s.customerNo, QStringLiteral("K1"));
@@ -476,7 +483,8 @@ private Q_SLOTS:
         TfrmVareSok dlg;
         dlg.setConnection(&c);
         dlg.show();
-        dlg.findChild<QLineEdit *>(QStringLiteral("edVarenummer"))->setText(QStringLiteral("QEDI1"));
+        dlg.findChild<QLineEdit *>(QStringLiteral("edVarenummer"))
+            ->setText(QStringLiteral("QEDI1"));
         dlg.bbtnOK()->click();
         dlg.pmSoklistePopup();
         QAction *check = dlg.findChild<QAction *>(QStringLiteral("actSjekkTilgjengelighet"));
