@@ -23,9 +23,7 @@
 
 namespace Nedlasting {
 
-namespace {
-
-QString privPath()
+QString PrivMappe()
 {
     QString p = AppContext && !AppContext->PrivPath.isEmpty()
                     ? AppContext->PrivPath
@@ -34,6 +32,8 @@ QString privPath()
         p += QLatin1Char('/');
     return p;
 }
+
+namespace {
 
 QString firstLine(const QString &fileName)
 {
@@ -130,7 +130,7 @@ void VisEndringerVarefilerMolvexDekk()
             QStringLiteral("Det er ingen nye filer siden sist du lastet ned varekatalogen."));
         return;
     }
-    const QString fil = privPath() + QStringLiteral("NewFiles.txt");
+    const QString fil = PrivMappe() + QStringLiteral("NewFiles.txt");
     save(fil, change.toUtf8());
     platform::launcher().openDocument(fil);
 }
@@ -147,7 +147,7 @@ namespace {
 bool lagreXml(const platform::net::HttpResponse &r, const QString &sFileName,
               QString &sXmlDokFile)
 {
-    const QString fil = privPath() + sFileName;
+    const QString fil = PrivMappe() + sFileName;
     save(fil, r.body);
     if (r.text().size() <= 100)
         return false;
@@ -202,7 +202,7 @@ bool GetXmlDocumentAD(const QString &sUrl, const QString &sFileName, QString &sX
     const platform::net::HttpResponse r = hent(sUrl, true);
     if (r.text().trimmed().size() <= 100)
         return false;
-    const QString fil = privPath() + sFileName;
+    const QString fil = PrivMappe() + sFileName;
     save(fil, IsoXml(r.body, r.header("Content-Type")));
     sXmlDokFile = fil;
     return true;

@@ -23,6 +23,9 @@ void VisEndringerVarefilerMolvexDekk();
 // The whole local catalogue list, opened when it is there.
 void VisAlleVarefilerMolvexDekk();
 
+// The user's folder where the answers of web services are saved, with a closing separator.
+QString PrivMappe();
+
 // GET of sUrl, the answer saved unchanged as sFileName in the user's folder. True, with
 // sXmlDokFile the saved file's path, when the answer has more than 100 characters;
 // otherwise false and an empty sXmlDokFile. A failed call raises platform::Error.

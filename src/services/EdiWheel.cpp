@@ -4,8 +4,8 @@
 #include "foundation/Filserver.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/Conversions.h"
+#include "mainwindow/Nedlasting.h"
 #include "platform/errors.h"
-#include "platform/installation.h"
 #include "platform/net/httpclient.h"
 
 #include <QDir>
@@ -22,16 +22,6 @@ namespace {
 QString L(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-QString privPath()
-{
-    QString p = AppContext && !AppContext->PrivPath.isEmpty()
-                    ? AppContext->PrivPath
-                    : platform::installationFolder() + QLatin1Char('/');
-    if (!p.endsWith(QLatin1Char('/')) && !p.endsWith(QLatin1Char('\\')))
-        p += QLatin1Char('/');
-    return p;
 }
 
 // Element text: the wholesaler's values never become markup.
@@ -161,7 +151,7 @@ Svar post(const Konto &k, const QString &defaultResource, const QByteArray &mess
         svar.feil = platform::errorText(e);
         return svar;
     }
-    const QString fil = privPath() + answerFile;
+    const QString fil = Nedlasting::PrivMappe() + answerFile;
     QString parseError;
     if (!svar.doc.setContent(r.body, &parseError) || svar.doc.documentElement().isNull()) {
         // An old answer must not pass for this one.

@@ -345,6 +345,10 @@ private Q_SLOTS:
                         linje(T("7311"), T("Nordic"), "1", "0"),
                     "orderResponse_A2")
             << feil5 << QStringList{feil5};
+        const QString feil0 = T("Bestilling feilet. Feilkode 0. Kontakt leverandøren for mer info.");
+        QTest::newRow("head 0 without a reference")
+            << svar("<ErrorHead><ErrorCode>0</ErrorCode></ErrorHead>", "orderResponse_A2") << feil0
+            << QStringList{};
         const QString mangler =
             T("Bestilling feilet. Feilkode mangler i svaret. Kontakt leverandøren for mer info.");
         QTest::newRow("no head")
