@@ -6,6 +6,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/Conversions.h"
+#include "mainwindow/SharedDialogs.h"
 #include "platform/connection.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
@@ -13,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
+#include "services/EdiWheel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +41,7 @@
 std::function<void(const QString &, int)> TfrmVareSok::VisBeholdninger;
 std::function<void(const QString &)> TfrmVareSok::GetAndShowCarModelsByItem;
 std::function<QStringList(const TfrmVareSok::EdiWheelSettings &, const QString &, int)>
-    TfrmVareSok::GetStockEdiWheel;
+    TfrmVareSok::GetStockEdiWheel = EdiWheel::VareTilgjengelighet;
 std::function<QString *()> TfrmVareSok::OrdreDirectSearch;
 
 namespace {
@@ -943,8 +945,11 @@ void TfrmVareSok::checkAvailability()
         return;
     }
     const QStringList lines = GetStockEdiWheel(m_edi, ean, qty);
-    platform::showMessage(QStringLiteral("Tilgjengelighet av vare hos ") + m_edi.supplier +
-                          QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
+    // A fixed-pitch font lines up the answer's columns.
+    SharedDialogs::MolvexMessageDlgBareOkBtn(
+        QStringLiteral("Tilgjengelighet av vare hos ") + m_edi.supplier,
+        lines.join(QLatin1Char('\n')), TMsgDlgType::mtInformation, true,
+        QStringLiteral("Courier New"), lines.size() > 20);
 }
 
 void TfrmVareSok::btnNyttSokClick()
