@@ -716,7 +716,7 @@ void TfrmMain::InitierOppstart()
     AppContext->sGSPassword = innstillTekst(QStringLiteral("IN_GSBILDELER_PASSORD"));
     AppContext->sGSShopUrl =
         Registry().stringOr(QStringLiteral("FileServer"), QStringLiteral("GSShopUrl"),
-                            QStringLiteral("https://www.gsbildeler.no/webshop"));
+                            QStringLiteral("https://www.gsbildeler.no/service/service.asmx"));
     AppContext->sAutoDataUrl = Registry().stringOr(
         QString::fromLatin1(AutoDataGateway::RegistryKey),
         QString::fromLatin1(AutoDataGateway::RegistryValue),
