@@ -181,7 +181,7 @@ std::unique_ptr<ServiceSoap> GetServiceSoap(const QString &addr, platform::net::
 {
     QString url = gsbildeler::TjenesteUrl(addr);
     if (url.isEmpty())
-        url = QStringLiteral("https://www.gsbildeler.no") + L(gsbildeler::TjenesteSti);
+        url = L(gsbildeler::DefaultUrl);
     return std::make_unique<ServiceSoap>(url, http);
 }
 

@@ -21,6 +21,8 @@ namespace gsbildeler {
 inline constexpr const char *TjenesteNs = "http://tempuri.org/";
 // The service's path on the web shop's host.
 inline constexpr const char *TjenesteSti = "/service/service.asmx";
+// The default of the registry value "GSShopUrl" under "FileServer".
+inline constexpr const char *DefaultUrl = "https://www.gsbildeler.no/service/service.asmx";
 // The service's address for the setting: as it stands when it names a path, else the
 // host with the service's path.
 QString TjenesteUrl(const QString &setting);

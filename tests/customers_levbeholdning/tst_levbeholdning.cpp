@@ -223,6 +223,35 @@ private Q_SLOTS:
         QCOMPARE(LevBeholdning::GetQty(text, position), qty);
     }
 
+    // The address settings: a host alone gets the service's path.
+    void serviceAddresses_data()
+    {
+        QTest::addColumn<QString>("gsSetting");
+        QTest::addColumn<QString>("gsUrl");
+        QTest::addColumn<QString>("hellaSetting");
+        QTest::addColumn<QString>("hellaUrl");
+        QTest::newRow("hosts") << T("https://shop.example:8443")
+                               << T("https://shop.example:8443/service/service.asmx")
+                               << T("https://sap.example/")
+                               << T("https://sap.example/cgi-bin/jsmdirect?SAPGATEWAYV2");
+        QTest::newRow("without scheme")
+            << T("shop.example/") << T("https://shop.example/service/service.asmx")
+            << T("sap.example:443") << T("https://sap.example:443/cgi-bin/jsmdirect?SAPGATEWAYV2");
+        QTest::newRow("full service address kept")
+            << T("https://shop.example/ws/service.asmx")
+            << T("https://shop.example/ws/service.asmx") << QString()
+            << T("https://www.hellanor.no/cgi-bin/jsmdirect?SAPGATEWAYV2");
+    }
+    void serviceAddresses()
+    {
+        QFETCH(QString, gsSetting);
+        QFETCH(QString, gsUrl);
+        QFETCH(QString, hellaSetting);
+        QFETCH(QString, hellaUrl);
+        QCOMPARE(gsbildeler::TjenesteUrl(gsSetting), gsUrl);
+        QCOMPARE(sapgateway::TjenesteUrl(hellaSetting), hellaUrl);
+    }
+
     // ------------------------------------------------------------ which suppliers
 
     void integratedSuppliers()
