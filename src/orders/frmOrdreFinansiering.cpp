@@ -154,10 +154,18 @@ void TfrmOrdre::LagFinansiering()
                 [this, h = handler[i]] { platform::guarded([this, h] { (this->*h)(); }); });
     }
     btnInstabank->setMenu(pmInstabank);
+    // Room for the caption beside the menu arrow.
+    btnInstabank->setMinimumWidth(btnInstabank->fontMetrics().horizontalAdvance(T("Instabank")) +
+                                  28);
     btnInstabank->setPopupMode(QToolButton::InstantPopup);
     // Beside the other order buttons of the header's bar.
-    if (QBoxLayout *bar = layoutMed(clientArea()->layout(), ui->btnDH))
+    QBoxLayout *bar = ui->btnDH->parentWidget()
+                          ? layoutMed(ui->btnDH->parentWidget()->layout(), ui->btnDH)
+                          : nullptr;
+    if (bar)
         bar->insertWidget(bar->indexOf(ui->btnDH), btnInstabank);
+    else
+        btnInstabank->setParent(ui->btnDH->parentWidget());
     bool vis = false;
     if (Maindatamodule && Maindatamodule->dbMain)
         platform::guarded([&vis] { vis = Maindatamodule->InnstillingSatt(T("IN_CONECTO_URL")); });
@@ -169,6 +177,10 @@ void TfrmOrdre::InstabankSendClick()
     lagreOrdre();
     if (ordrestatus() >= 4)
         throw platform::Error(T("Ordren er allerede fakturert og kan ikke sendes til Instabank."));
+    // Instabank knows the sale by its order number, which a quote does not have yet.
+    if (ordrehode().fieldByName(T("OR_ORDRENUMMER")).asString().trimmed().isEmpty())
+        throw platform::Error(T("Et tilbud kan ikke sendes til Instabank. Gjør tilbudet om til "
+                                "ordre først."));
     QString mobil;
     if (OrdreDataModule->qryOrdreKunde && OrdreDataModule->qryOrdreKunde->isActive() &&
         !OrdreDataModule->qryOrdreKunde->isEmpty())

@@ -28,6 +28,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -51,7 +52,8 @@ QString T(const char *s)
 const char *const Passord = "Hemmelig-pass0rd";
 
 // Order 1 (two lines, cash terms) is the sale to finance; order 2 is a credit note of a
-// financed sale of 500 kroner; order 3 has a customer without a mobile number.
+// financed sale of 500 kroner; order 3 has a customer without a mobile number; 4 is a
+// quote.
 const char *kShop = R"(
 insert into innstill (in_dbversion) select 408 where not exists (select * from innstill);
 update innstill set in_landkode = 'NO', in_sentral_database = null, in_sentral_server = null,
@@ -78,7 +80,8 @@ insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bileier_id, or_bt_id, or_
   (1, 1001, 500, 500, 1, 2, 100, '2026-12-14 09:00', 2, 25, 1, 0, 7, 0, 0, null),
   (2, 1002, 500, 500, 1, 2, 100, '2026-12-14 10:00', 2, 25, 1, 0, 7, 0, 0,
    'Instabank ordrereferanse: REF-1'),
-  (3, 1003, 502, 502, 1, 2, 100, '2026-12-14 11:00', 2, 25, 1, 0, 7, 0, 0, null);
+  (3, 1003, 502, 502, 1, 2, 100, '2026-12-14 11:00', 2, 25, 1, 0, 7, 0, 0, null),
+  (4, null, 500, 500, 1, 2, 100, '2026-12-14 12:00', 1, 25, 1, 0, 7, 0, 0, null);
 insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_bestilt, ol_levert, ol_pris,
   ol_rabattprosent, ol_mvakode, ol_enhet, ol_linjenr) values
   (90001, 1, 'B1', 'Ventil', 2, 2, 493.8271, 0, 1, 'STK', 1),
@@ -305,6 +308,12 @@ private Q_SLOTS:
         TfrmOrdre &w = vindu(1);
         auto *b = w.findChild<QToolButton *>(T("btnInstabank"));
         QVERIFY(b && b->isVisibleTo(&w));
+        // Beside the header's other order buttons.
+        auto *dh = w.findChild<QToolButton *>(T("btnDH"));
+        bool together = false;
+        for (QBoxLayout *l : dh->parentWidget()->findChildren<QBoxLayout *>())
+            together = together || (l->indexOf(dh) >= 0 && l->indexOf(b) == l->indexOf(dh) - 1);
+        QVERIFY(together);
         QStringList items;
         for (QAction *a : b->menu()->actions())
             items << a->text();
@@ -363,6 +372,15 @@ private Q_SLOTS:
         QCOMPARE(fx->prompt.texts(),
                  QStringList{T("Kunden på ordren mangler mobilnummer. Legg inn kundens "
                                "mobilnummer før ordren sendes til Instabank.")});
+    }
+
+    void quoteIsNotSent()
+    {
+        velg(4, "miInstabankSend");
+        QVERIFY(fake->requests.isEmpty());
+        QCOMPARE(fx->prompt.texts(),
+                 QStringList{T("Et tilbud kan ikke sendes til Instabank. Gjør tilbudet om til "
+                               "ordre først.")});
     }
 
     void statusSendsTheEncodedReference()
