@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
@@ -275,11 +276,14 @@ private Q_SLOTS:
                  QStringLiteral("Timeout"));
         QVERIFY(t.elapsed() >= 200);
         QVERIFY(!w->Completed());
+        QPointer<QObject> worker = w.get();
         t.restart();
         w.reset();
         QVERIFY2(t.elapsed() < 1000, "releasing a running worker waits for its request");
+        QVERIFY(worker);
         QTRY_COMPARE_WITH_TIMEOUT(fake.lateAnswers, 1, 20000);
-        QTest::qWait(50);
+        // Once its request has ended the released worker goes.
+        QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 20000);
     }
 
     // Off the user-interface thread, the release waits, bounded by the transfer's time-out.

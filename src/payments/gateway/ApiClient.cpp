@@ -219,24 +219,23 @@ void TapiThreadRelease::operator()(TapiBaseThread<> *worker) const
 {
     if (!worker)
         return;
+    QCoreApplication *app = QCoreApplication::instance();
+    const bool uiThread = app && QThread::currentThread() == app->thread();
     {
         std::lock_guard<std::mutex> l(worker->fCompletedLock);
         worker->DropCallbacks();
+        // A request the operator stopped waiting for may still be under way: the
+        // user-interface thread does not wait for it. The body hands the worker to the
+        // event loop for deletion once it has ended (the lock orders the two).
+        if (uiThread && !worker->Completed()) {
+            worker->fReleased = true;
+            return;
+        }
     }
-    QCoreApplication *app = QCoreApplication::instance();
-    if (worker->isFinished() || !app || QThread::currentThread() != app->thread()) {
-        // Off the user-interface thread the wait is bounded by the transfer's time-outs.
-        worker->wait();
-        delete worker;
-        return;
-    }
-    // A request the operator stopped waiting for may still be under way: the
-    // user-interface thread does not wait for it. The worker goes once its body has
-    // ended (a finish between the test and the connection is caught by the second test;
-    // deleting it also drops the queued deletion).
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    if (worker->isFinished())
-        delete worker;
+    // Completed: only the last steps of the body remain. Elsewhere the wait is bounded
+    // by the transfer's time-outs.
+    worker->wait();
+    delete worker;
 }
 
 TapiBaseThread<void>::TapiBaseThread(const TpaymentClientSettings &settings) : fSettings(settings)
@@ -269,6 +268,12 @@ void TapiBaseThread<void>::Execute()
     }
     std::lock_guard<std::mutex> l(fCompletedLock);
     fCompleted.store(true, std::memory_order_release);
+    if (fReleased) {
+        // Nobody waits any more: the user-interface thread deletes the worker, and its
+        // destructor waits for these last steps.
+        deleteLater();
+        return;
+    }
     try {
         DoCallback();
     } catch (...) {

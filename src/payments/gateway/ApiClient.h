@@ -166,6 +166,7 @@ protected:
 
     std::mutex fCompletedLock;
     std::atomic<bool> fCompleted{false};
+    bool fReleased = false; // under fCompletedLock: the owner let go before completion
     QString fError;
     TpaymentClientSettings fSettings;
 };
