@@ -1,5 +1,6 @@
 #include "payments/gateway/ApiClient.h"
 
+#include "foundation/Hovedvindu.h"
 #include "payments/gateway/frmApiWaitDialog.h"
 #include "platform/errors.h"
 #include "platform/net/httpclient.h"
@@ -182,7 +183,7 @@ bool waitWithDialog(const std::function<void(std::function<void()> onSuccess,
 {
     enum class Outcome { Waiting, Success, Failure };
     auto outcome = std::make_shared<Outcome>(Outcome::Waiting);
-    TfrmApiWaitDialog dialog;
+    TfrmApiWaitDialog dialog(HovedvinduWidget());
     QPointer<TfrmApiWaitDialog> guard(&dialog);
     // The closers hold the dialog only through a guard and the outcome by share: the
     // worker drops them when this wait ends, and the guard covers the rest.
