@@ -264,7 +264,9 @@ QString TfrmRomnesImport::FilSti(const QString &name) const
     const QString lokale = innstilling("IN_STI_LOKALE_VARER");
     const QString sentrale = innstilling("IN_STI_SENTRALE_VARER");
     QString path;
-    if (!ConfirmImport && sentral)
+    if (LesFraMappe)
+        path = sDir + name;
+    else if (!ConfirmImport && sentral)
         path = sentrale + name;
     else if (ConfirmImport && sentral && login != admin && login != QLatin1String("SA"))
         path = lokale + name;
@@ -421,7 +423,16 @@ void TfrmRomnesImport::btnOKClick()
         valg.OppdaterKostpris = ui->cbOppdaterKostpris->isChecked();
         valg.AlleValgtDekk = AlleValgtDekk;
         valg.Kalkyle = innstilling("IN_VAREIMPORT_KALKYLE");
+        valg.Pakker = !ConfirmImport;
+        const QString foer = ui->lblCurrentProgess->text();
+        valg.Motorvognstatus = [this](const QString &regnr) {
+            // An import started by code shows the dialog once there is something to show.
+            if (!isVisible())
+                show();
+            VisStatus(QStringLiteral("Behandler regnr.: ") + regnr);
+        };
         m_run->Flett(valg);
+        VisStatus(foer);
         fullfort = true;
         RapporterBeskyttede();
     } catch (const platform::SilentAbort &) {
