@@ -151,6 +151,41 @@ private Q_SLOTS:
         dir.reset();
     }
 
+    void panelsPerInstallationKind_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 Standard, 1 parts search, 2 tyres, 3 central tyres
+        QTest::addColumn<QString>("panel");
+        QTest::newRow("standard") << 0 << "pnlRomnes";
+        QTest::newRow("parts search") << 1 << "pnlTovrik";
+        QTest::newRow("tyres") << 2 << "pnlOstrivek";
+        QTest::newRow("central tyres") << 3 << "pnlOstrivek";
+    }
+    void panelsPerInstallationKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, panel);
+        app->StandardInstalled = kind == 0;
+        app->TovrikInstalled = kind == 1;
+        app->DekkInstalled = kind == 2;
+        app->SentralstyrtDekkInstalled = kind == 3;
+        Dlg d;
+        d.show();
+        for (const char *p : {"pnlRomnes", "pnlTovrik", "pnlOstrivek"})
+            QCOMPARE(d.findChild<QWidget *>(p)->isVisible(), panel == QLatin1String(p));
+        QVERIFY(!d.ui->cbPassive->isVisible());
+        QVERIFY(!d.ui->pbarStatus->isVisible());
+        QCOMPARE(d.ui->stStatus->text(), QStringLiteral("<Klar>"));
+        // Every caption fits its button.
+        for (QRadioButton *rb : d.findChildren<QRadioButton *>())
+            if (rb->isVisible())
+                QVERIFY2(rb->width() >= rb->sizeHint().width(), qPrintable(rb->text()));
+        // A look at the dialog as the user sees it, when asked for.
+        const QString grab = qEnvironmentVariable("MOLVEX_TEST_GRAB");
+        if (!grab.isEmpty())
+            d.grab().save(grab + QStringLiteral("/frmHentVarerPriserInternett_%1.png").arg(kind));
+        d.hide();
+    }
+
     void romnesSkienIsFetchedUnpackedAndImported()
     {
         publish("Romnes.zip", zipOf({{"varer.sdv", vare("R1", "ROMNES")}}));
