@@ -413,10 +413,18 @@ bool TfrmHentVarerPriserInternett::StartImport(const QString &folder, const QStr
     }
     d.ConfirmImport = lokalDekk;
     d.OstrivekImport = sentral;
-    if (sentral || !(dekk || dekkOgFelg))
+    // Over this dialog, so that the factor dialog and the vehicle status open here and
+    // not in a corner of the screen while the import dialog itself stays hidden.
+    d.move(frameGeometry().center() - d.rect().center());
+    if (sentral || !(dekk || dekkOgFelg)) {
         d.ui->btnOK->click();
-    else
+        // The import dialog was never shown, so its "Fullført" would go unseen; a failure
+        // has been told already.
+        if (d.ui->lblCurrentProgess->text() == QStringLiteral("Fullført"))
+            platform::showMessage(QStringLiteral("Varer og priser er oppdatert fra %1.").arg(supplier));
+    } else {
         platform::prompts().execDialog(d);
+    }
     return true;
 }
 

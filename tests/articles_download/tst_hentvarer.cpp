@@ -203,7 +203,8 @@ private Q_SLOTS:
         QVERIFY(!d.ui->pnlOstrivek->isVisibleTo(&d));
         prompt->answer(Button::Yes); // the preconditions
         d.ui->btnOppdater->click();
-        QVERIFY2(prompt->texts().size() == 1, qPrintable(prompt->texts().join(" | ")));
+        QVERIFY2(prompt->texts().size() == 2, qPrintable(prompt->texts().join(" | ")));
+        QCOMPARE(prompt->texts().last(), QStringLiteral("Varer og priser er oppdatert fra ROMNES."));
         QVERIFY(prompt->texts().first().startsWith("Følgende forutseninger må være til stede"));
         QVERIFY(prompt->texts().first().endsWith("\n\nVil du fortsette?"));
         QCOMPARE(d.ui->stStatus->text(), QStringLiteral("<Ferdig>"));
@@ -232,7 +233,7 @@ private Q_SLOTS:
         prompt->answer(avbryt ? Button::Yes : Button::No); // abort the download?
         d.ui->btnOppdater->click();
         QCOMPARE(prompt->texts().value(1), QStringLiteral("Vil du avbryte nedlastingen ?"));
-        QCOMPARE(prompt->texts().size(), 2);
+        QCOMPARE(prompt->texts().size(), avbryt ? 2 : 3);
         QCOMPARE(value("SELECT count(*) FROM vare WHERE va_id = 'R1'").toInt(), avbryt ? 0 : 1);
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(d.ui->stStatus->text(), QStringLiteral("<Ferdig>"));
