@@ -413,10 +413,11 @@ bool TfrmHentVarerPriserInternett::StartImport(const QString &folder, const QStr
     }
     d.ConfirmImport = lokalDekk;
     d.OstrivekImport = sentral;
-    // Over this dialog, so that the factor dialog and the vehicle status open here and
-    // not in a corner of the screen while the import dialog itself stays hidden.
-    d.move(frameGeometry().center() - d.rect().center());
     if (sentral || !(dekk || dekkOgFelg)) {
+        // Shown over this dialog while it runs: the user follows the files and the merge,
+        // and the factor dialog opens over it rather than in a corner of the screen.
+        d.show();
+        d.move(frameGeometry().center() - d.rect().center());
         d.ui->btnOK->click();
         // The import dialog was never shown, so its "Fullført" would go unseen; a failure
         // has been told already.
