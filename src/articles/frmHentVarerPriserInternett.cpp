@@ -81,6 +81,26 @@ QString kjedearkiv(const QString &landkode)
     return {};
 }
 
+// Calls `then` each time `w` has been shown (after the show has been handled).
+class ShowHook : public QObject
+{
+public:
+    ShowHook(QWidget &w, std::function<void()> then) : m_then(std::move(then))
+    {
+        w.installEventFilter(this);
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show)
+            QMetaObject::invokeMethod(
+                o, [f = m_then] { platform::guarded([&f] { f(); }); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
 const QString kFeilet = QStringLiteral("Oppdateringen feilet! Logg ut av Molvex, og prøv igjen.");
 
 } // namespace
@@ -383,18 +403,23 @@ bool TfrmHentVarerPriserInternett::StartImport(const QString &folder, const QStr
     // paths of the settings are not where they are.
     d.LesFraMappe = true;
     d.ui->edFilePath->setText(QDir::toNativeSeparators(mappe(folder)));
-    d.ui->dblcLeverandor->setEditText(supplier);
-    if (!dekk || sentral) {
-        d.ui->cbOppdaterKostpris->setChecked(true);
-    } else {
-        d.ui->edFilePath->setEnabled(false);
-        d.ui->sbtnSelectDirectory->setEnabled(false);
-        d.ui->lLeverandor->setVisible(false);
-        d.ui->dblcLeverandor->setVisible(false);
-        d.ui->cbLokalstyrt->setChecked(true);
-        d.ui->cbLokalstyrt->setVisible(false);
-        d.ui->btnVelgAlle->setVisible(true);
-    }
+    // The supplier and the options; applied again once the dialog is shown, since showing
+    // it brings back the user's last check boxes and choices.
+    const auto valg = [&d, supplier, dekk, sentral] {
+        d.ui->dblcLeverandor->setEditText(supplier);
+        if (!dekk || sentral) {
+            d.ui->cbOppdaterKostpris->setChecked(true);
+        } else {
+            d.ui->edFilePath->setEnabled(false);
+            d.ui->sbtnSelectDirectory->setEnabled(false);
+            d.ui->lLeverandor->setVisible(false);
+            d.ui->dblcLeverandor->setVisible(false);
+            d.ui->cbLokalstyrt->setChecked(true);
+            d.ui->cbLokalstyrt->setVisible(false);
+            d.ui->btnVelgAlle->setVisible(true);
+        }
+    };
+    valg();
     bool any = false;
     {
         const QSignalBlocker block(d.ui->cblbFileList);
@@ -418,12 +443,16 @@ bool TfrmHentVarerPriserInternett::StartImport(const QString &folder, const QStr
         // and the factor dialog opens over it rather than in a corner of the screen.
         d.show();
         d.move(frameGeometry().center() - d.rect().center());
+        QCoreApplication::processEvents();
+        valg();
         d.ui->btnOK->click();
-        // The import dialog was never shown, so its "Fullført" would go unseen; a failure
-        // has been told already.
+        // The import dialog goes with this call, so its "Fullført" would hardly be seen; a
+        // failure has been told already.
         if (d.ui->lblCurrentProgess->text() == QStringLiteral("Fullført"))
             platform::showMessage(QStringLiteral("Varer og priser er oppdatert fra %1.").arg(supplier));
     } else {
+        // Once shown (and its remembered choices loaded), the options are set again.
+        ShowHook hook(d, valg);
         platform::prompts().execDialog(d);
     }
     return true;

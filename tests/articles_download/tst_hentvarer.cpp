@@ -17,6 +17,7 @@
 #include "ui_frmHentVarerPriserInternett.h"
 #include "ui_frmRomnesImport.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -195,6 +196,17 @@ private Q_SLOTS:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(vare("GAMMEL", "ROMNES"));
         old.close();
+        // The import dialog's remembered choices (an empty supplier box, cost prices not
+        // ticked) do not undo what the download sets.
+        platform::Registry().writeInteger("Windows\\frmRomnesImport", "dblcLeverandor", -1);
+        platform::Registry().writeBool("Windows\\frmRomnesImport", "cbOppdaterKostpris", false);
+        bool kostpris = false;
+        prompt->onDialog(QStringLiteral("frmRomnesImport2"), [&](QDialog &f) {
+            supplierSeen = f.parentWidget()->findChild<QComboBox *>("dblcLeverandor")->currentText();
+            kostpris = f.parentWidget()->findChild<QCheckBox *>("cbOppdaterKostpris")->isChecked();
+            f.findChild<QPushButton *>("btnOK")->click();
+            return f.result();
+        });
         Dlg d;
         // Position 7 when nothing is remembered.
         QVERIFY(d.findChild<QRadioButton *>("rbFirma7")->isChecked());
@@ -210,6 +222,7 @@ private Q_SLOTS:
         QCOMPARE(d.ui->stStatus->text(), QStringLiteral("<Ferdig>"));
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(supplierSeen, QStringLiteral("ROMNES"));
+        QVERIFY(kostpris);
         QCOMPARE(value("SELECT va_navn FROM vare WHERE va_id = 'R1'").toString(),
                  QStringLiteral("Vare R1"));
         QVERIFY(value("SELECT count(*) FROM vare WHERE va_id = 'GAMMEL'").toInt() == 0);
