@@ -275,7 +275,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("archive"); // what Romnes.zip holds; empty: none published
         QTest::addColumn<QString>("message"); // the start of the last message
         QTest::newRow("no import files") << "readme" << "Oppdateringen feilet! Logg ut av Molvex, og prøv igjen.";
-        QTest::newRow("missing archive") << "" << "Oppdatering av fil feilet! Enten har ikke leverandør lagt ut fil, eller så er inneholdet i filen feil.\r\r";
+        QTest::newRow("missing archive") << "" << "Oppdatering av fil feilet! Enten har ikke leverandør lagt ut fil, eller så er inneholdet i filen feil.\r\rKunne ikke hente /wwwroot/molvex2000/grossist/Romnes.zip: filen finnes ikke på serveren";
         QTest::newRow("damaged archive") << "damaged" << "Oppdateringen feilet! Logg ut av Molvex, og prøv igjen.";
     }
     void failures()

@@ -53,6 +53,9 @@ int progress(void *user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_
 
 QString curlText(CURLcode rc, const char *detail)
 {
+    // The case a user can act on is told in Norwegian; the rest as libcurl words it.
+    if (rc == CURLE_REMOTE_FILE_NOT_FOUND)
+        return QStringLiteral("filen finnes ikke på serveren");
     const QString d = QString::fromUtf8(detail).trimmed();
     return d.isEmpty() ? QString::fromUtf8(curl_easy_strerror(rc)) : d;
 }
