@@ -5,6 +5,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/Filserver.h"
 #include "foundation/Maindatamodule.h"
+#include "ImportOppsett.h"
 #include "frmRomnesImport.h"
 #include "mainwindow/Nedlasting.h"
 #include "platform/errors.h"
@@ -36,28 +37,10 @@ std::function<FileServer()> TfrmHentVarerPriserInternett::serverFactory;
 
 namespace {
 
-bool installert(bool TAppContext::*flag)
-{
-    return AppContext && AppContext->*flag;
-}
-
-QString innstilling(const char *column)
-{
-    if (!Maindatamodule)
-        return {};
-    try {
-        return Maindatamodule->Innstilling(QString::fromLatin1(column)).value().toString();
-    } catch (const std::exception &) {
-        return {};
-    }
-}
-
 // A folder as the file system takes it, ending with its separator.
 QString mappe(QString s)
 {
-#ifndef Q_OS_WIN
-    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
-#endif
+    s = ImportOppsett::Mappe(s);
     if (!s.isEmpty() && !s.endsWith(QLatin1Char('/')) && !s.endsWith(QLatin1Char('\\')))
         s += QLatin1Char('/');
     return s;
@@ -170,8 +153,8 @@ TfrmHentVarerPriserInternett::Katalog TfrmHentVarerPriserInternett::KatalogFor(i
     if (kode == KodeBilmodeller)
         return {QStringLiteral("Bilmodeller.zip"), QStringLiteral("ROMNES")};
     if (kode == KodeDekk) {
-        if (installert(&TAppContext::SentralstyrtDekkInstalled)) {
-            const QString a = kjedearkiv(innstilling("IN_LANDKODE"));
+        if (ImportOppsett::Installert(&TAppContext::SentralstyrtDekkInstalled)) {
+            const QString a = kjedearkiv(ImportOppsett::Innstilling("IN_LANDKODE"));
             return {a, a.isEmpty() ? QString() : QStringLiteral("OSTRIVEK")};
         }
         return {QStringLiteral("VarekatalogMD.zip"), QStringLiteral("LEVERANDØR")};
@@ -278,9 +261,9 @@ TfrmHentVarerPriserInternett::~TfrmHentVarerPriserInternett()
 
 void TfrmHentVarerPriserInternett::VisPanel()
 {
-    const bool dekk = installert(&TAppContext::SentralstyrtDekkInstalled)
-                      || installert(&TAppContext::DekkInstalled);
-    const bool tovrik = !dekk && installert(&TAppContext::TovrikInstalled);
+    const bool dekk = ImportOppsett::Installert(&TAppContext::SentralstyrtDekkInstalled)
+                      || ImportOppsett::Installert(&TAppContext::DekkInstalled);
+    const bool tovrik = !dekk && ImportOppsett::Installert(&TAppContext::TovrikInstalled);
     ui->pnlOstrivek->setVisible(dekk);
     ui->pnlTovrik->setVisible(tovrik);
     ui->pnlRomnes->setVisible(!dekk && !tovrik);
@@ -391,8 +374,8 @@ bool TfrmHentVarerPriserInternett::PakkUt(const QString &folder, const QString &
 
 bool TfrmHentVarerPriserInternett::StartImport(const QString &folder, const QString &supplier)
 {
-    const bool sentral = installert(&TAppContext::SentralstyrtDekkInstalled);
-    const bool dekk = installert(&TAppContext::DekkInstalled);
+    const bool sentral = ImportOppsett::Installert(&TAppContext::SentralstyrtDekkInstalled);
+    const bool dekk = ImportOppsett::Installert(&TAppContext::DekkInstalled);
     const bool lokalDekk = dekk && !sentral;
     const bool dekkOgFelg = supplier == Leverandorer().at(kDekkOgFelg).leverandor
                             && !ui->pnlOstrivek->isVisibleTo(this)
@@ -500,7 +483,7 @@ void TfrmHentVarerPriserInternett::HentKatalog(int kode)
     ui->btnOppdater->setEnabled(false);
     ui->pbarStatus->setValue(0);
     ui->pbarStatus->setVisible(true);
-    const QString prisavtale = innstilling("IN_PRISAVTALE").trimmed();
+    const QString prisavtale = ImportOppsett::Innstilling("IN_PRISAVTALE").trimmed();
 
     FileServer server = serverFactory ? serverFactory() : Filserver::FraInnstillinger();
     server.passive = ui->cbPassive->isChecked();
@@ -513,8 +496,8 @@ void TfrmHentVarerPriserInternett::HentKatalog(int kode)
     TomImportmappe(importmappe());
     try {
         QStringList arkiver{k.arkiv};
-        const bool lokalDekk = kode == KodeDekk && installert(&TAppContext::DekkInstalled)
-                               && !installert(&TAppContext::SentralstyrtDekkInstalled);
+        const bool lokalDekk = kode == KodeDekk && ImportOppsett::Installert(&TAppContext::DekkInstalled)
+                               && !ImportOppsett::Installert(&TAppContext::SentralstyrtDekkInstalled);
         if (lokalDekk && !prisavtale.isEmpty()) {
             const QString andre = QStringLiteral("VarekatalogMD") + prisavtale + QStringLiteral(".zip");
             if (client->list(server, Servermappe(), QStringLiteral("Varekatalog*.zip")).contains(andre))
@@ -557,7 +540,7 @@ void TfrmHentVarerPriserInternett::btnOppdaterClick()
     if (ui->pnlOstrivek->isVisibleTo(this)) {
         if (ui->rbVarekatalog->isChecked())
             HentKatalog(KodeDekk);
-        if (installert(&TAppContext::DekkInstalled) && AppContext
+        if (ImportOppsett::Installert(&TAppContext::DekkInstalled) && AppContext
             && QFile::exists(AppContext->UpdateFile)) {
             QFile::remove(AppContext->UpdateFileLocal);
             QFile::copy(AppContext->UpdateFile, AppContext->UpdateFileLocal);
