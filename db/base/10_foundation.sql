@@ -227,6 +227,35 @@ create table if not exists motorvogndb.typegodkjenning (
 
 create or replace view motorvogn as select * from motorvogndb.motorvogn;
 
+-- The register's own makes, models and vehicle groups, kept by the import beside the
+-- shop's tables of the same names.
+create table if not exists motorvogndb.bilmerke (
+  BM_ID int not null primary key,
+  BM_NAVN vc50,
+  BM_TYPEGODMERKEID int,
+  BM_BOKSTAVKODE vc2
+);
+
+create table if not exists motorvogndb.bilmodell (
+  BD_ID int not null primary key,
+  BD_BM_ID int,
+  BD_NAVN vc150,
+  BD_MOTORYTELSE vc25,
+  BD_KATALYSATOR smallint,
+  BD_TURBO smallint,
+  BD_PERIODE vc50,
+  BD_MOTORKODE vc150,
+  BD_PRODUSERT vc15,
+  BD_EFFEKT vc4,
+  BD_SERIE vc150
+);
+
+create table if not exists motorvogndb.motorvogngrp (
+  MG_ID int not null primary key,
+  mg_navn vc50
+);
+
+
 -- The language database, read by name as a schema of its own: languages and their texts.
 create schema if not exists molvexlang;
 

@@ -21,6 +21,21 @@ LANGUAGE sql IMMUTABLE AS $$
               || ' ' || rtrim(coalesce(produsent, '')) || ' ' || rtrim(coalesce(monster, '')),
               100)
 $$;
+-- A quantity or time written as text, as the server once converted it: the first decimal
+-- comma read as a point, an empty or missing value as 0. Callers check the text first.
+CREATE OR REPLACE FUNCTION pg_temp.mvx_teksttall(s text) RETURNS double precision
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN trim(coalesce(s, '')) = '' THEN 0
+              ELSE trim(regexp_replace(s, ',', '.'))::double precision END
+$$;
+CREATE OR REPLACE FUNCTION pg_temp.mvx_erteksttall(s text) RETURNS boolean
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT trim(coalesce(s, '')) = ''
+      OR regexp_replace(s, ',', '.') ~ '^\s*[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)\s*$'
+$$;
+-- A model or make number written as text; NULL when it is none.
+CREATE OR REPLACE FUNCTION pg_temp.mvx_nummer(s text) RETURNS integer
+LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN s ~ '^\s*[0-9]{1,9}\s*$' THEN trim(s)::integer END $$;
 CREATE OR REPLACE FUNCTION pg_temp.mvx_dimensjon(bredde double precision, profil double precision,
     radial integer, hoyde double precision) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
@@ -294,10 +309,150 @@ UPDATE dekk e
  WHERE e.de_va_id = v.va_id AND coalesce(v.va_ikke_oppdater, 0) = 0;
 GO
 
+-- 7. The workshop menu of a package publisher replaces the menu entries it made before;
+-- entries made in the shop stay. From and to are the two halves of the operation range.
+-- A catalogue entry ("INH") is type 1.
+DELETE FROM verkstedmeny
+ WHERE coalesce(vm_lokal, 0) = 0 AND EXISTS (SELECT 1 FROM menyimport);
+INSERT INTO verkstedmeny (vm_navn, vm_type, vm_fra, vm_til, vm_varenavn, vm_lokal)
+SELECT m.mei_verdi, 1, substr(m.mei_momentnr, 1, 8), substr(m.mei_momentnr, 10, 8), 'Ukjent', 0
+  FROM menyimport m;
+GO
+
+-- 8. Work packages: a row without a period takes the highest period of the same package
+-- and model. The model links of the file's packages are written again in step 11.7; the
+-- links of packages the file does not carry stay as they are.
+UPDATE pakkeimport p
+   SET pi_prod_aar = (SELECT max(q.pi_prod_aar) FROM pakkeimport q
+                       WHERE q.pi_momentnr = p.pi_momentnr AND q.pi_modellnr = p.pi_modellnr
+                         AND coalesce(q.pi_prod_aar, '') <> '')
+ WHERE coalesce(p.pi_prod_aar, '') = '';
+UPDATE pakkeimport SET pi_prod_aar = '6001-5912' WHERE coalesce(pi_prod_aar, '') = '';
+DELETE FROM modellvare m
+ WHERE m.mv_va_id IN (SELECT pi_momentnr FROM pakkeimport WHERE pi_momentnr IS NOT NULL);
+GO
+
+-- 9. Car makes and models. A make file gives the models of the model file their make
+-- again, by name, below.
+UPDATE bilmodell b SET bd_bm_id = NULL
+ WHERE EXISTS (SELECT 1 FROM bilmerke_import)
+   AND b.bd_id IN (SELECT pg_temp.mvx_nummer(moi_modellnr) FROM modellimport);
+INSERT INTO bilmerke (bm_id, bm_navn)
+SELECT s.kode, s.navn
+  FROM (SELECT upper(bmi_navn) AS navn, min(pg_temp.mvx_nummer(bmi_merkekode)) AS kode
+          FROM bilmerke_import WHERE coalesce(bmi_navn, '') <> ''
+         GROUP BY upper(bmi_navn)) s
+ WHERE s.kode IS NOT NULL AND NOT EXISTS (SELECT 1 FROM bilmerke b WHERE b.bm_id = s.kode);
+INSERT INTO bilmerke (bm_id, bm_navn)
+SELECT s.kode, s.navn
+  FROM (SELECT left(moi_bilmodell, 50) AS navn, min(pg_temp.mvx_nummer(moi_modellnr)) AS kode
+          FROM modellimport WHERE coalesce(moi_bilmodell, '') <> ''
+         GROUP BY left(moi_bilmodell, 50)) s
+ WHERE s.kode IS NOT NULL AND NOT EXISTS (SELECT 1 FROM bilmerke b WHERE b.bm_navn = s.navn);
+-- The makes were written with their own numbers; later ones are numbered past them.
+SELECT setval(pg_get_serial_sequence('bilmerke', 'bm_id'), (SELECT max(bm_id) FROM bilmerke))
+ WHERE EXISTS (SELECT 1 FROM bilmerke);
+INSERT INTO bilmodell (bd_id, bd_bm_id, bd_navn, bd_motorytelse, bd_produsert, bd_effekt,
+                       bd_katalysator, bd_turbo, bd_periode, bd_serie, bd_motorkode)
+SELECT DISTINCT ON (pg_temp.mvx_nummer(m.moi_modellnr))
+       pg_temp.mvx_nummer(m.moi_modellnr),
+       (SELECT min(b.bm_id) FROM bilmerke b WHERE b.bm_navn = left(m.moi_bilmodell, 50)),
+       m.moi_type, left(m.moi_ccm, 25), m.moi_produsert, m.moi_effekt, 0, 0, '2001-9912',
+       m.moi_serie, m.moi_motorkode
+  FROM modellimport m
+ WHERE pg_temp.mvx_nummer(m.moi_modellnr) IS NOT NULL
+   AND NOT EXISTS (SELECT 1 FROM bilmodell b WHERE b.bd_id = pg_temp.mvx_nummer(m.moi_modellnr))
+ ORDER BY pg_temp.mvx_nummer(m.moi_modellnr);
+GO
+
 -- 10. Decimal commas of the work-package and older price files.
 UPDATE pakkeimport SET pi_tid = regexp_replace(pi_tid, ',', '.') WHERE strpos(pi_tid, ',') > 0;
 UPDATE pakkeimport SET pi_antall = regexp_replace(pi_antall, ',', '.') WHERE strpos(pi_antall, ',') > 0;
 UPDATE prisimport SET pri_pris = regexp_replace(pri_pris, ',', '.') WHERE strpos(pri_pris, ',') > 0;
+GO
+
+-- 11. Work packages. The labour time and the part quantities are text in the file; one
+-- that is no number stops the import with its package.
+DO $$
+DECLARE
+  bad record;
+BEGIN
+  SELECT pi_momentnr, pi_tid, pi_antall INTO bad FROM pakkeimport
+   WHERE NOT pg_temp.mvx_erteksttall(pi_tid) OR NOT pg_temp.mvx_erteksttall(pi_antall) LIMIT 1;
+  IF FOUND THEN
+    RAISE EXCEPTION 'Tiden "%" eller antallet "%" for pakke % i pakkefilen er ikke et tall.',
+      bad.pi_tid, bad.pi_antall, bad.pi_momentnr;
+  END IF;
+END $$;
+GO
+DROP TABLE IF EXISTS t_pakker;
+CREATE TEMP TABLE t_pakker AS
+SELECT p.pi_momentnr AS pakke, min(p.pi_alf) AS alf, min(pg_temp.mvx_teksttall(p.pi_tid)) AS tid,
+       min(concat_ws(E'\r\n', coalesce(p.pi_obs1, ''), coalesce(p.pi_obs2, ''),
+                     coalesce(p.pi_obs3, ''), coalesce(p.pi_obs4, ''))) AS fritekst,
+       min(coalesce(p.pi_tilleggsinfo, '') || ' ' || coalesce(p.pi_v, '')) AS tillegg
+  FROM pakkeimport p
+ WHERE coalesce(p.pi_momentnr, '') <> ''
+ GROUP BY p.pi_momentnr;
+GO
+UPDATE vare v
+   SET va_vg_id = coalesce(g.vg_id, v.va_vg_id),
+       va_prisinn = coalesce((SELECT a.va_prisinn FROM vare a WHERE a.va_id = 'ARB'), 0),
+       va_aktiv = 1,
+       va_monteringstid = round((t.tid * coalesce(g.vg_pakkefaktor, 1))::numeric, 2),
+       va_fritekst = left(t.fritekst, 255), va_tilleggsinfo = left(t.tillegg, 255),
+       va_enhet = 'Timer'
+  FROM t_pakker t
+  LEFT JOIN LATERAL (SELECT vg_id, vg_pakkefaktor FROM varegruppe
+                      WHERE vg_navn = t.alf ORDER BY vg_id LIMIT 1) g ON true
+ WHERE v.va_id = t.pakke AND coalesce(v.va_ikke_oppdater, 0) = 0;
+DELETE FROM delvare d
+ USING t_pakker t, vare v
+ WHERE d.dv_mor_va_id = t.pakke AND v.va_id = t.pakke AND coalesce(v.va_ikke_oppdater, 0) = 0;
+INSERT INTO delvare (dv_mor_va_id, dv_datter_va_id, dv_antall)
+SELECT m.va_id, d.va_id, min(pg_temp.mvx_teksttall(p.pi_antall))
+  FROM pakkeimport p
+  JOIN vare m ON m.va_id = trim(p.pi_momentnr) AND coalesce(m.va_ikke_oppdater, 0) = 0
+  JOIN vare d ON d.va_id = trim(p.pi_alf) || ' ' || trim(p.pi_art_nr)
+ GROUP BY m.va_id, d.va_id
+ON CONFLICT (dv_mor_va_id, dv_datter_va_id) DO UPDATE SET dv_antall = excluded.dv_antall;
+UPDATE vare v
+   SET va_aktiv = 1, va_fritekst = left(s.fritekst, 255), va_tilleggsinfo = left(s.tillegg, 255),
+       va_enhet = 'Stk', va_monteringstid = 0
+  FROM (SELECT trim(p.pi_alf) || ' ' || trim(p.pi_art_nr) AS del,
+               min(concat_ws(E'\r\n', coalesce(p.pi_obs1, ''), coalesce(p.pi_obs2, ''),
+                             coalesce(p.pi_obs3, ''), coalesce(p.pi_obs4, ''))) AS fritekst,
+               min(coalesce(p.pi_tilleggsinfo, '') || ' ' || coalesce(p.pi_v, '')) AS tillegg
+          FROM pakkeimport p GROUP BY 1) s
+ WHERE v.va_id = s.del AND coalesce(v.va_ikke_oppdater, 0) = 0;
+GO
+-- The labour group, numbered by its counter, which is first brought past the numbers in use.
+INSERT INTO ledigid (li_navn, li_nesteid, li_forklaring)
+SELECT 'VG_ID', (SELECT coalesce(max(vg_id), 0) + 1 FROM varegruppe), 'Varegruppe'
+ WHERE EXISTS (SELECT 1 FROM pakkeimport)
+   AND NOT EXISTS (SELECT 1 FROM ledigid WHERE lower(li_navn::text) = 'vg_id');
+UPDATE ledigid SET li_nesteid = (SELECT max(vg_id) + 1 FROM varegruppe)
+ WHERE EXISTS (SELECT 1 FROM pakkeimport)
+   AND lower(li_navn::text) = 'vg_id' AND li_nesteid <= (SELECT max(vg_id) FROM varegruppe);
+INSERT INTO varegruppe (vg_id, vg_navn, vg_mor_vg_id, vg_pakkefaktor, vg_innprisfaktor,
+                        vg_utprisfaktor, vg_ostrivek, vg_beskyttet)
+SELECT spgetid('VG_ID'), s.navn, NULL, 1, 1, 1, 0, 0
+  FROM (SELECT CASE WHEN upper(trim(coalesce((SELECT min(in_landkode) FROM innstill), ''))) = 'SE'
+                    THEN 'Arbete' ELSE 'Arbeid' END::citext AS navn) s
+ WHERE EXISTS (SELECT 1 FROM pakkeimport)
+   AND NOT EXISTS (SELECT 1 FROM varegruppe g WHERE g.vg_navn = s.navn);
+UPDATE vare v
+   SET va_vg_id = (SELECT min(g.vg_id) FROM varegruppe g
+                    WHERE g.vg_navn = CASE WHEN upper(trim(coalesce((SELECT min(in_landkode) FROM innstill), ''))) = 'SE'
+                                           THEN 'Arbete' ELSE 'Arbeid' END)
+  FROM t_pakker t
+ WHERE v.va_id = t.pakke AND v.va_enhet = 'Timer' AND coalesce(v.va_ikke_oppdater, 0) = 0;
+INSERT INTO modellvare (mv_va_id, mv_bd_id, mv_periode)
+SELECT DISTINCT v.va_id, b.bd_id, left(p.pi_prod_aar, 15)
+  FROM pakkeimport p
+  JOIN vare v ON v.va_id = p.pi_momentnr
+  JOIN bilmodell b ON b.bd_id = pg_temp.mvx_nummer(p.pi_modellnr)
+ON CONFLICT (mv_va_id, mv_bd_id, mv_periode) DO NOTHING;
 GO
 
 -- 12. The older price file; its prices are text, so one that is no number stops the import
@@ -339,6 +494,118 @@ SELECT v.va_id, coalesce((SELECT min(in_av_ku_id) FROM innstill), 0), 0, NULL, 0
 ON CONFLICT (bh_va_id, bh_av_ku_id) DO NOTHING;
 GO
 
+-- 14. Customers of a customer file: known numbers are updated, new ones added. The newer
+-- file also names group and terms; a name not found gives the default.
+UPDATE kunde k
+   SET ku_po_id = coalesce(i.ki_po_id, '0000'), ku_navn = i.ki_navn,
+       ku_adresse1 = i.ki_adresse1, ku_adresse2 = i.ki_adresse2,
+       ku_kontaktperson = i.ki_kontaktperson, ku_telefon = i.ki_telefon,
+       ku_telefaks = i.ki_telefaks, ku_mobil = i.ki_mobil, ku_epost = i.ki_epost,
+       ku_web = i.ki_web
+  FROM (SELECT DISTINCT ON (ki_id) * FROM kundeimport WHERE ki_id IS NOT NULL ORDER BY ki_id) i
+ WHERE k.ku_id = i.ki_id;
+UPDATE kunde k
+   SET ku_po_id = coalesce(i.kin_po_id, '0000'), ku_navn = i.kin_navn,
+       ku_adresse1 = i.kin_adresse1, ku_adresse2 = i.kin_adresse2,
+       ku_kontaktperson = i.kin_kontaktperson, ku_telefon = i.kin_telefon,
+       ku_telefaks = i.kin_telefaks, ku_mobil = i.kin_mobil, ku_epost = i.kin_epost,
+       ku_web = i.kin_web,
+       ku_kg_id = coalesce((SELECT min(g.kg_id) FROM kundegruppe g WHERE g.kg_navn = i.kin_kundegruppe), 1),
+       ku_bt_id = coalesce((SELECT min(b.bt_id) FROM betalingsbetingelse b WHERE b.bt_navn = i.kin_betalingsbetingelse),
+                           (SELECT min(in_ku_bt_id) FROM innstill), 1),
+       ku_lb_id = coalesce((SELECT min(l.lb_id) FROM leveringsbetingelse l WHERE l.lb_navn = i.kin_leveringsbetingelse), 1),
+       ku_samlefaktura = i.kin_samlefaktura, ku_fritekst = i.kin_fritekst,
+       ku_eier_id = i.kin_eier_id, ku_fakt_eier_id = i.kin_fakt_eier_id
+  FROM (SELECT DISTINCT ON (kin_id) * FROM kundeimport_ny WHERE kin_id IS NOT NULL ORDER BY kin_id) i
+ WHERE k.ku_id = i.kin_id;
+INSERT INTO kunde (ku_id, ku_po_id, ku_kg_id, ku_lb_id, ku_navn, ku_adresse1, ku_adresse2,
+                   ku_kontaktperson, ku_telefon, ku_telefaks, ku_mobil, ku_epost, ku_web,
+                   ku_tilregnskap, ku_mvafritak, ku_stop_dm, ku_stop_pkk, ku_bt_id,
+                   ku_ikke_bileier, ku_eier_id, ku_fakt_eier_id, ku_internkunde)
+SELECT DISTINCT ON (i.ki_id)
+       i.ki_id, coalesce(i.ki_po_id, '0000'), 1, 1, coalesce(i.ki_navn, ''), i.ki_adresse1,
+       i.ki_adresse2, i.ki_kontaktperson, i.ki_telefon, i.ki_telefaks, i.ki_mobil, i.ki_epost,
+       i.ki_web, 1, 0, 0, 0, coalesce((SELECT min(in_ku_bt_id) FROM innstill), 1), 0, i.ki_id,
+       i.ki_id, 0
+  FROM kundeimport i
+ WHERE i.ki_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM kunde k WHERE k.ku_id = i.ki_id)
+ ORDER BY i.ki_id;
+INSERT INTO kunde (ku_id, ku_po_id, ku_kg_id, ku_lb_id, ku_navn, ku_adresse1, ku_adresse2,
+                   ku_kontaktperson, ku_telefon, ku_telefaks, ku_mobil, ku_epost, ku_web,
+                   ku_tilregnskap, ku_mvafritak, ku_stop_dm, ku_stop_pkk, ku_bt_id,
+                   ku_ikke_bileier, ku_eier_id, ku_fakt_eier_id, ku_internkunde,
+                   ku_fritekst, ku_samlefaktura)
+SELECT DISTINCT ON (i.kin_id)
+       i.kin_id, coalesce(i.kin_po_id, '0000'),
+       coalesce((SELECT min(g.kg_id) FROM kundegruppe g WHERE g.kg_navn = i.kin_kundegruppe), 1),
+       coalesce((SELECT min(l.lb_id) FROM leveringsbetingelse l WHERE l.lb_navn = i.kin_leveringsbetingelse), 1),
+       coalesce(i.kin_navn, ''), i.kin_adresse1, i.kin_adresse2, i.kin_kontaktperson,
+       i.kin_telefon, i.kin_telefaks, i.kin_mobil, i.kin_epost, i.kin_web, 1, 0, 0, 0,
+       coalesce((SELECT min(b.bt_id) FROM betalingsbetingelse b WHERE b.bt_navn = i.kin_betalingsbetingelse),
+                (SELECT min(in_ku_bt_id) FROM innstill), 1),
+       0, i.kin_eier_id, i.kin_fakt_eier_id, 0, i.kin_fritekst, i.kin_samlefaktura
+  FROM kundeimport_ny i
+ WHERE i.kin_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM kunde k WHERE k.ku_id = i.kin_id)
+ ORDER BY i.kin_id;
+UPDATE kunde SET ku_po_id = '0000'
+ WHERE coalesce(ku_po_id, '') = ''
+   AND (ku_id IN (SELECT ki_id FROM kundeimport) OR ku_id IN (SELECT kin_id FROM kundeimport_ny));
+GO
+-- Both customer files write numbers of their own, so the counter is brought past them
+-- after either; it never moves back.
+INSERT INTO ledigid (li_navn, li_nesteid, li_forklaring)
+SELECT 'KU_ID', (SELECT coalesce(max(ku_id), 0) + 1 FROM kunde), 'Kunde'
+ WHERE (EXISTS (SELECT 1 FROM kundeimport) OR EXISTS (SELECT 1 FROM kundeimport_ny))
+ON CONFLICT (li_navn) DO UPDATE
+   SET li_nesteid = greatest(ledigid.li_nesteid, excluded.li_nesteid);
+UPDATE kunde SET ku_eier_id = ku_id
+ WHERE ku_eier_id IS NULL
+   AND (EXISTS (SELECT 1 FROM kundeimport) OR EXISTS (SELECT 1 FROM kundeimport_ny));
+UPDATE kunde SET ku_fakt_eier_id = ku_id
+ WHERE ku_fakt_eier_id IS NULL
+   AND (EXISTS (SELECT 1 FROM kundeimport) OR EXISTS (SELECT 1 FROM kundeimport_ny));
+INSERT INTO poststed (po_id, po_navn)
+SELECT DISTINCT k.ku_po_id, '<UKJENT>'
+  FROM kunde k
+ WHERE (EXISTS (SELECT 1 FROM kundeimport) OR EXISTS (SELECT 1 FROM kundeimport_ny))
+   AND coalesce(k.ku_po_id, '') <> ''
+   AND NOT EXISTS (SELECT 1 FROM poststed p WHERE p.po_id = k.ku_po_id)
+ON CONFLICT (po_id) DO NOTHING;
+GO
+
+-- 15. Vehicle groups named by the type approvals and not known here.
+INSERT INTO motorvogngrp (mg_id, mg_navn)
+SELECT DISTINCT t.tgi_mg_id, 'UKJENT'
+  FROM typegodkjenning_import t
+ WHERE t.tgi_mg_id IS NOT NULL
+   AND NOT EXISTS (SELECT 1 FROM motorvogngrp g WHERE g.mg_id = t.tgi_mg_id);
+GO
+
+-- 16. Models of the model file take its make, names and engine data.
+UPDATE bilmodell b
+   SET bd_bm_id = (SELECT min(k.bm_id) FROM bilmerke k WHERE k.bm_navn = left(m.moi_bilmodell, 50)),
+       bd_navn = m.moi_type, bd_motorytelse = left(m.moi_ccm, 25),
+       bd_produsert = m.moi_produsert, bd_effekt = m.moi_effekt, bd_serie = m.moi_serie,
+       bd_motorkode = m.moi_motorkode
+  FROM (SELECT DISTINCT ON (pg_temp.mvx_nummer(moi_modellnr)) *
+          FROM modellimport WHERE pg_temp.mvx_nummer(moi_modellnr) IS NOT NULL
+         ORDER BY pg_temp.mvx_nummer(moi_modellnr)) m
+ WHERE b.bd_id = pg_temp.mvx_nummer(m.moi_modellnr);
+GO
+
+-- 17. Postcodes: new ones added, known ones take the file's place name.
+UPDATE poststed p SET po_navn = i.poi_sted
+  FROM (SELECT DISTINCT ON (poi_po_id) * FROM poststed_import
+         WHERE coalesce(poi_po_id, '') <> '' ORDER BY poi_po_id) i
+ WHERE p.po_id = i.poi_po_id AND p.po_navn IS DISTINCT FROM i.poi_sted;
+INSERT INTO poststed (po_id, po_navn)
+SELECT DISTINCT ON (i.poi_po_id) i.poi_po_id, i.poi_sted
+  FROM poststed_import i
+ WHERE coalesce(i.poi_po_id, '') <> ''
+   AND NOT EXISTS (SELECT 1 FROM poststed p WHERE p.po_id = i.poi_po_id)
+ ORDER BY i.poi_po_id;
+GO
+
 -- 18. Stock figures: the same quantity in every department of the article.
 UPDATE beholdning b
    SET bh_antall = i.beh_beholdning, bh_lokasjon = i.beh_lokasjon,
@@ -349,6 +616,62 @@ UPDATE beholdning b
 UPDATE vare v SET va_minlager = i.beh_minlager, va_makslager = i.beh_maxlager
   FROM beholdninger_import i
  WHERE v.va_id = i.beh_va_id AND coalesce(v.va_ikke_oppdater, 0) = 0;
+GO
+
+-- 19. The vehicle register's makes, models and groups. The register is a schema of the
+-- shop database; what it lacks is not written.
+INSERT INTO bilmerke (bm_id, bm_navn, bm_bokstavkode, bm_typegodmerkeid)
+SELECT s.id, s.navn, s.kode, s.id
+  FROM (SELECT upper(bmi_merke) AS navn, left(upper(bmi_bm_merkekode), 2) AS kode,
+               min(bmi_bm_typegod_id) AS id
+          FROM bilmerke_import_ny WHERE bmi_bm_typegod_id IS NOT NULL
+         GROUP BY upper(bmi_merke), left(upper(bmi_bm_merkekode), 2)) s
+ WHERE NOT EXISTS (SELECT 1 FROM bilmerke b WHERE b.bm_typegodmerkeid = s.id)
+   AND NOT EXISTS (SELECT 1 FROM bilmerke b WHERE b.bm_id = s.id);
+SELECT setval(pg_get_serial_sequence('bilmerke', 'bm_id'), (SELECT max(bm_id) FROM bilmerke))
+ WHERE EXISTS (SELECT 1 FROM bilmerke);
+DO $$
+BEGIN
+  IF to_regclass('{{MotorvognDB}}.bilmerke') IS NOT NULL THEN
+    INSERT INTO {{MotorvognDB}}.bilmerke (bm_id, bm_navn, bm_bokstavkode, bm_typegodmerkeid)
+    SELECT s.id, s.navn, s.kode, s.id
+      FROM (SELECT upper(bmi_merke) AS navn, left(upper(bmi_bm_merkekode), 2) AS kode,
+                   min(bmi_bm_typegod_id) AS id
+              FROM bilmerke_import_ny WHERE bmi_bm_typegod_id IS NOT NULL
+             GROUP BY upper(bmi_merke), left(upper(bmi_bm_merkekode), 2)) s
+     WHERE NOT EXISTS (SELECT 1 FROM {{MotorvognDB}}.bilmerke b WHERE b.bm_typegodmerkeid = s.id)
+       AND NOT EXISTS (SELECT 1 FROM {{MotorvognDB}}.bilmerke b WHERE b.bm_id = s.id);
+    INSERT INTO {{MotorvognDB}}.bilmerke (bm_id, bm_navn)
+    SELECT s.kode, s.navn
+      FROM (SELECT upper(bmi_navn) AS navn, min(pg_temp.mvx_nummer(bmi_merkekode)) AS kode
+              FROM bilmerke_import WHERE coalesce(bmi_navn, '') <> ''
+             GROUP BY upper(bmi_navn)) s
+     WHERE s.kode IS NOT NULL
+       AND NOT EXISTS (SELECT 1 FROM {{MotorvognDB}}.bilmerke b WHERE b.bm_id = s.kode);
+  END IF;
+  IF to_regclass('{{MotorvognDB}}.bilmodell') IS NOT NULL THEN
+    INSERT INTO {{MotorvognDB}}.bilmodell (bd_id, bd_bm_id, bd_navn, bd_motorytelse, bd_produsert,
+                                           bd_effekt, bd_katalysator, bd_turbo, bd_periode,
+                                           bd_serie, bd_motorkode)
+    SELECT DISTINCT ON (pg_temp.mvx_nummer(m.moi_modellnr))
+           pg_temp.mvx_nummer(m.moi_modellnr),
+           (SELECT min(b.bm_id) FROM {{MotorvognDB}}.bilmerke b WHERE b.bm_navn = left(m.moi_bilmodell, 50)),
+           m.moi_type, left(m.moi_ccm, 25), m.moi_produsert, m.moi_effekt, 0, 0, '2001-9912',
+           m.moi_serie, m.moi_motorkode
+      FROM modellimport m
+     WHERE pg_temp.mvx_nummer(m.moi_modellnr) IS NOT NULL
+       AND NOT EXISTS (SELECT 1 FROM {{MotorvognDB}}.bilmodell b
+                        WHERE b.bd_id = pg_temp.mvx_nummer(m.moi_modellnr))
+     ORDER BY pg_temp.mvx_nummer(m.moi_modellnr);
+  END IF;
+  IF to_regclass('{{MotorvognDB}}.motorvogngrp') IS NOT NULL THEN
+    INSERT INTO {{MotorvognDB}}.motorvogngrp (mg_id, mg_navn)
+    SELECT DISTINCT t.tgi_mg_id, 'UKJENT'
+      FROM typegodkjenning_import t
+     WHERE t.tgi_mg_id IS NOT NULL
+       AND NOT EXISTS (SELECT 1 FROM {{MotorvognDB}}.motorvogngrp g WHERE g.mg_id = t.tgi_mg_id);
+  END IF;
+END $$;
 GO
 
 -- 20. EANs and pictures, protected articles too.

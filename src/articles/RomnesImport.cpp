@@ -4,10 +4,12 @@
 #include "foundation/DatabaseUpgrade.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/connection.h"
+#include "orders/frmMotorvogn.h"
 #include "platform/errors.h"
 
 #include <QAtomicInteger>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringDecoder>
 
@@ -161,9 +163,32 @@ void TRomnesImportKjoring::OpprettVaregrupper(bool standard)
     t.commit();
 }
 
-QStringList TRomnesImportKjoring::Skript(const QString &navn)
+QString TRomnesImportKjoring::Registerskjema(const QString &register_)
 {
-    return TDatabaseUpgrade::ReadScript(QStringLiteral(":/db/import/%1.sql").arg(navn));
+    const QString s = register_.trimmed().isEmpty() ? MotorvognSkjema() : register_.trimmed();
+    // The name comes from a setting and goes into SQL text (and into the scripts' literals
+    // for to_regclass), so only a plain identifier is taken.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+    if (!plain.match(s).hasMatch())
+        throw platform::Error(
+            QStringLiteral("Navnet på motorvognregisteret (%1) er ikke gyldig.").arg(s));
+    return s.toLower();
+}
+
+QStringList TRomnesImportKjoring::Skript(const QString &navn, const QString &register_)
+{
+    QStringList lines =
+        TDatabaseUpgrade::ReadScript(QStringLiteral(":/db/import/%1.sql").arg(navn));
+    const QString slot = QStringLiteral("{{MotorvognDB}}");
+    bool used = false;
+    for (const QString &l : std::as_const(lines))
+        used = used || l.contains(slot);
+    if (used) {
+        const QString schema = Registerskjema(register_);
+        for (QString &l : lines)
+            l.replace(slot, schema);
+    }
+    return lines;
 }
 
 void TRomnesImportKjoring::KjorSkript(platform::Connection &c, const QStringList &lines)
@@ -178,9 +203,17 @@ void TRomnesImportKjoring::Flett(const Valg &valg)
     platform::Transaction t(c);
     if (valg.OstrivekImport)
         KjorSkript(c, Skript(QStringLiteral("lbOstrivekCleanUp")));
-    KjorSkript(c, Skript(QStringLiteral("lbOppdater")));
+    const QString reg = valg.Motorvognregister;
+    KjorSkript(c, Skript(QStringLiteral("lbOppdater"), reg));
     if (valg.OppdaterKostpris)
         KjorSkript(c, Skript(QStringLiteral("lbOppdaterKostpris")));
+    if (valg.Pakker)
+        KjorSkript(c, Skript(QStringLiteral("lbOppdaterpakker")));
+    if (harRader(c, QStringLiteral("typegodkjenning_import")))
+        KjorSkript(c, Skript(QStringLiteral("lbTypegodkjenning"), reg));
+    ImporterMotorvogner(reg, valg.Motorvognstatus);
+    KjorSkript(c, Skript(QStringLiteral("lbTypegodTillegg"), reg));
+    KjorSkript(c, Skript(QStringLiteral("lbMotorvognkode"), reg));
     if (valg.OstrivekImport)
         KjorSkript(c, Skript(QStringLiteral("lbOppdaterOstrivek")));
     if (valg.DekkCleanUp && harRader(c, QStringLiteral("dekkimport")))
@@ -189,6 +222,62 @@ void TRomnesImportKjoring::Flett(const Valg &valg)
     if (!valg.Kalkyle.trimmed().isEmpty())
         KjorSkript(c, valg.Kalkyle.split(QLatin1Char('\n')));
     t.commit();
+}
+
+qint64 TRomnesImportKjoring::ImporterMotorvogner(
+    const QString &register_, const std::function<void(const QString &)> &status, int blokk)
+{
+    platform::Connection &c = Forbindelse();
+    if (!harRader(c, QStringLiteral("motorvogn_import")))
+        return 0;
+    const QString mv = Registerskjema(register_) + QStringLiteral(".motorvogn");
+    platform::Transaction t(c);
+    // One row per registration number (a number twice in the files takes its first row),
+    // numbered into blocks in the order of the numbers. A row without a number is no
+    // vehicle and is left out.
+    c.execScript(QStringLiteral("DROP TABLE IF EXISTS t_motorvogn"));
+    // CREATE TABLE AS cannot be prepared; the block size is the program's own number.
+    c.execScript(QStringLiteral(
+                     "CREATE TEMP TABLE t_motorvogn AS"
+                     " SELECT s.*, (row_number() OVER (ORDER BY s.mvi_regnr) - 1) / %1 AS blokk"
+                     "   FROM (SELECT DISTINCT ON (mvi_regnr) mvi_regnr, mvi_understellsnr,"
+                     "                mvi_reg1gang, mvi_regaar, mvi_tg_id"
+                     "           FROM motorvogn_import WHERE coalesce(mvi_regnr, '') <> ''"
+                     "          ORDER BY mvi_regnr) s")
+                     .arg(qMax(1, blokk)));
+    c.execScript(QStringLiteral("CREATE INDEX ON t_motorvogn (blokk); ANALYZE t_motorvogn"));
+    QList<std::pair<int, QString>> blokker;
+    {
+        QSqlQuery q = c.exec(QStringLiteral(
+            "SELECT blokk, min(mvi_regnr) FROM t_motorvogn GROUP BY blokk ORDER BY blokk"));
+        while (q.next())
+            blokker.append({q.value(0).toInt(), q.value(1).toString()});
+    }
+    // The table name is the program's own; the values come only from the rows.
+    const QString update = QStringLiteral(
+                               "UPDATE %1 m SET mv_tg_id = i.mvi_tg_id FROM t_motorvogn i"
+                               " WHERE i.blokk = :b AND m.mv_regnr = i.mvi_regnr"
+                               "   AND m.mv_tg_id IS DISTINCT FROM i.mvi_tg_id")
+                               .arg(mv);
+    const QString insert =
+        QStringLiteral("INSERT INTO %1 (mv_regnr, mv_understellsnr, mv_reg1gang, mv_regaar,"
+                       " mv_tg_id) SELECT i.mvi_regnr, i.mvi_understellsnr, i.mvi_reg1gang,"
+                       " i.mvi_regaar, i.mvi_tg_id FROM t_motorvogn i"
+                       " WHERE i.blokk = :b"
+                       "   AND NOT EXISTS (SELECT 1 FROM %1 m WHERE m.mv_regnr = i.mvi_regnr)")
+            .arg(mv);
+    qint64 rows = 0;
+    for (const auto &[b, first] : std::as_const(blokker)) {
+        if (status)
+            status(first);
+        const QVariantMap p{{QStringLiteral("b"), b}};
+        c.exec(update, p);
+        c.exec(insert, p);
+    }
+    rows = c.scalar(QStringLiteral("SELECT count(*) FROM t_motorvogn")).toLongLong();
+    c.execScript(QStringLiteral("DROP TABLE IF EXISTS t_motorvogn"));
+    t.commit();
+    return rows;
 }
 
 QList<QVariantList> TRomnesImportKjoring::BeskyttedeVarer()

@@ -51,10 +51,23 @@ public:
         bool DekkCleanUp = true;     // when DEKKIMPORT has rows
         bool AlleValgtDekk = false;  // the wider tyre clean-up
         QString Kalkyle;             // the site's script after every import
+        bool Pakker = false;         // an automatic import: the package deactivation
+        // The vehicle register's schema; empty: the installation's.
+        QString Motorvognregister;
+        // Shown before each block of vehicle rows with its first registration number.
+        std::function<void(const QString &)> Motorvognstatus;
     };
     // The merge scripts in their order, in one transaction: a failure rolls every
     // change back and raises.
     void Flett(const Valg &valg);
+
+    // Carries the vehicle rows of motorvogn_import into the register: the known
+    // registration numbers take the row's type approval, the rest are added. Set-based,
+    // `blokk` rows at a time, `status` called before each block with its first number.
+    // Runs in the caller's transaction when there is one. Returns the rows carried.
+    qint64 ImporterMotorvogner(const QString &register_ = {},
+                               const std::function<void(const QString &)> &status = {},
+                               int blokk = 20000);
 
     // The articles that the import was not allowed to change: number, name, cost and
     // sales price before, the file's cost and sales price.
@@ -63,8 +76,11 @@ public:
     // Empties the staging tables, lets the lock go and closes the connection.
     void Avslutt();
 
-    // The lines of a merge script of the program.
-    static QStringList Skript(const QString &navn);
+    // The lines of a merge script of the program, with the vehicle register's schema in
+    // its slot (empty: the installation's). Raises when the name is not a plain one.
+    static QStringList Skript(const QString &navn, const QString &register_ = {});
+    // The vehicle register's schema as an identifier for SQL text.
+    static QString Registerskjema(const QString &register_ = {});
     // Runs a script given as lines ("GO" ends a batch) on `c`.
     static void KjorSkript(platform::Connection &c, const QStringList &lines);
 

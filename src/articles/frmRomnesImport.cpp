@@ -2,6 +2,7 @@
 #include "ui_frmRomnesImport.h"
 #include "ui_frmVisVaregruppedato.h"
 
+#include "ImportOppsett.h"
 #include "RomnesImport.h"
 #include "frmRomnesImport2.h"
 #include "foundation/AppContext.h"
@@ -32,30 +33,9 @@
 
 using RomnesImportFormat::Linjetype;
 
-namespace {
-
-bool installert(bool TAppContext::*flag)
-{
-    return AppContext && AppContext->*flag;
-}
-
-QString innstilling(const char *column)
-{
-    if (!Maindatamodule)
-        return {};
-    return Maindatamodule->Innstilling(QString::fromLatin1(column)).value().toString();
-}
-
-// A folder stored with backslashes reads with either separator.
-QString mappe(QString s)
-{
-#ifndef Q_OS_WIN
-    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
-#endif
-    return s;
-}
-
-} // namespace
+using ImportOppsett::Installert;
+using ImportOppsett::Innstilling;
+using ImportOppsett::Mappe;
 
 QString TfrmRomnesImport::RegistryKey()
 {
@@ -67,7 +47,7 @@ TfrmRomnesImport::TfrmRomnesImport(QWidget *parent)
 {
     ui->setupUi(this);
     resize(585, 500);
-    const bool dekk = installert(&TAppContext::DekkInstalled);
+    const bool dekk = Installert(&TAppContext::DekkInstalled);
     ui->btnVisNyeFiler->setVisible(dekk);
     ui->btnVisAlleFiler->setVisible(dekk);
     ui->btnVisDato->setVisible(dekk);
@@ -149,7 +129,7 @@ void TfrmRomnesImport::FyllLeverandorer()
 void TfrmRomnesImport::edFilePathChange()
 {
     const QString dir = ui->edFilePath->text();
-    if (!dir.trimmed().isEmpty() && QFileInfo(mappe(dir)).isDir())
+    if (!dir.trimmed().isEmpty() && QFileInfo(Mappe(dir)).isDir())
         LesFilListe();
     else
         ui->cblbFileList->clear();
@@ -166,7 +146,7 @@ void TfrmRomnesImport::LesFilListe()
         sDir += sDir.contains(QLatin1Char('/')) && !sDir.contains(QLatin1Char('\\'))
                     ? QLatin1Char('/')
                     : QLatin1Char('\\');
-    const QDir dir(mappe(sDir));
+    const QDir dir(Mappe(sDir));
     const QFileInfoList entries =
         dir.entryInfoList(QStringList{QStringLiteral("*")},
                           QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
@@ -195,9 +175,9 @@ int TfrmRomnesImport::AntallValgteFiler() const
 
 void TfrmRomnesImport::sbtnSelectDirectoryClick()
 {
-    QString start = mappe(ui->edFilePath->text());
+    QString start = Mappe(ui->edFilePath->text());
     if (start.isEmpty() || !QFileInfo(start).isDir())
-        start = AppContext ? mappe(AppContext->ProgramPath) : QString();
+        start = AppContext ? Mappe(AppContext->ProgramPath) : QString();
     const QString dir = QFileDialog::getExistingDirectory(
         this, QStringLiteral("Velg mappe"), start,
         QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
@@ -251,7 +231,7 @@ QByteArray TfrmRomnesImport::Tegnsett() const
 
 QString TfrmRomnesImport::FilSti(const QString &name) const
 {
-    const bool sentral = installert(&TAppContext::SentralstyrtDekkInstalled);
+    const bool sentral = Installert(&TAppContext::SentralstyrtDekkInstalled);
     const QString login = AppContext ? AppContext->CurrentSqlLogin.toUpper() : QString();
     QString admin;
     try {
@@ -261,22 +241,24 @@ QString TfrmRomnesImport::FilSti(const QString &name) const
                     .toUpper();
     } catch (...) {
     }
-    const QString lokale = innstilling("IN_STI_LOKALE_VARER");
-    const QString sentrale = innstilling("IN_STI_SENTRALE_VARER");
+    const QString lokale = Innstilling("IN_STI_LOKALE_VARER");
+    const QString sentrale = Innstilling("IN_STI_SENTRALE_VARER");
     QString path;
-    if (!ConfirmImport && sentral)
+    if (LesFraMappe)
+        path = sDir + name;
+    else if (!ConfirmImport && sentral)
         path = sentrale + name;
     else if (ConfirmImport && sentral && login != admin && login != QLatin1String("SA"))
         path = lokale + name;
-    else if (!ConfirmImport && installert(&TAppContext::TovrikInstalled))
+    else if (!ConfirmImport && Installert(&TAppContext::TovrikInstalled))
         path = lokale + name;
-    else if (!ConfirmImport && installert(&TAppContext::StandardInstalled))
+    else if (!ConfirmImport && Installert(&TAppContext::StandardInstalled))
         path = sentrale + name;
     else if (ui->cbLokalstyrt->isChecked())
         path = lokale + name;
     else
         path = sDir + name;
-    return mappe(path);
+    return Mappe(path);
 }
 
 Linjetype TfrmRomnesImport::FinnFiltype(const QString &path)
@@ -325,7 +307,7 @@ bool TfrmRomnesImport::LastFilerTilServer()
         const QString name = comma < 0 ? text : text.left(comma);
         const QString dato = comma < 0 ? QString() : text.mid(comma + 3, 10);
         const QString path = FilSti(name);
-        const Linjetype type = FinnFiltype(mappe(sDir + name));
+        const Linjetype type = FinnFiltype(Mappe(sDir + name));
         if (type == Linjetype::Ukjent) {
             if (!platform::askYesNo(QStringLiteral("Vil du fortsette importen ?")))
                 throw platform::Error(QStringLiteral("Importen er avbrutt."));
@@ -347,7 +329,7 @@ bool TfrmRomnesImport::LastFilerTilServer()
 
 bool TfrmRomnesImport::VisRabattDialog()
 {
-    TfrmRomnesImport2 d(*m_run, installert(&TAppContext::StandardInstalled), this);
+    TfrmRomnesImport2 d(*m_run, Installert(&TAppContext::StandardInstalled), this);
     return platform::prompts().execDialog(d) == QDialog::Accepted;
 }
 
@@ -363,7 +345,7 @@ void TfrmRomnesImport::RapporterBeskyttede()
     QString dir = AppContext ? AppContext->PrivPath : QString();
     if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')) && !dir.endsWith(QLatin1Char('\\')))
         dir += QLatin1Char('/');
-    const QString file = mappe(dir) + QStringLiteral("VarerIkkeOppdatert.xlsx");
+    const QString file = Mappe(dir) + QStringLiteral("VarerIkkeOppdatert.xlsx");
     {
         platform::XlsxSheet sheet(file);
         sheet.header({QStringLiteral("Varenr"), QStringLiteral("Beskrivelse"),
@@ -420,8 +402,17 @@ void TfrmRomnesImport::btnOKClick()
         valg.OstrivekImport = OstrivekImport;
         valg.OppdaterKostpris = ui->cbOppdaterKostpris->isChecked();
         valg.AlleValgtDekk = AlleValgtDekk;
-        valg.Kalkyle = innstilling("IN_VAREIMPORT_KALKYLE");
+        valg.Kalkyle = Innstilling("IN_VAREIMPORT_KALKYLE");
+        valg.Pakker = !ConfirmImport;
+        const QString foer = ui->lblCurrentProgess->text();
+        valg.Motorvognstatus = [this](const QString &regnr) {
+            // An import started by code shows the dialog once there is something to show.
+            if (!isVisible())
+                show();
+            VisStatus(QStringLiteral("Behandler regnr.: ") + regnr);
+        };
         m_run->Flett(valg);
+        VisStatus(foer);
         fullfort = true;
         RapporterBeskyttede();
     } catch (const platform::SilentAbort &) {

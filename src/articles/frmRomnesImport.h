@@ -33,6 +33,9 @@ public:
     bool ConfirmImport = true;
     bool OstrivekImport = false;
     bool AlleValgtDekk = false;
+    // The files are read from the chosen folder whatever the server-path rules say (the
+    // catalogue download has just unpacked them there).
+    bool LesFraMappe = false;
 
     QString sDir;
     bool bCancel = false;

@@ -6,6 +6,7 @@
 #include "MainSms.h"
 #include "SharedDialogs.h"
 #include "articles/Tellelister.h"
+#include "articles/frmHentVarerPriserInternett.h"
 #include "articles/frmRomnesImport.h"
 #include "articles/frmVare.h"
 #include "articles/frmVaretelling.h"
@@ -155,7 +156,7 @@ const std::vector<Entry> kTable = {
     {"actiStemplingOrdre", "Stempling via Touch på ordre", "", "", P},
     {"actiIntranett", "Intranett", "", "", P},
     {"actiDataImport", "Import av data...", "", "", R},
-    {"actiOppdaterVarer", "Oppdater vare/priser fra Internett...", "", "", P},
+    {"actiOppdaterVarer", "Oppdater vare/priser fra Internett...", "", "", R},
     {"actiHentMolvexFraNett", "Hent siste versjon av Molvex fra Internett...", "", "", R},
     {"actiRunSql", "Kjør sql spørring", "", "", R},
     {"actiBackupRestore", "Sikkerhetskopiering", "", "", R},
@@ -485,6 +486,20 @@ void Install(TfrmMain &w)
     // The supplier file import lives with the articles.
     QObject::connect(w.action(QStringLiteral("actiDataImport")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiDataImportExecute(); }); });
+    // The catalogue download: the transfer shows in the dialog's bar while it is open.
+    QObject::connect(w.action(QStringLiteral("actiOppdaterVarer")), &QAction::triggered, &w, [&w] {
+        w.guard([&w] {
+            TfrmHentVarerPriserInternett d(&w);
+            d.onWorkBegin = [&w](qint64 max) { w.ftpServerWorkBegin(max); };
+            d.onWork = [&w](qint64 n) { w.ftpServerWork(n); };
+            d.onWorkEnd = [&w] { w.ftpServerWorkEnd(); };
+            auto before = std::exchange(w.onTransferProgress, [&d](qint64 p, qint64 m) {
+                d.VisOverforing(p, m);
+            });
+            const auto restore = qScopeGuard([&] { w.onTransferProgress = std::move(before); });
+            platform::prompts().execDialog(d);
+        });
+    });
     QObject::connect(w.action(QStringLiteral("mmiAbout")), &QAction::triggered, &w,
                      [&w] { w.guard([] { VisOmProgrammet(); }); });
     // The shop's own reports and the print-form editor, modal.

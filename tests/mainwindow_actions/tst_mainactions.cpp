@@ -488,8 +488,6 @@ private Q_SLOTS:
             {"actiStemplingTouch", "class TfrmStemplingNy\\b", "the touch time clock"},
             {"actiStemplingOrdre", "class TfrmStemplingNy\\b", "the touch time clock"},
             {"actiIntranett", "class TfrmIntranettSok\\b", "the kiosk tyre search"},
-            {"actiOppdaterVarer", "class TfrmHentVarerPriserInternett\\b",
-             "the article and price download"},
             {"actiNyttDokument", "class TfrmNyttDokument\\b", "the document and mail-out dialog"},
             {"actiKundebrev", "class TfrmNyttDokument\\b", "the document and mail-out dialog"},
             {"actiSamtykke", "class TfrmNyttDokument\\b", "the document and mail-out dialog"},

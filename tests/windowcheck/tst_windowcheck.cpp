@@ -560,6 +560,9 @@ const std::vector<WindowCase> &windows()
                            }};
          }},
         {"frmVisVaregruppedato", dialog<TfrmVisVaregruppedato>()},
+        {"frmHentVarerPriserInternett",
+         viaPrompt("frmHentVarerPriserInternett",
+                   [] { frmMain->action(QStringLiteral("actiOppdaterVarer"))->trigger(); })},
         {"frmVarealiasListe", dialog<TfrmVarealiasListe>()},
         {"frmBeholdninger", viaPrompt("frmBeholdninger",
                                       [] { frmMain->VisBeholdninger(QStringLiteral("BREMSEKLOSS"), 0); })},

@@ -25,6 +25,7 @@ namespace {
 struct Transfer
 {
     QSaveFile *file = nullptr;
+    const std::atomic<bool> *abort = nullptr;
     std::atomic<qint64> total{0};
     std::atomic<qint64> now{0};
     std::atomic<bool> writeFailed{false};
@@ -46,13 +47,80 @@ int progress(void *user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_
     auto *t = static_cast<Transfer *>(user);
     t->total = qint64(dltotal);
     t->now = qint64(dlnow);
-    return 0;
+    // Non-zero ends the transfer with CURLE_ABORTED_BY_CALLBACK.
+    return t->abort && t->abort->load() ? 1 : 0;
 }
 
 QString curlText(CURLcode rc, const char *detail)
 {
+    // The case a user can act on is told in Norwegian; the rest as libcurl words it.
+    if (rc == CURLE_REMOTE_FILE_NOT_FOUND)
+        return QStringLiteral("filen finnes ikke på serveren");
     const QString d = QString::fromUtf8(detail).trimmed();
     return d.isEmpty() ? QString::fromUtf8(curl_easy_strerror(rc)) : d;
+}
+
+// The texts a transfer hands to libcurl, alive for as long as the handle.
+struct Strings
+{
+    explicit Strings(const FileServer &server)
+        : user(server.user.toUtf8()), password(server.password.toUtf8()),
+          caFile(QFile::encodeName(server.caFile)), proxy(server.proxyServer.toUtf8()),
+          proxyUser(server.proxyUser.toUtf8()), proxyPassword(server.proxyPassword.toUtf8())
+    {}
+    QByteArray user, password, caFile, proxy, proxyUser, proxyPassword;
+};
+
+// The options every download and size query of FileClient shares.
+void setCommon(CURL *c, const FileServer &server, const Strings &strings,
+               const QByteArray &address, char *errorBuffer)
+{
+    const QByteArray &user = strings.user;
+    const QByteArray &password = strings.password;
+    const QByteArray &caFile = strings.caFile;
+    const QByteArray &proxy = strings.proxy;
+    const QByteArray &proxyUser = strings.proxyUser;
+    const QByteArray &proxyPassword = strings.proxyPassword;
+    curl_easy_setopt(c, CURLOPT_URL, address.constData());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(server.timeoutSeconds));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(server.timeoutSeconds));
+    // Only the protocols asked for: a redirect never leads anywhere else.
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR,
+                     server.protocol == FileServer::Protocol::Https ? "https" : "ftp,ftps");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+    if (server.protocol == FileServer::Protocol::Https) {
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+    } else {
+        if (server.tls)
+            curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        if (!server.passive)
+            curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
+        curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);
+    }
+    if (!user.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    }
+    if (!proxy.isEmpty() && server.proxyPort > 0) {
+        curl_easy_setopt(c, CURLOPT_PROXY, proxy.constData());
+        curl_easy_setopt(c, CURLOPT_PROXYPORT, long(server.proxyPort));
+        // Through a tunnel, so that FTP stays FTP (and its TLS) behind an HTTP proxy.
+        curl_easy_setopt(c, CURLOPT_HTTPPROXYTUNNEL, 1L);
+        if (!proxyUser.isEmpty()) {
+            curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxyUser.constData());
+            curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
+        }
+    } else {
+        curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+    }
 }
 
 } // namespace
@@ -92,13 +160,10 @@ void FileClient::download(const FileServer &server, const QString &remotePath,
 
     Transfer t;
     t.file = &file;
+    m_abort->store(false);
+    t.abort = m_abort.get();
     const QByteArray address = url(server, remotePath).toUtf8();
-    const QByteArray user = server.user.toUtf8();
-    const QByteArray password = server.password.toUtf8();
-    const QByteArray caFile = QFile::encodeName(server.caFile);
-    const QByteArray proxy = server.proxyServer.toUtf8();
-    const QByteArray proxyUser = server.proxyUser.toUtf8();
-    const QByteArray proxyPassword = server.proxyPassword.toUtf8();
+    const Strings strings(server);
 
     CURLcode rc = CURLE_OK;
     long responseCode = 0;
@@ -109,51 +174,12 @@ void FileClient::download(const FileServer &server, const QString &remotePath,
             rc = CURLE_FAILED_INIT;
             return;
         }
-        curl_easy_setopt(c, CURLOPT_URL, address.constData());
-        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        setCommon(c, server, strings, address, errorBuffer);
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeData);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(server.timeoutSeconds));
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(server.timeoutSeconds));
-        // Only the protocols asked for: a redirect never leads anywhere else.
-        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR,
-                         server.protocol == FileServer::Protocol::Https ? "https" : "ftp,ftps");
-        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!caFile.isEmpty())
-            curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
-        if (server.protocol == FileServer::Protocol::Https) {
-            curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-            curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-        } else {
-            if (server.tls)
-                curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-            if (!server.passive)
-                curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
-            curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);
-        }
-        if (!user.isEmpty()) {
-            curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
-            curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
-        }
-        if (!proxy.isEmpty() && server.proxyPort > 0) {
-            curl_easy_setopt(c, CURLOPT_PROXY, proxy.constData());
-            curl_easy_setopt(c, CURLOPT_PROXYPORT, long(server.proxyPort));
-            // Through a tunnel, so that FTP stays FTP (and its TLS) behind an HTTP proxy.
-            curl_easy_setopt(c, CURLOPT_HTTPPROXYTUNNEL, 1L);
-            if (!proxyUser.isEmpty()) {
-                curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxyUser.constData());
-                curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
-            }
-        } else {
-            curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
-        }
         rc = curl_easy_perform(c);
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &responseCode);
         curl_easy_cleanup(c);
@@ -172,7 +198,7 @@ void FileClient::download(const FileServer &server, const QString &remotePath,
                 onWork(now);
             }
         },
-        true);
+        holdInput);
     if (onWork)
         onWork(t.now);
     if (onEnd)
@@ -181,6 +207,10 @@ void FileClient::download(const FileServer &server, const QString &remotePath,
     if (t.writeFailed)
         throw Error(
             QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(localFile)));
+    if (rc == CURLE_ABORTED_BY_CALLBACK) {
+        file.cancelWriting();
+        throw TransferError(TransferError::Kind::Transfer, QStringLiteral("Avbrutt"));
+    }
     if (rc != CURLE_OK) {
         file.cancelWriting();
         QString reason = detail::withoutSecrets(curlText(rc, errorBuffer),
@@ -192,6 +222,52 @@ void FileClient::download(const FileServer &server, const QString &remotePath,
     if (!file.commit())
         throw Error(
             QStringLiteral("Kan ikke skrive filen %1.").arg(QDir::toNativeSeparators(localFile)));
+}
+
+void FileClient::abort()
+{
+    m_abort->store(true);
+}
+
+qint64 FileClient::size(const FileServer &server, const QString &remotePath)
+{
+    detail::initCurl();
+    registerSecret(server.password);
+    registerSecret(server.proxyPassword);
+    if (server.host.trimmed().isEmpty())
+        throw Error(QStringLiteral("Ingen filserver er angitt."));
+    if (server.protocol == FileServer::Protocol::Sftp)
+        throw Error(QStringLiteral("Filer hentes ikke med SFTP, bare med FTP eller HTTPS."));
+    const QByteArray address = url(server, remotePath).toUtf8();
+    const Strings strings(server);
+    CURLcode rc = CURLE_OK;
+    long responseCode = 0;
+    curl_off_t length = -1;
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    detail::runTransfer(
+        [&] {
+            CURL *c = curl_easy_init();
+            if (!c) {
+                rc = CURLE_FAILED_INIT;
+                return;
+            }
+            setCommon(c, server, strings, address, errorBuffer);
+            // FTP: SIZE and no transfer; HTTPS: HEAD.
+            curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+            rc = curl_easy_perform(c);
+            curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &responseCode);
+            curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            curl_easy_cleanup(c);
+        },
+        {}, holdInput);
+    if (rc != CURLE_OK) {
+        QString reason = detail::withoutSecrets(curlText(rc, errorBuffer),
+                                                {server.password, server.proxyPassword});
+        if (rc == CURLE_HTTP_RETURNED_ERROR && responseCode)
+            reason = QStringLiteral("HTTP %1").arg(responseCode);
+        throw Error(QStringLiteral("Kunne ikke hente %1: %2").arg(remotePath, reason));
+    }
+    return length < 0 ? -1 : qint64(length);
 }
 
 } // namespace platform::net

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace platform::net {
 
@@ -100,6 +102,20 @@ public:
     virtual QStringList list(const FileServer &server, const QString &folder,
                              const QString &mask = QStringLiteral("*"));
 
+    // The size in bytes of a remote file as an FTP server reports it (SIZE), or an
+    // HTTPS server's length of it; -1 when the server gives none. Raises platform::Error
+    // when the file is not there or the server cannot be reached.
+    virtual qint64 size(const FileServer &server, const QString &remotePath);
+
+    // Asks the running download (from another handler of the user-interface thread while
+    // it waits, or from any thread) to stop; it then raises TransferError with "Avbrutt".
+    // A download started later runs normally.
+    void abort();
+    bool aborted() const { return m_abort->load(); }
+    // False: while a download runs the window takes clicks and keys (so that a "Lukk"
+    // can abort it); the caller keeps its own buttons from starting a second one.
+    bool holdInput = true;
+
     // The host key an SFTP server shows, fetched without logging in and without
     // checking it against the stored one. Raises TransferError when no key comes.
     virtual HostKey fetchHostKey(const FileServer &server);
@@ -110,6 +126,9 @@ public:
     std::function<void(qint64 maximum)> onBegin; // 0 when the server reports no size
     std::function<void(qint64 count)> onWork;
     std::function<void()> onEnd;
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_abort = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace platform::net
