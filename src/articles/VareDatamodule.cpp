@@ -386,6 +386,8 @@ TVareDatamodule::TVareDatamodule(QObject *parent) : QObject(parent)
     qrySlettMiljoavgift = query("qrySlettMiljoavgift", S(kSlettMiljoavgiftSql));
     qryOppdaterMiljoavgift = query("qryOppdaterMiljoavgift", S(kOppdaterMiljoavgiftSql));
 
+    InitHistorikk();
+
     if (Maindatamodule)
         SetConnection(Maindatamodule->dbMain.get());
 }

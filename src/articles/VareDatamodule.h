@@ -7,6 +7,9 @@
 #include <exception>
 #include <functional>
 
+namespace VareHistorikk {
+enum class Utvalg;
+}
 namespace platform {
 class Connection;
 class Dataset;
@@ -91,6 +94,14 @@ public:
     platform::DataSource *dsVarePrisKunde = nullptr;
     platform::Query *tblVarePrisGruppe = nullptr;
     platform::DataSource *dsVarePrisGruppe = nullptr;
+    // The history pages of the current article: who bought it (the selection fills the
+    // conditions), its purchase orders and receipts, its stock movements in a department.
+    platform::Query *qryVaresalg = nullptr;
+    platform::DataSource *dsVareSalg = nullptr;
+    platform::Query *qryBestillinger = nullptr;
+    platform::DataSource *dsBestillinger = nullptr;
+    platform::Query *qryBevegelser = nullptr;
+    platform::DataSource *dsBevegelser = nullptr;
     platform::Query *qryOppdaterKontoer = nullptr;
     platform::Query *qryOppdaterMiljoavgift = nullptr;
     platform::Query *qrySlettMiljoavgift = nullptr;
@@ -116,6 +127,13 @@ public:
     // an article does after its post).
     void LagBeholdning(const QString &vaId);
 
+    // The history pages' queries for the current article (closed without one).
+    void VelgVaresalg(VareHistorikk::Utvalg u);
+    void OpenVaresalg();
+    void OpenBestillinger();
+    // The movements of the current article in the department `lager` (AV_KU_ID).
+    void qryVisBevegelser(const QVariant &lager);
+
     // The VAT rate the calculated prices of the open article use (read when tblVare opens).
     double MvaSatsIBruk() const { return m_mvaSats; }
 
@@ -124,6 +142,7 @@ public:
     static double Dekningsbidrag(double prisInn, double prisUt);
 
 private:
+    void InitHistorikk();
     void tblVareBeforeOpen(platform::Dataset &ds);
     void tblVareAfterOpen(platform::Dataset &ds);
     void tblVareNewRecord(platform::Dataset &ds);

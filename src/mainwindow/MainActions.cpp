@@ -5,6 +5,7 @@
 #include "MainSms.h"
 #include "SharedDialogs.h"
 #include "articles/Tellelister.h"
+#include "articles/frmPrisEndring.h"
 #include "articles/frmRomnesImport.h"
 #include "articles/frmVare.h"
 #include "articles/frmVaretelling.h"
@@ -143,7 +144,7 @@ const std::vector<Entry> kTable = {
     {"actiOmsetningIPeriode", "Periodevis omsetning", "", "", P},
     {"actiNokkeltall", "Nøkkeltallsrapport", "", "", P},
     {"actiVarekjop", "Varekjøp", "", "", P},
-    {"actiPrisEndring", "Prisendringer...", "", "", P},
+    {"actiPrisEndring", "Prisendringer...", "", "", R},
     {"actiEksportTilPelo9", "Faktura- og posteringsjournal", "", "", P},
     {"actiRapport", "Egne rapporter...", "", "", R},
     {"actiRapportRedigering", "Rediger rapportformular", "", "", R},
@@ -452,6 +453,9 @@ void Install(TfrmMain &w)
                      [&w] { w.guard([] { actiVaretellingExecute(); }); });
     QObject::connect(w.action(QStringLiteral("actiMankoListe")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiMankoListeExecute(); }); });
+    // The price change lives with the articles.
+    QObject::connect(w.action(QStringLiteral("actiPrisEndring")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiPrisEndringExecute(); }); });
     for (const auto &[name, fn] :
          {std::pair{"barBtnTelleliste", &TfrmVaretelling::Utskriftavtelleliste1Click},
           std::pair{"dxbbBeholdning", &TfrmVaretelling::Utskriftavbeholdningsliste1Click}})

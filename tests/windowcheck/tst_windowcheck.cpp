@@ -57,6 +57,7 @@
 #include "articles/RomnesImport.h"
 #include "articles/frmRomnesImport.h"
 #include "articles/frmRomnesImport2.h"
+#include "articles/frmPrisEndring.h"
 #include "mainwindow/frmOversikt.h"
 #include "mainwindow/frmVisBilde.h"
 #include "mainwindow/frmAvtaleSok.h"
@@ -543,6 +544,7 @@ const std::vector<WindowCase> &windows()
          }},
         {"frmManuellBeholdning", dialog<TfrmManuellBeholdning>()},
         {"frmRomnesImport", viaPrompt("frmRomnesImport", [] { actiDataImportExecute(); })},
+        {"frmPrisEndring", viaPrompt("frmPrisEndring", [] { actiPrisEndringExecute(); })},
         {"frmRomnesImport2",
          [](Host &h) {
              auto run = std::make_shared<TRomnesImportKjoring>(*h.dm->dbMain);
