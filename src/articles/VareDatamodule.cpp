@@ -387,6 +387,7 @@ TVareDatamodule::TVareDatamodule(QObject *parent) : QObject(parent)
     qryOppdaterMiljoavgift = query("qryOppdaterMiljoavgift", S(kOppdaterMiljoavgiftSql));
 
     InitHistorikk();
+    InitSalgsbudsjett();
 
     if (Maindatamodule)
         SetConnection(Maindatamodule->dbMain.get());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -102,6 +103,15 @@ public:
     platform::DataSource *dsBestillinger = nullptr;
     platform::Query *qryBevegelser = nullptr;
     platform::DataSource *dsBevegelser = nullptr;
+    // The sales budget per group and month of a year with the turnover achieved, and the
+    // statistics over years (FraAar, TilAar) and per month of one year (Aar).
+    platform::Query *tblSalgsbudsjett = nullptr;
+    platform::DataSource *dsSalgsbudsjett = nullptr;
+    platform::Query *qryOppdaterBudsjett = nullptr;
+    platform::Query *qrySalgsstatistikk = nullptr;
+    platform::Query *qrySeries1 = nullptr;
+    platform::Query *qrySeries2 = nullptr;
+    platform::Query *qrySeries3 = nullptr;
     platform::Query *qryOppdaterKontoer = nullptr;
     platform::Query *qryOppdaterMiljoavgift = nullptr;
     platform::Query *qrySlettMiljoavgift = nullptr;
@@ -134,6 +144,20 @@ public:
     // The movements of the current article in the department `lager` (AV_KU_ID).
     void qryVisBevegelser(const QVariant &lager);
 
+    // A budget row (0 for every month) for each group with articles and none for the year;
+    // returns the rows added.
+    int OppdaterVaregrupperSalgsbudsjett(const QString &sAar);
+    // Recalculates the turnover achieved in the year, in one transaction.
+    void OppdaterBudsjett(int aar);
+    // The calculated figures of the current budget row as seen on `idag`.
+    struct Budsjettall
+    {
+        int totalt = 0;
+        int oppnaddTotalt = 0;
+        int hittil = 0;
+    };
+    static Budsjettall BeregnBudsjett(platform::Dataset &ds, const QDate &idag);
+
     // The VAT rate the calculated prices of the open article use (read when tblVare opens).
     double MvaSatsIBruk() const { return m_mvaSats; }
 
@@ -143,6 +167,7 @@ public:
 
 private:
     void InitHistorikk();
+    void InitSalgsbudsjett();
     void tblVareBeforeOpen(platform::Dataset &ds);
     void tblVareAfterOpen(platform::Dataset &ds);
     void tblVareNewRecord(platform::Dataset &ds);

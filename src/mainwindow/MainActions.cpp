@@ -6,6 +6,7 @@
 #include "SharedDialogs.h"
 #include "articles/Tellelister.h"
 #include "articles/frmPrisEndring.h"
+#include "articles/frmSalgsbudsjett.h"
 #include "articles/frmRomnesImport.h"
 #include "articles/frmVare.h"
 #include "articles/frmVaretelling.h"
@@ -93,7 +94,7 @@ const std::vector<Entry> kTable = {
     {"actiReskontro", "Reskontro", "", "", R},
     {"actiRabattmatrise", "Rabattmatrise", "", "", R},
     {"actiOversikt", "Oversikt over dagen i dag", "", "", R},
-    {"actiSalgsbudsjett", "Salgsrapport", "", "", P},
+    {"actiSalgsbudsjett", "Salgsrapport", "", "", R},
     {"actiBilmodell", "Bilmerker og modeller", "", "", R},
     {"actiHuthcard", "Huthcard", "", "", R},
     {"actiVaretelling", "Varetelling (telleliste)", "", "", R},
@@ -453,7 +454,9 @@ void Install(TfrmMain &w)
                      [&w] { w.guard([] { actiVaretellingExecute(); }); });
     QObject::connect(w.action(QStringLiteral("actiMankoListe")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiMankoListeExecute(); }); });
-    // The price change lives with the articles.
+    // The price change and the sales budget live with the articles.
+    QObject::connect(w.action(QStringLiteral("actiSalgsbudsjett")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiSalgsbudsjettExecute(); }); });
     QObject::connect(w.action(QStringLiteral("actiPrisEndring")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiPrisEndringExecute(); }); });
     for (const auto &[name, fn] :

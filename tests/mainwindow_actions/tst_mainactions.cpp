@@ -464,7 +464,6 @@ private Q_SLOTS:
             {"barBtnBestilling", "class TfrmBestilling\\b", "the purchase-order print"},
             {"actiVaremottak", "class TfrmVareMottak\\b", "the goods receipt"},
             {"actiPurringer", "class TfrmPurringer\\b", "the dunning letters"},
-            {"actiSalgsbudsjett", "class TfrmSalgsbudsjett\\b", "the sales budget"},
             {"actiVelgRomes", "class TfrmVelgRomnes\\b", "the parts catalogue's vehicle selection"},
             {"actiVelgTovrik", "class TfrmVelgRomnes\\b",
              "the parts catalogue's vehicle selection"},

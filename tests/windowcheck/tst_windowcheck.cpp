@@ -58,6 +58,7 @@
 #include "articles/frmRomnesImport.h"
 #include "articles/frmRomnesImport2.h"
 #include "articles/frmPrisEndring.h"
+#include "articles/frmSalgsbudsjett.h"
 #include "mainwindow/frmOversikt.h"
 #include "mainwindow/frmVisBilde.h"
 #include "mainwindow/frmAvtaleSok.h"
@@ -567,6 +568,8 @@ const std::vector<WindowCase> &windows()
          docked("actiReskontro", [] { return static_cast<QWidget *>(frmReskontro); })},
         {"frmRabattmatrise",
          docked("actiRabattmatrise", [] { return static_cast<QWidget *>(frmRabattmatrise); })},
+        {"frmSalgsbudsjett",
+         docked("actiSalgsbudsjett", [] { return static_cast<QWidget *>(frmSalgsbudsjett); })},
         {"frmSentraleRabatter", dialog<TfrmSentraleRabatter>()},
         {"frmVelgKundegruppeRabatt",
          [](Host &h) {
