@@ -147,8 +147,10 @@ public:
     // A budget row (0 for every month) for each group with articles and none for the year;
     // returns the rows added.
     int OppdaterVaregrupperSalgsbudsjett(const QString &sAar);
-    // Recalculates the turnover achieved in the year, in one transaction.
+    // Recalculates the turnover achieved in the year, in one transaction (on `db`: another
+    // workstation's connection).
     void OppdaterBudsjett(int aar);
+    static void OppdaterBudsjett(platform::Connection &db, int aar);
     // The calculated figures of the current budget row as seen on `idag`.
     struct Budsjettall
     {

@@ -6,6 +6,10 @@
 #include "platform/data/query.h"
 #include "platform/errors.h"
 
+#include <QHash>
+#include <QSqlQuery>
+#include <array>
+
 using namespace platform;
 
 namespace {
@@ -20,40 +24,21 @@ const char *kManeder[] = {"jan", "feb", "mar", "apr", "mai", "jun",
 
 // The turnover achieved in a year, per group and month, from the invoiced lines (status 4
 // and 5, internal invoices left out): each month's sum in numeric with the decimals cut,
-// rounded to whole hundreds half away from zero and given in hundreds. Computed in one
-// statement, so that two workstations recalculating at once never share a scratch table.
-QString oppdaterBudsjettSql()
-{
-    QStringList filter, sett;
-    for (int m = 0; m < 12; ++m) {
-        filter << QStringLiteral("sum(belop) filter (where mnd = %1) as %2").arg(m + 1).arg(
-                      QString::fromLatin1(kManeder[m]));
-        sett << QStringLiteral("sb_oppn_%1 = coalesce(round(x.%1, -2) / 100, 0)::int")
-                    .arg(QString::fromLatin1(kManeder[m]));
-    }
-    return QStringLiteral(
-               "with m as (\n"
-               "  select va.va_vg_id as vg, extract(month from o.or_fakturadato)::int as mnd,\n"
-               "         trunc(sum(coalesce(l.ol_levert, 0)::numeric * coalesce(l.ol_pris, "
-               "0)::numeric\n"
-               "               * (100 - coalesce(l.ol_rabattprosent, 0)::numeric) / 100)) as "
-               "belop\n"
-               "    from ordrelinje l\n"
-               "    join ordre o on o.or_id = l.ol_or_id\n"
-               "    join vare va on va.va_id = l.ol_va_id\n"
-               "   where o.or_status in (4, 5)\n"
-               "     and o.or_fakturadato >= make_date(:aar::int, 1, 1)\n"
-               "     and o.or_fakturadato < make_date(:aar::int + 1, 1, 1)\n"
-               "   group by 1, 2),\n"
-               "p as (select vg, %1 from m group by vg)\n"
-               "update salgsbudsjett sb set %2,\n"
-               "       sb_sistoppdatert = statement_timestamp()::timestamp(0)\n"
-               "  from (select b.sb_vg_id, p.* from salgsbudsjett b left join p on p.vg = "
-               "b.sb_vg_id\n"
-               "         where b.sb_aar = :aar::int) x\n"
-               " where sb.sb_aar = :aar::int and sb.sb_vg_id = x.sb_vg_id")
-        .arg(filter.join(QStringLiteral(", ")), sett.join(QStringLiteral(",\n       ")));
-}
+// rounded to whole hundreds half away from zero and given in hundreds. A read of its own,
+// so that the server may share the work among its workers (it does not for a statement
+// that writes); and no scratch table, so two workstations recalculating at once never
+// disturb each other.
+const char *kOppnaddSql = R"(select va.va_vg_id as vg, extract(month from o.or_fakturadato)::int as mnd,
+       (round(trunc(sum(coalesce(l.ol_levert, 0)::numeric * coalesce(l.ol_pris, 0)::numeric
+                         * (100 - coalesce(l.ol_rabattprosent, 0)::numeric) / 100)), -2)
+        / 100)::int as hundre
+  from ordrelinje l
+  join ordre o on o.or_id = l.ol_or_id
+  join vare va on va.va_id = l.ol_va_id
+ where o.or_status in (4, 5)
+   and o.or_fakturadato >= make_date(:aar::int, 1, 1)
+   and o.or_fakturadato < make_date(:aar::int + 1, 1, 1)
+ group by 1, 2)";
 
 QString salgsstatistikkSql()
 {
@@ -131,7 +116,8 @@ void TVareDatamodule::InitSalgsbudsjett()
     dsSalgsbudsjett = new DataSource(tblSalgsbudsjett, this);
     dsSalgsbudsjett->setObjectName(S("dsSalgsbudsjett"));
 
-    qryOppdaterBudsjett = query("qryOppdaterBudsjett", oppdaterBudsjettSql());
+    qryOppdaterBudsjett = query("qryOppdaterBudsjett", S(kOppnaddSql));
+    qryOppdaterBudsjett->setReadOnly(true);
     qrySalgsstatistikk = query("qrySalgsstatistikk", salgsstatistikkSql());
     qrySalgsstatistikk->setReadOnly(true);
     qrySalgsstatistikk->declareField(S("Aarstall")).setDisplayLabel(S("Årstall"));
@@ -179,9 +165,48 @@ int TVareDatamodule::OppdaterVaregrupperSalgsbudsjett(const QString &sAar)
 
 void TVareDatamodule::OppdaterBudsjett(int aar)
 {
-    Transaction tx(*m_db);
-    qryOppdaterBudsjett->setConnection(m_db);
-    qryOppdaterBudsjett->setParam(S("aar"), aar);
-    qryOppdaterBudsjett->execSql();
+    OppdaterBudsjett(*m_db, aar);
+}
+
+void TVareDatamodule::OppdaterBudsjett(Connection &db, int aar)
+{
+    Transaction tx(db);
+    // The year's figures per group with sales, then every row of the year in one pass: the
+    // months without sales get 0.
+    QHash<int, std::array<int, 12>> perGruppe;
+    {
+        QSqlQuery q = db.exec(S(kOppnaddSql), {{S("aar"), aar}});
+        while (q.next()) {
+            const int mnd = q.value(1).toInt();
+            if (mnd >= 1 && mnd <= 12)
+                perGruppe[q.value(0).toInt()][size_t(mnd - 1)] = q.value(2).toInt();
+        }
+    }
+    QStringList grupper;
+    std::array<QStringList, 12> maneder;
+    for (auto it = perGruppe.cbegin(); it != perGruppe.cend(); ++it) {
+        grupper << QString::number(it.key());
+        for (size_t m = 0; m < 12; ++m)
+            maneder[m] << QString::number(it.value()[m]);
+    }
+    QStringList sett;
+    QVariantMap p{{S("aar"), aar}, {S("vg"), S("{%1}").arg(grupper.join(QLatin1Char(',')))}};
+    for (int m = 0; m < 12; ++m) {
+        const QString mn = QString::fromLatin1(kManeder[m]);
+        sett << S("sb_oppn_%1 = coalesce(x.%1, 0)").arg(mn);
+        p.insert(mn, S("{%1}").arg(maneder[size_t(m)].join(QLatin1Char(','))));
+    }
+    QStringList kolonner{S("unnest(:vg::int[]) as vg")};
+    for (int m = 0; m < 12; ++m) {
+        const QString mn = QString::fromLatin1(kManeder[m]);
+        kolonner << S("unnest(:%1::int[]) as %1").arg(mn);
+    }
+    db.exec(S("update salgsbudsjett sb set %1,\n"
+                 "       sb_sistoppdatert = statement_timestamp()::timestamp(0)\n"
+                 "  from salgsbudsjett b left join (select %2) x on x.vg = b.sb_vg_id\n"
+                 " where b.sb_aar = :aar::int and sb.sb_aar = b.sb_aar and sb.sb_vg_id = "
+                 "b.sb_vg_id")
+                   .arg(sett.join(S(",\n       ")), kolonner.join(S(", "))),
+               p);
     tx.commit();
 }

@@ -294,5 +294,10 @@ void TfrmPrisEndring::reject()
 void actiPrisEndringExecute()
 {
     TfrmPrisEndring d(QApplication::activeWindow());
-    d.Execute();
+    if (!d.Execute())
+        return;
+    // The article window shows the new prices of its article.
+    if (VareDatamodule && VareDatamodule->tblVare->isActive() &&
+        !VareDatamodule->tblVare->isEditing() && !VareDatamodule->tblVare->isEmpty())
+        guarded([] { VareDatamodule->tblVare->refreshRecord(); });
 }

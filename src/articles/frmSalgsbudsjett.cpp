@@ -302,6 +302,7 @@ TfrmSalgsbudsjett::TfrmSalgsbudsjett(QWidget *parent)
         deler->addWidget(grdSalgsstatistikk);
         deler->addWidget(chSalgsstatistikk);
         deler->setStretchFactor(1, 3);
+        deler->setSizes({120, 400});
         side->layout()->addWidget(deler);
     }
 
@@ -463,6 +464,8 @@ void TfrmSalgsbudsjett::VisSalgsstatistikk(int aar)
     m.qrySalgsstatistikk->setParam(S("FraAar"), aar - 2);
     m.qrySalgsstatistikk->setParam(S("TilAar"), aar);
     m.qrySalgsstatistikk->open();
+    for (int c = 0; c < 14; ++c)
+        grdSalgsstatistikk->setColumnWidth(c, c == 0 ? 70 : 60);
     Query *q[] = {m.qrySeries1, m.qrySeries2, m.qrySeries3};
     double maks = 0;
     for (int i = 0; i < 3; ++i) {
@@ -478,8 +481,13 @@ void TfrmSalgsbudsjett::VisSalgsstatistikk(int aar)
         }
     }
     const auto akser = chSalgsstatistikk->chart()->axes(Qt::Vertical);
-    if (!akser.isEmpty())
-        static_cast<QValueAxis *>(akser.first())->setRange(0, maks > 0 ? maks * 1.1 : 1);
+    if (!akser.isEmpty()) {
+        // Whole numbers on the axis, at steps a reader takes in at a glance.
+        auto *y = static_cast<QValueAxis *>(akser.first());
+        y->setRange(0, maks > 0 ? maks * 1.1 : 1);
+        y->applyNiceNumbers();
+        y->setLabelFormat(y->max() >= 5 ? QStringLiteral("%.0f") : QStringLiteral("%g"));
+    }
 }
 
 void TfrmSalgsbudsjett::EksporterTilExcel(QTableView *grid, const QString &filnavn)

@@ -201,8 +201,13 @@ void TfrmVareHistorikk::VisGrafikk()
             maks = std::max(maks, tall[s][size_t(md)]);
         }
     const auto akser = chStatistikk->chart()->axes(Qt::Vertical);
-    if (!akser.isEmpty())
-        static_cast<QValueAxis *>(akser.first())->setRange(0, maks > 0 ? maks * 1.1 : 1);
+    if (!akser.isEmpty()) {
+        // Whole numbers on the axis, at steps a reader takes in at a glance.
+        auto *y = static_cast<QValueAxis *>(akser.first());
+        y->setRange(0, maks > 0 ? maks * 1.1 : 1);
+        y->applyNiceNumbers();
+        y->setLabelFormat(y->max() >= 5 ? QStringLiteral("%.0f") : QStringLiteral("%g"));
+    }
 }
 
 void TfrmVareHistorikk::byggVaresalg()

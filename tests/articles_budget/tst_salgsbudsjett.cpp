@@ -185,7 +185,6 @@ private Q_SLOTS:
                          faktura(2, 4, QStringLiteral("%1-02-01").arg(iAar - 2), "B1", 1, 2000));
         for (int y : {iAar - 1, iAar - 2})
             f.vm->OppdaterVaregrupperSalgsbudsjett(QString::number(y));
-        const QString sql = f.vm->qryOppdaterBudsjett->expandedSql();
         std::atomic<int> klare{0};
         QStringList feil;
         QMutex laas;
@@ -195,7 +194,7 @@ private Q_SLOTS:
                 c.setParameters(f.db.parameters());
                 c.open();
                 Transaction tx(c);
-                c.exec(sql, {{T("aar"), aar}});
+                TVareDatamodule::OppdaterBudsjett(c, aar);
                 // Both have recalculated before either commits.
                 ++klare;
                 while (klare.load() < 2)
