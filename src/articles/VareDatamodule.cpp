@@ -386,6 +386,9 @@ TVareDatamodule::TVareDatamodule(QObject *parent) : QObject(parent)
     qrySlettMiljoavgift = query("qrySlettMiljoavgift", S(kSlettMiljoavgiftSql));
     qryOppdaterMiljoavgift = query("qryOppdaterMiljoavgift", S(kOppdaterMiljoavgiftSql));
 
+    InitHistorikk();
+    InitSalgsbudsjett();
+
     if (Maindatamodule)
         SetConnection(Maindatamodule->dbMain.get());
 }

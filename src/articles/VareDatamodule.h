@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -7,6 +8,9 @@
 #include <exception>
 #include <functional>
 
+namespace VareHistorikk {
+enum class Utvalg;
+}
 namespace platform {
 class Connection;
 class Dataset;
@@ -91,6 +95,23 @@ public:
     platform::DataSource *dsVarePrisKunde = nullptr;
     platform::Query *tblVarePrisGruppe = nullptr;
     platform::DataSource *dsVarePrisGruppe = nullptr;
+    // The history pages of the current article: who bought it (the selection fills the
+    // conditions), its purchase orders and receipts, its stock movements in a department.
+    platform::Query *qryVaresalg = nullptr;
+    platform::DataSource *dsVareSalg = nullptr;
+    platform::Query *qryBestillinger = nullptr;
+    platform::DataSource *dsBestillinger = nullptr;
+    platform::Query *qryBevegelser = nullptr;
+    platform::DataSource *dsBevegelser = nullptr;
+    // The sales budget per group and month of a year with the turnover achieved, and the
+    // statistics over years (FraAar, TilAar) and per month of one year (Aar).
+    platform::Query *tblSalgsbudsjett = nullptr;
+    platform::DataSource *dsSalgsbudsjett = nullptr;
+    platform::Query *qryOppdaterBudsjett = nullptr;
+    platform::Query *qrySalgsstatistikk = nullptr;
+    platform::Query *qrySeries1 = nullptr;
+    platform::Query *qrySeries2 = nullptr;
+    platform::Query *qrySeries3 = nullptr;
     platform::Query *qryOppdaterKontoer = nullptr;
     platform::Query *qryOppdaterMiljoavgift = nullptr;
     platform::Query *qrySlettMiljoavgift = nullptr;
@@ -116,6 +137,29 @@ public:
     // an article does after its post).
     void LagBeholdning(const QString &vaId);
 
+    // The history pages' queries for the current article (closed without one).
+    void VelgVaresalg(VareHistorikk::Utvalg u);
+    void OpenVaresalg();
+    void OpenBestillinger();
+    // The movements of the current article in the department `lager` (AV_KU_ID).
+    void qryVisBevegelser(const QVariant &lager);
+
+    // A budget row (0 for every month) for each group with articles and none for the year;
+    // returns the rows added.
+    int OppdaterVaregrupperSalgsbudsjett(const QString &sAar);
+    // Recalculates the turnover achieved in the year, in one transaction (on `db`: another
+    // workstation's connection).
+    void OppdaterBudsjett(int aar);
+    static void OppdaterBudsjett(platform::Connection &db, int aar);
+    // The calculated figures of the current budget row as seen on `idag`.
+    struct Budsjettall
+    {
+        int totalt = 0;
+        int oppnaddTotalt = 0;
+        int hittil = 0;
+    };
+    static Budsjettall BeregnBudsjett(platform::Dataset &ds, const QDate &idag);
+
     // The VAT rate the calculated prices of the open article use (read when tblVare opens).
     double MvaSatsIBruk() const { return m_mvaSats; }
 
@@ -124,6 +168,8 @@ public:
     static double Dekningsbidrag(double prisInn, double prisUt);
 
 private:
+    void InitHistorikk();
+    void InitSalgsbudsjett();
     void tblVareBeforeOpen(platform::Dataset &ds);
     void tblVareAfterOpen(platform::Dataset &ds);
     void tblVareNewRecord(platform::Dataset &ds);

@@ -1,5 +1,6 @@
 #include "frmVare.h"
 #include "orders/frmStatistikk.h"
+#include "frmVareHistorikk.h"
 #include "ui_frmVare.h"
 
 #include "articles/VaregruppeTre.h"
@@ -380,6 +381,7 @@ struct TfrmVare::Private
     GridKolonner *prisKunde = nullptr;
     QWidget *forrigeSide = nullptr;
     TfrmStatistikk *statistikk = nullptr;
+    TfrmVareHistorikk *historikk = nullptr;
 };
 
 TfrmVare::TfrmVare(QWidget *parent, const TVareVinduOppsett *oppsett)
@@ -458,6 +460,11 @@ QWidget *TfrmVare::popupVaregruppe() const
     return d->tree;
 }
 
+TfrmVareHistorikk *TfrmVare::Historikk() const
+{
+    return d->historikk;
+}
+
 void TfrmVare::FormCreate()
 {
     TVareDatamodule &m = vm();
@@ -485,6 +492,7 @@ void TfrmVare::FormCreate()
     setupMenus();
     bindFields();
     setupGrids();
+    d->historikk = new TfrmVareHistorikk(*ui, Tjenester, this);
 
     // Creation: number shown, second number outside the Tovrik mode, the hidden page,
     // the label button only with its print form.
@@ -1044,9 +1052,11 @@ void TfrmVare::pcBottomChange()
             m.qryStatistikk->open();
             d->statistikk->Execute(*m.qryStatistikk);
         }
-    } else if (m.qryStatistikk->isActive()) {
+    } else if (side != ui->tsStatistikk2 && m.qryStatistikk->isActive()) {
         m.qryStatistikk->close();
     }
+    // The chart, the sales, purchase-order and movement pages.
+    d->historikk->SideVist(side);
 
     if (side == ui->tsBeholdning) {
         if (!m.qryBeholdning->isActive() && m.tblVare->isActive())

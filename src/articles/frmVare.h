@@ -13,6 +13,7 @@ class frmVare;
 }
 class QAction;
 class QMenu;
+class TfrmVareHistorikk;
 namespace platform {
 class Field;
 }
@@ -112,6 +113,8 @@ public:
     QAction *actiSettUndervareGruppe = nullptr;
     QAction *actiSlettUndervareGruppe = nullptr;
     QWidget *popupVaregruppe() const;
+    // The history pages (chart, sales, purchase orders, movements).
+    TfrmVareHistorikk *Historikk() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

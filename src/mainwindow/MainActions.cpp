@@ -7,6 +7,8 @@
 #include "SharedDialogs.h"
 #include "articles/Tellelister.h"
 #include "articles/frmHentVarerPriserInternett.h"
+#include "articles/frmPrisEndring.h"
+#include "articles/frmSalgsbudsjett.h"
 #include "articles/frmRomnesImport.h"
 #include "articles/frmVare.h"
 #include "articles/frmVaretelling.h"
@@ -94,7 +96,7 @@ const std::vector<Entry> kTable = {
     {"actiReskontro", "Reskontro", "", "", R},
     {"actiRabattmatrise", "Rabattmatrise", "", "", R},
     {"actiOversikt", "Oversikt over dagen i dag", "", "", R},
-    {"actiSalgsbudsjett", "Salgsrapport", "", "", P},
+    {"actiSalgsbudsjett", "Salgsrapport", "", "", R},
     {"actiBilmodell", "Bilmerker og modeller", "", "", R},
     {"actiHuthcard", "Huthcard", "", "", R},
     {"actiVaretelling", "Varetelling (telleliste)", "", "", R},
@@ -145,7 +147,7 @@ const std::vector<Entry> kTable = {
     {"actiOmsetningIPeriode", "Periodevis omsetning", "", "", P},
     {"actiNokkeltall", "Nøkkeltallsrapport", "", "", P},
     {"actiVarekjop", "Varekjøp", "", "", P},
-    {"actiPrisEndring", "Prisendringer...", "", "", P},
+    {"actiPrisEndring", "Prisendringer...", "", "", R},
     {"actiEksportTilPelo9", "Faktura- og posteringsjournal", "", "", P},
     {"actiRapport", "Egne rapporter...", "", "", R},
     {"actiRapportRedigering", "Rediger rapportformular", "", "", R},
@@ -454,6 +456,11 @@ void Install(TfrmMain &w)
                      [&w] { w.guard([] { actiVaretellingExecute(); }); });
     QObject::connect(w.action(QStringLiteral("actiMankoListe")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiMankoListeExecute(); }); });
+    // The price change and the sales budget live with the articles.
+    QObject::connect(w.action(QStringLiteral("actiSalgsbudsjett")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiSalgsbudsjettExecute(); }); });
+    QObject::connect(w.action(QStringLiteral("actiPrisEndring")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiPrisEndringExecute(); }); });
     for (const auto &[name, fn] :
          {std::pair{"barBtnTelleliste", &TfrmVaretelling::Utskriftavtelleliste1Click},
           std::pair{"dxbbBeholdning", &TfrmVaretelling::Utskriftavbeholdningsliste1Click}})

@@ -57,6 +57,8 @@
 #include "articles/RomnesImport.h"
 #include "articles/frmRomnesImport.h"
 #include "articles/frmRomnesImport2.h"
+#include "articles/frmPrisEndring.h"
+#include "articles/frmSalgsbudsjett.h"
 #include "mainwindow/frmOversikt.h"
 #include "mainwindow/frmVisBilde.h"
 #include "mainwindow/frmAvtaleSok.h"
@@ -545,6 +547,7 @@ const std::vector<WindowCase> &windows()
          }},
         {"frmManuellBeholdning", dialog<TfrmManuellBeholdning>()},
         {"frmRomnesImport", viaPrompt("frmRomnesImport", [] { actiDataImportExecute(); })},
+        {"frmPrisEndring", viaPrompt("frmPrisEndring", [] { actiPrisEndringExecute(); })},
         {"frmRomnesImport2",
          [](Host &h) {
              auto run = std::make_shared<TRomnesImportKjoring>(*h.dm->dbMain);
@@ -570,6 +573,8 @@ const std::vector<WindowCase> &windows()
          docked("actiReskontro", [] { return static_cast<QWidget *>(frmReskontro); })},
         {"frmRabattmatrise",
          docked("actiRabattmatrise", [] { return static_cast<QWidget *>(frmRabattmatrise); })},
+        {"frmSalgsbudsjett",
+         docked("actiSalgsbudsjett", [] { return static_cast<QWidget *>(frmSalgsbudsjett); })},
         {"frmSentraleRabatter", dialog<TfrmSentraleRabatter>()},
         {"frmVelgKundegruppeRabatt",
          [](Host &h) {
