@@ -40,7 +40,7 @@ Connection::Connection(QString name)
 
 Connection::~Connection()
 {
-    dropScalars();
+    dropKept();
     if (m_created) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -64,7 +64,7 @@ void Connection::open()
         QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
         m_created = true;
     }
-    dropScalars(); // prepared on the session that ends here
+    dropKept(); // prepared on the session that ends here
     QSqlDatabase db = database();
     if (db.isOpen())
         db.close();
@@ -137,7 +137,7 @@ void Connection::giveBackReader(const std::weak_ptr<ReaderPool> &pool,
 
 void Connection::close()
 {
-    dropScalars();
+    dropKept();
     if (!m_created)
         return;
     QSqlDatabase db = database();
@@ -146,9 +146,9 @@ void Connection::close()
     m_depth = 0;
 }
 
-void Connection::dropScalars()
+void Connection::dropKept()
 {
-    m_scalars.clear();
+    m_kept.clear();
 }
 
 pg_conn *Connection::nativeHandle() const
@@ -176,6 +176,23 @@ bool Connection::isOpen() const
     return m_created && database().isOpen();
 }
 
+namespace {
+
+// A kept statement still holds the last run's values: every placeholder is emptied
+// first, so one that this run leaves out is null, as on a fresh statement.
+void bindNamed(QSqlQuery &q, const QVariantMap &params)
+{
+    for (qsizetype i = 0, n = q.boundValues().size(); i < n; ++i)
+        q.bindValue(int(i), QVariant());
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        const QString key =
+            it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
+        q.bindValue(key, wallClockBindable(it.value()));
+    }
+}
+
+} // namespace
+
 QSqlQuery Connection::exec(const QString &sql, const QVariantMap &params)
 {
     QSqlQuery q(database());
@@ -186,13 +203,12 @@ QSqlQuery Connection::exec(const QString &sql, const QVariantMap &params)
             throw translate(q.lastError());
         return q;
     }
+    // A write reads nothing back but its count: its statement is kept for the next one.
+    if (isPlainWrite(sql))
+        return execKept(sql, [&](QSqlQuery &k) { bindNamed(k, params); });
     if (!q.prepare(sql))
         throw translate(q.lastError());
-    for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        const QString key = it.key().startsWith(QLatin1Char(':')) ? it.key()
-                                                                   : QLatin1Char(':') + it.key();
-        q.bindValue(key, wallClockBindable(it.value()));
-    }
+    bindNamed(q, params);
     if (!q.exec())
         throw translate(q.lastError());
     return q;
@@ -216,43 +232,42 @@ QVariant wallClockBindable(const QVariant &v)
     }
 }
 
-QVariant Connection::scalar(const QString &sql, const QVariantMap &params)
+bool Connection::isPlainWrite(const QString &sql)
 {
-    if (params.isEmpty()) {
-        QSqlQuery q = exec(sql, params);
-        return q.next() ? q.value(0) : QVariant();
-    }
-    auto found = m_scalars.find(sql);
-    const bool reused = found != m_scalars.end();
+    const QStringView head = QStringView(sql).trimmed().left(6);
+    const bool write = head.compare(QLatin1String("insert"), Qt::CaseInsensitive) == 0 ||
+                       head.compare(QLatin1String("update"), Qt::CaseInsensitive) == 0 ||
+                       head.compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
+    return write && !sql.contains(QLatin1String("returning"), Qt::CaseInsensitive);
+}
+
+QSqlQuery &Connection::runKept(const QString &sql, const std::function<void(QSqlQuery &)> &bind)
+{
+    auto found = m_kept.find(sql);
+    const bool reused = found != m_kept.end();
     if (!reused) {
         // A bound on what one session keeps; a text built with values in it (which no
         // caller should send) would otherwise grow the list without end.
         constexpr size_t kKept = 200;
-        if (m_scalars.size() >= kKept)
-            m_scalars.clear();
-        found = m_scalars.emplace(sql, nullptr).first;
+        if (m_kept.size() >= kKept)
+            m_kept.clear();
+        found = m_kept.emplace(sql, nullptr).first;
     }
     std::unique_ptr<QSqlQuery> &kept = found->second;
     const auto prepare = [&] {
         kept = std::make_unique<QSqlQuery>(database());
         if (!kept->prepare(sql)) {
             const QSqlError error = kept->lastError();
-            m_scalars.erase(sql);
+            m_kept.erase(sql);
             throw translate(error);
         }
     };
+    const auto run = [&] {
+        bind(*kept);
+        return kept->exec();
+    };
     if (!reused)
         prepare();
-    const auto run = [&]() -> bool {
-        QSqlQuery &q = *kept;
-        for (auto it = params.cbegin(); it != params.cend(); ++it) {
-            const QString key = it.key().startsWith(QLatin1Char(':'))
-                                    ? it.key()
-                                    : QLatin1Char(':') + it.key();
-            q.bindValue(key, wallClockBindable(it.value()));
-        }
-        return q.exec();
-    };
     bool ok = run();
     if (!ok && reused) {
         // Stale on the server (a table's columns changed under it, the statement gone):
@@ -265,10 +280,32 @@ QVariant Connection::scalar(const QString &sql, const QVariantMap &params)
     }
     if (!ok) {
         const QSqlError error = kept->lastError();
-        m_scalars.erase(sql);
+        m_kept.erase(sql);
         throw translate(error);
     }
-    QSqlQuery &q = *kept;
+    return *kept;
+}
+
+QSqlQuery Connection::execKept(const QString &sql,
+                               const std::function<void(QSqlQuery &)> &bind)
+{
+    Q_ASSERT(isPlainWrite(sql));
+    QSqlQuery &kept = runKept(sql, bind);
+    // The caller reads the write's count and error from the statement kept here; a
+    // copy shares that result, which is what is wanted (nothing else reads it).
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    return QSqlQuery(kept);
+    QT_WARNING_POP
+}
+
+QVariant Connection::scalar(const QString &sql, const QVariantMap &params)
+{
+    if (params.isEmpty()) {
+        QSqlQuery q = exec(sql, params);
+        return q.next() ? q.value(0) : QVariant();
+    }
+    QSqlQuery &q = runKept(sql, [&](QSqlQuery &k) { bindNamed(k, params); });
     const QVariant value = q.next() ? q.value(0) : QVariant();
     q.finish();
     return value;

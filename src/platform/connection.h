@@ -81,6 +81,13 @@ public:
     QSqlQuery exec(const QString &sql, const QVariantMap &params = {});
     // The first column of the first row, or an invalid QVariant without rows.
     QVariant scalar(const QString &sql, const QVariantMap &params = {});
+    // Runs a plain write (see isPlainWrite) on a statement this connection keeps prepared
+    // for its session, bound by `bind`. The query returned shares that statement's result
+    // (its count of rows, its error) until the next run of the same text.
+    // Raises DatabaseError.
+    QSqlQuery execKept(const QString &sql, const std::function<void(QSqlQuery &)> &bind);
+    // An INSERT, UPDATE or DELETE that returns no rows.
+    static bool isPlainWrite(const QString &sql);
     // Text sent as it stands, without parameter handling: scripts, DO blocks and
     // function bodies, where the driver's placeholder rewriting would break ":x" in strings.
     void execScript(const QString &sql);
@@ -118,10 +125,14 @@ private:
     quint64 m_generation = 0;
     quint64 m_likeGeneration = 0; // what openLike() was last set up from
     std::shared_ptr<ReaderPool> m_readers;
-    // scalar()'s statements, kept prepared on this session: settings, counters and sums
-    // read again and again are sent once and then only run. Never handed out.
-    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_scalars;
-    void dropScalars();
+    // Statements kept prepared on this session by their text (scalar reads and plain
+    // writes): settings, counters, sums and row writes sent again and again are prepared
+    // once and then only run.
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_kept;
+    void dropKept();
+    // Runs `sql` on its kept statement, prepared again once when the server finds it
+    // stale; the statement's result is read at once or not at all.
+    QSqlQuery &runKept(const QString &sql, const std::function<void(QSqlQuery &)> &bind);
 };
 
 // Idle reader connections of one main connection.

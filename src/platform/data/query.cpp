@@ -207,6 +207,12 @@ QSqlQuery execBound(Connection &connection, const QString &sql,
             throw Connection::translate(q.lastError());
         return q;
     }
+    if (Connection::isPlainWrite(text)) {
+        return connection.execKept(text, [&](QSqlQuery &k) {
+            for (int i = 0; i < names.size(); ++i)
+                k.bindValue(i, bindable(value(names[i])));
+        });
+    }
     if (!q.prepare(text))
         throw Connection::translate(q.lastError());
     for (const QString &n : names)

@@ -62,6 +62,48 @@ private Q_SLOTS:
         QCOMPARE(preparedCount(c), before + 1);
     }
 
+    // The connection's own reads and writes: a scalar read and a plain write sent again
+    // with other values reuse their statements; a value a later run leaves out is null
+    // there, not the earlier run's; the count of a write is its own.
+    void scalarsAndWritesKeepTheirStatements()
+    {
+        testsupport::TestDatabase db;
+        Connection &c = db.connection();
+        c.execScript(QStringLiteral("create table kept (id int, navn text);"));
+        const int before = preparedCount(c);
+        const QString insert = QStringLiteral("insert into kept (id, navn) values (:id, :navn)");
+        c.exec(insert, {{QStringLiteral("id"), 1}, {QStringLiteral("navn"), QStringLiteral("en")}});
+        c.exec(insert, {{QStringLiteral("id"), 2}, {QStringLiteral("navn"), QStringLiteral("to")}});
+        c.exec(insert, {{QStringLiteral("id"), 3}});
+        const QString navn = QStringLiteral("select coalesce(navn, '<tom>') from kept where id = :id");
+        QCOMPARE(c.scalar(navn, {{QStringLiteral("id"), 1}}).toString(), QStringLiteral("en"));
+        QCOMPARE(c.scalar(navn, {{QStringLiteral("id"), 2}}).toString(), QStringLiteral("to"));
+        QCOMPARE(c.scalar(navn, {{QStringLiteral("id"), 3}}).toString(), QStringLiteral("<tom>"));
+        QVERIFY(!c.scalar(navn, {{QStringLiteral("id"), 9}}).isValid());
+        const QString update = QStringLiteral("update kept set navn = :navn where id >= :fra");
+        QCOMPARE(c.exec(update, {{QStringLiteral("navn"), QStringLiteral("x")},
+                                 {QStringLiteral("fra"), 2}})
+                     .numRowsAffected(),
+                 2);
+        QCOMPARE(c.exec(update, {{QStringLiteral("navn"), QStringLiteral("y")},
+                                 {QStringLiteral("fra"), 3}})
+                     .numRowsAffected(),
+                 1);
+        QCOMPARE(preparedCount(c), before + 3);
+
+        // A write the server refuses raises its text and leaves the statement usable.
+        c.execScript(QStringLiteral("alter table kept add constraint positiv check (id > 0);"));
+        bool raised = false;
+        try {
+            c.exec(insert, {{QStringLiteral("id"), -1}, {QStringLiteral("navn"), QStringLiteral("n")}});
+        } catch (const DatabaseError &) {
+            raised = true;
+        }
+        QVERIFY(raised);
+        c.exec(insert, {{QStringLiteral("id"), 4}, {QStringLiteral("navn"), QStringLiteral("fire")}});
+        QCOMPARE(c.scalar(navn, {{QStringLiteral("id"), 4}}).toString(), QStringLiteral("fire"));
+    }
+
     // The table's columns change between two opens (an upgrade of the database while the
     // program runs): the server refuses the old plan, the query prepares again and reads.
     void tableChangedUnderTheStatement()
