@@ -57,7 +57,7 @@ int NesteLedigIder(platform::Connection &c, const QString &sName, const QString 
     // name are served one after the other, and two workstations creating a new counter
     // at once meet in the conflict clause instead of failing. The name is citext, so
     // "AB_ID" and "Ab_ID" are one counter.
-    QSqlQuery q = c.exec(
+    const QVariant first = c.scalar(
         QStringLiteral("insert into ledigid (li_navn, li_nesteid, li_forklaring) "
                        "values (:Li_Navn, 1 + :n, :Li_Beskrivelse) "
                        "on conflict (li_navn) do update set li_nesteid = ledigid.li_nesteid + :n "
@@ -67,7 +67,7 @@ int NesteLedigIder(platform::Connection &c, const QString &sName, const QString 
          {QStringLiteral("Li_Beskrivelse"), sDisplayname.isNull()
                                                 ? QVariant(QMetaType(QMetaType::QString))
                                                 : QVariant(sDisplayname.left(50))}});
-    if (!q.next())
+    if (!first.isValid())
         throw platform::Error(QStringLiteral("Telleren %1 ga ikke noe nummer.").arg(name));
-    return q.value(0).toInt();
+    return first.toInt();
 }
