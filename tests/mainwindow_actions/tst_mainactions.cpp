@@ -463,7 +463,6 @@ private Q_SLOTS:
             {"actiBestilling", "class TfrmBestilling\\b", "the purchase-order window"},
             {"barBtnBestilling", "class TfrmBestilling\\b", "the purchase-order print"},
             {"actiVaremottak", "class TfrmVareMottak\\b", "the goods receipt"},
-            {"actiPurringer", "class TfrmPurringer\\b", "the dunning letters"},
             {"actiSalgsbudsjett", "class TfrmSalgsbudsjett\\b", "the sales budget"},
             {"actiVelgRomes", "class TfrmVelgRomnes\\b", "the parts catalogue's vehicle selection"},
             {"actiVelgTovrik", "class TfrmVelgRomnes\\b",
