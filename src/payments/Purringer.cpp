@@ -1,6 +1,7 @@
 #include "Purringer.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/Formular.h"
 #include "orders/OrdreDataModule.h"
@@ -65,6 +66,8 @@ bool skrivBrevene(TOrdreDataModule &om, const QString &jobb, TOrdreUtskriftMiljo
 
 int KjorPurring(TOrdreDataModule &om, const TPurreUtvalg &utvalg, TOrdreUtskriftMiljo *miljo)
 {
+    if (!miljo && Hovedvindu)
+        miljo = Hovedvindu->Utskriftsmiljo();
     om.ApnePurringer(utvalg);
     if (om.qryPurringer->isEmpty()) {
         showMessage(S("Ingen påminnelser/inkassoer å skrive i utvalget ditt!"));
@@ -92,6 +95,8 @@ int KjorPurring(TOrdreDataModule &om, const TPurreUtvalg &utvalg, TOrdreUtskrift
 
 void SkrivPaaminnelser(TOrdreDataModule &om, TOrdreUtskriftMiljo *miljo)
 {
+    if (!miljo && Hovedvindu)
+        miljo = Hovedvindu->Utskriftsmiljo();
     if (!Maindatamodule)
         throw Error(S("Hoveddatamodulen er ikke opprettet."));
     om.ApnePurringer(

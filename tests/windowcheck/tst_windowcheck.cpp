@@ -90,6 +90,7 @@
 #include "payments/frmDagsoppgjorDialog.h"
 #include "payments/frmBetaling.h"
 #include "payments/frmOrdrebetaling.h"
+#include "payments/frmPurringer.h"
 #include "payments/frmReskontro.h"
 #include "payments/terminal/frmBankterminalTransaction.h"
 #include "payments/terminal/frmManualCardData.h"
@@ -508,6 +509,11 @@ const std::vector<WindowCase> &windows()
                                                TfrmDagsoppgjorDialog d(*Maindatamodule->dbMain);
                                                d.Execute();
                                            })},
+        {"frmPurringer", viaPrompt("frmPurringer",
+                                   [] {
+                                       TfrmPurringer d;
+                                       d.Execute(nullptr);
+                                   })},
         {"frmHuthcard", entity<TfrmHuthcard>()},
         {"frmOversikt",
          [](Host &h) {
