@@ -53,27 +53,27 @@ Run &run()
     return r;
 }
 
-// The letter selection: the run's statement with its parameters, every letter read.
+// The letter selection: the invoices of the run with their balances, as the letters
+// query picks them before it joins the wide columns of order and customer, every row read.
 void BM_Brevutvalg(benchmark::State &state)
 {
     Run &r = run();
     platform::Query &q = *r.om->qryPurringer;
     r.om->ApnePurringer(r.utvalg());
     const int letters = q.recordCount();
+    const QString full = q.expandedSql();
+    const QString start = QStringLiteral("with utvalg as materialized (");
+    const qsizetype a = full.indexOf(start) + start.size();
+    const QString sel = full.mid(a, full.indexOf(QStringLiteral("\n),\ng as")) - a);
+    const QVariantMap params{{QStringLiteral("kode"), q.param(QStringLiteral("kode"))},
+                             {QStringLiteral("dager"), q.param(QStringLiteral("dager"))}};
     q.close();
     for (auto _ : state) {
-        QSqlQuery s(r.c().database());
-        s.setForwardOnly(true);
-        s.prepare(q.expandedSql());
-        for (const QString &p : q.paramNames())
-            s.bindValue(QLatin1Char(':') + p, q.param(p));
-        s.exec();
+        QSqlQuery s = r.c().exec(sel, params);
         int n = 0;
         double sum = 0;
-        const int id = s.record().indexOf(QStringLiteral("or_id"));
-        const int belop = s.record().indexOf(QStringLiteral("saldoinklgebyr"));
         while (s.next()) {
-            sum += s.value(belop).toDouble() + s.value(id).toInt();
+            sum += s.value(2).toDouble() - s.value(3).toDouble() + s.value(0).toInt();
             ++n;
         }
         benchmark::DoNotOptimize(sum);

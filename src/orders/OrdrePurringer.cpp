@@ -19,45 +19,60 @@ QString S(const char *s)
     return QString::fromUtf8(s);
 }
 
-// The letters: one row per invoice, by customer and then oldest first. Amounts are
-// summed as numeric, so that the balance is the open amount to the øre: the stored
-// total (rounding included) less the signed sum of the payments, the fee (form 9) left
-// out. A refund and the payment it refunds cancel each other.
-const char *kPurringerSql = R"(select o.*, k.*, po.po_navn, an.an_navn, bt.bt_dagerkreditt,
-  (statement_timestamp()::timestamp::date - o.or_forfallsdato::date) as alder,
-  t.total::double precision as ordresuminklmva,
-  (t.total - b.betalt)::double precision as saldo,
-  b.betalt::double precision as sumbetalt,
-  g.gebyr::double precision as gebyr,
-  (t.total - b.betalt + g.gebyr)::double precision as saldoinklgebyr,
-  (sum(t.total - b.betalt + g.gebyr) over (partition by k.ku_id))::double precision
-    as kundesaldoinklgebyr
+// The letters: one row per invoice, by customer (case-insensitive name) and then oldest
+// first. Amounts are summed as numeric, so that the balance is the open amount to the
+// øre: the stored total (rounding included) less the signed sum of the payments, the fee
+// (form 9) left out. A refund and the payment it refunds cancel each other. The invoices
+// are picked on narrow rows first ("utvalg"); the wide columns of order and customer join
+// only the invoices picked. The conditions are written so that the planner can estimate
+// them (no coalesce around a column, no sub-select per row).
+const char *kPurringerSql = R"(with utvalg as materialized (
+select o.or_id, o.or_ku_id, t.total, b.betalt
 from ordre o
 join kunde k on k.ku_id = o.or_ku_id
 join poststed po on po.po_id = k.ku_po_id
-left join ansatt an on an.an_id = o.or_an_id
-left join betalingsbetingelse bt on bt.bt_id = o.or_bt_id
 cross join lateral (select round((coalesce(o.or_sum_inkl_mva, 0)
   + coalesce(o.or_sum_oreavr, 0))::numeric, 2) as total) t
 left join (select x.be_or_id, sum(round(x.be_belop::numeric, 2)) as betalt
   from betaling x where x.be_bf_id <> 9 group by x.be_or_id) bs on bs.be_or_id = o.or_id
 cross join lateral (select coalesce(bs.betalt, 0) as betalt) b
-cross join (select round(:gebyr::numeric, 2) as gebyr) g
+left join (select r.or_ordrenummer, sum(round((coalesce(r.or_sum_inkl_mva, 0)
+  + coalesce(r.or_sum_oreavr, 0))::numeric, 2)) as total from ordre r
+  where r.or_status in (4, 5, 7) and r.or_ordrenummer in
+    (select f.or_fakt_ref from ordre f where f.or_fakt_ref is not null)
+  group by r.or_ordrenummer) ref on ref.or_ordrenummer = o.or_fakt_ref
 where o.or_status in (4, 5, 7)
-  and coalesce(o.or_internfaktura, 0) = 0
+  and (o.or_internfaktura = 0 or o.or_internfaktura is null)
   and o.or_fakturanr is not null
-  and coalesce(k.ku_stopp_purring, 0) = 0
+  and (k.ku_stopp_purring = 0 or k.ku_stopp_purring is null)
   and round(t.total) > 0.5
   and t.total - b.betalt > 0.5
-  and case when o.or_fakt_ref is null then t.total
-    else t.total + coalesce((select sum(round((coalesce(r.or_sum_inkl_mva, 0)
-      + coalesce(r.or_sum_oreavr, 0))::numeric, 2)) from ordre r
-      where r.or_ordrenummer = o.or_fakt_ref and r.or_status in (4, 5, 7)), 0) end > 1
-  and coalesce(o.or_purrekode, 0) = :kode::int
+  and t.total + coalesce(ref.total, 0) > 1
+  and (o.or_purrekode = :kode::int or (o.or_purrekode is null and :kode::int = 0))
   and coalesce(o.or_purredato, o.or_forfallsdato)
     < statement_timestamp()::timestamp - make_interval(days => :dager::int)
 {{utvalg}}
-order by k.ku_navn, k.ku_id, o.or_forfallsdato, o.or_fakturanr)";
+),
+g as (select round(:gebyr::numeric, 2) as gebyr),
+kunder as materialized (select u.or_ku_id, sum(u.total - u.betalt) as saldo, count(*) as antall
+  from utvalg u group by u.or_ku_id)
+select o.*, k.*, po.po_navn, an.an_navn, bt.bt_dagerkreditt,
+  (statement_timestamp()::timestamp::date - o.or_forfallsdato::date) as alder,
+  u.total::double precision as ordresuminklmva,
+  (u.total - u.betalt)::double precision as saldo,
+  u.betalt::double precision as sumbetalt,
+  g.gebyr::double precision as gebyr,
+  (u.total - u.betalt + g.gebyr)::double precision as saldoinklgebyr,
+  (ku.saldo + ku.antall * g.gebyr)::double precision as kundesaldoinklgebyr
+from utvalg u
+join ordre o on o.or_id = u.or_id
+join kunde k on k.ku_id = u.or_ku_id
+join poststed po on po.po_id = k.ku_po_id
+join kunder ku on ku.or_ku_id = u.or_ku_id
+cross join g
+left join ansatt an on an.an_id = o.or_an_id
+left join betalingsbetingelse bt on bt.bt_id = o.or_bt_id
+order by lower(k.ku_navn::text), k.ku_id, o.or_forfallsdato, o.or_fakturanr)";
 
 // Only invoices still at the level printed move on, so a second Yes (or another
 // workstation's run) never moves one twice. The date is kept to the millisecond, as the
