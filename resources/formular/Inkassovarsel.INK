@@ -22,7 +22,7 @@
       <expr x="140" y="38" w="38" h="5" size="9" bold="1" align="right" expr="NOW()" format="dd.mm.yyyy"/>
       <label x="112" y="43" w="28" h="5" size="9" color="#444444">Kundenr.:</label>
       <expr x="140" y="43" w="38" h="5" size="9" bold="1" align="right" expr="KU_ID" format="0"/>
-      <label x="112" y="48" w="28" h="5" size="9" color="#444444">Kontonr.:</label>
+      <expr x="112" y="48" w="28" h="5" size="9" color="#444444" expr="IF(TRIM(ISNULL(INNSTILL.IN_BANKKONTO, '')) = '', '', 'Kontonr.:')"/>
       <expr x="140" y="48" w="38" h="5" size="9" bold="1" align="right" expr="ISNULL(INNSTILL.IN_BANKKONTO, '')"/>
       <expr x="0" y="72" w="180" h="6" size="12" bold="1" expr="IF(OR_PURREKODE &gt;= 2, 'Kravet sendes til inkasso', 'Varsel om inkasso')"/>
       <expr x="0" y="80" w="180" h="18" size="10" wrap="1" align="left top" expr="IF(OR_PURREKODE &gt;= 2, 'Vi har sendt påminnelse og inkassovarsel for fakturaene nedenfor uten å ha mottatt betaling. Kravet blir nå sendt til inkasso, og videre omkostninger vil komme i tillegg.', 'Vi har sendt påminnelse for fakturaene nedenfor uten å ha mottatt betaling. Dersom beløpet ikke er betalt innen 14 dager fra dette varselets dato, vil kravet bli sendt til inkasso, og omkostninger vil komme i tillegg. Husk å oppgi KID ved betaling.')"/>

@@ -54,10 +54,10 @@ TfrmPurringer::~TfrmPurringer() = default;
 int TfrmPurringer::Execute(TfrmReskontro *reskontro)
 {
     m_reskontro = reskontro;
-    if (reskontro) {
-        ui->cbKunDenneKunde->setChecked(reskontro->bKunDenneKunde);
+    m_kunDenneKunde = reskontro && reskontro->bKunDenneKunde;
+    if (reskontro)
         reskontro->bKunDenneKunde = false;
-    }
+    ui->cbKunDenneKunde->setChecked(m_kunDenneKunde);
     if (platform::prompts().execDialog(*this) != QDialog::Accepted)
         return 0;
     if (!OrdreDataModule)
@@ -66,6 +66,14 @@ int TfrmPurringer::Execute(TfrmReskontro *reskontro)
     if (reskontro && flyttet > 0)
         reskontro->LastPaaNytt(reskontro->FokusertOrId());
     return flyttet;
+}
+
+void TfrmPurringer::FormShow()
+{
+    TfrmGenericEmpty::FormShow();
+    ui->cbVarseltype->setCurrentIndex(int(TVarseltype::Paaminnelse));
+    ui->cbKunDenneKunde->setChecked(m_kunDenneKunde);
+    ui->cbKunDetteBilaget->setChecked(false);
 }
 
 TPurreParametere TfrmPurringer::parametere() const

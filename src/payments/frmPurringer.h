@@ -36,9 +36,15 @@ public:
     // The print environment of the run; the main window's when null (tests set it).
     TOrdreUtskriftMiljo *Miljo = nullptr;
 
+protected:
+    // After the remembered layout: every run starts at "Påminnelse", limited only as
+    // asked.
+    void FormShow() override;
+
 private:
     TPurreParametere parametere() const;
     std::unique_ptr<Ui::frmPurringer> ui;
     TfrmReskontro *m_reskontro = nullptr;
     TPurreUtvalg m_utvalg;
+    bool m_kunDenneKunde = false;
 };

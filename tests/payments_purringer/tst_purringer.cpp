@@ -424,6 +424,12 @@ private Q_SLOTS:
             QCOMPARE(ui.cbVarseltype->currentText(), T("Påminnelse"));
             QCOMPARE(fx.scalar(T("select count(*) from purreparameter where pu_id = 1")).toInt(), 1);
             QVERIFY(!ui.btnRapportRedigering->isEnabled()); // no main window here
+            // Whatever the remembered layout holds, a run starts at the reminder.
+            ui.cbVarseltype->setCurrentIndex(2);
+            ui.cbKunDetteBilaget->setChecked(true);
+            dlg.show();
+            QCOMPARE(ui.cbVarseltype->currentText(), T("Påminnelse"));
+            QVERIFY(!ui.cbKunDetteBilaget->isChecked());
         }
         fx.sql(T("update purreparameter set pu_forfall_1purring = 10, pu_1purring_2purring = 14, "
                  "pu_2purring_inkasso = 14, pu_purregebyr = 50"));
