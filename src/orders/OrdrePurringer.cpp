@@ -96,9 +96,12 @@ struct KidOppsett
 QString VarseltypeTekst(TVarseltype type)
 {
     switch (type) {
-    case TVarseltype::Paaminnelse: return S("Påminnelse");
-    case TVarseltype::Inkassovarsel: return S("Inkassovarsel");
-    case TVarseltype::Inkasso: return S("Inkasso");
+    case TVarseltype::Paaminnelse:
+        return S("Påminnelse");
+    case TVarseltype::Inkassovarsel:
+        return S("Inkassovarsel");
+    case TVarseltype::Inkasso:
+        return S("Inkasso");
     }
     return QString();
 }
@@ -126,16 +129,17 @@ TPurreParametere LesPurreparametere(Connection &db)
 
 void LagrePurreparametere(Connection &db, const TPurreParametere &p)
 {
-    db.exec(S("insert into purreparameter (pu_id, pu_forfall_1purring, pu_1purring_2purring, "
-              "pu_2purring_inkasso, pu_purregebyr) values (1, :f1, :f2, :f3, :gebyr) "
-              "on conflict (pu_id) do update set pu_forfall_1purring = excluded.pu_forfall_1purring, "
-              "pu_1purring_2purring = excluded.pu_1purring_2purring, "
-              "pu_2purring_inkasso = excluded.pu_2purring_inkasso, "
-              "pu_purregebyr = excluded.pu_purregebyr"),
-            {{S("f1"), p.forfall1Purring},
-             {S("f2"), p.purring1Purring2},
-             {S("f3"), p.purring2Inkasso},
-             {S("gebyr"), p.purregebyr}});
+    db.exec(
+        S("insert into purreparameter (pu_id, pu_forfall_1purring, pu_1purring_2purring, "
+          "pu_2purring_inkasso, pu_purregebyr) values (1, :f1, :f2, :f3, :gebyr) "
+          "on conflict (pu_id) do update set pu_forfall_1purring = excluded.pu_forfall_1purring, "
+          "pu_1purring_2purring = excluded.pu_1purring_2purring, "
+          "pu_2purring_inkasso = excluded.pu_2purring_inkasso, "
+          "pu_purregebyr = excluded.pu_purregebyr"),
+        {{S("f1"), p.forfall1Purring},
+         {S("f2"), p.purring1Purring2},
+         {S("f3"), p.purring2Inkasso},
+         {S("gebyr"), p.purregebyr}});
 }
 
 TPurreUtvalg PurreUtvalg(const TPurreParametere &p, TVarseltype type)

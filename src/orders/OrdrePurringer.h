@@ -32,10 +32,10 @@ class Connection;
 // The dunning parameters: the one row of PURREPARAMETER (PU_ID 1).
 struct TPurreParametere
 {
-    int forfall1Purring = 0;    // PU_FORFALL_1PURRING: from the due date to the reminder
-    int purring1Purring2 = 0;   // PU_1PURRING_2PURRING: from the reminder to the notice
-    int purring2Inkasso = 0;    // PU_2PURRING_INKASSO: from the notice to the collection list
-    double purregebyr = 0;      // PU_PURREGEBYR, kroner
+    int forfall1Purring = 0;  // PU_FORFALL_1PURRING: from the due date to the reminder
+    int purring1Purring2 = 0; // PU_1PURRING_2PURRING: from the reminder to the notice
+    int purring2Inkasso = 0;  // PU_2PURRING_INKASSO: from the notice to the collection list
+    double purregebyr = 0;    // PU_PURREGEBYR, kroner
 };
 // Reads the row, creating it when it is missing.
 TPurreParametere LesPurreparametere(platform::Connection &db);

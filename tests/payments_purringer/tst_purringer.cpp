@@ -120,9 +120,8 @@ struct Fixture : testsupport::OrdreTestModuler
         AppContext->FormularListe = &liste;
         AppContext->FormularPath = folder;
         // The print dialog is confirmed as it stands.
-        prompt.onDialog(QStringLiteral("frmPrintDialog"), [](QDialog &) {
-            return int(QDialog::Accepted);
-        });
+        prompt.onDialog(QStringLiteral("frmPrintDialog"),
+                        [](QDialog &) { return int(QDialog::Accepted); });
     }
     ~Fixture()
     {
@@ -163,10 +162,7 @@ struct Fixture : testsupport::OrdreTestModuler
                 .arg(bf)
                 .arg(belop, 0, 'f', 2));
     }
-    TPurreUtvalg utvalg(TVarseltype t)
-    {
-        return PurreUtvalg(LesPurreparametere(c()), t);
-    }
+    TPurreUtvalg utvalg(TVarseltype t) { return PurreUtvalg(LesPurreparametere(c()), t); }
     QVector<int> valgt(TVarseltype t)
     {
         om->ApnePurringer(utvalg(t));
@@ -237,7 +233,8 @@ private Q_SLOTS:
         QVERIFY(brev.contains(T("650,00")));
         QVERIFY(brev.contains(q.fieldByName(T("KID")).asString()));
         QVERIFY(brev.contains(T("1503.12.34567")));
-        QCOMPARE(fx.prompt.texts(), QStringList{T("Skal purrestatus oppdateres på utskrevne varsel?")});
+        QCOMPARE(fx.prompt.texts(),
+                 QStringList{T("Skal purrestatus oppdateres på utskrevne varsel?")});
         QCOMPARE(fx.miljo.fremdrift.last(), qMakePair(1, 1));
 
         QCOMPARE(fx.kode(10), 1);
@@ -358,7 +355,8 @@ private Q_SLOTS:
         // The collection list prints on the notice's job.
         fx.prompt.answer(Button::Yes);
         QCOMPARE(KjorPurring(*fx.om, fx.utvalg(V::Inkasso), &fx.miljo), 1);
-        QVERIFY2(fx.miljo.tekster.last().contains(T("INKASSO")), qPrintable(fx.miljo.tekster.last()));
+        QVERIFY2(fx.miljo.tekster.last().contains(T("INKASSO")),
+                 qPrintable(fx.miljo.tekster.last()));
         QVERIFY(fx.miljo.tekster.last().contains(T("Kravet sendes til inkasso")));
         QCOMPARE(fx.kode(30), 3);
         fx.prompt.answer(Button::Yes);
@@ -422,7 +420,8 @@ private Q_SLOTS:
             Ui::frmPurringer &ui = *dlg.form();
             QCOMPARE(dlg.windowTitle(), T("Utskrift av purringer"));
             QCOMPARE(ui.cbVarseltype->currentText(), T("Påminnelse"));
-            QCOMPARE(fx.scalar(T("select count(*) from purreparameter where pu_id = 1")).toInt(), 1);
+            QCOMPARE(fx.scalar(T("select count(*) from purreparameter where pu_id = 1")).toInt(),
+                     1);
             QVERIFY(!ui.btnRapportRedigering->isEnabled()); // no main window here
             // Whatever the remembered layout holds, a run starts at the reminder.
             ui.cbVarseltype->setCurrentIndex(2);
@@ -455,8 +454,9 @@ private Q_SLOTS:
         QVERIFY(!w.bKunDenneKunde);
         QCOMPARE(fx.om->PurringerIder(), QVector<int>{11});
         QCOMPARE(ore(fx.om->qryPurringer->fieldByName(T("Gebyr"))), 75.00);
-        QCOMPARE(fx.scalar(T("select pu_purregebyr from purreparameter where pu_id = 1")).toDouble(),
-                 75.0);
+        QCOMPARE(
+            fx.scalar(T("select pu_purregebyr from purreparameter where pu_id = 1")).toDouble(),
+            75.0);
         QCOMPARE(AppContext->iDocumentType, -1);
 
         // The focused invoice that does not qualify gives no letter.
