@@ -94,6 +94,12 @@ TDokumentEpostGrunnlag TDokumentEpostGrunnlag::FraProgrammet()
         g.iDocumentType = AppContext->iDocumentType;
         g.IsBestilling = AppContext->IsBestilling;
     }
+    // A dunning letter goes to the dunned customer of the letter shown.
+    if (g.iDocumentType == 30 && OrdreDataModule && OrdreDataModule->qryPurringer &&
+        OrdreDataModule->qryPurringer->isActive() && !OrdreDataModule->qryPurringer->isEmpty()) {
+        g.Mottaker = utenMailto(felt(OrdreDataModule->qryPurringer, "KU_EPOST"));
+        return g;
+    }
     // The purchase order's supplier and number are given by its own print routine.
     if (g.IsBestilling || !OrdreDataModule || !OrdreDataModule->tblOrdre)
         return g;

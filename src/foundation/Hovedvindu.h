@@ -7,6 +7,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QWidget;
+class TOrdreUtskriftMiljo;
 
 // What the subsystems ask of the main window itself (its actions, docked windows, bars
 // and the lists it keeps), without knowing the window. The main window implements it
@@ -42,6 +43,9 @@ public:
     // Gjenoppta gives both back and brings the window to the front.
     virtual void StansForUtskrift() = 0;
     virtual void GjenopptaEtterUtskrift() = 0;
+    // Where documents print and preview that the window does not print itself (the
+    // dunning letters); null: the printers and the preview window.
+    virtual TOrdreUtskriftMiljo *Utskriftsmiljo() const { return nullptr; }
 
     // Commands of the navigation bar and the timers that others start.
     virtual void VisDekkhotell() = 0;

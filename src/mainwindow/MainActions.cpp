@@ -30,6 +30,7 @@
 #include "orders/OrdreDataModule.h"
 #include "orders/frmFakturamottak.h"
 #include "orders/frmOrdre.h"
+#include "payments/Purringer.h"
 #include "payments/frmDagsoppgjorDialog.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
@@ -137,7 +138,7 @@ const std::vector<Entry> kTable = {
     {"actiFaktura", "Faktura", "Ctrl+Y", "Utskrift av faktura", R},
     {"actiEffektuer", "Effektuer ordre - klargjør for fakturering", "Ctrl+Alt+E", "", R},
     {"actiTilbutTilOrdre", "Gjør om fra tilbud til ordre", "Ctrl+Alt+O", "", R},
-    {"actiPurringer", "", "", "Utskrift purringer", P},
+    {"actiPurringer", "", "", "Utskrift purringer", R},
     {"actiVelgRomes", "Velg bil", "", "", P},
     {"actiVelgTovrik", "Velg bil", "", "", P},
     {"actiVelgDekk", "Velg bil", "", "", P},
@@ -523,6 +524,13 @@ void Install(TfrmMain &w)
                              platform::prompts().execDialog(dlg);
                          });
                      });
+    // The reminder letters through their print job.
+    QObject::connect(w.action(QStringLiteral("actiPurringer")), &QAction::triggered, &w, [&w] {
+        w.guard([] {
+            if (AppContext->FormularListe && OrdreDataModule)
+                SkrivPaaminnelser(*OrdreDataModule);
+        });
+    });
     // The SMS menu and the mail-outs' exclusion list.
     InstallSmsHandlinger(w);
     // Stock elsewhere in the chain, for the windows that offer it.

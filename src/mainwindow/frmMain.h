@@ -280,6 +280,7 @@ public:
     QLineEdit *KopiTekst() const override { return edCopyTekst; }
     void StansForUtskrift() override;
     void GjenopptaEtterUtskrift() override;
+    TOrdreUtskriftMiljo *Utskriftsmiljo() const override { return OrdreUtskriftMiljo; }
     void VisDekkhotell() override { dxbbDekkhotellClick(); }
     void SjekkInternOrdrerOgAvtaler() override;
 

@@ -284,6 +284,7 @@ order by o.or_id)"));
     installOrdreHodeRules(*this);
     initLinjer();
     initLagring();
+    initPurringer();
 
     if (Maindatamodule)
         for (Query *q : findChildren<Query *>())

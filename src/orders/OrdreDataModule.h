@@ -3,6 +3,7 @@
 #include "OrdreBeregning.h"
 #include "OrdreContext.h"
 #include "OrdreLagring.h"
+#include "OrdrePurringer.h"
 #include "foundation/LoginSettings.h"
 #include "platform/data/dataset.h"
 
@@ -93,8 +94,24 @@ public:
     platform::Query *qryBilInfo = nullptr;
     platform::Query *qrySjekkOmBestilleGrunnlag = nullptr;
     platform::Query *qryOrdrelinjeMekaniker = nullptr;
+    // The letters of a dunning run and the status update of those printed
+    // (OrdrePurringer.cpp).
+    platform::Query *qryPurringer = nullptr;
+    platform::Query *qryUpdatePurringer = nullptr;
     platform::MemoryTable *memAnsattArbeid = nullptr;
     platform::DataSource *dsAnsattArbeid = nullptr;
+
+    // ---- dunning (OrdrePurringer.cpp)
+    // Opens qryPurringer with the letters of one dunning level.
+    void ApnePurringer(const TPurreUtvalg &utvalg);
+    // The invoices (OR_ID) of the letters qryPurringer holds, in its order.
+    QVector<int> PurringerIder() const;
+    // Moves exactly these invoices one level on from `kode`, in one transaction: the
+    // dunning date becomes now (to the millisecond), the code one more. An invoice that
+    // another run moved meanwhile is left alone. Returns the invoices moved; `fremdrift`
+    // hears (done, count) as the batches go.
+    int OppdaterPurrestatus(const QVector<int> &orIder, int kode,
+                            const std::function<void(int, int)> &fremdrift = {});
 
     // ---- locating and new orders
     bool LocateOrder(const QString &sField, const QVariant &sValues, int lOptions = 0);
@@ -352,6 +369,7 @@ private:
     QVector<int> m_slettetMekaniker;
 
     void initLagring();
+    void initPurringer();
     void initLagringDatasett();
     void initFakturamottak();
     void linjeprisFakturamottak();

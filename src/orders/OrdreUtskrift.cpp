@@ -319,6 +319,14 @@ std::shared_ptr<void> TOrdreUtskrift::BindDatasett(report::Report &r)
         r.setDataset(S("KUNDE"), m_om.qryOrdreKunde);
     if (Maindatamodule->tblInnstill)
         r.setDataset(S("INNSTILL"), Maindatamodule->tblInnstill);
+    // A dunning letter form in the designer shows the reminders as they stand; an order
+    // form never runs the dunning selection.
+    if (m_om.qryPurringer && r.detailDataset.compare(S("PURRINGER"), Qt::CaseInsensitive) == 0) {
+        if (!m_om.qryPurringer->isActive())
+            m_om.ApnePurringer(PurreUtvalg(LesPurreparametere(*Maindatamodule->dbMain),
+                                           TVarseltype::Paaminnelse));
+        r.setDataset(S("PURRINGER"), m_om.qryPurringer);
+    }
     r.setConnection(Maindatamodule->dbMain.get());
     r.setParameter(S("OR_ID"), m_om.tblOrdre->fieldByName(S("OR_ID")).value());
     if (AppContext) {

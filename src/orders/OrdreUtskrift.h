@@ -44,6 +44,10 @@ public:
     virtual void Skriv(const platform::report::PageModel &sider, const QString &skriver, int skuff);
     // The preview window of the rendered form.
     virtual void Forhandsvis(const platform::report::PageModel &sider, const QString &jobb);
+    // The same preview, returning only when the user has closed it: for a caller that
+    // asks about the printout afterwards.
+    virtual void ForhandsvisOgVent(const platform::report::PageModel &sider,
+                                   const QString &jobb);
 
     // The delivery steps around one printed document, in the order they run. Each
     // belongs to its own part of the program (cash drawer, mail, electronic copies,
@@ -93,6 +97,15 @@ public:
     // refusals and for a fault while printing (an invoice made before stays invoiced).
     bool PrintFormularet(int nPrinterNo, int nCopies, bool bPreview, bool ShowDialog,
                          const QString &JobName, QString FileName);
+
+    // Prints a form file of a print job for the records the caller binds (the dunning
+    // letters), not the current order: the job's print dialog with its form, printer,
+    // trays and copies, then the preview (returning when it is closed) or the printer.
+    // False when the dialog was cancelled; raises platform::Error for a fault.
+    bool PrintFormularet(int nPrinterNo, int nCopies, bool bPreview, bool ShowDialog,
+                         const QString &JobName, QString FileName,
+                         const std::function<std::shared_ptr<void>(platform::report::Report &)>
+                             &binding);
 
     // The offer flags of the dialog for the current order and a job.
     struct Tilbud

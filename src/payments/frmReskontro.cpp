@@ -12,6 +12,7 @@
 #include "payments/ReskontroPartnere.h"
 #include "payments/ReskontroQR.h"
 #include "payments/frmBetaling.h"
+#include "payments/frmPurringer.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/field.h"
@@ -77,9 +78,8 @@ TfrmReskontro::TfrmReskontro(QWidget *parent)
     };
     action("actiUtskriftOversikt", "Utskrift av reskontro oversikt", [this] { PrintIt(); });
     action("actiUtskriftTotaler", "Utskrift av reskontro totaler", [this] { Skriv(true); });
-    // The dunning run comes with its own dialog; until then its items stay disabled.
-    m_actPurringer = action("actiUtskriftPurringer", "Utskrift av purringer", [] {});
-    m_actPurringer->setEnabled(false);
+    m_actPurringer = action("actiUtskriftPurringer", "Utskrift av purringer",
+                            [this] { UtskriftPurringerClick(); });
     action("actiUtskriftJournal", "Utskrift av innbetalingsjournal", [this] {
         TfrmInnbetalingPrintUtvalg dlg(this);
         dlg.Execute(ValgtBunt());
@@ -90,6 +90,9 @@ TfrmReskontro::TfrmReskontro(QWidget *parent)
         if (a->objectName() == S("actiUtskriftOversikt") ||
             a->objectName() == S("actiUtskriftTotaler"))
             pmPrint->addAction(a);
+    // With the main window's reminder print, which moves no invoice on.
+    if (QAction *a = Hovedvindu ? Hovedvindu->action(S("actiPurringer")) : nullptr)
+        pmPrint->addAction(a);
 
     GroupedGrid &g = *ui->grdOversikt;
     using K = GroupedGrid::Kind;
@@ -526,7 +529,9 @@ void TfrmReskontro::visPopup(const QPoint &pos)
     add("Åpne faktura", rad, &TfrmReskontro::btnAapneFakturaClick);
     add("Innbetalinger...", rad, &TfrmReskontro::btnInnbetalingerClick);
     QAction *pam = m.addAction(S("Skriv påminnelse for denne kunden"));
-    pam->setEnabled(false);
+    pam->setEnabled(rad);
+    connect(pam, &QAction::triggered, this,
+            [this] { platform::guarded([this] { UtskriftPurringerClick(true); }); });
     add("Sendt påminnelse på denne faktura via SMS", rad && SmsShow,
         &TfrmReskontro::SendSmsPaaminnelse);
     add("Flytt påminnelse dato X ant. dager frem/tilbake", purredato,
@@ -535,6 +540,14 @@ void TfrmReskontro::visPopup(const QPoint &pos)
     m.addSeparator();
     add("Lagre som Microsoft Excel ark...", true, &TfrmReskontro::LagreSomExcel);
     m.exec(ui->grdOversikt->viewport()->mapToGlobal(pos));
+}
+
+void TfrmReskontro::UtskriftPurringerClick(bool kunDenneKunde)
+{
+    if (kunDenneKunde)
+        bKunDenneKunde = true;
+    TfrmPurringer dlg(this);
+    dlg.Execute(this);
 }
 
 void TfrmReskontro::PrintIt()

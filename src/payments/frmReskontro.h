@@ -58,6 +58,8 @@ public:
     void SendSmsPaaminnelse();
     void FlyttPurredatoClick();
     void TilbakestillPurringClick();
+    // "Utskrift av purringer"; `kunDenneKunde` for "Skriv påminnelse for denne kunden".
+    void UtskriftPurringerClick(bool kunDenneKunde = false);
     void LagreSomExcel();
 
     // The batch page.

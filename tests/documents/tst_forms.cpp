@@ -179,8 +179,9 @@ private Q_SLOTS:
         QCOMPARE(written.size(), StandardForms::names().size());
         for (const char *f :
              {"Faktura.FAK", "Faktura_med_giro.FAK", "Tilbud.TIL", "Arbeidsordre.ARB",
-              "Pakkseddel.PAK", "Ordrebekreftelse.ORD", "Kassekvittering.KAS"})
-            QVERIFY2(QFile::exists(QDir(folder).filePath(QLatin1String(f))), f);
+              "Pakkseddel.PAK", "Ordrebekreftelse.ORD", "Kassekvittering.KAS",
+              "Påminnelse.PAA", "Inkassovarsel.INK"})
+            QVERIFY2(QFile::exists(QDir(folder).filePath(QString::fromUtf8(f))), f);
         QFile own(QDir(folder).filePath(QStringLiteral("Faktura.FAK")));
         QVERIFY(own.open(QIODevice::WriteOnly));
         own.write("<report/>");
@@ -193,8 +194,11 @@ private Q_SLOTS:
     void everyFormRendersAgainstTheSchema_data()
     {
         QTest::addColumn<QString>("file");
+        // The order documents; the dunning letters print the letters of a run and are
+        // checked with it.
         for (const QString &f : StandardForms::names())
-            QTest::newRow(qPrintable(f)) << f;
+            if (!f.endsWith(QLatin1String(".PAA")) && !f.endsWith(QLatin1String(".INK")))
+                QTest::newRow(qPrintable(f)) << f;
     }
 
     void everyFormRendersAgainstTheSchema()

@@ -73,6 +73,15 @@ insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bt_id, or_lb_id, or_fra_a
 insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_bestilt, ol_levert, ol_pris,
   ol_rabattprosent, ol_mvakode, ol_enhet, ol_linjenr)
   values (90001, 10, 'A1', 'Vinterdekk Nokian', 1, 1, 361, 0, 1, 'STK', 1);
+insert into poststed (po_id, po_navn) values ('3015', 'DRAMMEN') on conflict do nothing;
+update kunde set ku_po_id = '3015' where ku_id = 500;
+insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bt_id, or_lb_id, or_fra_av_ku_id, or_dato,
+  or_status, or_mvasats, or_mvaberegnes, or_an_id, or_internfaktura, or_fakturanr,
+  or_fakturadato, or_forfallsdato, or_sum_inkl_mva, or_sum_oreavr, or_purrekode)
+  values (11, 1011, 500, 3, 1, 100, localtimestamp - interval '40 days', 4, 25, 1, 7, 0, 4711,
+  localtimestamp - interval '40 days', localtimestamp - interval '26 days', 451.25, 0, 0);
+insert into purreparameter (pu_id, pu_forfall_1purring, pu_1purring_2purring, pu_2purring_inkasso)
+  values (1, 10, 14, 14) on conflict (pu_id) do update set pu_forfall_1purring = 10;
 )";
 
 struct Fixture : testsupport::OrdreTestModuler

@@ -31,6 +31,8 @@
 #include "orders/OrdreUtskrift.h"
 #include "orders/frmOrdre.h"
 #include "orders/frmOrdrekunde.h"
+#include "payments/frmPurringer.h"
+#include "payments/frmReskontro.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
@@ -38,6 +40,7 @@
 #include "platform/report/pages.h"
 #include "ui_frmLogin.h"
 #include "ui_frmOrdre.h"
+#include "ui_frmPurringer.h"
 #include "ui_frmSetupWizard.h"
 #include "ui_frmVare.h"
 
@@ -54,7 +57,9 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QSpinBox>
 #include <QTableView>
+#include <QToolBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -770,6 +775,51 @@ private Q_SLOTS:
         QCOMPARE(prompt->texts(), QStringList{T("Rapportnavn")});
         QCOMPARE(rapporter, QStringList{T("Kundeoversikt")});
         QCOMPARE(forhandsvisninger, 1);
+    }
+
+    // The invoice falls overdue: its reminder is printed from the receivables window and
+    // Yes moves it on.
+    void reminderFromTheReceivablesWindow()
+    {
+        prompt->clear();
+        const QString orId =
+            read(T("select min(o.or_id) from ordre o where o.or_status = 4 and o.or_fakturanr "
+                   "is not null and round((o.or_sum_inkl_mva + o.or_sum_oreavr - coalesce(("
+                   "select sum(b.be_belop) from betaling b where b.be_or_id = o.or_id), 0))"
+                   "::numeric, 2) > 1"))
+                .toString();
+        QVERIFY(!orId.isEmpty());
+        Maindatamodule->dbMain->exec(T("update ordre set or_forfallsdato = localtimestamp - "
+                                       "interval '20 days' where or_id = %1")
+                                         .arg(orId));
+        act("actiReskontro")->trigger();
+        QVERIFY(frmReskontro && frmReskontro->isVisible());
+        QAction *purringer = nullptr;
+        for (QAction *a : frmReskontro->verktoy()->actions())
+            if (a->objectName() == T("actiUtskriftPurringer"))
+                purringer = a;
+        QVERIFY(purringer && purringer->isEnabled());
+        prompt->onDialog(T("frmPurringer"), [this](QDialog &d) {
+            dialogs << d.objectName();
+            d.show();
+            static_cast<TfrmPurringer &>(d).form()->dbeForfall1Purring->setValue(10);
+            grab(&d, "purringer");
+            static_cast<TfrmPurringer &>(d).form()->btnOK->click();
+            return d.result();
+        });
+        printDialogPrints();
+        prompt->answer(Button::Yes);
+        const int before = int(printer.texts.size());
+        purringer->trigger();
+        QCOMPARE(prompt->texts(), QStringList{T("Skal purrestatus oppdateres på utskrevne varsel?")});
+        QCOMPARE(int(printer.texts.size()), before + 1);
+        const QString brev = printer.texts.last();
+        QVERIFY2(brev.contains(T("PÅMINNELSE")), qPrintable(brev));
+        QVERIFY2(brev.contains(T("Ola Nordmann")), qPrintable(brev));
+        // The 2 938.00 of the invoice and the fee of 50.00.
+        QVERIFY2(brev.contains(T("2 938,00")) && brev.contains(T("2 988,00")), qPrintable(brev));
+        QCOMPARE(read(T("select or_purrekode from ordre where or_id = %1").arg(orId)).toInt(), 1);
+        grab(main.get(), "reskontro_purret");
     }
 
 private:

@@ -470,7 +470,6 @@ private Q_SLOTS:
             {"actiBestilling", "class TfrmBestilling\\b", "the purchase-order window"},
             {"barBtnBestilling", "class TfrmBestilling\\b", "the purchase-order print"},
             {"actiVaremottak", "class TfrmVareMottak\\b", "the goods receipt"},
-            {"actiPurringer", "class TfrmPurringer\\b", "the dunning letters"},
             {"actiVelgRomes", "class TfrmVelgRomnes\\b", "the parts catalogue's vehicle selection"},
             {"actiVelgTovrik", "class TfrmVelgRomnes\\b",
              "the parts catalogue's vehicle selection"},

@@ -92,6 +92,7 @@
 #include "payments/frmDagsoppgjorDialog.h"
 #include "payments/frmBetaling.h"
 #include "payments/frmOrdrebetaling.h"
+#include "payments/frmPurringer.h"
 #include "payments/gateway/frmApiWaitDialog.h"
 #include "payments/frmReskontro.h"
 #include "payments/terminal/frmBankterminalTransaction.h"
@@ -512,6 +513,11 @@ const std::vector<WindowCase> &windows()
                                                TfrmDagsoppgjorDialog d(*Maindatamodule->dbMain);
                                                d.Execute();
                                            })},
+        {"frmPurringer", viaPrompt("frmPurringer",
+                                   [] {
+                                       TfrmPurringer d;
+                                       d.Execute(nullptr);
+                                   })},
         {"frmHuthcard", entity<TfrmHuthcard>()},
         {"frmOversikt",
          [](Host &h) {

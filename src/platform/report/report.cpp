@@ -255,6 +255,7 @@ private:
         b->visible = flag("visible", true);
         b->printWhen = attr("printWhen");
         b->atBottom = flag("atBottom", false);
+        b->newPage = flag("newPage", false);
         const QFont bandFont = readFont(m_report.font);
         while (m_reader.readNextStartElement())
             b->elements.push_back(readElement(bandFont));
@@ -850,6 +851,7 @@ PageModel Report::render()
     const double top = margins.top();
     const double footerH = pageFooter && pageFooter->visible ? pageFooter->height : 0;
     const double bottom = pageSize.height() - margins.bottom();
+    double bodyTop = 0; // where the bands of the body start on the current page
     auto finishPage = [&](bool last) {
         if (pageFooter && (!last || lastPageFooter) && shows(pageFooter)) {
             y = bottom - pageFooter->height;
@@ -867,10 +869,13 @@ PageModel Report::render()
             emit(titleBand);
         if (shows(colHeader))
             emit(colHeader);
+        bodyTop = y;
     };
     auto place = [&](ReportBand *b, double keepWith = 0) {
         if (!shows(b))
             return;
+        if (b->newPage && y > bodyTop + 0.001)
+            newPage();
         if (y + b->height + keepWith > bottom - footerH + 0.001 && y > top + 0.001)
             newPage();
         if (b->atBottom)

@@ -78,6 +78,7 @@ struct ReportBand
     QString printWhen;     // expression; empty: always
     int group = -1;        // group level of a group header or footer
     bool atBottom = false; // placed at the foot of its page (a giro slip)
+    bool newPage = false;  // starts on a page of its own (a letter per group)
     std::vector<std::unique_ptr<ReportElement>> elements;
     std::unique_ptr<Expression> printWhenCompiled;
 };

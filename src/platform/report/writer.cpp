@@ -156,6 +156,7 @@ private:
         flag("visible", b.visible, true);
         attr("printWhen", b.printWhen);
         flag("atBottom", b.atBottom, false);
+        flag("newPage", b.newPage, false);
         for (const auto &e : b.elements)
             writeElement(*e);
         m_w.writeEndElement();
