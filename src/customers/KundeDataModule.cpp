@@ -757,6 +757,12 @@ void TKundeDataModule::SlettKundedata()
     Dataset &k = *tblKunde;
     if (!k.isEditing())
         k.edit();
+    SettKundedataSlettet(k);
+    k.post();
+}
+
+void TKundeDataModule::SettKundedataSlettet(Dataset &k)
+{
     auto f = [&](const char *name) -> Field & { return k.fieldByName(s(name)); };
     for (const char *c : {"KU_SAMTYKKE_PKK_SMS", "KU_SAMTYKKE_PKK_EPOST", "KU_SAMTYKKE_SERV_SMS",
                           "KU_SAMTYKKE_SERV_EPOST", "KU_SAMTYKKE_NYH_SMS", "KU_SAMTYKKE_NYH_EPOST",
@@ -769,5 +775,4 @@ void TKundeDataModule::SlettKundedata()
     f("KU_STATUS").setValue(0);
     f("KU_STATUS_DATO").setValue(platform::ShopClock::now());
     f("KU_IKKE_BILEIER").setAsBoolean(true);
-    k.post();
 }

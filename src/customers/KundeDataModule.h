@@ -120,6 +120,8 @@ public:
     // address go, reminders and marketing stop and the customer is inactive; stored
     // through the save rules. What the accounting law requires stays.
     void SlettKundedata();
+    // The same changes on a row in editing, without storing it.
+    static void SettKundedataSlettet(platform::Dataset &k);
 
     // Event handlers.
     void tblKundeNewRecord(platform::Dataset &DataSet);

@@ -36,6 +36,7 @@
 #include "purchasing/BestillingDataModule.h"
 #include "purchasing/LeverandorDataModule.h"
 #include "services/AutoDataGateway.h"
+#include "services/KundeSamtykke.h"
 #include "services/SmsKlient.h"
 #include "ui_frmMain.h"
 
@@ -795,6 +796,11 @@ void TfrmMain::InitierOppstart()
     AppContext->dSMSExpDateTime = QDateTime();
     AppContext->sDuellToken.clear();
     AppContext->dExpDuellDateTime = QDateTime();
+    // The consent request's SMS leaves by the main window's client.
+    KundeSamtykke().Utsender = [this]() -> TSmsUtsender * {
+        return SmsUtsender() ? SmsUtsender() : &SmsKlient();
+    };
+    KundeSamtykke().OppdaterVedOppstart(c, AppContext->UlmaroStyrt);
     // Without a token no cash order can be handed over until the settings window's
     // test succeeds.
     if (AppContext->EksternKasseType == 1 && duellKasse().GetValidDuellToken().isEmpty())
