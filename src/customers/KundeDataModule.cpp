@@ -427,6 +427,22 @@ int TKundeDataModule::LocateKunde(const QString &sKuId)
     return tblKunde->recordCount();
 }
 
+int TKundeDataModule::LocateKunder(const QList<int> &kuIds)
+{
+    QStringList ids;
+    ids.reserve(kuIds.size());
+    for (int id : kuIds)
+        ids << QString::number(id);
+    tblKunde->close();
+    tblKunde->setSql(QStringLiteral(
+        "select k.* from kunde k join unnest(cast(:ku_ids as int[])) with ordinality u(id, n) "
+        "on k.ku_id = u.id order by u.n"));
+    tblKunde->setParam(QStringLiteral("ku_ids"),
+                       QString(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}')));
+    tblKunde->open();
+    return tblKunde->recordCount();
+}
+
 QVariant TKundeDataModule::setting(const char *column)
 {
     // The settings row as the program holds it; read from the database while it is

@@ -20,9 +20,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 #include <memory>
+#include <vector>
 
 using platform::net::HttpClient;
 using platform::net::HttpRequest;
@@ -358,6 +360,7 @@ void TKundeSamtykke::OppdaterKundeSamtykker(const QString &s)
         fremdrift = std::make_unique<TfrmProgressBar>(HovedvinduWidget());
     k.disableControls();
 
+    QString sist; // the customer in hand when the run ends
     // Every way out: the controls back, a pending row saved, the customer shown before
     // current again. A save that fails here loses only this run's change of that row.
     const auto avslutt = [&](bool lagre) {
@@ -368,8 +371,11 @@ void TKundeSamtykke::OppdaterKundeSamtykker(const QString &s)
             else
                 k.cancel();
         }
+        // Back to one customer: the one shown before, else the last one changed.
         if (!forrige.isEmpty())
             km.LocateKunde(forrige);
+        else if (!sist.isEmpty())
+            km.LocateKunde(sist);
     };
 
     try {
@@ -383,27 +389,58 @@ void TKundeSamtykke::OppdaterKundeSamtykker(const QString &s)
             if (int(a.size()) > VisFremdriftOver)
                 fremdrift->show();
         }
+        // Each element on its own: one that lacks a pair sets nothing, rather than
+        // inheriting the previous element's customer or consent.
+        struct Element
+        {
+            QString kunde, type, samtykke;
+        };
+        std::vector<Element> elementer;
+        elementer.reserve(a.size());
+        QList<int> kunder;
+        QSet<int> sett;
         for (const Json &e : a) {
+            Element el{medlem(e, "customerNumber").trimmed(), medlem(e, "type").trimmed(),
+                       medlem(e, "consent").trimmed()};
+            bool tall = false;
+            const int id = el.kunde.toInt(&tall);
+            if (tall && !sett.contains(id)) {
+                sett.insert(id);
+                kunder << id;
+            }
+            elementer.push_back(std::move(el));
+        }
+        // The customers of the answer are read at once, in the answer's order.
+        if (!kunder.isEmpty())
+            km.LocateKunder(kunder);
+        const auto finn = [&k](const QString &kunde) {
+            if (k.isEmpty())
+                return false;
+            if (!k.eof()) {
+                k.next();
+                if (!k.eof() && k.fieldByName(S("KU_ID")).asString() == kunde)
+                    return true;
+            }
+            return k.locate(S("KU_ID"), kunde.toInt());
+        };
+        for (const Element &el : elementer) {
             if (fremdrift)
                 fremdrift->StepIt();
             QCoreApplication::processEvents();
-            // Each element on its own: one that lacks a pair sets nothing, rather than
-            // inheriting the previous element's customer or consent.
-            const QString kunde = medlem(e, "customerNumber").trimmed();
-            const QString type = medlem(e, "type").trimmed();
-            const QString samtykke = medlem(e, "consent").trimmed();
+            const QString &kunde = el.kunde, &type = el.type, &samtykke = el.samtykke;
             if (kunde.isEmpty() || type.isEmpty() || samtykke.isEmpty())
                 continue;
             if (kunde != kuId()) {
                 if (k.isEditing())
                     k.post();
-                if (km.LocateKunde(kunde) < 1)
+                if (!finn(kunde))
                     continue;
             }
             const bool erasure = type == QLatin1String("-1");
             const QString kolonne = erasure ? QString() : KolonneForType(type, dekk);
             if (!erasure && kolonne.isEmpty())
                 continue;
+            sist = kunde;
             if (!k.isEditing())
                 k.edit();
             if (erasure) {
