@@ -96,6 +96,15 @@ bool Reserver(TShareboxKlient *klient)
                           S("Sharebox feilmelding!"));
         return false;
     }
+    // A service that did not answer is not a full cabinet: the clerk would send the
+    // customer away for nothing.
+    if (reservasjon.isEmpty() && !sb.Besvart()) {
+        prompts().message(MessageKind::Error,
+                          S("Fikk ikke svar fra Sharebox. Sjekk internettforbindelsen og prøv "
+                            "igjen."),
+                          Button::Ok, Button::Ok, S("Sharebox feilmelding!"));
+        return false;
+    }
     if (reservasjon.isEmpty()) {
         prompts().message(MessageKind::Warning, S("Skapet er fullt!"), Button::Ok, Button::Ok,
                           S("Sharebox"));

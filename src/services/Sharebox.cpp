@@ -148,7 +148,8 @@ TShareboxKlient::Svar TShareboxKlient::kall(const QString &resource, const QByte
         const auto *p = dynamic_cast<const platform::Error *>(&e);
         logg(S("Sharebox: Exception: ") + (p ? p->message() : QString::fromUtf8(e.what())));
     }
-    if (tekst.trimmed().isEmpty())
+    m_besvart = !tekst.trimmed().isEmpty();
+    if (!m_besvart)
         return svar;
     svar.kom = true;
     try {

@@ -52,6 +52,10 @@ public:
     std::unique_ptr<QStringList> ResetShareboxReservation(const QString &session_id,
                                                           const QString &Reservation_id);
 
+    // Whether the last call got an answer at all: no free drawer and no answer both leave
+    // the drawer list empty, and only the first is a full cabinet.
+    bool Besvart() const { return m_besvart; }
+
     // "Sharebox errorcode: " + code + ", Sharebox errormessage: " + message.
     static QString FeilTekst(const QString &code, const QString &message);
     // The VAT rate as the service takes it: a whole number, halves to even.
@@ -66,6 +70,7 @@ private:
                   int PaymentProvider, double PaymentAmount);
 
     QString m_caFile;
+    bool m_besvart = false;
 };
 
 // The program's key-cabinet client.

@@ -241,6 +241,19 @@ private Q_SLOTS:
         QCOMPARE(f.fake.requests.size(), 1);
     }
 
+    void noAnswerIsNotAFullCabinet()
+    {
+        Fixture f;
+        f.ordre(3, nullptr, nullptr);
+        f.fake.answer("POST", T("/api/v2/sharebox_get_available_reservations"),
+                      FakeResponse::dropConnection());
+        QVERIFY(!OrdreSharebox::Reserver(&f.klient));
+        QCOMPARE(f.prompt.texts(),
+                 QStringList{T("Fikk ikke svar fra Sharebox. Sjekk internettforbindelsen og prøv "
+                               "igjen.")});
+        QVERIFY(feillogg().contains(T("Sharebox: Exception: ")));
+    }
+
     void reservationNoteStandsFirst_data()
     {
         QTest::addColumn<int>("status");
