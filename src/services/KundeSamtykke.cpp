@@ -1,5 +1,6 @@
 #include "KundeSamtykke.h"
 
+#include "JsonTjeneste.h"
 #include "SmsKlient.h"
 #include "customers/KundeDataModule.h"
 #include "foundation/AppContext.h"
@@ -30,6 +31,9 @@ using platform::net::HttpClient;
 using platform::net::HttpRequest;
 using platform::net::HttpResponse;
 using platform::net::Json;
+using jsontjeneste::somAscii;
+using jsontjeneste::logg;
+using jsontjeneste::feiltekst;
 
 namespace {
 
@@ -40,37 +44,9 @@ QString S(const char *s)
 
 const QString kTjeneste = S("Samtykketjenesten");
 
-// Failures of the service are the error log's, never a message box; a log that cannot
-// be written loses the line quietly.
-void logg(const QString &tekst)
-{
-    try {
-        ErrorLog::write(tekst);
-    } catch (const std::exception &) {
-    }
-}
-
-QString feiltekst(const std::exception &e)
-{
-    if (const auto *p = dynamic_cast<const platform::Error *>(&e))
-        return p->message();
-    return QString::fromUtf8(e.what());
-}
-
 QByteArray pct(const QString &s)
 {
     return QUrl::toPercentEncoding(s);
-}
-
-// The answer as the service's ASCII: every other character becomes "?".
-QByteArray somAscii(const QByteArray &body)
-{
-    const QString t = QString::fromUtf8(body);
-    QByteArray a;
-    a.reserve(t.size());
-    for (QChar c : t)
-        a += c.unicode() < 128 ? char(c.unicode()) : '?';
-    return a;
 }
 
 // A member's text; numbers and booleans as JSON writes them, nothing for a missing one.

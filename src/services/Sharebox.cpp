@@ -1,5 +1,6 @@
 #include "Sharebox.h"
 
+#include "JsonTjeneste.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/Conversions.h"
 #include "mainwindow/ErrorLog.h"
@@ -19,6 +20,8 @@ using platform::net::HttpClient;
 using platform::net::HttpRequest;
 using platform::net::HttpResponse;
 using platform::net::Json;
+using jsontjeneste::somAscii;
+using jsontjeneste::logg;
 
 namespace {
 
@@ -29,15 +32,6 @@ QString S(const char *s)
 
 const QString kTjeneste = S("Sharebox");
 
-void logg(const QString &tekst)
-{
-    try {
-        ErrorLog::write(tekst);
-    } catch (const std::exception &) {
-        // A log that cannot be written must not end the call.
-    }
-}
-
 QString innstilling(const char *kolonne)
 {
     if (!Maindatamodule)
@@ -45,17 +39,6 @@ QString innstilling(const char *kolonne)
     const QString c = S(kolonne);
     return c == QLatin1String("IN_SHAREBOX_PASSWORD") ? Maindatamodule->GetCredential(c)
                                                       : Maindatamodule->Innstilling(c).text();
-}
-
-// The answer as the service's ASCII: every other character becomes "?".
-QByteArray somAscii(const QByteArray &body)
-{
-    const QString t = QString::fromUtf8(body);
-    QByteArray a;
-    a.reserve(t.size());
-    for (QChar c : t)
-        a += c.unicode() < 128 ? char(c.unicode()) : '?';
-    return a;
 }
 
 // A JSON number from an id the service handed out as text.
@@ -145,8 +128,7 @@ TShareboxKlient::Svar TShareboxKlient::kall(const QString &resource, const QByte
         if (tekst.trimmed().isEmpty())
             HttpClient::checkStatus(r, svarHttp);
     } catch (const std::exception &e) {
-        const auto *p = dynamic_cast<const platform::Error *>(&e);
-        logg(S("Sharebox: Exception: ") + (p ? p->message() : QString::fromUtf8(e.what())));
+        logg(S("Sharebox: Exception: ") + jsontjeneste::feiltekst(e));
     }
     m_besvart = !tekst.trimmed().isEmpty();
     if (!m_besvart)

@@ -1,5 +1,6 @@
 #include "WheelSize.h"
 
+#include "JsonTjeneste.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/data/field.h"
 #include "platform/data/memorytable.h"
@@ -18,6 +19,7 @@
 using platform::net::HttpClient;
 using platform::net::HttpRequest;
 using platform::net::Json;
+using jsontjeneste::somAscii;
 
 namespace {
 
@@ -27,17 +29,6 @@ QString S(const char *s)
 }
 
 const QString kTjeneste = S("Wheel-Size");
-
-// The answer as the service's ASCII: every other character becomes "?".
-QByteArray somAscii(const QByteArray &body)
-{
-    const QString t = QString::fromUtf8(body);
-    QByteArray a;
-    a.reserve(t.size());
-    for (QChar c : t)
-        a += c.unicode() < 128 ? char(c.unicode()) : '?';
-    return a;
-}
 
 QString tekst(const Json &o, const char *navn)
 {
@@ -239,8 +230,7 @@ bool last(platform::MemoryTable *t, const std::function<QByteArray()> &hent,
             throw platform::Error(S("Svaret fra Wheel-Size er ikke en liste."));
         r = rader(a);
     } catch (const std::exception &e) {
-        const auto *p = dynamic_cast<const platform::Error *>(&e);
-        return feil(p ? p->message() : QString::fromUtf8(e.what()));
+        return feil(jsontjeneste::feiltekst(e));
     }
     fyll(*t, r);
     return true;
