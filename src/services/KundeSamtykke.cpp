@@ -18,6 +18,7 @@
 #include "platform/net/json.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -25,6 +26,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 using platform::net::HttpClient;
@@ -271,9 +273,20 @@ bool TKundeSamtykke::BeOmKundeSamtykke(int KundeId, const QString &Mobil,
     dok.dkId = 4;
     dok.beskrivelse = S("Bedt om samtykke til: ") + mobil;
     dok.tekst = tekst;
-    return sender->SendEnSMS_Api(Maindatamodule->Innstilling(S("IN_SMSKundenr")).text(),
-                                 Maindatamodule->GetCredential(S("In_SMSPassord")), mobil, tekst,
-                                 dok);
+    // The clerk is told "sent" only when the SMS service took the message: its outcome is
+    // waited for (within the sender's own time-out), keeping the windows painted.
+    std::optional<TSmsUtfall> utfall;
+    QEventLoop vent;
+    if (!sender->SendEnSMS_Api(Maindatamodule->Innstilling(S("IN_SMSKundenr")).text(),
+                               Maindatamodule->GetCredential(S("In_SMSPassord")), mobil, tekst, dok,
+                               [&](TSmsUtfall u) {
+                                   utfall = u;
+                                   vent.quit();
+                               }))
+        return false;
+    if (!utfall)
+        vent.exec(QEventLoop::ExcludeUserInputEvents);
+    return utfall == TSmsUtfall::Akseptert;
 }
 
 bool TKundeSamtykke::Oppdatersamtykker(const QString &sCustNo)

@@ -48,8 +48,8 @@ public:
     // "@" is sent as an e-mail address.
     QString GetKundeSamtykkeUrl(const QString &sPhoneNo, const QString &sCustNo,
                                 const QString &sCustName);
-    // Sends the link by SMS; the request is noted on the customer once the SMS service
-    // has accepted it. False when no link came or the SMS could not be handed over.
+    // Sends the link by SMS and waits for the SMS service's verdict; the request is noted
+    // on the customer once the service has accepted it. True exactly then.
     bool BeOmKundeSamtykke(int KundeId, const QString &Mobil, const QString &KundeNavn);
     // Fetches the changes since IN_SAMTYKKE_DATO (of one customer, or all when sCustNo is
     // empty) and applies them. The caller moves IN_SAMTYKKE_DATO when this is true.

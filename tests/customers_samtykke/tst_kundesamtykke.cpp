@@ -493,8 +493,7 @@ private Q_SLOTS:
         auto sender = sms.klient(f.main.dbMain.get(), klokke);
         f.klient.Utsender = [&sender]() -> TSmsUtsender * { return sender.get(); };
 
-        QVERIFY(f.klient.BeOmKundeSamtykke(501, T("+47 912 34 567"), T("Kunde 501")));
-        sender->VentPaaSendinger();
+        QCOMPARE(f.klient.BeOmKundeSamtykke(501, T("+47 912 34 567"), T("Kunde 501")), rader == 1);
 
         const auto lenke = f.til("/samtykke/token/getusertoken");
         QCOMPARE(lenke.size(), 1);
