@@ -6,6 +6,7 @@
 // is kept for the next run; MOLVEX_BENCH_FRESH=1 makes it again from the template.
 #include "articles/frmVareSok.h"
 #include "platform/connection.h"
+#include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -74,7 +76,8 @@ void generate(platform::Connection &c)
 
 // The window with its criteria; each iteration searches once and reads the first packet.
 void searchThroughWindow(benchmark::State &state,
-                         const QList<QPair<const char *, const char *>> &criteria)
+                         const QList<QPair<const char *, const char *>> &criteria,
+                         bool supplierMarks = false)
 {
     testsupport::ScriptedPrompt prompt;
     TfrmVareSok dlg;
@@ -86,12 +89,29 @@ void searchThroughWindow(benchmark::State &state,
         else if (auto *b = qobject_cast<QCheckBox *>(o))
             b->setChecked(true);
     }
+    // The column "Lev., Beh." as the grid draws it: every row of the first packet asks
+    // whether its supplier (one of twenty) is among the integrated ones.
+    const QSet<int> integrated{9003, 9011, 9100};
+    if (supplierMarks)
+        TfrmVareSok::IsIntegratedSupplier = [&integrated](int leId) {
+            return integrated.contains(leId);
+        };
     int rows = 0;
+    int marked = 0;
     for (auto _ : state) {
         dlg.bbtnOK()->setText(QStringLiteral("&Søk"));
         dlg.Search();
         rows = dlg.qryFind->recordCount();
+        if (supplierMarks) {
+            platform::Field &lbeh = dlg.qryFind->fieldByName(QStringLiteral("LBeh"));
+            marked = 0;
+            for (int row = 0; row < dlg.qryFind->rowCount(); ++row)
+                marked += dlg.qryFind->valueAt(row, lbeh).toBool() ? 1 : 0;
+        }
     }
+    TfrmVareSok::IsIntegratedSupplier = nullptr;
+    if (supplierMarks)
+        state.counters["marked"] = marked;
     if (!prompt.texts().isEmpty())
         state.SkipWithError(qPrintable(prompt.texts().join('\n')));
     state.counters["rows"] = rows;
@@ -173,6 +193,11 @@ const QString kBareJoin =
 void BM_Search_NumberPrefix(benchmark::State &state)
 {
     searchThroughWindow(state, {{"edVarenummer", "KQ"}});
+}
+// The same search with the supplier marks of every row of its first packet.
+void BM_Search_NumberPrefix_SupplierMarks(benchmark::State &state)
+{
+    searchThroughWindow(state, {{"edVarenummer", "KQ"}}, true);
 }
 void BM_SearchSql_NumberPrefix(benchmark::State &state)
 {
@@ -261,6 +286,10 @@ constexpr double kSteady = 2.0;
 
 BENCHMARK(BM_OpenPacketConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Search_NumberPrefix)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kSteady);
+BENCHMARK(BM_Search_NumberPrefix_SupplierMarks)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(kSteady);
 BENCHMARK(BM_SearchSql_NumberPrefix)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -1,5 +1,6 @@
 #include "FinnEan.h"
 
+#include "foundation/Credentials.h"
 #include "platform/connection.h"
 
 #include <QSqlQuery>
@@ -10,6 +11,7 @@ QString FinnEan(platform::Connection &c, const QString &sVaId)
     const QVariant v = c.scalar(
         QStringLiteral("SELECT coalesce((SELECT vr_alias::text FROM varealias"
                        " WHERE vr_va_id = :va::citext AND lower(vr_navn::text) LIKE 'ean%'"
+                       " AND nullif(trim(vr_alias::text), '') IS NOT NULL"
                        " ORDER BY vr_alias LIMIT 1),"
                        " (SELECT nullif(va_id2::text, '') FROM vare WHERE va_id = :va::citext))"),
         {{QStringLiteral("va"), sVaId}});
@@ -27,7 +29,12 @@ TfrmVareSok::EdiWheelSettings LesEdiWheelInnstillinger(platform::Connection &c, 
                {{QStringLiteral("le"), leId}});
     if (!q.next())
         return {};
+    // The password column is sized for its protected form; one that this installation's
+    // key cannot open counts as none, so the check is not offered.
+    const QString password =
+        Credentials::Decrypt(QStringLiteral("LE_EDIWHEEL_PASSWORD"), q.value(4).toString())
+            .value_or(QString());
     return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-            q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+            q.value(3).toString(), password, q.value(5).toString(),
             q.value(6).toString(), q.value(7).toString()};
 }

@@ -6,6 +6,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/Conversions.h"
+#include "mainwindow/SharedDialogs.h"
 #include "platform/connection.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
@@ -13,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
+#include "services/EdiWheel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,8 +40,10 @@
 
 std::function<void(const QString &, int)> TfrmVareSok::VisBeholdninger;
 std::function<void(const QString &)> TfrmVareSok::GetAndShowCarModelsByItem;
+std::function<bool(int)> TfrmVareSok::IsIntegratedSupplier;
+std::function<void(const QString &)> TfrmVareSok::VisLevBeh;
 std::function<QStringList(const TfrmVareSok::EdiWheelSettings &, const QString &, int)>
-    TfrmVareSok::GetStockEdiWheel;
+    TfrmVareSok::GetStockEdiWheel = EdiWheel::VareTilgjengelighet;
 std::function<QString *()> TfrmVareSok::OrdreDirectSearch;
 
 namespace {
@@ -215,6 +219,7 @@ const Column kColumns[] = {
     {"iordre", "I ordre", Shown::Always},
     {"ibestilling", "I bestilling", Shown::Always},
     {"disponibelt", "Disponibelt", Shown::Always},
+    {"lbeh", "Lev., Beh.", Shown::Always},
 };
 
 // The centrally managed grid, in its own order.
@@ -222,7 +227,8 @@ const char *const kCentralOrder[] = {"va_id",         "va_navn",     "va_prisinn
                                      "prisutinklmva", "vg_navn",     "le_navn",     "bh_antall",
                                      "bh_lokasjon",   "va_fritekst", "iordre",      "disponibelt",
                                      "ibestilling",   "totbeh",      "levbeh",      "va_stdpris_ut",
-                                     "levvaid",       "regionbeh",   "levnorgebeh", "levutlbeh"};
+                                     "levvaid",       "regionbeh",   "levnorgebeh", "levutlbeh",
+                                     "lbeh"};
 
 // Stock figures whose 0 is not drawn, and the columns that open the other departments.
 const QStringList kQuantityColumns{QStringLiteral("bh_antall"),   QStringLiteral("iordre"),
@@ -244,6 +250,15 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         try {
+            // A supplier with a stock lookup is marked with a tick.
+            if (m_dlg->findModel->columnOf(QStringLiteral("lbeh")) == index.column()) {
+                option->text.clear();
+                platform::Field *f = m_dlg->qryFind->findField(QStringLiteral("lbeh"));
+                if (f && m_dlg->qryFind->valueAt(index.row(), *f).toBool()) {
+                    option->features |= QStyleOptionViewItem::HasCheckIndicator;
+                    option->checkState = Qt::Checked;
+                }
+            }
             const TfrmVareSok::CellColors c = m_dlg->CellStyle(index.row(), index.column());
             if (c.text.isValid())
                 option->palette.setColor(QPalette::Text, c.text);
@@ -299,6 +314,18 @@ TfrmVareSok::TfrmVareSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui:
     qryFind->setPacketKeys({{QStringLiteral("v.va_sortkey"), QStringLiteral("va_sortkey")},
                             {QStringLiteral("b.bh_av_ku_id"), QStringLiteral("bh_av_ku_id")}});
     OnPrepareSql = [this](TfrmGenericSok &) { PrepareSql(); };
+    // Whether the article's supplier has a stock lookup: asked of the set of integrated
+    // suppliers (in memory) for the rows the grid draws, and only while the column shows.
+    qryFind->declareField(QStringLiteral("LBeh"), platform::FieldKind::Calculated,
+                          QMetaType::fromType<bool>());
+    qryFind->onCalcFields = [this](platform::Dataset &ds) {
+        bool lbeh = false;
+        if (IsIntegratedSupplier && LBehVisible()) {
+            const QVariant le = ds.fieldByName(QStringLiteral("le_id")).value();
+            lbeh = !le.isNull() && IsIntegratedSupplier(le.toInt());
+        }
+        ds.fieldByName(QStringLiteral("LBeh")).setValue(lbeh);
+    };
     QTableView *grid = dbgResultsNyDBTableView1();
     // Too many columns to stretch into the window: they keep their width and scroll.
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -889,9 +916,22 @@ TfrmVareSok::CellColors TfrmVareSok::CellStyle(int row, int column) const
     return out;
 }
 
+bool TfrmVareSok::LBehVisible() const
+{
+    const int column = findModel->columnOf(QStringLiteral("lbeh"));
+    return column >= 0 && !dbgResultsNyDBTableView1()->isColumnHidden(column);
+}
+
 void TfrmVareSok::CellDoubleClicked(int row, int column)
 {
     platform::Field *f = findModel->fieldAt(column);
+    if (f && f->name().compare(QLatin1String("lbeh"), Qt::CaseInsensitive) == 0 &&
+        qryFind->isActive() && row >= 0 && row < qryFind->rowCount() &&
+        qryFind->valueAt(row, *f).toBool() && VisLevBeh) {
+        platform::Field &id = qryFind->fieldByName(QStringLiteral("va_id"));
+        VisLevBeh(qryFind->valueAt(row, id).toString());
+        return;
+    }
     if (f && kOtherStockColumns.contains(f->name().toLower()) && qryFind->isActive() && row >= 0 &&
         row < qryFind->rowCount()) {
         if (VisBeholdninger) {
@@ -943,8 +983,11 @@ void TfrmVareSok::checkAvailability()
         return;
     }
     const QStringList lines = GetStockEdiWheel(m_edi, ean, qty);
-    platform::showMessage(QStringLiteral("Tilgjengelighet av vare hos ") + m_edi.supplier +
-                          QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
+    // A fixed-pitch font lines up the answer's columns.
+    SharedDialogs::MolvexMessageDlgBareOkBtn(
+        QStringLiteral("Tilgjengelighet av vare hos ") + m_edi.supplier,
+        lines.join(QLatin1Char('\n')), TMsgDlgType::mtInformation, true,
+        QStringLiteral("Courier New"), lines.size() > 20);
 }
 
 void TfrmVareSok::btnNyttSokClick()

@@ -46,7 +46,8 @@ public:
     CellColors CellStyle(int row, int column) const;
 
     // A double click on a result cell: the stock figures of other departments open
-    // their view, every other cell picks the row.
+    // their view, a marked "Lev., Beh." the supplier's stock, every other cell picks the
+    // row.
     void CellDoubleClicked(int row, int column);
 
     // Fills pmSokliste's items for the current result (run when the menu opens).
@@ -56,6 +57,12 @@ public:
     // models of a part, the supplier's availability); unset, their items do nothing.
     static std::function<void(const QString &vaId, int module)> VisBeholdninger;
     static std::function<void(const QString &vaId)> GetAndShowCarModelsByItem;
+    // The supplier's own stock lookup: whether the supplier has one (the column LBeh
+    // "Lev., Beh."), and the lookup of the article's stock and price at it.
+    static std::function<bool(int leId)> IsIntegratedSupplier;
+    static std::function<void(const QString &vaId)> VisLevBeh;
+    // Whether the column "Lev., Beh." is shown (its value is computed only then).
+    bool LBehVisible() const;
     // The lines of the supplier's answer for the article's EAN and the quantity.
     struct EdiWheelSettings
     {

@@ -172,12 +172,7 @@ QByteArray TMaindatamodule::AutodataSporring(const QString &va_id, const TAutoda
     // Always a decimal comma, whatever the locale: the gateway reads "2,50" as it stands.
     const QString antall =
         QString::number(Antall, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
-    // The prefix goes with the escapes the gateway has always been sent; the rest is
-    // escaped as a whole so that no part of a number can add a separator.
-    return "vare01=" + FiksOE(va_id.left(3)).toLatin1() + '|' +
-           AutoDataGateway::encode(va_id.mid(4).trimmed()) + '|' +
-           AutoDataGateway::encode(link.kundeId) + '|' + AutoDataGateway::encode(link.leId) + '|' +
-           antall.toLatin1() + "&rader=01&merknad=";
+    return AutoDataGateway::articleQuery(va_id, link.kundeId, link.leId, antall.toLatin1(), "01");
 }
 
 void TMaindatamodule::SjekkBeholdningPris(const QString &va_id, double Antall)

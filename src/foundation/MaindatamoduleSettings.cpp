@@ -112,8 +112,9 @@ void TMaindatamodule::createSettingsDatasets()
                        "  from leverandor join autodata_leverandor on adl_molvex_le_id = le_id\n"
                        " where coalesce(adl_autodata_ku_id, '') <> ''\n"
                        "union\n"
-                       "select upper(le_navn::text), le_id, null::int, null::text from leverandor\n"
-                       " where le_navn like 'GS BILDELER%' or le_navn like 'HELLANOR%'"));
+                       "select upper(le_navn::text), le_id, null::int, ''::text from leverandor\n"
+                       " where lower(le_navn::text) like 'gs bildeler%'\n"
+                       "    or lower(le_navn::text) like 'hellanor%'"));
 
     tblAnsatt = table("tblAnsatt", "ANSATT", "AN_SORTERING;AN_NAVN");
     dsAnsatt = source("dsAnsatt", tblAnsatt);

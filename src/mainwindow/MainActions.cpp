@@ -2,6 +2,7 @@
 
 #include "KundeDokumenter.h"
 #include "MainLagerRabatt.h"
+#include "MainLevBeh.h"
 #include "MainSms.h"
 #include "SharedDialogs.h"
 #include "articles/Tellelister.h"
@@ -504,6 +505,8 @@ void Install(TfrmMain &w)
     InstallSmsHandlinger(w);
     // Stock elsewhere in the chain, for the windows that offer it.
     InstallLagerRabatt(w);
+    // The supplier's own stock of an article, from the article search.
+    InstallLevBeh(w);
     // The current order's invoice, and its documents through their print jobs.
     QAction *faktura = w.action(QStringLiteral("actiFaktura"));
     QObject::connect(faktura, &QAction::triggered, &w, [&w, faktura] {

@@ -23,9 +23,7 @@
 
 namespace Nedlasting {
 
-namespace {
-
-QString privPath()
+QString PrivMappe()
 {
     QString p = AppContext && !AppContext->PrivPath.isEmpty()
                     ? AppContext->PrivPath
@@ -34,6 +32,8 @@ QString privPath()
         p += QLatin1Char('/');
     return p;
 }
+
+namespace {
 
 QString firstLine(const QString &fileName)
 {
@@ -53,17 +53,22 @@ void save(const QString &fileName, const QByteArray &bytes)
                               QDir::toNativeSeparators(fileName) + QLatin1Char('.'));
 }
 
-platform::net::HttpResponse hent(const QString &sUrl, bool isoContentType)
+platform::net::HttpResponse hent(const platform::net::HttpRequest &req)
 {
     platform::net::HttpClient client(Filserver::MedProxy(
         Maindatamodule ? Maindatamodule->HTTP : platform::HttpClientSettings()));
+    return client.send(req);
+}
+
+platform::net::HttpResponse hent(const QString &sUrl, bool isoContentType)
+{
     platform::net::HttpRequest req;
     req.service = QStringLiteral("AutoData");
     // The gateway's addresses come with their query already escaped.
     req.url = QUrl(sUrl, QUrl::TolerantMode);
     if (isoContentType)
         req.setHeader("Content-Type", "text/xml; charset=iso-8859-1");
-    return client.send(req);
+    return hent(req);
 }
 
 // The encoding the XML declaration names, lower case; empty without one.
@@ -125,7 +130,7 @@ void VisEndringerVarefilerMolvexDekk()
             QStringLiteral("Det er ingen nye filer siden sist du lastet ned varekatalogen."));
         return;
     }
-    const QString fil = privPath() + QStringLiteral("NewFiles.txt");
+    const QString fil = PrivMappe() + QStringLiteral("NewFiles.txt");
     save(fil, change.toUtf8());
     platform::launcher().openDocument(fil);
 }
@@ -137,16 +142,32 @@ void VisAlleVarefilerMolvexDekk()
         platform::launcher().openDocument(fil);
 }
 
-bool GetXmlDocument(const QString &sUrl, const QString &sFileName, QString &sXmlDokFile)
+namespace {
+
+bool lagreXml(const platform::net::HttpResponse &r, const QString &sFileName,
+              QString &sXmlDokFile)
 {
-    sXmlDokFile.clear();
-    const platform::net::HttpResponse r = hent(sUrl, false);
-    const QString fil = privPath() + sFileName;
+    const QString fil = PrivMappe() + sFileName;
     save(fil, r.body);
     if (r.text().size() <= 100)
         return false;
     sXmlDokFile = fil;
     return true;
+}
+
+} // namespace
+
+bool GetXmlDocument(const QString &sUrl, const QString &sFileName, QString &sXmlDokFile)
+{
+    sXmlDokFile.clear();
+    return lagreXml(hent(sUrl, false), sFileName, sXmlDokFile);
+}
+
+bool GetXmlDocument(const platform::net::HttpRequest &request, const QString &sFileName,
+                    QString &sXmlDokFile)
+{
+    sXmlDokFile.clear();
+    return lagreXml(hent(request), sFileName, sXmlDokFile);
 }
 
 QByteArray IsoXml(const QByteArray &answer, const QByteArray &contentType)
@@ -181,7 +202,7 @@ bool GetXmlDocumentAD(const QString &sUrl, const QString &sFileName, QString &sX
     const platform::net::HttpResponse r = hent(sUrl, true);
     if (r.text().trimmed().size() <= 100)
         return false;
-    const QString fil = privPath() + sFileName;
+    const QString fil = PrivMappe() + sFileName;
     save(fil, IsoXml(r.body, r.header("Content-Type")));
     sXmlDokFile = fil;
     return true;

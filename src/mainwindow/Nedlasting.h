@@ -4,6 +4,10 @@
 
 class QDomDocument;
 
+namespace platform::net {
+struct HttpRequest;
+}
+
 // The main window's downloads for other windows: the lists of new catalogue files found at
 // start-up, the AutoData gateway's XML answers and the tyre and rim pictures fetched on
 // demand from the maker's file server.
@@ -19,10 +23,17 @@ void VisEndringerVarefilerMolvexDekk();
 // The whole local catalogue list, opened when it is there.
 void VisAlleVarefilerMolvexDekk();
 
+// The user's folder where the answers of web services are saved, with a closing separator.
+QString PrivMappe();
+
 // GET of sUrl, the answer saved unchanged as sFileName in the user's folder. True, with
 // sXmlDokFile the saved file's path, when the answer has more than 100 characters;
 // otherwise false and an empty sXmlDokFile. A failed call raises platform::Error.
 bool GetXmlDocument(const QString &sUrl, const QString &sFileName, QString &sXmlDokFile);
+// The same for a request the caller made: its own service name, and secrets in its query
+// (which then needs https and is masked in the error log).
+bool GetXmlDocument(const platform::net::HttpRequest &request, const QString &sFileName,
+                    QString &sXmlDokFile);
 // The same with the request's content type "text/xml; charset=iso-8859-1". An answer in
 // UTF-8 is saved in ISO-8859-1 under an ISO-8859-1 declaration, a character outside that
 // code page as a character reference, so that none is lost; any other answer as it came.

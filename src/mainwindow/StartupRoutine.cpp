@@ -36,6 +36,7 @@
 #include "purchasing/BestillingDataModule.h"
 #include "purchasing/LeverandorDataModule.h"
 #include "services/AutoDataGateway.h"
+#include "services/GSBildelerService.h"
 #include "services/KundeSamtykke.h"
 #include "services/SmsKlient.h"
 #include "ui_frmMain.h"
@@ -717,7 +718,7 @@ void TfrmMain::InitierOppstart()
     AppContext->sGSPassword = innstillTekst(QStringLiteral("IN_GSBILDELER_PASSORD"));
     AppContext->sGSShopUrl =
         Registry().stringOr(QStringLiteral("FileServer"), QStringLiteral("GSShopUrl"),
-                            QStringLiteral("https://www.gsbildeler.no/webshop"));
+                            QString::fromLatin1(gsbildeler::DefaultUrl));
     AppContext->sAutoDataUrl = Registry().stringOr(
         QString::fromLatin1(AutoDataGateway::RegistryKey),
         QString::fromLatin1(AutoDataGateway::RegistryValue),

@@ -4,6 +4,8 @@
 #include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
 #include "services/BisnodeBileier.h"
+#include "services/GSBildelerService.h"
+#include "services/SAPGateWayV2Service.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -129,6 +131,14 @@ public:
     // Stock elsewhere in the chain, the discount matrix, the central agreements
     // (MainLagerRabatt.cpp).
     void VisBeholdninger(const QString &s, int iFraModulX);
+    // The supplier's own stock and price of an article (MainLevBeh.cpp).
+    bool IsIntegratedSupplier(int LeId);
+    void VisLevBeh(const QString &VaId);
+    QString SjekkMotAutodataAPI(const QString &VaId, const QString &ADGrossist,
+                                const QString &ADIdent);
+    ArrayOfBasketItem SjekkMotGSAPI(const QString &VaId);
+    TZ_NF_SALESORDERV2_Response SjekkMotHellaAPI(const QString &VaId);
+    static double GetQty(const QString &s, int position);
     void actiRabattmatriseExecute();
     // The receivables window (MainReskontro.cpp).
     void actiReskontroExecute();

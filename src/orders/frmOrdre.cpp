@@ -706,6 +706,7 @@ TfrmOrdre::TfrmOrdre(QWidget *parent)
     d->lagLinjeMeny();
     lagHodeKontroller();
     LagSider();
+    LagFinansiering();
 
     // 3. The article-list query returns nothing until a search fills it.
     // 4. What the installation offers.

@@ -14,7 +14,9 @@ class QAction;
 class QMenu;
 class QTableView;
 class QTimer;
+class QToolButton;
 class TOrdreHodeTjenester;
+class TOrdreUtskriftMiljo;
 namespace Ui {
 class frmOrdre;
 }
@@ -150,6 +152,22 @@ public:
     void lagHodeKontroller();
     // Before the controls go: their filter and handlers stop.
     void fjernHodeKontroller();
+
+    // ---- Order financing through Instabank (frmOrdreFinansiering.cpp): one menu button,
+    // shown when IN_CONECTO_URL is set.
+    QToolButton *btnInstabank = nullptr;
+    QMenu *pmInstabank = nullptr;
+    void LagFinansiering();
+    // Sends the order to the customer for approval; the reference goes into OR_FRITEKST.
+    void InstabankSendClick();
+    // Shows the status of the order's financing request.
+    void InstabankStatusClick();
+    // Completes an approved financed sale: invoiced with payment form 120.
+    void InstabankFullforClick();
+    // Credits the financed order by the current credit note, which is then invoiced.
+    void InstabankKrediterClick();
+    // The print environment of the invoicing these start; null: the main window's default.
+    TOrdreUtskriftMiljo *FinansieringUtskrift = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

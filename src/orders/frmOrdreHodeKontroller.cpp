@@ -21,6 +21,7 @@
 #include "platform/launcher.h"
 #include "platform/prompt.h"
 #include "platform/widgets/uppercasevalidator.h"
+#include "services/Bilvision.h"
 #include "services/DigitalServicebok.h"
 #include "ui_frmOrdre.h"
 
@@ -104,6 +105,11 @@ bool iRegnrHandler = false;
 void TOrdreVinduTjenester::LastNedOgOpprettMV(const QString &regnr, bool tvingOppdatering)
 {
     Maindatamodule->LastNedOgOpprettMV(regnr, tvingOppdatering);
+}
+
+void TOrdreVinduTjenester::FinnRegnrBilvision(const QString &regnr, const QString &dokumenttype)
+{
+    Bilvision::FinnRegnrBilvision(regnr, dokumenttype);
 }
 
 QString TOrdreVinduTjenester::FinnPkk(const QString &regnr, bool &rod)

@@ -16,6 +16,7 @@ public:
     explicit TOrdreVinduTjenester(QWidget *vindu) : m_vindu(vindu) {}
 
     void LastNedOgOpprettMV(const QString &regnr, bool tvingOppdatering) override;
+    void FinnRegnrBilvision(const QString &regnr, const QString &dokumenttype) override;
     QString FinnPkk(const QString &regnr, bool &rod) override;
     void OpneVegvesenData(const QString &regnr) override;
     bool VisVognkort(const QString &regnr, QString &merknad) override;

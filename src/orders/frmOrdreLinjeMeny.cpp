@@ -125,7 +125,7 @@ void TfrmOrdre::SjekkTilgjengelighet()
     const QStringList svar = TfrmVareSok::GetStockEdiWheel(edi, ean, antall);
     SharedDialogs::MolvexMessageDlgBareOkBtn(
         QStringLiteral("Tilgjengelighet av vare hos leverandør"), svar.join(QLatin1Char('\n')),
-        TMsgDlgType::mtInformation, true, QString(), false);
+        TMsgDlgType::mtInformation, true, QStringLiteral("Courier New"), svar.size() > 20);
 }
 
 QVector<TValgtOrdrelinje> TfrmOrdre::MarkerteLinjer() const

@@ -132,12 +132,14 @@ void ByggOversikt(platform::Query &q, const TReskontroValg &v)
         << S("  (:d::date - coalesce(o.or_purredato, o.or_forfallsdato)::date) as siden) a")
         << S("where o.or_status in (4, 5, 7) and o.or_fakturanr is not null "
              "and o.or_fakturadato < :c")
-        << S("  and coalesce(o.or_internfaktura, 0) = :intern");
+        // Written as a plain comparison (not coalesce) so that the planner sees how many
+        // invoices it keeps; a guess of a few hundred sent the join to disk.
+        << (v.visInternfaktura ? S("  and o.or_internfaktura = 1")
+                               : S("  and (o.or_internfaktura = 0 or o.or_internfaktura is null)"));
     QVariantMap p;
     const QDate dato = v.dato.isValid() ? v.dato : platform::ShopClock::today();
     p[S("c")] = QDateTime(dato.addDays(1), QTime(0, 0));
     p[S("d")] = QDateTime(dato, QTime(0, 0));
-    p[S("intern")] = v.visInternfaktura ? 1 : 0;
     if (!v.navn.trimmed().isEmpty()) {
         sql << S("  and strpos(lower(k.ku_navn::text), lower(:navn::text)) > 0");
         p[S("navn")] = v.navn.trimmed();

@@ -7,12 +7,27 @@
 #include <QSqlDriver>
 #include <QThread>
 #include <libpq-fe.h>
+#include <ctime>
 #include <memory>
 
 namespace platform {
 
 namespace {
 QAtomicInteger<quint64> g_sessions;
+
+// Every timestamp the driver reads becomes a local time, and with TZ unset the C library
+// looks at /etc/localtime again for each conversion (a file lookup per date, several per
+// row of a big list). Naming the same file in TZ keeps the zone it would have read and
+// lets the library keep it. Done while the library loads, before any thread exists.
+void keepLocalZone()
+{
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
+}
+Q_CONSTRUCTOR_FUNCTION(keepLocalZone)
+
 // Idle readers kept signed in per main connection; more go.
 constexpr size_t kIdleReaders = 2;
 } // namespace
@@ -25,6 +40,7 @@ Connection::Connection(QString name)
 
 Connection::~Connection()
 {
+    dropScalars();
     if (m_created) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -48,6 +64,7 @@ void Connection::open()
         QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
         m_created = true;
     }
+    dropScalars(); // prepared on the session that ends here
     QSqlDatabase db = database();
     if (db.isOpen())
         db.close();
@@ -120,12 +137,18 @@ void Connection::giveBackReader(const std::weak_ptr<ReaderPool> &pool,
 
 void Connection::close()
 {
+    dropScalars();
     if (!m_created)
         return;
     QSqlDatabase db = database();
     if (db.isOpen())
         db.close();
     m_depth = 0;
+}
+
+void Connection::dropScalars()
+{
+    m_scalars.clear();
 }
 
 pg_conn *Connection::nativeHandle() const
@@ -156,6 +179,13 @@ bool Connection::isOpen() const
 QSqlQuery Connection::exec(const QString &sql, const QVariantMap &params)
 {
     QSqlQuery q(database());
+    if (params.isEmpty()) {
+        // Nothing to bind: sent as it stands, one round trip instead of a statement
+        // prepared, run and deallocated.
+        if (!q.exec(sql))
+            throw translate(q.lastError());
+        return q;
+    }
     if (!q.prepare(sql))
         throw translate(q.lastError());
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
@@ -188,10 +218,60 @@ QVariant wallClockBindable(const QVariant &v)
 
 QVariant Connection::scalar(const QString &sql, const QVariantMap &params)
 {
-    QSqlQuery q = exec(sql, params);
-    if (q.next())
-        return q.value(0);
-    return QVariant();
+    if (params.isEmpty()) {
+        QSqlQuery q = exec(sql, params);
+        return q.next() ? q.value(0) : QVariant();
+    }
+    auto found = m_scalars.find(sql);
+    const bool reused = found != m_scalars.end();
+    if (!reused) {
+        // A bound on what one session keeps; a text built with values in it (which no
+        // caller should send) would otherwise grow the list without end.
+        constexpr size_t kKept = 200;
+        if (m_scalars.size() >= kKept)
+            m_scalars.clear();
+        found = m_scalars.emplace(sql, nullptr).first;
+    }
+    std::unique_ptr<QSqlQuery> &kept = found->second;
+    const auto prepare = [&] {
+        kept = std::make_unique<QSqlQuery>(database());
+        if (!kept->prepare(sql)) {
+            const QSqlError error = kept->lastError();
+            m_scalars.erase(sql);
+            throw translate(error);
+        }
+    };
+    if (!reused)
+        prepare();
+    const auto run = [&]() -> bool {
+        QSqlQuery &q = *kept;
+        for (auto it = params.cbegin(); it != params.cend(); ++it) {
+            const QString key = it.key().startsWith(QLatin1Char(':'))
+                                    ? it.key()
+                                    : QLatin1Char(':') + it.key();
+            q.bindValue(key, wallClockBindable(it.value()));
+        }
+        return q.exec();
+    };
+    bool ok = run();
+    if (!ok && reused) {
+        // Stale on the server (a table's columns changed under it, the statement gone):
+        // prepared afresh once. Any other failure is the statement's own.
+        const QString state = kept->lastError().nativeErrorCode();
+        if (state == QLatin1String("0A000") || state == QLatin1String("26000")) {
+            prepare();
+            ok = run();
+        }
+    }
+    if (!ok) {
+        const QSqlError error = kept->lastError();
+        m_scalars.erase(sql);
+        throw translate(error);
+    }
+    QSqlQuery &q = *kept;
+    const QVariant value = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return value;
 }
 
 void Connection::execScript(const QString &sql)

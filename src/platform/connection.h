@@ -11,6 +11,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct pg_conn;
@@ -117,6 +118,10 @@ private:
     quint64 m_generation = 0;
     quint64 m_likeGeneration = 0; // what openLike() was last set up from
     std::shared_ptr<ReaderPool> m_readers;
+    // scalar()'s statements, kept prepared on this session: settings, counters and sums
+    // read again and again are sent once and then only run. Never handed out.
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_scalars;
+    void dropScalars();
 };
 
 // Idle reader connections of one main connection.

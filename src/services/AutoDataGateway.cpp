@@ -25,6 +25,26 @@ QByteArray encode(const QString &value)
     return out;
 }
 
+QByteArray articleQuery(const QString &vaId, const QString &ident, const QString &wholesaler,
+                        const QByteArray &quantity, const QByteArray &rows, qsizetype articleMax)
+{
+    QByteArray prefix;
+    for (const QChar c : vaId.left(3)) {
+        if (c.unicode() <= 32)
+            prefix += "%20";
+        else
+            prefix += encode(QString(c));
+    }
+    const QString article = vaId.mid(4, articleMax).trimmed();
+    return "vare01=" + prefix + '|' + encode(article) + '|' + encode(ident) + '|' +
+           encode(wholesaler) + '|' + quantity + "&rader=" + rows + "&merknad=";
+}
+
+QByteArray stockQuery(const QString &vaId, const QString &adGrossist, const QString &adIdent)
+{
+    return articleQuery(vaId, adIdent, adGrossist, "1.00", "1", 99);
+}
+
 QString pageUrl()
 {
     QString server = AppContext ? AppContext->sAutoDataUrl.trimmed() : QString();

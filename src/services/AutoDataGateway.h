@@ -25,6 +25,19 @@ inline constexpr const char *Page = "molvex/molvex3.php";
 // can add a separator or a parameter.
 QByteArray encode(const QString &value);
 
+// The query of an article's stock and price: "vare01=" + the supplier prefix (the first
+// three characters of the article number) + "|" + the article part (from its fifth
+// character on, at most `articleMax` characters, trimmed) + "|" + ident + "|" +
+// wholesaler + "|" + quantity, then "&rader=" + rows + "&merknad=". Every value is
+// escaped, the "|" between them left as the gateway splits at it; the prefix keeps the
+// escapes it has always been sent (a blank as "%20", æøå as their Latin-1 bytes).
+QByteArray articleQuery(const QString &vaId, const QString &ident, const QString &wholesaler,
+                        const QByteArray &quantity, const QByteArray &rows,
+                        qsizetype articleMax = -1);
+
+// The article search's stock check: one piece, one row.
+QByteArray stockQuery(const QString &vaId, const QString &adGrossist, const QString &adIdent);
+
 // The page's address on the configured server (the default without one).
 QString pageUrl();
 

@@ -604,6 +604,7 @@ void tst_VareSok::centralColumns()
                                    "levvaid", "va_stdpris_ut", "va_lagerstyres", "le_id"})
             QVERIFY2(!cols.contains(QString::fromLatin1(hidden)), hidden);
         QVERIFY(cols.contains(QStringLiteral("va_id2")));
+        QCOMPARE(cols.last(), QStringLiteral("lbeh"));
         QVERIFY(!child<QWidget>(local, "pnlLast")->isVisibleTo(&local));
     }
     TfrmMain main;
@@ -614,8 +615,9 @@ void tst_VareSok::centralColumns()
         TfrmVareSok central;
         const QStringList cols = captions(central);
         QCOMPARE(cols.first(), QStringLiteral("va_id"));
-        QCOMPARE(cols.size(), 20);
-        for (const char *shown : {"totbeh", "levbeh", "levvaid", "va_stdpris_ut", "regionbeh"})
+        QCOMPARE(cols.size(), 21);
+        for (const char *shown :
+             {"totbeh", "levbeh", "levvaid", "va_stdpris_ut", "regionbeh", "lbeh"})
             QVERIFY2(cols.contains(QString::fromLatin1(shown)), shown);
         for (const char *hidden : {"va_id2", "va_farge", "le_web", "ku_navn", "minlager"})
             QVERIFY2(!cols.contains(QString::fromLatin1(hidden)), hidden);

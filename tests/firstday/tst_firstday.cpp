@@ -56,6 +56,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 using platform::Button;
 
@@ -545,6 +546,8 @@ private Q_SLOTS:
         act("actiOrdre")->trigger();
         QVERIFY(frmOrdre && frmOrdre->isVisible());
         TfrmOrdre &w = *frmOrdre;
+        // No financing service on a fresh database: its button stays hidden.
+        QVERIFY(w.btnInstabank && !w.btnInstabank->isVisibleTo(&w));
         chooseCustomer(T("Ola Nordmann"));
         QTableView *grid = w.dbgOrdrelinjeNy();
         line(w, 0, T("BK-100"), 1);

@@ -1,3 +1,4 @@
+#include "articles/frmVareSok.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/MainActions.h"
 #include "mainwindow/StartupRoutine.h"
@@ -147,6 +148,12 @@ private Q_SLOTS:
             w->action(w->ui->dxbbStemplingTouchOrdre->property("carries").toString())->isEnabled());
         QVERIFY(!w->ui->dxbbFjernsupport->isVisible() ||
                 QFile::exists(AppContext->ProgramPath + QStringLiteral("support.exe")));
+        // The article search asks the main window which suppliers it can ask for stock.
+        QVERIFY(TfrmVareSok::IsIntegratedSupplier && TfrmVareSok::VisLevBeh);
+        f.sql(QStringLiteral("insert into leverandor (le_id, le_navn) values"
+                             " (7301, 'Hellanor AS'), (7302, 'Annen AS')"));
+        QVERIFY(TfrmVareSok::IsIntegratedSupplier(7301));
+        QVERIFY(!TfrmVareSok::IsIntegratedSupplier(7302));
     }
 
     void menus_data()

@@ -1692,6 +1692,55 @@ private Q_SLOTS:
                                "tilgjengelig.")});
     }
 
+    // The real inquiry, against the wholesaler's fake.
+    void availabilityFromTheWholesaler()
+    {
+        testsupport::HttpsFake fake;
+        fake.answer("POST", QStringLiteral("/edi"),
+                    testsupport::FakeResponse::text(
+                        200,
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><svar><OrderLine><OrderedArticle>"
+                        "<ArticleIdentification><EANUCCArticleID>7311111111111</EANUCCArticleID>"
+                        "</ArticleIdentification><ArticleDescription><ArticleDescriptionText>"
+                        "MOTOROLJE 5W-30</ArticleDescriptionText></ArticleDescription>"
+                        "<Availability>2</Availability><ScheduleDetails><DeliveryDate>2026-12-20"
+                        "</DeliveryDate><AvailableQuantity><QuantityValue>3</QuantityValue>"
+                        "</AvailableQuantity></ScheduleDetails><Error><ErrorCode>0</ErrorCode>"
+                        "</Error></OrderedArticle></OrderLine></svar>",
+                        "application/xml"));
+        platform::Registry().writeString(
+            QString::fromLatin1(platform::net::HttpClient::CaFileKey),
+            QString::fromLatin1(platform::net::HttpClient::CaFileName),
+            testsupport::TestCa::trusted().caFile());
+        Fixture fx;
+        fx.tiLinjer(2);
+        fx.dm->dbMain->exec(
+            QStringLiteral("insert into leverandor (le_id, le_navn, le_ediwheel_url, "
+                           "le_ediwheel_user, le_ediwheel_password, le_ediwheel_kundenr) values "
+                           "(10, 'Dekkgrossisten', :url, 'shop', 'pw', 'K9')"),
+            {{QStringLiteral("url"), fake.url(QStringLiteral("/edi"))}});
+        fx.dm->dbMain->execScript(
+            T("update vare set va_le_id = 10 where va_id = 'OLJE5W30';"
+              "insert into varealias (vr_va_id, vr_alias, vr_navn) values "
+              "('OLJE5W30', '7311111111111', 'EAN-13');"));
+        Melding m;
+        fangMelding(fx.prompt, m);
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        apneLinjemeny(w, 0);
+        QVERIFY(menyvalg(w, "miSjekkTilgjengelighet")->isVisible());
+        menyvalg(w, "miSjekkTilgjengelighet")->trigger();
+        QCOMPARE(fake.requests.size(), 1);
+        QVERIFY(fake.requests[0].body.contains("<PartyID>K9</PartyID>"));
+        QVERIFY(fake.requests[0].body.contains(
+            "<EANUCCArticleID>7311111111111</EANUCCArticleID></ArticleIdentification>"
+            "<RequestedQuantity><QuantityValue>5</QuantityValue>"));
+        QCOMPARE(m.caption, T("Tilgjengelighet av vare hos leverandør"));
+        QVERIFY2(m.text.contains(T("7311111111111   MOTOROLJE 5W-30")), qPrintable(m.text));
+        QVERIFY(m.text.contains(
+            T("    Er IKKE tilgjengelig i ønsket antall. Forventes inn 3stk den 2026-12-20")));
+    }
+
     void moveMarkedLines_data()
     {
         QTest::addColumn<QList<int>>("rows");

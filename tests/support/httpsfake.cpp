@@ -5,7 +5,11 @@
 #include <QHttpServerResponder>
 #include <QMetaEnum>
 #include <QSslServer>
+#include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
 
 namespace testsupport {
 
@@ -29,6 +33,12 @@ QByteArray headerOf(const FakeHeaders &headers, const QByteArray &name)
 QByteArray RecordedRequest::header(const QByteArray &name) const
 {
     return headerOf(headers, name);
+}
+
+QByteArray RecordedRequest::target() const
+{
+    const QList<QByteArray> parts = requestLine.split(' ');
+    return parts.size() >= 2 ? parts[1] : QByteArray();
 }
 
 QString RecordedRequest::soapAction() const
@@ -69,6 +79,33 @@ FakeResponse FakeResponse::dropConnection()
     r.drop = true;
     return r;
 }
+
+FakeResponse FakeResponse::later(int delayMs, FakeResponse response)
+{
+    response.delayMs = delayMs;
+    return response;
+}
+
+namespace {
+
+void respond(QHttpServerResponder &responder, const FakeResponse &r)
+{
+    if (r.drop) {
+        responder.socket()->abort();
+        return;
+    }
+    responder.writeStatusLine(QHttpServerResponder::StatusCode(r.status));
+    bool length = false;
+    for (const auto &[name, value] : r.headers) {
+        responder.writeHeader(name, value);
+        length = length || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
+    }
+    if (!length)
+        responder.writeHeader("Content-Length", QByteArray::number(r.body.size()));
+    responder.writeBody(r.body);
+}
+
+} // namespace
 
 // Qt's HTTP server hands over the request parsed; the request line as it came is read
 // here, on the socket's way in (the server reads everything on each readyRead, so a peek
@@ -154,19 +191,19 @@ HttpsFake::HttpsFake(const TestCertificate &certificate) : m_server(std::make_un
             rec.requestLine = m_tls->takeLine(responder.socket());
             requests.append(rec);
             const FakeResponse r = dispatch(rec);
-            if (r.drop) {
-                responder.socket()->abort();
+            if (r.delayMs <= 0) {
+                respond(responder, r);
                 return;
             }
-            responder.writeStatusLine(QHttpServerResponder::StatusCode(r.status));
-            bool length = false;
-            for (const auto &[name, value] : r.headers) {
-                responder.writeHeader(name, value);
-                length = length || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
-            }
-            if (!length)
-                responder.writeHeader("Content-Length", QByteArray::number(r.body.size()));
-            responder.writeBody(r.body);
+            // The responder waits on the heap; the socket is looked at again when the time
+            // has come, since the client may have gone meanwhile.
+            auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+            QPointer<QTcpSocket> socket = held->socket();
+            QTimer::singleShot(r.delayMs, this, [this, held, socket, r] {
+                if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                    respond(*held, r);
+                ++lateAnswers;
+            });
         });
 }
 

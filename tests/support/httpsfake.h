@@ -31,6 +31,8 @@ struct RecordedRequest
     QByteArray body;
 
     QByteArray header(const QByteArray &name) const; // case-insensitive; empty when absent
+    // The request target exactly as it arrived, query included: "/a%20b?x=%C3%A6".
+    QByteArray target() const;
     // The SOAP action: the SOAPAction header (1.1, quotes taken off) or the action
     // parameter of the Content-Type (1.2).
     QString soapAction() const;
@@ -43,11 +45,13 @@ struct FakeResponse
     FakeHeaders headers;
     QByteArray body;
     bool drop = false; // close the connection without answering
+    int delayMs = 0;   // answer this much later (the fake's thread keeps running meanwhile)
 
     static FakeResponse text(int status, const QByteArray &body,
                              const QByteArray &contentType = "text/plain; charset=utf-8");
     static FakeResponse redirect(const QString &location, int status = 302);
     static FakeResponse dropConnection();
+    static FakeResponse later(int delayMs, FakeResponse response);
 };
 
 // An HTTPS server on 127.0.0.1 for the tests of the web services (Qt's HTTP Server on a
@@ -91,6 +95,8 @@ public:
 
     // Every request, in the order they arrived.
     QList<RecordedRequest> requests;
+    // Answers of FakeResponse::later that have gone out (or found the client gone).
+    int lateAnswers = 0;
 
 private:
     class TapServer;

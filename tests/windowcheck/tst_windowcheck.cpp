@@ -90,6 +90,7 @@
 #include "payments/frmDagsoppgjorDialog.h"
 #include "payments/frmBetaling.h"
 #include "payments/frmOrdrebetaling.h"
+#include "payments/gateway/frmApiWaitDialog.h"
 #include "payments/frmReskontro.h"
 #include "payments/terminal/frmBankterminalTransaction.h"
 #include "payments/terminal/frmManualCardData.h"
@@ -479,6 +480,7 @@ const std::vector<WindowCase> &windows()
         {"frmStatistikk", dialog<TfrmStatistikk>()},
         {"frmVareIOrdreOversikt", dialog<TfrmVareIOrdreOversikt>()},
         {"frmOrdrebetaling", dialog<TfrmOrdrebetaling>()},
+        {"frmApiWaitDialog", dialog<TfrmApiWaitDialog>()},
         {"frmBankterminalTransaction",
          [](Host &h) {
              auto *d = new TfrmBankterminalTransaction(1, h.main.get());

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlIndex>
@@ -532,22 +533,69 @@ void Query::doOpen()
         setAllFetched(!m_cursorOpen);
         return;
     }
-    auto q = std::make_unique<QSqlQuery>(c.database());
-    if (m_paramCheck) {
-        *q = execBound(
-            c, text, [this](const QString &n) { return paramValue(n); }, true);
-    } else {
+    QStringList names;
+    const QString positional = m_paramCheck ? positionalSql(text, &names) : text;
+    if (!names.isEmpty()) {
+        QSqlQuery &q = openKept(c, positional, names);
+        // The rows are the dataset's now; the server's result goes, the statement stays.
+        const auto release = qScopeGuard([&q] { q.finish(); });
+        if (!q.isSelect())
+            throw Error(QStringLiteral("%1: Spørringen gir ingen rader").arg(objectName()));
+        bindResultColumns(q.record());
+        readRows(q, -1);
+        if (q.lastError().isValid())
+            throw Connection::translate(q.lastError());
+        return;
+    }
+    QSqlQuery q(c.database());
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!q.exec(positional))
+        throw Connection::translate(q.lastError());
+    if (!q.isSelect())
+        throw Error(QStringLiteral("%1: Spørringen gir ingen rader").arg(objectName()));
+    bindResultColumns(q.record());
+    readRows(q, -1);
+    if (q.lastError().isValid())
+        throw Connection::translate(q.lastError());
+}
+
+QSqlQuery &Query::openKept(Connection &c, const QString &text, const QStringList &names)
+{
+    const auto prepare = [&] {
+        m_kept = {};
+        auto q = std::make_unique<QSqlQuery>(c.database());
         q->setForwardOnly(true);
         q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!q->exec(text))
+        if (!q->prepare(text))
             throw Connection::translate(q->lastError());
+        m_kept = {text, c.generation(), std::move(q)};
+    };
+    const auto run = [&] {
+        QSqlQuery &q = *m_kept.query;
+        for (int i = 0; i < names.size(); ++i)
+            q.bindValue(i, bindable(paramValue(names[i])));
+        return q.exec();
+    };
+    const bool reused =
+        m_kept.query && m_kept.text == text && m_kept.generation == c.generation();
+    if (!reused)
+        prepare();
+    if (run())
+        return *m_kept.query;
+    QSqlError error = m_kept.query->lastError();
+    // A statement kept from before may have gone stale on the server: the table it reads
+    // changed its columns ("cached plan must not change result type"), or the statement
+    // was dropped. Prepared afresh once; any other failure is the statement's own.
+    const QString state = error.nativeErrorCode();
+    if (reused && (state == QLatin1String("0A000") || state == QLatin1String("26000"))) {
+        prepare();
+        if (run())
+            return *m_kept.query;
+        error = m_kept.query->lastError();
     }
-    if (!q->isSelect())
-        throw Error(QStringLiteral("%1: Spørringen gir ingen rader").arg(objectName()));
-    bindResultColumns(q->record());
-    readRows(*q, -1);
-    if (q->lastError().isValid())
-        throw Connection::translate(q->lastError());
+    m_kept = {};
+    throw Connection::translate(error);
 }
 
 void Query::bindResultColumns(const QSqlRecord &rec)

@@ -1,0 +1,202 @@
+#include "GSBildelerService.h"
+
+#include "foundation/AppContext.h"
+#include "platform/errors.h"
+#include "platform/net/httpclient.h"
+#include "platform/net/soapclient.h"
+
+#include <QLocale>
+#include <QUrl>
+#include <QUuid>
+
+using platform::net::SoapElement;
+using platform::net::SoapOperation;
+using platform::net::SoapService;
+using platform::net::SoapType;
+using platform::net::SoapValue;
+
+namespace {
+
+QString L(const char *s)
+{
+    return QString::fromLatin1(s);
+}
+
+// The elements of BasketItem in the service's order.
+#define GS_BASKETITEM_FIELDS(X)                                                                    \
+    X(int, Id, "int")                                                                              \
+    X(int, ItemId, "int")                                                                          \
+    X(QString, ItemNumber, "string")                                                               \
+    X(QString, ItemNumberAlternative, "string")                                                    \
+    X(int, ItemGroup, "int")                                                                       \
+    X(QString, ItemName, "string")                                                                 \
+    X(double, ItemCount, "double")                                                                 \
+    X(double, ItemCost, "double")                                                                  \
+    X(double, ItemCostWithVat, "double")                                                           \
+    X(double, ItemStockCount, "double")                                                            \
+    X(int, ItemStockId, "int")                                                                     \
+    X(QString, ItemType, "string")                                                                 \
+    X(double, ItemGrossCost, "double")                                                             \
+    X(bool, ItemIsServicePart, "boolean")                                                          \
+    X(int, ItemImageId, "int")                                                                     \
+    X(bool, ItemUsedPart, "boolean")
+
+#define GS_ELEMENT(T, f, x) SoapElement(L(#f), L(x)),
+
+void les(const SoapValue &v, QString &out)
+{
+    out = v.toString();
+}
+void les(const SoapValue &v, int &out)
+{
+    out = v.toInt();
+}
+void les(const SoapValue &v, double &out)
+{
+    out = v.toDouble();
+}
+void les(const SoapValue &v, bool &out)
+{
+    out = v.toBool();
+}
+
+#define GS_READ(T, f, x) les(v.member(L(#f)), r.f);
+
+TBasketItem lesBasketItem(const SoapValue &v)
+{
+    TBasketItem r;
+    GS_BASKETITEM_FIELDS(GS_READ)
+    return r;
+}
+
+SoapOperation op(const char *navn, QList<SoapElement> inn, SoapElement resultat)
+{
+    const QString n = L(navn);
+    return {n, L(gsbildeler::TjenesteNs) + n, std::move(inn), {std::move(resultat)}};
+}
+
+SoapService lagBeskrivelse()
+{
+    SoapService s;
+    s.name = L("GS Bildeler");
+    s.namespaceUri = L(gsbildeler::TjenesteNs);
+    s.version = SoapService::Version::Soap11;
+    s.style = SoapService::Style::DocumentLiteral;
+    s.qualifiedElements = true;
+    s.types.append(SoapType(L("BasketItem"), {GS_BASKETITEM_FIELDS(GS_ELEMENT)}));
+    const SoapElement token(L("token"), L("guid"));
+    s.operations = {
+        op("Login", {"username", "password"}, SoapElement(L("LoginResult"), L("guid"))),
+        op("GetItemInfoById", {token, SoapElement(L("itemid"), L("double"))},
+           SoapElement(L("GetItemInfoByIdResult"), L("BasketItem"), L("BasketItem"))),
+    };
+    return s;
+}
+
+// A double as XML Schema writes it, without an exponent (1234567, not 1.234567E6).
+QString xmlDouble(double v)
+{
+    return QString::number(v == 0 ? 0.0 : v, 'f', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+QString gsbildeler::TjenesteUrl(const QString &setting)
+{
+    QString s = setting.trimmed();
+    if (s.isEmpty())
+        return s;
+    if (!s.contains(QLatin1String("://")))
+        s = QStringLiteral("https://") + s;
+    const QUrl url(s);
+    const QString path = url.path();
+    if (path.isEmpty() || path == QLatin1String("/")) {
+        while (s.endsWith(QLatin1Char('/')))
+            s.chop(1);
+        s += L(TjenesteSti);
+    }
+    return s;
+}
+
+struct ServiceSoap::Private
+{
+    Private(const QString &url, platform::net::HttpClient &http) : soap(Beskrivelse(), http)
+    {
+        soap.endpoint.url = QUrl(url);
+    }
+    platform::net::SoapClient soap;
+};
+
+ServiceSoap::ServiceSoap(const QString &url, platform::net::HttpClient &http)
+    : d(std::make_unique<Private>(url, http))
+{}
+
+ServiceSoap::~ServiceSoap() = default;
+
+const SoapService &ServiceSoap::Beskrivelse()
+{
+    static const SoapService s = lagBeskrivelse();
+    return s;
+}
+
+platform::net::HttpRequest &ServiceSoap::endpoint()
+{
+    return d->soap.endpoint;
+}
+
+QString ServiceSoap::Login(const QString &username, const QString &password)
+{
+    SoapValue p = SoapValue::structure();
+    p[L("username")] = username;
+    p[L("password")] = password;
+    d->soap.endpoint.secrets = QStringList{password};
+    const SoapValue svar = d->soap.call(L("Login"), p);
+    const QString token = svar.member(L("LoginResult")).toString().trimmed();
+    const QUuid id(token);
+    if (token.isEmpty() || id.isNull())
+        throw platform::Error(QStringLiteral("%1 godtok ikke innloggingen med brukeren \"%2\".")
+                                  .arg(platform::net::serviceAndHost(d->soap.endpoint), username));
+    return token;
+}
+
+ArrayOfBasketItem ServiceSoap::GetItemInfoById(const QString &token, double itemid)
+{
+    SoapValue p = SoapValue::structure();
+    p[L("token")] = token;
+    p[L("itemid")] = xmlDouble(itemid);
+    d->soap.endpoint.secrets = QStringList{token};
+    const SoapValue svar = d->soap.call(L("GetItemInfoById"), p);
+    ArrayOfBasketItem out;
+    const SoapValue &r = svar.member(L("GetItemInfoByIdResult"));
+    if (r.kind() == SoapValue::Kind::List) {
+        for (const SoapValue &i : r.items())
+            out.append(lesBasketItem(i));
+    } else if (r.kind() == SoapValue::Kind::Struct) {
+        out.append(lesBasketItem(r));
+    }
+    return out;
+}
+
+std::unique_ptr<ServiceSoap> GetServiceSoap(const QString &addr, platform::net::HttpClient &http)
+{
+    QString url = gsbildeler::TjenesteUrl(addr);
+    if (url.isEmpty())
+        url = L(gsbildeler::DefaultUrl);
+    return std::make_unique<ServiceSoap>(url, http);
+}
+
+TGSBildelerInnlogging &TGSBildelerInnlogging::instance()
+{
+    static TGSBildelerInnlogging one;
+    return one;
+}
+
+QString TGSBildelerInnlogging::LoginGS(ServiceSoap &service)
+{
+    if (loginTokenGS.isEmpty()) {
+        const QString user = AppContext ? AppContext->sGSUser : QString();
+        const QString password = AppContext ? AppContext->sGSPassword : QString();
+        loginTokenGS = service.Login(user, password);
+    }
+    return loginTokenGS;
+}
