@@ -427,6 +427,22 @@ int TKundeDataModule::LocateKunde(const QString &sKuId)
     return tblKunde->recordCount();
 }
 
+int TKundeDataModule::LocateKunder(const QList<int> &kuIds)
+{
+    QStringList ids;
+    ids.reserve(kuIds.size());
+    for (int id : kuIds)
+        ids << QString::number(id);
+    tblKunde->close();
+    tblKunde->setSql(QStringLiteral(
+        "select k.* from kunde k join unnest(cast(:ku_ids as int[])) with ordinality u(id, n) "
+        "on k.ku_id = u.id order by u.n"));
+    tblKunde->setParam(QStringLiteral("ku_ids"),
+                       QString(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}')));
+    tblKunde->open();
+    return tblKunde->recordCount();
+}
+
 QVariant TKundeDataModule::setting(const char *column)
 {
     // The settings row as the program holds it; read from the database while it is
@@ -757,6 +773,12 @@ void TKundeDataModule::SlettKundedata()
     Dataset &k = *tblKunde;
     if (!k.isEditing())
         k.edit();
+    SettKundedataSlettet(k);
+    k.post();
+}
+
+void TKundeDataModule::SettKundedataSlettet(Dataset &k)
+{
     auto f = [&](const char *name) -> Field & { return k.fieldByName(s(name)); };
     for (const char *c : {"KU_SAMTYKKE_PKK_SMS", "KU_SAMTYKKE_PKK_EPOST", "KU_SAMTYKKE_SERV_SMS",
                           "KU_SAMTYKKE_SERV_EPOST", "KU_SAMTYKKE_NYH_SMS", "KU_SAMTYKKE_NYH_EPOST",
@@ -769,5 +791,4 @@ void TKundeDataModule::SlettKundedata()
     f("KU_STATUS").setValue(0);
     f("KU_STATUS_DATO").setValue(platform::ShopClock::now());
     f("KU_IKKE_BILEIER").setAsBoolean(true);
-    k.post();
 }

@@ -51,6 +51,10 @@ public:
     // Makes customer sKuId current; the number of rows (0 or 1). A text that is no
     // customer number finds nothing.
     int LocateKunde(const QString &sKuId);
+    // Makes the customers of the list current as one dataset, in the list's order, for a
+    // run over many customers (one read instead of one per customer); LocateKunde goes
+    // back to one. The number of rows.
+    int LocateKunder(const QList<int> &kuIds);
     // The checks of a customer row on any dataset with the KU_ columns; tells the user
     // and returns false when the row may not be stored.
     bool CustomerDataValid(platform::Dataset &ADataset);
@@ -120,6 +124,8 @@ public:
     // address go, reminders and marketing stop and the customer is inactive; stored
     // through the save rules. What the accounting law requires stays.
     void SlettKundedata();
+    // The same changes on a row in editing, without storing it.
+    static void SettKundedataSlettet(platform::Dataset &k);
 
     // Event handlers.
     void tblKundeNewRecord(platform::Dataset &DataSet);

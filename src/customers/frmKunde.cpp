@@ -22,6 +22,7 @@
 #include "platform/launcher.h"
 #include "platform/prompt.h"
 #include "platform/widgets/databinders.h"
+#include "services/KundeSamtykke.h"
 
 #include <QAction>
 #include <QApplication>
@@ -248,6 +249,15 @@ TfrmKunde::TfrmKunde(QWidget *parent)
     setObjectName(QStringLiteral("frmKunde"));
     setWindowTitle(QStringLiteral("Kunder"));
     EniroLookup = [](TfrmKunde &w) { KundeEniroOppslag(w); };
+    BeOmKundeSamtykke = [](int kuId, const QString &mobil, const QString &navn) {
+        return KundeSamtykke().BeOmKundeSamtykke(kuId, mobil, navn);
+    };
+    Oppdatersamtykker = [](const QString &kuId) {
+        return KundeSamtykke().Oppdatersamtykker(kuId);
+    };
+    DeleteSamtykkeUser = [](int kuId) {
+        return KundeSamtykke().DeleteSamtykkeUser(QString::number(kuId));
+    };
     if (!KundeDataModule) {
         // The destructor does not run for a constructor that raises.
         delete ui;

@@ -41,8 +41,8 @@ public:
     // Id of a document copied with the main window's copy action; 0: none.
     int DokumentCopyId = 0;
 
-    // The consent service's operations, reached through the main window once it has
-    // them; unset, a request counts as failed.
+    // The consent service's operations (by default the program's consent client);
+    // unset, a request counts as failed.
     std::function<bool(int kuId, const QString &mobil, const QString &navn)> BeOmKundeSamtykke;
     std::function<bool(const QString &kuId)> Oppdatersamtykker;
     std::function<bool(int kuId)> DeleteSamtykkeUser;

@@ -110,6 +110,7 @@ const QStringList &SecretColumns()
         QStringLiteral("IN_EFAKTURA_FTP_PASSORD"),
         QStringLiteral("IN_BISNODE_PASSORD"),
         QStringLiteral("IN_ENIRO_PASSORD"),
+        QStringLiteral("IN_SAMTYKKE_PASSORD"),
         QStringLiteral("IN_PASSORD_BILVISION"),
         QStringLiteral("IN_PASSORD_MICHELIN"),
         QStringLiteral("IN_HELLA_PASSORD"),

@@ -37,6 +37,7 @@
 #include "purchasing/LeverandorDataModule.h"
 #include "services/AutoDataGateway.h"
 #include "services/GSBildelerService.h"
+#include "services/KundeSamtykke.h"
 #include "services/SmsKlient.h"
 #include "ui_frmMain.h"
 
@@ -796,6 +797,11 @@ void TfrmMain::InitierOppstart()
     AppContext->dSMSExpDateTime = QDateTime();
     AppContext->sDuellToken.clear();
     AppContext->dExpDuellDateTime = QDateTime();
+    // The consent request's SMS leaves by the main window's client.
+    KundeSamtykke().Utsender = [this]() -> TSmsUtsender * {
+        return SmsUtsender() ? SmsUtsender() : &SmsKlient();
+    };
+    KundeSamtykke().OppdaterVedOppstart(c, AppContext->UlmaroStyrt);
     // Without a token no cash order can be handed over until the settings window's
     // test succeeds.
     if (AppContext->EksternKasseType == 1 && duellKasse().GetValidDuellToken().isEmpty())

@@ -184,6 +184,34 @@ public:
     bool SendEnFakturaMeldingSMS(int OrId, const QString &sFaktruaNr, const QString &sMailAdr);
     bool SendEnTilbudMeldingSMS(int OrId, const QString &sTilbudNr, const QString &sMailAdr);
 
+    // ---- the consent service, the key cabinet and wheel data (MainTjenester.cpp): the
+    // clients of src/services, with the token in AppContext
+    QString GetValidSamtykkeToken();
+    QString GetSamtykkeToken();
+    QString GetKundeSamtykkeUrl(const QString &sPhoneNo, const QString &sCustNo,
+                                const QString &sCustName);
+    bool BeOmKundeSamtykke(int KundeId, const QString &Mobil, const QString &KundeNavn);
+    bool Oppdatersamtykker(const QString &sCustNo);
+    void OppdaterKundeSamtykker(const QString &s);
+    bool DeleteSamtykkeUser(const QString &sCustNo);
+    QStringList GetShareboxAvailableReservation(const QString &session_id);
+    bool ReserveShareboxAvailableReservation(const QString &session_id,
+                                             const QString &subscription_id,
+                                             const QString &reservation_id, const QString &new_name,
+                                             const QString &exchange_method,
+                                             const QString &mobilenumber);
+    bool ReserveShareboxAvailableReservationWithPayment(
+        const QString &session_id, const QString &subscription_id, const QString &reservation_id,
+        const QString &new_name, const QString &exchange_method, const QString &mobilenumber,
+        int PaymentProvider, int PaymentAmount);
+    std::unique_ptr<QStringList> ResetShareboxReservation(const QString &session_id,
+                                                          const QString &Reservation_id);
+    bool GetWheelSizeMake();
+    bool GetWheelSizeModels(const QString &sYear, const QString &sMake);
+    bool GetWheelSizeTrim(const QString &sYear, const QString &sMake, const QString &sModel);
+    bool GetWheelSizeRim(const QString &sYear, const QString &sMake, const QString &sModel,
+                         const QString &sTrim);
+
     // ---- new customers from the outside services (MainKatalog.cpp)
     // The owner of the last vehicle looked up; a name in KU_MOLVEXNAVN means found.
     TBisnodeKunde BisnodeKunde;

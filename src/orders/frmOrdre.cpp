@@ -2,6 +2,7 @@
 #include "Kasseskuff.h"
 
 #include "Formular.h"
+#include "OrdreSharebox.h"
 #include "OrdreDataModule.h"
 #include "OrdreHodeKommando.h"
 #include "OrdreKopi.h"
@@ -1478,6 +1479,7 @@ void TfrmOrdre::CurrentOrderChanged()
     ui->sbStempling->setVisible(st == 2 && d->standard() && linjer);
     ui->dbtTotStempling->setVisible(st >= 2 && d->standard() && linjer);
     ui->btnSiste20->setVisible(AppContext && !AppContext->sRecentOrderList.isEmpty());
+    ui->btnSharebox->setVisible(OrdreSharebox::Synlig(st));
     d->visAvtale();
     SetVisibleProp();
     VisDokumenter();

@@ -7,6 +7,7 @@
 #include "OrdreBusPek.h"
 #include "OrdreDataModule.h"
 #include "OrdreFakturaAksjoner.h"
+#include "OrdreSharebox.h"
 #include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
@@ -556,4 +557,16 @@ void TfrmOrdre::lagHodeKontroller()
             kjor(&TOrdreHodeKommando::sbStemplingClick));
     connect(u.sbForKunde, &QToolButton::clicked, this, kjor(&TOrdreHodeKommando::sbForKundeClick));
     connect(u.btnDH, &QToolButton::clicked, this, kjor(&TOrdreHodeKommando::btnDHClick));
+
+    // The key cabinet: the left button reserves a drawer, the right one releases one.
+    u.btnSharebox->setIcon(OrdreSharebox::Ikon());
+    connect(u.btnSharebox, &QToolButton::clicked, this, [] {
+        platform::guarded([] {
+            if (klar())
+                OrdreSharebox::Reserver();
+        });
+    });
+    u.btnSharebox->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(u.btnSharebox, &QWidget::customContextMenuRequested, this,
+            [] { platform::guarded([] { OrdreSharebox::Tilbakestill(); }); });
 }

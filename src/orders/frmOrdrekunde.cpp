@@ -23,6 +23,7 @@
 #include "platform/launcher.h"
 #include "platform/prompt.h"
 #include "platform/widgets/databinders.h"
+#include "services/KundeSamtykke.h"
 #include "ui_frmOrdrekunde.h"
 
 #include <QApplication>
@@ -117,6 +118,9 @@ TfrmOrdrekunde::TfrmOrdrekunde(QWidget *parent)
     // The notice goes by the shop's own mail server, as the main window sends it.
     SendKredittsjekkEpost = [](const QString &text) {
         return OrdreEpost::SendKredittsjekkEpost(text);
+    };
+    BeOmKundeSamtykke = [](int kuId, const QString &mobil, const QString &navn) {
+        return KundeSamtykke().BeOmKundeSamtykke(kuId, mobil, navn);
     };
     GetBisnodeRating = [](const QString &orgnr, int &rating) {
         return ::GetBisnodeRating(orgnr, rating);

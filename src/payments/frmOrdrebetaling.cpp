@@ -14,6 +14,7 @@
 #include "platform/installation.h"
 #include "platform/pause.h"
 #include "platform/prompt.h"
+#include "services/Sharebox.h"
 #include "terminal/BankterminalZOppgjor.h"
 #include "terminal/BaxiBankTerminal.h"
 #include "terminal/FlexBibliotek.h"
@@ -91,6 +92,11 @@ QString TOrdrebetalingMiljo::PrivPath() const
 {
     return AppContext ? AppContext->PrivPath : QString();
 }
+TSharebox *TOrdrebetalingMiljo::Sharebox()
+{
+    return &ShareboxKlient();
+}
+
 QString TOrdrebetalingMiljo::Innstilling(const QString &column) const
 {
     if (!Maindatamodule)

@@ -126,8 +126,9 @@ public:
         (void)password;
         return nullptr;
     }
-    // The key-locker service; null when none is available (the button stays hidden).
-    virtual TSharebox *Sharebox() { return nullptr; }
+    // The key-locker service (by default the program's client); null when none is
+    // available (the button stays hidden).
+    virtual TSharebox *Sharebox();
 };
 
 // The payment of the current order at the counter, before its cash receipt is printed.

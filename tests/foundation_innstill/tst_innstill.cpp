@@ -182,7 +182,7 @@ private Q_SLOTS:
         QSet<QString> columns;
         for (const InnstillFields::Def &def : InnstillFields::All())
             columns.insert(QString::fromLatin1(def.column).toLower());
-        QCOMPARE(columns.size(), 252);
+        QCOMPARE(columns.size(), 255);
         QDir().mkpath(QStringLiteral("shots"));
         for (int i = 0; i < w.pcMain()->count(); ++i) {
             w.pcMain()->setCurrentIndex(i);

@@ -1,6 +1,7 @@
 #include "articles/VareDatamodule.h"
 #include "articles/frmVare.h"
 #include "articles/frmVareSok.h"
+#include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
 #include "httpsfake.h"
 #include "mainwindow/StartupRoutine.h"
@@ -252,6 +253,40 @@ class tst_OrdreVindu : public QObject
     };
 
 private Q_SLOTS:
+    // The key-cabinet button: shown for an order in status 2 with the service set up,
+    // hidden for a price inquiry; a click that finds no free drawer says so.
+    void keyCabinetButton()
+    {
+        Fixture fx;
+        testsupport::HttpsFake fake;
+        platform::Registry().writeString(
+            QString::fromLatin1(platform::net::HttpClient::CaFileKey),
+            QString::fromLatin1(platform::net::HttpClient::CaFileName),
+            testsupport::TestCa::trusted().caFile());
+        fake.answer("POST", T("/api/v2/sharebox_get_available_reservations"),
+                    testsupport::FakeResponse::text(
+                        200, "{\"result_code\":\"0\",\"error_message\":\"\",\"reservations\":[]}",
+                        "application/json"));
+        fx.dm->dbMain->exec(
+            T("update innstill set in_sharebox_url = :u, in_sharebox_user = 'verksted', "
+              "in_sharebox_password = :p, in_sharebox_session_id = :s; "
+              "update kunde set ku_mobil = '91234567' where ku_id = 500"),
+            {{T("u"), fake.url(T("/api/"))},
+             {T("p"), Credentials::Encrypt(T("IN_SHAREBOX_PASSWORD"), T("pass"))},
+             {T("s"), Credentials::Encrypt(T("IN_SHAREBOX_SESSION_ID"), T("sess"))}});
+        fx.dm->LesInnstill();
+        TfrmOrdre &w = fx.vindu();
+        QVERIFY(fx.om->LocateOrder(T("OR_ID"), 3));
+        QVERIFY(!w.ui->btnSharebox->isVisibleTo(&w));
+        QVERIFY(fx.om->LocateOrder(T("OR_ID"), 1));
+        QVERIFY(w.ui->btnSharebox->isVisibleTo(&w));
+        w.ui->btnSharebox->click();
+        QCOMPARE(fx.prompt.texts(), QStringList{T("Skapet er fullt!")});
+        QCOMPARE(fake.requests.size(), 1);
+        platform::Registry().deleteValue(QString::fromLatin1(platform::net::HttpClient::CaFileKey),
+                                         QString::fromLatin1(platform::net::HttpClient::CaFileName));
+    }
+
     void initTestCase()
     {
         env = std::make_unique<testsupport::TestEnvironment>();
