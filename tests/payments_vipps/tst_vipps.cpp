@@ -47,10 +47,31 @@ QByteArray basic()
 }
 
 // The payment dialog's environment with the gateway's Vipps client (not replaced).
+// The key-locker service, standing in: every reservation is granted.
+class Nokkelskap : public TSharebox
+{
+public:
+    QStringList belop;
+    QStringList GetShareboxAvailableReservation(const QString &) override
+    {
+        return {T("R1"), T("S9"), T("Hovedskap"), T("4")};
+    }
+    bool ReserveShareboxAvailableReservationWithPayment(const QString &, const QString &,
+                                                        const QString &, const QString &,
+                                                        const QString &, const QString &, int,
+                                                        double amount) override
+    {
+        belop << QString::number(amount, 'f', 2);
+        return true;
+    }
+};
+
 class VippsMiljo : public TOrdrebetalingMiljo
 {
 public:
     QString url;
+    Nokkelskap skap;
+    TSharebox *Sharebox() override { return &skap; }
     bool BankterminalActive() const override { return false; }
     int Bankterminaltype() const override { return 0; }
     bool VippsActive() const override { return true; }
@@ -67,6 +88,8 @@ public:
             return T(Bruker);
         if (column == QLatin1String("IN_VIPPS_PASSWORD"))
             return T(Passord);
+        if (column.startsWith(QLatin1String("IN_SHAREBOX_")))
+            return column == QLatin1String("IN_SHAREBOX_PAYMENTTYPE") ? T("2") : T("sb");
         return QString();
     }
 };
@@ -518,14 +541,17 @@ private Q_SLOTS:
     // dialog (as after a restart) asks only for the rest.
     void partByVippsThenTheRest_data()
     {
-        QTest::addColumn<bool>("restart");
-        QTest::newRow("card, same showing") << false;
-        QTest::newRow("cash, after a restart") << true;
+        QTest::addColumn<QString>("rest");
+        QTest::newRow("card, same showing") << T("btnBetalAltKort");
+        QTest::newRow("key locker, same showing") << T("btnBetalAltSharbox");
+        QTest::newRow("cash, after a restart") << QString();
     }
     void partByVippsThenTheRest()
     {
-        QFETCH(bool, restart);
-        Fixture f(T("update ordre set or_sms = '41234567' where or_id = 10;"));
+        QFETCH(QString, rest);
+        const bool restart = rest.isEmpty();
+        Fixture f(T("update ordre set or_sms = '41234567', or_bilregnr = 'AB12345' "
+                    "where or_id = 10;"));
         f.miljo.url = fake->url(T("/"));
         vanligKjop();
         fake->handle("GET", DetailsPath, [](const RecordedRequest &) {
@@ -539,15 +565,18 @@ private Q_SLOTS:
             QVERIFY(d.isVisible());
             QCOMPARE(f.w<QLineEdit>("RestSum")->text(), T("251,25"));
             QVERIFY(f.w<QPushButton>("btnBetalAltKort")->text().contains(T("251,25")));
-            if (restart)
-                f.click("btnCancel");
-            else
-                f.click("btnBetalAltKort");
+            QVERIFY(f.w<QPushButton>("btnBetalAltSharbox")->text().contains(T("251,25")));
+            f.click(restart ? "btnCancel" : rest.toLatin1().constData());
         });
         QCOMPARE(r, restart ? int(QDialog::Rejected) : int(QDialog::Accepted));
         QVERIFY(targets(CapturePath).value(0).endsWith("&amount=20000&"));
-        if (!restart) {
+        if (rest == QLatin1String("btnBetalAltKort")) {
             QCOMPARE(f.payments(), (QStringList{T("100 200.00 -1"), T("2 251.25 -1")}));
+            return;
+        }
+        if (rest == QLatin1String("btnBetalAltSharbox")) {
+            QCOMPARE(f.miljo.skap.belop, QStringList{T("251.00")});
+            QCOMPARE(f.payments(), (QStringList{T("100 200.00 -1"), T("200 251.25 -1")}));
             return;
         }
         QCOMPARE(f.payments(), QStringList{T("100 200.00 -1")});
