@@ -85,17 +85,24 @@ bool TVippsV2::CancelRequested() const
     return ffrmVippsDlg && ffrmVippsDlg->CancelRequested();
 }
 
-bool TVippsV2::Capture(const TNullable<QString> &phoneNumber, const TNullable<QString> &orderId,
-                       const TNullable<QString> &transactionText, double amount)
+TfrmVippsV2Dlg &TVippsV2::Begin(const TNullable<QString> &phoneNumber,
+                                const TNullable<QString> &orderId,
+                                const TNullable<QString> &transactionText, double amount)
 {
     fReceiptText.clear();
     fAmount = amount;
     fOrderId = orderId;
     fTransactionText = transactionText;
     TfrmVippsV2Dlg &dlg = AfrmVippsDlg();
-    const QString phone = phoneNumber.Value();
-    dlg.SetPhoneNumber(phone);
-    if (!dlg.AskForPhoneNumber(amount, phone))
+    dlg.SetPhoneNumber(phoneNumber.Value());
+    return dlg;
+}
+
+bool TVippsV2::Capture(const TNullable<QString> &phoneNumber, const TNullable<QString> &orderId,
+                       const TNullable<QString> &transactionText, double amount)
+{
+    TfrmVippsV2Dlg &dlg = Begin(phoneNumber, orderId, transactionText, amount);
+    if (!dlg.AskForPhoneNumber(amount, phoneNumber.Value()))
         return false;
     const std::int32_t ore = AmountInOre(amount);
 
@@ -251,12 +258,7 @@ bool TVippsV2::CapturedPerLog(std::int32_t ore, QString &transactionId)
 bool TVippsV2::Refund(const TNullable<QString> &phoneNumber, const TNullable<QString> &orderId,
                       const TNullable<QString> &transactionText, double amount)
 {
-    fReceiptText.clear();
-    fAmount = amount;
-    fOrderId = orderId;
-    fTransactionText = transactionText;
-    TfrmVippsV2Dlg &dlg = AfrmVippsDlg();
-    dlg.SetPhoneNumber(phoneNumber.Value());
+    TfrmVippsV2Dlg &dlg = Begin(phoneNumber, orderId, transactionText, amount);
     if (!dlg.AskForOrderNumber(amount))
         return false;
     const std::int32_t ore = AmountInOre(amount);

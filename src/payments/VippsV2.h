@@ -57,6 +57,10 @@ public:
     static constexpr int CallTimeoutMs = 10000;
 
 private:
+    // Clears the receipt, keeps the arguments and puts the phone number into the window
+    // (raises when it has no value).
+    TfrmVippsV2Dlg &Begin(const TNullable<QString> &phoneNumber, const TNullable<QString> &orderId,
+                          const TNullable<QString> &transactionText, double amount);
     void WaitUntilReserved(std::int32_t ore);
     [[noreturn]] void CancelPayment();
     void CancelQuietly();
