@@ -114,8 +114,10 @@ bool TVippsV2::Capture(const TNullable<QString> &phoneNumber, const TNullable<QS
         try {
             answer = waitFor(w);
         } catch (const std::exception &) {
-            // The request may have reached the gateway: the payment goes there too.
-            CancelQuietly();
+            // Timed out, the request may still reach the gateway: the payment is
+            // cancelled there too.
+            if (!w->Completed())
+                CancelQuietly();
             throw;
         }
         checkStatus(answer, "BeginInitiatePayment");

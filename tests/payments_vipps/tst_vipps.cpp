@@ -521,6 +521,55 @@ private Q_SLOTS:
         QVERIFY(f.column("or_faktfritekst").toString().contains(T("betalingsreferanse: VT-5001")));
     }
 
+    // A capture that never answers: the payment's log at Vipps decides. A successful
+    // capture of the amount there is booked; otherwise nothing is, and the clerk is told
+    // to check the payment at Vipps.
+    void unansweredCaptureAsksTheLog_data()
+    {
+        QTest::addColumn<bool>("captured");
+        QTest::newRow("captured per the log") << true;
+        QTest::newRow("not in the log") << false;
+    }
+    void unansweredCaptureAsksTheLog()
+    {
+        QFETCH(bool, captured);
+        Fixture f(T("update ordre set or_sms = '41234567' where or_id = 10;"));
+        f.miljo.url = fake->url(T("/"));
+        vanligKjop();
+        auto fanget = std::make_shared<bool>(false);
+        fake->handle("POST", CapturePath, [fanget](const RecordedRequest &) {
+            *fanget = true;
+            return FakeResponse::later(60000, json(Trukket));
+        });
+        fake->handle("GET", DetailsPath, [fanget, captured](const RecordedRequest &) {
+            if (!*fanget)
+                return json(detaljer({{Initiate, true}, {Reserve, true}}, 45125));
+            return json(captured ? detaljer({{Reserve, true}, {Capture, true}}, 0,
+                                            R"(,"transactionId":"VT-LOG")")
+                                 : detaljer({{Reserve, true}}, 45125));
+        });
+        bekreft(f.prompt);
+        QVERIFY(f.locate());
+        // The transfer gives up after 12 s instead of a minute.
+        platform::net::HttpClient::setTimeoutCap(std::chrono::milliseconds(12000));
+        const int r = f.run([&](TfrmOrdrebetaling &) { f.click("btnVipps"); });
+        platform::net::HttpClient::setTimeoutCap(std::chrono::milliseconds(0));
+        QCOMPARE(targets(CapturePath).size(), 1);
+        if (captured) {
+            QCOMPARE(r, int(QDialog::Accepted));
+            QCOMPARE(f.payments(), QStringList{T("100 451.25 -1")});
+            QVERIFY(f.column("or_faktfritekst").toString().contains(T("referanse: VT-LOG")));
+            return;
+        }
+        QCOMPARE(r, -1);
+        QCOMPARE(f.payments(), QStringList());
+        QCOMPARE(f.prompt.texts().size(), 1);
+        const QString melding = f.prompt.texts().value(0);
+        QVERIFY2(melding.contains(T("Kontroller betalingen hos Vipps (referanse 1010T")) &&
+                     melding.contains(T("Ingenting er bokført")),
+                 qPrintable(melding));
+    }
+
     // A capture without a transaction id in its answer is referred to by the order id.
     void captureWithoutTransactionInfo()
     {
