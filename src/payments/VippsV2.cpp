@@ -107,8 +107,8 @@ bool TVippsV2::Capture(const TNullable<QString> &phoneNumber, const TNullable<QS
     const std::int32_t ore = AmountInOre(amount);
 
     {
-        auto w = VippsClient().BeginInitiatePayment(dlg.PhoneNumber(), fOrderId, ore,
-                                                    fTransactionText);
+        auto w =
+            VippsClient().BeginInitiatePayment(dlg.PhoneNumber(), fOrderId, ore, fTransactionText);
         dlg.SetMode(modInTransaction);
         std::shared_ptr<IapiVippsInitiatePaymentResponseDTO> answer;
         try {
@@ -246,7 +246,8 @@ bool TVippsV2::CapturedPerLog(std::int32_t ore, QString &transactionId)
             return false;
         for (const auto &e : *log) {
             if (e &&
-                e->Operation() == TapiVippsDetailsResponseTransactionLogHistoryOperationEnum_Capture &&
+                e->Operation() ==
+                    TapiVippsDetailsResponseTransactionLogHistoryOperationEnum_Capture &&
                 e->OperationSuccess() && e->Amount() == ore) {
                 transactionId = e->TransactionId().GetValueOrDefault();
                 return true;

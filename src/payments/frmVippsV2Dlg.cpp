@@ -115,8 +115,9 @@ bool TfrmVippsV2Dlg::Show(TDlgMode mode)
     }
     if (mode == modGetRefundDetails && OrdreDataModule && OrdreDataModule->tblOrdre &&
         OrdreDataModule->tblOrdre->isActive() && !OrdreDataModule->tblOrdre->isEmpty()) {
-        const QString rekvnr =
-            OrdreDataModule->tblOrdre->fieldByName(QStringLiteral("OR_REKVNR")).asString().trimmed();
+        const QString rekvnr = OrdreDataModule->tblOrdre->fieldByName(QStringLiteral("OR_REKVNR"))
+                                   .asString()
+                                   .trimmed();
         if (!rekvnr.isEmpty())
             ui->meOrderNumber->setText(rekvnr);
     }

@@ -125,8 +125,8 @@ QByteArray detaljer(const QList<std::pair<int, bool>> &logg, int gjenstar = -1,
         l += QByteArray(R"({"amount":45125,"operation":)") + QByteArray::number(op) +
              R"(,"operationSuccess":)" + (ok ? "true" : "false") + ekstra + "}";
     }
-    QByteArray r = R"({"statusCode":200,"response":{"orderId":"x","transactionLogHistory":[)" + l +
-                   "]";
+    QByteArray r =
+        R"({"statusCode":200,"response":{"orderId":"x","transactionLogHistory":[)" + l + "]";
     if (gjenstar >= 0)
         r += R"(,"transactionSummary":{"remainingAmountToCapture":)" +
              QByteArray::number(gjenstar) + "}";
@@ -154,10 +154,7 @@ class tst_Vipps : public QObject
     std::unique_ptr<testsupport::TestEnvironment> env;
     std::unique_ptr<testsupport::HttpsFake> fake;
 
-    TpaymentClientSettings settings() const
-    {
-        return {fake->url(T("/")), T(Bruker), T(Passord)};
-    }
+    TpaymentClientSettings settings() const { return {fake->url(T("/")), T(Bruker), T(Passord)}; }
     QList<QByteArray> targets(const QString &path = QString()) const
     {
         QList<QByteArray> out;
@@ -203,10 +200,7 @@ private Q_SLOTS:
         fake = std::make_unique<testsupport::HttpsFake>();
         Pause::setScale(0);
     }
-    void init()
-    {
-        fake = std::make_unique<testsupport::HttpsFake>();
-    }
+    void init() { fake = std::make_unique<testsupport::HttpsFake>(); }
     void cleanupTestCase()
     {
         fake.reset();
@@ -264,8 +258,8 @@ private Q_SLOTS:
              CancelPath},
             {"cancel without a text",
              [](TapiVippsClient &c) {
-                 c.BeginCancelPayment(T("1010T120000"), {})->WaitForResultWithProcessMessages(
-                     10000);
+                 c.BeginCancelPayment(T("1010T120000"), {})
+                     ->WaitForResultWithProcessMessages(10000);
              },
              "PUT /vipps/v2/cancelpayment?orderId=1010T120000&", CancelPath},
             {"details, an id outside the safe set",
@@ -294,8 +288,9 @@ private Q_SLOTS:
     // The answer is kept whatever status it carries; the error list is read.
     void clientKeepsAnyStatus()
     {
-        fake->answer("POST", InitiatePath,
-                     json(R"({"statusCode":500,"error":[{"errorMessage":"A"},{"errorCode":"7"}]})"));
+        fake->answer(
+            "POST", InitiatePath,
+            json(R"({"statusCode":500,"error":[{"errorMessage":"A"},{"errorCode":"7"}]})"));
         TapiVippsClient client(settings());
         auto w = client.BeginInitiatePayment(T("12345678"), T("1"), 1, {});
         const auto answer = w->WaitForResultWithProcessMessages(10000);
@@ -371,8 +366,8 @@ private Q_SLOTS:
         QVERIFY(ok->isHidden() && !status->isHidden() && !input->isEnabled());
         QCOMPARE(d.findChild<QLabel *>(T("lblStatus"))->text(),
                  T("Venter på svar fra Vipps. Vennligst vent :-)"));
-        QCOMPARE(d.height(), status->geometry().top() + status->height() +
-                                 4 * input->geometry().top());
+        QCOMPARE(d.height(),
+                 status->geometry().top() + status->height() + 4 * input->geometry().top());
         // Shown without waiting, Avbryt only asks for the cancel.
         d.Show(modInTransaction);
         QTest::mouseClick(d.findChild<QPushButton *>(T("CancelBtn")), Qt::LeftButton);
@@ -455,8 +450,7 @@ private Q_SLOTS:
             fake->handle("GET", DetailsPath, [](const RecordedRequest &) {
                 // The clerk presses Avbryt in the status window while this poll runs.
                 if (TfrmVippsV2Dlg *d = vippsVindu())
-                    QTest::mouseClick(d->findChild<QPushButton *>(T("CancelBtn")),
-                                      Qt::LeftButton);
+                    QTest::mouseClick(d->findChild<QPushButton *>(T("CancelBtn")), Qt::LeftButton);
                 return json(detaljer({{Initiate, true}}));
             });
         } else if (kind == QLatin1String("status")) {
@@ -495,7 +489,8 @@ private Q_SLOTS:
         vanligKjop();
         auto polls = std::make_shared<int>(0);
         fake->handle("GET", DetailsPath, [polls](const RecordedRequest &) {
-            return json(detaljer({{Initiate, true}, {Reserve, true}}, ++*polls < 3 ? 45124 : 45125));
+            return json(
+                detaljer({{Initiate, true}, {Reserve, true}}, ++*polls < 3 ? 45124 : 45125));
         });
         bekreft(f.prompt);
         QVERIFY(f.locate());

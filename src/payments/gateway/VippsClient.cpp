@@ -19,9 +19,10 @@ void TapiVippsInitiatePaymentThread::ExecuteApiCall(apiclient::TapiHttpClient &c
         client.Post("vipps/v2/initiatepayment?", query));
 }
 
-TapiVippsCapturePaymentThread::TapiVippsCapturePaymentThread(
-    const TpaymentClientSettings &settings, TNullable<QString> orderId,
-    TNullable<QString> transactionText, std::int32_t amount)
+TapiVippsCapturePaymentThread::TapiVippsCapturePaymentThread(const TpaymentClientSettings &settings,
+                                                             TNullable<QString> orderId,
+                                                             TNullable<QString> transactionText,
+                                                             std::int32_t amount)
     : TapiBaseThread(settings), fOrderId(std::move(orderId)),
       fTransactionText(std::move(transactionText)), fAmount(amount)
 {}
@@ -31,8 +32,8 @@ void TapiVippsCapturePaymentThread::ExecuteApiCall(apiclient::TapiHttpClient &cl
 {
     apiclient::TapiQuery query;
     query.Add("orderId", fOrderId).Add("transactionText", fTransactionText).Add("amount", fAmount);
-    result = TapiVippsCaptureResponseDTO::Deserialize(
-        client.Post("vipps/v2/capturepayment?", query));
+    result =
+        TapiVippsCaptureResponseDTO::Deserialize(client.Post("vipps/v2/capturepayment?", query));
 }
 
 TapiVippsRefundPaymentThread::TapiVippsRefundPaymentThread(const TpaymentClientSettings &settings,
@@ -43,13 +44,11 @@ TapiVippsRefundPaymentThread::TapiVippsRefundPaymentThread(const TpaymentClientS
       fTransactionText(std::move(transactionText)), fAmount(amount)
 {}
 
-void TapiVippsRefundPaymentThread::ExecuteApiCall(apiclient::TapiHttpClient &client,
-                                                  Result &result)
+void TapiVippsRefundPaymentThread::ExecuteApiCall(apiclient::TapiHttpClient &client, Result &result)
 {
     apiclient::TapiQuery query;
     query.Add("orderId", fOrderId).Add("transactionText", fTransactionText).Add("amount", fAmount);
-    result =
-        TapiVippsRefundResponseDTO::Deserialize(client.Post("vipps/v2/refundpayment?", query));
+    result = TapiVippsRefundResponseDTO::Deserialize(client.Post("vipps/v2/refundpayment?", query));
 }
 
 TapiVippsCancelPaymentThread::TapiVippsCancelPaymentThread(const TpaymentClientSettings &settings,
@@ -59,17 +58,15 @@ TapiVippsCancelPaymentThread::TapiVippsCancelPaymentThread(const TpaymentClientS
       fTransactionText(std::move(transactionText))
 {}
 
-void TapiVippsCancelPaymentThread::ExecuteApiCall(apiclient::TapiHttpClient &client,
-                                                  Result &result)
+void TapiVippsCancelPaymentThread::ExecuteApiCall(apiclient::TapiHttpClient &client, Result &result)
 {
     apiclient::TapiQuery query;
     query.Add("orderId", fOrderId).Add("transactionText", fTransactionText);
-    result =
-        TapiVippsCancelResponseDTO::Deserialize(client.Put("vipps/v2/cancelpayment?", query));
+    result = TapiVippsCancelResponseDTO::Deserialize(client.Put("vipps/v2/cancelpayment?", query));
 }
 
-TapiVippsDetailsPaymentThread::TapiVippsDetailsPaymentThread(
-    const TpaymentClientSettings &settings, TNullable<QString> orderId)
+TapiVippsDetailsPaymentThread::TapiVippsDetailsPaymentThread(const TpaymentClientSettings &settings,
+                                                             TNullable<QString> orderId)
     : TapiBaseThread(settings), fOrderId(std::move(orderId))
 {}
 
@@ -87,18 +84,16 @@ TapiVippsClient::BeginInitiatePayment(const TNullable<QString> &phoneNumber,
                                       const TNullable<QString> &orderId, std::int32_t amount,
                                       const TNullable<QString> &transactionText)
 {
-    return TapiBaseThread<>::Create<TapiVippsInitiatePaymentThread>(fSettings, phoneNumber,
-                                                                   orderId, amount,
-                                                                   transactionText);
+    return TapiBaseThread<>::Create<TapiVippsInitiatePaymentThread>(fSettings, phoneNumber, orderId,
+                                                                    amount, transactionText);
 }
 
 TapiThreadPtr<TapiVippsCapturePaymentThread>
 TapiVippsClient::BeginCapturePayment(const TNullable<QString> &orderId,
-                                     const TNullable<QString> &transactionText,
-                                     std::int32_t amount)
+                                     const TNullable<QString> &transactionText, std::int32_t amount)
 {
     return TapiBaseThread<>::Create<TapiVippsCapturePaymentThread>(fSettings, orderId,
-                                                                  transactionText, amount);
+                                                                   transactionText, amount);
 }
 
 TapiThreadPtr<TapiVippsRefundPaymentThread>
@@ -106,7 +101,7 @@ TapiVippsClient::BeginRefundPayment(const TNullable<QString> &orderId,
                                     const TNullable<QString> &transactionText, std::int32_t amount)
 {
     return TapiBaseThread<>::Create<TapiVippsRefundPaymentThread>(fSettings, orderId,
-                                                                 transactionText, amount);
+                                                                  transactionText, amount);
 }
 
 TapiThreadPtr<TapiVippsCancelPaymentThread>
@@ -114,7 +109,7 @@ TapiVippsClient::BeginCancelPayment(const TNullable<QString> &orderId,
                                     const TNullable<QString> &transactionText)
 {
     return TapiBaseThread<>::Create<TapiVippsCancelPaymentThread>(fSettings, orderId,
-                                                                 transactionText);
+                                                                  transactionText);
 }
 
 TapiThreadPtr<TapiVippsDetailsPaymentThread>

@@ -15,8 +15,7 @@
 #include <cstdint>
 
 // POST "vipps/v2/initiatepayment?phoneNumber=…&orderId=…&amount=…&transactionText=…&".
-class TapiVippsInitiatePaymentThread
-    : public TapiBaseThread<IapiVippsInitiatePaymentResponseDTO>
+class TapiVippsInitiatePaymentThread : public TapiBaseThread<IapiVippsInitiatePaymentResponseDTO>
 {
 public:
     TapiVippsInitiatePaymentThread(const TpaymentClientSettings &settings,
@@ -54,9 +53,8 @@ private:
 class TapiVippsRefundPaymentThread : public TapiBaseThread<IapiVippsRefundResponseDTO>
 {
 public:
-    TapiVippsRefundPaymentThread(const TpaymentClientSettings &settings,
-                                 TNullable<QString> orderId, TNullable<QString> transactionText,
-                                 std::int32_t amount);
+    TapiVippsRefundPaymentThread(const TpaymentClientSettings &settings, TNullable<QString> orderId,
+                                 TNullable<QString> transactionText, std::int32_t amount);
 
 protected:
     void ExecuteApiCall(apiclient::TapiHttpClient &client, Result &result) override;
@@ -71,8 +69,8 @@ private:
 class TapiVippsCancelPaymentThread : public TapiBaseThread<IapiVippsCancelResponseDTO>
 {
 public:
-    TapiVippsCancelPaymentThread(const TpaymentClientSettings &settings,
-                                 TNullable<QString> orderId, TNullable<QString> transactionText);
+    TapiVippsCancelPaymentThread(const TpaymentClientSettings &settings, TNullable<QString> orderId,
+                                 TNullable<QString> transactionText);
 
 protected:
     void ExecuteApiCall(apiclient::TapiHttpClient &client, Result &result) override;
@@ -110,8 +108,8 @@ public:
     BeginCapturePayment(const TNullable<QString> &orderId,
                         const TNullable<QString> &transactionText, std::int32_t amount);
     TapiThreadPtr<TapiVippsRefundPaymentThread>
-    BeginRefundPayment(const TNullable<QString> &orderId,
-                       const TNullable<QString> &transactionText, std::int32_t amount);
+    BeginRefundPayment(const TNullable<QString> &orderId, const TNullable<QString> &transactionText,
+                       std::int32_t amount);
     TapiThreadPtr<TapiVippsCancelPaymentThread>
     BeginCancelPayment(const TNullable<QString> &orderId,
                        const TNullable<QString> &transactionText);
