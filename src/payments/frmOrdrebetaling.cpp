@@ -5,6 +5,7 @@
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/Conversions.h"
 #include "orders/OrdreDataModule.h"
+#include "payments/VippsV2.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/field.h"
@@ -157,9 +158,6 @@ struct TfrmOrdrebetaling::Private
     bool forberedt = false; // FormShow has run for this showing
     bool oppdaterer = false;
     QStandardItemModel *betalingsformer = nullptr; // "Annet:": name and id
-    // Vipps payments captured per order and not yet closed with OK: a new showing
-    // deletes the provisional payments, and these must survive it.
-    QMap<int, QList<double>> vipps;
     std::unique_ptr<TOrdrebetalingTerminal> terminal;
     // A card payment the terminal approved in this showing, not yet booked.
     bool kortGodkjent = false;
@@ -552,13 +550,7 @@ void TfrmOrdrebetaling::FormShow()
         total = om.memOrdreTotal->fieldByName(QStringLiteral("SUM_INKL_MVA")).asFloat();
     dTotAmount = round2(total - betalt);
 
-    const QString a = fmt(dTotAmount);
-    ui->btnBetalAltKontant->setText(QStringLiteral("          Betal kr. ") + a +
-                                    QStringLiteral(" kontant."));
-    ui->btnBetalAltKort->setText(QStringLiteral("       Betal kr. ") + a +
-                                 QStringLiteral(" med kort."));
-    ui->btnBetalAltSharbox->setText(QStringLiteral("      Betal kr. ") + a);
-    ui->btnLesBonuskort->setText(QStringLiteral("     Les bonuskort med kr. ") + a);
+    VisTilBetaling();
 
     d->kortGodkjent = false;
     d->godkjentBelop = 0;
@@ -588,13 +580,22 @@ void TfrmOrdrebetaling::FormShow()
     d->forberedt = true;
 }
 
+void TfrmOrdrebetaling::VisTilBetaling()
+{
+    const QString a = fmt(dTotAmount);
+    ui->btnBetalAltKontant->setText(QStringLiteral("          Betal kr. ") + a +
+                                    QStringLiteral(" kontant."));
+    ui->btnBetalAltKort->setText(QStringLiteral("       Betal kr. ") + a +
+                                 QStringLiteral(" med kort."));
+    ui->btnBetalAltSharbox->setText(QStringLiteral("      Betal kr. ") + a);
+    ui->btnLesBonuskort->setText(QStringLiteral("     Les bonuskort med kr. ") + a);
+}
+
 void TfrmOrdrebetaling::OppdaterSummer()
 {
     double sum = belop(ui->Bet1Belop) + belop(ui->Bet2Belop);
     if (d->annenBfId != 0)
         sum += belop(ui->Bet3Belop);
-    if (bOkToEndVipps)
-        sum += belop(ui->BetVippsBelop);
     ui->Totalt->setText(fmt(sum));
     dRestAmount = round2(dTotAmount - sum);
     ui->RestSum->setText(fmt(dRestAmount));
@@ -625,7 +626,6 @@ void TfrmOrdrebetaling::btnBetalAltKontantClick()
     om.PostPaymentFromOrdreBetaling(dTotAmount, o.id(), 1, -1);
     om.LagreKontantavrunding(o.id());
     tx.commit();
-    d->vipps.remove(o.id());
     accept();
 }
 
@@ -654,7 +654,6 @@ void TfrmOrdrebetaling::btnBetalAltKortClick()
     SlettForeloepige(om, o.id());
     om.PostPaymentFromOrdreBetaling(dTotAmount, o.id(), 2, issuer);
     tx.commit();
-    d->vipps.remove(o.id());
     o.refresh();
     accept();
 }
@@ -689,16 +688,14 @@ void TfrmOrdrebetaling::btnTerminalClick()
         om.PostPaymentFromOrdreBetaling(vekslepenger(belop(ui->Bet2Belop), dRestAmount), id, 1, -1);
     om.LagreKontantavrunding(id);
     tx.commit();
-    d->vipps.remove(id);
     o.refresh();
     accept();
 }
 
 void TfrmOrdrebetaling::SlettForeloepige(TOrdreDataModule &om, int orId)
 {
+    (void)orId;
     om.DeletePayment();
-    for (double v : d->vipps.value(orId))
-        om.PostPaymentFromOrdreBetaling(v, orId, 100, -1);
 }
 
 bool TfrmOrdrebetaling::Ok()
@@ -734,7 +731,6 @@ bool TfrmOrdrebetaling::Ok()
         om.PostPaymentFromOrdreBetaling(vekslepenger(belop(ui->Bet2Belop), dRestAmount), id, 1, -1);
     om.LagreKontantavrunding(id);
     tx.commit();
-    d->vipps.remove(id);
     accept();
     return true;
 }
@@ -987,18 +983,39 @@ bool TfrmOrdrebetaling::BetalMedVipps()
         QStringLiteral("\r\n") + QStringLiteral("Vipps betalingsreferanse: ") +
         VippsData.Referanse + QStringLiteral("\r\n") + QStringLiteral("Intern referanse: ") +
         referanse;
-    dbMain().exec(QStringLiteral("update ordre set or_rekvnr = :rekvnr, or_faktfritekst = "
-                                 "coalesce(or_faktfritekst, '') || :fritekst::text "
-                                 "where or_id = :ordreid"),
-                  {{QStringLiteral("rekvnr"), referanse},
-                   {QStringLiteral("fritekst"), tillegg},
-                   {QStringLiteral("ordreid"), o.id()}});
-    o.refresh();
-    if (vipps != 0) {
-        om.PostPaymentFromOrdreBetaling(vipps, o.id(), 100, -1);
-        d->vipps[o.id()].append(vipps);
-        om.CalcTotals();
+    // The money has moved: the payment is stored once, with a text, so that deleting the
+    // provisional payments keeps it, and it counts as paid from here on.
+    const double betalt = TVippsV2::AmountInOre(vipps) / 100.0;
+    const QString tekst =
+        (QStringLiteral("Vipps ") + (refusjon ? VippsData.Referanse : referanse)).left(255);
+    try {
+        Transaction tx(dbMain());
+        dbMain().exec(QStringLiteral("update ordre set or_rekvnr = :rekvnr, or_faktfritekst = "
+                                     "coalesce(or_faktfritekst, '') || :fritekst::text "
+                                     "where or_id = :ordreid"),
+                      {{QStringLiteral("rekvnr"), referanse},
+                       {QStringLiteral("fritekst"), tillegg},
+                       {QStringLiteral("ordreid"), o.id()}});
+        if (betalt != 0)
+            dbMain().exec(
+                QStringLiteral("insert into betaling (be_or_id, be_bf_id, be_belop, be_dato, "
+                               "be_statuskode, be_ko_id, be_tekst) values (:ordreid, 100, "
+                               ":belop, statement_timestamp()::timestamp, 0, -1, :tekst)"),
+                {{QStringLiteral("ordreid"), o.id()},
+                 {QStringLiteral("belop"), betalt},
+                 {QStringLiteral("tekst"), tekst}});
+        tx.commit();
+    } catch (const std::exception &e) {
+        showError(QStringLiteral("Vipps-betalingen på kr. %1 er gjennomført (referanse %2), men "
+                                 "ble ikke lagret: %3")
+                      .arg(fmt(betalt), referanse, errorText(e)));
+        return false;
     }
+    o.refresh();
+    om.CalcTotals();
+    dTotAmount = round2(dTotAmount - betalt);
+    VisTilBetaling();
+    OppdaterSummer();
     if (dRestAmount == 0)
         Ok();
     return true;
@@ -1099,7 +1116,6 @@ void TfrmOrdrebetaling::btnBetalAltSharboxClick()
     SlettForeloepige(om, o.id());
     om.PostPaymentFromOrdreBetaling(dTotAmount, o.id(), 200, -1);
     tx.commit();
-    d->vipps.remove(o.id());
     o.refresh();
     accept();
 }

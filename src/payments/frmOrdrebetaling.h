@@ -115,17 +115,12 @@ public:
     virtual QString PrivPath() const;
     // The dialog this environment serves (set by SetMiljo).
     TfrmOrdrebetaling *Dialog = nullptr;
-    // A Vipps client can be made; without one the Vipps group stays hidden.
-    virtual bool KanVipps() const { return false; }
+    // A Vipps client can be made; without one the Vipps group stays hidden. By default
+    // the payment gateway's (see OrdrebetalingVipps.cpp).
+    virtual bool KanVipps() const;
     // A Vipps client for one payment; null when none is available.
     virtual std::unique_ptr<TVippsKlient> LagVippsKlient(const QString &url, const QString &user,
-                                                         const QString &password)
-    {
-        (void)url;
-        (void)user;
-        (void)password;
-        return nullptr;
-    }
+                                                         const QString &password);
     // The key-locker service (by default the program's client); null when none is
     // available (the button stays hidden).
     virtual TSharebox *Sharebox();
@@ -203,7 +198,8 @@ private:
     std::unique_ptr<Private> d;
     TOrdreDataModule *m_om = nullptr;
 
-    // Deletes the provisional payments, keeping the Vipps payments already captured.
+    // Deletes the provisional payments; a captured Vipps payment is stored with its text
+    // and stays.
     void SlettForeloepige(TOrdreDataModule &om, int orId);
     // The header read again and the totals computed after the payments of the order.
     void etterPostering();
@@ -221,6 +217,8 @@ private:
     void btnBetalAltSharboxClick();
     void btnLesBonuskortClick();
     bool BetalMedVipps();
+    // The amount still due shown on the big buttons.
+    void VisTilBetaling();
     bool ReserverNokkelskap();
     bool Ok();
     // An approved card payment is kept for the rest of the showing: the card has been

@@ -638,9 +638,11 @@ private Q_SLOTS:
         };
         QCOMPARE(order("or_bt_id").toInt(), 1);
         printDialogPrints();
-        prompt->onDialog(QStringLiteral("frmOrdrebetaling"), [this](QDialog &d) {
+        bool vippsVist = true;
+        prompt->onDialog(QStringLiteral("frmOrdrebetaling"), [this, &vippsVist](QDialog &d) {
             dialogs << d.objectName();
             d.show();
+            vippsVist = child<QWidget>(&d, "gbVipps")->isVisible();
             auto *kontant = child<QLineEdit>(&d, "Bet2Belop");
             kontant->setFocus();
             kontant->selectAll();
@@ -654,6 +656,8 @@ private Q_SLOTS:
         const int before = int(printer.texts.size());
         act("actiFaktura")->trigger();
         QVERIFY2(dialogs.contains(T("frmOrdrebetaling")), qPrintable(shown()));
+        // No Vipps before its gateway is set up.
+        QVERIFY(!vippsVist);
         QCOMPARE(order("or_status").toInt(), 4);
         QCOMPARE(
             read(QStringLiteral("select sum(be_belop) from betaling where be_or_id = %1").arg(orId))

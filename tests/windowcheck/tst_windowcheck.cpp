@@ -94,6 +94,7 @@
 #include "payments/frmOrdrebetaling.h"
 #include "payments/frmPurringer.h"
 #include "payments/gateway/frmApiWaitDialog.h"
+#include "payments/frmVippsV2Dlg.h"
 #include "payments/frmReskontro.h"
 #include "payments/terminal/frmBankterminalTransaction.h"
 #include "payments/terminal/frmManualCardData.h"
@@ -484,6 +485,7 @@ const std::vector<WindowCase> &windows()
         {"frmVareIOrdreOversikt", dialog<TfrmVareIOrdreOversikt>()},
         {"frmOrdrebetaling", dialog<TfrmOrdrebetaling>()},
         {"frmApiWaitDialog", dialog<TfrmApiWaitDialog>()},
+        {"frmVippsV2Dlg", dialog<TfrmVippsV2Dlg>()},
         {"frmBankterminalTransaction",
          [](Host &h) {
              auto *d = new TfrmBankterminalTransaction(1, h.main.get());
