@@ -256,6 +256,9 @@ QSqlQuery &Connection::runKept(const QString &sql, const std::function<void(QSql
     std::unique_ptr<QSqlQuery> &kept = found->second;
     const auto prepare = [&] {
         kept = std::make_unique<QSqlQuery>(database());
+        // Rows are read once, from the first to the last; numbers as doubles.
+        kept->setForwardOnly(true);
+        kept->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!kept->prepare(sql)) {
             const QSqlError error = kept->lastError();
             m_kept.erase(sql);

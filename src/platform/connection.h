@@ -88,6 +88,11 @@ public:
     QSqlQuery execKept(const QString &sql, const std::function<void(QSqlQuery &)> &bind);
     // An INSERT, UPDATE or DELETE that returns no rows.
     static bool isPlainWrite(const QString &sql);
+    // Runs `sql` on a statement kept prepared for this session, bound by `bind`,
+    // prepared again once when the server finds it stale. For a statement whose result
+    // is read at once, before anything else runs on the connection (the next run of the
+    // same text replaces it); finish() the query when done. Raises DatabaseError.
+    QSqlQuery &runKept(const QString &sql, const std::function<void(QSqlQuery &)> &bind);
     // Text sent as it stands, without parameter handling: scripts, DO blocks and
     // function bodies, where the driver's placeholder rewriting would break ":x" in strings.
     void execScript(const QString &sql);
@@ -130,9 +135,6 @@ private:
     // once and then only run.
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_kept;
     void dropKept();
-    // Runs `sql` on its kept statement, prepared again once when the server finds it
-    // stale; the statement's result is read at once or not at all.
-    QSqlQuery &runKept(const QString &sql, const std::function<void(QSqlQuery &)> &bind);
 };
 
 // Idle reader connections of one main connection.

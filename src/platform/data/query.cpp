@@ -542,7 +542,12 @@ void Query::doOpen()
     QStringList names;
     const QString positional = m_paramCheck ? positionalSql(text, &names) : text;
     if (!names.isEmpty()) {
-        QSqlQuery &q = openKept(c, positional, names);
+        // Kept prepared on the connection: a query closed and opened again with new
+        // values (the detail queries of an order, once per order) is only run.
+        QSqlQuery &q = c.runKept(positional, [&](QSqlQuery &k) {
+            for (int i = 0; i < names.size(); ++i)
+                k.bindValue(i, bindable(paramValue(names[i])));
+        });
         // The rows are the dataset's now; the server's result goes, the statement stays.
         const auto release = qScopeGuard([&q] { q.finish(); });
         if (!q.isSelect())
@@ -566,43 +571,6 @@ void Query::doOpen()
         throw Connection::translate(q.lastError());
 }
 
-QSqlQuery &Query::openKept(Connection &c, const QString &text, const QStringList &names)
-{
-    const auto prepare = [&] {
-        m_kept = {};
-        auto q = std::make_unique<QSqlQuery>(c.database());
-        q->setForwardOnly(true);
-        q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!q->prepare(text))
-            throw Connection::translate(q->lastError());
-        m_kept = {text, c.generation(), std::move(q)};
-    };
-    const auto run = [&] {
-        QSqlQuery &q = *m_kept.query;
-        for (int i = 0; i < names.size(); ++i)
-            q.bindValue(i, bindable(paramValue(names[i])));
-        return q.exec();
-    };
-    const bool reused =
-        m_kept.query && m_kept.text == text && m_kept.generation == c.generation();
-    if (!reused)
-        prepare();
-    if (run())
-        return *m_kept.query;
-    QSqlError error = m_kept.query->lastError();
-    // A statement kept from before may have gone stale on the server: the table it reads
-    // changed its columns ("cached plan must not change result type"), or the statement
-    // was dropped. Prepared afresh once; any other failure is the statement's own.
-    const QString state = error.nativeErrorCode();
-    if (reused && (state == QLatin1String("0A000") || state == QLatin1String("26000"))) {
-        prepare();
-        if (run())
-            return *m_kept.query;
-        error = m_kept.query->lastError();
-    }
-    m_kept = {};
-    throw Connection::translate(error);
-}
 
 void Query::bindResultColumns(const QSqlRecord &rec)
 {

@@ -166,18 +166,6 @@ private:
     };
     std::vector<PreparedPage> m_prepared;
     QSqlQuery &preparedPage(const QString &text);
-    // The statement of the last ordinary open, kept prepared on the query's connection
-    // while its text stays the same: a query closed and opened again with new parameter
-    // values (the detail queries of an order, once per order) is sent once, not prepared,
-    // run and deallocated each time. Valid for one session of that connection.
-    struct KeptStatement
-    {
-        QString text;
-        quint64 generation = 0;
-        std::unique_ptr<QSqlQuery> query;
-    };
-    KeptStatement m_kept;
-    QSqlQuery &openKept(Connection &c, const QString &text, const QStringList &names);
     QList<PacketKey> m_packetKeys;
     QVector<int> m_keyColumns;       // the keys' columns in the result
     QVector<QVariant> m_lastKey;     // their values on the last row read

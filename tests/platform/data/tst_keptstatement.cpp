@@ -53,13 +53,20 @@ private Q_SLOTS:
         }
         QCOMPARE(preparedCount(c), before + 1);
 
-        // A new text replaces the statement kept; the old one is not left behind.
+        // Another query of the same text on the connection runs that statement too; a
+        // new text gets one of its own.
+        Query other(&c);
+        other.setSql(QStringLiteral("select id, navn from kept where id >= :fra order by id"));
+        other.setParam(QStringLiteral("fra"), 3);
+        other.open();
+        QCOMPARE(column(other, QStringLiteral("navn")), QStringList{QStringLiteral("tre")});
+        QCOMPARE(preparedCount(c), before + 1);
         q.close();
         q.setSql(QStringLiteral("select navn from kept where id = :id"));
         q.setParam(QStringLiteral("id"), 2);
         q.open();
         QCOMPARE(column(q, QStringLiteral("navn")), QStringList{QStringLiteral("to")});
-        QCOMPARE(preparedCount(c), before + 1);
+        QCOMPARE(preparedCount(c), before + 2);
     }
 
     // The connection's own reads and writes: a scalar read and a plain write sent again
