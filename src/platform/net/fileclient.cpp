@@ -71,6 +71,29 @@ struct Strings
     QByteArray user, password, caFile, proxy, proxyUser, proxyPassword;
 };
 
+// The account and the proxy, the same for every transfer of a file server.
+void setLoginAndProxy(CURL *c, int proxyPort, const QByteArray &user, const QByteArray &password,
+                      const QByteArray &proxy, const QByteArray &proxyUser,
+                      const QByteArray &proxyPassword)
+{
+    if (!user.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    }
+    if (!proxy.isEmpty() && proxyPort > 0) {
+        curl_easy_setopt(c, CURLOPT_PROXY, proxy.constData());
+        curl_easy_setopt(c, CURLOPT_PROXYPORT, long(proxyPort));
+        // Through a tunnel, so that FTP stays FTP (and its TLS) behind an HTTP proxy.
+        curl_easy_setopt(c, CURLOPT_HTTPPROXYTUNNEL, 1L);
+        if (!proxyUser.isEmpty()) {
+            curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxyUser.constData());
+            curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
+        }
+    } else {
+        curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+    }
+}
+
 // The options every download and size query of FileClient shares.
 void setCommon(CURL *c, const FileServer &server, const Strings &strings,
                const QByteArray &address, char *errorBuffer)
@@ -105,22 +128,7 @@ void setCommon(CURL *c, const FileServer &server, const Strings &strings,
             curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
         curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);
     }
-    if (!user.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
-    }
-    if (!proxy.isEmpty() && server.proxyPort > 0) {
-        curl_easy_setopt(c, CURLOPT_PROXY, proxy.constData());
-        curl_easy_setopt(c, CURLOPT_PROXYPORT, long(server.proxyPort));
-        // Through a tunnel, so that FTP stays FTP (and its TLS) behind an HTTP proxy.
-        curl_easy_setopt(c, CURLOPT_HTTPPROXYTUNNEL, 1L);
-        if (!proxyUser.isEmpty()) {
-            curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxyUser.constData());
-            curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
-        }
-    } else {
-        curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
-    }
+    setLoginAndProxy(c, server.proxyPort, user, password, proxy, proxyUser, proxyPassword);
 }
 
 } // namespace
@@ -460,21 +468,8 @@ public:
             curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);
             curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
         }
-        if (!m_user.isEmpty()) {
-            curl_easy_setopt(c, CURLOPT_USERNAME, m_user.constData());
-            curl_easy_setopt(c, CURLOPT_PASSWORD, m_password.constData());
-        }
-        if (!m_proxy.isEmpty() && m_server.proxyPort > 0) {
-            curl_easy_setopt(c, CURLOPT_PROXY, m_proxy.constData());
-            curl_easy_setopt(c, CURLOPT_PROXYPORT, long(m_server.proxyPort));
-            curl_easy_setopt(c, CURLOPT_HTTPPROXYTUNNEL, 1L);
-            if (!m_proxyUser.isEmpty()) {
-                curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, m_proxyUser.constData());
-                curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, m_proxyPassword.constData());
-            }
-        } else {
-            curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
-        }
+        setLoginAndProxy(c, m_server.proxyPort, m_user, m_password, m_proxy, m_proxyUser,
+                         m_proxyPassword);
         if (more)
             more(c);
         return curl_easy_perform(c);
