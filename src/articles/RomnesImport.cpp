@@ -216,9 +216,12 @@ void TRomnesImportKjoring::Flett(const Valg &valg)
     KjorSkript(c, Skript(QStringLiteral("lbMotorvognkode"), reg));
     if (valg.OstrivekImport)
         KjorSkript(c, Skript(QStringLiteral("lbOppdaterOstrivek")));
-    if (valg.DekkCleanUp && harRader(c, QStringLiteral("dekkimport")))
-        KjorSkript(c, Skript(valg.AlleValgtDekk ? QStringLiteral("lbDekkImportCleanUpAll")
-                                                 : QStringLiteral("lbDekkImportCleanUp")));
+    if (valg.DekkCleanUp && harRader(c, QStringLiteral("dekkimport"))) {
+        KjorSkript(c, Skript(QStringLiteral("lbDekkImportCleanUp")));
+        // "Velg alle..": the wider clean-up goes on from the ordinary one.
+        if (valg.AlleValgtDekk)
+            KjorSkript(c, Skript(QStringLiteral("lbDekkImportCleanUpAll")));
+    }
     if (!valg.Kalkyle.trimmed().isEmpty())
         KjorSkript(c, valg.Kalkyle.split(QLatin1Char('\n')));
     t.commit();

@@ -588,6 +588,48 @@ private Q_SLOTS:
                  RomnesImportFormat::Linjetype::Menyimport);
     }
 
+    // The tyre clean-up: an article of a file's group that the files no longer hold goes
+    // inactive, unless it has stock; with "Velg alle.." so does a chain article of a file's
+    // supplier in another group.
+    void tyreCleanUp_data()
+    {
+        QTest::addColumn<bool>("alle");
+        QTest::addColumn<QString>("aktiv");
+        QTest::newRow("ordinary") << false << QStringLiteral("D0:1,D1:1,D8:1,D9:0");
+        QTest::newRow("velg alle") << true << QStringLiteral("D0:0,D1:1,D8:1,D9:0");
+    }
+    void tyreCleanUp()
+    {
+        QFETCH(bool, alle);
+        QFETCH(QString, aktiv);
+        group(QStringLiteral("SOMMERDEKK"), 0.8, 1.25);
+        group(QStringLiteral("VINTERDEKK"), 0.8, 1.25);
+        db().execScript(
+            "INSERT INTO leverandor (le_id, le_navn) VALUES (601, 'DEKKLEV');"
+            "INSERT INTO vare (va_id, va_navn, va_vg_id, va_le_id, va_aktiv, va_ostrivek)"
+            " SELECT x.id, 'Gammelt dekk', g.vg_id, 601, 1, 1"
+            "   FROM (VALUES ('D0', 'VINTERDEKK'), ('D8', 'SOMMERDEKK'), ('D9', 'SOMMERDEKK'))"
+            "        AS x (id, grp) JOIN varegruppe g ON g.vg_navn = x.grp;");
+        // D8 has stock and stays.
+        db().execScript("DELETE FROM beholdning WHERE bh_va_id = 'D8';"
+                        "INSERT INTO beholdning (bh_va_id, bh_av_ku_id, bh_antall) VALUES ('D8', 1, 2)");
+        write("dekk.txt", QStringList{dekk("D1", "DEKKLEV", "1000")});
+        TRomnesImportKjoring run(db());
+        run.Start();
+        run.LastFil(dir->filePath("dekk.txt"), RomnesImportFormat::Linjetype::Dekkimport,
+                    QStringLiteral("01.01.2026"), "windows-1252");
+        run.SlaaSammen({});
+        run.OpprettVaregrupper(false);
+        TRomnesImportKjoring::Valg valg;
+        valg.AlleValgtDekk = alle;
+        run.Flett(valg);
+        run.Avslutt();
+        QCOMPARE(value("SELECT string_agg(va_id || ':' || va_aktiv, ',' ORDER BY va_id) FROM vare"
+                       " WHERE va_id LIKE 'D%'")
+                     .toString(),
+                 aktiv);
+    }
+
     void secondImportIsRefused()
     {
         TRomnesImportKjoring first(db());
