@@ -280,6 +280,11 @@ void TfrmRomnesImport::Mellom(qint64 bytes)
 {
     ui->pbProgress->setValue(int(qMin<qint64>(bytes, ui->pbProgress->maximum())));
     QCoreApplication::processEvents();
+    SjekkAvbrudd();
+}
+
+void TfrmRomnesImport::SjekkAvbrudd()
+{
     if (bCancel) {
         if (platform::askYesNo(QStringLiteral("Vil du avbryte importen ?")))
             throw platform::Error(QStringLiteral("Importen er avbrutt."));
@@ -297,11 +302,7 @@ bool TfrmRomnesImport::LastFilerTilServer()
         if (item->checkState() != Qt::Checked)
             continue;
         QCoreApplication::processEvents();
-        if (bCancel) {
-            if (platform::askYesNo(QStringLiteral("Vil du avbryte importen ?")))
-                throw platform::Error(QStringLiteral("Importen er avbrutt."));
-            bCancel = false;
-        }
+        SjekkAvbrudd();
         const QString text = item->text();
         const qsizetype comma = text.indexOf(QLatin1Char(','));
         const QString name = comma < 0 ? text : text.left(comma);

@@ -76,6 +76,8 @@ private:
     void VisStatus(const QString &text);
     void RapporterBeskyttede();
     void Mellom(qint64 bytes);
+    // After a "Avbryt" click: asks, and raises when the user stops the import.
+    void SjekkAvbrudd();
 
     std::unique_ptr<TRomnesImportKjoring> m_run;
     bool m_loading = false;
