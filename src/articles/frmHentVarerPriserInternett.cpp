@@ -444,7 +444,11 @@ bool TfrmHentVarerPriserInternett::StartImport(const QString &folder, const QStr
 void TfrmHentVarerPriserInternett::LastNed(FileClient &client, const FileServer &server,
                                            const QString &archive)
 {
-    client.download(server, Servermappe() + QLatin1Char('/') + archive, importmappe() + archive);
+    // A download starts afresh, so a "Lukk" from before it (the listing, the sizes)
+    // is honoured here.
+    if (!m_avbrutt)
+        client.download(server, Servermappe() + QLatin1Char('/') + archive,
+                        importmappe() + archive);
     if (m_avbrutt)
         throw platform::Error(QStringLiteral("Nedlastingen er avbrutt."));
 }

@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <zip.h>
@@ -250,6 +251,36 @@ private Q_SLOTS:
         QCOMPARE(value("SELECT count(*) FROM vare WHERE va_id = 'R1'").toInt(), avbryt ? 0 : 1);
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(d.ui->stStatus->text(), QStringLiteral("<Ferdig>"));
+    }
+
+    // "Lukk" while the archive's size is asked for: nothing is downloaded after the user
+    // said yes to stopping.
+    void closingBeforeTheTransferFetchesNothing()
+    {
+        publish("Romnes.zip", zipOf({{"varer.sdv", vare("R1", "ROMNES")}}));
+        Dlg d;
+        struct Client : platform::net::FileClient
+        {
+            Dlg *dlg = nullptr;
+            qint64 size(const platform::net::FileServer &s, const QString &path) override
+            {
+                dlg->ui->Button1->click();
+                return FileClient::size(s, path);
+            }
+        };
+        Dlg::fileClientFactory = [&d] {
+            auto c = std::make_unique<Client>();
+            c->dlg = &d;
+            return std::unique_ptr<platform::net::FileClient>(std::move(c));
+        };
+        const auto restore = qScopeGuard([] { Dlg::fileClientFactory = {}; });
+        prompt->answer(Button::Yes); // the preconditions
+        prompt->answer(Button::Yes); // abort the download?
+        d.ui->btnOppdater->click();
+        QCOMPARE(prompt->texts().value(1), QStringLiteral("Vil du avbryte nedlastingen ?"));
+        QCOMPARE(importFiles(), QStringList{});
+        QCOMPARE(value("SELECT count(*) FROM vare WHERE va_id = 'R1'").toInt(), 0);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
     }
 
     void fileClientSizeAndAbort()
