@@ -7,6 +7,7 @@
 #include "frmVaretelling.h"
 #include "mainwindow/Conversions.h"
 #include "orders/OrdreDataModule.h"
+#include "platform/clock.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -193,7 +194,7 @@ void TfrmVareHistorikk::VisGrafikk()
 {
     TVareDatamodule &m = vm();
     const VareHistorikk::Manedstall tall =
-        VareHistorikk::AntallPerManed(*m.qryStatistikk, QDate::currentDate().year());
+        VareHistorikk::AntallPerManed(*m.qryStatistikk, ShopClock::today().year());
     double maks = 0;
     for (size_t s = 0; s < serier.size(); ++s)
         for (int md = 0; md < 12; ++md) {
