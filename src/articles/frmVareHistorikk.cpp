@@ -268,7 +268,9 @@ void TfrmVareHistorikk::dbgVaresalgDblClick()
     Dataset &ds = *vm().qryVaresalg;
     const QString kunde = ds.fieldByName(S("ku_navn")).asString();
     const QVariant id = ds.fieldByName(S("or_id")).value();
-    if (!kunde.contains(S("Dekkhotell"))) {
+    // The tyre-hotel rows are named by the statement; a customer whose own name holds
+    // "Dekkhotell" still has an order to open.
+    if (!kunde.startsWith(S("Fra Dekkhotell - "))) {
         VisOrdre(S("OR_ID"), id);
         return;
     }
