@@ -1,5 +1,6 @@
 #include "Beholdninger.h"
 
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 
@@ -99,7 +100,7 @@ QVector<Rad> LesButikker(const platform::ConnectionParameters &login, const QStr
 {
     QVector<Rad> rader;
     const QString sql = butikkSql(valg);
-    const QDateTime naa = QDateTime::currentDateTime();
+    const QDateTime naa = platform::ShopClock::now();
     for (const QString &navn : databaser) {
         try {
             AnnenDatabase db(login, navn);

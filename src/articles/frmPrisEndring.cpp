@@ -36,6 +36,13 @@ Connection &db()
     return *Maindatamodule->dbMain;
 }
 
+// The factors and decimals as typed; "Start" is enabled only while both factors read.
+PrisEndring::Faktorer faktorer(const Ui::frmPrisEndring &ui)
+{
+    return {*PrisEndring::LesFaktor(ui.dbedKostpris->text()),
+            *PrisEndring::LesFaktor(ui.dbedSalgspris->text()), ui.edDesimaler->value()};
+}
+
 } // namespace
 
 TfrmPrisEndring::TfrmPrisEndring(QWidget *parent)
@@ -183,9 +190,7 @@ bool TfrmPrisEndring::StoppOnsket()
 
 bool TfrmPrisEndring::FilOppdatering()
 {
-    PrisEndring::Faktorer f{*PrisEndring::LesFaktor(ui->dbedKostpris->text()),
-                            *PrisEndring::LesFaktor(ui->dbedSalgspris->text()),
-                            ui->edDesimaler->value()};
+    const PrisEndring::Faktorer f = faktorer(*ui);
     try {
         const auto r =
             PrisEndring::OppdaterFraFil(db(), m_fil, f, [this] { return StoppOnsket(); });
@@ -201,9 +206,7 @@ bool TfrmPrisEndring::FilOppdatering()
 
 bool TfrmPrisEndring::GruppeOppdatering()
 {
-    PrisEndring::Faktorer f{*PrisEndring::LesFaktor(ui->dbedKostpris->text()),
-                            *PrisEndring::LesFaktor(ui->dbedSalgspris->text()),
-                            ui->edDesimaler->value()};
+    const PrisEndring::Faktorer f = faktorer(*ui);
     try {
         PrisEndring::OppdaterGruppe(db(), m_vgId, f);
         return true;

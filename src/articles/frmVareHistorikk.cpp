@@ -7,6 +7,7 @@
 #include "frmVaretelling.h"
 #include "mainwindow/Conversions.h"
 #include "orders/OrdreDataModule.h"
+#include "platform/clock.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -193,7 +194,7 @@ void TfrmVareHistorikk::VisGrafikk()
 {
     TVareDatamodule &m = vm();
     const VareHistorikk::Manedstall tall =
-        VareHistorikk::AntallPerManed(*m.qryStatistikk, QDate::currentDate().year());
+        VareHistorikk::AntallPerManed(*m.qryStatistikk, ShopClock::today().year());
     double maks = 0;
     for (size_t s = 0; s < serier.size(); ++s)
         for (int md = 0; md < 12; ++md) {
@@ -267,7 +268,9 @@ void TfrmVareHistorikk::dbgVaresalgDblClick()
     Dataset &ds = *vm().qryVaresalg;
     const QString kunde = ds.fieldByName(S("ku_navn")).asString();
     const QVariant id = ds.fieldByName(S("or_id")).value();
-    if (!kunde.contains(S("Dekkhotell"))) {
+    // The tyre-hotel rows are named by the statement; a customer whose own name holds
+    // "Dekkhotell" still has an order to open.
+    if (!kunde.startsWith(S("Fra Dekkhotell - "))) {
         VisOrdre(S("OR_ID"), id);
         return;
     }

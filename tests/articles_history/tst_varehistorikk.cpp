@@ -237,6 +237,26 @@ insert into dekkhotellordrelinje (dho_id, dho_dhr_id, dho_va_id, dho_antall, dho
         QCOMPARE(f.prompt.texts(), QStringList{T("Ingen ordre å åpne!")});
     }
 
+    // A customer named after a tyre hotel bought over the counter: the order opens.
+    void varesalgKundeMedDekkhotellINavnet()
+    {
+        Fixture f;
+        f.sql(R"(
+insert into kunde (ku_id, ku_navn) values (502, 'Dekkhotell Nord AS');
+insert into ordre (or_id, or_ordrenummer, or_fra_av_ku_id, or_ku_id, or_status, or_dato,
+  or_fakturadato, or_fakturanr) values (20, 1020, 100, 502, 4, '{Y-0}-02-01', '{Y-0}-02-01', 79);
+insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_rabattprosent)
+  values (20, 20, 'OLJE-1', 1, 80, 0);
+)");
+        f.apne("OLJE-1");
+        f.side(f.ui().tsVaresalg);
+        QTableView *g = f.h().dbgVaresalg;
+        QCOMPARE(Fixture::rader(g, {0, 4}), QStringList{T("1020|Dekkhotell Nord AS")});
+        g->setCurrentIndex(g->model()->index(0, 0));
+        f.h().dbgVaresalgDblClick();
+        QCOMPARE(f.hopp, QStringList{T("OR_ID=20")});
+    }
+
     // A purchase order received by two receipts: one row for the order, one per receipt;
     // a receipt without an order is a "V" row.
     void bestillinger()
