@@ -23,25 +23,8 @@ void fail(const QString &text)
 
 QByteArray EncodeValue(const QString &value)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    const QByteArray utf8 = value.toUtf8();
-    QByteArray out;
-    out.reserve(utf8.size() * 3);
-    for (const char ch : utf8) {
-        const auto b = static_cast<unsigned char>(ch);
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-            b == '!' || b == '\'' || b == '(' || b == ')' || b == '*' || b == '-' || b == '.' ||
-            b == '_' || b == '~') {
-            out += ch;
-        } else if (b == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += hex[b >> 4];
-            out += hex[b & 0x0F];
-        }
-    }
-    return out;
+    // Form encoding: the unreserved marks and !'()* stay, a space becomes "+".
+    return QUrl::toPercentEncoding(value, "!'()* ").replace(' ', '+');
 }
 
 TapiQuery &TapiQuery::Add(const char *name, const TNullable<QString> &value)
