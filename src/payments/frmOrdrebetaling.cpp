@@ -108,6 +108,13 @@ QString TOrdrebetalingMiljo::Innstilling(const QString &column) const
 
 namespace {
 
+// The wait cursor while a terminal loads or opens.
+struct Timeglass
+{
+    Timeglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Timeglass() { QApplication::restoreOverrideCursor(); }
+};
+
 double round2(double v)
 {
     return std::round(v * 100) / 100;
@@ -259,11 +266,7 @@ void TfrmOrdrebetaling::CreatePointBankTerminal()
 {
     PointBankTerminal.reset();
     // Loading and opening take the terminal some seconds.
-    struct Venter
-    {
-        Venter() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-        ~Venter() { QApplication::restoreOverrideCursor(); }
-    } venter;
+    Timeglass venter;
     const TPointTilkobling t = d->miljo->PointTilkobling();
     auto drv = std::make_unique<TPointBankTerminal>(
         this, d->miljo->ProgramPath() + QStringLiteral("config.ini"),
@@ -283,17 +286,6 @@ void TfrmOrdrebetaling::PointZOppgjor()
     else
         BankterminalZOppgjor(nullptr, d->miljo->DokPath());
 }
-
-namespace {
-
-// Opening takes the terminal a moment.
-struct Timeglass
-{
-    Timeglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Timeglass() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
 
 void TfrmOrdrebetaling::CreatePayPointBankTerminal()
 {

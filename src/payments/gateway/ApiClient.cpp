@@ -4,14 +4,12 @@
 #include "payments/gateway/frmApiWaitDialog.h"
 #include "platform/errors.h"
 #include "platform/net/httpclient.h"
+#include "platform/pause.h"
 #include "platform/prompt.h"
 #include "platform/secrets.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 namespace apiclient {
@@ -23,25 +21,8 @@ void fail(const QString &text)
 
 QByteArray EncodeValue(const QString &value)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    const QByteArray utf8 = value.toUtf8();
-    QByteArray out;
-    out.reserve(utf8.size() * 3);
-    for (const char ch : utf8) {
-        const auto b = static_cast<unsigned char>(ch);
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-            b == '!' || b == '\'' || b == '(' || b == ')' || b == '*' || b == '-' || b == '.' ||
-            b == '_' || b == '~') {
-            out += ch;
-        } else if (b == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += hex[b >> 4];
-            out += hex[b & 0x0F];
-        }
-    }
-    return out;
+    // Form encoding: the unreserved marks and !'()* stay, a space becomes "+".
+    return QUrl::toPercentEncoding(value, "!'()* ").replace(' ', '+');
 }
 
 TapiQuery &TapiQuery::Add(const char *name, const TNullable<QString> &value)
@@ -154,27 +135,8 @@ void postToUiThread(std::function<void()> f)
 
 void waitProcessingMessages(const TapiBaseThread<> &worker, int timeoutMs)
 {
-    QElapsedTimer started;
-    started.start();
-    if (worker.Completed())
-        return;
-    // An event loop that looks at the flag every few milliseconds: the windows stay
-    // responsive, and the processor is not kept busy meanwhile.
-    bool timedOut = false;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (worker.Completed()) {
-            loop.quit();
-        } else if (started.elapsed() > timeoutMs) {
-            timedOut = true;
-            loop.quit();
-        }
-    });
-    poll.start();
-    loop.exec();
-    if (timedOut && !worker.Completed())
+    // The windows stay responsive, and the processor is not kept busy meanwhile.
+    if (!platform::Pause::processUntil([&worker] { return worker.Completed(); }, timeoutMs))
         fail(QStringLiteral("Timeout"));
 }
 
