@@ -16,7 +16,14 @@ const QString kFeilet = QStringLiteral(
 // The working rows are those of today and the SQL login the workstation signed in with.
 const char *kArbeidsrader = "do_dato = :dag and do_serverbrukernavn = current_user::text";
 
-QString idListe(const QVector<int> &ids)
+QVariantMap dag()
+{
+    return {{QStringLiteral("dag"), platform::ShopClock::today().startOfDay()}};
+}
+
+} // namespace
+
+QString DagsoppgjorIdListe(const QVector<int> &ids)
 {
     QString s = QStringLiteral("{");
     for (int id : ids) {
@@ -26,13 +33,6 @@ QString idListe(const QVector<int> &ids)
     }
     return s + QLatin1Char('}');
 }
-
-QVariantMap dag()
-{
-    return {{QStringLiteral("dag"), platform::ShopClock::today().startOfDay()}};
-}
-
-} // namespace
 
 TDagsoppgjor::TDagsoppgjor(platform::Connection &db) : m_db(db) {}
 
@@ -172,7 +172,7 @@ int TDagsoppgjor::Godkjenn(int anId, const QDateTime &tidspunkt)
         QSqlQuery q = m_db.exec(
             QStringLiteral("select be_id, be_bf_id, be_belop, coalesce(be_op_id, 0) from betaling "
                            "where be_id = any(:ids::int[]) order by be_id for update"),
-            {{QStringLiteral("ids"), idListe(ids)}});
+            {{QStringLiteral("ids"), DagsoppgjorIdListe(ids)}});
         int uendret = 0;
         while (q.next()) {
             const TDagsoppgjorBetaling *b = talt.value(q.value(0).toInt());
@@ -206,12 +206,13 @@ int TDagsoppgjor::Godkjenn(int anId, const QDateTime &tidspunkt)
                      {QStringLiteral("bf"), l.bfId},
                      {QStringLiteral("belop"), TilKroner(l.teoretisk)},
                      {QStringLiteral("opptalt"), TilKroner(l.opptalt)}});
-            m_db.exec(QStringLiteral("update betaling set be_op_id = :nr, be_statuskode = 1 "
-                                     "where be_id = any(:ids::int[])"),
-                      {{QStringLiteral("nr"), nr}, {QStringLiteral("ids"), idListe(ids)}});
+            m_db.exec(
+                QStringLiteral("update betaling set be_op_id = :nr, be_statuskode = 1 "
+                               "where be_id = any(:ids::int[])"),
+                {{QStringLiteral("nr"), nr}, {QStringLiteral("ids"), DagsoppgjorIdListe(ids)}});
             m_db.exec(
                 QStringLiteral("update ordre set or_op_id = :nr where or_id = any(:ids::int[])"),
-                {{QStringLiteral("nr"), nr}, {QStringLiteral("ids"), idListe(ordrer)}});
+                {{QStringLiteral("nr"), nr}, {QStringLiteral("ids"), DagsoppgjorIdListe(ordrer)}});
             tx.commit();
         } catch (const platform::Error &e) {
             qWarning("Dagsoppgjør: %s", qPrintable(e.message()));

@@ -98,6 +98,9 @@ private:
     QVector<TDagsoppgjorBetaling> m_talt;
 };
 
+// Ids as an int[] literal for a bound "= any(:ids::int[])" parameter.
+QString DagsoppgjorIdListe(const QVector<int> &ids);
+
 // Amounts to and from øre.
 inline qint64 TilOre(double kr)
 {

@@ -367,19 +367,12 @@ void TfrmDagsoppgjorDetaljer::Velg(int opId, int raId, const QString &undertitte
 
     // The distribution per article group of the report's orders, whatever part of them
     // the till took.
-    QString ordrer = QStringLiteral("{");
+    // An order with several payments stands more than once; "any" counts it once.
     const platform::Field &orId = qryOrdrer->fieldByName(QStringLiteral("OR_ID"));
     QVector<int> ider;
-    for (int row = 0; row < qryOrdrer->rowCount(); ++row) {
-        const int id = qryOrdrer->valueAt(row, orId).toInt();
-        if (ider.contains(id))
-            continue;
-        ider.append(id);
-        if (ordrer.size() > 1)
-            ordrer += QLatin1Char(',');
-        ordrer += QString::number(id);
-    }
-    ordrer += QLatin1Char('}');
+    for (int row = 0; row < qryOrdrer->rowCount(); ++row)
+        ider.append(qryOrdrer->valueAt(row, orId).toInt());
+    const QString ordrer = DagsoppgjorIdListe(ider);
     QSqlQuery g = m_db.exec(QStringLiteral(R"(select navn, sum(belop) from (
   select coalesce(vg.vg_navn::text, '') as navn, 1 as rekke,
     (coalesce(ol.ol_levert, 0) * coalesce(ol.ol_pris, 0)

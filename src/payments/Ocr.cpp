@@ -51,10 +51,6 @@ struct Linje
                                        .arg(QString::fromLatin1(s)));
         return s;
     }
-    QByteArrayView sifre(int fra, int bredde, const char *felt) const
-    {
-        return sifferfelt(fra, bredde, felt);
-    }
     qint64 tall(int fra, int bredde, const char *felt) const
     {
         // At most 17 digits: always inside a 64-bit integer.
@@ -227,12 +223,12 @@ void TOcr::Les(const QByteArray &data)
             p.FormatKode.set(l.tekstfelt(1, 2));
             p.TjenesteKode.set(l.tekstfelt(3, 2));
             p.TransType = l.transType();
-            p.TransNr.set(l.sifre(9, 7, "TransNr"));
+            p.TransNr.set(l.sifferfelt(9, 7, "TransNr"));
             p.BbsDato = l.dato(16, "BbsDato");
-            p.SentralID.set(l.sifre(22, 2, "SentralID"));
-            p.DagKode.set(l.sifre(24, 2, "DagKode"));
-            p.DelavregnNr.set(l.sifre(26, 1, "DelavregnNr"));
-            p.LopeNr.set(l.sifre(27, 5, "LopeNr"));
+            p.SentralID.set(l.sifferfelt(22, 2, "SentralID"));
+            p.DagKode.set(l.sifferfelt(24, 2, "DagKode"));
+            p.DelavregnNr.set(l.sifferfelt(26, 1, "DelavregnNr"));
+            p.LopeNr.set(l.sifferfelt(27, 5, "LopeNr"));
             p.BelopOre = l.tall(33, 17, "Belop");
             p.Kid.set(l.tekstfelt(50, 25));
             oppdrag->Transaksjoner.append(t);
@@ -249,7 +245,7 @@ void TOcr::Les(const QByteArray &data)
             p.FormatKode.set(l.tekstfelt(1, 2));
             p.TjenesteKode.set(l.tekstfelt(3, 2));
             p.TransType = l.transType();
-            p.TransNr.set(l.sifre(9, 7, "TransNr"));
+            p.TransNr.set(l.sifferfelt(9, 7, "TransNr"));
             if (p.TransNr != t.BelopPost1.TransNr)
                 throw TOcrFeil(l.nr, QStringLiteral("beløpspost 2 har transaksjonsnummer %1, "
                                                     "beløpspost 1 på linje %2 har %3")

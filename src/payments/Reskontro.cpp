@@ -51,32 +51,6 @@ bool ReskontroBelop(const QString &text, double *belop)
     return ok && !t.isEmpty();
 }
 
-QString ReskontroAlder(int dager)
-{
-    if (dager <= 0)
-        return S("Ikke forfalt");
-    if (dager <= 10)
-        return S("1 til 10 dager");
-    if (dager <= 20)
-        return S("11 til 20 dager");
-    if (dager <= 30)
-        return S("21 til 30 dager");
-    if (dager <= 60)
-        return S("31 til 60 dager");
-    return S("Over 60 dager");
-}
-
-QString PurringTekst(int kode)
-{
-    switch (kode) {
-    case 0: return S("Ikke purret");
-    case 1: return S("Påminnelse sendt");
-    case 2: return S("Inkassovarsel sendt");
-    case 3: return S("Gått til inkasso");
-    default: return QString();
-    }
-}
-
 QString BuntStatusTekst(int status)
 {
     switch (status) {

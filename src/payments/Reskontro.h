@@ -39,9 +39,6 @@ bool ReskontroBelop(const QString &text, double *belop);
 // by the user is a bound parameter.
 void ByggOversikt(platform::Query &q, const TReskontroValg &valg);
 
-// The age bucket of `dager` days from the due date to C.
-QString ReskontroAlder(int dager);
-QString PurringTekst(int purrekode);
 QString BuntStatusTekst(int status);
 
 // The three texts of the SMS reminder, amounts "0.00" in the shop's locale.

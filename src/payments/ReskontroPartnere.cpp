@@ -4,6 +4,7 @@
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/launcher.h"
+#include "platform/net/mailsender.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,18 +16,6 @@ namespace {
 QString S(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-// A header value: as it stands when plain ASCII, else an RFC 2047 encoded word.
-QByteArray header(const QString &v)
-{
-    bool ascii = true;
-    for (QChar c : v)
-        if (c.unicode() > 126 || c.unicode() < 32)
-            ascii = false;
-    if (ascii)
-        return v.toLatin1();
-    return "=?UTF-8?B?" + v.toUtf8().toBase64() + "?=";
 }
 
 } // namespace
@@ -88,9 +77,9 @@ QByteArray FinexaEpost(const TPartnerFirma &f, const QString &mottaker)
         S("\r\nKontakt meg gjerne på mail eller på følgende telefonnummer: ") + f.telefon +
         S("\r\n\r\nMed hilsen\r\n") + f.ansatt + S("\r\n") + f.navn + S(" (") + f.orgnr + S(")");
     QByteArray out;
-    out += "From: " + header(f.epost) + "\r\n";
-    out += "To: " + header(mottaker) + "\r\n";
-    out += "Subject: " + header(S("Kontakt meg")) + "\r\n";
+    out += "From: " + platform::net::encodeHeaderText(f.epost) + "\r\n";
+    out += "To: " + platform::net::encodeHeaderText(mottaker) + "\r\n";
+    out += "Subject: " + platform::net::encodeHeaderText(S("Kontakt meg")) + "\r\n";
     out += "X-Unsent: 1\r\n";
     out += "MIME-Version: 1.0\r\n";
     out += "Content-Type: text/plain; charset=UTF-8\r\n";

@@ -105,9 +105,10 @@ bool TfrmDagsoppgjorDialog::Execute()
     return platform::prompts().execDialog(*this) == QDialog::Accepted;
 }
 
-std::optional<qint64> TfrmDagsoppgjorDialog::belop(QLineEdit *e) const
+// A typed amount in øre; none when the text is empty or no number.
+static std::optional<qint64> oreAv(QString t)
 {
-    QString t = e->text().trimmed();
+    t = t.trimmed();
     t.remove(QLatin1Char(' ')).remove(QChar(0xa0));
     if (t.isEmpty())
         return std::nullopt;
@@ -117,6 +118,11 @@ std::optional<qint64> TfrmDagsoppgjorDialog::belop(QLineEdit *e) const
     if (!ok)
         return std::nullopt;
     return TilOre(v);
+}
+
+std::optional<qint64> TfrmDagsoppgjorDialog::belop(QLineEdit *e) const
+{
+    return oreAv(e->text());
 }
 
 static QString tekst(qint64 ore)
@@ -171,17 +177,15 @@ bool TfrmDagsoppgjorDialog::lesLinjer()
     if (QWidget *ed = g->focusWidget(); ed && ed != g)
         g->setCurrentItem(nullptr);
     for (int i = 0; i < m_oppgjor.linjer.size() && i < g->rowCount(); ++i) {
-        QString t = g->item(i, 1) ? g->item(i, 1)->text().trimmed() : QString();
-        t.remove(QLatin1Char(' ')).remove(QChar(0xa0)).replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = true;
-        const double v = t.isEmpty() ? 0.0 : t.toDouble(&ok);
-        if (!ok) {
+        const QString t = g->item(i, 1) ? g->item(i, 1)->text() : QString();
+        const std::optional<qint64> v = oreAv(t);
+        if (!v && !t.trimmed().isEmpty()) {
             platform::showWarning(QStringLiteral("Ugyldig beløp for %1: %2")
                                       .arg(m_oppgjor.linjer.at(i).navn, g->item(i, 1)->text()));
             g->setCurrentCell(i, 1);
             return false;
         }
-        m_oppgjor.linjer[i].opptalt = TilOre(v);
+        m_oppgjor.linjer[i].opptalt = v.value_or(0);
     }
     return true;
 }

@@ -1,6 +1,5 @@
 #include "frmPurringer.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/OrdreDataModule.h"
@@ -106,8 +105,6 @@ TPurreUtvalg TfrmPurringer::Utvalg() const
 void TfrmPurringer::btnOKClick()
 {
     m_utvalg = Utvalg();
-    if (AppContext)
-        AppContext->iDocumentType = 30;
     LagrePurreparametere(*Maindatamodule->dbMain, parametere());
     accept();
 }

@@ -466,6 +466,8 @@ private Q_SLOTS:
         w.UtskriftPurringerClick(true);
         QCOMPARE(fx.prompt.texts().last(),
                  T("Ingen påminnelser/inkassoer å skrive i utvalget ditt!"));
+        // A run that prints nothing leaves no document type behind for the next letter.
+        QCOMPARE(AppContext->iDocumentType, -1);
     }
 };
 
