@@ -82,14 +82,10 @@ QString tall(double v)
     return platform::formatValue(v, L("0.00"));
 }
 
-// A number text as the program reads its own: the decimal comma of MakeFloatDelphi.
+// A number text with either decimal mark; 0 when it holds no number.
 double lesTall(const QString &s)
 {
-    QString t = Conversions::MakeFloatDelphi(s);
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok ? v : 0.0;
+    return Conversions::MakeFloat(s).toDouble();
 }
 
 QString standardMelding(const QString &VaId, const QString &leNavn)

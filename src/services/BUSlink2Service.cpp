@@ -55,43 +55,25 @@ template <typename T> SoapValue tilSoap(const QList<T> &v)
     return l;
 }
 
-void fraSoap(const SoapValue &v, QString &out)
-{
-    out = v.toString();
-}
-void fraSoap(const SoapValue &v, int &out)
-{
-    out = v.toInt();
-}
-void fraSoap(const SoapValue &v, bool &out)
-{
-    out = v.toBool();
-}
-void fraSoap(const SoapValue &v, double &out)
-{
-    out = v.toDouble();
-}
-void fraSoap(const SoapValue &v, QDateTime &out)
-{
-    out = v.toDateTime();
-}
-template <Kontrakt T> void fraSoap(const SoapValue &v, T &out)
+// Simple values by the shared readers; contracts and lists of them here.
+using platform::net::readSoap;
+template <Kontrakt T> void readSoap(const SoapValue &v, T &out)
 {
     out = T::fromSoap(v);
 }
-template <typename T> void fraSoap(const SoapValue &v, QList<T> &out)
+template <typename T> void readSoap(const SoapValue &v, QList<T> &out)
 {
     out.clear();
     // A list of one item may read as the item itself.
     if (v.kind() != SoapValue::Kind::List) {
         T x{};
-        fraSoap(v, x);
+        readSoap(v, x);
         out.append(x);
         return;
     }
     for (const SoapValue &i : v.items()) {
         T x{};
-        fraSoap(i, x);
+        readSoap(i, x);
         out.append(x);
     }
 }
@@ -108,7 +90,7 @@ template <typename T> void les(const SoapValue &s, const char *navn, std::option
     if (!m.isAssigned() || m.isNil())
         return;
     T x{};
-    fraSoap(m, x);
+    readSoap(m, x);
     f = std::move(x);
 }
 
@@ -278,7 +260,7 @@ struct IBUSlink2Service::Private
         if (!r.isAssigned() || r.isNil())
             return std::nullopt;
         T x{};
-        fraSoap(r, x);
+        readSoap(r, x);
         return x;
     }
 

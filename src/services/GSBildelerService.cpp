@@ -14,6 +14,7 @@ using platform::net::SoapOperation;
 using platform::net::SoapService;
 using platform::net::SoapType;
 using platform::net::SoapValue;
+using platform::net::readSoap;
 
 namespace {
 
@@ -43,24 +44,7 @@ QString L(const char *s)
 
 #define GS_ELEMENT(T, f, x) SoapElement(L(#f), L(x)),
 
-void les(const SoapValue &v, QString &out)
-{
-    out = v.toString();
-}
-void les(const SoapValue &v, int &out)
-{
-    out = v.toInt();
-}
-void les(const SoapValue &v, double &out)
-{
-    out = v.toDouble();
-}
-void les(const SoapValue &v, bool &out)
-{
-    out = v.toBool();
-}
-
-#define GS_READ(T, f, x) les(v.member(L(#f)), r.f);
+#define GS_READ(T, f, x) readSoap(v.member(L(#f)), r.f);
 
 TBasketItem lesBasketItem(const SoapValue &v)
 {

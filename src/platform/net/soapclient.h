@@ -77,6 +77,29 @@ private:
     QList<SoapValue> m_items;
 };
 
+// A simple value read into a field of the matching type, for services whose structures
+// are read field by field from a table of their elements.
+inline void readSoap(const SoapValue &v, QString &out)
+{
+    out = v.toString();
+}
+inline void readSoap(const SoapValue &v, int &out)
+{
+    out = v.toInt();
+}
+inline void readSoap(const SoapValue &v, bool &out)
+{
+    out = v.toBool();
+}
+inline void readSoap(const SoapValue &v, double &out)
+{
+    out = v.toDouble();
+}
+inline void readSoap(const SoapValue &v, QDateTime &out)
+{
+    out = v.toDateTime();
+}
+
 // An element of a type or of an operation's message, in the service's order.
 struct SoapElement
 {
