@@ -98,12 +98,6 @@ void setLoginAndProxy(CURL *c, int proxyPort, const QByteArray &user, const QByt
 void setCommon(CURL *c, const FileServer &server, const Strings &strings,
                const QByteArray &address, char *errorBuffer)
 {
-    const QByteArray &user = strings.user;
-    const QByteArray &password = strings.password;
-    const QByteArray &caFile = strings.caFile;
-    const QByteArray &proxy = strings.proxy;
-    const QByteArray &proxyUser = strings.proxyUser;
-    const QByteArray &proxyPassword = strings.proxyPassword;
     curl_easy_setopt(c, CURLOPT_URL, address.constData());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -116,8 +110,8 @@ void setCommon(CURL *c, const FileServer &server, const Strings &strings,
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+    if (!strings.caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, strings.caFile.constData());
     if (server.protocol == FileServer::Protocol::Https) {
         curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
@@ -128,7 +122,8 @@ void setCommon(CURL *c, const FileServer &server, const Strings &strings,
             curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
         curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);
     }
-    setLoginAndProxy(c, server.proxyPort, user, password, proxy, proxyUser, proxyPassword);
+    setLoginAndProxy(c, server.proxyPort, strings.user, strings.password, strings.proxy,
+                     strings.proxyUser, strings.proxyPassword);
 }
 
 } // namespace
