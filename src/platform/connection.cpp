@@ -15,10 +15,12 @@ namespace platform {
 namespace {
 QAtomicInteger<quint64> g_sessions;
 
+#ifndef Q_OS_WIN
 // Every timestamp the driver reads becomes a local time, and with TZ unset the C library
 // looks at /etc/localtime again for each conversion (a file lookup per date, several per
 // row of a big list). Naming the same file in TZ keeps the zone it would have read and
 // lets the library keep it. Done while the library loads, before any thread exists.
+// Not on Windows: there TZ is a zone rule, and a file name in it would mean UTC.
 void keepLocalZone()
 {
     if (qEnvironmentVariableIsSet("TZ"))
@@ -27,6 +29,7 @@ void keepLocalZone()
     tzset();
 }
 Q_CONSTRUCTOR_FUNCTION(keepLocalZone)
+#endif
 
 // Idle readers kept signed in per main connection; more go.
 constexpr size_t kIdleReaders = 2;
