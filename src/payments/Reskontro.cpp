@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
+#include "platform/data/sqlmoney.h"
 #include "platform/errors.h"
 
 #include <QLocale>
@@ -20,11 +21,17 @@ QString S(const char *s)
     return QString::fromUtf8(s);
 }
 
-// The invoice total and the payments that count, as numeric; `c` is the day after the
-// chosen date. Forms 9 (fee) and 12 (interest) are left out of what is paid.
+// The invoice total as numeric, its two stored parts each rounded to the øre.
 const char *kTotal =
     "(round(coalesce(o.or_sum_inkl_mva, 0)::numeric, 2) + "
     "round(coalesce(o.or_sum_oreavr, 0)::numeric, 2))";
+
+// The same total in whole øre, for the overview's many rows.
+QString totalOre()
+{
+    return platform::sqlOre(S("coalesce(o.or_sum_inkl_mva, 0)")) + S(" + ") +
+           platform::sqlOre(S("coalesce(o.or_sum_oreavr, 0)"));
+}
 
 QString statusCase(const QString &col)
 {
@@ -64,89 +71,108 @@ QString BuntStatusTekst(int status)
 
 void ByggOversikt(platform::Query &q, const TReskontroValg &v)
 {
-    const QString total = QString::fromLatin1(kTotal);
-    QStringList sql;
-    sql << S("with p as (select pu_forfall_1purring as f1, pu_1purring_2purring as f2,")
-        << S("  pu_2purring_inkasso as f3 from purreparameter order by pu_id limit 1)")
-        << S("select o.or_id, o.or_fakturanr, o.or_fakturadato, o.or_forfallsdato, "
-             "o.or_purredato, k.ku_id,")
-        << S("  k.ku_navn::text || ' (' || k.ku_id || ')' as ku_navn, bt.bt_dagerkreditt, "
-             "o.or_fakt_ref, o.or_purrekode,")
-        << S("  %1 as purring,").arg(statusCase(S("o.or_purrekode")))
-        << S("  t.total::double precision as ordresuminklmva, b.betalt::double precision as "
-             "or_betalt,")
-        << S("  (t.total - b.betalt)::double precision as saldo,")
-        << S("  to_char(b.siste, 'DD.MM.YYYY HH24:MI') as sistebetdato,")
-        << S("  case when a.dager <= 0 then 'Ikke forfalt' when a.dager <= 10 then '1 til 10 "
-             "dager'")
-        << S("    when a.dager <= 20 then '11 til 20 dager' when a.dager <= 30 then '21 til 30 "
-             "dager'")
-        << S("    when a.dager <= 60 then '31 til 60 dager' else 'Over 60 dager' end as alder,")
-        << S("  case when o.or_purrekode = 0 and a.siden >= p.f1 then 'Påminnelse sendes ved "
-             "neste purring'")
-        << S("    when o.or_purrekode = 1 and a.siden >= p.f2 then 'Inkassovarsel sendes ved "
-             "neste purring'")
-        << S("    when o.or_purrekode = 2 and a.siden >= p.f3 then 'Kommer på inkassoliste ved "
-             "neste purring'")
-        << S("    else 'Behandles ikke ved neste purring' end as purrestatus,")
-        << S("  a.dager as alderdager")
-        << S("from ordre o")
-        << S("join kunde k on k.ku_id = o.or_ku_id")
-        << S("left join betalingsbetingelse bt on bt.bt_id = o.or_bt_id")
-        << S("left join p on true")
-        << S("cross join lateral (select %1 as total) t").arg(total)
-        // The payments summed once per invoice in one pass, not invoice by invoice.
-        << S("left join (select x.be_or_id, sum(round(x.be_belop::numeric, 2))")
-        << S("    filter (where x.be_dato < :c) as betalt,")
-        << S("  max(x.be_dato) filter (where x.be_belop <> 0) as siste")
-        << S("  from betaling x where x.be_bf_id not in (9, 12) group by x.be_or_id) bs")
-        << S("  on bs.be_or_id = o.or_id")
-        << S("cross join lateral (select coalesce(bs.betalt, 0) as betalt, bs.siste) b")
-        << S("cross join lateral (select (:c::date - o.or_forfallsdato::date) as dager,")
-        << S("  (:d::date - coalesce(o.or_purredato, o.or_forfallsdato)::date) as siden) a")
-        << S("where o.or_status in (4, 5, 7) and o.or_fakturanr is not null "
-             "and o.or_fakturadato < :c")
-        // Written as a plain comparison (not coalesce) so that the planner sees how many
-        // invoices it keeps; a guess of a few hundred sent the join to disk.
-        << (v.visInternfaktura ? S("  and o.or_internfaktura = 1")
-                               : S("  and (o.or_internfaktura = 0 or o.or_internfaktura is null)"));
+    using platform::sqlKroner;
+    // Amounts are summed in whole øre, so every balance is exact to the øre; `c` is the
+    // day after the chosen date. Forms 9 (fee) and 12 (interest) are left out of what is
+    // paid. An invoice's figures are worked out once (the sub-select is kept whole by its
+    // "offset 0"), the customer's once per customer, and the customers are put in name
+    // order (case-insensitive, as the name column compares) before the invoices are
+    // sorted, by that rank.
+    QStringList kunde, faktura;
     QVariantMap p;
     const QDate dato = v.dato.isValid() ? v.dato : platform::ShopClock::today();
     p[S("c")] = QDateTime(dato.addDays(1), QTime(0, 0));
     p[S("d")] = QDateTime(dato, QTime(0, 0));
     if (!v.navn.trimmed().isEmpty()) {
-        sql << S("  and strpos(lower(k.ku_navn::text), lower(:navn::text)) > 0");
+        kunde << S("strpos(lower(k.ku_navn::text), lower(:navn::text)) > 0");
         p[S("navn")] = v.navn.trimmed();
     }
     bool ok = false;
     if (const int n = intOr(v.kundenr, &ok); ok) {
-        sql << S("  and k.ku_id = :kuid");
+        kunde << S("k.ku_id = :kuid");
         p[S("kuid")] = n;
     }
+    if (v.gruppering == TReskontroGruppering::KommendePurring)
+        kunde << S("coalesce(k.ku_stopp_purring, 0) = 0");
     if (const int n = intOr(v.fakturanr, &ok); ok) {
-        sql << S("  and o.or_fakturanr = :faktnr");
+        faktura << S("    and o.or_fakturanr = :faktnr");
         p[S("faktnr")] = n;
     }
-    double belop = 0;
-    if (ReskontroBelop(v.belop, &belop) && belop != 0) {
-        sql << S("  and (round(t.total) = round(:belop::numeric) or exists (select 1 from "
-                 "betaling y")
-            << S("    where y.be_or_id = o.or_id and round(y.be_belop::numeric) = "
-                 "round(:belop::numeric)))");
-        p[S("belop")] = belop;
-    }
-    if (v.bareApne || v.gruppering == TReskontroGruppering::KommendePurring) {
-        sql << S("  and abs(abs(t.total) - abs(b.betalt)) > 1");
-    } else if (v.fraDato.isValid()) {
-        sql << S("  and o.or_fakturadato > :fra");
+    const bool bareApne = v.bareApne || v.gruppering == TReskontroGruppering::KommendePurring;
+    if (!bareApne && v.fraDato.isValid()) {
+        faktura << S("    and o.or_fakturadato > :fra");
         p[S("fra")] = QDateTime(v.fraDato, QTime(0, 0));
     }
-    if (v.gruppering == TReskontroGruppering::KommendePurring)
-        sql << S("  and coalesce(k.ku_stopp_purring, 0) = 0");
+    QStringList sql;
+    sql << S("with p as (select pu_forfall_1purring as f1, pu_1purring_2purring as f2,")
+        << S("  pu_2purring_inkasso as f3 from purreparameter order by pu_id limit 1)")
+        << S("select o.or_id, o.or_fakturanr, o.or_fakturadato, o.or_forfallsdato, "
+             "o.or_purredato, k.ku_id,")
+        << S("  k.visnavn as ku_navn, bt.bt_dagerkreditt, o.or_fakt_ref, o.or_purrekode,")
+        << S("  %1 as purring,").arg(statusCase(S("o.or_purrekode")))
+        << S("  %1 as ordresuminklmva, %2 as or_betalt,")
+               .arg(sqlKroner(S("o.total")), sqlKroner(S("b.betalt")))
+        << S("  %1 as saldo,").arg(sqlKroner(S("o.total - b.betalt")))
+        << S("  to_char(b.siste, 'DD.MM.YYYY HH24:MI') as sistebetdato,")
+        << S("  case when o.dager <= 0 then 'Ikke forfalt' when o.dager <= 10 then '1 til 10 "
+             "dager'")
+        << S("    when o.dager <= 20 then '11 til 20 dager' when o.dager <= 30 then '21 til 30 "
+             "dager'")
+        << S("    when o.dager <= 60 then '31 til 60 dager' else 'Over 60 dager' end as alder,")
+        << S("  case when o.or_purrekode = 0 and o.siden >= p.f1 then 'Påminnelse sendes ved "
+             "neste purring'")
+        << S("    when o.or_purrekode = 1 and o.siden >= p.f2 then 'Inkassovarsel sendes ved "
+             "neste purring'")
+        << S("    when o.or_purrekode = 2 and o.siden >= p.f3 then 'Kommer på inkassoliste ved "
+             "neste purring'")
+        << S("    else 'Behandles ikke ved neste purring' end as purrestatus,")
+        << S("  o.dager as alderdager")
+        << S("from (select o.or_id, o.or_fakturanr, o.or_fakturadato, o.or_forfallsdato, "
+             "o.or_purredato,")
+        << S("    o.or_ku_id, o.or_bt_id, o.or_fakt_ref, o.or_purrekode, %1 as total,")
+               .arg(totalOre())
+        << S("    (:c::date - o.or_forfallsdato::date) as dager,")
+        << S("    (:d::date - coalesce(o.or_purredato, o.or_forfallsdato)::date) as siden")
+        << S("  from ordre o")
+        << S("  where o.or_status in (4, 5, 7) and o.or_fakturanr is not null "
+             "and o.or_fakturadato < :c")
+        // Written as a plain comparison (not coalesce) so that the planner sees how many
+        // invoices it keeps; a guess of a few hundred sent the join to disk.
+        << (v.visInternfaktura ? S("    and o.or_internfaktura = 1")
+                               : S("    and (o.or_internfaktura = 0 or o.or_internfaktura is "
+                                   "null)"))
+        << faktura
+        << S("  offset 0) o")
+        << S("join (select k.ku_id, k.ku_navn::text || ' (' || k.ku_id || ')' as visnavn,")
+        << S("    dense_rank() over (order by lower(k.ku_navn::text)) as rang")
+        << S("  from kunde k%1) k on k.ku_id = o.or_ku_id")
+               .arg(kunde.isEmpty() ? QString() : S(" where ") + kunde.join(S(" and ")))
+        << S("left join betalingsbetingelse bt on bt.bt_id = o.or_bt_id")
+        << S("left join p on true")
+        // The payments summed once per invoice in one pass, not invoice by invoice.
+        << S("left join (select x.be_or_id, sum(%1) filter (where x.be_dato < :c)::bigint "
+             "as betalt,")
+               .arg(platform::sqlOre(S("x.be_belop")))
+        << S("  max(x.be_dato) filter (where x.be_belop <> 0) as siste")
+        << S("  from betaling x where x.be_bf_id not in (9, 12) group by x.be_or_id) bs")
+        << S("  on bs.be_or_id = o.or_id")
+        << S("cross join lateral (select coalesce(bs.betalt, 0) as betalt, bs.siste) b");
+    QStringList where;
+    double belop = 0;
+    if (ReskontroBelop(v.belop, &belop) && belop != 0) {
+        where << S("(round(o.total / 100.0) = round(:belop::numeric) or exists (select 1 from "
+                   "betaling y\n    where y.be_or_id = o.or_id and round(y.be_belop::numeric) = "
+                   "round(:belop::numeric)))");
+        p[S("belop")] = belop;
+    }
+    if (bareApne)
+        where << S("abs(abs(o.total) - abs(b.betalt)) > 100");
+    if (!where.isEmpty())
+        sql << S("where ") + where.join(S("\n  and "));
     if (v.gruppering == TReskontroGruppering::Alder)
-        sql << S("order by a.dager, o.or_fakturanr");
+        sql << S("order by o.dager, o.or_fakturanr");
     else
-        sql << S("order by k.ku_navn, o.or_fakturanr");
+        sql << S("order by k.rang, o.or_fakturanr");
     q.close();
     q.clearParams();
     q.setSqlLines(sql);

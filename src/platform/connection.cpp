@@ -259,8 +259,9 @@ QSqlQuery &Connection::runKept(const QString &sql, const std::function<void(QSql
     std::unique_ptr<QSqlQuery> &kept = found->second;
     const auto prepare = [&] {
         kept = std::make_unique<QSqlQuery>(database());
-        // Rows are read once, from the first to the last; numbers as doubles.
-        kept->setForwardOnly(true);
+        // The rows come as one result (the driver's row-by-row mode costs a result of
+        // its own per row), read once and released; numbers as doubles.
+        kept->setForwardOnly(false);
         kept->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!kept->prepare(sql)) {
             const QSqlError error = kept->lastError();

@@ -7,6 +7,8 @@
 #include <QSqlField>
 #include <QSqlIndex>
 #include <QSqlResult>
+#include <charconv>
+#include <cmath>
 #include <libpq-fe.h>
 
 namespace platform {
@@ -165,17 +167,23 @@ QString positionalSql(const QString &sql, QStringList *names)
 // time that does not exist there (the hour skipped when summer time starts) comes back
 // invalid, and would be written back as empty. The server's text is read again then and
 // kept with its fields unchanged (as a UTC value, which has no such gap).
+// libpq's result behind the driver's current row, or null.
+static const PGresult *driverResult(const QSqlQuery &q)
+{
+    const QSqlResult *r = q.result();
+    const QVariant h = r ? r->handle() : QVariant();
+    if (!h.isValid() ||
+        (qstrcmp(h.typeName(), "PGresult*") != 0 && qstrcmp(h.typeName(), "pg_result*") != 0))
+        return nullptr;
+    return *static_cast<PGresult *const *>(h.constData());
+}
+
 static QVariant columnValue(const QSqlQuery &q, int i)
 {
     QVariant v = q.value(i);
     if (v.typeId() != QMetaType::QDateTime || v.isNull() || v.toDateTime().isValid())
         return v;
-    const QSqlResult *r = q.result();
-    const QVariant h = r ? r->handle() : QVariant();
-    if (!h.isValid() ||
-        (qstrcmp(h.typeName(), "PGresult*") != 0 && qstrcmp(h.typeName(), "pg_result*") != 0))
-        return v;
-    const PGresult *res = *static_cast<PGresult *const *>(h.constData());
+    const PGresult *res = driverResult(q);
     const int row = q.isForwardOnly() ? 0 : q.at();
     if (!res || row < 0 || row >= PQntuples(res) || PQgetisnull(res, row, i))
         return v;
@@ -186,6 +194,146 @@ static QVariant columnValue(const QSqlQuery &q, int i)
         return v;
     return QDateTime(day, time, Qt::UTC);
 }
+
+namespace {
+
+// Reads a result's rows into values as the driver would give them, with less work per
+// value: numbers, truth values and text are taken from libpq's result directly, in the
+// driver's own conversions, and a date or time is converted by the driver once per
+// distinct text of its column (a long list holds the same few days again and again, and
+// parsing a timestamp costs more than the rest of its row). Whatever else comes, and any
+// text a fast conversion does not take whole, goes through the driver.
+class RowReader
+{
+public:
+    explicit RowReader(const QSqlQuery &q) : m_lowDouble(q.numericalPrecisionPolicy() ==
+                                                         QSql::LowPrecisionDouble)
+    {
+        const QSqlRecord rec = q.record();
+        m_columns.resize(size_t(rec.count()));
+        for (int i = 0; i < rec.count(); ++i)
+            m_columns[size_t(i)].type = rec.field(i).metaType();
+    }
+
+    void read(const QSqlQuery &q, QVector<QVariant> &values)
+    {
+        const PGresult *res = driverResult(q);
+        const int row = q.isForwardOnly() ? 0 : q.at();
+        if (!res || row < 0 || row >= PQntuples(res) || PQnfields(res) != int(m_columns.size())) {
+            for (int i = 0; i < values.size(); ++i)
+                values[i] = columnValue(q, i);
+            return;
+        }
+        if (!m_kinds)
+            classify(res);
+        for (int i = 0; i < values.size(); ++i) {
+            Column &c = m_columns[size_t(i)];
+            if (PQgetisnull(res, row, i)) {
+                values[i] = QVariant(c.type, nullptr);
+                continue;
+            }
+            const char *text = PQgetvalue(res, row, i);
+            const int length = PQgetlength(res, row, i);
+            if (fast(c, text, length, values[i]))
+                continue;
+            values[i] = columnValue(q, i);
+            if (c.kind == Kind::Temporal && c.seen.size() < kSeen)
+                c.seen.insert(QByteArray(text, length), values[i]);
+        }
+    }
+
+private:
+    enum class Kind : quint8 { Driver, Int, LongLong, Double, Bool, Text, Temporal };
+    struct Column
+    {
+        QMetaType type;
+        Kind kind = Kind::Driver;
+        QHash<QByteArray, QVariant> seen;
+    };
+    static constexpr qsizetype kSeen = 4096;
+    static constexpr Oid kNumericOid = 1700;
+
+    void classify(const PGresult *res)
+    {
+        m_kinds = true;
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            Column &c = m_columns[i];
+            switch (c.type.id()) {
+            case QMetaType::Int: c.kind = Kind::Int; break;
+            case QMetaType::LongLong: c.kind = Kind::LongLong; break;
+            case QMetaType::Double:
+                // A numeric is read as text by the driver unless doubles were asked for.
+                c.kind = m_lowDouble || PQftype(res, int(i)) != kNumericOid ? Kind::Double
+                                                                            : Kind::Driver;
+                break;
+            case QMetaType::Bool: c.kind = Kind::Bool; break;
+            case QMetaType::QString: c.kind = Kind::Text; break;
+            case QMetaType::QDate:
+            case QMetaType::QTime:
+            case QMetaType::QDateTime: c.kind = Kind::Temporal; break;
+            default: c.kind = Kind::Driver;
+            }
+        }
+    }
+
+    // False when the driver should convert the text itself.
+    static bool fast(Column &c, const char *text, int length, QVariant &out)
+    {
+        const char *end = text + length;
+        switch (c.kind) {
+        case Kind::Int: {
+            int v = 0;
+            const auto r = std::from_chars(text, end, v);
+            if (r.ec != std::errc() || r.ptr != end)
+                return false;
+            out = QVariant(v);
+            return true;
+        }
+        case Kind::LongLong: {
+            // The driver's own choice: a value without sign comes as unsigned.
+            if (length > 0 && text[0] == '-') {
+                qlonglong v = 0;
+                const auto r = std::from_chars(text, end, v);
+                if (r.ec != std::errc() || r.ptr != end)
+                    return false;
+                out = QVariant(v);
+            } else {
+                qulonglong v = 0;
+                const auto r = std::from_chars(text, end, v);
+                if (r.ec != std::errc() || r.ptr != end)
+                    return false;
+                out = QVariant(v);
+            }
+            return true;
+        }
+        case Kind::Double: {
+            double v = 0;
+            const auto r = std::from_chars(text, end, v);
+            if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v))
+                return false;
+            out = QVariant(v);
+            return true;
+        }
+        case Kind::Bool: out = QVariant(length > 0 && text[0] == 't'); return true;
+        case Kind::Text: out = QVariant(QString::fromUtf8(text, length)); return true;
+        case Kind::Temporal: {
+            const auto it = c.seen.constFind(QByteArray::fromRawData(text, length));
+            if (it == c.seen.cend())
+                return false;
+            out = *it;
+            return true;
+        }
+        case Kind::Driver: return false;
+        }
+        return false;
+    }
+
+    std::vector<Column> m_columns;
+    bool m_lowDouble = false;
+    bool m_kinds = false;
+};
+
+} // namespace
 
 QVariant bindable(const QVariant &v)
 {
@@ -505,10 +653,10 @@ int Query::readRows(QSqlQuery &q, int limit)
 {
     const int n = m_cursorColumns;
     int read = 0;
+    RowReader reader(q);
     while ((limit < 0 || read < limit) && q.next()) {
         QVector<QVariant> values(n);
-        for (int i = 0; i < n; ++i)
-            values[i] = columnValue(q, i);
+        reader.read(q, values);
         if (!m_keyColumns.isEmpty()) {
             m_lastKey.resize(m_keyColumns.size());
             for (int k = 0; k < m_keyColumns.size(); ++k)
@@ -559,7 +707,7 @@ void Query::doOpen()
         return;
     }
     QSqlQuery q(c.database());
-    q.setForwardOnly(true);
+    q.setForwardOnly(false); // one result for all the rows, as above
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!q.exec(positional))
         throw Connection::translate(q.lastError());

@@ -1,0 +1,199 @@
+// Rows read into a query are the values the driver itself would give, column type by
+// column type, nulls and odd values included; and the øre arithmetic the long lists use
+// in SQL gives the figures of the numeric rounding, amount by amount.
+#include "platform/data/query.h"
+#include "platform/data/sqlmoney.h"
+#include "testdatabase.h"
+#include "testenv.h"
+#include "testlocale.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+using namespace platform;
+
+namespace {
+
+// Every column kind the program reads, with nulls, repeats and edge values; rows in a
+// fixed order.
+const char *kTypes = R"(
+create table typer (
+  nr int primary key, i2 smallint, i4 int, i8 bigint, f8 double precision, f4 real,
+  n numeric(12, 3), b boolean, t text, v varchar(20), c vc50, d date, ti time,
+  ts timestamp, tz timestamptz, by bytea, o oid);
+insert into typer values
+  (1, 1, -2147483648, -9223372036854775808, 0.1, 1.5, 1234.567, true, 'Blåbær', 'øre', 'ÆØÅ',
+   '2026-01-31', '23:59:59.999', '2026-01-31 10:15:00', '2026-01-31 10:15:00+01',
+   '\x00ff10', 4294967295),
+  (2, -32768, 2147483647, 9223372036854775807, 'NaN', '-Infinity', -0.001, false, '', ' ', 'a',
+   '0001-01-01', '00:00', '2026-03-29 02:30:00', '2026-07-01 00:00:00.123456+02', '',
+   0),
+  (3, null, null, null, null, null, null, null, null, null, null, null, null, null, null,
+   null, null),
+  (4, 0, 0, 0, 'Infinity', 3.4e38, 0, true, 'x', 'y', 'z', '2026-01-31', '12:00',
+   '2026-01-31 10:15:00', '2026-01-31 10:15:00+01', '\x41', 1),
+  (5, 7, 7, 7, -0.0, 1e-30, 99999999.999, false, 'tekst med
+linjeskift', 'v', 'c', '2026-01-31', '12:00:00.5', '2026-01-31 10:15:00', '2026-10-25 02:30:00+01',
+   null, 7),
+  (6, 8, 8, 8, 1e300, 0.25, 1, true, 'y', 'v', 'c', '9999-12-31', '01:02:03',
+   '2026-03-29 02:30:00', '2026-01-31 10:15:00+01', '\x00', 8);
+)";
+
+QVariantList driverRow(QSqlQuery &q)
+{
+    QVariantList out;
+    for (int i = 0; i < q.record().count(); ++i)
+        out << q.value(i);
+    return out;
+}
+
+QString describe(const QVariant &v)
+{
+    return QStringLiteral("%1 %2 %3")
+        .arg(QString::fromLatin1(v.metaType().name()), v.isNull() ? QStringLiteral("null") : QString(),
+             v.toString());
+}
+
+bool same(const QVariant &a, const QVariant &b)
+{
+    if (a.metaType() != b.metaType() || a.isNull() != b.isNull())
+        return false;
+    if (a.typeId() == QMetaType::Double) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return (std::isnan(x) && std::isnan(y)) ||
+               (x == y && std::signbit(x) == std::signbit(y));
+    }
+    // A time the zone skips comes from the driver as invalid; the query keeps it as
+    // stored (checked on its own below).
+    if (b.typeId() == QMetaType::QDateTime && !b.isNull() && !b.toDateTime().isValid())
+        return a.toDateTime().isValid() && a.toDateTime().timeSpec() == Qt::UTC;
+    if (a.typeId() == QMetaType::QDateTime)
+        return a.toDateTime() == b.toDateTime() &&
+               a.toDateTime().timeSpec() == b.toDateTime().timeSpec();
+    return a == b;
+}
+
+} // namespace
+
+class tst_RowReading : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestEnvironment> env;
+    std::unique_ptr<testsupport::TestDatabase> db;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        testsupport::useNorwegianShop();
+        env = std::make_unique<testsupport::TestEnvironment>();
+        db = std::make_unique<testsupport::TestDatabase>();
+        db->connection().execScript(QString::fromUtf8(kTypes));
+    }
+
+    void rowsAreTheDriversValues_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("bound");
+        const QString all = QStringLiteral("select * from typer order by nr");
+        QTest::newRow("sent as it stands") << all << false;
+        QTest::newRow("kept prepared")
+            << QStringLiteral("select * from typer where nr >= :fra order by nr") << true;
+        // The same text of a day and time again and again, from several columns.
+        QTest::newRow("repeated times")
+            << QStringLiteral("select a.ts, a.tz, a.d, a.ti, b.nr from typer a cross join "
+                              "generate_series(1, 50) b(nr) order by b.nr, a.nr")
+            << false;
+    }
+
+    void rowsAreTheDriversValues()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, bound);
+        Connection &c = db->connection();
+        Query q(&c);
+        q.setSql(sql);
+        if (bound)
+            q.setParam(QStringLiteral("fra"), 0);
+        q.open();
+
+        QSqlQuery d(c.database());
+        d.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        QVERIFY(d.prepare(QString(sql).replace(QStringLiteral(":fra"), QStringLiteral("0"))));
+        QVERIFY(d.exec());
+        int rows = 0;
+        for (q.first(); !q.eof(); q.next(), ++rows) {
+            QVERIFY(d.next());
+            const QVariantList want = driverRow(d);
+            QCOMPARE(q.fieldCount(), int(want.size()));
+            for (int i = 0; i < want.size(); ++i) {
+                const QVariant got = q.field(i).value();
+                if (!same(got, want.at(i)))
+                    QFAIL(qPrintable(QStringLiteral("row %1, column %2: %3, driver: %4")
+                                         .arg(rows)
+                                         .arg(q.field(i).name(), describe(got),
+                                              describe(want.at(i)))));
+            }
+        }
+        QVERIFY(!d.next());
+        QVERIFY(rows > 0);
+    }
+
+    // A wall-clock time the workstation's zone skips (summer time starting) is kept as
+    // it was stored, not read as empty, every time it comes.
+    void skippedLocalTimeKeptEachTime()
+    {
+        Query q(&db->connection());
+        q.setSql(QStringLiteral("select ts from typer where nr in (2, 6) order by nr"));
+        q.open();
+        QCOMPARE(q.recordCount(), 2);
+        for (q.first(); !q.eof(); q.next()) {
+            const QDateTime t = q.fieldByName(QStringLiteral("ts")).asDateTime();
+            QVERIFY(t.isValid());
+            QCOMPARE(t.time(), QTime(2, 30));
+            QCOMPARE(t.date(), QDate(2026, 3, 29));
+        }
+    }
+
+    // The øre arithmetic against the numeric rounding, over amounts whole in øre, with
+    // parts of an øre, halves on either side, near the guard, negative, and many spread
+    // ones.
+    void oreMatchesNumericRounding()
+    {
+        Connection &c = db->connection();
+        c.execScript(QStringLiteral(R"(
+create table belop (x double precision);
+insert into belop values (0), ('-0'), (0.01), (0.1 + 0.2), (0.285), (2.675), (-2.675), (1.005),
+  (100.004), (100.005), (-100.005), (1234567.895), (99999999999.995), (999999999999.99),
+  (1e12), (-1e12), (1e12 + 0.5), (123456789012.345), (0.005), (-0.005), (0.015), (1e-10),
+  (4503599627370.495), (9.995), (19.99 * 3), (0.07 * 100), (1.1 * 1.1);
+insert into belop select (g - 500000) / 100.0 from generate_series(0, 1000000, 7) g;
+insert into belop select (g - 50000) / 1000.0 from generate_series(0, 100000, 3) g;
+select setseed(0.42);
+insert into belop select (random() - 0.5) * 1e7 from generate_series(1, 20000);
+insert into belop select round(((random() - 0.5) * 1e9)::numeric, 2)::float8
+  from generate_series(1, 20000);
+)"));
+        const QString ore = sqlOre(QStringLiteral("x"));
+        const QVariant feil = c.scalar(
+            QStringLiteral("select count(*) from belop where %1 is distinct from "
+                           "(round(x::numeric, 2) * 100)::bigint")
+                .arg(ore));
+        QCOMPARE(feil.toInt(), 0);
+        // Back to kroner as the numeric would give them, to the last bit.
+        const QVariant kroner = c.scalar(
+            QStringLiteral("select count(*) from belop where %1 is distinct from "
+                           "round(x::numeric, 2)::double precision")
+                .arg(sqlKroner(ore)));
+        QCOMPARE(kroner.toInt(), 0);
+        // A sum of øre is the sum of the rounded amounts.
+        const QVariant sum = c.scalar(
+            QStringLiteral("select (select sum(%1) from belop) = "
+                           "(select sum(round(x::numeric, 2)) * 100 from belop)")
+                .arg(ore));
+        QVERIFY(sum.toBool());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_RowReading)
+#include "tst_rowreading.moc"
