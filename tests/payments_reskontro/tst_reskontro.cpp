@@ -86,6 +86,17 @@ struct Fixture : testsupport::OrdreTestModuler
         }
         return out;
     }
+    // The overview's invoice numbers in the order it gives them.
+    QList<int> rekkefolge(const TReskontroValg &v)
+    {
+        Query q(&c());
+        ByggOversikt(q, v);
+        q.open();
+        QList<int> out;
+        for (q.first(); !q.eof(); q.next())
+            out << q.fieldByName(QStringLiteral("or_fakturanr")).asInteger();
+        return out;
+    }
     QVariant one(const QString &sql, const QVariantMap &p = {})
     {
         return c().scalar(sql, p);
@@ -195,6 +206,45 @@ private Q_SLOTS:
         v = valgPaa(kD);
         v.kundenr = T("501");
         QCOMPARE(f.oversikt(v).keys(), QList<int>{4023});
+    }
+
+    // Customers in name order without regard to case (two customers of one name share
+    // a place, their invoices by number), as the name column compares; amounts with parts
+    // of an øre rounded each to the øre as the stored figures are.
+    void rekkefolgeOgOre()
+    {
+        Fixture f;
+        f.c().execScript(T(R"(
+insert into kunde (ku_id, ku_navn) values (600, 'berg'), (601, 'Berg'), (602, 'Ås'), (603, 'Aas');
+insert into ordre (or_id, or_ordrenummer, or_ku_id, or_fra_av_ku_id, or_dato, or_status,
+  or_fakturanr, or_fakturadato, or_forfallsdato, or_sum_inkl_mva, or_sum_oreavr,
+  or_internfaktura, or_purrekode) values
+  (51, 1051, 601, 100, '2026-01-01', 4, 5001, '2026-01-01', '2026-02-01', 100, 0, 0, 0),
+  (52, 1052, 600, 100, '2026-01-01', 4, 5002, '2026-01-01', '2026-02-01', 100, 0, 0, 0),
+  (53, 1053, 601, 100, '2026-01-01', 4, 5003, '2026-01-01', '2026-02-01', 100, 0, 0, 0),
+  (54, 1054, 602, 100, '2026-01-01', 4, 5004, '2026-01-01', '2026-02-01', 100, 0, 0, 0),
+  (55, 1055, 603, 100, '2026-01-01', 4, 5005, '2026-01-01', '2026-02-01', 100.005, 0.285, 0, 0);
+insert into betaling (be_or_id, be_bf_id, be_belop, be_dato, be_statuskode) values
+  (55, 7, 0.285, '2026-03-01', 0), (55, 7, 0.005, '2026-03-01', 0), (55, 7, 2.675, '2026-03-01', 0);
+)"));
+        QList<int> ordnet;
+        for (const int nr : f.rekkefolge(valgPaa(kD)))
+            if (nr > 5000)
+                ordnet << nr;
+        // The order of the name column itself ("Aas" is an "Å" in Norwegian).
+        QList<int> navneorden;
+        QSqlQuery q = f.c().exec(
+            T("select o.or_fakturanr from ordre o join kunde k on k.ku_id = o.or_ku_id "
+              "where o.or_fakturanr > 5000 order by k.ku_navn, o.or_fakturanr"));
+        while (q.next())
+            navneorden << q.value(0).toInt();
+        QCOMPARE(ordnet, navneorden);
+        QCOMPARE(ordnet.mid(0, 3), (QList<int>{5001, 5002, 5003}));
+        // 100.005 + 0.285 is 100.01 + 0.29; paid 0.29 + 0.01 + 2.68.
+        const QVariantMap r = f.oversikt(valgPaa(kD)).value(5005);
+        QCOMPARE(r.value(QStringLiteral("ordresuminklmva")).toDouble(), 100.30);
+        QCOMPARE(r.value(QStringLiteral("or_betalt")).toDouble(), 2.98);
+        QCOMPARE(r.value(QStringLiteral("saldo")).toDouble(), 97.32);
     }
 
     void bunter()
