@@ -3,6 +3,7 @@
 #include "foundation/SmsKoer.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
+#include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/data/sqlmoney.h"
 #include "platform/errors.h"
@@ -33,11 +34,18 @@ QString totalOre()
            platform::sqlOre(S("coalesce(o.or_sum_oreavr, 0)"));
 }
 
-QString statusCase(const QString &col)
+// The dunning state in words, from the invoice's dunning code.
+QString purreTekst(const QVariant &kode)
 {
-    return S("case %1 when 0 then 'Ikke purret' when 1 then 'Påminnelse sendt' "
-             "when 2 then 'Inkassovarsel sendt' when 3 then 'Gått til inkasso' else '' end")
-        .arg(col);
+    if (kode.isNull())
+        return QString();
+    switch (kode.toInt()) {
+    case 0: return S("Ikke purret");
+    case 1: return S("Påminnelse sendt");
+    case 2: return S("Inkassovarsel sendt");
+    case 3: return S("Gått til inkasso");
+    default: return QString();
+    }
 }
 
 int intOr(const QString &s, bool *ok)
@@ -109,7 +117,6 @@ void ByggOversikt(platform::Query &q, const TReskontroValg &v)
         << S("select o.or_id, o.or_fakturanr, o.or_fakturadato, o.or_forfallsdato, "
              "o.or_purredato, k.ku_id,")
         << S("  k.visnavn as ku_navn, bt.bt_dagerkreditt, o.or_fakt_ref, o.or_purrekode,")
-        << S("  %1 as purring,").arg(statusCase(S("o.or_purrekode")))
         << S("  %1 as ordresuminklmva, %2 as or_betalt,")
                .arg(sqlKroner(S("o.total")), sqlKroner(S("b.betalt")))
         << S("  %1 as saldo,").arg(sqlKroner(S("o.total - b.betalt")))
@@ -178,6 +185,13 @@ void ByggOversikt(platform::Query &q, const TReskontroValg &v)
     q.setSqlLines(sql);
     for (auto it = p.cbegin(); it != p.cend(); ++it)
         q.setParam(it.key(), it.value());
+    // "Purring" is worked out from the dunning code as a row is shown, not sent along
+    // with every row.
+    q.declareField(S("Purring"), platform::FieldKind::Calculated, QMetaType::fromType<QString>());
+    q.onCalcFields = [](platform::Dataset &ds) {
+        ds.fieldByName(S("Purring"))
+            .setValue(purreTekst(ds.fieldByName(S("or_purrekode")).value()));
+    };
 }
 
 QString ReskontroSmsTekst(int fakturanr, double total, double saldo)
