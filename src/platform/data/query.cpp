@@ -9,6 +9,7 @@
 #include <QSqlResult>
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 #include <libpq-fe.h>
 
 namespace platform {
@@ -276,44 +277,33 @@ private:
         }
     }
 
+    // The whole text as a number of type T, or false.
+    template <typename T>
+    static bool number(const char *text, const char *end, QVariant &out)
+    {
+        T v = 0;
+        const auto r = std::from_chars(text, end, v);
+        if (r.ec != std::errc() || r.ptr != end)
+            return false;
+        if constexpr (std::is_floating_point_v<T>) {
+            if (!std::isfinite(v))
+                return false; // the driver's own words for these
+        }
+        out = QVariant(v);
+        return true;
+    }
+
     // False when the driver should convert the text itself.
     static bool fast(Column &c, const char *text, int length, QVariant &out)
     {
         const char *end = text + length;
         switch (c.kind) {
-        case Kind::Int: {
-            int v = 0;
-            const auto r = std::from_chars(text, end, v);
-            if (r.ec != std::errc() || r.ptr != end)
-                return false;
-            out = QVariant(v);
-            return true;
-        }
-        case Kind::LongLong: {
-            // The driver's own choice: a value without sign comes as unsigned.
-            if (length > 0 && text[0] == '-') {
-                qlonglong v = 0;
-                const auto r = std::from_chars(text, end, v);
-                if (r.ec != std::errc() || r.ptr != end)
-                    return false;
-                out = QVariant(v);
-            } else {
-                qulonglong v = 0;
-                const auto r = std::from_chars(text, end, v);
-                if (r.ec != std::errc() || r.ptr != end)
-                    return false;
-                out = QVariant(v);
-            }
-            return true;
-        }
-        case Kind::Double: {
-            double v = 0;
-            const auto r = std::from_chars(text, end, v);
-            if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v))
-                return false;
-            out = QVariant(v);
-            return true;
-        }
+        case Kind::Int: return number<int>(text, end, out);
+        // The driver's own choice: a value without sign comes as unsigned.
+        case Kind::LongLong:
+            return length > 0 && text[0] == '-' ? number<qlonglong>(text, end, out)
+                                                : number<qulonglong>(text, end, out);
+        case Kind::Double: return number<double>(text, end, out);
         case Kind::Bool: out = QVariant(length > 0 && text[0] == 't'); return true;
         case Kind::Text: out = QVariant(QString::fromUtf8(text, length)); return true;
         case Kind::Temporal: {
