@@ -4,6 +4,7 @@
 #include "foundation/Maindatamodule.h"
 #include "frmMain.h"
 #include "platform/data/datasetmodel.h"
+#include "platform/widgets/textsizeheader.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
@@ -235,6 +236,11 @@ TfrmGenericSok::TfrmGenericSok(QWidget *parent) : QDialog(parent), ui(new Ui::fr
         qryFind->setConnection(Maindatamodule->dbMain.get());
 
     QTableView *grid = ui->dbgResultsNyDBTableView1;
+    // Searched again and again: the captions are measured once.
+    auto *header = new platform::TextSizeHeader(Qt::Horizontal, grid);
+    header->setSectionsClickable(grid->horizontalHeader()->sectionsClickable());
+    header->setHighlightSections(grid->horizontalHeader()->highlightSections());
+    grid->setHorizontalHeader(header);
     auto *styled = new RowStyleModel(this);
     styled->setSourceModel(findModel);
     grid->setModel(styled);
