@@ -18,10 +18,12 @@ QSize TextSizeHeader::sectionSizeFromContents(int logicalIndex) const
     if (m->headerData(logicalIndex, o, Qt::FontRole).isValid() ||
         m->headerData(logicalIndex, o, Qt::DecorationRole).isValid())
         return QHeaderView::sectionSizeFromContents(logicalIndex);
-    // The sort mark takes room beside the caption it stands on.
-    const bool marked = isSortIndicatorShown() && sortIndicatorSection() == logicalIndex;
-    const QString key = m->headerData(logicalIndex, o, Qt::DisplayRole).toString() +
-                        (marked ? QLatin1String("\x01") : QLatin1String("\x02"));
+    // Room for the sort mark is kept while sort marks are shown.
+    const char mark = !isSortIndicatorShown()                    ? '0'
+                      : sortIndicatorSection() == logicalIndex ? '2'
+                                                               : '1';
+    const QString key =
+        m->headerData(logicalIndex, o, Qt::DisplayRole).toString() + QLatin1Char(mark);
     const auto it = m_sizes.constFind(key);
     if (it != m_sizes.cend())
         return *it;
@@ -30,11 +32,13 @@ QSize TextSizeHeader::sectionSizeFromContents(int logicalIndex) const
     return size;
 }
 
-void TextSizeHeader::changeEvent(QEvent *event)
+// The header hears of a new font or style through its viewport, where it measures
+// itself anew.
+bool TextSizeHeader::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         m_sizes.clear();
-    QHeaderView::changeEvent(event);
+    return QHeaderView::viewportEvent(event);
 }
 
 } // namespace platform

@@ -16,7 +16,7 @@ public:
 
 protected:
     QSize sectionSizeFromContents(int logicalIndex) const override;
-    void changeEvent(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     mutable QHash<QString, QSize> m_sizes;

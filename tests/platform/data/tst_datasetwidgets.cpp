@@ -2,6 +2,7 @@
 #include "platform/data/memorytable.h"
 #include "platform/data/query.h"
 #include "platform/widgets/databinders.h"
+#include "platform/widgets/textsizeheader.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
@@ -11,6 +12,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 
@@ -26,6 +28,41 @@ private Q_SLOTS:
     {
         env = std::make_unique<testsupport::TestEnvironment>();
         QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+    }
+
+    // The header that measures each caption once gives the sizes a plain header gives,
+    // after the rows were read again, for a caption that changed, and in a new font.
+    void headerMeasuresAsThePlainOne()
+    {
+        QStandardItemModel model(3, 3);
+        model.setHorizontalHeaderLabels({QStringLiteral("Varenr."), QStringLiteral("Varenavn"),
+                                         QStringLiteral("Pris inkl. mva")});
+        QTableView plain, cached;
+        plain.setModel(&model);
+        cached.setHorizontalHeader(new TextSizeHeader(Qt::Horizontal, &cached));
+        cached.setModel(&model);
+        const auto same = [&] {
+            QCOMPARE(cached.horizontalHeader()->sizeHint(), plain.horizontalHeader()->sizeHint());
+            for (int i = 0; i < model.columnCount(); ++i)
+                QCOMPARE(cached.horizontalHeader()->sectionSizeHint(i),
+                         plain.horizontalHeader()->sectionSizeHint(i));
+        };
+        same();
+        model.setRowCount(0);
+        model.setRowCount(5);
+        same();
+        model.setHeaderData(1, Qt::Horizontal, QStringLiteral("Et mye lengre varenavn"));
+        same();
+        QFont big = plain.horizontalHeader()->font();
+        big.setPointSize(big.pointSize() * 2);
+        plain.horizontalHeader()->setFont(big);
+        cached.horizontalHeader()->setFont(big);
+        same();
+        plain.setSortingEnabled(true);
+        cached.setSortingEnabled(true);
+        plain.sortByColumn(2, Qt::AscendingOrder);
+        cached.sortByColumn(2, Qt::AscendingOrder);
+        same();
     }
 
     void gridShowsAndEditsThroughTheFieldRules()
