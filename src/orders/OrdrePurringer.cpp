@@ -29,9 +29,12 @@ QString S(const char *s)
 // exact (heleOre: %1 for the total, %2 for a payment), and as numeric only where an amount
 // has a part of an øre: such an invoice carries its total or its payments as numeric
 // (total, betalt) in place of øre (total_ore, betalt_ore), and a condition whose øre is
-// null is decided on the numeric amounts. The "offset 0" fences compute each invoice's
-// total once (not once per condition), and test a customer's postal code (a citext
-// compare) once per customer, not once per invoice; the time limit is computed once.
+// null is decided on the numeric amounts. In øre the amount conditions read: the total
+// rounded to kroner above 0.5 (50 øre or more), the balance above 0.5 (above 50 øre), the
+// total with the order its reference points to above 1 (above 100 øre). The "offset 0"
+// fences compute each invoice's total once (not once per condition), and test a customer's
+// postal code (a citext compare) once per customer, not once per invoice; the time limit is
+// computed once.
 const char *kPurringerSql = R"(with utvalg as materialized (
 select f.or_id, f.or_ku_id, f.ore as total_ore,
   case when b.rest is null then coalesce(b.ore, 0) end as betalt_ore,
