@@ -20,42 +20,62 @@ QString S(const char *s)
 }
 
 // The letters: one row per invoice, by customer (case-insensitive name) and then oldest
-// first. Amounts are summed as numeric, so that the balance is the open amount to the
-// øre: the stored total (rounding included) less the signed sum of the payments, the fee
-// (form 9) left out. A refund and the payment it refunds cancel each other. The invoices
-// are picked on narrow rows first ("utvalg"); the wide columns of order and customer join
-// only the invoices picked. The conditions are written so that the planner can estimate
-// them (no coalesce around a column, no sub-select per row).
+// first. The balance is the open amount to the øre: the stored total (rounding included)
+// less the signed sum of the payments, the fee (form 9) left out, each amount rounded to
+// two decimals as numeric rounds it. A refund and the payment it refunds cancel each other.
+//
+// The invoices are picked on narrow rows first ("utvalg"); the wide columns of order and
+// customer join only the invoices picked. Amounts are counted in whole øre where that is
+// exact (heleOre: %1 for the total, %2 for a payment), and as numeric only where an amount
+// has a part of an øre: such an invoice carries its total or its payments as numeric
+// (total, betalt) in place of øre (total_ore, betalt_ore), and a condition whose øre is
+// null is decided on the numeric amounts. In øre the amount conditions read: the total
+// rounded to kroner above 0.5 (50 øre or more), the balance above 0.5 (above 50 øre), the
+// total with the order its reference points to above 1 (above 100 øre). The "offset 0"
+// fences compute each invoice's total once (not once per condition), and test a customer's
+// postal code (a citext compare) once per customer, not once per invoice; the time limit is
+// computed once.
 const char *kPurringerSql = R"(with utvalg as materialized (
-select o.or_id, o.or_ku_id, t.total, b.betalt
-from ordre o
-join kunde k on k.ku_id = o.or_ku_id
-join poststed po on po.po_id = k.ku_po_id
-cross join lateral (select round((coalesce(o.or_sum_inkl_mva, 0)
-  + coalesce(o.or_sum_oreavr, 0))::numeric, 2) as total) t
-left join (select x.be_or_id, sum(round(x.be_belop::numeric, 2)) as betalt
-  from betaling x where x.be_bf_id <> 9 group by x.be_or_id) bs on bs.be_or_id = o.or_id
-cross join lateral (select coalesce(bs.betalt, 0) as betalt) b
+select f.or_id, f.or_ku_id, f.ore as total_ore,
+  case when b.rest is null then coalesce(b.ore, 0) end as betalt_ore,
+  case when f.ore is null then round(f.sum::numeric, 2) end as total,
+  case when b.rest is not null then coalesce(b.ore * 0.01, 0) + b.rest end as betalt
+from (select o.or_id, o.or_ku_id, o.or_fakt_ref,
+    coalesce(o.or_sum_inkl_mva, 0) + coalesce(o.or_sum_oreavr, 0) as sum, %1 as ore
+  from ordre o
+  join (select k.ku_id from kunde k
+    where (k.ku_stopp_purring = 0 or k.ku_stopp_purring is null)
+      and exists (select from poststed po where po.po_id = k.ku_po_id)
+    offset 0) k on k.ku_id = o.or_ku_id
+  where o.or_status in (4, 5, 7)
+    and (o.or_internfaktura = 0 or o.or_internfaktura is null)
+    and o.or_fakturanr is not null
+    and (o.or_purrekode = :kode::int or (o.or_purrekode is null and :kode::int = 0))
+    and coalesce(o.or_purredato, o.or_forfallsdato)
+      < (select statement_timestamp()::timestamp - make_interval(days => :dager::int))
+{{utvalg}}
+  offset 0) f
+left join (select x.be_or_id, sum(%2) as ore,
+    sum(round(x.be_belop::numeric, 2)) filter (where %2 is null) as rest
+  from betaling x where x.be_bf_id <> 9
+{{betalinger}}
+  group by x.be_or_id) b on b.be_or_id = f.or_id
 left join (select r.or_ordrenummer, sum(round((coalesce(r.or_sum_inkl_mva, 0)
   + coalesce(r.or_sum_oreavr, 0))::numeric, 2)) as total from ordre r
   where r.or_status in (4, 5, 7) and r.or_ordrenummer in
     (select f.or_fakt_ref from ordre f where f.or_fakt_ref is not null)
-  group by r.or_ordrenummer) ref on ref.or_ordrenummer = o.or_fakt_ref
-where o.or_status in (4, 5, 7)
-  and (o.or_internfaktura = 0 or o.or_internfaktura is null)
-  and o.or_fakturanr is not null
-  and (k.ku_stopp_purring = 0 or k.ku_stopp_purring is null)
-  and round(t.total) > 0.5
-  and t.total - b.betalt > 0.5
-  and t.total + coalesce(ref.total, 0) > 1
-  and (o.or_purrekode = :kode::int or (o.or_purrekode is null and :kode::int = 0))
-  and coalesce(o.or_purredato, o.or_forfallsdato)
-    < statement_timestamp()::timestamp - make_interval(days => :dager::int)
-{{utvalg}}
+  group by r.or_ordrenummer) ref on ref.or_ordrenummer = f.or_fakt_ref
+where coalesce(f.ore >= 50, round(round(f.sum::numeric, 2)) > 0.5)
+  and coalesce(f.ore - case when b.rest is null then coalesce(b.ore, 0) end > 50,
+    round(f.sum::numeric, 2) - (coalesce(b.ore * 0.01, 0) + coalesce(b.rest, 0)) > 0.5)
+  and case when ref.or_ordrenummer is null then coalesce(f.ore > 100, round(f.sum::numeric, 2) > 1)
+    else round(f.sum::numeric, 2) + ref.total > 1 end
 ),
 g as (select round(:gebyr::numeric, 2) as gebyr),
+belop as (select u.or_id, u.or_ku_id, coalesce(u.total, u.total_ore * 0.01) as total,
+  coalesce(u.betalt, u.betalt_ore * 0.01) as betalt from utvalg u),
 kunder as materialized (select u.or_ku_id, sum(u.total - u.betalt) as saldo, count(*) as antall
-  from utvalg u group by u.or_ku_id)
+  from belop u group by u.or_ku_id)
 select o.*, k.*, po.po_navn, an.an_navn, bt.bt_dagerkreditt,
   (statement_timestamp()::timestamp::date - o.or_forfallsdato::date) as alder,
   u.total::double precision as ordresuminklmva,
@@ -64,7 +84,7 @@ select o.*, k.*, po.po_navn, an.an_navn, bt.bt_dagerkreditt,
   g.gebyr::double precision as gebyr,
   (u.total - u.betalt + g.gebyr)::double precision as saldoinklgebyr,
   (ku.saldo + ku.antall * g.gebyr)::double precision as kundesaldoinklgebyr
-from utvalg u
+from belop u
 join ordre o on o.or_id = u.or_id
 join kunde k on k.ku_id = u.or_ku_id
 join poststed po on po.po_id = k.ku_po_id
@@ -73,6 +93,19 @@ cross join g
 left join ansatt an on an.an_id = o.or_an_id
 left join betalingsbetingelse bt on bt.bt_id = o.or_bt_id
 order by lower(k.ku_navn::text), k.ku_id, o.or_forfallsdato, o.or_fakturanr)";
+
+// An amount in whole øre, or null where whole øre would not be exact. When v is the
+// double nearest to k/100 for a whole k (what v = round(v * 100) / 100 tests), v::numeric,
+// which keeps 15 significant digits, is exactly k/100: v lies within 2^-53·|v| of k/100,
+// and below 10^13 k/100 is one of the 15-digit values, which lie more than 10^-15·|v|
+// apart. round(v::numeric, 2) is then k/100 as well. A part of an øre, 10 million or
+// more, NaN, infinity or null give null, and the amount is taken as numeric.
+QString heleOre(const char *v)
+{
+    return S("case when abs(%1) < 1e7 and (%1) = round((%1) * 100) / 100 "
+             "then round((%1) * 100)::int end")
+        .arg(QString::fromLatin1(v));
+}
 
 // Only invoices still at the level printed move on, so a second Yes (or another
 // workstation's run) never moves one twice. The date is kept to the millisecond, as the
@@ -157,7 +190,10 @@ void TOrdreDataModule::initPurringer()
 {
     qryPurringer = new Query(nullptr, this);
     qryPurringer->setObjectName(S("qryPurringer"));
-    qryPurringer->setSql(S(kPurringerSql));
+    qryPurringer->setSql(
+        S(kPurringerSql)
+            .arg(heleOre("coalesce(o.or_sum_inkl_mva, 0) + coalesce(o.or_sum_oreavr, 0)"),
+                 heleOre("x.be_belop")));
     const auto str = QMetaType::fromType<QString>();
     qryPurringer->declareField(S("Kronepart"), FieldKind::Calculated, str).setSize(20);
     qryPurringer->declareField(S("KID"), FieldKind::Calculated, str).setSize(50);
@@ -197,6 +233,15 @@ void TOrdreDataModule::ApnePurringer(const TPurreUtvalg &u)
     if (u.bilag > 0)
         utvalg << S("  and o.or_id = :bilag::int");
     q.setSlot(S("utvalg"), utvalg.join(QLatin1Char('\n')));
+    // The payments summed are those of the invoices that can be picked, so that a run
+    // for one customer or one invoice does not sum every payment of the shop.
+    QStringList betalinger;
+    if (u.kunde > 0)
+        betalinger << S(
+            "  and x.be_or_id in (select r.or_id from ordre r where r.or_ku_id = :kunde::int)");
+    if (u.bilag > 0)
+        betalinger << S("  and x.be_or_id = :bilag::int");
+    q.setSlot(S("betalinger"), betalinger.join(QLatin1Char('\n')));
     q.setParam(S("gebyr"), u.gebyr);
     q.setParam(S("kode"), int(u.type));
     q.setParam(S("dager"), u.dager);

@@ -384,6 +384,86 @@ private Q_SLOTS:
         QVERIFY(fx.purredatoNull(11));
     }
 
+    // Amounts with a part of an øre: each is rounded to two decimals half away from zero,
+    // as numeric rounds it, before the balance is taken; a total of 10 million or more and
+    // an invoice mixing whole øre with parts of one likewise. The balances agree with the
+    // rule computed straight in numeric, also when the run is limited to a customer or to
+    // one invoice.
+    void oreDeler()
+    {
+        Fixture fx;
+        fx.sql(T("insert into kunde (ku_id, ku_navn, ku_po_id, ku_stopp_purring) "
+                 "values (503, 'Anne Annen', '3015', 0)"));
+        struct Rad
+        {
+            int orId;
+            const char *total;
+            QStringList betalt;
+            double saldo; // -1: no letter
+        };
+        const Rad rader[] = {
+            {40, "1000", {T("999.495")}, -1},               // 999.50 paid: 0.50 left
+            {41, "1000", {T("999.494")}, 0.51},             // 999.49 paid
+            {42, "1000.004", {}, 1000.00},                  // the total rounds down
+            {43, "1.005", {}, 1.01},                        // above 1 once rounded up
+            {44, "1000", {T("0.125"), T("999.355")}, 0.51}, // 0.13 + 999.36
+            {45, "1000", {T("1.15"), T("1.15"), T("1.15")}, 996.55},
+            {46, "20000000", {T("19999999.49")}, 0.51},
+            {47, "1000", {T("500"), T("499.494")}, 0.51},
+            {48, "0.495", {}, -1}, // 0.50 is not above 1
+        };
+        for (const Rad &r : rader) {
+            fx.faktura(r.orId, 0, "20 days", r.orId == 47 ? 503 : 500);
+            fx.sql(QStringLiteral("update ordre set or_sum_inkl_mva = %1 where or_id = %2")
+                       .arg(QString::fromLatin1(r.total))
+                       .arg(r.orId));
+            for (const QString &b : r.betalt)
+                fx.sql(
+                    QStringLiteral("insert into betaling (be_or_id, be_bf_id, be_belop, "
+                                   "be_dato, be_statuskode) values (%1, 7, %2, localtimestamp, 1)")
+                        .arg(r.orId)
+                        .arg(b));
+        }
+        // The balance as the rule states it, every amount in numeric.
+        auto regel = [&fx](int orId) {
+            return fx
+                .scalar(
+                    QStringLiteral(
+                        "select (round((o.or_sum_inkl_mva + o.or_sum_oreavr)::numeric, 2) - "
+                        "coalesce((select sum(round(b.be_belop::numeric, 2)) from betaling b "
+                        "where b.be_or_id = o.or_id and b.be_bf_id <> 9), 0))::double precision "
+                        "from ordre o where o.or_id = %1")
+                        .arg(orId))
+                .toDouble();
+        };
+        auto sjekk = [&](TPurreUtvalg u, const QVector<int> &ventet) {
+            fx.om->ApnePurringer(u);
+            QVector<int> ider = fx.om->PurringerIder();
+            std::sort(ider.begin(), ider.end());
+            QCOMPARE(ider, ventet);
+            for (const Rad &r : rader) {
+                if (!ventet.contains(r.orId))
+                    continue;
+                QVERIFY(fx.om->qryPurringer->locate(T("OR_ID"), r.orId));
+                const double saldo = fx.om->qryPurringer->fieldByName(T("Saldo")).asFloat();
+                QVERIFY2(saldo == r.saldo && saldo == regel(r.orId),
+                         qPrintable(QStringLiteral("%1: %2").arg(r.orId).arg(saldo, 0, 'f', 6)));
+                QCOMPARE(fx.om->qryPurringer->fieldByName(T("SaldoInklGebyr")).asFloat(),
+                         double(std::llround(r.saldo * 100 + 5000)) / 100);
+            }
+        };
+        TPurreUtvalg u = fx.utvalg(TVarseltype::Paaminnelse);
+        sjekk(u, {41, 42, 43, 44, 45, 46, 47});
+        QCOMPARE(ore(fx.om->qryPurringer->fieldByName(T("KundeSaldoInklGebyr"))), 50.51);
+        u.kunde = 503;
+        sjekk(u, {47});
+        u.kunde = 0;
+        u.bilag = 44;
+        sjekk(u, {44});
+        QCOMPARE(ore(fx.om->qryPurringer->fieldByName(T("SumBetalt"))), 999.49);
+        QCOMPARE(ore(fx.om->qryPurringer->fieldByName(T("OrdresumInklMva"))), 1000.00);
+    }
+
     // Two customers get a letter each, on pages of their own, each with its own sum; the
     // amounts to the øre.
     void etBrevPerKunde()
