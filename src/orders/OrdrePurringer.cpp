@@ -4,6 +4,7 @@
 #include "platform/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/data/sqlmoney.h"
 #include "platform/errors.h"
 
 #include <QSqlQuery>
@@ -26,7 +27,7 @@ QString S(const char *s)
 //
 // The invoices are picked on narrow rows first ("utvalg"); the wide columns of order and
 // customer join only the invoices picked. Amounts are counted in whole øre where that is
-// exact (heleOre: %1 for the total, %2 for a payment), and as numeric only where an amount
+// exact (platform::sqlHeleOre: %1 for the total, %2 for a payment), and as numeric only where an amount
 // has a part of an øre: such an invoice carries its total or its payments as numeric
 // (total, betalt) in place of øre (total_ore, betalt_ore), and a condition whose øre is
 // null is decided on the numeric amounts. In øre the amount conditions read: the total
@@ -93,19 +94,6 @@ cross join g
 left join ansatt an on an.an_id = o.or_an_id
 left join betalingsbetingelse bt on bt.bt_id = o.or_bt_id
 order by lower(k.ku_navn::text), k.ku_id, o.or_forfallsdato, o.or_fakturanr)";
-
-// An amount in whole øre, or null where whole øre would not be exact. When v is the
-// double nearest to k/100 for a whole k (what v = round(v * 100) / 100 tests), v::numeric,
-// which keeps 15 significant digits, is exactly k/100: v lies within 2^-53·|v| of k/100,
-// and below 10^13 k/100 is one of the 15-digit values, which lie more than 10^-15·|v|
-// apart. round(v::numeric, 2) is then k/100 as well. A part of an øre, 10 million or
-// more, NaN, infinity or null give null, and the amount is taken as numeric.
-QString heleOre(const char *v)
-{
-    return S("case when abs(%1) < 1e7 and (%1) = round((%1) * 100) / 100 "
-             "then round((%1) * 100)::int end")
-        .arg(QString::fromLatin1(v));
-}
 
 // Only invoices still at the level printed move on, so a second Yes (or another
 // workstation's run) never moves one twice. The date is kept to the millisecond, as the
@@ -192,8 +180,8 @@ void TOrdreDataModule::initPurringer()
     qryPurringer->setObjectName(S("qryPurringer"));
     qryPurringer->setSql(
         S(kPurringerSql)
-            .arg(heleOre("coalesce(o.or_sum_inkl_mva, 0) + coalesce(o.or_sum_oreavr, 0)"),
-                 heleOre("x.be_belop")));
+            .arg(sqlHeleOre(S("coalesce(o.or_sum_inkl_mva, 0) + coalesce(o.or_sum_oreavr, 0)")),
+                 sqlHeleOre(S("x.be_belop"))));
     const auto str = QMetaType::fromType<QString>();
     qryPurringer->declareField(S("Kronepart"), FieldKind::Calculated, str).setSize(20);
     qryPurringer->declareField(S("KID"), FieldKind::Calculated, str).setSize(50);

@@ -6,8 +6,7 @@ namespace platform {
 
 TextSizeHeader::TextSizeHeader(Qt::Orientation orientation, QWidget *parent)
     : QHeaderView(orientation, parent)
-{
-}
+{}
 
 QSize TextSizeHeader::sectionSizeFromContents(int logicalIndex) const
 {
@@ -19,7 +18,7 @@ QSize TextSizeHeader::sectionSizeFromContents(int logicalIndex) const
         m->headerData(logicalIndex, o, Qt::DecorationRole).isValid())
         return QHeaderView::sectionSizeFromContents(logicalIndex);
     // Room for the sort mark is kept while sort marks are shown.
-    const char mark = !isSortIndicatorShown()                    ? '0'
+    const char mark = !isSortIndicatorShown()                  ? '0'
                       : sortIndicatorSection() == logicalIndex ? '2'
                                                                : '1';
     const QString key =

@@ -51,8 +51,8 @@ QVariantList driverRow(QSqlQuery &q)
 QString describe(const QVariant &v)
 {
     return QStringLiteral("%1 %2 %3")
-        .arg(QString::fromLatin1(v.metaType().name()), v.isNull() ? QStringLiteral("null") : QString(),
-             v.toString());
+        .arg(QString::fromLatin1(v.metaType().name()),
+             v.isNull() ? QStringLiteral("null") : QString(), v.toString());
 }
 
 bool same(const QVariant &a, const QVariant &b)
@@ -61,8 +61,7 @@ bool same(const QVariant &a, const QVariant &b)
         return false;
     if (a.typeId() == QMetaType::Double) {
         const double x = a.toDouble(), y = b.toDouble();
-        return (std::isnan(x) && std::isnan(y)) ||
-               (x == y && std::signbit(x) == std::signbit(y));
+        return (std::isnan(x) && std::isnan(y)) || (x == y && std::signbit(x) == std::signbit(y));
     }
     // A time the zone skips comes from the driver as invalid; the query keeps it as
     // stored (checked on its own below).
@@ -129,10 +128,10 @@ private Q_SLOTS:
             for (int i = 0; i < want.size(); ++i) {
                 const QVariant got = q.field(i).value();
                 if (!same(got, want.at(i)))
-                    QFAIL(qPrintable(QStringLiteral("row %1, column %2: %3, driver: %4")
-                                         .arg(rows)
-                                         .arg(q.field(i).name(), describe(got),
-                                              describe(want.at(i)))));
+                    QFAIL(qPrintable(
+                        QStringLiteral("row %1, column %2: %3, driver: %4")
+                            .arg(rows)
+                            .arg(q.field(i).name(), describe(got), describe(want.at(i)))));
             }
         }
         QVERIFY(!d.next());
@@ -175,22 +174,22 @@ insert into belop select round(((random() - 0.5) * 1e9)::numeric, 2)::float8
   from generate_series(1, 20000);
 )"));
         const QString ore = sqlOre(QStringLiteral("x"));
-        const QVariant feil = c.scalar(
-            QStringLiteral("select count(*) from belop where %1 is distinct from "
-                           "(round(x::numeric, 2) * 100)::bigint")
-                .arg(ore));
+        const QVariant feil =
+            c.scalar(QStringLiteral("select count(*) from belop where %1 is distinct from "
+                                    "(round(x::numeric, 2) * 100)::bigint")
+                         .arg(ore));
         QCOMPARE(feil.toInt(), 0);
         // Back to kroner as the numeric would give them, to the last bit.
-        const QVariant kroner = c.scalar(
-            QStringLiteral("select count(*) from belop where %1 is distinct from "
-                           "round(x::numeric, 2)::double precision")
-                .arg(sqlKroner(ore)));
+        const QVariant kroner =
+            c.scalar(QStringLiteral("select count(*) from belop where %1 is distinct from "
+                                    "round(x::numeric, 2)::double precision")
+                         .arg(sqlKroner(ore)));
         QCOMPARE(kroner.toInt(), 0);
         // A sum of øre is the sum of the rounded amounts.
-        const QVariant sum = c.scalar(
-            QStringLiteral("select (select sum(%1) from belop) = "
-                           "(select sum(round(x::numeric, 2)) * 100 from belop)")
-                .arg(ore));
+        const QVariant sum =
+            c.scalar(QStringLiteral("select (select sum(%1) from belop) = "
+                                    "(select sum(round(x::numeric, 2)) * 100 from belop)")
+                         .arg(ore));
         QVERIFY(sum.toBool());
     }
 };
