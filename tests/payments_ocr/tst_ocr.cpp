@@ -534,11 +534,13 @@ create trigger t_ikke_tredje before insert on betaling for each row execute func
                  r.forsteBeId);
     }
 
-    // A database made before the invoice-number index gets it at login, once.
+    // A database made before the invoice-number index (and the dunning run's index of
+    // invoice references) gets them at login, once.
     void loginScriptMakesTheIndex()
     {
         Fixture f;
-        f.dm->dbMain->execScript(QStringLiteral("drop index ix_ordre_fakturanr"));
+        f.dm->dbMain->execScript(
+            QStringLiteral("drop index ix_ordre_fakturanr; drop index ix_ordre_fakt_ref"));
         QFile script(QStringLiteral(":/db/login/lbReskontroIndekser.sql"));
         QVERIFY(script.open(QIODevice::ReadOnly));
         const QString sql = QString::fromUtf8(script.readAll());
@@ -546,9 +548,10 @@ create trigger t_ikke_tredje before insert on betaling for each row execute func
         f.dm->dbMain->execScript(sql);
         QCOMPARE(f.dm->dbMain
                      ->scalar(QStringLiteral("select count(*) from pg_indexes "
-                                             "where indexname = 'ix_ordre_fakturanr'"))
+                                             "where indexname in ('ix_ordre_fakturanr', "
+                                             "'ix_ordre_fakt_ref')"))
                      .toInt(),
-                 1);
+                 2);
     }
 
     // A file that is not there asks for one; no choice reads nothing.
