@@ -164,10 +164,6 @@ QString positionalSql(const QString &sql, QStringList *names)
     return out;
 }
 
-// The driver reads a timestamp as a time of the workstation's own zone; a wall-clock
-// time that does not exist there (the hour skipped when summer time starts) comes back
-// invalid, and would be written back as empty. The server's text is read again then and
-// kept with its fields unchanged (as a UTC value, which has no such gap).
 // libpq's result behind the driver's current row, or null.
 static const PGresult *driverResult(const QSqlQuery &q)
 {
@@ -179,6 +175,10 @@ static const PGresult *driverResult(const QSqlQuery &q)
     return *static_cast<PGresult *const *>(h.constData());
 }
 
+// The driver reads a timestamp as a time of the workstation's own zone; a wall-clock
+// time that does not exist there (the hour skipped when summer time starts) comes back
+// invalid, and would be written back as empty. The server's text is read again then and
+// kept with its fields unchanged (as a UTC value, which has no such gap).
 static QVariant columnValue(const QSqlQuery &q, int i)
 {
     QVariant v = q.value(i);
@@ -220,7 +220,8 @@ public:
     {
         const PGresult *res = driverResult(q);
         const int row = q.isForwardOnly() ? 0 : q.at();
-        if (!res || row < 0 || row >= PQntuples(res) || PQnfields(res) != int(m_columns.size())) {
+        if (!res || row < 0 || row >= PQntuples(res) || PQnfields(res) != int(m_columns.size()) ||
+            values.size() != qsizetype(m_columns.size())) {
             for (int i = 0; i < values.size(); ++i)
                 values[i] = columnValue(q, i);
             return;
