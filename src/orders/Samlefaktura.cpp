@@ -274,9 +274,9 @@ void TSamlefaktura::byggSamlefaktura(const QList<int> &ordrer)
 
     // The collector is filled before it is made current, so that it is read once, with
     // its lines and labour.
-    int forsteKopi = 0;
+    int kopier = 0;
     if (!m_om.LagTomOrdre(samlet.first().id, [&](int samleId, int samleNr) {
-            forsteKopi = fyll(samleId, samleNr, samlet, ider);
+            kopier = fyll(samleId, samleNr, samlet, ider);
         }))
         throw Error(S("Oppretting av samlefaktura feilet!"));
     Query &hode = *m_om.tblOrdre;
@@ -289,8 +289,10 @@ void TSamlefaktura::byggSamlefaktura(const QList<int> &ordrer)
     c.exec(S("update ordre set or_status = 3 where or_id = :id"), {{S("id"), samleId}});
 
     // The scratch table was empty when the collector began (every collector empties it
-    // or rolls back): what it holds now are this collector's copies.
-    skrivKopierTilbake(c, forsteKopi);
+    // or rolls back): what it holds now are this collector's copies. Their keys are drawn
+    // last, after any line the closing added.
+    if (kopier > 0)
+        skrivKopierTilbake(c, Maindatamodule->GetIDs(S("OL_ID"), S("Ordrelinje"), kopier));
     tx.commit();
     samlefakturaer.append(samleId);
 }
@@ -320,11 +322,8 @@ int TSamlefaktura::fyll(int samleId, int samleNr, const QList<Ordre> &samlet,
         a.finish();
     }
 
-    // One counter across the run: a heading, the order's lines, its subtotal. The keys of
-    // the headings, subtotals and copies in one block, in that order.
-    const int fritekstlinjer = 2 * int(samlet.size());
-    int nyLinje = Maindatamodule->GetIDs(S("OL_ID"), S("Ordrelinje"), fritekstlinjer + kopier);
-    const int forsteKopi = nyLinje + fritekstlinjer;
+    // One counter across the run: a heading, the order's lines, its subtotal.
+    int nyLinje = Maindatamodule->GetIDs(S("OL_ID"), S("Ordrelinje"), 2 * int(samlet.size()));
     QJsonArray linjer;
     QStringList baser;
     auto fritekstlinje = [&](const QString &navn) {
@@ -376,7 +375,7 @@ int TSamlefaktura::fyll(int samleId, int samleNr, const QList<Ordre> &samlet,
           {S("tekst"), fritekst.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
                                           : QVariant(fritekst)}})
         .finish();
-    return forsteKopi;
+    return kopier;
 }
 
 void KopierOrdrelinjerTilbake()
