@@ -218,7 +218,8 @@ void TMaindatamodule::SetIdentityInsert(const QString &TableName, bool SetOn)
         return; // explicit ids are always accepted
     // Set every identity sequence of the table past the ids written meanwhile. The
     // statements are made by the server from its own catalogue (quoted identifiers), as
-    // one script; a table without an identity column gives none.
+    // one script; a table without an identity column gives none. Only an identity column
+    // or one with a default (a serial's) can own a sequence.
     const QString statements =
         dbMain
             ->scalar(QStringLiteral(
@@ -227,6 +228,7 @@ void TMaindatamodule::SetIdentityInsert(const QString &TableName, bool SetOn)
                          "a.attname), a.attname, c.oid::regclass), '; ' order by a.attnum) "
                          "from pg_class c join pg_attribute a on a.attrelid = c.oid "
                          "where c.oid = to_regclass(lower(:t)) and a.attnum > 0 and not a.attisdropped "
+                         "and (a.attidentity <> '' or a.atthasdef) "
                          "and pg_get_serial_sequence(c.oid::regclass::text, a.attname) is not null"),
                      {{QStringLiteral("t"), TableName}})
             .toString();
