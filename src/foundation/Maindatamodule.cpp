@@ -217,19 +217,23 @@ void TMaindatamodule::SetIdentityInsert(const QString &TableName, bool SetOn)
     if (SetOn)
         return; // explicit ids are always accepted
     // Set every identity sequence of the table past the ids written meanwhile. The
-    // statements are made by the server from its own catalogue (quoted identifiers).
-    QSqlQuery q = dbMain->exec(
-        QStringLiteral("select format('select setval(%L, coalesce((select max(%I) from %s), 0) + 1, false)', "
-                       "pg_get_serial_sequence(c.oid::regclass::text, a.attname), a.attname, c.oid::regclass) "
-                       "from pg_class c join pg_attribute a on a.attrelid = c.oid "
-                       "where c.oid = to_regclass(lower(:t)) and a.attnum > 0 and not a.attisdropped "
-                       "and pg_get_serial_sequence(c.oid::regclass::text, a.attname) is not null"),
-        {{QStringLiteral("t"), TableName}});
-    QStringList statements;
-    while (q.next())
-        statements << q.value(0).toString();
-    for (const QString &s : statements)
-        dbMain->execScript(s);
+    // statements are made by the server from its own catalogue (quoted identifiers), as
+    // one script; a table without an identity column gives none. Only an identity column
+    // or one with a default (a serial's) can own a sequence.
+    const QString statements =
+        dbMain
+            ->scalar(QStringLiteral(
+                         "select string_agg(format('select setval(%L, coalesce((select max(%I) "
+                         "from %s), 0) + 1, false)', pg_get_serial_sequence(c.oid::regclass::text, "
+                         "a.attname), a.attname, c.oid::regclass), '; ' order by a.attnum) "
+                         "from pg_class c join pg_attribute a on a.attrelid = c.oid "
+                         "where c.oid = to_regclass(lower(:t)) and a.attnum > 0 and not a.attisdropped "
+                         "and (a.attidentity <> '' or a.atthasdef) "
+                         "and pg_get_serial_sequence(c.oid::regclass::text, a.attname) is not null"),
+                     {{QStringLiteral("t"), TableName}})
+            .toString();
+    if (!statements.isEmpty())
+        dbMain->execScript(statements);
 }
 
 QString TMaindatamodule::FloatToSqlStr(double d)

@@ -464,7 +464,7 @@ void TOrdreDataModule::tblOrdreNewRecord(Dataset &ds)
         View->NewOrderStarted();
 }
 
-bool TOrdreDataModule::LagTomOrdre(int Fra_Or_Id)
+bool TOrdreDataModule::LagTomOrdre(int Fra_Or_Id, const std::function<void(int, int)> &fyll)
 {
     Connection &c = db();
     {
@@ -472,6 +472,10 @@ bool TOrdreDataModule::LagTomOrdre(int Fra_Or_Id)
         const int id = Maindatamodule->GetID(QStringLiteral("OR_ID"), QStringLiteral("Ordreid"));
         if (id == -1)
             throw Error(QStringLiteral("Klarte ikke å tildele id."));
+        // Both numbers are drawn before the insert, so the order is written whole; without
+        // a source the transaction gives them back.
+        const int nr =
+            Maindatamodule->GetID(QStringLiteral("OR_ORDRENUMMER"), QStringLiteral("Ordrenummer"));
         QSqlQuery q = c.exec(S(R"(insert into ordre (or_id, or_ordrenummer, or_lb_id, or_ku_id,
   or_bileier_id, or_bt_id, or_fra_av_ku_id, or_ra_id, or_dato, or_levdato, or_fritekst,
   or_mvaberegnes, or_fakturanr, or_fakturadato, or_forfallsdato, or_levadresse1,
@@ -479,21 +483,20 @@ bool TOrdreDataModule::LagTomOrdre(int Fra_Or_Id)
   or_motreferanse, or_faktfritekst, or_rekvnr, or_arbeid, or_frakt, or_rabatt, or_mvasats,
   or_bd_id, or_tovriksystemid, or_sum_mvafritt, or_sum_mvapliktig, or_betalt, or_oppkrav,
   or_an_id, or_kmstand, or_internfaktura, or_ku_kg_id)
-select :nyid, null, ku_lb_id, or_ku_id, or_ku_id, ku_bt_id, or_fra_av_ku_id, or_ra_id,
+select :nyid, :nr, ku_lb_id, or_ku_id, or_ku_id, ku_bt_id, or_fra_av_ku_id, or_ra_id,
   statement_timestamp()::timestamp, null, null, or_mvaberegnes, null, or_fakturadato, null,
   or_levadresse1, or_levadresse2, or_levadresse3, 0, 2, null, null, null, null, null, 0, 0, 0,
   or_mvasats, null, null, 0, 0, 0, null, or_an_id, 0, 0, ku_kg_id
 from ordre, kunde where or_ku_id = ku_id and or_id = :fra)"),
-                             {{QStringLiteral("nyid"), id}, {QStringLiteral("fra"), Fra_Or_Id}});
+                             {{QStringLiteral("nyid"), id},
+                              {QStringLiteral("nr"), nr},
+                              {QStringLiteral("fra"), Fra_Or_Id}});
         if (q.numRowsAffected() < 1)
             return false; // no such order, or one without a customer: nothing is made
-        const int nr =
-            Maindatamodule->GetID(QStringLiteral("OR_ORDRENUMMER"), QStringLiteral("Ordrenummer"));
-        c.exec(QStringLiteral("update ordre set or_ordrenummer = :nr where or_id = :id"),
-               {{QStringLiteral("nr"), nr}, {QStringLiteral("id"), id}});
+        if (fyll)
+            fyll(id, nr);
         tx.commit();
-        if (tblOrdre->isActive() && !tblOrdre->isEditing())
-            tblOrdre->refresh();
+        // Located by its key: the header is read afresh, with its lines and details.
         return LocateOrder(QStringLiteral("OR_ID"), id);
     }
 }

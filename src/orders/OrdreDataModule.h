@@ -117,7 +117,10 @@ public:
     bool LocateOrder(const QString &sField, const QVariant &sValues, int lOptions = 0);
     // Inserts a new header (the defaults follow in tblOrdreNewRecord).
     void NyOrdre();
-    bool LagTomOrdre(int Fra_Or_Id);
+    // An empty order after order Fra_Or_Id's header, made current. `fyll` (new OR_ID,
+    // OR_ORDRENUMMER) writes into it in the same transaction before it is read, so that
+    // what it holds is read once.
+    bool LagTomOrdre(int Fra_Or_Id, const std::function<void(int, int)> &fyll = {});
     // An order for a tyre-hotel reservation; the new OR_ID (the order is not made current).
     int LagTomDekkhotellOrdre(const QString &Fritekst, int Fra_DH_Res_Id, int &or_ordrenummer);
     void EditOrdreAfterInvoice();

@@ -10,6 +10,9 @@
 #include "platform/errors.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QMap>
 #include <QSqlQuery>
@@ -26,10 +29,16 @@ QString S(const char *s)
 
 constexpr int kLinjesteg = 10000;
 
-// The columns a line copy keeps, in the scratch table's order.
-const char *kLinjekolonner = "OL_ID,OL_MOR_OL_ID,OL_OR_ID,OL_VA_ID,OL_NAVN,OL_BESTILT,OL_LEVERT,"
-                             "OL_KOSTPRIS,OL_PRIS,OL_RABATTPROSENT,OL_NETTOPRIS,OL_LINJENR,"
-                             "OL_MVAKODE,OL_ENHET,OL_FASTPRISID,OL_OB_ID,OL_PR_ID,OL_PLUKKET";
+// What a line copy carries over unchanged; with its key and its parent's key before
+// them, the columns of the scratch table in its order.
+const char *kKopikolonner = "OL_OR_ID,OL_VA_ID,OL_NAVN,OL_BESTILT,OL_LEVERT,OL_KOSTPRIS,OL_PRIS,"
+                            "OL_RABATTPROSENT,OL_NETTOPRIS,OL_LINJENR,OL_MVAKODE,OL_ENHET,"
+                            "OL_FASTPRISID,OL_OB_ID,OL_PR_ID,OL_PLUKKET";
+
+QString linjekolonner()
+{
+    return S("OL_ID,OL_MOR_OL_ID,") + QString::fromLatin1(kKopikolonner);
+}
 
 Connection &db()
 {
@@ -44,6 +53,43 @@ QString idListe(const QList<int> &ider)
     for (int id : ider)
         t << QString::number(id);
     return t.join(QLatin1Char(','));
+}
+
+// A statement the build sends for every collector, kept prepared for the session; its
+// result (if any) is read at once.
+QSqlQuery &kjor(Connection &c, const QString &sql, const QVariantMap &params)
+{
+    return c.runKept(sql, params);
+}
+
+// The copies in the scratch table get the keys from `forste` on, in the order of their old
+// keys (a copied sub-line points at its parent's copy), and are written back to their
+// orders in one statement; the scratch table is emptied.
+void skrivKopierTilbake(Connection &c, int forste)
+{
+    Maindatamodule->SetIdentityInsert(S("ORDRELINJE"), true);
+    try {
+        kjor(c,
+             S("with ny as (select ol_id as gml, :forste + row_number() over (order by ol_id) - 1 "
+               "as id from pg_temp.ordrelinje_tmp) "
+               "insert into ordrelinje (%1) select n.id, coalesce(m.id, t.ol_mor_ol_id), %2 "
+               "from pg_temp.ordrelinje_tmp t join ny n on n.gml = t.ol_id "
+               "left join ny m on m.gml = t.ol_mor_ol_id order by n.id")
+                 .arg(linjekolonner(), QString::fromLatin1(kKopikolonner)),
+             {{S("forste"), forste}})
+            .finish();
+    } catch (...) {
+        // The insert's own error is the one to report; switching off after it may fail too.
+        try {
+            Maindatamodule->SetIdentityInsert(S("ORDRELINJE"), false);
+        } catch (const Error &) {
+        }
+        throw;
+    }
+    Maindatamodule->SetIdentityInsert(S("ORDRELINJE"), false);
+    // Truncated rather than deleted: a temporary table is never vacuumed, and the dead
+    // rows of every collector would slow down the next ones.
+    c.execScript(S("truncate table pg_temp.ordrelinje_tmp"));
 }
 
 } // namespace
@@ -150,6 +196,14 @@ void TSamlefaktura::Bygg(int kundeId)
     const QVariant start = m_om.tblOrdre->isActive() && !m_om.tblOrdre->isEmpty()
                                ? m_om.tblOrdre->fieldByName(S("OR_ID")).value()
                                : QVariant();
+    // A collector is effectuated after it was read, and the next one takes its place as
+    // the current order: only the last one made is read again, once, with its status.
+    auto lesSisteIgjen = [this] {
+        Query &hode = *m_om.tblOrdre;
+        if (!samlefakturaer.isEmpty() && hode.isActive() && !hode.isEmpty() &&
+            hode.fieldByName(S("OR_ID")).asInteger() == samlefakturaer.last())
+            hode.refreshRecord();
+    };
     int kunde = 0, forrigeKunde = -1;
     try {
         for (const auto &[ku, ordrer] : std::as_const(grupper)) {
@@ -167,10 +221,13 @@ void TSamlefaktura::Bygg(int kundeId)
         try {
             if (start.isValid())
                 m_om.LocateOrder(S("OR_ID"), start);
+            else
+                lesSisteIgjen();
         } catch (const Error &) {
         }
         throw;
     }
+    lesSisteIgjen();
 }
 
 void TSamlefaktura::byggSamlefaktura(const QList<int> &ordrer)
@@ -182,7 +239,8 @@ void TSamlefaktura::byggSamlefaktura(const QList<int> &ordrer)
     // that one.
     QMap<int, Ordre> laast;
     {
-        QSqlQuery o = c.exec(
+        QSqlQuery &o = kjor(
+            c,
             S("select or_id, or_status, or_ordrenummer, coalesce(or_faktfritekst, ''), "
               "coalesce(or_arbeid, 0), coalesce(or_arbeid, 0) + coalesce(or_sum_eks_mva, 0), "
               "coalesce(or_kunderef, ''), coalesce(or_bilregnr, ''), "
@@ -202,6 +260,7 @@ void TSamlefaktura::byggSamlefaktura(const QList<int> &ordrer)
                                       o.value(8).toString());
             laast.insert(r.id, r);
         }
+        o.finish();
     }
     QList<Ordre> samlet;
     QList<int> ider;
@@ -213,40 +272,64 @@ void TSamlefaktura::byggSamlefaktura(const QList<int> &ordrer)
     if (samlet.isEmpty())
         return;
 
-    if (!m_om.LagTomOrdre(samlet.first().id))
+    // The collector is filled before it is made current, so that it is read once, with
+    // its lines and labour.
+    int kopier = 0;
+    if (!m_om.LagTomOrdre(samlet.first().id, [&](int samleId, int samleNr) {
+            kopier = fyll(samleId, samleNr, samlet, ider);
+        }))
         throw Error(S("Oppretting av samlefaktura feilet!"));
     Query &hode = *m_om.tblOrdre;
     const int samleId = hode.fieldByName(S("OR_ID")).asInteger();
-    const int samleNr = hode.fieldByName(S("OR_ORDRENUMMER")).asInteger();
+
+    // Closing the collector: the invoice fee and the totals, then effectuated (the header
+    // is read again with its status when the build ends, see Bygg).
+    TFakturering(m_om).SjekkFakturagebyr();
+    m_om.CalcTotals();
+    c.exec(S("update ordre set or_status = 3 where or_id = :id"), {{S("id"), samleId}});
+
+    // The scratch table was empty when the collector began (every collector empties it
+    // or rolls back): what it holds now are this collector's copies. Their keys are drawn
+    // last, after any line the closing added.
+    if (kopier > 0)
+        skrivKopierTilbake(c, Maindatamodule->GetIDs(S("OL_ID"), S("Ordrelinje"), kopier));
+    tx.commit();
+    samlefakturaer.append(samleId);
+}
+
+int TSamlefaktura::fyll(int samleId, int samleNr, const QList<Ordre> &samlet,
+                        const QList<int> &ider)
+{
+    Connection &c = db();
     const QString idTekst = idListe(ider);
 
     // The copies first: exactly the lines copied are the ones moved, so a line added
     // meanwhile stays with its order rather than going missing.
-    const QString kolonner = QString::fromLatin1(kLinjekolonner);
-    c.exec(S("insert into pg_temp.ordrelinje_tmp (%1) select %1 from ordrelinje "
-             "where ol_or_id = any(string_to_array(:ider, ',')::int[])")
-               .arg(kolonner),
-           {{S("ider"), idTekst}});
     QHash<int, int> antall;
+    int kopier = 0;
     {
-        QSqlQuery a = c.exec(
-            S("select ol_or_id, count(*) from pg_temp.ordrelinje_tmp group by ol_or_id"));
-        while (a.next())
+        QSqlQuery &a = kjor(
+            c,
+            S("with k as (insert into pg_temp.ordrelinje_tmp (%1) select %1 from ordrelinje "
+              "where ol_or_id = any(string_to_array(:ider, ',')::int[]) returning ol_or_id) "
+              "select ol_or_id, count(*) from k group by ol_or_id")
+                .arg(linjekolonner()),
+            {{S("ider"), idTekst}});
+        while (a.next()) {
             antall.insert(a.value(0).toInt(), a.value(1).toInt());
+            kopier += a.value(1).toInt();
+        }
+        a.finish();
     }
 
     // One counter across the run: a heading, the order's lines, its subtotal.
-    QStringList baser;
-    QVariantMap fritekster;
-    QStringList rader;
     int nyLinje = Maindatamodule->GetIDs(S("OL_ID"), S("Ordrelinje"), 2 * int(samlet.size()));
+    QJsonArray linjer;
+    QStringList baser;
     auto fritekstlinje = [&](const QString &navn) {
-        const QString n = QString::number(rader.size());
-        rader << S("(:id%1::int, :navn%1::text, :nr%1::int)").arg(n);
-        fritekster.insert(S("id") + n, nyLinje++);
         // The line's name holds 100 characters; a long reference is cut there.
-        fritekster.insert(S("navn") + n, navn.left(100));
-        fritekster.insert(S("nr") + n, m_linjenr);
+        linjer.append(QJsonObject{{S("id"), nyLinje++}, {S("navn"), navn.left(100)},
+                                  {S("nr"), m_linjenr}});
         m_linjenr += kLinjesteg;
     };
     QString fritekst;
@@ -260,50 +343,39 @@ void TSamlefaktura::byggSamlefaktura(const QList<int> &ordrer)
             fritekst += r.fritekst + S("\r\r----------------------\r");
         arbeid += r.arbeid;
     }
-    fritekster.insert(S("samle"), samleId);
-    c.exec(S("insert into ordrelinje (ol_id, ol_navn, ol_linjenr, ol_or_id, ol_va_id, "
-             "ol_bestilt, ol_levert, ol_kostpris, ol_pris, ol_rabattprosent, ol_nettopris, "
-             "ol_mvakode) select v.id, v.navn, v.nr, :samle::int, '-', 0, 0, 0, 0, 0, 0, 0 "
-             "from (values %1) as v(id, navn, nr)")
-               .arg(rader.join(QLatin1Char(','))),
-           fritekster);
-    c.exec(S("with b as (select * from unnest(string_to_array(:ider, ',')::int[], "
-             "string_to_array(:baser, ',')::int[]) as b(id, fra)), "
-             "n as (select t.ol_id, b.fra + :steg * (row_number() over (partition by t.ol_or_id "
-             "order by t.ol_linjenr, t.ol_id) - 1) as nr "
-             "from pg_temp.ordrelinje_tmp t join b on b.id = t.ol_or_id) "
-             "update ordrelinje l set ol_or_id = :samle, ol_linjenr = n.nr "
-             "from n where l.ol_id = n.ol_id"),
-           {{S("ider"), idTekst},
-            {S("baser"), baser.join(QLatin1Char(','))},
-            {S("steg"), kLinjesteg},
-            {S("samle"), samleId}});
-    c.exec(S("update ordre set or_fakturadato = statement_timestamp()::timestamp, "
-             "or_status = 8, or_fakt_ref = :nr, or_faktfritekst = :tekst "
-             "where or_id = any(string_to_array(:ider, ',')::int[])"),
-           {{S("nr"), samleNr},
-            {S("tekst"), S("Samlefakturert på ordrenr.: ") + QString::number(samleNr)},
-            {S("ider"), idTekst}});
 
-    // Closing the collector: its labour and free text, the invoice fee and the totals,
-    // then effectuated.
-    c.exec(S("update ordre set or_arbeid = :arbeid, or_faktfritekst = :tekst where or_id = :id"),
-           {{S("arbeid"), arbeid},
-            {S("tekst"), fritekst.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
-                                            : QVariant(fritekst)},
-            {S("id"), samleId}});
-    // Still the current order since it was made: read again with what was written.
-    hode.refreshRecord();
-    if (m_om.qryOrdrelinje->isActive())
-        m_om.qryOrdrelinje->refresh();
-    TFakturering(m_om).SjekkFakturagebyr();
-    m_om.CalcTotals();
-    c.exec(S("update ordre set or_status = 3 where or_id = :id"), {{S("id"), samleId}});
-    hode.refreshRecord();
-
-    KopierOrdrelinjerTilbake();
-    tx.commit();
-    samlefakturaer.append(samleId);
+    // The headings and subtotals written, the lines moved under their numbers, the
+    // gathered orders marked and the collector's labour and free text set: one statement.
+    kjor(c,
+         S("with v as (select * from jsonb_to_recordset(:linjer::jsonb) "
+           "as v(id int, navn text, nr int)), "
+           "h as (insert into ordrelinje (ol_id, ol_navn, ol_linjenr, ol_or_id, ol_va_id, "
+           "ol_bestilt, ol_levert, ol_kostpris, ol_pris, ol_rabattprosent, ol_nettopris, "
+           "ol_mvakode) select v.id, v.navn, v.nr, :samle::int, '-', 0, 0, 0, 0, 0, 0, 0 "
+           "from v), "
+           "b as (select * from unnest(string_to_array(:ider, ',')::int[], "
+           "string_to_array(:baser, ',')::int[]) as b(id, fra)), "
+           "n as (select t.ol_id, b.fra + :steg * (row_number() over (partition by t.ol_or_id "
+           "order by t.ol_linjenr, t.ol_id) - 1) as nr "
+           "from pg_temp.ordrelinje_tmp t join b on b.id = t.ol_or_id), "
+           "m as (update ordrelinje l set ol_or_id = :samle, ol_linjenr = n.nr "
+           "from n where l.ol_id = n.ol_id), "
+           "g as (update ordre set or_fakturadato = statement_timestamp()::timestamp, "
+           "or_status = 8, or_fakt_ref = :nr, or_faktfritekst = :merknad "
+           "where or_id = any(string_to_array(:ider, ',')::int[])) "
+           "update ordre set or_arbeid = :arbeid, or_faktfritekst = :tekst where or_id = :samle"),
+         {{S("linjer"), QString::fromUtf8(QJsonDocument(linjer).toJson(QJsonDocument::Compact))},
+          {S("samle"), samleId},
+          {S("ider"), idTekst},
+          {S("baser"), baser.join(QLatin1Char(','))},
+          {S("steg"), kLinjesteg},
+          {S("nr"), samleNr},
+          {S("merknad"), S("Samlefakturert på ordrenr.: ") + QString::number(samleNr)},
+          {S("arbeid"), arbeid},
+          {S("tekst"), fritekst.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
+                                          : QVariant(fritekst)}})
+        .finish();
+    return kopier;
 }
 
 void KopierOrdrelinjerTilbake()
@@ -314,29 +386,6 @@ void KopierOrdrelinjerTilbake()
     if (antall == 0)
         return;
     Transaction tx(c);
-    const int forste = Maindatamodule->GetIDs(S("OL_ID"), S("Ordrelinje"), antall);
-    // Old key to new in one pass; a copied sub-line follows its parent's copy.
-    c.exec(S("with ny as (select ol_id as gml, :forste + row_number() over (order by ol_id) - 1 "
-             "as id from pg_temp.ordrelinje_tmp) "
-             "update pg_temp.ordrelinje_tmp t set ol_id = n.id, "
-             "ol_mor_ol_id = coalesce((select m.id from ny m where m.gml = t.ol_mor_ol_id), "
-             "t.ol_mor_ol_id) from ny n where n.gml = t.ol_id"),
-           {{S("forste"), forste}});
-    const QString kolonner = QString::fromLatin1(kLinjekolonner);
-    Maindatamodule->SetIdentityInsert(S("ORDRELINJE"), true);
-    try {
-        c.exec(S("insert into ordrelinje (%1) select %1 from pg_temp.ordrelinje_tmp").arg(kolonner));
-    } catch (...) {
-        // The insert's own error is the one to report; switching off after it may fail too.
-        try {
-            Maindatamodule->SetIdentityInsert(S("ORDRELINJE"), false);
-        } catch (const Error &) {
-        }
-        throw;
-    }
-    Maindatamodule->SetIdentityInsert(S("ORDRELINJE"), false);
-    // Truncated rather than deleted: a temporary table is never vacuumed, and the dead
-    // rows of every collector would slow down the next ones.
-    c.execScript(S("truncate table pg_temp.ordrelinje_tmp"));
+    skrivKopierTilbake(c, Maindatamodule->GetIDs(S("OL_ID"), S("Ordrelinje"), antall));
     tx.commit();
 }

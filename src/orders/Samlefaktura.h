@@ -40,6 +40,9 @@ public:
 private:
     struct Ordre;
     void byggSamlefaktura(const QList<int> &ordrer);
+    // Writes the gathered orders' lines into the new collector; the number of line copies
+    // waiting in the scratch table.
+    int fyll(int samleId, int samleNr, const QList<Ordre> &samlet, const QList<int> &ider);
 
     TOrdreDataModule &m_om;
     int m_linjenr = 10000;

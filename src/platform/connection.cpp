@@ -293,6 +293,11 @@ QSqlQuery &Connection::runKept(const QString &sql, const std::function<void(QSql
     return *kept;
 }
 
+QSqlQuery &Connection::runKept(const QString &sql, const QVariantMap &params)
+{
+    return runKept(sql, [&](QSqlQuery &k) { bindNamed(k, params); });
+}
+
 QSqlQuery Connection::execKept(const QString &sql,
                                const std::function<void(QSqlQuery &)> &bind)
 {
@@ -312,7 +317,7 @@ QVariant Connection::scalar(const QString &sql, const QVariantMap &params)
         QSqlQuery q = exec(sql, params);
         return q.next() ? q.value(0) : QVariant();
     }
-    QSqlQuery &q = runKept(sql, [&](QSqlQuery &k) { bindNamed(k, params); });
+    QSqlQuery &q = runKept(sql, params);
     const QVariant value = q.next() ? q.value(0) : QVariant();
     q.finish();
     return value;

@@ -93,6 +93,8 @@ public:
     // is read at once, before anything else runs on the connection (the next run of the
     // same text replaces it); finish() the query when done. Raises DatabaseError.
     QSqlQuery &runKept(const QString &sql, const std::function<void(QSqlQuery &)> &bind);
+    // The same with named parameters (":name"), bound as exec() binds them.
+    QSqlQuery &runKept(const QString &sql, const QVariantMap &params);
     // Text sent as it stands, without parameter handling: scripts, DO blocks and
     // function bodies, where the driver's placeholder rewriting would break ":x" in strings.
     void execScript(const QString &sql);
