@@ -1200,9 +1200,11 @@ void Query::writeRow(UpdateKind kind, Row &row)
 bool Query::rereadRow(Row &row)
 {
     Connection &c = requireConnection();
-    QSqlQuery q;
+    QString text;
+    std::function<QVariant(const QString &)> value;
     if (!m_refreshSql.isEmpty()) {
-        q = execBound(c, m_refreshSql, [&](const QString &name) -> QVariant {
+        text = m_refreshSql;
+        value = [&](const QString &name) -> QVariant {
             QString n = name;
             if (n.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) && columnOf(n) < 0)
                 n = n.mid(4);
@@ -1210,7 +1212,7 @@ bool Query::rereadRow(Row &row)
             if (col < 0)
                 return paramValue(name.toLower());
             return row.values.value(col);
-        });
+        };
     } else {
         const QStringList keys = keyList();
         if (keys.isEmpty())
@@ -1224,16 +1226,25 @@ bool Query::rereadRow(Row &row)
             parts << QStringLiteral("mvx_r.%1 = :mvx_key%2")
                          .arg(checkedIdentifier(keys[i].toLower()))
                          .arg(i);
-        const QString text = QStringLiteral("select * from (\n%1\n) mvx_r where %2")
-                                 .arg(inner, parts.join(QLatin1String(" and ")));
-        q = execBound(c, text, [&](const QString &name) -> QVariant {
+        text = QStringLiteral("select * from (\n%1\n) mvx_r where %2")
+                   .arg(inner, parts.join(QLatin1String(" and ")));
+        value = [&row, keys, this](const QString &name) -> QVariant {
             if (name.startsWith(QLatin1String("mvx_key"))) {
                 const int i = name.mid(7).toInt();
                 return row.values.value(columnOf(keys.value(i)));
             }
             return paramValue(name.toLower());
-        });
+        };
     }
+    // Kept prepared like the query's own statement: a row read again after every post
+    // (an order's header, once per change) is only run.
+    QStringList names;
+    const QString positional = positionalSql(text, &names);
+    QSqlQuery &q = c.runKept(positional, [&](QSqlQuery &k) {
+        for (int i = 0; i < names.size(); ++i)
+            k.bindValue(i, bindable(value(names[i])));
+    });
+    const auto release = qScopeGuard([&q] { q.finish(); });
     if (!q.next())
         return false;
     const QSqlRecord rec = q.record();

@@ -131,6 +131,29 @@ private Q_SLOTS:
         QCOMPARE(q.fieldByName(QStringLiteral("pris")).asFloat(), 12.5);
     }
 
+    // A row read again (after a post, or asked for) runs one kept statement, each time
+    // with the row's own key, and gets the row's stored values.
+    void rowReadAgainKeepsItsStatement()
+    {
+        testsupport::TestDatabase db;
+        Connection &c = db.connection();
+        c.execScript(QStringLiteral("create table kept (id int primary key, navn text);"
+                                    "insert into kept values (1, 'en'), (2, 'to');"));
+        Query q(&c);
+        q.setSql(QStringLiteral("select id, navn from kept order by id"));
+        q.setRefreshSql(QStringLiteral("select id, navn from kept where id = :id"));
+        q.open();
+        const int before = preparedCount(c);
+        c.exec(QStringLiteral("update kept set navn = upper(navn)"));
+        for (int round = 0; round < 2; ++round) {
+            for (q.first(); !q.eof(); q.next())
+                q.refreshRecord();
+            QCOMPARE(column(q, QStringLiteral("navn")), (QStringList{QStringLiteral("EN"),
+                                                                     QStringLiteral("TO")}));
+        }
+        QCOMPARE(preparedCount(c), before + 1);
+    }
+
     // Signed in again (a new session): the statement of the old session is not run there.
     void newSessionPreparesAgain()
     {
