@@ -4,6 +4,7 @@
 #include "payments/Reskontro.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
+#include "platform/widgets/groupedgrid.h"
 #include "testdatabase.h"
 
 #include <QSqlQuery>
@@ -63,6 +64,45 @@ void BM_Oversikt(benchmark::State &state)
                                                   benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Oversikt)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+
+// The overview as the window shows it: read, then laid into its grouped grid with the
+// window's columns, grouped by age.
+void BM_OversiktIGrid(benchmark::State &state)
+{
+    TestDatabase db(QStringLiteral("bench_reskontro_grid"));
+    prepare(db.connection());
+    platform::Query q(&db.connection());
+    platform::GroupedGrid g;
+    using K = platform::GroupedGrid::Kind;
+    const auto S = [](const char *s) { return QString::fromUtf8(s); };
+    g.setKeyField(S("or_id"));
+    g.setColumns({{S("or_fakturanr"), S("Fakturanr"), K::Integer},
+                  {S("or_fakturadato"), S("Dato"), K::Date},
+                  {S("or_forfallsdato"), S("Forfall"), K::Date},
+                  {S("bt_dagerkreditt"), S("Ant. dager kreditt"), K::Integer},
+                  {S("or_fakt_ref"), S("Fakt. ref."), K::Text},
+                  {S("or_purredato"), S("Purredato"), K::Date},
+                  {S("purring"), S("Purring"), K::Text},
+                  {S("ku_id"), S("Kundenr"), K::Integer},
+                  {S("ku_navn"), S("Navn"), K::Text},
+                  {S("ordresuminklmva"), S("Fakturabeløp"), K::Money, true},
+                  {S("or_betalt"), S("Betalt"), K::Money, true},
+                  {S("sistebetdato"), S("Bet. dato"), K::Text},
+                  {S("saldo"), S("Saldo"), K::Money, true}});
+    g.setGroupField(S("alder"));
+    for (auto _ : state) {
+        ByggOversikt(q, alle());
+        q.open();
+        g.load(q);
+        if (g.rowsLoaded() != kInvoices)
+            state.SkipWithError("not every invoice came back");
+        q.close();
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(kInvoices) * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OversiktIGrid)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The yardstick: the invoices with their payment sums, walked forward-only and read.
 void BM_BareSummer(benchmark::State &state)

@@ -514,8 +514,7 @@ void TfrmReskontro::LagreSomExcel()
 void TfrmReskontro::visPopup(const QPoint &pos)
 {
     // The row under the mouse is the one the menu acts on.
-    if (QTreeWidgetItem *it = ui->grdOversikt->itemAt(pos))
-        ui->grdOversikt->setCurrentItem(it);
+    ui->grdOversikt->selectRowAt(pos);
     const QVariantMap r = ui->grdOversikt->currentValues();
     const bool rad = !r.isEmpty();
     const bool purredato = rad && !r.value(S("or_purredato")).isNull();

@@ -117,7 +117,7 @@ private Q_SLOTS:
         f.ui().edNavn->setText(T("ola"));
         f.w->Sok();
         QVERIFY(g.rowsLoaded() < 20);
-        QVERIFY(g.topLevelItem(0)->isExpanded());
+        QVERIFY(g.isExpanded(g.model()->index(0, 0)));
         // The customer grouping.
         f.ui().edNavn->clear();
         f.ui().rbKunde->setChecked(true);

@@ -1372,6 +1372,13 @@ QVariant Dataset::valueAt(int row, const Field &f)
     return f.value();
 }
 
+QVector<QVariant> Dataset::dataValuesAt(int row) const
+{
+    if (row < 0 || row >= int(m_view.size()))
+        return {};
+    return m_view[size_t(row)]->values;
+}
+
 QString Dataset::editTextAt(int row, const Field &f)
 {
     if (row < 0 || row >= int(m_view.size()))

@@ -142,6 +142,9 @@ public:
     // Grids read other rows than the current one through this.
     int rowCount() const { return int(m_view.size()); }
     QVariant valueAt(int row, const Field &f);
+    // The values of a row's data fields, by Field::column(), shared with the row: a
+    // copy that costs nothing until either side changes.
+    QVector<QVariant> dataValuesAt(int row) const;
     QString displayTextAt(int row, const Field &f);
     QString editTextAt(int row, const Field &f);
     UpdateStatus updateStatusAt(int row) const;

@@ -39,6 +39,8 @@ public:
     void setType(QMetaType type) { m_type = type; }
     // False for a declared data field that the last open did not return.
     bool isBound() const { return m_kind != FieldKind::Data || m_column >= 0; }
+    // A data field's position in the values of Dataset::dataValuesAt; -1 when unbound.
+    int column() const { return m_kind == FieldKind::Data ? m_column : -1; }
 
     QVariant value() const;
     bool isNull() const;

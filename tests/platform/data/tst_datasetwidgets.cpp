@@ -2,6 +2,7 @@
 #include "platform/data/memorytable.h"
 #include "platform/data/query.h"
 #include "platform/widgets/databinders.h"
+#include "platform/widgets/groupedgrid.h"
 #include "platform/widgets/textsizeheader.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace platform;
@@ -207,6 +209,129 @@ private Q_SLOTS:
         // Another text still closes the query, which then opens with it.
         q.setSlot(QStringLiteral("vilkar"), QStringLiteral("n > 100"));
         QVERIFY(!q.isActive());
+    }
+
+    // The grouped grid: groups in the order of their first row, each with its rows and a
+    // footer of its sums; the grand total last; the rows as they were when read.
+    void groupedGridGroupsSumsAndSelection()
+    {
+        const auto T = [](const char *s) { return QString::fromUtf8(s); };
+        MemoryTable m;
+        m.addField(T("ID"), QMetaType(QMetaType::Int));
+        m.addField(T("GRUPPE"), QMetaType(QMetaType::QString));
+        m.addField(T("NAVN"), QMetaType(QMetaType::QString));
+        m.addField(T("BELOP"), QMetaType(QMetaType::Double));
+        m.addField(T("DATO"), QMetaType(QMetaType::QDate));
+        m.declareField(T("TEKST"), FieldKind::Calculated, QMetaType::fromType<QString>());
+        m.onCalcFields = [](Dataset &d) {
+            d.fieldByName(QStringLiteral("TEKST"))
+                .setValue(QStringLiteral("nr %1").arg(d.fieldByName(QStringLiteral("ID")).asInteger()));
+        };
+        m.open();
+        const struct
+        {
+            int id;
+            const char *gruppe, *navn;
+            double belop;
+        } rows[] = {{1, "B", "Ås Dekk", 0.1},
+                    {2, "A", "Berg", 100.005},
+                    {3, "B", "Et langt navn på en kunde AS", 0.2},
+                    {4, "C", "Li", -1234567.89},
+                    {5, "A", "Aas", 2.675}};
+        for (const auto &r : rows) {
+            m.append();
+            m.fieldByName(T("ID")).setValue(r.id);
+            m.fieldByName(T("GRUPPE")).setValue(T(r.gruppe));
+            m.fieldByName(T("NAVN")).setValue(T(r.navn));
+            m.fieldByName(T("BELOP")).setValue(r.belop);
+            m.fieldByName(T("DATO")).setValue(QDate(2026, 12, r.id));
+            m.post();
+        }
+        GroupedGrid g;
+        using K = GroupedGrid::Kind;
+        g.setColumns({{T("id"), T("Nr"), K::Integer},
+                      {T("navn"), T("Navn"), K::Text},
+                      {T("dato"), T("Dato"), K::Date},
+                      {T("belop"), T("Beløp"), K::Money, true},
+                      {T("tekst"), T("Tekst"), K::Text}});
+        g.setKeyField(T("id"));
+        g.setGroupField(T("gruppe"));
+        g.resize(800, 400);
+        g.load(m, 20);
+
+        QCOMPARE(g.rowsLoaded(), 5);
+        QCOMPARE(g.keys(), (QVector<QVariant>{1, 2, 3, 4, 5}));
+        QCOMPARE(g.groupCaptions(), (QStringList{T("B (2)"), T("A (2)"), T("C (1)")}));
+        // Each amount counts in whole øre as shown: 100.005 is 100.00 here (the double
+        // lies below), 2.675 is 2.67, the same way the rows show them.
+        QCOMPARE(g.totalOre(T("BELOP")), qint64(10 + 10000 + 20 - 123456789 + 267));
+        const QAbstractItemModel &mo = *g.model();
+        QCOMPARE(mo.rowCount(), 4); // three groups and the grand total
+        const QModelIndex b = mo.index(0, 0);
+        QCOMPARE(mo.data(b).toString(), T("B (2)"));
+        QCOMPARE(mo.rowCount(b), 3); // two rows and the footer
+        QCOMPARE(mo.data(mo.index(1, 1, b)).toString(), T("Et langt navn på en kunde AS"));
+        QCOMPARE(mo.data(mo.index(2, 0, b)).toString(), T("Sum"));
+        QCOMPARE(mo.data(mo.index(2, 3, b)).toString(), T("0,30"));
+        QCOMPARE(mo.data(mo.index(3, 0)).toString(), T("Totalt"));
+        QCOMPARE(mo.data(mo.index(3, 3)).toString(), QLocale().toString(-1234464.92, 'f', 2));
+        QVERIFY(!(mo.flags(b) & Qt::ItemIsSelectable));
+        QVERIFY(!(mo.flags(mo.index(2, 0, b)) & Qt::ItemIsSelectable));
+        QVERIFY(mo.flags(mo.index(0, 0, b)) & Qt::ItemIsSelectable);
+        QCOMPARE(g.cellText(3, 2), T("04.12.2026"));
+        QCOMPARE(g.cellText(4, 4), T("nr 5"));
+        // Fewer rows than the limit: every group open.
+        QVERIFY(g.isExpanded(b) && g.isExpanded(mo.index(2, 0)));
+
+        // Every column fits its widest cell (folded away or not) and its caption.
+        const QFontMetrics fm = g.fontMetrics();
+        QVERIFY(g.columnWidth(1) > fm.horizontalAdvance(T("Et langt navn på en kunde AS")));
+        QVERIFY(g.columnWidth(3) > fm.horizontalAdvance(QLocale().toString(-1234567.89, 'f', 2)));
+        QVERIFY(g.columnWidth(0) > fm.horizontalAdvance(T("5")) + 2 * g.indentation() - 1);
+        QVERIFY(g.columnWidth(2) > fm.horizontalAdvance(T("04.12.2026")));
+
+        // Selecting by key: the row, its values (the group field and the calculated one).
+        QSignalSpy changed(&g, &GroupedGrid::currentRowChanged);
+        QVERIFY(g.selectKey(4));
+        QCOMPARE(g.currentKey(), QVariant(4));
+        QCOMPARE(g.currentValues().value(T("gruppe")).toString(), T("C"));
+        QCOMPARE(g.currentValues().value(T("tekst")).toString(), T("nr 4"));
+        QCOMPARE(changed.count(), 1);
+
+        // The grid keeps the rows as read while the dataset changes them.
+        m.first();
+        m.fieldByName(T("NAVN")).setValue(T("Endret"));
+        m.post();
+        QCOMPARE(g.cellText(0, 1), T("Ås Dekk"));
+
+        // After a reload without row 4: the row that followed it, else the last row.
+        const QVector<QVariant> before = g.keys();
+        m.locate(T("ID"), 4);
+        m.deleteRecord();
+        g.load(m, 3); // not fewer than 3 rows: the groups are folded
+        QVERIFY(!g.isExpanded(mo.index(0, 0)));
+        QVERIFY(g.selectKey(4, before));
+        QCOMPARE(g.currentKey(), QVariant(5));
+        QVERIFY(g.isExpanded(g.currentIndex().parent()));
+        QVERIFY(!g.selectKey(QVariant()));
+        m.locate(T("ID"), 5);
+        m.deleteRecord();
+        g.load(m, 3);
+        QVERIFY(g.selectKey(5, before));
+        QCOMPARE(g.currentKey(), QVariant(3));
+
+        // Not grouped: the rows themselves at the top, then the grand total.
+        g.setGroupField(QString());
+        g.load(m, 20);
+        QCOMPARE(mo.rowCount(), 4);
+        QCOMPARE(g.groupCaptions(), QStringList());
+        QCOMPARE(mo.data(mo.index(1, 1)).toString(), T("Berg"));
+        QCOMPARE(mo.data(mo.index(3, 0)).toString(), T("Totalt"));
+        QCOMPARE(mo.data(mo.index(3, 3)).toString(), T("100,30"));
+        // A group or footer row has no key and no values.
+        g.setCurrentIndex(mo.index(3, 0));
+        QVERIFY(!g.currentKey().isValid());
+        QVERIFY(g.currentValues().isEmpty());
     }
 
     void bindersTieControlsToFields()
