@@ -137,10 +137,16 @@ void Dataset::masterChanged(DataSource *, Field *, bool) {}
 
 Field *Dataset::findField(const QString &name)
 {
+    // Handlers look their fields up by name on every row; a name found once is
+    // remembered as it was written, until the fields change.
+    if (Field *f = m_fieldOfName.value(name))
+        return f;
     const QString n = name.trimmed();
     for (auto &f : m_fields)
-        if (f->name().compare(n, Qt::CaseInsensitive) == 0)
+        if (f->name().compare(n, Qt::CaseInsensitive) == 0) {
+            m_fieldOfName.insert(name, f.get());
             return f.get();
+        }
     return nullptr;
 }
 
@@ -172,6 +178,7 @@ Field &Dataset::declareField(const QString &name, FieldKind kind, QMetaType type
     }
     f->m_index = int(m_fields.size());
     m_fields.push_back(std::move(f));
+    m_fieldOfName.clear();
     return *m_fields.back();
 }
 
@@ -207,6 +214,7 @@ void Dataset::bindColumns(const QStringList &names, const QVector<QMetaType> &ty
         if (f)
             bound.push_back(std::move(f));
     m_fields = std::move(bound);
+    m_fieldOfName.clear();
     for (size_t i = 0; i < m_fields.size(); ++i)
         m_fields[i]->m_index = int(i);
     m_columnCount = int(names.size());

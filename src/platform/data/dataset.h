@@ -4,6 +4,7 @@
 #include "field.h"
 #include "platform/errors.h"
 
+#include <QHash>
 #include <QVariantMap>
 #include <QFlags>
 #include <QObject>
@@ -258,6 +259,7 @@ private:
     void applyPending();
 
     std::vector<std::unique_ptr<Field>> m_fields;
+    QHash<QString, Field *> m_fieldOfName; // names found, as written (findField)
     std::vector<std::unique_ptr<Row>> m_rows;    // all rows read, in order
     std::vector<Row *> m_view;                   // the rows passing the filter
     std::vector<std::unique_ptr<Row>> m_deleted; // cached deletes

@@ -28,6 +28,20 @@ qint64 oreAsShown(double x)
     return QString::number(x, 'f', 2).remove(QLatin1Char('.')).toLongLong();
 }
 
+// Whether a key is a whole number, looked up as such rather than as text.
+bool isWholeNumber(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 // The tree the grid shows, worked out from the grid's rows and groups. A top-level
@@ -263,7 +277,8 @@ void GroupedGrid::load(Dataset &ds, int expandBelow)
     m_extra.clear();
     m_extraCount = 0;
     m_keys.clear();
-    m_rowOfKey.clear();
+    m_rowOfNumber.clear();
+    m_rowOfText.clear();
     m_groups.clear();
     m_groupOfRow.clear();
     m_placeOfRow.clear();
@@ -335,8 +350,12 @@ void GroupedGrid::load(Dataset &ds, int expandBelow)
     // A key read twice stands for its first row, as a search from the top finds it.
     for (int r = rows - 1; r >= 0; --r) {
         const QVariant &key = m_keys.at(r);
-        if (key.isValid() && !key.isNull())
-            m_rowOfKey.insert(key.toString(), r);
+        if (!key.isValid() || key.isNull())
+            continue;
+        if (isWholeNumber(key))
+            m_rowOfNumber.insert(key.toLongLong(), r);
+        else
+            m_rowOfText.insert(key.toString(), r);
     }
     m_model->endReset();
 
@@ -392,7 +411,10 @@ void GroupedGrid::fitColumns()
                 constexpr int kTexts = 8;
                 QVector<std::pair<qsizetype, int>> longest;
                 for (int r = 0; r < rows; ++r) {
-                    const qsizetype n = valueAt(r, field).toString().size();
+                    const QVariant &v = valueAt(r, field);
+                    const qsizetype n = v.metaType().id() == QMetaType::QString
+                                            ? static_cast<const QString *>(v.constData())->size()
+                                            : display(col, v).size();
                     if (longest.size() == kTexts && n <= longest.last().first)
                         continue;
                     const auto at = std::find_if(longest.begin(), longest.end(),
@@ -477,7 +499,10 @@ QVariantMap GroupedGrid::currentValues() const
 bool GroupedGrid::selectKey(const QVariant &key, const QVector<QVariant> &before)
 {
     const auto rowOf = [this](const QVariant &k) {
-        return k.isValid() && !k.isNull() ? m_rowOfKey.value(k.toString(), -1) : -1;
+        if (!k.isValid() || k.isNull())
+            return -1;
+        return isWholeNumber(k) ? m_rowOfNumber.value(k.toLongLong(), -1)
+                                : m_rowOfText.value(k.toString(), -1);
     };
     int row = rowOf(key);
     if (row < 0 && key.isValid()) {

@@ -100,7 +100,8 @@ private:
     int m_extraCount = 0;
     QVector<int> m_columnField;     // column -> position in a row, -1 when missing
     QVector<QVariant> m_keys;
-    QHash<QString, int> m_rowOfKey;
+    QHash<qint64, int> m_rowOfNumber; // rows by key: whole numbers,
+    QHash<QString, int> m_rowOfText;  // and any other key as its text
     // The groups (one without a value when not grouped), and where each row sits.
     bool m_grouped = false;
     QVector<Group> m_groups;

@@ -81,6 +81,31 @@ class tst_Dataset : public QObject
 private Q_SLOTS:
     void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
 
+    // Fields are found by name however it is written, and a name found once still finds
+    // the right field after the statement changed its columns or a field was declared.
+    void fieldsFoundByNameAfterTheColumnsChange()
+    {
+        auto db = shop();
+        Query q(&db->connection());
+        q.setSql(QStringLiteral("select 1 as a, 2 as b"));
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("b")).asInteger(), 2);
+        QCOMPARE(q.fieldByName(QStringLiteral(" B ")).asInteger(), 2);
+        QVERIFY(!q.findField(QStringLiteral("c")));
+        q.close();
+        q.setSql(QStringLiteral("select 3 as c, 4 as b, 5 as \"A2\""));
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("b")).asInteger(), 4);
+        QCOMPARE(q.fieldByName(QStringLiteral("b")).index(), 1);
+        QCOMPARE(q.fieldByName(QStringLiteral("c")).asInteger(), 3);
+        QCOMPARE(q.fieldByName(QStringLiteral("a2")).asInteger(), 5);
+        QVERIFY(!q.findField(QStringLiteral("a")) || !q.findField(QStringLiteral("a"))->isBound());
+        QVERIFY(!q.findField(QStringLiteral("d")));
+        q.declareField(QStringLiteral("D"), FieldKind::Calculated, QMetaType::fromType<int>());
+        QVERIFY(q.findField(QStringLiteral("d")));
+        QVERIFY(q.findField(QStringLiteral("d"))->isCalculated());
+    }
+
     void eventOrder_data()
     {
         QTest::addColumn<QString>("operation");
