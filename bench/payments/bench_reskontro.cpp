@@ -2,6 +2,7 @@
 // query of the same invoices with their payment sums. Runs against the test cluster,
 // with the template already built; main() is bench_ocr.cpp's.
 #include "payments/Reskontro.h"
+#include "payments/frmReskontro.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/widgets/groupedgrid.h"
@@ -74,22 +75,9 @@ void BM_OversiktIGrid(benchmark::State &state)
     prepare(db.connection());
     platform::Query q(&db.connection());
     platform::GroupedGrid g;
-    using K = platform::GroupedGrid::Kind;
     const auto S = [](const char *s) { return QString::fromUtf8(s); };
     g.setKeyField(S("or_id"));
-    g.setColumns({{S("or_fakturanr"), S("Fakturanr"), K::Integer},
-                  {S("or_fakturadato"), S("Dato"), K::Date},
-                  {S("or_forfallsdato"), S("Forfall"), K::Date},
-                  {S("bt_dagerkreditt"), S("Ant. dager kreditt"), K::Integer},
-                  {S("or_fakt_ref"), S("Fakt. ref."), K::Text},
-                  {S("or_purredato"), S("Purredato"), K::Date},
-                  {S("purring"), S("Purring"), K::Text},
-                  {S("ku_id"), S("Kundenr"), K::Integer},
-                  {S("ku_navn"), S("Navn"), K::Text},
-                  {S("ordresuminklmva"), S("Fakturabeløp"), K::Money, true},
-                  {S("or_betalt"), S("Betalt"), K::Money, true},
-                  {S("sistebetdato"), S("Bet. dato"), K::Text},
-                  {S("saldo"), S("Saldo"), K::Money, true}});
+    g.setColumns(TfrmReskontro::oversiktKolonner());
     g.setGroupField(S("alder"));
     for (auto _ : state) {
         ByggOversikt(q, alle());

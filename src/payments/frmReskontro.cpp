@@ -95,21 +95,8 @@ TfrmReskontro::TfrmReskontro(QWidget *parent)
         pmPrint->addAction(a);
 
     GroupedGrid &g = *ui->grdOversikt;
-    using K = GroupedGrid::Kind;
     g.setKeyField(S("or_id"));
-    g.setColumns({{S("or_fakturanr"), S("Fakturanr"), K::Integer},
-                  {S("or_fakturadato"), S("Dato"), K::Date},
-                  {S("or_forfallsdato"), S("Forfall"), K::Date},
-                  {S("bt_dagerkreditt"), S("Ant. dager kreditt"), K::Integer},
-                  {S("or_fakt_ref"), S("Fakt. ref."), K::Text},
-                  {S("or_purredato"), S("Purredato"), K::Date},
-                  {S("purring"), S("Purring"), K::Text},
-                  {S("ku_id"), S("Kundenr"), K::Integer},
-                  {S("ku_navn"), S("Navn"), K::Text},
-                  {S("ordresuminklmva"), S("Fakturabeløp"), K::Money, true},
-                  {S("or_betalt"), S("Betalt"), K::Money, true},
-                  {S("sistebetdato"), S("Bet. dato"), K::Text},
-                  {S("saldo"), S("Saldo"), K::Money, true}});
+    g.setColumns(oversiktKolonner());
     g.setGroupField(S("alder"));
 
     const QDate idag = platform::ShopClock::today();
@@ -288,6 +275,24 @@ TfrmReskontro::~TfrmReskontro()
 platform::Connection &TfrmReskontro::db() const
 {
     return *Maindatamodule->dbMain;
+}
+
+QVector<GroupedGrid::Column> TfrmReskontro::oversiktKolonner()
+{
+    using K = GroupedGrid::Kind;
+    return {{S("or_fakturanr"), S("Fakturanr"), K::Integer},
+            {S("or_fakturadato"), S("Dato"), K::Date},
+            {S("or_forfallsdato"), S("Forfall"), K::Date},
+            {S("bt_dagerkreditt"), S("Ant. dager kreditt"), K::Integer},
+            {S("or_fakt_ref"), S("Fakt. ref."), K::Text},
+            {S("or_purredato"), S("Purredato"), K::Date},
+            {S("purring"), S("Purring"), K::Text},
+            {S("ku_id"), S("Kundenr"), K::Integer},
+            {S("ku_navn"), S("Navn"), K::Text},
+            {S("ordresuminklmva"), S("Fakturabeløp"), K::Money, true},
+            {S("or_betalt"), S("Betalt"), K::Money, true},
+            {S("sistebetdato"), S("Bet. dato"), K::Text},
+            {S("saldo"), S("Saldo"), K::Money, true}};
 }
 
 GroupedGrid *TfrmReskontro::grid() const

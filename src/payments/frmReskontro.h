@@ -5,6 +5,7 @@
 #include "Reskontro.h"
 #include "documents/SmsKilde.h"
 #include "mainwindow/Generic.h"
+#include "platform/widgets/groupedgrid.h"
 
 #include <QString>
 #include <functional>
@@ -40,6 +41,8 @@ public:
     Ui::frmReskontro *form() const { return ui.get(); }
     platform::Query *qryOversikt() const { return m_oversikt.get(); }
     platform::GroupedGrid *grid() const;
+    // The overview's columns, as the grid shows them.
+    static QVector<platform::GroupedGrid::Column> oversiktKolonner();
     QToolBar *verktoy() const { return m_verktoy; }
     TReskontroValg Valg() const;
 
