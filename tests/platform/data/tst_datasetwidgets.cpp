@@ -332,6 +332,15 @@ private Q_SLOTS:
         g.setCurrentIndex(mo.index(3, 0));
         QVERIFY(!g.currentKey().isValid());
         QVERIFY(g.currentValues().isEmpty());
+
+        // Nothing found: no rows, no total, nothing to select.
+        m.emptyTable();
+        g.setGroupField(T("gruppe"));
+        g.load(m, 20);
+        QCOMPARE(mo.rowCount(), 0);
+        QCOMPARE(g.rowsLoaded(), 0);
+        QCOMPARE(g.totalOre(T("belop")), qint64(0));
+        QVERIFY(!g.selectKey(3, before));
     }
 
     void bindersTieControlsToFields()
