@@ -34,10 +34,12 @@ QString S(const char *s)
 // amounts. In øre the amount conditions read: the total rounded to kroner above 0.5 (50
 // øre or more), the balance above 0.5 (above 50 øre), the total with the order its
 // reference points to above 1 (above 100 øre). The "offset 0" fences compute each
-// invoice's total once (not once per condition), and test a customer's postal code once
-// per customer, not once per invoice; the time limit is computed once. The postal code is
-// looked up as it is written first (a plain text hash) and case-insensitively only when
-// that fails, since the citext compare lower-cases both sides through the collation.
+// invoice's total once (not once per condition); the time limit is computed once. The
+// invoices are held against the customers that get no letter (dunning stopped, postal code
+// not found), usually few, rather than against every customer; an invoice whose customer
+// record is missing drops out where the letters join the customer's columns. The postal
+// code is looked up as it is written first (a plain text hash) and case-insensitively only
+// when that fails, since the citext compare lower-cases both sides through the collation.
 const char *kPurringerSql = R"(with utvalg as materialized (
 select f.or_id, f.or_ku_id, f.ore as total_ore,
   case when b.rest is null then coalesce(b.ore, 0) end as betalt_ore,
@@ -46,12 +48,12 @@ select f.or_id, f.or_ku_id, f.ore as total_ore,
 from (select o.or_id, o.or_ku_id, o.or_fakt_ref,
     coalesce(o.or_sum_inkl_mva, 0) + coalesce(o.or_sum_oreavr, 0) as sum, %1 as ore
   from ordre o
-  join (select k.ku_id from kunde k
-    where (k.ku_stopp_purring = 0 or k.ku_stopp_purring is null)
-      and (k.ku_po_id::text in (select po.po_id::text from poststed po)
-        or k.ku_po_id in (select po.po_id from poststed po))
-    offset 0) k on k.ku_id = o.or_ku_id
-  where o.or_status in (4, 5, 7)
+  where o.or_ku_id is not null
+    and not exists (select from kunde k where k.ku_id = o.or_ku_id
+      and (k.ku_stopp_purring <> 0
+        or (k.ku_po_id::text in (select po.po_id::text from poststed po)
+          or k.ku_po_id in (select po.po_id from poststed po)) is not true))
+    and o.or_status in (4, 5, 7)
     and (o.or_internfaktura = 0 or o.or_internfaktura is null)
     and o.or_fakturanr is not null
     and (o.or_purrekode = :kode::int or (o.or_purrekode is null and :kode::int = 0))
@@ -228,7 +230,7 @@ void TOrdreDataModule::ApnePurringer(const TPurreUtvalg &u)
     q.clearParams();
     QStringList utvalg;
     if (u.kunde > 0)
-        utvalg << S("  and k.ku_id = :kunde::int");
+        utvalg << S("  and o.or_ku_id = :kunde::int");
     if (u.bilag > 0)
         utvalg << S("  and o.or_id = :bilag::int");
     q.setSlot(S("utvalg"), utvalg.join(QLatin1Char('\n')));
