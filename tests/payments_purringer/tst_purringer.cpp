@@ -311,6 +311,8 @@ private Q_SLOTS:
                  "insert into kunde (ku_id, ku_navn, ku_po_id, ku_stopp_purring) "
                  "values (504, 'Sven Svensk', 'se-11122', 0);"));
         fx.faktura(35, 1000, "20 days", 504);
+        // An invoice whose customer record is gone.
+        fx.faktura(36, 1000, "20 days", 599);
         // The later levels: 15 days after the reminder, and after the notice.
         fx.faktura(29, 1000, "40 days", 500, 1, "15 days");
         fx.faktura(30, 1000, "60 days", 500, 2, "15 days");
@@ -341,6 +343,7 @@ private Q_SLOTS:
             {33, "credited by its reference", {}},
             {34, "a credit note", {}},
             {35, "postal code in another case", {V::Paaminnelse}},
+            {36, "customer record missing", {}},
         };
         QMap<V, QVector<int>> gitt;
         for (V v : {V::Paaminnelse, V::Inkassovarsel, V::Inkasso})
