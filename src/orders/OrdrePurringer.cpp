@@ -27,15 +27,19 @@ QString S(const char *s)
 //
 // The invoices are picked on narrow rows first ("utvalg"); the wide columns of order and
 // customer join only the invoices picked. Amounts are counted in whole øre where that is
-// exact (platform::sqlHeleOre: %1 for the total, %2 for a payment), and as numeric only where an amount
-// has a part of an øre: such an invoice carries its total or its payments as numeric
-// (total, betalt) in place of øre (total_ore, betalt_ore), and a condition whose øre is
-// null is decided on the numeric amounts. In øre the amount conditions read: the total
-// rounded to kroner above 0.5 (50 øre or more), the balance above 0.5 (above 50 øre), the
-// total with the order its reference points to above 1 (above 100 øre). The "offset 0"
-// fences compute each invoice's total once (not once per condition), and test a customer's
-// postal code (a citext compare) once per customer, not once per invoice; the time limit is
-// computed once.
+// exact (%1: the total, by platform::sqlHeleOre; %2: the test of a payment, see
+// kBetalingHeleOre), and as numeric only where an amount has a part of an øre: such an
+// invoice carries its total or its payments as numeric (total, betalt) in place of øre
+// (total_ore, betalt_ore), and a condition whose øre is null is decided on the numeric
+// amounts. In øre the amount conditions read: the total rounded to kroner above 0.5 (50
+// øre or more), the balance above 0.5 (above 50 øre), the total with the order its
+// reference points to above 1 (above 100 øre). The "offset 0" fences compute each
+// invoice's total once (not once per condition); the time limit is computed once. The
+// invoices are held against the customers that get no letter (dunning stopped, postal code
+// not found), usually few, rather than against every customer; an invoice whose customer
+// record is missing drops out where the letters join the customer's columns. The postal
+// code is looked up as it is written first (a plain text hash) and case-insensitively only
+// when that fails, since the citext compare lower-cases both sides through the collation.
 const char *kPurringerSql = R"(with utvalg as materialized (
 select f.or_id, f.or_ku_id, f.ore as total_ore,
   case when b.rest is null then coalesce(b.ore, 0) end as betalt_ore,
@@ -44,11 +48,12 @@ select f.or_id, f.or_ku_id, f.ore as total_ore,
 from (select o.or_id, o.or_ku_id, o.or_fakt_ref,
     coalesce(o.or_sum_inkl_mva, 0) + coalesce(o.or_sum_oreavr, 0) as sum, %1 as ore
   from ordre o
-  join (select k.ku_id from kunde k
-    where (k.ku_stopp_purring = 0 or k.ku_stopp_purring is null)
-      and exists (select from poststed po where po.po_id = k.ku_po_id)
-    offset 0) k on k.ku_id = o.or_ku_id
-  where o.or_status in (4, 5, 7)
+  where o.or_ku_id is not null
+    and not exists (select from kunde k where k.ku_id = o.or_ku_id
+      and (k.ku_stopp_purring <> 0
+        or (k.ku_po_id::text in (select po.po_id::text from poststed po)
+          or k.ku_po_id in (select po.po_id from poststed po)) is not true))
+    and o.or_status in (4, 5, 7)
     and (o.or_internfaktura = 0 or o.or_internfaktura is null)
     and o.or_fakturanr is not null
     and (o.or_purrekode = :kode::int or (o.or_purrekode is null and :kode::int = 0))
@@ -56,8 +61,8 @@ from (select o.or_id, o.or_ku_id, o.or_fakt_ref,
       < (select statement_timestamp()::timestamp - make_interval(days => :dager::int))
 {{utvalg}}
   offset 0) f
-left join (select x.be_or_id, sum(%2) as ore,
-    sum(round(x.be_belop::numeric, 2)) filter (where %2 is null) as rest
+left join (select x.be_or_id, sum(case when %2 then round(x.be_belop * 100)::int end) as ore,
+    sum(round(x.be_belop::numeric, 2)) filter (where (%2) is not true) as rest
   from betaling x where x.be_bf_id <> 9
 {{betalinger}}
   group by x.be_or_id) b on b.be_or_id = f.or_id
@@ -94,6 +99,14 @@ cross join g
 left join ansatt an on an.an_id = o.or_an_id
 left join betalingsbetingelse bt on bt.bt_id = o.or_bt_id
 order by lower(k.ku_navn::text), k.ku_id, o.or_forfallsdato, o.or_fakturanr)";
+
+// A payment is in whole øre when its amount is the double of k/100 for k = round(x * 100),
+// the test of platform::sqlHeleOre bounded to amounts an int holds in øre (below 20 million
+// kroner). Those payments are summed as int, which the server adds into a bigint without
+// going through numeric; the sums and the balances taken from them stay bigint. A larger
+// payment, one with parts of an øre, NaN or null goes to the numeric sum.
+const char *kBetalingHeleOre =
+    "abs(x.be_belop) < 2e7 and round(x.be_belop * 100) / 100 = x.be_belop";
 
 // Only invoices still at the level printed move on, so a second Yes (or another
 // workstation's run) never moves one twice. The date is kept to the millisecond, as the
@@ -181,7 +194,7 @@ void TOrdreDataModule::initPurringer()
     qryPurringer->setSql(
         S(kPurringerSql)
             .arg(sqlHeleOre(S("coalesce(o.or_sum_inkl_mva, 0) + coalesce(o.or_sum_oreavr, 0)")),
-                 sqlHeleOre(S("x.be_belop"))));
+                 S(kBetalingHeleOre)));
     const auto str = QMetaType::fromType<QString>();
     qryPurringer->declareField(S("Kronepart"), FieldKind::Calculated, str).setSize(20);
     qryPurringer->declareField(S("KID"), FieldKind::Calculated, str).setSize(50);
@@ -217,7 +230,7 @@ void TOrdreDataModule::ApnePurringer(const TPurreUtvalg &u)
     q.clearParams();
     QStringList utvalg;
     if (u.kunde > 0)
-        utvalg << S("  and k.ku_id = :kunde::int");
+        utvalg << S("  and o.or_ku_id = :kunde::int");
     if (u.bilag > 0)
         utvalg << S("  and o.or_id = :bilag::int");
     q.setSlot(S("utvalg"), utvalg.join(QLatin1Char('\n')));

@@ -306,6 +306,13 @@ private Q_SLOTS:
         fx.faktura(27, 1000, "20 days", 500, 0, nullptr,
                    "update ordre set or_internfaktura = 1, or_status = 7 where or_id = 27;");
         fx.faktura(28, 1000, "20 days", 502);
+        // A postal code written in another case than the register's is found all the same.
+        fx.sql(T("insert into poststed (po_id, po_navn) values ('SE-11122', 'STOCKHOLM'); "
+                 "insert into kunde (ku_id, ku_navn, ku_po_id, ku_stopp_purring) "
+                 "values (504, 'Sven Svensk', 'se-11122', 0);"));
+        fx.faktura(35, 1000, "20 days", 504);
+        // An invoice whose customer record is gone.
+        fx.faktura(36, 1000, "20 days", 599);
         // The later levels: 15 days after the reminder, and after the notice.
         fx.faktura(29, 1000, "40 days", 500, 1, "15 days");
         fx.faktura(30, 1000, "60 days", 500, 2, "15 days");
@@ -335,6 +342,8 @@ private Q_SLOTS:
             {32, "only a fee paid", {V::Paaminnelse}},
             {33, "credited by its reference", {}},
             {34, "a credit note", {}},
+            {35, "postal code in another case", {V::Paaminnelse}},
+            {36, "customer record missing", {}},
         };
         QMap<V, QVector<int>> gitt;
         for (V v : {V::Paaminnelse, V::Inkassovarsel, V::Inkasso})
@@ -409,6 +418,8 @@ private Q_SLOTS:
             {44, "1000", {T("0.125"), T("999.355")}, 0.51}, // 0.13 + 999.36
             {45, "1000", {T("1.15"), T("1.15"), T("1.15")}, 996.55},
             {46, "20000000", {T("19999999.49")}, 0.51},
+            // A payment of 20 million or more beside a smaller one.
+            {49, "30000000", {T("20000000"), T("9999999.49")}, 0.51},
             {47, "1000", {T("500"), T("499.494")}, 0.51},
             {48, "0.495", {}, -1}, // 0.50 is not above 1
         };
@@ -453,7 +464,7 @@ private Q_SLOTS:
             }
         };
         TPurreUtvalg u = fx.utvalg(TVarseltype::Paaminnelse);
-        sjekk(u, {41, 42, 43, 44, 45, 46, 47});
+        sjekk(u, {41, 42, 43, 44, 45, 46, 47, 49});
         QCOMPARE(ore(fx.om->qryPurringer->fieldByName(T("KundeSaldoInklGebyr"))), 50.51);
         u.kunde = 503;
         sjekk(u, {47});
