@@ -147,6 +147,7 @@ private Q_SLOTS:
     void finds_data();
     void finds();
     void vatExemptShowsEqualPrices();
+    void figuresOfEachRow();
     void numberTypedInUpperCase();
     void badDimensionIsRefused();
     void newSearchClearsCriteria();
@@ -272,6 +273,114 @@ void tst_VareSok::vatExemptShowsEqualPrices()
     QCOMPARE(q.fieldByName(QStringLiteral("va_prisut")).asFloat(), 200.0);
     QCOMPARE(q.fieldByName(QStringLiteral("bh_antall")).asFloat(), 4.0);
     QCOMPARE(q.fieldByName(QStringLiteral("disponibelt")).asFloat(), 4.0);
+}
+
+// The figures of each article and department: what its department's open orders
+// (delivered quantity) and tyre-hotel reservations hold, what is still to come on its
+// open purchase orders, what is left of the stock, and the supplier's number. Lines
+// that write the number in other letters count; closed orders, other departments'
+// lines and articles without stock keeping do not.
+void tst_VareSok::figuresOfEachRow()
+{
+    testsupport::TestDatabase db;
+    platform::Connection &c = db.connection();
+    seed(c);
+    const int av = department(c);
+    const int av2 = av + 101;
+    const QVariantMap p{{QStringLiteral("av"), av}, {QStringLiteral("av2"), av2}};
+    c.exec(QStringLiteral("INSERT INTO kunde (ku_id, ku_navn) VALUES (:av2, 'Avdeling 2')"), p);
+    c.exec(QStringLiteral("INSERT INTO avdeling (av_ku_id, av_id, av_aktiv) VALUES (:av2, 77, 1)"),
+           p);
+    c.execScript(QStringLiteral(
+        "INSERT INTO vare (va_id, va_navn, va_prisinn, va_prisut, va_lagerstyres, va_aktiv,"
+        " va_mvakode) VALUES ('QS1', 'QSTYRT', 10, 100, 1, 1, 1),"
+        " ('QS2', 'QUSTYRT', 10, 100, 0, 1, 1);"
+        "INSERT INTO varealias (vr_va_id, vr_alias, vr_navn) VALUES ('QS1', 'LEV-B', 'LEVNR'),"
+        " ('QS1', 'LEV-A', 'LEVNR'), ('QS1', 'ALT-0', 'X');"
+        "INSERT INTO dekkhotellokasjon (dhl_id) VALUES ('QL1');"));
+    c.exec(QStringLiteral("INSERT INTO dekkhotellavtale (dha_id, dha_ku_id, dha_regnr, dha_dato,"
+                          " dha_status) VALUES (9301, :av2, 'QS1', localtimestamp, 1)"),
+           p);
+    c.exec(QStringLiteral(
+               "INSERT INTO ordre (or_id, or_fra_av_ku_id, or_dato, or_status) VALUES"
+               " (9301, :av, localtimestamp, 2), (9302, :av, localtimestamp, 3),"
+               " (9303, :av, localtimestamp, 1), (9304, :av2, localtimestamp, 2)"),
+           p);
+    c.execScript(QStringLiteral(
+        "INSERT INTO ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_levert) VALUES"
+        " (93011, 9301, 'qs1', 'QSTYRT', 3), (93021, 9302, 'QS1', 'QSTYRT', 1),"
+        " (93031, 9303, 'QS1', 'QSTYRT', 100), (93041, 9304, 'QS1', 'QSTYRT', 2),"
+        " (93012, 9301, 'QS2', 'QUSTYRT', 7);"));
+    c.exec(QStringLiteral(
+               "INSERT INTO dekkhotellreservasjon (dhr_id, dhr_dha_id, dhr_dato_inn, dhr_status,"
+               " dhr_dhl_id, dhr_av_ku_id) VALUES (9301, 9301, localtimestamp, 1, 'QL1', :av),"
+               " (9302, 9301, localtimestamp, 3, 'QL1', :av)"),
+           p);
+    c.execScript(QStringLiteral(
+        "INSERT INTO dekkhotellordrelinje (dho_id, dho_dhr_id, dho_va_id, dho_antall)"
+        " VALUES (9301, 9301, 'Qs1', 2), (9302, 9302, 'QS1', 50);"));
+    c.exec(QStringLiteral(
+               "INSERT INTO bestilling (be_id, be_av_ku_id, be_le_id, be_dato, be_status) VALUES"
+               " (9301, :av, 1, localtimestamp, 0), (9302, :av2, 1, localtimestamp, 0),"
+               " (9303, :av, 1, localtimestamp, 3)"),
+           p);
+    c.execScript(QStringLiteral(
+        "INSERT INTO bestillinglinje (bl_id, bl_be_id, bl_va_id, bl_bestilt, bl_levert) VALUES"
+        " (93011, 9301, 'QS1', 6, 1), (93012, 9301, 'qs1', 2, NULL),"
+        " (93021, 9302, 'QS1', 2, 2), (93031, 9303, 'QS1', 9, 0);"));
+    // The stock as counted, whatever the line triggers did to it.
+    c.exec(QStringLiteral("INSERT INTO beholdning (bh_va_id, bh_av_ku_id, bh_antall) VALUES"
+                          " ('QS1', :av, 10), ('QS1', :av2, 5), ('QS2', :av, 4)"
+                          " ON CONFLICT (bh_va_id, bh_av_ku_id)"
+                          " DO UPDATE SET bh_antall = excluded.bh_antall"),
+           p);
+
+    testsupport::ScriptedPrompt prompt;
+    TfrmVareSok dlg;
+    dlg.setConnection(&c);
+    dlg.show();
+    child<QLineEdit>(dlg, "edVarenummer")->setText(QStringLiteral("QS"));
+    dlg.bbtnOK()->click();
+    QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join('\n')));
+
+    // article, department: stock, on orders, on purchase orders, left, supplier's number
+    struct Row
+    {
+        double stock, orders, purchase, left;
+        QString supplierNumber;
+    };
+    const QMap<QPair<QString, int>, Row> expected{
+        {{QStringLiteral("QS1"), av}, {10, 6, 7, 4, QStringLiteral("LEV-A")}},
+        {{QStringLiteral("QS1"), av2}, {5, 2, 0, 3, QStringLiteral("LEV-A")}},
+        {{QStringLiteral("QS2"), av}, {4, 0, 0, 4, QString()}},
+        {{QStringLiteral("QS2"), av2}, {0, 0, 0, 0, QString()}},
+    };
+    platform::Query &q = *dlg.qryFind;
+    QMap<QPair<QString, int>, Row> got;
+    QStringList order;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString id = q.fieldByName(QStringLiteral("va_id")).asString();
+        const int dep = q.fieldByName(QStringLiteral("bh_av_ku_id")).asInteger();
+        order << QStringLiteral("%1/%2").arg(id).arg(dep);
+        got.insert({id, dep},
+                   {q.fieldByName(QStringLiteral("bh_antall")).asFloat(),
+                    q.fieldByName(QStringLiteral("iordre")).asFloat(),
+                    q.fieldByName(QStringLiteral("ibestilling")).asFloat(),
+                    q.fieldByName(QStringLiteral("disponibelt")).asFloat(),
+                    q.fieldByName(QStringLiteral("levvaid")).asString()});
+    }
+    QCOMPARE(order, (QStringList{QStringLiteral("QS1/%1").arg(av), QStringLiteral("QS1/%1").arg(av2),
+                                 QStringLiteral("QS2/%1").arg(av), QStringLiteral("QS2/%1").arg(av2)}));
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QString what = QStringLiteral("%1/%2").arg(it.key().first).arg(it.key().second);
+        QVERIFY2(got.contains(it.key()), qPrintable(what));
+        const Row &g = got[it.key()];
+        QVERIFY2(g.stock == it->stock, qPrintable(what));
+        QVERIFY2(g.orders == it->orders, qPrintable(what));
+        QVERIFY2(g.purchase == it->purchase, qPrintable(what));
+        QVERIFY2(g.left == it->left, qPrintable(what));
+        QCOMPARE(g.supplierNumber, it->supplierNumber);
+    }
 }
 
 void tst_VareSok::numberTypedInUpperCase()
