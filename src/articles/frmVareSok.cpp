@@ -142,8 +142,6 @@ QStringList statement()
             " CASE WHEN s.va_mvakode = 1 THEN s.va_prisut * (1 + coalesce(i.in_mvasats, 0) / 100)"
             " ELSE s.va_prisut END AS prisutinklmva,"
             " s.va_minlager AS minlager, s.va_makslager AS makslager, s.bh_antall,"
-            " s.bh_antall AS totbeh, s.bh_antall AS regionbeh, s.bh_antall AS levbeh,"
-            " s.bh_antall AS levnorgebeh, s.bh_antall AS levutlbeh,"
             " coalesce(io.antall, 0) + coalesce(dh.antall, 0) AS iordre,"
             " coalesce(ib.antall, 0) AS ibestilling,"
             " coalesce(s.bh_antall, 0) - coalesce(io.antall, 0) - coalesce(dh.antall, 0)"
@@ -333,6 +331,11 @@ TfrmVareSok::TfrmVareSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui:
     // suppliers (in memory) for the rows the grid draws, and only while the column shows.
     qryFind->declareField(QStringLiteral("LBeh"), platform::FieldKind::Calculated,
                           QMetaType::fromType<bool>());
+    // The stock of the own departments, the region and the wholesalers is the row's own
+    // stock here: taken from it for the rows the grid draws instead of being read from the
+    // server once more for each of them.
+    for (const QString &name : kOtherStockColumns)
+        qryFind->declareField(name, platform::FieldKind::Calculated, QMetaType::fromType<double>());
     qryFind->onCalcFields = [this](platform::Dataset &ds) {
         bool lbeh = false;
         if (IsIntegratedSupplier && LBehVisible()) {
@@ -340,6 +343,9 @@ TfrmVareSok::TfrmVareSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui:
             lbeh = !le.isNull() && IsIntegratedSupplier(le.toInt());
         }
         ds.fieldByName(QStringLiteral("LBeh")).setValue(lbeh);
+        const QVariant stock = ds.fieldByName(QStringLiteral("bh_antall")).value();
+        for (const QString &name : kOtherStockColumns)
+            ds.fieldByName(name).setValue(stock);
     };
     QTableView *grid = dbgResultsNyDBTableView1();
     // Too many columns to stretch into the window: they keep their width and scroll.

@@ -277,7 +277,8 @@ void tst_VareSok::vatExemptShowsEqualPrices()
 
 // The figures of each article and department: what its department's open orders
 // (delivered quantity) and tyre-hotel reservations hold, what is still to come on its
-// open purchase orders, what is left of the stock, and the supplier's number. Lines
+// open purchase orders, what is left of the stock, the other stock columns and the
+// supplier's number (the first of its numbers). Lines
 // that write the number in other letters count; closed orders, other departments'
 // lines and articles without stock keeping do not.
 void tst_VareSok::figuresOfEachRow()
@@ -362,6 +363,11 @@ void tst_VareSok::figuresOfEachRow()
         const QString id = q.fieldByName(QStringLiteral("va_id")).asString();
         const int dep = q.fieldByName(QStringLiteral("bh_av_ku_id")).asInteger();
         order << QStringLiteral("%1/%2").arg(id).arg(dep);
+        // The other stock columns show the row's own stock.
+        for (const char *other : {"totbeh", "regionbeh", "levbeh", "levnorgebeh", "levutlbeh"})
+            QVERIFY2(q.fieldByName(QString::fromLatin1(other)).value() ==
+                         q.fieldByName(QStringLiteral("bh_antall")).value(),
+                     other);
         got.insert({id, dep},
                    {q.fieldByName(QStringLiteral("bh_antall")).asFloat(),
                     q.fieldByName(QStringLiteral("iordre")).asFloat(),
