@@ -100,8 +100,37 @@ QString like(const QString &column, const QString &param)
 // their stock rows joined to them one article at a time, so the server stops at the
 // page's last article instead of joining the stock rows of every article found. The
 // conditions on the articles are line 2, those on their stock rows line 4.
+constexpr int kSourceLine = 1;
 constexpr int kConditionLine = 2;
 constexpr int kStockConditionLine = 4;
+
+// The articles searched (line 1). A search by tyre dimension takes the tyres of the
+// dimension first, in number order, and reads their articles one at a time from there,
+// so that the page stops reading articles at its last one instead of reading every
+// tyre's article to put them in order. `tyres` holds the conditions on those tyres.
+QString source(const QString &tyres)
+{
+    QString from = QStringLiteral(
+        "FROM (SELECT vare.va_id, vare.va_id2, vare.va_navn, vare.va_farge,"
+        " vare.va_ostrivek, vare.va_prisut, vare.va_stdpris_ut, vare.va_lagerstyres,"
+        " vare.va_prisinn, vare.va_mvakode, vare.va_fritekst, vare.va_tilleggsinfo,"
+        " vare.va_minlager, vare.va_makslager, vare.va_vg_id, vare.va_le_id,"
+        " lower(vare.va_id::text) AS va_sortkey FROM ");
+    if (!tyres.isEmpty())
+        from += QStringLiteral("(SELECT lower(de_va_id::text) AS de_sortkey FROM dekk WHERE true") +
+                tyres +
+                QStringLiteral(" ORDER BY 1 OFFSET 0) d"
+                               " JOIN vare ON lower(vare.va_id::text) = d.de_sortkey ");
+    else
+        from += QStringLiteral("vare ");
+    // Stock and tyre rows are joined on the lower-case number their indexes hold
+    // (citext's own equality lower-cases both sides at every index step). Groups,
+    // suppliers and departments are tests on lists read once (and their names are read
+    // for the page's rows only): every table less to join here is planning time less on
+    // every search.
+    return from + QStringLiteral("LEFT JOIN dekk ON lower(de_va_id::text) = lower(vare.va_id::text)"
+                                 " LEFT JOIN felg ON fe_va_id = vare.va_id");
+}
 
 QStringList statement()
 {
@@ -110,19 +139,7 @@ QStringList statement()
         // of its rows by each figure below.
         QStringLiteral("WITH s AS MATERIALIZED (SELECT v.*, b.bh_lokasjon, b.bh_antall,"
                        " b.bh_av_ku_id"),
-        QStringLiteral(
-            "FROM (SELECT vare.va_id, vare.va_id2, vare.va_navn, vare.va_farge,"
-            " vare.va_ostrivek, vare.va_prisut, vare.va_stdpris_ut, vare.va_lagerstyres,"
-            " vare.va_prisinn, vare.va_mvakode, vare.va_fritekst, vare.va_tilleggsinfo,"
-            " vare.va_minlager, vare.va_makslager, vare.va_vg_id, vare.va_le_id,"
-            " lower(vare.va_id::text) AS va_sortkey"
-            // Stock and tyre rows are joined on the lower-case number their indexes hold
-            // (citext's own equality lower-cases both sides at every index step). Groups,
-            // suppliers and departments are tests on lists read once (and their names
-            // are read for the page's rows only): every table less to join here is
-            // planning time less on every search.
-            " FROM vare LEFT JOIN dekk ON lower(de_va_id::text) = lower(vare.va_id::text)"
-            " LEFT JOIN felg ON fe_va_id = vare.va_id"),
+        source(QString()),
         QStringLiteral("where true"),
         QStringLiteral(
             " ORDER BY lower(vare.va_id::text)) v"
@@ -795,6 +812,7 @@ void TfrmVareSok::PrepareSql()
         if (box->isChecked())
             cond += QString::fromLatin1(sql);
 
+    QString tyres; // the dimension's conditions on the tyres searched
     const QString w = cleanNumber(crit->edBredde->text());
     const QString p = cleanNumber(crit->edProfil->text());
     const QString h = cleanNumber(crit->edHoyde->text());
@@ -834,7 +852,7 @@ void TfrmVareSok::PrepareSql()
                               QStringLiteral("%") + w + QStringLiteral("%") + p +
                                   QStringLiteral("_") + comma + QStringLiteral("%"));
         } else {
-            cond += exact;
+            tyres = exact;
         }
     }
     const QString feBredde = cleanNumber(crit->edBreddeFelg->text());
@@ -899,6 +917,7 @@ void TfrmVareSok::PrepareSql()
     // collation), by its lower-case text, then the department.
     qryFind->setSqlLine(kConditionLine, cond);
     qryFind->setSqlLine(kStockConditionLine, stock);
+    qryFind->setSqlLine(kSourceLine, source(tyres));
 }
 
 TfrmVareSok::CellColors TfrmVareSok::CellStyle(int row, int column) const

@@ -148,6 +148,7 @@ private Q_SLOTS:
     void finds();
     void vatExemptShowsEqualPrices();
     void figuresOfEachRow();
+    void tyreDimensionInNumberOrderAcrossPackets();
     void numberTypedInUpperCase();
     void badDimensionIsRefused();
     void newSearchClearsCriteria();
@@ -386,6 +387,75 @@ void tst_VareSok::figuresOfEachRow()
         QVERIFY2(g.purchase == it->purchase, qPrintable(what));
         QVERIFY2(g.left == it->left, qPrintable(what));
         QCOMPARE(g.supplierNumber, it->supplierNumber);
+    }
+}
+
+// A tyre size with more rows than one packet: every tyre of the size, and no other,
+// in number order (letters of either case) across the packets, without the hidden,
+// the inactive and, for studless, the studded ones.
+void tst_VareSok::tyreDimensionInNumberOrderAcrossPackets()
+{
+    testsupport::TestDatabase db;
+    platform::Connection &c = db.connection();
+    seed(c);
+    c.execScript(QStringLiteral(
+        "INSERT INTO varegruppe (vg_id, vg_navn, vg_skjul) VALUES (9401, 'QSKJULT', 1);"
+        "INSERT INTO vare (va_id, va_navn, va_prisinn, va_prisut, va_lagerstyres, va_aktiv,"
+        " va_mvakode, va_vg_id)"
+        " SELECT CASE WHEN i % 2 = 0 THEN 'QT' ELSE 'qt' END || lpad(i::text, 3, '0'),"
+        " 'QTYRE ' || i, 1, 2, 1, CASE WHEN i = 7 THEN 0 ELSE 1 END, 1,"
+        " CASE WHEN i = 11 THEN 9401 END FROM generate_series(1, 260) i;"
+        "INSERT INTO dekk (de_va_id, de_dimensjon, de_pris, de_plyrating, de_bredde, de_profil,"
+        " de_hoyde, de_pigg, de_vinter)"
+        " SELECT va_id, '215/60R17', 0, 0, 215, CASE WHEN va_id ILIKE 'QT25_' THEN 65 ELSE 60 END,"
+        " 17, CASE WHEN va_id ILIKE 'QT__3' THEN 1 ELSE 0 END, 1"
+        " FROM vare WHERE va_id ILIKE 'QT%';"
+        "INSERT INTO beholdning (bh_va_id, bh_av_ku_id, bh_antall)"
+        " SELECT va_id, (SELECT min(av_ku_id) FROM avdeling), 1 FROM vare WHERE va_id ILIKE 'QT%'"
+        " ON CONFLICT (bh_va_id, bh_av_ku_id) DO UPDATE SET bh_antall = 1;"));
+    QStringList every, studless;
+    for (int i = 1; i <= 260; ++i) {
+        if (i == 7 || i == 11 || (i >= 250 && i <= 259))
+            continue;
+        const QString id = QStringLiteral("%1%2")
+                               .arg(i % 2 == 0 ? QStringLiteral("QT") : QStringLiteral("qt"))
+                               .arg(i, 3, 10, QLatin1Char('0'));
+        every << id;
+        if (i % 10 != 3)
+            studless << id;
+    }
+    const int departments =
+        c.scalar(QStringLiteral("SELECT count(*) FROM avdeling JOIN kunde ON ku_id = av_ku_id"
+                                " WHERE av_aktiv = 1"))
+            .toInt();
+    QVERIFY(every.size() * departments > 200);
+
+    testsupport::ScriptedPrompt prompt;
+    TfrmVareSok dlg;
+    dlg.setConnection(&c);
+    dlg.show();
+    child<QLineEdit>(dlg, "edBredde")->setText(QStringLiteral("215"));
+    child<QLineEdit>(dlg, "edProfil")->setText(QStringLiteral("60"));
+    child<QLineEdit>(dlg, "edHoyde")->setText(QStringLiteral("17"));
+    for (const bool studlessOnly : {false, true}) {
+        child<QRadioButton>(dlg, "rbPiggfritt")->setChecked(studlessOnly);
+        if (!studlessOnly)
+            child<QRadioButton>(dlg, "rbAlle")->setChecked(true);
+        dlg.bbtnOK()->setText(QStringLiteral("&Søk"));
+        dlg.bbtnOK()->click();
+        QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join('\n')));
+        platform::Query &q = *dlg.qryFind;
+        QCOMPARE(q.recordCount(), 200);
+        while (q.canFetchMore())
+            q.fetchMore(200);
+        QStringList ids;
+        for (q.first(); !q.eof(); q.next()) {
+            const QString id = q.fieldByName(QStringLiteral("va_id")).asString();
+            if (ids.isEmpty() || ids.last() != id)
+                ids << id;
+        }
+        QCOMPARE(ids, studlessOnly ? studless : every);
+        QCOMPARE(q.recordCount(), ids.size() * departments);
     }
 }
 
