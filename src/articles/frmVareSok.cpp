@@ -94,18 +94,61 @@ QString like(const QString &column, const QString &param)
     return QStringLiteral("lower(%1::text) LIKE lower(:%2) ESCAPE ''").arg(column, param);
 }
 
-// The rows found are chosen in the inner statement, already in their order; the stock
-// figures are joined per row outside it, so a grid that reads the first packet only
-// pays for the rows it shows. Inside, the articles are chosen and put in order first and
+// The rows found are chosen first, already in their order, as one page; the figures of
+// the page's rows are read for that page alone, so a grid that reads the first packet
+// only pays for the rows it shows. The articles are chosen and put in order first and
 // their stock rows joined to them one article at a time, so the server stops at the
 // page's last article instead of joining the stock rows of every article found. The
 // conditions on the articles are line 2, those on their stock rows line 4.
+constexpr int kSourceLine = 1;
 constexpr int kConditionLine = 2;
 constexpr int kStockConditionLine = 4;
+
+// The articles searched (line 1). A search by tyre dimension takes the tyres of the
+// dimension first, in number order, and reads their articles one at a time from there,
+// so that the page stops reading articles at its last one instead of reading every
+// tyre's article to put them in order. `tyres` holds the conditions on those tyres.
+QString source(const QString &tyres)
+{
+    QString from = QStringLiteral(
+        "FROM (SELECT vare.va_id, vare.va_id2, vare.va_navn, vare.va_farge,"
+        " vare.va_ostrivek, vare.va_prisut, vare.va_stdpris_ut, vare.va_lagerstyres,"
+        " vare.va_prisinn, vare.va_mvakode, vare.va_fritekst, vare.va_tilleggsinfo,"
+        " vare.va_minlager, vare.va_makslager, vare.va_vg_id, vare.va_le_id,"
+        " lower(vare.va_id::text) AS va_sortkey FROM ");
+    if (!tyres.isEmpty())
+        from += QStringLiteral("(SELECT lower(de_va_id::text) AS de_sortkey FROM dekk WHERE true") +
+                tyres +
+                QStringLiteral(" ORDER BY 1 OFFSET 0) d"
+                               " JOIN vare ON lower(vare.va_id::text) = d.de_sortkey ");
+    else
+        from += QStringLiteral("vare ");
+    // Stock and tyre rows are joined on the lower-case number their indexes hold
+    // (citext's own equality lower-cases both sides at every index step). Groups,
+    // suppliers and departments are tests on lists read once (and their names are read
+    // for the page's rows only): every table less to join here is planning time less on
+    // every search.
+    return from + QStringLiteral("LEFT JOIN dekk ON lower(de_va_id::text) = lower(vare.va_id::text)"
+                                 " LEFT JOIN felg ON fe_va_id = vare.va_id");
+}
 
 QStringList statement()
 {
     return {
+        // The page is kept as it is read: its articles are then looked up once for all
+        // of its rows by each figure below.
+        QStringLiteral("WITH s AS MATERIALIZED (SELECT v.*, b.bh_lokasjon, b.bh_antall,"
+                       " b.bh_av_ku_id"),
+        source(QString()),
+        QStringLiteral("where true"),
+        QStringLiteral(
+            " ORDER BY lower(vare.va_id::text)) v"
+            " JOIN LATERAL (SELECT b.bh_lokasjon, b.bh_antall, b.bh_av_ku_id FROM beholdning b"
+            " WHERE lower(b.bh_va_id::text) = v.va_sortkey"),
+        QStringLiteral(""),
+        // One page of rows: the server stops at its last row.
+        QStringLiteral(") b ON true WHERE true {{packetafter}} ORDER BY v.va_sortkey, b.bh_av_ku_id"
+                       " {{packetlimit}})"),
         QStringLiteral(
             "SELECT s.va_id, s.va_id2, s.va_navn, s.va_farge, s.va_ostrivek, s.va_prisut,"
             " s.va_stdpris_ut, s.va_lagerstyres, s.va_prisut - s.va_prisinn AS va_avanse,"
@@ -116,59 +159,46 @@ QStringList statement()
             " CASE WHEN s.va_mvakode = 1 THEN s.va_prisut * (1 + coalesce(i.in_mvasats, 0) / 100)"
             " ELSE s.va_prisut END AS prisutinklmva,"
             " s.va_minlager AS minlager, s.va_makslager AS makslager, s.bh_antall,"
-            " s.bh_antall AS totbeh, s.bh_antall AS regionbeh, s.bh_antall AS levbeh,"
-            " s.bh_antall AS levnorgebeh, s.bh_antall AS levutlbeh,"
             " coalesce(io.antall, 0) + coalesce(dh.antall, 0) AS iordre,"
             " coalesce(ib.antall, 0) AS ibestilling,"
             " coalesce(s.bh_antall, 0) - coalesce(io.antall, 0) - coalesce(dh.antall, 0)"
-            " AS disponibelt, s.va_sortkey, s.bh_av_ku_id"),
-        QStringLiteral(
-            "FROM (SELECT v.*, b.bh_lokasjon, b.bh_antall, b.bh_av_ku_id"
-            " FROM (SELECT vare.va_id, vare.va_id2, vare.va_navn, vare.va_farge,"
-            " vare.va_ostrivek, vare.va_prisut, vare.va_stdpris_ut, vare.va_lagerstyres,"
-            " vare.va_prisinn, vare.va_mvakode, vare.va_fritekst, vare.va_tilleggsinfo,"
-            " vare.va_minlager, vare.va_makslager, vare.va_vg_id, vare.va_le_id,"
-            " lower(vare.va_id::text) AS va_sortkey"
-            // Stock and tyre rows are joined on the lower-case number their indexes hold
-            // (citext's own equality lower-cases both sides at every index step). Groups,
-            // suppliers and departments are tests on lists read once (and their names
-            // are read for the page's rows only): every table less to join here is
-            // planning time less on every search.
-            " FROM vare LEFT JOIN dekk ON lower(de_va_id::text) = lower(vare.va_id::text)"
-            " LEFT JOIN felg ON fe_va_id = vare.va_id"),
-        QStringLiteral("where true"),
-        QStringLiteral(
-            " ORDER BY lower(vare.va_id::text)) v"
-            " JOIN LATERAL (SELECT b.bh_lokasjon, b.bh_antall, b.bh_av_ku_id FROM beholdning b"
-            " WHERE lower(b.bh_va_id::text) = v.va_sortkey"),
-        QStringLiteral(""),
-        // One page of rows: the server stops at its last row, and the figures below are
-        // read for the rows of the page alone.
-        QStringLiteral(") b ON true WHERE true {{packetafter}} ORDER BY v.va_sortkey, b.bh_av_ku_id"
-                       " {{packetlimit}}"),
-        QStringLiteral(
-            ") s"
+            " AS disponibelt, s.va_sortkey, s.bh_av_ku_id"
+            " FROM s"
             // Joined, not read by a subselect per row: the few groups, suppliers and
             // departments of a page are each read once.
             " LEFT JOIN leverandor le ON le.le_id = s.va_le_id"
             " LEFT JOIN varegruppe vg ON vg.vg_id = s.va_vg_id"
             " LEFT JOIN kunde ku ON ku.ku_id = s.bh_av_ku_id"
             " LEFT JOIN LATERAL (SELECT in_mvasats FROM innstill LIMIT 1) i ON true"
-            " LEFT JOIN LATERAL (SELECT sum(ol_levert) AS antall FROM ordrelinje"
-            "  JOIN ordre ON or_id = ol_or_id WHERE ol_va_id = s.va_id"
-            "  AND or_fra_av_ku_id = s.bh_av_ku_id AND or_status IN (2, 3)"
-            "  AND s.va_lagerstyres = 1) io ON true"
-            " LEFT JOIN LATERAL (SELECT sum(dho_antall) AS antall FROM dekkhotellordrelinje"
-            "  JOIN dekkhotellreservasjon ON dhr_id = dho_dhr_id WHERE dho_va_id = s.va_id"
-            "  AND dhr_av_ku_id = s.bh_av_ku_id AND dhr_status < 3"
-            "  AND s.va_lagerstyres = 1) dh ON true"
-            " LEFT JOIN LATERAL (SELECT sum(bl_bestilt - coalesce(bl_levert, 0)) AS antall"
+            // The quantities on orders, in the tyre hotel and on purchase orders of the
+            // page's stock-kept articles, summed per article and department in one
+            // reading of each table (by its index on the article) instead of once for
+            // every row of the page. The page's rows find their sums by the lower-case
+            // number, which is citext's own equality.
+            " LEFT JOIN (SELECT lower(ol_va_id::text) AS va_sortkey, or_fra_av_ku_id AS av_ku_id,"
+            "  sum(ol_levert) AS antall FROM ordrelinje JOIN ordre ON or_id = ol_or_id"
+            "  WHERE ol_va_id IN (SELECT va_id FROM s WHERE va_lagerstyres = 1)"
+            "  AND or_status IN (2, 3) GROUP BY 1, 2) io"
+            "  ON io.va_sortkey = s.va_sortkey AND io.av_ku_id = s.bh_av_ku_id"
+            " LEFT JOIN (SELECT lower(dho_va_id::text) AS va_sortkey, dhr_av_ku_id AS av_ku_id,"
+            "  sum(dho_antall) AS antall FROM dekkhotellordrelinje"
+            "  JOIN dekkhotellreservasjon ON dhr_id = dho_dhr_id"
+            "  WHERE dho_va_id IN (SELECT va_id FROM s WHERE va_lagerstyres = 1)"
+            "  AND dhr_status < 3 GROUP BY 1, 2) dh"
+            "  ON dh.va_sortkey = s.va_sortkey AND dh.av_ku_id = s.bh_av_ku_id"
+            " LEFT JOIN (SELECT lower(bl_va_id::text) AS va_sortkey, be_av_ku_id AS av_ku_id,"
+            "  sum(bl_bestilt - coalesce(bl_levert, 0)) AS antall"
             "  FROM bestillinglinje JOIN bestilling ON be_id = bl_be_id"
-            "  WHERE bl_va_id = s.va_id AND be_av_ku_id = s.bh_av_ku_id AND be_status < 3"
-            "  AND s.va_lagerstyres = 1"
-            "  HAVING sum(bl_bestilt - coalesce(bl_levert, 0)) > 0) ib ON true"
-            " LEFT JOIN LATERAL (SELECT vr_alias FROM varealias WHERE vr_va_id = s.va_id"
-            "  AND vr_navn = 'LEVNR' LIMIT 1) lev ON true"
+            "  WHERE bl_va_id IN (SELECT va_id FROM s WHERE va_lagerstyres = 1)"
+            "  AND be_status < 3 GROUP BY 1, 2"
+            "  HAVING sum(bl_bestilt - coalesce(bl_levert, 0)) > 0) ib"
+            "  ON ib.va_sortkey = s.va_sortkey AND ib.av_ku_id = s.bh_av_ku_id"
+            // The supplier's number of each article of the page: the first of its
+            // numbers in their order.
+            " LEFT JOIN (SELECT DISTINCT ON (lower(vr_va_id::text)) lower(vr_va_id::text)"
+            "  AS va_sortkey, vr_alias FROM varealias"
+            "  WHERE vr_va_id IN (SELECT va_id FROM s) AND vr_navn = 'LEVNR'"
+            "  ORDER BY lower(vr_va_id::text), vr_alias) lev ON lev.va_sortkey = s.va_sortkey"
             " ORDER BY s.va_sortkey, s.bh_av_ku_id"),
     };
 }
@@ -318,6 +348,11 @@ TfrmVareSok::TfrmVareSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui:
     // suppliers (in memory) for the rows the grid draws, and only while the column shows.
     qryFind->declareField(QStringLiteral("LBeh"), platform::FieldKind::Calculated,
                           QMetaType::fromType<bool>());
+    // The stock of the own departments, the region and the wholesalers is the row's own
+    // stock here: taken from it for the rows the grid draws instead of being read from the
+    // server once more for each of them.
+    for (const QString &name : kOtherStockColumns)
+        qryFind->declareField(name, platform::FieldKind::Calculated, QMetaType::fromType<double>());
     qryFind->onCalcFields = [this](platform::Dataset &ds) {
         bool lbeh = false;
         if (IsIntegratedSupplier && LBehVisible()) {
@@ -325,6 +360,9 @@ TfrmVareSok::TfrmVareSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui:
             lbeh = !le.isNull() && IsIntegratedSupplier(le.toInt());
         }
         ds.fieldByName(QStringLiteral("LBeh")).setValue(lbeh);
+        const QVariant stock = ds.fieldByName(QStringLiteral("bh_antall")).value();
+        for (const QString &name : kOtherStockColumns)
+            ds.fieldByName(name).setValue(stock);
     };
     QTableView *grid = dbgResultsNyDBTableView1();
     // Too many columns to stretch into the window: they keep their width and scroll.
@@ -774,6 +812,7 @@ void TfrmVareSok::PrepareSql()
         if (box->isChecked())
             cond += QString::fromLatin1(sql);
 
+    QString tyres; // the dimension's conditions on the tyres searched
     const QString w = cleanNumber(crit->edBredde->text());
     const QString p = cleanNumber(crit->edProfil->text());
     const QString h = cleanNumber(crit->edHoyde->text());
@@ -813,7 +852,7 @@ void TfrmVareSok::PrepareSql()
                               QStringLiteral("%") + w + QStringLiteral("%") + p +
                                   QStringLiteral("_") + comma + QStringLiteral("%"));
         } else {
-            cond += exact;
+            tyres = exact;
         }
     }
     const QString feBredde = cleanNumber(crit->edBreddeFelg->text());
@@ -878,6 +917,7 @@ void TfrmVareSok::PrepareSql()
     // collation), by its lower-case text, then the department.
     qryFind->setSqlLine(kConditionLine, cond);
     qryFind->setSqlLine(kStockConditionLine, stock);
+    qryFind->setSqlLine(kSourceLine, source(tyres));
 }
 
 TfrmVareSok::CellColors TfrmVareSok::CellStyle(int row, int column) const

@@ -147,6 +147,8 @@ private Q_SLOTS:
     void finds_data();
     void finds();
     void vatExemptShowsEqualPrices();
+    void figuresOfEachRow();
+    void tyreDimensionInNumberOrderAcrossPackets();
     void numberTypedInUpperCase();
     void badDimensionIsRefused();
     void newSearchClearsCriteria();
@@ -272,6 +274,189 @@ void tst_VareSok::vatExemptShowsEqualPrices()
     QCOMPARE(q.fieldByName(QStringLiteral("va_prisut")).asFloat(), 200.0);
     QCOMPARE(q.fieldByName(QStringLiteral("bh_antall")).asFloat(), 4.0);
     QCOMPARE(q.fieldByName(QStringLiteral("disponibelt")).asFloat(), 4.0);
+}
+
+// The figures of each article and department: what its department's open orders
+// (delivered quantity) and tyre-hotel reservations hold, what is still to come on its
+// open purchase orders, what is left of the stock, the other stock columns and the
+// supplier's number (the first of its numbers). Lines
+// that write the number in other letters count; closed orders, other departments'
+// lines and articles without stock keeping do not.
+void tst_VareSok::figuresOfEachRow()
+{
+    testsupport::TestDatabase db;
+    platform::Connection &c = db.connection();
+    seed(c);
+    const int av = department(c);
+    const int av2 = av + 101;
+    const QVariantMap p{{QStringLiteral("av"), av}, {QStringLiteral("av2"), av2}};
+    c.exec(QStringLiteral("INSERT INTO kunde (ku_id, ku_navn) VALUES (:av2, 'Avdeling 2')"), p);
+    c.exec(QStringLiteral("INSERT INTO avdeling (av_ku_id, av_id, av_aktiv) VALUES (:av2, 77, 1)"),
+           p);
+    c.execScript(QStringLiteral(
+        "INSERT INTO vare (va_id, va_navn, va_prisinn, va_prisut, va_lagerstyres, va_aktiv,"
+        " va_mvakode) VALUES ('QS1', 'QSTYRT', 10, 100, 1, 1, 1),"
+        " ('QS2', 'QUSTYRT', 10, 100, 0, 1, 1);"
+        "INSERT INTO varealias (vr_va_id, vr_alias, vr_navn) VALUES ('QS1', 'LEV-B', 'LEVNR'),"
+        " ('QS1', 'LEV-A', 'LEVNR'), ('QS1', 'ALT-0', 'X');"
+        "INSERT INTO dekkhotellokasjon (dhl_id) VALUES ('QL1');"));
+    c.exec(QStringLiteral("INSERT INTO dekkhotellavtale (dha_id, dha_ku_id, dha_regnr, dha_dato,"
+                          " dha_status) VALUES (9301, :av2, 'QS1', localtimestamp, 1)"),
+           p);
+    c.exec(QStringLiteral(
+               "INSERT INTO ordre (or_id, or_fra_av_ku_id, or_dato, or_status) VALUES"
+               " (9301, :av, localtimestamp, 2), (9302, :av, localtimestamp, 3),"
+               " (9303, :av, localtimestamp, 1), (9304, :av2, localtimestamp, 2)"),
+           p);
+    c.execScript(QStringLiteral(
+        "INSERT INTO ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_levert) VALUES"
+        " (93011, 9301, 'qs1', 'QSTYRT', 3), (93021, 9302, 'QS1', 'QSTYRT', 1),"
+        " (93031, 9303, 'QS1', 'QSTYRT', 100), (93041, 9304, 'QS1', 'QSTYRT', 2),"
+        " (93012, 9301, 'QS2', 'QUSTYRT', 7);"));
+    c.exec(QStringLiteral(
+               "INSERT INTO dekkhotellreservasjon (dhr_id, dhr_dha_id, dhr_dato_inn, dhr_status,"
+               " dhr_dhl_id, dhr_av_ku_id) VALUES (9301, 9301, localtimestamp, 1, 'QL1', :av),"
+               " (9302, 9301, localtimestamp, 3, 'QL1', :av)"),
+           p);
+    c.execScript(QStringLiteral(
+        "INSERT INTO dekkhotellordrelinje (dho_id, dho_dhr_id, dho_va_id, dho_antall)"
+        " VALUES (9301, 9301, 'Qs1', 2), (9302, 9302, 'QS1', 50);"));
+    c.exec(QStringLiteral(
+               "INSERT INTO bestilling (be_id, be_av_ku_id, be_le_id, be_dato, be_status) VALUES"
+               " (9301, :av, 1, localtimestamp, 0), (9302, :av2, 1, localtimestamp, 0),"
+               " (9303, :av, 1, localtimestamp, 3)"),
+           p);
+    c.execScript(QStringLiteral(
+        "INSERT INTO bestillinglinje (bl_id, bl_be_id, bl_va_id, bl_bestilt, bl_levert) VALUES"
+        " (93011, 9301, 'QS1', 6, 1), (93012, 9301, 'qs1', 2, NULL),"
+        " (93021, 9302, 'QS1', 2, 2), (93031, 9303, 'QS1', 9, 0);"));
+    // The stock as counted, whatever the line triggers did to it.
+    c.exec(QStringLiteral("INSERT INTO beholdning (bh_va_id, bh_av_ku_id, bh_antall) VALUES"
+                          " ('QS1', :av, 10), ('QS1', :av2, 5), ('QS2', :av, 4)"
+                          " ON CONFLICT (bh_va_id, bh_av_ku_id)"
+                          " DO UPDATE SET bh_antall = excluded.bh_antall"),
+           p);
+
+    testsupport::ScriptedPrompt prompt;
+    TfrmVareSok dlg;
+    dlg.setConnection(&c);
+    dlg.show();
+    child<QLineEdit>(dlg, "edVarenummer")->setText(QStringLiteral("QS"));
+    dlg.bbtnOK()->click();
+    QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join('\n')));
+
+    // article, department: stock, on orders, on purchase orders, left, supplier's number
+    struct Row
+    {
+        double stock, orders, purchase, left;
+        QString supplierNumber;
+    };
+    const QMap<QPair<QString, int>, Row> expected{
+        {{QStringLiteral("QS1"), av}, {10, 6, 7, 4, QStringLiteral("LEV-A")}},
+        {{QStringLiteral("QS1"), av2}, {5, 2, 0, 3, QStringLiteral("LEV-A")}},
+        {{QStringLiteral("QS2"), av}, {4, 0, 0, 4, QString()}},
+        {{QStringLiteral("QS2"), av2}, {0, 0, 0, 0, QString()}},
+    };
+    platform::Query &q = *dlg.qryFind;
+    QMap<QPair<QString, int>, Row> got;
+    QStringList order;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString id = q.fieldByName(QStringLiteral("va_id")).asString();
+        const int dep = q.fieldByName(QStringLiteral("bh_av_ku_id")).asInteger();
+        order << QStringLiteral("%1/%2").arg(id).arg(dep);
+        // The other stock columns show the row's own stock.
+        for (const char *other : {"totbeh", "regionbeh", "levbeh", "levnorgebeh", "levutlbeh"})
+            QVERIFY2(q.fieldByName(QString::fromLatin1(other)).value() ==
+                         q.fieldByName(QStringLiteral("bh_antall")).value(),
+                     other);
+        got.insert({id, dep},
+                   {q.fieldByName(QStringLiteral("bh_antall")).asFloat(),
+                    q.fieldByName(QStringLiteral("iordre")).asFloat(),
+                    q.fieldByName(QStringLiteral("ibestilling")).asFloat(),
+                    q.fieldByName(QStringLiteral("disponibelt")).asFloat(),
+                    q.fieldByName(QStringLiteral("levvaid")).asString()});
+    }
+    QCOMPARE(order, (QStringList{QStringLiteral("QS1/%1").arg(av), QStringLiteral("QS1/%1").arg(av2),
+                                 QStringLiteral("QS2/%1").arg(av), QStringLiteral("QS2/%1").arg(av2)}));
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QString what = QStringLiteral("%1/%2").arg(it.key().first).arg(it.key().second);
+        QVERIFY2(got.contains(it.key()), qPrintable(what));
+        const Row &g = got[it.key()];
+        QVERIFY2(g.stock == it->stock, qPrintable(what));
+        QVERIFY2(g.orders == it->orders, qPrintable(what));
+        QVERIFY2(g.purchase == it->purchase, qPrintable(what));
+        QVERIFY2(g.left == it->left, qPrintable(what));
+        QCOMPARE(g.supplierNumber, it->supplierNumber);
+    }
+}
+
+// A tyre size with more rows than one packet: every tyre of the size, and no other,
+// in number order (letters of either case) across the packets, without the hidden,
+// the inactive and, for studless, the studded ones.
+void tst_VareSok::tyreDimensionInNumberOrderAcrossPackets()
+{
+    testsupport::TestDatabase db;
+    platform::Connection &c = db.connection();
+    seed(c);
+    c.execScript(QStringLiteral(
+        "INSERT INTO varegruppe (vg_id, vg_navn, vg_skjul) VALUES (9401, 'QSKJULT', 1);"
+        "INSERT INTO vare (va_id, va_navn, va_prisinn, va_prisut, va_lagerstyres, va_aktiv,"
+        " va_mvakode, va_vg_id)"
+        " SELECT CASE WHEN i % 2 = 0 THEN 'QT' ELSE 'qt' END || lpad(i::text, 3, '0'),"
+        " 'QTYRE ' || i, 1, 2, 1, CASE WHEN i = 7 THEN 0 ELSE 1 END, 1,"
+        " CASE WHEN i = 11 THEN 9401 END FROM generate_series(1, 260) i;"
+        "INSERT INTO dekk (de_va_id, de_dimensjon, de_pris, de_plyrating, de_bredde, de_profil,"
+        " de_hoyde, de_pigg, de_vinter)"
+        " SELECT va_id, '215/60R17', 0, 0, 215, CASE WHEN va_id ILIKE 'QT25_' THEN 65 ELSE 60 END,"
+        " 17, CASE WHEN va_id ILIKE 'QT__3' THEN 1 ELSE 0 END, 1"
+        " FROM vare WHERE va_id ILIKE 'QT%';"
+        "INSERT INTO beholdning (bh_va_id, bh_av_ku_id, bh_antall)"
+        " SELECT va_id, (SELECT min(av_ku_id) FROM avdeling), 1 FROM vare WHERE va_id ILIKE 'QT%'"
+        " ON CONFLICT (bh_va_id, bh_av_ku_id) DO UPDATE SET bh_antall = 1;"));
+    QStringList every, studless;
+    for (int i = 1; i <= 260; ++i) {
+        if (i == 7 || i == 11 || (i >= 250 && i <= 259))
+            continue;
+        const QString id = QStringLiteral("%1%2")
+                               .arg(i % 2 == 0 ? QStringLiteral("QT") : QStringLiteral("qt"))
+                               .arg(i, 3, 10, QLatin1Char('0'));
+        every << id;
+        if (i % 10 != 3)
+            studless << id;
+    }
+    const int departments =
+        c.scalar(QStringLiteral("SELECT count(*) FROM avdeling JOIN kunde ON ku_id = av_ku_id"
+                                " WHERE av_aktiv = 1"))
+            .toInt();
+    QVERIFY(every.size() * departments > 200);
+
+    testsupport::ScriptedPrompt prompt;
+    TfrmVareSok dlg;
+    dlg.setConnection(&c);
+    dlg.show();
+    child<QLineEdit>(dlg, "edBredde")->setText(QStringLiteral("215"));
+    child<QLineEdit>(dlg, "edProfil")->setText(QStringLiteral("60"));
+    child<QLineEdit>(dlg, "edHoyde")->setText(QStringLiteral("17"));
+    for (const bool studlessOnly : {false, true}) {
+        child<QRadioButton>(dlg, "rbPiggfritt")->setChecked(studlessOnly);
+        if (!studlessOnly)
+            child<QRadioButton>(dlg, "rbAlle")->setChecked(true);
+        dlg.bbtnOK()->setText(QStringLiteral("&Søk"));
+        dlg.bbtnOK()->click();
+        QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join('\n')));
+        platform::Query &q = *dlg.qryFind;
+        QCOMPARE(q.recordCount(), 200);
+        while (q.canFetchMore())
+            q.fetchMore(200);
+        QStringList ids;
+        for (q.first(); !q.eof(); q.next()) {
+            const QString id = q.fieldByName(QStringLiteral("va_id")).asString();
+            if (ids.isEmpty() || ids.last() != id)
+                ids << id;
+        }
+        QCOMPARE(ids, studlessOnly ? studless : every);
+        QCOMPARE(q.recordCount(), ids.size() * departments);
+    }
 }
 
 void tst_VareSok::numberTypedInUpperCase()
