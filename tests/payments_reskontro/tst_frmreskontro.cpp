@@ -204,6 +204,18 @@ private Q_SLOTS:
         QVERIFY(full.contains(T("Åpne poster og navn begynner med Ola pr. 12.03.2026")));
         QVERIFY(full.contains(T("5003")));
         QVERIFY(!totaler.contains(T("5003")));
+        // The detail amounts print to the øre as the sums do, not in the shop's float format.
+        const auto linje = [&](const QString &nr) {
+            for (const QString &l : full.split(QLatin1Char('\n')))
+                if (l.contains(nr))
+                    return l.simplified();
+            return QString();
+        };
+        const QLocale l;
+        QVERIFY2(linje(T("5003")).endsWith(l.toString(1000.0, 'f', 2).simplified() + T(" ") +
+                                           l.toString(700.0, 'f', 2).simplified() + T(" ") +
+                                           l.toString(300.0, 'f', 2)),
+                 qPrintable(linje(T("5003"))));
         const auto summer = [](const QString &t) {
             QStringList out;
             const QStringList lines = t.split(QLatin1Char('\n'));
