@@ -100,8 +100,8 @@ insert into dekkhotellavtale (dha_id, dha_regnr, dha_status, dha_ku_id, dha_dato
 insert into dekkhotellreservasjon (dhr_id, dhr_dha_id, dhr_dhl_id, dhr_av_ku_id, dhr_dato_inn)
   values (60, 40, 'R1', 100, '2025-10-01'), (61, 40, 'R2', 100, '2026-04-01');
 insert into avtalebok (ab_id, ab_an_id, ab_or_id, ab_fra, ab_til) values
-  (1, 7, 1, '2026-12-18 09:00', '2026-12-18 10:30'), (2, 7, 1, '2026-12-21 13:15', '2026-12-21 14:00'),
-  (3, 9, 2, '2026-12-18 11:00', '2026-12-18 12:00');
+  (1, 7, 1, '2099-12-18 09:00', '2099-12-18 10:30'), (2, 7, 1, '2099-12-21 13:15', '2099-12-21 14:00'),
+  (3, 9, 2, '2099-12-18 11:00', '2099-12-18 12:00');
 )";
 
 // The window's own services, with the vehicle register and the inspection date recorded.
@@ -557,9 +557,9 @@ private Q_SLOTS:
         QApplication::sendEvent(w.ui->tbtnAvtale, &enter);
         QCOMPARE(
             w.ui->tbtnAvtale->toolTip(),
-            QStringLiteral("Fra: 18.12.2026 09:00 til: 10:30\nFra: 21.12.2026 13:15 til: 14:00"));
+            QStringLiteral("Fra: 18.12.2099 09:00 til: 10:30\nFra: 21.12.2099 13:15 til: 14:00"));
         QTest::mouseClick(w.ui->tbtnAvtale, Qt::LeftButton);
-        QVERIFY(fx.tj->kall.contains(QStringLiteral("Avtalebok 18.12.2026 1")));
+        QVERIFY(fx.tj->kall.contains(QStringLiteral("Avtalebok 18.12.2099 1")));
         // The list of the order's appointments; an item shows the book at its date.
         QMenu *m = fx.hoyreklikk(w.ui->tbtnAvtale, w.pmAlleAvtaler);
         QVERIFY(m);
@@ -567,10 +567,10 @@ private Q_SLOTS:
         for (QAction *a : m->actions())
             tekster << a->text();
         QCOMPARE(tekster,
-                 (QStringList{"18.12.2026 09:00 til 10:30", "21.12.2026 13:15 til 14:00"}));
+                 (QStringList{"18.12.2099 09:00 til 10:30", "21.12.2099 13:15 til 14:00"}));
         m->actions().at(1)->trigger();
         m->hide();
-        QCOMPARE(fx.tj->kall.last(), QStringLiteral("Avtalebok 21.12.2026 1"));
+        QCOMPARE(fx.tj->kall.last(), QStringLiteral("Avtalebok 21.12.2099 1"));
         // An order without appointments has an empty hint.
         fx.om->LocateOrder(QStringLiteral("OR_ID"), 3);
         QApplication::sendEvent(w.ui->tbtnAvtale, &enter);
