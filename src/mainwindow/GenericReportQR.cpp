@@ -126,11 +126,11 @@ ReportElement *TfrmGenericReportQR::addElement(ReportBand *band, ReportElement::
 
 void TfrmGenericReportQR::qrReportBeforePrint(Report &report)
 {
-    // The formats are taken again on every print, so a change shows in the next one.
-    const QString floatFormat = floatFormatSource ? floatFormatSource() : QString();
-    const QString dateFormat = dateFormatSource ? dateFormatSource() : QString();
-    report.floatFormat = floatFormat; // numeric expressions
-    report.dateFormat.clear();
+    // The formats are taken again on every print, so a change shows in the next one. They
+    // go to float and date-time fields and numeric expressions without a format of their
+    // own: a field the report gives its own format keeps it.
+    report.floatFormat = floatFormatSource ? floatFormatSource() : QString();
+    report.dateFormat = dateFormatSource ? dateFormatSource() : QString();
     for (auto &b : report.bands)
         for (auto &e : b->elements) {
             if (e->kind != ReportElement::DataField)
@@ -143,12 +143,7 @@ void TfrmGenericReportQR::qrReportBeforePrint(Report &report)
                 throw platform::Error(
                     QStringLiteral("Datasettet «%1» finnes ikke i rapporten.").arg(dsName));
             // Raises for a field the dataset lacks: the report does not print.
-            platform::Field &f = ds->fieldByName(dot < 0 ? ref : ref.mid(dot + 1));
-            const int t = f.type().id();
-            if (t == QMetaType::Double || t == QMetaType::Float)
-                e->format = floatFormat;
-            else if (t == QMetaType::QDateTime)
-                e->format = dateFormat;
+            ds->fieldByName(dot < 0 ? ref : ref.mid(dot + 1));
         }
 }
 

@@ -44,24 +44,15 @@ TfrmReskontroQR::TfrmReskontroQR(platform::Query &oversikt, bool grupperPaaAlder
         {"Betalt", "or_betalt", 169, 22, true},
     };
     m_detail = addBand(BandType::Detail, QStringLiteral("qrbDetail"), 5);
-    std::vector<ReportElement *> belop;
     for (const Col &c : cols) {
         ReportElement *e = addColumn(m_detail, QLatin1Char('_') + QString::fromLatin1(c.field),
                                      QString::fromUtf8(c.head), QString::fromLatin1(c.field), c.x,
                                      c.w, c.right);
         if (QString::fromLatin1(c.field).endsWith(QLatin1String("dato")))
             e->format = QStringLiteral("dd.MM.yyyy");
-        if (c.right)
-            belop.push_back(e);
-    }
-    // The amounts print to the øre like the sums under them, whatever the shop's float
-    // format, which the generic report gives every amount field before it prints.
-    r.beforePrint = [generisk = r.beforePrint, belop](Report &rep) {
-        if (generisk)
-            generisk(rep);
-        for (ReportElement *e : belop)
+        if (c.right) // amounts to the øre, whatever the shop's float format
             e->format = QStringLiteral("#,##0.00");
-    };
+    }
     // The sums of invoice amount, balance and paid, under their columns.
     const auto summer = [&](ReportBand *band, const QString &navn, const QString &tekst) {
         auto *strek = addElement(band, ReportElement::Line, QString(),
