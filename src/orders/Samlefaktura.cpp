@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QMap>
 #include <QSqlQuery>
+#include <optional>
 #include <utility>
 
 using namespace platform;
@@ -53,43 +54,6 @@ QString idListe(const QList<int> &ider)
     for (int id : ider)
         t << QString::number(id);
     return t.join(QLatin1Char(','));
-}
-
-// A statement the build sends for every collector, kept prepared for the session; its
-// result (if any) is read at once.
-QSqlQuery &kjor(Connection &c, const QString &sql, const QVariantMap &params)
-{
-    return c.runKept(sql, params);
-}
-
-// The copies in the scratch table get the keys from `forste` on, in the order of their old
-// keys (a copied sub-line points at its parent's copy), and are written back to their
-// orders in one statement; the scratch table is emptied.
-void skrivKopierTilbake(Connection &c, int forste)
-{
-    Maindatamodule->SetIdentityInsert(S("ORDRELINJE"), true);
-    try {
-        kjor(c,
-             S("with ny as (select ol_id as gml, :forste + row_number() over (order by ol_id) - 1 "
-               "as id from pg_temp.ordrelinje_tmp) "
-               "insert into ordrelinje (%1) select n.id, coalesce(m.id, t.ol_mor_ol_id), %2 "
-               "from pg_temp.ordrelinje_tmp t join ny n on n.gml = t.ol_id "
-               "left join ny m on m.gml = t.ol_mor_ol_id order by n.id")
-                 .arg(linjekolonner(), QString::fromLatin1(kKopikolonner)),
-             {{S("forste"), forste}})
-            .finish();
-    } catch (...) {
-        // The insert's own error is the one to report; switching off after it may fail too.
-        try {
-            Maindatamodule->SetIdentityInsert(S("ORDRELINJE"), false);
-        } catch (const Error &) {
-        }
-        throw;
-    }
-    Maindatamodule->SetIdentityInsert(S("ORDRELINJE"), false);
-    // Truncated rather than deleted: a temporary table is never vacuumed, and the dead
-    // rows of every collector would slow down the next ones.
-    c.execScript(S("truncate table pg_temp.ordrelinje_tmp"));
 }
 
 } // namespace
@@ -239,8 +203,7 @@ void TSamlefaktura::byggSamlefaktura(const QList<int> &ordrer)
     // that one.
     QMap<int, Ordre> laast;
     {
-        QSqlQuery &o = kjor(
-            c,
+        QSqlQuery &o = c.runKept(
             S("select or_id, or_status, or_ordrenummer, coalesce(or_faktfritekst, ''), "
               "coalesce(or_arbeid, 0), coalesce(or_arbeid, 0) + coalesce(or_sum_eks_mva, 0), "
               "coalesce(or_kunderef, ''), coalesce(or_bilregnr, ''), "
@@ -291,8 +254,7 @@ void TSamlefaktura::byggSamlefaktura(const QList<int> &ordrer)
     // The scratch table was empty when the collector began (every collector empties it
     // or rolls back): what it holds now are this collector's copies. Their keys are drawn
     // last, after any line the closing added.
-    if (kopier > 0)
-        skrivKopierTilbake(c, Maindatamodule->GetIDs(S("OL_ID"), S("Ordrelinje"), kopier));
+    KopierOrdrelinjerTilbake(kopier);
     tx.commit();
     samlefakturaer.append(samleId);
 }
@@ -308,8 +270,7 @@ int TSamlefaktura::fyll(int samleId, int samleNr, const QList<Ordre> &samlet,
     QHash<int, int> antall;
     int kopier = 0;
     {
-        QSqlQuery &a = kjor(
-            c,
+        QSqlQuery &a = c.runKept(
             S("with k as (insert into pg_temp.ordrelinje_tmp (%1) select %1 from ordrelinje "
               "where ol_or_id = any(string_to_array(:ider, ',')::int[]) returning ol_or_id) "
               "select ol_or_id, count(*) from k group by ol_or_id")
@@ -346,7 +307,8 @@ int TSamlefaktura::fyll(int samleId, int samleNr, const QList<Ordre> &samlet,
 
     // The headings and subtotals written, the lines moved under their numbers, the
     // gathered orders marked and the collector's labour and free text set: one statement.
-    kjor(c,
+    // Statements sent for every collector are kept prepared for the session.
+    c.runKept(
          S("with v as (select * from jsonb_to_recordset(:linjer::jsonb) "
            "as v(id int, navn text, nr int)), "
            "h as (insert into ordrelinje (ol_id, ol_navn, ol_linjenr, ol_or_id, ol_va_id, "
@@ -372,20 +334,50 @@ int TSamlefaktura::fyll(int samleId, int samleNr, const QList<Ordre> &samlet,
           {S("nr"), samleNr},
           {S("merknad"), S("Samlefakturert på ordrenr.: ") + QString::number(samleNr)},
           {S("arbeid"), arbeid},
-          {S("tekst"), fritekst.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
-                                          : QVariant(fritekst)}})
+          {S("tekst"),
+           fritekst.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(fritekst)}})
         .finish();
     return kopier;
 }
 
-void KopierOrdrelinjerTilbake()
+void KopierOrdrelinjerTilbake(int antall)
 {
-    EgenKladdetabell();
     Connection &c = db();
-    const int antall = c.scalar(S("select count(*) from pg_temp.ordrelinje_tmp")).toInt();
+    if (antall < 0) {
+        EgenKladdetabell();
+        antall = c.scalar(S("select count(*) from pg_temp.ordrelinje_tmp")).toInt();
+    }
     if (antall == 0)
         return;
-    Transaction tx(c);
-    skrivKopierTilbake(c, Maindatamodule->GetIDs(S("OL_ID"), S("Ordrelinje"), antall));
-    tx.commit();
+    // In the caller's transaction when there is one (a collector's build), else its own.
+    std::optional<Transaction> tx;
+    if (!c.inTransaction())
+        tx.emplace(c);
+    const int forste = Maindatamodule->GetIDs(S("OL_ID"), S("Ordrelinje"), antall);
+    // The copies get the keys from `forste` on, in the order of their old keys (a copied
+    // sub-line points at its parent's copy), and go back to their orders in one insert.
+    Maindatamodule->SetIdentityInsert(S("ORDRELINJE"), true);
+    try {
+        c.runKept(S("with ny as (select ol_id as gml, :forste + row_number() over (order by "
+                    "ol_id) - 1 as id from pg_temp.ordrelinje_tmp) "
+                    "insert into ordrelinje (%1) select n.id, coalesce(m.id, t.ol_mor_ol_id), %2 "
+                    "from pg_temp.ordrelinje_tmp t join ny n on n.gml = t.ol_id "
+                    "left join ny m on m.gml = t.ol_mor_ol_id order by n.id")
+                      .arg(linjekolonner(), QString::fromLatin1(kKopikolonner)),
+                  {{S("forste"), forste}})
+            .finish();
+    } catch (...) {
+        // The insert's own error is the one to report; switching off after it may fail too.
+        try {
+            Maindatamodule->SetIdentityInsert(S("ORDRELINJE"), false);
+        } catch (const Error &) {
+        }
+        throw;
+    }
+    Maindatamodule->SetIdentityInsert(S("ORDRELINJE"), false);
+    // Truncated rather than deleted: a temporary table is never vacuumed, and the dead
+    // rows of every collector would slow down the next ones.
+    c.execScript(S("truncate table pg_temp.ordrelinje_tmp"));
+    if (tx)
+        tx->commit();
 }

@@ -53,5 +53,7 @@ void EgenKladdetabell();
 
 // The line copies waiting in this session's scratch table get new keys (the copy of a
 // sub-line points at its parent's copy) and are written back to their orders in one
-// statement; the scratch table is empty afterwards.
-void KopierOrdrelinjerTilbake();
+// statement; the scratch table is empty afterwards. In the caller's transaction, or a
+// transaction of its own when there is none. `antall`: how many copies wait there,
+// when the caller knows it (else the table is made when missing and counted).
+void KopierOrdrelinjerTilbake(int antall = -1);
