@@ -4,7 +4,6 @@
 #include "foundation/Maindatamodule.h"
 #include "frmMain.h"
 #include "platform/data/datasetmodel.h"
-#include "platform/widgets/textsizeheader.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
@@ -12,6 +11,7 @@
 #include "platform/prompt.h"
 #include "platform/registry.h"
 #include "platform/widgets/databinders.h"
+#include "platform/widgets/textsizeheader.h"
 #include "platform/xlsx.h"
 
 #include <QAbstractButton>
