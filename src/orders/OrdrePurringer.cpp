@@ -26,25 +26,24 @@ QString S(const char *s)
 // two decimals as numeric rounds it. A refund and the payment it refunds cancel each other.
 //
 // The invoices are picked on narrow rows first ("utvalg"); the wide columns of order and
-// customer join only the invoices picked. Amounts are counted in whole øre where that is
-// exact (%1: the total, by platform::sqlHeleOre; %2: the test of a payment, see
-// kBetalingHeleOre), and as numeric only where an amount has a part of an øre: such an
-// invoice carries its total or its payments as numeric (total, betalt) in place of øre
-// (total_ore, betalt_ore), and a condition whose øre is null is decided on the numeric
-// amounts. In øre the amount conditions read: the total rounded to kroner above 0.5 (50
-// øre or more), the balance above 0.5 (above 50 øre), the total with the order its
-// reference points to above 1 (above 100 øre). The "offset 0" fences compute each
-// invoice's total once (not once per condition); the time limit is computed once. The
-// invoices are held against the customers that get no letter (dunning stopped, postal code
-// not found), usually few, rather than against every customer; an invoice whose customer
-// record is missing drops out where the letters join the customer's columns. The postal
-// code is looked up as it is written first (a plain text hash) and case-insensitively only
-// when that fails, since the citext compare lower-cases both sides through the collation.
+// customer join only the invoices picked. What is paid comes in whole øre from the sums
+// the payments table keeps per invoice (betalt_ordre: every payment but the fees, each
+// rounded to the øre). The total is counted in whole øre where that is exact (%1, by
+// platform::sqlHeleOre), and as numeric only where it has a part of an øre: such an
+// invoice carries its total as numeric (total) in place of øre (total_ore), and a
+// condition whose øre is null is decided on the numeric amount. In øre the amount
+// conditions read: the total rounded to kroner above 0.5 (50 øre or more), the balance
+// above 0.5 (above 50 øre), the total with the order its reference points to above 1
+// (above 100 øre). The "offset 0" fences compute each invoice's total once (not once per
+// condition); the time limit is computed once. The invoices are held against the
+// customers that get no letter (dunning stopped, postal code not found), usually few,
+// rather than against every customer; an invoice whose customer record is missing drops
+// out where the letters join the customer's columns. The postal code is looked up as it
+// is written first (a plain text hash) and case-insensitively only when that fails, since
+// the citext compare lower-cases both sides through the collation.
 const char *kPurringerSql = R"(with utvalg as materialized (
-select f.or_id, f.or_ku_id, f.ore as total_ore,
-  case when b.rest is null then coalesce(b.ore, 0) end as betalt_ore,
-  case when f.ore is null then round(f.sum::numeric, 2) end as total,
-  case when b.rest is not null then coalesce(b.ore * 0.01, 0) + b.rest end as betalt
+select f.or_id, f.or_ku_id, f.ore as total_ore, coalesce(b.ore, 0) as betalt_ore,
+  case when f.ore is null then round(f.sum::numeric, 2) end as total
 from (select o.or_id, o.or_ku_id, o.or_fakt_ref,
     coalesce(o.or_sum_inkl_mva, 0) + coalesce(o.or_sum_oreavr, 0) as sum, %1 as ore
   from ordre o
@@ -61,25 +60,22 @@ from (select o.or_id, o.or_ku_id, o.or_fakt_ref,
       < (select statement_timestamp()::timestamp - make_interval(days => :dager::int))
 {{utvalg}}
   offset 0) f
-left join (select x.be_or_id, sum(case when %2 then round(x.be_belop * 100)::int end) as ore,
-    sum(round(x.be_belop::numeric, 2)) filter (where (%2) is not true) as rest
-  from betaling x where x.be_bf_id <> 9
-{{betalinger}}
-  group by x.be_or_id) b on b.be_or_id = f.or_id
+left join (select x.bp_or_id, x.bp_betalt + x.bp_udatert + x.bp_rente as ore
+  from betalt_ordre x) b on b.bp_or_id = f.or_id
 left join (select r.or_ordrenummer, sum(round((coalesce(r.or_sum_inkl_mva, 0)
   + coalesce(r.or_sum_oreavr, 0))::numeric, 2)) as total from ordre r
   where r.or_status in (4, 5, 7) and r.or_ordrenummer in
     (select f.or_fakt_ref from ordre f where f.or_fakt_ref is not null)
   group by r.or_ordrenummer) ref on ref.or_ordrenummer = f.or_fakt_ref
 where coalesce(f.ore >= 50, round(round(f.sum::numeric, 2)) > 0.5)
-  and coalesce(f.ore - case when b.rest is null then coalesce(b.ore, 0) end > 50,
-    round(f.sum::numeric, 2) - (coalesce(b.ore * 0.01, 0) + coalesce(b.rest, 0)) > 0.5)
+  and coalesce(f.ore - coalesce(b.ore, 0) > 50,
+    round(f.sum::numeric, 2) - coalesce(b.ore, 0) * 0.01 > 0.5)
   and case when ref.or_ordrenummer is null then coalesce(f.ore > 100, round(f.sum::numeric, 2) > 1)
     else round(f.sum::numeric, 2) + ref.total > 1 end
 ),
 g as (select round(:gebyr::numeric, 2) as gebyr),
 belop as (select u.or_id, u.or_ku_id, coalesce(u.total, u.total_ore * 0.01) as total,
-  coalesce(u.betalt, u.betalt_ore * 0.01) as betalt from utvalg u),
+  u.betalt_ore * 0.01 as betalt from utvalg u),
 kunder as materialized (select u.or_ku_id, sum(u.total - u.betalt) as saldo, count(*) as antall
   from belop u group by u.or_ku_id)
 select o.*, k.*, po.po_navn, an.an_navn, bt.bt_dagerkreditt,
@@ -99,14 +95,6 @@ cross join g
 left join ansatt an on an.an_id = o.or_an_id
 left join betalingsbetingelse bt on bt.bt_id = o.or_bt_id
 order by lower(k.ku_navn::text), k.ku_id, o.or_forfallsdato, o.or_fakturanr)";
-
-// A payment is in whole øre when its amount is the double of k/100 for k = round(x * 100),
-// the test of platform::sqlHeleOre bounded to amounts an int holds in øre (below 20 million
-// kroner). Those payments are summed as int, which the server adds into a bigint without
-// going through numeric; the sums and the balances taken from them stay bigint. A larger
-// payment, one with parts of an øre, NaN or null goes to the numeric sum.
-const char *kBetalingHeleOre =
-    "abs(x.be_belop) < 2e7 and round(x.be_belop * 100) / 100 = x.be_belop";
 
 // Only invoices still at the level printed move on, so a second Yes (or another
 // workstation's run) never moves one twice. The date is kept to the millisecond, as the
@@ -193,8 +181,7 @@ void TOrdreDataModule::initPurringer()
     qryPurringer->setObjectName(S("qryPurringer"));
     qryPurringer->setSql(
         S(kPurringerSql)
-            .arg(sqlHeleOre(S("coalesce(o.or_sum_inkl_mva, 0) + coalesce(o.or_sum_oreavr, 0)")),
-                 S(kBetalingHeleOre)));
+            .arg(sqlHeleOre(S("coalesce(o.or_sum_inkl_mva, 0) + coalesce(o.or_sum_oreavr, 0)"))));
     const auto str = QMetaType::fromType<QString>();
     qryPurringer->declareField(S("Kronepart"), FieldKind::Calculated, str).setSize(20);
     qryPurringer->declareField(S("KID"), FieldKind::Calculated, str).setSize(50);
@@ -234,15 +221,6 @@ void TOrdreDataModule::ApnePurringer(const TPurreUtvalg &u)
     if (u.bilag > 0)
         utvalg << S("  and o.or_id = :bilag::int");
     q.setSlot(S("utvalg"), utvalg.join(QLatin1Char('\n')));
-    // The payments summed are those of the invoices that can be picked, so that a run
-    // for one customer or one invoice does not sum every payment of the shop.
-    QStringList betalinger;
-    if (u.kunde > 0)
-        betalinger << S(
-            "  and x.be_or_id in (select r.or_id from ordre r where r.or_ku_id = :kunde::int)");
-    if (u.bilag > 0)
-        betalinger << S("  and x.be_or_id = :bilag::int");
-    q.setSlot(S("betalinger"), betalinger.join(QLatin1Char('\n')));
     q.setParam(S("gebyr"), u.gebyr);
     q.setParam(S("kode"), int(u.type));
     q.setParam(S("dager"), u.dager);

@@ -80,12 +80,12 @@ QString BuntStatusTekst(int status)
 void ByggOversikt(platform::Query &q, const TReskontroValg &v)
 {
     using platform::sqlKroner;
-    // Amounts are summed in whole øre, so every balance is exact to the øre; `c` is the
+    // Amounts are counted in whole øre, so every balance is exact to the øre; `c` is the
     // day after the chosen date. Forms 9 (fee) and 12 (interest) are left out of what is
     // paid. An invoice's figures are worked out once (the sub-select is kept whole by its
-    // "offset 0"), the customer's once per customer, and the customers are put in name
-    // order (case-insensitive, as the name column compares) before the invoices are
-    // sorted, by that rank.
+    // "offset 0"), the customer's once per customer, and the customers are ranked in name
+    // order (case-insensitive, as the name column compares), the rank the rows are put in
+    // order by when grouped by customer.
     QStringList kunde, faktura;
     QVariantMap p;
     const QDate dato = v.dato.isValid() ? v.dato : platform::ShopClock::today();
@@ -133,7 +133,7 @@ void ByggOversikt(platform::Query &q, const TReskontroValg &v)
         << S("    when o.or_purrekode = 2 and o.siden >= p.f3 then 'Kommer på inkassoliste ved "
              "neste purring'")
         << S("    else 'Behandles ikke ved neste purring' end as purrestatus,")
-        << S("  o.dager as alderdager")
+        << S("  o.dager as alderdager, k.rang as kunderang")
         << S("from (select o.or_id, o.or_fakturanr, o.or_fakturadato, o.or_forfallsdato, "
              "o.or_purredato,")
         << S("    o.or_ku_id, o.or_bt_id, o.or_fakt_ref, o.or_purrekode, %1 as total,")
@@ -156,14 +156,15 @@ void ByggOversikt(platform::Query &q, const TReskontroValg &v)
                .arg(kunde.isEmpty() ? QString() : S(" where ") + kunde.join(S(" and ")))
         << S("left join betalingsbetingelse bt on bt.bt_id = o.or_bt_id")
         << S("left join p on true")
-        // The payments summed once per invoice in one pass, not invoice by invoice.
-        << S("left join (select x.be_or_id, sum(%1) filter (where x.be_dato < :c)::bigint "
-             "as betalt,")
+        // What is paid comes from the sums the payments table keeps per invoice, less the
+        // payments dated after the chosen date (usually none, found by their date).
+        << S("left join betalt_ordre bs on bs.bp_or_id = o.or_id")
+        << S("left join (select x.be_or_id, sum(%1) as etter from betaling x")
                .arg(platform::sqlOre(S("x.be_belop")))
-        << S("  max(x.be_dato) filter (where x.be_belop <> 0) as siste")
-        << S("  from betaling x where x.be_bf_id not in (9, 12) group by x.be_or_id) bs")
-        << S("  on bs.be_or_id = o.or_id")
-        << S("cross join lateral (select coalesce(bs.betalt, 0) as betalt, bs.siste) b");
+        << S("  where x.be_dato >= :c and x.be_bf_id not in (9, 12) group by x.be_or_id) se")
+        << S("  on se.be_or_id = o.or_id")
+        << S("cross join lateral (select coalesce(bs.bp_betalt, 0) - coalesce(se.etter, 0) "
+             "as betalt, bs.bp_siste as siste) b");
     QStringList where;
     double belop = 0;
     if (ReskontroBelop(v.belop, &belop) && belop != 0) {
@@ -176,13 +177,15 @@ void ByggOversikt(platform::Query &q, const TReskontroValg &v)
         where << S("abs(abs(o.total) - abs(b.betalt)) > 100");
     if (!where.isEmpty())
         sql << S("where ") + where.join(S("\n  and "));
-    if (v.gruppering == TReskontroGruppering::Alder)
-        sql << S("order by o.dager, o.or_fakturanr");
-    else
-        sql << S("order by k.rang, o.or_fakturanr");
+    // The rows are put in order on the client: sorting 100,000 wide rows was a good
+    // part of the server's time.
     q.close();
     q.clearParams();
     q.setSqlLines(sql);
+    if (v.gruppering == TReskontroGruppering::Alder)
+        q.setClientOrder({S("alderdager"), S("or_fakturanr")});
+    else
+        q.setClientOrder({S("kunderang"), S("or_fakturanr")});
     for (auto it = p.cbegin(); it != p.cend(); ++it)
         q.setParam(it.key(), it.value());
     // "Purring" is worked out from the dunning code as a row is shown, not sent along

@@ -7,8 +7,10 @@
 #include <QSqlField>
 #include <QSqlIndex>
 #include <QSqlResult>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 #include <libpq-fe.h>
 
@@ -640,12 +642,60 @@ const char kCursorName[] = "mvx_packets";
 
 } // namespace
 
+// The order of a whole result by whole-number columns (see setClientOrder): the keys
+// are taken from the result once, so the sort compares plain numbers, and the rows are
+// then read in that order, so they lie in memory as if the server had sorted them.
+static std::vector<int> clientOrder(QSqlQuery &q, const QVector<int> &columns)
+{
+    const int n = q.size();
+    const qsizetype width = columns.size();
+    constexpr qint64 nullKey = std::numeric_limits<qint64>::max(); // last, as ascending
+    std::vector<qint64> keys(size_t(n) * size_t(width));
+    const PGresult *res = driverResult(q);
+    const bool direct = res && PQntuples(res) == n;
+    for (int r = 0; r < n; ++r) {
+        if (!direct)
+            q.seek(r);
+        for (qsizetype c = 0; c < width; ++c) {
+            const int col = columns.at(c);
+            qint64 key = nullKey;
+            bool done = false;
+            if (direct) {
+                if (PQgetisnull(res, r, col)) {
+                    done = true;
+                } else {
+                    const char *text = PQgetvalue(res, r, col);
+                    const char *end = text + PQgetlength(res, r, col);
+                    const auto [ptr, ec] = std::from_chars(text, end, key);
+                    done = ec == std::errc() && ptr == end;
+                    if (!done)
+                        q.seek(r);
+                }
+            }
+            if (!done) {
+                const QVariant v = q.value(col);
+                key = v.isNull() ? nullKey : v.toLongLong();
+            }
+            keys[size_t(r) * size_t(width) + size_t(c)] = key;
+        }
+    }
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r)
+        order[size_t(r)] = r;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const qint64 *ka = keys.data() + size_t(a) * size_t(width);
+        const qint64 *kb = keys.data() + size_t(b) * size_t(width);
+        return std::lexicographical_compare(ka, ka + width, kb, kb + width);
+    });
+    return order;
+}
+
 int Query::readRows(QSqlQuery &q, int limit)
 {
     const int n = m_cursorColumns;
     int read = 0;
     RowReader reader(q);
-    while ((limit < 0 || read < limit) && q.next()) {
+    const auto take = [&] {
         QVector<QVariant> values(n);
         reader.read(q, values);
         if (!m_keyColumns.isEmpty()) {
@@ -655,7 +705,23 @@ int Query::readRows(QSqlQuery &q, int limit)
         }
         addRow(std::move(values));
         ++read;
+    };
+    if (!m_clientOrder.isEmpty() && limit < 0 && !q.isForwardOnly() && q.size() >= 0) {
+        QVector<int> columns;
+        const QSqlRecord rec = q.record();
+        for (const QString &f : std::as_const(m_clientOrder)) {
+            const int c = rec.indexOf(f);
+            if (c < 0)
+                throw Error(QStringLiteral("%1: Feltet %2 finnes ikke").arg(objectName(), f));
+            columns << c;
+        }
+        for (const int r : clientOrder(q, columns))
+            if (q.seek(r))
+                take();
+        return read;
     }
+    while ((limit < 0 || read < limit) && q.next())
+        take();
     return read;
 }
 

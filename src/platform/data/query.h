@@ -93,6 +93,12 @@ public:
     };
     void setPacketKeys(const QList<PacketKey> &keys);
 
+    // The rows are put in order on the client, ascending by the whole numbers of these
+    // result columns (the first decides, then the next; nulls last, rows of equal keys as
+    // the server sent them), once the statement has brought them all: for a long result
+    // the server would otherwise sort wide rows. Not with fetch on demand.
+    void setClientOrder(const QStringList &fields) { m_clientOrder = fields; }
+
     void execSql(); // runs a statement without a result set; raises DatabaseError
     int rowsAffected() const { return m_rowsAffected; }
 
@@ -167,6 +173,7 @@ private:
     std::vector<PreparedPage> m_prepared;
     QSqlQuery &preparedPage(const QString &text);
     QList<PacketKey> m_packetKeys;
+    QStringList m_clientOrder;
     QVector<int> m_keyColumns;       // the keys' columns in the result
     QVector<QVariant> m_lastKey;     // their values on the last row read
     bool m_morePages = false;
