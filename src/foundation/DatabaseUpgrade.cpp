@@ -500,6 +500,10 @@ void TDatabaseUpgrade::RunLoginScripts()
     m_dm.ExecuteMultipleSQL(ReadScript(LoginScriptPath(QStringLiteral("lbVaresokIndekser"))));
     // The OCR import's invoice-number index, likewise.
     m_dm.ExecuteMultipleSQL(ReadScript(LoginScriptPath(QStringLiteral("lbReskontroIndekser"))));
+    // What is paid per invoice, kept by the payments' triggers: the base schema's script,
+    // which makes it (and counts the payments already there) once, in a database made
+    // before it.
+    m_dm.ExecuteMultipleSQL(ReadScript(QStringLiteral(":/db/base/97_payment_sums.sql")));
     // The workshop-menu staging table's four fields, for databases made with two.
     m_dm.ExecuteMultipleSQL(ReadScript(LoginScriptPath(QStringLiteral("lbMenyimport"))));
     if (CentrallyManaged()) {

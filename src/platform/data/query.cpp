@@ -648,21 +648,21 @@ const char kCursorName[] = "mvx_packets";
 static std::vector<int> clientOrder(QSqlQuery &q, const QVector<int> &columns)
 {
     const int n = q.size();
-    const qsizetype width = columns.size();
-    constexpr qint64 nullKey = std::numeric_limits<qint64>::max(); // last, as ascending
-    std::vector<qint64> keys(size_t(n) * size_t(width));
+    // Each column gives two keys: whether it is null (nulls last, as ascending), its value.
+    const size_t width = size_t(columns.size()) * 2;
+    std::vector<qint64> keys(size_t(n) * width);
     const PGresult *res = driverResult(q);
     const bool direct = res && PQntuples(res) == n;
     for (int r = 0; r < n; ++r) {
         if (!direct)
             q.seek(r);
-        for (qsizetype c = 0; c < width; ++c) {
-            const int col = columns.at(c);
-            qint64 key = nullKey;
-            bool done = false;
+        qint64 *k = keys.data() + size_t(r) * width;
+        for (const int col : columns) {
+            qint64 key = 0;
+            bool isNull = false, done = false;
             if (direct) {
                 if (PQgetisnull(res, r, col)) {
-                    done = true;
+                    isNull = done = true;
                 } else {
                     const char *text = PQgetvalue(res, r, col);
                     const char *end = text + PQgetlength(res, r, col);
@@ -674,17 +674,19 @@ static std::vector<int> clientOrder(QSqlQuery &q, const QVector<int> &columns)
             }
             if (!done) {
                 const QVariant v = q.value(col);
-                key = v.isNull() ? nullKey : v.toLongLong();
+                isNull = v.isNull();
+                key = isNull ? 0 : v.toLongLong();
             }
-            keys[size_t(r) * size_t(width) + size_t(c)] = key;
+            *k++ = isNull ? 1 : 0;
+            *k++ = key;
         }
     }
     std::vector<int> order(static_cast<size_t>(n));
     for (int r = 0; r < n; ++r)
         order[size_t(r)] = r;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const qint64 *ka = keys.data() + size_t(a) * size_t(width);
-        const qint64 *kb = keys.data() + size_t(b) * size_t(width);
+        const qint64 *ka = keys.data() + size_t(a) * width;
+        const qint64 *kb = keys.data() + size_t(b) * width;
         return std::lexicographical_compare(ka, ka + width, kb, kb + width);
     });
     return order;

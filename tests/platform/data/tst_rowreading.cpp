@@ -192,6 +192,49 @@ insert into belop select round(((random() - 0.5) * 1e9)::numeric, 2)::float8
                          .arg(ore));
         QVERIFY(sum.toBool());
     }
+
+    // Rows put in order on the client come in the order the server's ORDER BY gives:
+    // ascending by each column in turn, nulls last, whole numbers up to bigint's limits,
+    // rows of equal keys as the statement sent them; a statement kept prepared too.
+    void clientOrderIsTheServersOrder_data()
+    {
+        QTest::addColumn<bool>("bound");
+        QTest::newRow("sent as it stands") << false;
+        QTest::newRow("kept prepared") << true;
+    }
+
+    void clientOrderIsTheServersOrder()
+    {
+        QFETCH(bool, bound);
+        const QString rows = QStringLiteral(
+            "select g as nr, case when g % 17 = 0 then null when g % 19 = 0 then "
+            "-9223372036854775808 when g % 23 = 0 then 9223372036854775807 "
+            "else (g * 7919) % 13 - 6 end::bigint as a,"
+            " case when g % 5 = 0 then null else (g * 31) % 4 end as b, 'rad ' || g as t"
+            " from generate_series(1, 3000) g where g >= %1");
+        Connection &c = db->connection();
+        Query q(&c);
+        q.setSql(rows.arg(bound ? QStringLiteral(":fra") : QStringLiteral("1")) +
+                 QStringLiteral(" order by g desc"));
+        if (bound)
+            q.setParam(QStringLiteral("fra"), 1);
+        q.setClientOrder({QStringLiteral("A"), QStringLiteral("b")});
+        q.open();
+        QSqlQuery d = c.exec(rows.arg(1) + QStringLiteral(" order by a, b, g desc"));
+        int n = 0;
+        for (q.first(); !q.eof(); q.next(), ++n) {
+            QVERIFY(d.next());
+            QCOMPARE(q.fieldByName(QStringLiteral("nr")).asInteger(), d.value(0).toInt());
+            QCOMPARE(q.fieldByName(QStringLiteral("t")).asString(), d.value(3).toString());
+        }
+        QCOMPARE(n, 3000);
+        QVERIFY(!d.next());
+
+        // A column the statement does not have is the caller's fault, told as such.
+        q.close();
+        q.setClientOrder({QStringLiteral("finnesikke")});
+        QVERIFY_THROWS_EXCEPTION(platform::Error, q.open());
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_RowReading)
