@@ -10,10 +10,11 @@
 --   bp_siste    the latest date of such a payment with an amount
 -- Payments without an invoice or a payment form count nowhere.
 --
--- Each invoice's row is locked before its sums are read again, and each statement of
--- the function sees what was committed before it began: a workstation that posts a
--- payment waits for another posting to the same invoice and then counts both. The rows
--- are locked in invoice order, so two postings to several invoices never deadlock.
+-- New payments are added to their invoice's row. A change or a delete counts the
+-- invoice's payments again: its row is locked first, and each statement of the function
+-- sees what was committed before it began, so a workstation waits for another posting
+-- to the same invoice and then counts both. The rows are locked in invoice order, so two
+-- postings to several invoices never deadlock.
 --
 -- Run with the base schema and at every login (for databases made before it); made once,
 -- afterwards only the catalogue is read.
@@ -34,7 +35,12 @@ BEGIN
 
   EXECUTE $f$
   CREATE OR REPLACE FUNCTION betalt_ordre_regn(ider int[]) RETURNS void
-  LANGUAGE plpgsql AS $b$
+  LANGUAGE plpgsql
+  -- The invoices are found by their indexes whatever the statistics say: right after a
+  -- bulk load the payments table may still count as empty, and a scan of all of it per
+  -- invoice would take hours.
+  SET enable_seqscan = off
+  AS $b$
   BEGIN
     IF coalesce(cardinality(ider), 0) = 0 THEN
       RETURN;
@@ -63,12 +69,30 @@ BEGIN
   END $b$
   $f$;
 
+  -- New payments only add to their invoices' sums and can only move their dates on, so
+  -- they are added to the row as it stands when its lock is had (the newest committed
+  -- row, whoever else posted meanwhile), without counting the invoice's payments again.
   EXECUTE $f$
   CREATE OR REPLACE FUNCTION betalt_ordre_ny() RETURNS trigger
   LANGUAGE plpgsql AS $b$
   BEGIN
-    PERFORM betalt_ordre_regn(ARRAY(SELECT DISTINCT n.be_or_id FROM ny n
-                                    WHERE n.be_or_id IS NOT NULL));
+    INSERT INTO betalt_ordre AS p (bp_or_id, bp_betalt, bp_udatert, bp_rente, bp_maksdato, bp_siste)
+    SELECT n.be_or_id,
+      coalesce(sum(round(n.be_belop::numeric, 2) * 100)
+        FILTER (WHERE n.be_bf_id NOT IN (9, 12) AND n.be_dato IS NOT NULL), 0),
+      coalesce(sum(round(n.be_belop::numeric, 2) * 100)
+        FILTER (WHERE n.be_bf_id NOT IN (9, 12) AND n.be_dato IS NULL), 0),
+      coalesce(sum(round(n.be_belop::numeric, 2) * 100) FILTER (WHERE n.be_bf_id = 12), 0),
+      max(n.be_dato) FILTER (WHERE n.be_bf_id NOT IN (9, 12)),
+      max(n.be_dato) FILTER (WHERE n.be_bf_id NOT IN (9, 12) AND n.be_belop <> 0)
+    FROM ny n WHERE n.be_or_id IS NOT NULL
+    GROUP BY n.be_or_id ORDER BY n.be_or_id
+    ON CONFLICT (bp_or_id) DO UPDATE
+    SET bp_betalt = p.bp_betalt + excluded.bp_betalt,
+        bp_udatert = p.bp_udatert + excluded.bp_udatert,
+        bp_rente = p.bp_rente + excluded.bp_rente,
+        bp_maksdato = greatest(p.bp_maksdato, excluded.bp_maksdato),
+        bp_siste = greatest(p.bp_siste, excluded.bp_siste);
     RETURN NULL;
   END $b$
   $f$;
