@@ -708,7 +708,10 @@ int Query::readRows(QSqlQuery &q, int limit)
         addRow(std::move(values));
         ++read;
     };
-    if (!m_clientOrder.isEmpty() && limit < 0 && !q.isForwardOnly() && q.size() >= 0) {
+    if (!m_clientOrder.isEmpty() && !m_onDemand) {
+        if (limit >= 0 || q.isForwardOnly() || q.size() < 0)
+            throw Error(QStringLiteral("%1: Radene kan bare sorteres når alle leses samlet")
+                            .arg(objectName()));
         QVector<int> columns;
         const QSqlRecord rec = q.record();
         for (const QString &f : std::as_const(m_clientOrder)) {
@@ -735,6 +738,11 @@ void Query::doOpen()
         h(*this);
     const QString text = expandedSql();
     if (m_onDemand) {
+        // Rows in packets can not be put in order on the client: they would come sorted
+        // packet by packet.
+        if (!m_clientOrder.isEmpty())
+            throw Error(QStringLiteral("%1: Radene kan bare sorteres når alle leses samlet")
+                            .arg(objectName()));
         Connection &r = reader(c);
         if (!m_packetKeys.isEmpty() && m_paramCheck) {
             readPage(true);

@@ -230,10 +230,16 @@ insert into belop select round(((random() - 0.5) * 1e9)::numeric, 2)::float8
         QCOMPARE(n, 3000);
         QVERIFY(!d.next());
 
-        // A column the statement does not have is the caller's fault, told as such.
+        // A column the statement does not have is the caller's fault, told as such; so
+        // is an order asked of rows read in packets, which would come unsorted.
         q.close();
         q.setClientOrder({QStringLiteral("finnesikke")});
         QVERIFY_THROWS_EXCEPTION(platform::Error, q.open());
+        Query pakker(&c);
+        pakker.setSql(rows.arg(QStringLiteral("1")));
+        pakker.setFetchOnDemand(true, 100);
+        pakker.setClientOrder({QStringLiteral("a")});
+        QVERIFY_THROWS_EXCEPTION(platform::Error, pakker.open());
     }
 };
 
