@@ -385,6 +385,7 @@ void Query::setSqlLines(const QStringList &lines)
     if (isActive())
         close();
     m_lines = lines;
+    m_clientOrder.clear(); // the order belongs to the statement it was given for
     for (QString &l : m_lines)
         if (l.endsWith(QLatin1Char('\r')))
             l.chop(1);

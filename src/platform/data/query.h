@@ -96,7 +96,8 @@ public:
     // The rows are put in order on the client, ascending by the whole numbers of these
     // result columns (the first decides, then the next; nulls last, rows of equal keys as
     // the server sent them), once the statement has brought them all: for a long result
-    // the server would otherwise sort wide rows. Not with fetch on demand.
+    // the server would otherwise sort wide rows. Not with fetch on demand. Given after the
+    // statement: a new statement (setSql, setSqlLines) comes in the server's order.
     void setClientOrder(const QStringList &fields) { m_clientOrder = fields; }
 
     void execSql(); // runs a statement without a result set; raises DatabaseError

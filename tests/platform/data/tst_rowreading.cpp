@@ -235,6 +235,10 @@ insert into belop select round(((random() - 0.5) * 1e9)::numeric, 2)::float8
         q.close();
         q.setClientOrder({QStringLiteral("finnesikke")});
         QVERIFY_THROWS_EXCEPTION(platform::Error, q.open());
+        // A new statement comes in the server's order again.
+        q.setSql(rows.arg(QStringLiteral("2990")) + QStringLiteral(" order by g desc"));
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("nr")).asInteger(), 3000);
         Query pakker(&c);
         pakker.setSql(rows.arg(QStringLiteral("1")));
         pakker.setFetchOnDemand(true, 100);
