@@ -255,6 +255,7 @@ private:
         QHash<QByteArray, QVariant> seen;
     };
     static constexpr qsizetype kSeen = 4096;
+    static constexpr int kInternLength = 64;
     static constexpr Oid kNumericOid = 1700;
 
     void classify(const PGresult *res)
@@ -308,7 +309,23 @@ private:
                                                 : number<qulonglong>(text, end, out);
         case Kind::Double: return number<double>(text, end, out);
         case Kind::Bool: out = QVariant(length > 0 && text[0] == 't'); return true;
-        case Kind::Text: out = QVariant(QString::fromUtf8(text, length)); return true;
+        case Kind::Text: {
+            // A list repeats the same short texts (a customer's name, a state in words):
+            // each is decoded once per column and then shared.
+            if (length > kInternLength) {
+                out = QVariant(QString::fromUtf8(text, length));
+                return true;
+            }
+            const auto it = c.seen.constFind(QByteArray::fromRawData(text, length));
+            if (it != c.seen.cend()) {
+                out = *it;
+                return true;
+            }
+            out = QVariant(QString::fromUtf8(text, length));
+            if (c.seen.size() < kSeen)
+                c.seen.insert(QByteArray(text, length), out);
+            return true;
+        }
         case Kind::Temporal: {
             const auto it = c.seen.constFind(QByteArray::fromRawData(text, length));
             if (it == c.seen.cend())

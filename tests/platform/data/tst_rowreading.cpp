@@ -98,10 +98,12 @@ private Q_SLOTS:
         QTest::newRow("sent as it stands") << all << false;
         QTest::newRow("kept prepared")
             << QStringLiteral("select * from typer where nr >= :fra order by nr") << true;
-        // The same text of a day and time again and again, from several columns.
-        QTest::newRow("repeated times")
-            << QStringLiteral("select a.ts, a.tz, a.d, a.ti, b.nr from typer a cross join "
-                              "generate_series(1, 50) b(nr) order by b.nr, a.nr")
+        // The same text of a day and time, and the same words, again and again, from
+        // several columns; short words and long ones.
+        QTest::newRow("repeated values")
+            << QStringLiteral("select a.ts, a.tz, a.d, a.ti, a.t, a.v, a.c, repeat(a.t, 20) as "
+                              "lang, b.nr from typer a cross join generate_series(1, 50) b(nr) "
+                              "order by b.nr, a.nr")
             << false;
     }
 
