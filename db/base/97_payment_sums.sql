@@ -5,10 +5,9 @@
 --   bp_betalt   dated payments other than fees (form 9) and interest (form 12)
 --   bp_udatert  undated payments other than forms 9 and 12
 --   bp_rente    interest payments (form 12)
---   bp_maksdato the latest date of a payment other than forms 9 and 12, so that a reader
---               asking what was paid before a day knows when it must sum for itself
---   bp_siste    the latest date of such a payment with an amount
--- Payments without an invoice or a payment form count nowhere.
+--   bp_siste    the latest date of a payment other than forms 9 and 12 with an amount
+-- Payments without an invoice or a payment form count nowhere. What each payment gives
+-- its invoice is said once, in betalt_ordre_bidrag.
 --
 -- New payments are added to their invoice's row. A change or a delete counts the
 -- invoice's payments again: its row is locked first, and each statement of the function
@@ -29,9 +28,21 @@ BEGIN
     bp_betalt   bigint NOT NULL DEFAULT 0,
     bp_udatert  bigint NOT NULL DEFAULT 0,
     bp_rente    bigint NOT NULL DEFAULT 0,
-    bp_maksdato timestamp,
     bp_siste    timestamp
   );
+
+  -- A set-returning SQL function, so that the planner writes it into the statements
+  -- that use it rather than calling it payment by payment.
+  EXECUTE $f$
+  CREATE OR REPLACE FUNCTION betalt_ordre_bidrag(bf int, belop double precision, dato timestamp)
+  RETURNS TABLE (betalt numeric, udatert numeric, rente numeric, siste timestamp)
+  LANGUAGE sql IMMUTABLE AS $b$
+    SELECT CASE WHEN bf NOT IN (9, 12) AND dato IS NOT NULL THEN round(belop::numeric, 2) * 100 END,
+      CASE WHEN bf NOT IN (9, 12) AND dato IS NULL THEN round(belop::numeric, 2) * 100 END,
+      CASE WHEN bf = 12 THEN round(belop::numeric, 2) * 100 END,
+      CASE WHEN bf NOT IN (9, 12) AND belop <> 0 THEN dato END
+  $b$
+  $f$;
 
   EXECUTE $f$
   CREATE OR REPLACE FUNCTION betalt_ordre_regn(ider int[]) RETURNS void
@@ -51,19 +62,15 @@ BEGIN
     PERFORM 1 FROM betalt_ordre WHERE bp_or_id = ANY (ider) ORDER BY bp_or_id FOR UPDATE;
     UPDATE betalt_ordre p
     SET bp_betalt = coalesce(s.betalt, 0), bp_udatert = coalesce(s.udatert, 0),
-        bp_rente = coalesce(s.rente, 0), bp_maksdato = s.maksdato, bp_siste = s.siste
-    FROM (SELECT i.id, b.betalt, b.udatert, b.rente, b.maksdato, b.siste
+        bp_rente = coalesce(s.rente, 0), bp_siste = s.siste
+    FROM (SELECT i.id, b.betalt, b.udatert, b.rente, b.siste
           FROM (SELECT DISTINCT i AS id FROM unnest(ider) i WHERE i IS NOT NULL) i
           LEFT JOIN (
-            SELECT x.be_or_id,
-              sum(round(x.be_belop::numeric, 2) * 100)
-                FILTER (WHERE x.be_bf_id NOT IN (9, 12) AND x.be_dato IS NOT NULL) AS betalt,
-              sum(round(x.be_belop::numeric, 2) * 100)
-                FILTER (WHERE x.be_bf_id NOT IN (9, 12) AND x.be_dato IS NULL) AS udatert,
-              sum(round(x.be_belop::numeric, 2) * 100) FILTER (WHERE x.be_bf_id = 12) AS rente,
-              max(x.be_dato) FILTER (WHERE x.be_bf_id NOT IN (9, 12)) AS maksdato,
-              max(x.be_dato) FILTER (WHERE x.be_bf_id NOT IN (9, 12) AND x.be_belop <> 0) AS siste
-            FROM betaling x WHERE x.be_or_id = ANY (ider)
+            SELECT x.be_or_id, sum(d.betalt) AS betalt, sum(d.udatert) AS udatert,
+              sum(d.rente) AS rente, max(d.siste) AS siste
+            FROM betaling x
+            CROSS JOIN LATERAL betalt_ordre_bidrag(x.be_bf_id, x.be_belop, x.be_dato) d
+            WHERE x.be_or_id = ANY (ider)
             GROUP BY x.be_or_id) b ON b.be_or_id = i.id) s
     WHERE p.bp_or_id = s.id;
   END $b$
@@ -76,22 +83,16 @@ BEGIN
   CREATE OR REPLACE FUNCTION betalt_ordre_ny() RETURNS trigger
   LANGUAGE plpgsql AS $b$
   BEGIN
-    INSERT INTO betalt_ordre AS p (bp_or_id, bp_betalt, bp_udatert, bp_rente, bp_maksdato, bp_siste)
-    SELECT n.be_or_id,
-      coalesce(sum(round(n.be_belop::numeric, 2) * 100)
-        FILTER (WHERE n.be_bf_id NOT IN (9, 12) AND n.be_dato IS NOT NULL), 0),
-      coalesce(sum(round(n.be_belop::numeric, 2) * 100)
-        FILTER (WHERE n.be_bf_id NOT IN (9, 12) AND n.be_dato IS NULL), 0),
-      coalesce(sum(round(n.be_belop::numeric, 2) * 100) FILTER (WHERE n.be_bf_id = 12), 0),
-      max(n.be_dato) FILTER (WHERE n.be_bf_id NOT IN (9, 12)),
-      max(n.be_dato) FILTER (WHERE n.be_bf_id NOT IN (9, 12) AND n.be_belop <> 0)
-    FROM ny n WHERE n.be_or_id IS NOT NULL
+    INSERT INTO betalt_ordre AS p (bp_or_id, bp_betalt, bp_udatert, bp_rente, bp_siste)
+    SELECT n.be_or_id, coalesce(sum(d.betalt), 0), coalesce(sum(d.udatert), 0),
+      coalesce(sum(d.rente), 0), max(d.siste)
+    FROM ny n CROSS JOIN LATERAL betalt_ordre_bidrag(n.be_bf_id, n.be_belop, n.be_dato) d
+    WHERE n.be_or_id IS NOT NULL
     GROUP BY n.be_or_id ORDER BY n.be_or_id
     ON CONFLICT (bp_or_id) DO UPDATE
     SET bp_betalt = p.bp_betalt + excluded.bp_betalt,
         bp_udatert = p.bp_udatert + excluded.bp_udatert,
         bp_rente = p.bp_rente + excluded.bp_rente,
-        bp_maksdato = greatest(p.bp_maksdato, excluded.bp_maksdato),
         bp_siste = greatest(p.bp_siste, excluded.bp_siste);
     RETURN NULL;
   END $b$

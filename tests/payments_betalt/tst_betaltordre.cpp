@@ -21,7 +21,7 @@ namespace {
 // each payment rounded to the øre as numeric; fees (9) and payments without a form count
 // nowhere, interest (12) on its own, payments without a date apart from the dated ones.
 const char *kFraBetalingene = R"(
-select coalesce(string_agg(concat_ws('/', id, betalt, udatert, rente, maksdato, siste), ' '
+select coalesce(string_agg(concat_ws('/', id, betalt, udatert, rente, siste), ' '
   order by id), '')
 from (select x.be_or_id as id,
     sum(case when x.be_bf_id in (9, 12) or x.be_dato is null then 0
@@ -30,17 +30,16 @@ from (select x.be_or_id as id,
       then round(x.be_belop::numeric, 2) * 100 else 0 end)::bigint as udatert,
     sum(case when x.be_bf_id = 12 then round(x.be_belop::numeric, 2) * 100 else 0 end)::bigint
       as rente,
-    max(case when x.be_bf_id not in (9, 12) then x.be_dato end) as maksdato,
     max(case when x.be_bf_id not in (9, 12) and x.be_belop <> 0 then x.be_dato end) as siste
   from betaling x where x.be_or_id is not null and x.be_bf_id is not null
   group by x.be_or_id) f
-where (betalt, udatert, rente) <> (0, 0, 0) or maksdato is not null)";
+where (betalt, udatert, rente) <> (0, 0, 0) or siste is not null)";
 
 const char *kHoldt = R"(
 select coalesce(string_agg(concat_ws('/', bp_or_id, bp_betalt, bp_udatert, bp_rente,
-  bp_maksdato, bp_siste), ' ' order by bp_or_id), '')
+  bp_siste), ' ' order by bp_or_id), '')
 from betalt_ordre
-where (bp_betalt, bp_udatert, bp_rente) <> (0, 0, 0) or bp_maksdato is not null)";
+where (bp_betalt, bp_udatert, bp_rente) <> (0, 0, 0) or bp_siste is not null)";
 
 QString S(const char *s)
 {
@@ -116,7 +115,7 @@ private Q_SLOTS:
                      qPrintable(S(step.what) + S(": ") + holdt(c) + S(" against ") +
                                 fraBetalingene(c)));
         }
-        QCOMPARE(holdt(c), S("3/7550/0/0/2026-04-01 00:00:00/2026-04-01 00:00:00"));
+        QCOMPARE(holdt(c), S("3/7550/0/0/2026-04-01 00:00:00"));
 
         // The øre of the amounts with parts of one, as numeric rounds them.
         c.execScript(S("truncate betaling; insert into betaling (be_or_id, be_bf_id, be_belop, "
@@ -185,7 +184,7 @@ private Q_SLOTS:
         Connection &c = db.connection();
         c.execScript(S("drop table betalt_ordre; drop index ix_betaling_dato; "
                        "drop function betalt_ordre_ny, betalt_ordre_endret, betalt_ordre_slettet, "
-                       "betalt_ordre_tom cascade; drop function betalt_ordre_regn;"
+                       "betalt_ordre_tom cascade; drop function betalt_ordre_regn, betalt_ordre_bidrag;"
                        "insert into betaling (be_or_id, be_bf_id, be_belop, be_dato) values "
                        "(1, 7, 100.005, '2026-03-01'), (1, 12, 5, '2026-03-02'), "
                        "(2, 9, 50, '2026-03-01'), (2, 7, 20, null), (3, 7, 1, '2026-03-01')"));
@@ -194,8 +193,8 @@ private Q_SLOTS:
         const QString sql = QString::fromUtf8(script.readAll());
         c.execScript(sql);
         QCOMPARE(holdt(c), fraBetalingene(c));
-        QCOMPARE(holdt(c), S("1/10001/0/500/2026-03-01 00:00:00/2026-03-01 00:00:00 2/0/2000/0 "
-                             "3/100/0/0/2026-03-01 00:00:00/2026-03-01 00:00:00"));
+        QCOMPARE(holdt(c), S("1/10001/0/500/2026-03-01 00:00:00 2/0/2000/0 "
+                             "3/100/0/0/2026-03-01 00:00:00"));
         // Again at the next login: nothing is made or counted twice.
         c.execScript(sql);
         c.execScript(S("insert into betaling (be_or_id, be_bf_id, be_belop, be_dato) values "
