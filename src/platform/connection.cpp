@@ -152,6 +152,7 @@ void Connection::close()
 void Connection::dropKept()
 {
     m_kept.clear();
+    m_native.clear(); // they end with the session
 }
 
 pg_conn *Connection::nativeHandle() const
@@ -343,12 +344,63 @@ void Connection::execScript(const QString &sql)
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
         return;
-    const char *state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
-    const QString text = QString::fromUtf8(result ? PQresultErrorMessage(result.get())
-                                                  : PQerrorMessage(conn));
-    throw translate(QSqlError(QStringLiteral("Unable to execute statement"), text,
-                              QSqlError::StatementError,
-                              state ? QString::fromLatin1(state) : QString()));
+    throw nativeError(conn, result.get());
+}
+
+DatabaseError Connection::nativeError(pg_conn *conn, const pg_result *result)
+{
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QString text =
+        QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn));
+    return translate(QSqlError(QStringLiteral("Unable to execute statement"), text,
+                               QSqlError::StatementError,
+                               state ? QString::fromLatin1(state) : QString()));
+}
+
+const Connection::NativeStatement &Connection::keptNative(const QString &sql)
+{
+    if (const auto found = m_native.find(sql); found != m_native.end())
+        return found->second;
+    PGconn *conn = nativeHandle();
+    if (!conn)
+        throw nativeError(nullptr, nullptr);
+    using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
+    // The same bound as runKept's, the statements given back to the server.
+    constexpr size_t kKept = 200;
+    if (m_native.size() >= kKept) {
+        for (const auto &[text, st] : m_native)
+            PQclear(PQexec(conn, QByteArray("DEALLOCATE " + st.name).constData()));
+        m_native.clear();
+    }
+    NativeStatement st;
+    st.name = "mvx_s" + QByteArray::number(++m_nativeCount);
+    const QByteArray text = sql.toUtf8();
+    ResultPtr prepared(PQprepare(conn, st.name.constData(), text.constData(), 0, nullptr),
+                       &PQclear);
+    if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+        throw nativeError(conn, prepared.get());
+    ResultPtr described(PQdescribePrepared(conn, st.name.constData()), &PQclear);
+    if (!described || PQresultStatus(described.get()) != PGRES_COMMAND_OK) {
+        DatabaseError error = nativeError(conn, described.get());
+        PQclear(PQexec(conn, QByteArray("DEALLOCATE " + st.name).constData()));
+        throw error;
+    }
+    st.params = PQnparams(described.get());
+    for (int i = 0; i < PQnfields(described.get()); ++i) {
+        st.columns << QString::fromUtf8(PQfname(described.get(), i));
+        st.types.push_back(PQftype(described.get(), i));
+    }
+    return m_native.emplace(sql, std::move(st)).first->second;
+}
+
+void Connection::dropNative(const QString &sql)
+{
+    const auto found = m_native.find(sql);
+    if (found == m_native.end())
+        return;
+    if (PGconn *conn = nativeHandle(); conn && PQtransactionStatus(conn) == PQTRANS_IDLE)
+        PQclear(PQexec(conn, QByteArray("DEALLOCATE " + found->second.name).constData()));
+    m_native.erase(found);
 }
 
 qint64 Connection::copyIn(const QString &copySql,

@@ -15,6 +15,7 @@
 #include <vector>
 
 struct pg_conn;
+struct pg_result;
 
 namespace platform {
 
@@ -95,6 +96,20 @@ public:
     QSqlQuery &runKept(const QString &sql, const std::function<void(QSqlQuery &)> &bind);
     // The same with named parameters (":name"), bound as exec() binds them.
     QSqlQuery &runKept(const QString &sql, const QVariantMap &params);
+    // A statement ("$1" placeholders) prepared on this session through libpq itself, with
+    // what the server says it returns: for rows read without the driver. Kept like
+    // runKept's. Raises DatabaseError.
+    struct NativeStatement
+    {
+        QByteArray name;
+        int params = 0;
+        QStringList columns;
+        std::vector<unsigned int> types; // the columns' type numbers
+    };
+    const NativeStatement &keptNative(const QString &sql);
+    // Forgets one the server no longer takes (a table changed under it), so that the
+    // next keptNative() prepares it afresh.
+    void dropNative(const QString &sql);
     // Text sent as it stands, without parameter handling: scripts, DO blocks and
     // function bodies, where the driver's placeholder rewriting would break ":x" in strings.
     void execScript(const QString &sql);
@@ -115,6 +130,8 @@ public:
     // Turns a driver error into our error type with the server's text, cleaned of the
     // driver's decorations, and the SQLSTATE with its error number.
     static DatabaseError translate(const QSqlError &error);
+    // libpq's error of `result`, or the connection's when there is none, translated.
+    static DatabaseError nativeError(pg_conn *conn, const pg_result *result);
     static QString cleanServerText(const QString &text);
     // "M3006" → 30006; 0 for the server's own codes.
     static int errorNumber(const QString &sqlState);
@@ -136,6 +153,8 @@ private:
     // writes): settings, counters, sums and row writes sent again and again are prepared
     // once and then only run.
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_kept;
+    std::unordered_map<QString, NativeStatement> m_native;
+    quint64 m_nativeCount = 0;
     void dropKept();
 };
 

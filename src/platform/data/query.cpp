@@ -1,5 +1,7 @@
 #include "query.h"
 
+#include "binaryrows.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -660,6 +662,21 @@ const char kCursorName[] = "mvx_packets";
 
 } // namespace
 
+// The rows' order by their keys, `width` to a row: ascending, equal keys as they came.
+static std::vector<int> orderOfKeys(const std::vector<qint64> &keys, size_t width)
+{
+    const int n = width == 0 ? 0 : int(keys.size() / width);
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r)
+        order[size_t(r)] = r;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const qint64 *ka = keys.data() + size_t(a) * width;
+        const qint64 *kb = keys.data() + size_t(b) * width;
+        return std::lexicographical_compare(ka, ka + width, kb, kb + width);
+    });
+    return order;
+}
+
 // The order of a whole result by whole-number columns (see setClientOrder): the keys
 // are taken from the result once, so the sort compares plain numbers, and the rows are
 // then read in that order, so they lie in memory as if the server had sorted them.
@@ -699,15 +716,23 @@ static std::vector<int> clientOrder(QSqlQuery &q, const QVector<int> &columns)
             *k++ = key;
         }
     }
-    std::vector<int> order(static_cast<size_t>(n));
-    for (int r = 0; r < n; ++r)
-        order[size_t(r)] = r;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const qint64 *ka = keys.data() + size_t(a) * width;
-        const qint64 *kb = keys.data() + size_t(b) * width;
-        return std::lexicographical_compare(ka, ka + width, kb, kb + width);
-    });
-    return order;
+    return orderOfKeys(keys, width);
+}
+
+// The same for rows already read into values.
+static std::vector<int> clientOrder(const std::vector<QVector<QVariant>> &rows,
+                                    const QVector<int> &columns)
+{
+    const size_t width = size_t(columns.size()) * 2;
+    std::vector<qint64> keys;
+    keys.reserve(rows.size() * width);
+    for (const QVector<QVariant> &row : rows)
+        for (const int col : columns) {
+            const QVariant &v = row.at(col);
+            keys.push_back(v.isNull() ? 1 : 0);
+            keys.push_back(v.isNull() ? 0 : v.toLongLong());
+        }
+    return orderOfKeys(keys, width);
 }
 
 int Query::readRows(QSqlQuery &q, int limit)
@@ -774,6 +799,8 @@ void Query::doOpen()
     }
     QStringList names;
     const QString positional = m_paramCheck ? positionalSql(text, &names) : text;
+    if (!names.isEmpty() && openNative(c, positional, names))
+        return;
     if (!names.isEmpty()) {
         // Kept prepared on the connection: a query closed and opened again with new
         // values (the detail queries of an order, once per order) is only run.
@@ -805,24 +832,123 @@ void Query::doOpen()
 }
 
 
+// A column's place among the result's names, compared as the driver's record compares.
+static int indexOfName(const QStringList &names, const QString &name)
+{
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 void Query::bindResultColumns(const QSqlRecord &rec)
 {
     QStringList names;
     QVector<QMetaType> types;
-    m_cursorColumns = rec.count();
     for (int i = 0; i < rec.count(); ++i) {
         names << rec.fieldName(i);
         types << rec.field(i).metaType();
     }
+    bindResultColumns(names, types);
+}
+
+void Query::bindResultColumns(const QStringList &names, const QVector<QMetaType> &types)
+{
+    m_cursorColumns = int(names.size());
     bindColumns(names, types);
     columnsChanged();
     m_keyColumns.clear();
     for (const PacketKey &k : std::as_const(m_packetKeys)) {
-        const int i = rec.indexOf(k.field);
+        const int i = indexOfName(names, k.field);
         if (i < 0)
             throw Error(QStringLiteral("%1: Feltet \"%2\" finnes ikke").arg(objectName(), k.field));
         m_keyColumns << i;
     }
+}
+
+// A statement with parameters whose columns are all of types read in the binary form:
+// prepared, run and read through libpq, each row converted as it arrives, while the
+// server still works on the next ones (the driver would wait for the last row first and
+// then convert the server's text of every value). False, with nothing read, when the
+// driver has to read it.
+bool Query::openNative(Connection &c, const QString &sql, const QStringList &names)
+{
+    PGconn *conn = c.nativeHandle();
+    // While a forward-only query is still being walked a command is in progress on the
+    // connection; the driver's path finishes that query first.
+    if (!conn || PQtransactionStatus(conn) == PQTRANS_ACTIVE)
+        return false;
+    NativeParams params;
+    for (const QString &n : names)
+        params.add(paramValue(n));
+    const char *const *values = params.pointers();
+    std::vector<QVector<QVariant>> rows;
+    QStringList columns;
+    for (int attempt = 0;; ++attempt) {
+        const Connection::NativeStatement &st = c.keptNative(sql);
+        if (!BinaryRows::accepts(st.types) || st.params != int(names.size()))
+            return false;
+        if (!PQsendQueryPrepared(conn, st.name.constData(), int(names.size()), values,
+                                 params.lengths.data(), params.formats.data(), 1))
+            throw Connection::nativeError(conn, nullptr);
+        PQsetSingleRowMode(conn);
+        BinaryRows reader(st.types);
+        const int n = int(st.types.size());
+        ResultPtr failed(nullptr, &PQclear);
+        rows.clear();
+        // Every result is taken, a failure's too, so the connection is free afterwards.
+        while (PGresult *r = PQgetResult(conn)) {
+            ResultPtr res(r, &PQclear);
+            const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_SINGLE_TUPLE) {
+                QVector<QVariant> v(n);
+                reader.read(r, 0, v);
+                rows.push_back(std::move(v));
+            } else if (status != PGRES_TUPLES_OK && !failed) {
+                failed = std::move(res);
+            }
+        }
+        if (!failed) {
+            QVector<QMetaType> types;
+            for (const unsigned int oid : st.types)
+                types << BinaryRows::typeOf(oid);
+            columns = st.columns;
+            bindResultColumns(columns, types);
+            break;
+        }
+        // Stale on the server (a table's columns changed under it): prepared afresh once.
+        const char *state = PQresultErrorField(failed.get(), PG_DIAG_SQLSTATE);
+        const bool stale = state && (qstrcmp(state, "0A000") == 0 || qstrcmp(state, "26000") == 0);
+        DatabaseError error = Connection::nativeError(conn, failed.get());
+        c.dropNative(sql);
+        if (!stale || attempt > 0 || !rows.empty())
+            throw error;
+    }
+    QVector<int> order;
+    if (!m_clientOrder.isEmpty()) {
+        for (const QString &f : std::as_const(m_clientOrder)) {
+            const int i = indexOfName(columns, f);
+            if (i < 0)
+                throw Error(QStringLiteral("%1: Feltet %2 finnes ikke").arg(objectName(), f));
+            order << i;
+        }
+    }
+    const auto take = [&](QVector<QVariant> &values) {
+        if (!m_keyColumns.isEmpty()) {
+            m_lastKey.resize(m_keyColumns.size());
+            for (int k = 0; k < m_keyColumns.size(); ++k)
+                m_lastKey[k] = values.value(m_keyColumns[k]);
+        }
+        addRow(std::move(values));
+    };
+    if (order.isEmpty()) {
+        for (QVector<QVariant> &v : rows)
+            take(v);
+    } else {
+        for (const int r : clientOrder(rows, order))
+            take(rows[size_t(r)]);
+    }
+    return true;
 }
 
 Connection &Query::reader(Connection &main)

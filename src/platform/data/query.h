@@ -136,6 +136,8 @@ private:
     void dropCursor();
     void releaseReader();
     void bindResultColumns(const QSqlRecord &record);
+    void bindResultColumns(const QStringList &names, const QVector<QMetaType> &types);
+    bool openNative(Connection &c, const QString &sql, const QStringList &names);
     Connection &reader(Connection &main);
     void declareCursor(Connection &reader, const QString &text);
     int fetchPacket(int rows, bool bind);

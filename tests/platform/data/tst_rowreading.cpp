@@ -37,7 +37,11 @@ insert into typer values
 linjeskift', 'v', 'c', '2026-01-31', '12:00:00.5', '2026-01-31 10:15:00', '2026-10-25 02:30:00+01',
    null, 7),
   (6, 8, 8, 8, 1e300, 0.25, 1, true, 'y', 'v', 'c', '9999-12-31', '01:02:03',
-   '2026-03-29 02:30:00', '2026-01-31 10:15:00+01', '\x00', 8);
+   '2026-03-29 02:30:00', '2026-01-31 10:15:00+01', '\x00', 8),
+  (7, 9, 9, 9, 5e-324, 0.1, 0.5, false, 'z', 'v', 'c', '1999-12-31', '23:59:59.9996',
+   '1999-12-31 23:59:59.9996', '1969-07-20 20:17:40.1235+00', '\x01', 9),
+  (8, 10, 10, 10, 2.5, 16777217, -99999999.999, true, 'z', 'v', 'c', '0044-03-15 BC',
+   '10:00:00.123456', '2026-06-15 08:00:00.0015', '2026-06-15 08:00:00.000001+02', '\x02', 10);
 )";
 
 QVariantList driverRow(QSqlQuery &q)
@@ -105,6 +109,19 @@ private Q_SLOTS:
                               "lang, b.nr from typer a cross join generate_series(1, 50) b(nr) "
                               "order by b.nr, a.nr")
             << false;
+        QTest::newRow("repeated values, kept prepared")
+            << QStringLiteral("select a.ts, a.tz, a.d, a.ti, a.t, a.v, a.c, repeat(a.t, 20) as "
+                              "lang, a.n, a.f4, b.nr from typer a cross join generate_series(1, "
+                              "50) b(nr) where a.nr >= :fra order by b.nr, a.nr")
+            << true;
+        // Whole numbers beyond a double's, fractions of every length, signs, both ends.
+        QTest::newRow("numbers, kept prepared")
+            << QStringLiteral("select x::numeric as n, x::numeric(44, 10) as n10, "
+                              "(x::numeric * 1e-9) as small, (x::numeric * 1e20) as big, "
+                              "-x::numeric as neg from unnest(array[0, 1, 0.1, 0.0001, 12345.6789, "
+                              "9999.9999, 10000, 100000000.5, 1e-30, 123456789012345678901234567890, "
+                              "0.30000000000000004]::numeric[]) x where :fra >= 0")
+            << true;
     }
 
     void rowsAreTheDriversValues()
@@ -117,6 +134,11 @@ private Q_SLOTS:
         if (bound)
             q.setParam(QStringLiteral("fra"), 0);
         q.open();
+        // Bound statements are read without the driver, in the server's binary form.
+        if (bound)
+            QVERIFY(c.scalar(QStringLiteral("select count(*) from pg_prepared_statements "
+                                            "where left(name, 5) = 'mvx_s'"))
+                        .toInt() > 0);
 
         QSqlQuery d(c.database());
         d.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
