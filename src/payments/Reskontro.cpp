@@ -9,6 +9,8 @@
 #include "platform/errors.h"
 
 #include <QLocale>
+#include <array>
+#include <cmath>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -46,6 +48,87 @@ QString purreTekst(const QVariant &kode)
     case 3: return S("Gått til inkasso");
     default: return QString();
     }
+}
+
+// The days after the due date, or after the last dunning, before the next dunning run
+// takes an invoice of dunning code 0, 1 and 2; null where the shop has none.
+std::array<QVariant, 3> purrefrister(platform::Query &q)
+{
+    std::array<QVariant, 3> f;
+    if (!q.connection())
+        return f;
+    QSqlQuery r = q.connection()->exec(
+        S("select pu_forfall_1purring, pu_1purring_2purring, pu_2purring_inkasso "
+          "from purreparameter order by pu_id limit 1"));
+    if (r.next())
+        for (int i = 0; i < 3; ++i)
+            f[size_t(i)] = r.value(i);
+    return f;
+}
+
+// What fills the overview's own columns of a row (saldo, alder, purrestatus) from the
+// statement's: the balance of the invoice's whole øre; the age group of the days past
+// due; and the dunning run's next step for the invoice's code once its days since the
+// due date (or the last dunning) reach the shop's limit, as of the chosen date.
+platform::Query::RowFill oversiktRad(const QStringList &kolonner, const QDate &dato,
+                                     const std::array<QVariant, 3> &frister)
+{
+    const auto at = [&](const char *navn) {
+        for (int i = 0; i < kolonner.size(); ++i)
+            if (kolonner.at(i).compare(S(navn), Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    const int total = at("ordresuminklmva"), betalt = at("or_betalt"), dager = at("alderdager"),
+              kode = at("or_purrekode"), purret = at("or_purredato"), forfall = at("or_forfallsdato");
+    const int saldo = int(kolonner.size()), alder = saldo + 1, status = saldo + 2;
+    if (total < 0 || betalt < 0 || dager < 0 || kode < 0 || purret < 0 || forfall < 0)
+        throw platform::Error(S("Reskontro: oversikten mangler kolonner"));
+    // The texts are made once and shared by every row.
+    const std::array<QVariant, 6> aldre = {
+        QVariant(S("Ikke forfalt")),    QVariant(S("1 til 10 dager")),
+        QVariant(S("11 til 20 dager")), QVariant(S("21 til 30 dager")),
+        QVariant(S("31 til 60 dager")), QVariant(S("Over 60 dager"))};
+    const std::array<QVariant, 4> neste = {
+        QVariant(S("Påminnelse sendes ved neste purring")),
+        QVariant(S("Inkassovarsel sendes ved neste purring")),
+        QVariant(S("Kommer på inkassoliste ved neste purring")),
+        QVariant(S("Behandles ikke ved neste purring"))};
+    std::array<int, 3> grense{};
+    std::array<bool, 3> har{};
+    for (size_t i = 0; i < 3; ++i) {
+        har[i] = !frister[i].isNull();
+        grense[i] = frister[i].toInt();
+    }
+    return [=](QVector<QVariant> &rad) {
+        const QVariant &t = rad.at(total), &b = rad.at(betalt);
+        // Both are whole øre over 100 as the server divides them, so the øre come back
+        // exactly, and their difference is divided as the server would divide it.
+        rad[saldo] = t.isNull() || b.isNull()
+                         ? QVariant(QMetaType::fromType<double>(), nullptr)
+                         : QVariant(double(std::llround(t.toDouble() * 100) -
+                                           std::llround(b.toDouble() * 100)) /
+                                    100.0);
+        const QVariant &d = rad.at(dager);
+        const int n = d.toInt();
+        rad[alder] = d.isNull()  ? aldre[5]
+                     : n <= 0    ? aldre[0]
+                     : n <= 10   ? aldre[1]
+                     : n <= 20   ? aldre[2]
+                     : n <= 30   ? aldre[3]
+                     : n <= 60   ? aldre[4]
+                                 : aldre[5];
+        const QVariant &k = rad.at(kode);
+        const QVariant &fra = rad.at(purret).isNull() ? rad.at(forfall) : rad.at(purret);
+        size_t steg = 3;
+        if (!k.isNull() && !fra.isNull()) {
+            const int c = k.toInt();
+            if (c >= 0 && c <= 2 && har[size_t(c)] &&
+                fra.toDateTime().date().daysTo(dato) >= grense[size_t(c)])
+                steg = size_t(c);
+        }
+        rad[status] = neste[steg];
+    };
 }
 
 int intOr(const QString &s, bool *ok)
@@ -90,7 +173,6 @@ void ByggOversikt(platform::Query &q, const TReskontroValg &v)
     QVariantMap p;
     const QDate dato = v.dato.isValid() ? v.dato : platform::ShopClock::today();
     p[S("c")] = QDateTime(dato.addDays(1), QTime(0, 0));
-    p[S("d")] = QDateTime(dato, QTime(0, 0));
     if (!v.navn.trimmed().isEmpty()) {
         kunde << S("strpos(lower(k.ku_navn::text), lower(:navn::text)) > 0");
         p[S("navn")] = v.navn.trimmed();
@@ -112,34 +194,18 @@ void ByggOversikt(platform::Query &q, const TReskontroValg &v)
         p[S("fra")] = QDateTime(v.fraDato, QTime(0, 0));
     }
     QStringList sql;
-    sql << S("with p as (select pu_forfall_1purring as f1, pu_1purring_2purring as f2,")
-        << S("  pu_2purring_inkasso as f3 from purreparameter order by pu_id limit 1)")
-        << S("select o.or_id, o.or_fakturanr, o.or_fakturadato, o.or_forfallsdato, "
+    sql << S("select o.or_id, o.or_fakturanr, o.or_fakturadato, o.or_forfallsdato, "
              "o.or_purredato, k.ku_id,")
         << S("  k.visnavn as ku_navn, bt.bt_dagerkreditt, o.or_fakt_ref, o.or_purrekode,")
         << S("  %1 as ordresuminklmva, %2 as or_betalt,")
                .arg(sqlKroner(S("o.total")), sqlKroner(S("b.betalt")))
-        << S("  %1 as saldo,").arg(sqlKroner(S("o.total - b.betalt")))
         << S("  to_char(b.siste, 'DD.MM.YYYY HH24:MI') as sistebetdato,")
-        << S("  case when o.dager <= 0 then 'Ikke forfalt' when o.dager <= 10 then '1 til 10 "
-             "dager'")
-        << S("    when o.dager <= 20 then '11 til 20 dager' when o.dager <= 30 then '21 til 30 "
-             "dager'")
-        << S("    when o.dager <= 60 then '31 til 60 dager' else 'Over 60 dager' end as alder,")
-        << S("  case when o.or_purrekode = 0 and o.siden >= p.f1 then 'Påminnelse sendes ved "
-             "neste purring'")
-        << S("    when o.or_purrekode = 1 and o.siden >= p.f2 then 'Inkassovarsel sendes ved "
-             "neste purring'")
-        << S("    when o.or_purrekode = 2 and o.siden >= p.f3 then 'Kommer på inkassoliste ved "
-             "neste purring'")
-        << S("    else 'Behandles ikke ved neste purring' end as purrestatus,")
         << S("  o.dager as alderdager, k.rang as kunderang")
         << S("from (select o.or_id, o.or_fakturanr, o.or_fakturadato, o.or_forfallsdato, "
              "o.or_purredato,")
         << S("    o.or_ku_id, o.or_bt_id, o.or_fakt_ref, o.or_purrekode, %1 as total,")
                .arg(totalOre())
-        << S("    (:c::date - o.or_forfallsdato::date) as dager,")
-        << S("    (:d::date - coalesce(o.or_purredato, o.or_forfallsdato)::date) as siden")
+        << S("    (:c::date - o.or_forfallsdato::date) as dager")
         << S("  from ordre o")
         << S("  where o.or_status in (4, 5, 7) and o.or_fakturanr is not null "
              "and o.or_fakturadato < :c")
@@ -155,7 +221,6 @@ void ByggOversikt(platform::Query &q, const TReskontroValg &v)
         << S("  from kunde k%1) k on k.ku_id = o.or_ku_id")
                .arg(kunde.isEmpty() ? QString() : S(" where ") + kunde.join(S(" and ")))
         << S("left join betalingsbetingelse bt on bt.bt_id = o.or_bt_id")
-        << S("left join p on true")
         // What is paid comes from the sums the payments table keeps per invoice, less the
         // payments dated after the chosen date (usually none, found by their date).
         << S("left join betalt_ordre bs on bs.bp_or_id = o.or_id")
@@ -188,6 +253,15 @@ void ByggOversikt(platform::Query &q, const TReskontroValg &v)
         q.setClientOrder({S("kunderang"), S("or_fakturanr")});
     for (auto it = p.cbegin(); it != p.cend(); ++it)
         q.setParam(it.key(), it.value());
+    // The balance, the age in words and what the next dunning run does with the invoice
+    // are worked out here as each row is read (the rules stand in oversiktRad): sent
+    // along with every row they were a good part of the server's time.
+    q.setDerivedColumns({{S("saldo"), QMetaType::fromType<double>()},
+                         {S("alder"), QMetaType::fromType<QString>()},
+                         {S("purrestatus"), QMetaType::fromType<QString>()}},
+                        [dato, frister = purrefrister(q)](const QStringList &kolonner) {
+                            return oversiktRad(kolonner, dato, frister);
+                        });
     // "Purring" is worked out from the dunning code as a row is shown, not sent along
     // with every row.
     q.declareField(S("Purring"), platform::FieldKind::Calculated, QMetaType::fromType<QString>());

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QtEndian>
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -151,7 +152,8 @@ BinaryRows::BinaryRows(const std::vector<unsigned int> &oids)
 
 void BinaryRows::read(const pg_result *res, int row, QVector<QVariant> &values)
 {
-    for (int i = 0; i < values.size(); ++i) {
+    const int n = int(std::min(size_t(values.size()), m_columns.size()));
+    for (int i = 0; i < n; ++i) {
         Column &c = m_columns[size_t(i)];
         if (PQgetisnull(res, row, i))
             values[i] = QVariant(c.type, nullptr);

@@ -27,7 +27,8 @@ public:
     static bool accepts(const std::vector<unsigned int> &oids);
 
     explicit BinaryRows(const std::vector<unsigned int> &oids);
-    // Row `row` of `res` (sent in the binary form) into `values`, one per column.
+    // Row `row` of `res` (sent in the binary form) into the first of `values`, one per
+    // column.
     void read(const pg_result *res, int row, QVector<QVariant> &values);
 
 private:

@@ -224,15 +224,16 @@ public:
     {
         const PGresult *res = driverResult(q);
         const int row = q.isForwardOnly() ? 0 : q.at();
-        if (!res || row < 0 || row >= PQntuples(res) || PQnfields(res) != int(m_columns.size()) ||
-            values.size() != qsizetype(m_columns.size())) {
-            for (int i = 0; i < values.size(); ++i)
+        // The statement's columns; any after them are the query's own (derived columns).
+        const int n = int(m_columns.size());
+        if (!res || row < 0 || row >= PQntuples(res) || PQnfields(res) != n || values.size() < n) {
+            for (int i = 0; i < n && i < values.size(); ++i)
                 values[i] = columnValue(q, i);
             return;
         }
         if (!m_kinds)
             classify(res);
-        for (int i = 0; i < values.size(); ++i) {
+        for (int i = 0; i < n; ++i) {
             Column &c = m_columns[size_t(i)];
             if (PQgetisnull(res, row, i)) {
                 values[i] = QVariant(c.type, nullptr);
@@ -404,7 +405,10 @@ void Query::setSqlLines(const QStringList &lines)
     if (isActive())
         close();
     m_lines = lines;
-    m_clientOrder.clear(); // the order belongs to the statement it was given for
+    // The order and the derived columns belong to the statement they were given for.
+    m_clientOrder.clear();
+    m_derived.clear();
+    m_derive = nullptr;
     for (QString &l : m_lines)
         if (l.endsWith(QLatin1Char('\r')))
             l.chop(1);
@@ -737,12 +741,14 @@ static std::vector<int> clientOrder(const std::vector<QVector<QVariant>> &rows,
 
 int Query::readRows(QSqlQuery &q, int limit)
 {
-    const int n = m_cursorColumns;
+    const int n = m_cursorColumns + int(m_derived.size());
     int read = 0;
     RowReader reader(q);
     const auto take = [&] {
         QVector<QVariant> values(n);
         reader.read(q, values);
+        if (m_fill)
+            m_fill(values);
         if (!m_keyColumns.isEmpty()) {
             m_lastKey.resize(m_keyColumns.size());
             for (int k = 0; k < m_keyColumns.size(); ++k)
@@ -855,7 +861,14 @@ void Query::bindResultColumns(const QSqlRecord &rec)
 void Query::bindResultColumns(const QStringList &names, const QVector<QMetaType> &types)
 {
     m_cursorColumns = int(names.size());
-    bindColumns(names, types);
+    m_fill = m_derive ? m_derive(names) : RowFill();
+    QStringList all = names;
+    QVector<QMetaType> allTypes = types;
+    for (const DerivedColumn &d : std::as_const(m_derived)) {
+        all << d.name;
+        allTypes << d.type;
+    }
+    bindColumns(all, allTypes);
     columnsChanged();
     m_keyColumns.clear();
     for (const PacketKey &k : std::as_const(m_packetKeys)) {
@@ -893,7 +906,8 @@ bool Query::openNative(Connection &c, const QString &sql, const QStringList &nam
             throw Connection::nativeError(conn, nullptr);
         PQsetSingleRowMode(conn);
         BinaryRows reader(st.types);
-        const int n = int(st.types.size());
+        const int n = int(st.types.size() + size_t(m_derived.size()));
+        const RowFill fill = m_derive ? m_derive(st.columns) : RowFill();
         ResultPtr failed(nullptr, &PQclear);
         rows.clear();
         // Every result is taken, a failure's too, so the connection is free afterwards.
@@ -903,6 +917,8 @@ bool Query::openNative(Connection &c, const QString &sql, const QStringList &nam
             if (status == PGRES_SINGLE_TUPLE) {
                 QVector<QVariant> v(n);
                 reader.read(r, 0, v);
+                if (fill)
+                    fill(v);
                 rows.push_back(std::move(v));
             } else if (status != PGRES_TUPLES_OK && !failed) {
                 failed = std::move(res);
@@ -912,8 +928,10 @@ bool Query::openNative(Connection &c, const QString &sql, const QStringList &nam
             QVector<QMetaType> types;
             for (const unsigned int oid : st.types)
                 types << BinaryRows::typeOf(oid);
+            bindResultColumns(st.columns, types);
             columns = st.columns;
-            bindResultColumns(columns, types);
+            for (const DerivedColumn &d : std::as_const(m_derived))
+                columns << d.name;
             break;
         }
         // Stale on the server (a table's columns changed under it): prepared afresh once.

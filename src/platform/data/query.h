@@ -100,6 +100,25 @@ public:
     // statement: a new statement (setSql, setSqlLines) comes in the server's order.
     void setClientOrder(const QStringList &fields) { m_clientOrder = fields; }
 
+    // Columns worked out on the workstation as each row is read, after the statement's
+    // own: `prepare` is given the statement's column names once per open and returns
+    // what fills a row (the statement's values first, then these, in order). Kept with
+    // the row like the others, so grids, sums, orders and reports read them as they read
+    // the rest; for values the server would otherwise work out and send for every row.
+    // Given after the statement, like the client order.
+    struct DerivedColumn
+    {
+        QString name;
+        QMetaType type;
+    };
+    using RowFill = std::function<void(QVector<QVariant> &row)>;
+    void setDerivedColumns(const QList<DerivedColumn> &columns,
+                           std::function<RowFill(const QStringList &statementColumns)> prepare)
+    {
+        m_derived = columns;
+        m_derive = std::move(prepare);
+    }
+
     void execSql(); // runs a statement without a result set; raises DatabaseError
     int rowsAffected() const { return m_rowsAffected; }
 
@@ -177,6 +196,9 @@ private:
     QSqlQuery &preparedPage(const QString &text);
     QList<PacketKey> m_packetKeys;
     QStringList m_clientOrder;
+    QList<DerivedColumn> m_derived;
+    std::function<RowFill(const QStringList &)> m_derive;
+    RowFill m_fill; // prepared for the statement being read
     QVector<int> m_keyColumns;       // the keys' columns in the result
     QVector<QVariant> m_lastKey;     // their values on the last row read
     bool m_morePages = false;
