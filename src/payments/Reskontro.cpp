@@ -8,9 +8,11 @@
 #include "platform/data/sqlmoney.h"
 #include "platform/errors.h"
 
+#include <QHash>
 #include <QLocale>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -66,10 +68,11 @@ std::array<QVariant, 3> purrefrister(platform::Query &q)
     return f;
 }
 
-// What fills the overview's own columns of a row (saldo, alder, purrestatus) from the
-// statement's: the balance of the invoice's whole øre; the age group of the days past
-// due; and the dunning run's next step for the invoice's code once its days since the
-// due date (or the last dunning) reach the shop's limit, as of the chosen date.
+// What fills the overview's own columns of a row (saldo, alder, purrestatus,
+// sistebetdato) from the statement's: the balance of the invoice's whole øre; the age
+// group of the days past due; the dunning run's next step for the invoice's code once
+// its days since the due date (or the last dunning) reach the shop's limit, as of the
+// chosen date; and the last payment's time as "dd.MM.yyyy hh:mm".
 platform::Query::RowFill oversiktRad(const QStringList &kolonner, const QDate &dato,
                                      const std::array<QVariant, 3> &frister)
 {
@@ -81,8 +84,11 @@ platform::Query::RowFill oversiktRad(const QStringList &kolonner, const QDate &d
     };
     const int total = at("ordresuminklmva"), betalt = at("or_betalt"), dager = at("alderdager"),
               kode = at("or_purrekode"), purret = at("or_purredato"), forfall = at("or_forfallsdato");
-    const int saldo = int(kolonner.size()), alder = saldo + 1, status = saldo + 2;
-    if (total < 0 || betalt < 0 || dager < 0 || kode < 0 || purret < 0 || forfall < 0)
+    const int siste = at("sistebet");
+    const int saldo = int(kolonner.size()), alder = saldo + 1, status = saldo + 2,
+              sistetekst = saldo + 3;
+    if (total < 0 || betalt < 0 || dager < 0 || kode < 0 || purret < 0 || forfall < 0 ||
+        siste < 0)
         throw platform::Error(S("Reskontro: oversikten mangler kolonner"));
     // The texts are made once and shared by every row.
     const std::array<QVariant, 6> aldre = {
@@ -100,7 +106,22 @@ platform::Query::RowFill oversiktRad(const QStringList &kolonner, const QDate &d
         har[i] = !frister[i].isNull();
         grense[i] = frister[i].toInt();
     }
+    // The last payment's time in words, made once per time (a shop's payments fall on
+    // few of them).
+    auto tekster = std::make_shared<QHash<qint64, QVariant>>();
+    const QVariant ingen(QMetaType::fromType<QString>(), nullptr);
     return [=](QVector<QVariant> &rad) {
+        if (const QVariant &t = rad.at(siste); t.isNull()) {
+            rad[sistetekst] = ingen;
+        } else {
+            const QDateTime dt = t.toDateTime();
+            const qint64 nokkel =
+                dt.date().toJulianDay() * 86400000 + dt.time().msecsSinceStartOfDay();
+            auto it = tekster->constFind(nokkel);
+            if (it == tekster->cend())
+                it = tekster->insert(nokkel, QVariant(dt.toString(S("dd.MM.yyyy HH:mm"))));
+            rad[sistetekst] = *it;
+        }
         const QVariant &t = rad.at(total), &b = rad.at(betalt);
         // Both are whole øre over 100 as the server divides them, so the øre come back
         // exactly, and their difference is divided as the server would divide it.
@@ -199,7 +220,7 @@ void ByggOversikt(platform::Query &q, const TReskontroValg &v)
         << S("  k.visnavn as ku_navn, bt.bt_dagerkreditt, o.or_fakt_ref, o.or_purrekode,")
         << S("  %1 as ordresuminklmva, %2 as or_betalt,")
                .arg(sqlKroner(S("o.total")), sqlKroner(S("b.betalt")))
-        << S("  to_char(b.siste, 'DD.MM.YYYY HH24:MI') as sistebetdato,")
+        << S("  b.siste as sistebet,")
         << S("  o.dager as alderdager, k.rang as kunderang")
         << S("from (select o.or_id, o.or_fakturanr, o.or_fakturadato, o.or_forfallsdato, "
              "o.or_purredato,")
@@ -253,12 +274,14 @@ void ByggOversikt(platform::Query &q, const TReskontroValg &v)
         q.setClientOrder({S("kunderang"), S("or_fakturanr")});
     for (auto it = p.cbegin(); it != p.cend(); ++it)
         q.setParam(it.key(), it.value());
-    // The balance, the age in words and what the next dunning run does with the invoice
-    // are worked out here as each row is read (the rules stand in oversiktRad): sent
-    // along with every row they were a good part of the server's time.
+    // The balance, the age in words, what the next dunning run does with the invoice and
+    // the last payment's time as text are worked out here as each row is read (the rules
+    // stand in oversiktRad): sent along with every row they were a good part of the
+    // server's time.
     q.setDerivedColumns({{S("saldo"), QMetaType::fromType<double>()},
                          {S("alder"), QMetaType::fromType<QString>()},
-                         {S("purrestatus"), QMetaType::fromType<QString>()}},
+                         {S("purrestatus"), QMetaType::fromType<QString>()},
+                         {S("sistebetdato"), QMetaType::fromType<QString>()}},
                         [dato, frister = purrefrister(q)](const QStringList &kolonner) {
                             return oversiktRad(kolonner, dato, frister);
                         });
