@@ -214,43 +214,6 @@ void ByggOversikt(platform::Query &q, const TReskontroValg &v)
         faktura << S("    and o.or_fakturadato > :fra");
         p[S("fra")] = QDateTime(v.fraDato, QTime(0, 0));
     }
-    QStringList sql;
-    sql << S("select o.or_id, o.or_fakturanr, o.or_fakturadato, o.or_forfallsdato, "
-             "o.or_purredato, k.ku_id,")
-        << S("  k.visnavn as ku_navn, bt.bt_dagerkreditt, o.or_fakt_ref, o.or_purrekode,")
-        << S("  %1 as ordresuminklmva, %2 as or_betalt,")
-               .arg(sqlKroner(S("o.total")), sqlKroner(S("b.betalt")))
-        << S("  b.siste as sistebet,")
-        << S("  o.dager as alderdager, k.rang as kunderang")
-        << S("from (select o.or_id, o.or_fakturanr, o.or_fakturadato, o.or_forfallsdato, "
-             "o.or_purredato,")
-        << S("    o.or_ku_id, o.or_bt_id, o.or_fakt_ref, o.or_purrekode, %1 as total,")
-               .arg(totalOre())
-        << S("    (:c::date - o.or_forfallsdato::date) as dager")
-        << S("  from ordre o")
-        << S("  where o.or_status in (4, 5, 7) and o.or_fakturanr is not null "
-             "and o.or_fakturadato < :c")
-        // Written as a plain comparison (not coalesce) so that the planner sees how many
-        // invoices it keeps; a guess of a few hundred sent the join to disk.
-        << (v.visInternfaktura ? S("    and o.or_internfaktura = 1")
-                               : S("    and (o.or_internfaktura = 0 or o.or_internfaktura is "
-                                   "null)"))
-        << faktura
-        << S("  offset 0) o")
-        << S("join (select k.ku_id, k.ku_navn::text || ' (' || k.ku_id || ')' as visnavn,")
-        << S("    dense_rank() over (order by lower(k.ku_navn::text)) as rang")
-        << S("  from kunde k%1) k on k.ku_id = o.or_ku_id")
-               .arg(kunde.isEmpty() ? QString() : S(" where ") + kunde.join(S(" and ")))
-        << S("left join betalingsbetingelse bt on bt.bt_id = o.or_bt_id")
-        // What is paid comes from the sums the payments table keeps per invoice, less the
-        // payments dated after the chosen date (usually none, found by their date).
-        << S("left join betalt_ordre bs on bs.bp_or_id = o.or_id")
-        << S("left join (select x.be_or_id, sum(%1) as etter from betaling x")
-               .arg(platform::sqlOre(S("x.be_belop")))
-        << S("  where x.be_dato >= :c and x.be_bf_id not in (9, 12) group by x.be_or_id) se")
-        << S("  on se.be_or_id = o.or_id")
-        << S("cross join lateral (select coalesce(bs.bp_betalt, 0) - coalesce(se.etter, 0) "
-             "as betalt, bs.bp_siste as siste) b");
     QStringList where;
     double belop = 0;
     if (ReskontroBelop(v.belop, &belop) && belop != 0) {
@@ -261,8 +224,60 @@ void ByggOversikt(platform::Query &q, const TReskontroValg &v)
     }
     if (bareApne)
         where << S("abs(abs(o.total) - abs(b.betalt)) > 100");
-    if (!where.isEmpty())
-        sql << S("where ") + where.join(S("\n  and "));
+    // What is paid comes from the sums the payments table keeps per invoice, less the
+    // payments dated after the chosen date. There are usually none (the date is today),
+    // and a join that finds none still costs every row a step: so the statement is
+    // written twice, without and with that join, and the server runs the one that fits
+    // (the test is worked out once, before either, in the same snapshot as the rows).
+    const QString senere =
+        S("(select exists (select 1 from betaling x where x.be_dato >= :c and x.be_bf_id not "
+          "in (9, 12)))");
+    const auto gren = [&](bool medSenere) {
+        QStringList g;
+        g << S("(select o.or_id, o.or_fakturanr, o.or_fakturadato, o.or_forfallsdato, "
+               "o.or_purredato, k.ku_id,")
+          << S("  k.visnavn as ku_navn, bt.bt_dagerkreditt, o.or_fakt_ref, o.or_purrekode,")
+          << S("  %1 as ordresuminklmva, %2 as or_betalt,")
+                 .arg(sqlKroner(S("o.total")), sqlKroner(S("b.betalt")))
+          << S("  b.siste as sistebet,")
+          << S("  o.dager as alderdager, k.rang as kunderang")
+          << S("from (select o.or_id, o.or_fakturanr, o.or_fakturadato, o.or_forfallsdato, "
+               "o.or_purredato,")
+          << S("    o.or_ku_id, o.or_bt_id, o.or_fakt_ref, o.or_purrekode, %1 as total,")
+                 .arg(totalOre())
+          << S("    (:c::date - o.or_forfallsdato::date) as dager")
+          << S("  from ordre o")
+          << S("  where o.or_status in (4, 5, 7) and o.or_fakturanr is not null "
+               "and o.or_fakturadato < :c")
+          // Written as a plain comparison (not coalesce) so that the planner sees how many
+          // invoices it keeps; a guess of a few hundred sent the join to disk.
+          << (v.visInternfaktura ? S("    and o.or_internfaktura = 1")
+                                 : S("    and (o.or_internfaktura = 0 or o.or_internfaktura is "
+                                     "null)"))
+          << faktura
+          << S("  offset 0) o")
+          << S("join (select k.ku_id, k.ku_navn::text || ' (' || k.ku_id || ')' as visnavn,")
+          << S("    dense_rank() over (order by lower(k.ku_navn::text)) as rang")
+          << S("  from kunde k%1) k on k.ku_id = o.or_ku_id")
+                 .arg(kunde.isEmpty() ? QString() : S(" where ") + kunde.join(S(" and ")))
+          << S("left join betalingsbetingelse bt on bt.bt_id = o.or_bt_id")
+          << S("left join betalt_ordre bs on bs.bp_or_id = o.or_id");
+        if (medSenere)
+            g << S("left join (select x.be_or_id, sum(%1) as etter from betaling x")
+                     .arg(platform::sqlOre(S("x.be_belop")))
+              << S("  where x.be_dato >= :c and x.be_bf_id not in (9, 12) group by x.be_or_id) se")
+              << S("  on se.be_or_id = o.or_id")
+              << S("cross join lateral (select coalesce(bs.bp_betalt, 0) - coalesce(se.etter, "
+                   "0) as betalt, bs.bp_siste as siste) b");
+        else
+            g << S("cross join lateral (select coalesce(bs.bp_betalt, 0) as betalt, "
+                   "bs.bp_siste as siste) b");
+        g << S("where ") + (QStringList{medSenere ? senere : S("not ") + senere} + where)
+                               .join(S("\n  and ")) +
+                 S(")");
+        return g;
+    };
+    const QStringList sql = gren(false) + QStringList{S("union all")} + gren(true);
     // The rows are put in order on the client: sorting 100,000 wide rows was a good
     // part of the server's time.
     q.close();

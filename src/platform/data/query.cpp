@@ -723,21 +723,6 @@ static std::vector<int> clientOrder(QSqlQuery &q, const QVector<int> &columns)
     return orderOfKeys(keys, width);
 }
 
-// The same for rows already read into values.
-static std::vector<int> clientOrder(const std::vector<QVector<QVariant>> &rows,
-                                    const QVector<int> &columns)
-{
-    const size_t width = size_t(columns.size()) * 2;
-    std::vector<qint64> keys;
-    keys.reserve(rows.size() * width);
-    for (const QVector<QVariant> &row : rows)
-        for (const int col : columns) {
-            const QVariant &v = row.at(col);
-            keys.push_back(v.isNull() ? 1 : 0);
-            keys.push_back(v.isNull() ? 0 : v.toLongLong());
-        }
-    return orderOfKeys(keys, width);
-}
 
 int Query::readRows(QSqlQuery &q, int limit)
 {
@@ -896,42 +881,65 @@ bool Query::openNative(Connection &c, const QString &sql, const QStringList &nam
         params.add(paramValue(n));
     const char *const *values = params.pointers();
     std::vector<QVector<QVariant>> rows;
-    QStringList columns;
+    // The client order's keys, taken as each row comes (see setClientOrder).
+    std::vector<qint64> keys;
+    QVector<int> order;
     for (int attempt = 0;; ++attempt) {
         const Connection::NativeStatement &st = c.keptNative(sql);
         if (!BinaryRows::accepts(st.types) || st.params != int(names.size()))
             return false;
+        QStringList columns = st.columns;
+        for (const DerivedColumn &d : std::as_const(m_derived))
+            columns << d.name;
+        order.clear();
+        for (const QString &f : std::as_const(m_clientOrder)) {
+            const int i = indexOfName(columns, f);
+            if (i < 0)
+                throw Error(QStringLiteral("%1: Feltet %2 finnes ikke").arg(objectName(), f));
+            order << i;
+        }
+        const RowFill fill = m_derive ? m_derive(st.columns) : RowFill();
         if (!PQsendQueryPrepared(conn, st.name.constData(), int(names.size()), values,
                                  params.lengths.data(), params.formats.data(), 1))
             throw Connection::nativeError(conn, nullptr);
         PQsetSingleRowMode(conn);
         BinaryRows reader(st.types);
-        const int n = int(st.types.size() + size_t(m_derived.size()));
-        const RowFill fill = m_derive ? m_derive(st.columns) : RowFill();
+        const int n = int(columns.size());
         ResultPtr failed(nullptr, &PQclear);
+        std::exception_ptr raised;
         rows.clear();
+        keys.clear();
         // Every result is taken, a failure's too, so the connection is free afterwards.
         while (PGresult *r = PQgetResult(conn)) {
             ResultPtr res(r, &PQclear);
             const ExecStatusType status = PQresultStatus(r);
-            if (status == PGRES_SINGLE_TUPLE) {
-                QVector<QVariant> v(n);
-                reader.read(r, 0, v);
-                if (fill)
-                    fill(v);
-                rows.push_back(std::move(v));
-            } else if (status != PGRES_TUPLES_OK && !failed) {
+            if (status == PGRES_SINGLE_TUPLE && !raised) {
+                try {
+                    QVector<QVariant> v(n);
+                    reader.read(r, 0, v);
+                    if (fill)
+                        fill(v);
+                    for (const int col : std::as_const(order)) {
+                        const QVariant &k = v.at(col);
+                        const bool isNull = k.isNull();
+                        keys.push_back(isNull ? 1 : 0); // nulls last
+                        keys.push_back(isNull ? 0 : k.toLongLong());
+                    }
+                    rows.push_back(std::move(v));
+                } catch (...) {
+                    raised = std::current_exception();
+                }
+            } else if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && !failed) {
                 failed = std::move(res);
             }
         }
+        if (!failed && raised)
+            std::rethrow_exception(raised);
         if (!failed) {
             QVector<QMetaType> types;
             for (const unsigned int oid : st.types)
                 types << BinaryRows::typeOf(oid);
             bindResultColumns(st.columns, types);
-            columns = st.columns;
-            for (const DerivedColumn &d : std::as_const(m_derived))
-                columns << d.name;
             break;
         }
         // Stale on the server (a table's columns changed under it): prepared afresh once.
@@ -942,28 +950,19 @@ bool Query::openNative(Connection &c, const QString &sql, const QStringList &nam
         if (!stale || attempt > 0 || !rows.empty())
             throw error;
     }
-    QVector<int> order;
-    if (!m_clientOrder.isEmpty()) {
-        for (const QString &f : std::as_const(m_clientOrder)) {
-            const int i = indexOfName(columns, f);
-            if (i < 0)
-                throw Error(QStringLiteral("%1: Feltet %2 finnes ikke").arg(objectName(), f));
-            order << i;
-        }
-    }
-    const auto take = [&](QVector<QVariant> &values) {
+    const auto take = [&](QVector<QVariant> &v) {
         if (!m_keyColumns.isEmpty()) {
             m_lastKey.resize(m_keyColumns.size());
             for (int k = 0; k < m_keyColumns.size(); ++k)
-                m_lastKey[k] = values.value(m_keyColumns[k]);
+                m_lastKey[k] = v.value(m_keyColumns[k]);
         }
-        addRow(std::move(values));
+        addRow(std::move(v));
     };
     if (order.isEmpty()) {
         for (QVector<QVariant> &v : rows)
             take(v);
     } else {
-        for (const int r : clientOrder(rows, order))
+        for (const int r : orderOfKeys(keys, size_t(order.size()) * 2))
             take(rows[size_t(r)]);
     }
     return true;
