@@ -183,6 +183,44 @@ private Q_SLOTS:
         QCOMPARE(rows.keys(), QList<int>{4022});
     }
 
+    // What the next dunning run does with an invoice, on the shop's limits (a different
+    // one per dunning code): from the last dunning when there was one, else from the due
+    // date, taken on the day the limit is reached and not the day before; codes past
+    // the last step, no code and no due date are not taken; nor anything when the shop
+    // has no dunning limits at all. A missing due date is over 60 days old.
+    void purrestatusVedGrensene()
+    {
+        Fixture f;
+        f.c().execScript(T(R"(
+update purreparameter set pu_forfall_1purring = 14, pu_1purring_2purring = 7,
+  pu_2purring_inkasso = 21;
+insert into ordre (or_id, or_ordrenummer, or_ku_id, or_fra_av_ku_id, or_dato, or_status,
+  or_fakturanr, or_fakturadato, or_forfallsdato, or_sum_inkl_mva, or_sum_oreavr,
+  or_internfaktura, or_purrekode, or_purredato)
+select 200 + i, 1200 + i, 500, 100, '2026-01-01', 4, 5000 + i, '2026-01-01',
+  date '2026-03-12' + forfall, 100, 0, 0, kode,
+  case when purret is null then null else date '2026-03-12' + purret + time '10:00' end
+from (values (0, 0, -14, null), (1, 0, -13, null), (2, 1, -40, -7), (3, 1, -40, -6),
+             (4, 2, -40, -21), (5, 2, -40, -20), (6, 3, -100, null), (7, null, -100, null),
+             (8, 1, -7, null), (9, 0, null, null)) v(i, kode, forfall, purret);
+)"));
+        const QString paminnelse = T("Påminnelse sendes ved neste purring"),
+                      inkassovarsel = T("Inkassovarsel sendes ved neste purring"),
+                      inkasso = T("Kommer på inkassoliste ved neste purring"),
+                      ingen = T("Behandles ikke ved neste purring");
+        const QStringList want = {paminnelse, ingen,    inkassovarsel, ingen, inkasso,
+                                  ingen,      ingen,    ingen,         inkassovarsel, ingen};
+        auto rows = f.oversikt(valgPaa(kD));
+        for (int i = 0; i < want.size(); ++i)
+            QCOMPARE(rows.value(5000 + i).value(QStringLiteral("purrestatus")).toString(),
+                     want.at(i));
+        QCOMPARE(rows.value(5009).value(QStringLiteral("alder")).toString(), T("Over 60 dager"));
+        f.c().execScript(T("delete from purreparameter"));
+        rows = f.oversikt(valgPaa(kD));
+        for (int i = 0; i < want.size(); ++i)
+            QCOMPARE(rows.value(5000 + i).value(QStringLiteral("purrestatus")).toString(), ingen);
+    }
+
     // Each search value is a bound parameter; quotes and wildcards are plain text.
     void sok()
     {

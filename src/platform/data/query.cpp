@@ -681,6 +681,18 @@ static std::vector<int> orderOfKeys(const std::vector<qint64> &keys, size_t widt
     return order;
 }
 
+// A row's client-order keys by its values: whether null (nulls last), then the number.
+static void pushKeys(const QVector<QVariant> &row, const QVector<int> &columns,
+                     std::vector<qint64> &keys)
+{
+    for (const int col : columns) {
+        const QVariant &k = row.at(col);
+        const bool isNull = k.isNull();
+        keys.push_back(isNull ? 1 : 0);
+        keys.push_back(isNull ? 0 : k.toLongLong());
+    }
+}
+
 // The order of a whole result by whole-number columns (see setClientOrder): the keys
 // are taken from the result once, so the sort compares plain numbers, and the rows are
 // then read in that order, so they lie in memory as if the server had sorted them.
@@ -748,15 +760,39 @@ int Query::readRows(QSqlQuery &q, int limit)
                             .arg(objectName()));
         QVector<int> columns;
         const QSqlRecord rec = q.record();
+        bool derived = false;
         for (const QString &f : std::as_const(m_clientOrder)) {
-            const int c = rec.indexOf(f);
+            int c = rec.indexOf(f);
+            for (int d = 0; c < 0 && d < m_derived.size(); ++d)
+                if (m_derived.at(d).name.compare(f, Qt::CaseInsensitive) == 0) {
+                    c = m_cursorColumns + d;
+                    derived = true;
+                }
             if (c < 0)
                 throw Error(QStringLiteral("%1: Feltet %2 finnes ikke").arg(objectName(), f));
             columns << c;
         }
-        for (const int r : clientOrder(q, columns))
-            if (q.seek(r))
-                take();
+        if (!derived) {
+            for (const int r : clientOrder(q, columns))
+                if (q.seek(r))
+                    take();
+            return read;
+        }
+        // Keys the workstation works out: every row is read first, then put in order.
+        std::vector<QVector<QVariant>> rows;
+        std::vector<qint64> keys;
+        while (q.next()) {
+            QVector<QVariant> values(n);
+            reader.read(q, values);
+            if (m_fill)
+                m_fill(values);
+            pushKeys(values, columns, keys);
+            rows.push_back(std::move(values));
+        }
+        for (const int r : orderOfKeys(keys, size_t(columns.size()) * 2)) {
+            addRow(std::move(rows[size_t(r)]));
+            ++read;
+        }
         return read;
     }
     while ((limit < 0 || read < limit) && q.next())
@@ -919,12 +955,7 @@ bool Query::openNative(Connection &c, const QString &sql, const QStringList &nam
                     reader.read(r, 0, v);
                     if (fill)
                         fill(v);
-                    for (const int col : std::as_const(order)) {
-                        const QVariant &k = v.at(col);
-                        const bool isNull = k.isNull();
-                        keys.push_back(isNull ? 1 : 0); // nulls last
-                        keys.push_back(isNull ? 0 : k.toLongLong());
-                    }
+                    pushKeys(v, order, keys);
                     rows.push_back(std::move(v));
                 } catch (...) {
                     raised = std::current_exception();

@@ -269,6 +269,114 @@ insert into belop select round(((random() - 0.5) * 1e9)::numeric, 2)::float8
         pakker.setClientOrder({QStringLiteral("a")});
         QVERIFY_THROWS_EXCEPTION(platform::Error, pakker.open());
     }
+
+    // Columns the workstation works out as each row is read: fields like the others,
+    // of their own types, filled from the row's values, usable for the client order; a
+    // new statement comes without them.
+    void derivedColumns_data()
+    {
+        QTest::addColumn<bool>("bound");
+        QTest::newRow("sent as it stands") << false;
+        QTest::newRow("kept prepared") << true;
+    }
+
+    void derivedColumns()
+    {
+        QFETCH(bool, bound);
+        Query q(&db->connection());
+        q.setSql(QStringLiteral("select g as nr, g * 0.25::float8 as x from generate_series(1, "
+                                "200) g where g >= %1")
+                     .arg(bound ? QStringLiteral(":fra") : QStringLiteral("1")));
+        if (bound)
+            q.setParam(QStringLiteral("fra"), 1);
+        QStringList given;
+        q.setDerivedColumns({{QStringLiteral("dobbel"), QMetaType::fromType<double>()},
+                             {QStringLiteral("omvendt"), QMetaType::fromType<int>()},
+                             {QStringLiteral("tekst"), QMetaType::fromType<QString>()}},
+                            [&](const QStringList &columns) {
+                                given = columns;
+                                const int x = int(columns.indexOf(QStringLiteral("x")));
+                                const int nr = int(columns.indexOf(QStringLiteral("nr")));
+                                return [=](QVector<QVariant> &row) {
+                                    row[2] = row.at(x).toDouble() * 2;
+                                    row[3] = 1000 - row.at(nr).toInt();
+                                    row[4] = QStringLiteral("rad %1").arg(row.at(nr).toInt());
+                                };
+                            });
+        q.setClientOrder({QStringLiteral("omvendt")});
+        q.open();
+        QCOMPARE(given, (QStringList{QStringLiteral("nr"), QStringLiteral("x")}));
+        QCOMPARE(q.fieldCount(), 5);
+        QCOMPARE(q.recordCount(), 200);
+        QCOMPARE(q.fieldByName(QStringLiteral("dobbel")).value().metaType(),
+                 QMetaType::fromType<double>());
+        int rows = 0;
+        for (q.first(); !q.eof(); q.next(), ++rows) {
+            const int nr = q.fieldByName(QStringLiteral("nr")).asInteger();
+            QCOMPARE(nr, 200 - rows);
+            QCOMPARE(q.fieldByName(QStringLiteral("dobbel")).asFloat(), nr * 0.5);
+            QCOMPARE(q.fieldByName(QStringLiteral("omvendt")).asInteger(), 1000 - nr);
+            QCOMPARE(q.fieldByName(QStringLiteral("tekst")).asString(),
+                     QStringLiteral("rad %1").arg(nr));
+        }
+        q.setSql(QStringLiteral("select 1 as nr"));
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("nr")).asInteger(), 1);
+        QVERIFY(q.fieldByName(QStringLiteral("tekst")).value().isNull());
+    }
+
+    // A statement that fails after some of its rows, and a derived column that fails
+    // on a row, read nothing, say what went wrong, and leave the connection free for
+    // the next statement; a statement whose columns changed under it is prepared afresh.
+    void failuresLeaveTheConnectionFree()
+    {
+        Connection &c = db->connection();
+        Query q(&c);
+        q.setSql(QStringLiteral(
+            "select g, 10 / (g - 700) as k from generate_series(1, 1000) g where g >= :fra"));
+        q.setParam(QStringLiteral("fra"), 1);
+        bool raised = false;
+        try {
+            q.open();
+        } catch (const DatabaseError &e) {
+            raised = true;
+            QVERIFY2(e.message().contains(QStringLiteral("division by zero")) ||
+                         e.message().contains(QStringLiteral("divisjon")),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(raised);
+        QVERIFY(!q.isActive());
+        QCOMPARE(c.scalar(QStringLiteral("select 41 + :en"), {{QStringLiteral("en"), 1}}).toInt(),
+                 42);
+
+        q.setSql(QStringLiteral("select g from generate_series(1, 1000) g where g >= :fra"));
+        q.setParam(QStringLiteral("fra"), 1);
+        q.setDerivedColumns({{QStringLiteral("feil"), QMetaType::fromType<int>()}},
+                            [](const QStringList &) {
+                                return [](QVector<QVariant> &row) {
+                                    if (row.at(0).toInt() == 10)
+                                        throw Error(QStringLiteral("rad 10"));
+                                    row[1] = 0;
+                                };
+                            });
+        QVERIFY_THROWS_EXCEPTION(platform::Error, q.open());
+        QVERIFY(!q.isActive());
+        QCOMPARE(c.scalar(QStringLiteral("select 41 + :en"), {{QStringLiteral("en"), 1}}).toInt(),
+                 42);
+
+        c.execScript(QStringLiteral("create table skifter (nr int); insert into skifter values (1);"));
+        Query s(&c);
+        s.setSql(QStringLiteral("select * from skifter where nr >= :fra"));
+        s.setParam(QStringLiteral("fra"), 0);
+        s.open();
+        QCOMPARE(s.fieldCount(), 1);
+        s.close();
+        c.execScript(QStringLiteral("alter table skifter add column navn text default 'ny'"));
+        s.open();
+        QCOMPARE(s.fieldCount(), 2);
+        QCOMPARE(s.fieldByName(QStringLiteral("navn")).asString(), QStringLiteral("ny"));
+        c.execScript(QStringLiteral("drop table skifter"));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_RowReading)
