@@ -623,12 +623,28 @@ struct NativeParams
     std::vector<const char *> values;
     std::vector<int> lengths, formats;
 
+    // Null as the driver binds it: a null variant, and a null text, bytes, day or time
+    // (an empty text is no null).
+    static bool sqlNull(const QVariant &v)
+    {
+        if (!v.isValid() || v.isNull())
+            return true;
+        switch (v.typeId()) {
+        case QMetaType::QString: return v.toString().isNull();
+        case QMetaType::QByteArray: return v.toByteArray().isNull();
+        case QMetaType::QDateTime: return v.toDateTime().isNull();
+        case QMetaType::QDate: return v.toDate().isNull();
+        case QMetaType::QTime: return v.toTime().isNull();
+        default: return false;
+        }
+    }
+
     void add(const QVariant &given)
     {
         const QVariant v = bindable(given);
         QByteArray text;
         int format = 0;
-        const bool isNull = !v.isValid() || v.isNull();
+        const bool isNull = sqlNull(v);
         if (!isNull) {
             switch (v.typeId()) {
             case QMetaType::QByteArray:

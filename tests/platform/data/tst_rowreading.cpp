@@ -325,6 +325,46 @@ insert into belop select round(((random() - 0.5) * 1e9)::numeric, 2)::float8
         QVERIFY(q.fieldByName(QStringLiteral("tekst")).value().isNull());
     }
 
+    // Values bound as the driver binds them: a null text, bytes, day or time goes as
+    // null, an empty text as text; and what the statement reads back is the same on
+    // every path.
+    void boundValuesAsTheDriverBindsThem_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("isNull");
+        QTest::newRow("null text") << QVariant(QString()) << true;
+        QTest::newRow("empty text") << QVariant(QStringLiteral("")) << false;
+        QTest::newRow("null bytes") << QVariant(QByteArray()) << true;
+        QTest::newRow("null day and time") << QVariant(QDateTime()) << true;
+        QTest::newRow("null day") << QVariant(QDate()) << true;
+        QTest::newRow("null time") << QVariant(QTime()) << true;
+        QTest::newRow("typed null") << QVariant(QMetaType::fromType<int>(), nullptr) << true;
+        QTest::newRow("invalid") << QVariant() << true;
+        QTest::newRow("day") << QVariant(QDate(2026, 3, 12)) << false;
+        QTest::newRow("false") << QVariant(false) << false;
+    }
+
+    void boundValuesAsTheDriverBindsThem()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, isNull);
+        Connection &c = db->connection();
+        for (const bool packets : {false, true}) {
+            Query q(&c);
+            q.setSql(QStringLiteral("select (:x)::text is null as tom, g from generate_series(1, "
+                                    "3) g"));
+            q.setParam(QStringLiteral("x"), value);
+            q.setFetchOnDemand(packets, 2);
+            q.open();
+            QCOMPARE(q.fieldByName(QStringLiteral("tom")).asBoolean(), isNull);
+        }
+        QSqlQuery d(c.database());
+        QVERIFY(d.prepare(QStringLiteral("select (?)::text is null")));
+        d.addBindValue(bindable(value));
+        QVERIFY(d.exec() && d.next());
+        QCOMPARE(d.value(0).toBool(), isNull);
+    }
+
     // A statement that fails after some of its rows, and a derived column that fails
     // on a row, read nothing, say what went wrong, and leave the connection free for
     // the next statement; a statement whose columns changed under it is prepared afresh.
