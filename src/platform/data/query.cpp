@@ -965,18 +965,22 @@ bool Query::openNative(Connection &c, const QString &sql, const QStringList &nam
         while (PGresult *r = PQgetResult(conn)) {
             ResultPtr res(r, &PQclear);
             const ExecStatusType status = PQresultStatus(r);
-            if (status == PGRES_SINGLE_TUPLE && !raised) {
-                try {
-                    QVector<QVariant> v(n);
-                    reader.read(r, 0, v);
-                    if (fill)
-                        fill(v);
-                    pushKeys(v, order, keys);
-                    rows.push_back(std::move(v));
-                } catch (...) {
-                    raised = std::current_exception();
+            if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+                // One row at a time; all of them in the last result, should the server's
+                // rows have come whole.
+                for (int row = 0; row < PQntuples(r) && !raised; ++row) {
+                    try {
+                        QVector<QVariant> v(n);
+                        reader.read(r, row, v);
+                        if (fill)
+                            fill(v);
+                        pushKeys(v, order, keys);
+                        rows.push_back(std::move(v));
+                    } catch (...) {
+                        raised = std::current_exception();
+                    }
                 }
-            } else if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && !failed) {
+            } else if (!failed) {
                 failed = std::move(res);
             }
         }
