@@ -938,7 +938,9 @@ bool Query::openNative(Connection &c, const QString &sql, const QStringList &nam
     QVector<int> order;
     for (int attempt = 0;; ++attempt) {
         const Connection::NativeStatement &st = c.keptNative(sql);
-        if (!BinaryRows::accepts(st.types) || st.params != int(names.size()))
+        // A statement without rows (a write given to open) goes the driver's way, which
+        // says so.
+        if (st.types.empty() || !BinaryRows::accepts(st.types) || st.params != int(names.size()))
             return false;
         QStringList columns = st.columns;
         for (const DerivedColumn &d : std::as_const(m_derived))
