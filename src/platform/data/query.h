@@ -14,6 +14,10 @@ namespace platform {
 // SQL on a connection. The text is a template of lines ("line 4 becomes …" is
 // setSqlLine(3, …)) with optional named slots "{{name}}" that code fills with SQL
 // of its own; values always go in as parameters (":name"), bound, never spliced.
+// A statement with parameters whose columns are all of the plain types (numbers, truth
+// values, texts, bytes, days and times) is prepared and read through libpq itself, its
+// rows in the server's binary form and converted as they arrive, into the values the
+// driver would have given; any other goes through the driver.
 class Query : public Dataset
 {
     Q_OBJECT
