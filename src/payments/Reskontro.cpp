@@ -186,10 +186,9 @@ void ByggOversikt(platform::Query &q, const TReskontroValg &v)
     using platform::sqlKroner;
     // Amounts are counted in whole øre, so every balance is exact to the øre; `c` is the
     // day after the chosen date. Forms 9 (fee) and 12 (interest) are left out of what is
-    // paid. An invoice's figures are worked out once (the sub-select is kept whole by its
-    // "offset 0"), the customer's once per customer, and the customers are ranked in name
-    // order (case-insensitive, as the name column compares), the rank the rows are put in
-    // order by when grouped by customer.
+    // paid. The customer's figures are worked out once per customer, and the customers
+    // are ranked in name order (case-insensitive, as the name column compares), the rank
+    // the rows are put in order by when grouped by customer.
     QStringList kunde, faktura;
     QVariantMap p;
     const QDate dato = v.dato.isValid() ? v.dato : platform::ShopClock::today();
@@ -255,9 +254,9 @@ void ByggOversikt(platform::Query &q, const TReskontroValg &v)
                                  : S("    and (o.or_internfaktura = 0 or o.or_internfaktura is "
                                      "null)"))
           << faktura
-          << S("  offset 0) o")
+          << S("  ) o")
           << S("join (select k.ku_id, k.ku_navn::text || ' (' || k.ku_id || ')' as visnavn,")
-          << S("    dense_rank() over (order by lower(k.ku_navn::text)) as rang")
+          << S("    dense_rank() over (order by lower(k.ku_navn::text))::int as rang")
           << S("  from kunde k%1) k on k.ku_id = o.or_ku_id")
                  .arg(kunde.isEmpty() ? QString() : S(" where ") + kunde.join(S(" and ")))
           << S("left join betalingsbetingelse bt on bt.bt_id = o.or_bt_id")
