@@ -53,7 +53,9 @@ QString purreTekst(const QVariant &kode)
 }
 
 // The days after the due date, or after the last dunning, before the next dunning run
-// takes an invoice of dunning code 0, 1 and 2; null where the shop has none.
+// takes an invoice of dunning code 0, 1 and 2; null where the shop has none. Not the
+// dunning run's LesPurreparametere: that one makes the row when it is missing (a write)
+// and takes a missing limit as 0 days, while the overview takes no invoice then.
 std::array<QVariant, 3> purrefrister(platform::Query &q)
 {
     std::array<QVariant, 3> f;
@@ -76,12 +78,7 @@ std::array<QVariant, 3> purrefrister(platform::Query &q)
 platform::Query::RowFill oversiktRad(const QStringList &kolonner, const QDate &dato,
                                      const std::array<QVariant, 3> &frister)
 {
-    const auto at = [&](const char *navn) {
-        for (int i = 0; i < kolonner.size(); ++i)
-            if (kolonner.at(i).compare(S(navn), Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    };
+    const auto at = [&](const char *navn) { return platform::columnIndex(kolonner, S(navn)); };
     const int total = at("ordresuminklmva"), betalt = at("or_betalt"), dager = at("alderdager"),
               kode = at("or_purrekode"), purret = at("or_purredato"), forfall = at("or_forfallsdato");
     const int siste = at("sistebet");

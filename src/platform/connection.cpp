@@ -357,6 +357,12 @@ DatabaseError Connection::nativeError(pg_conn *conn, const pg_result *result)
                                state ? QString::fromLatin1(state) : QString()));
 }
 
+// Gives a statement prepared through libpq back to the server.
+static void deallocate(PGconn *conn, const QByteArray &name)
+{
+    PQclear(PQexec(conn, QByteArray("DEALLOCATE " + name).constData()));
+}
+
 const Connection::NativeStatement &Connection::keptNative(const QString &sql)
 {
     if (const auto found = m_native.find(sql); found != m_native.end())
@@ -369,7 +375,7 @@ const Connection::NativeStatement &Connection::keptNative(const QString &sql)
     constexpr size_t kKept = 200;
     if (m_native.size() >= kKept) {
         for (const auto &[text, st] : m_native)
-            PQclear(PQexec(conn, QByteArray("DEALLOCATE " + st.name).constData()));
+            deallocate(conn, st.name);
         m_native.clear();
     }
     NativeStatement st;
@@ -382,7 +388,7 @@ const Connection::NativeStatement &Connection::keptNative(const QString &sql)
     ResultPtr described(PQdescribePrepared(conn, st.name.constData()), &PQclear);
     if (!described || PQresultStatus(described.get()) != PGRES_COMMAND_OK) {
         DatabaseError error = nativeError(conn, described.get());
-        PQclear(PQexec(conn, QByteArray("DEALLOCATE " + st.name).constData()));
+        deallocate(conn, st.name);
         throw error;
     }
     st.params = PQnparams(described.get());
@@ -399,7 +405,7 @@ void Connection::dropNative(const QString &sql)
     if (found == m_native.end())
         return;
     if (PGconn *conn = nativeHandle(); conn && PQtransactionStatus(conn) == PQTRANS_IDLE)
-        PQclear(PQexec(conn, QByteArray("DEALLOCATE " + found->second.name).constData()));
+        deallocate(conn, found->second.name);
     m_native.erase(found);
 }
 

@@ -5,12 +5,38 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <utility>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <libpq-fe.h>
 
 namespace platform {
+
+QVariant sharedText(QHash<QByteArray, QVariant> &seen, const char *data, int length)
+{
+    constexpr int kShortText = 64;
+    constexpr qsizetype kKept = 4096;
+    if (length > kShortText)
+        return QVariant(QString::fromUtf8(data, length));
+    const auto it = seen.constFind(QByteArray::fromRawData(data, length));
+    if (it != seen.cend())
+        return *it;
+    QVariant v(QString::fromUtf8(data, length));
+    if (seen.size() < kKept)
+        seen.insert(QByteArray(data, length), v);
+    return v;
+}
+
+QDateTime storedWallClock(const QString &text)
+{
+    const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
+    const QTime time = QTime::fromString(text.mid(11, 12), Qt::ISODateWithMs);
+    if (!day.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(day, time, Qt::UTC);
+}
 
 namespace {
 
@@ -64,7 +90,7 @@ QDate dayOf(qint64 days)
 }
 
 // A day and time without zone as the driver reads the server's text of it: a local time,
-// and one the zone skips kept with its fields as stored (see the text reader).
+// and one the zone skips kept with its fields as stored (storedWallClock).
 QVariant wallClock(const QDate &day, qint64 us)
 {
     if (day.year() < 1 || day.year() > 9999)
@@ -80,47 +106,78 @@ QVariant wallClock(const QDate &day, qint64 us)
     QByteArray text = day.toString(Qt::ISODate).toLatin1() + ' ';
     appendTime(text, us);
     const QString s = QString::fromLatin1(text);
-    QDateTime dt = QDateTime::fromString(s, Qt::ISODate).toLocalTime();
-    if (!dt.isValid()) {
-        const QDate d = QDate::fromString(s.left(10), Qt::ISODate);
-        const QTime t = QTime::fromString(s.mid(11, 12), Qt::ISODateWithMs);
-        if (d.isValid() && t.isValid())
-            dt = QDateTime(d, t, Qt::UTC);
+    const QDateTime dt = QDateTime::fromString(s, Qt::ISODate).toLocalTime();
+    return QVariant(dt.isValid() ? dt : storedWallClock(s));
+}
+
+// A day and a time in microseconds from the server's epoch, the days counted down for
+// the times before it.
+std::pair<qint64, qint64> daysAndTime(qint64 raw)
+{
+    qint64 days = raw / kUsPerDay, us = raw % kUsPerDay;
+    if (us < 0) {
+        --days;
+        us += kUsPerDay;
     }
-    return QVariant(dt);
+    return {days, us};
 }
 
 } // namespace
 
-QMetaType BinaryRows::typeOf(unsigned int oid)
+bool BinaryRows::kindOf(unsigned int oid, Kind *kind)
 {
     switch (oid) {
-    case kBool: return QMetaType(QMetaType::Bool);
-    case kInt8: return QMetaType(QMetaType::LongLong);
-    case kInt2:
-    case kInt4:
-    case kOid: return QMetaType(QMetaType::Int);
-    case kFloat4:
-    case kFloat8:
-    case kNumeric: return QMetaType(QMetaType::Double);
-    case kDate: return QMetaType(QMetaType::QDate);
-    case kTime: return QMetaType(QMetaType::QTime);
-    case kTimestamp:
-    case kTimestampTz: return QMetaType(QMetaType::QDateTime);
-    case kBytea: return QMetaType(QMetaType::QByteArray);
+    case kBool: *kind = Kind::Bool; return true;
+    case kInt2: *kind = Kind::Int2; return true;
+    case kInt4: *kind = Kind::Int4; return true;
+    case kOid: *kind = Kind::Oid; return true;
+    case kInt8: *kind = Kind::Int8; return true;
+    case kFloat4: *kind = Kind::Float4; return true;
+    case kFloat8: *kind = Kind::Float8; return true;
+    case kNumeric: *kind = Kind::Numeric; return true;
+    case kBytea: *kind = Kind::Bytes; return true;
+    case kDate: *kind = Kind::Date; return true;
+    case kTime: *kind = Kind::Time; return true;
+    case kTimestamp: *kind = Kind::Timestamp; return true;
+    case kTimestampTz: *kind = Kind::TimestampTz; return true;
     case kText:
     case kVarchar:
     case kBpchar:
     case kName:
-    case kUnknown: return QMetaType(QMetaType::QString);
-    default: return QMetaType();
+    case kUnknown: *kind = Kind::Text; return true;
+    default: return false;
     }
+}
+
+QMetaType BinaryRows::typeOf(unsigned int oid)
+{
+    Kind k;
+    if (!kindOf(oid, &k))
+        return QMetaType();
+    switch (k) {
+    case Kind::Bool: return QMetaType(QMetaType::Bool);
+    case Kind::Int8: return QMetaType(QMetaType::LongLong);
+    case Kind::Int2:
+    case Kind::Int4:
+    case Kind::Oid: return QMetaType(QMetaType::Int);
+    case Kind::Float4:
+    case Kind::Float8:
+    case Kind::Numeric: return QMetaType(QMetaType::Double);
+    case Kind::Date: return QMetaType(QMetaType::QDate);
+    case Kind::Time: return QMetaType(QMetaType::QTime);
+    case Kind::Timestamp:
+    case Kind::TimestampTz: return QMetaType(QMetaType::QDateTime);
+    case Kind::Bytes: return QMetaType(QMetaType::QByteArray);
+    case Kind::Text: return QMetaType(QMetaType::QString);
+    }
+    return QMetaType();
 }
 
 bool BinaryRows::accepts(const std::vector<unsigned int> &oids)
 {
+    Kind k;
     for (const unsigned int oid : oids)
-        if (!typeOf(oid).isValid())
+        if (!kindOf(oid, &k))
             return false;
     return true;
 }
@@ -130,22 +187,7 @@ BinaryRows::BinaryRows(const std::vector<unsigned int> &oids)
     m_columns.reserve(oids.size());
     for (const unsigned int oid : oids) {
         Kind k = Kind::Text;
-        switch (oid) {
-        case kBool: k = Kind::Bool; break;
-        case kInt2: k = Kind::Int2; break;
-        case kInt4: k = Kind::Int4; break;
-        case kOid: k = Kind::Oid; break;
-        case kInt8: k = Kind::Int8; break;
-        case kFloat4: k = Kind::Float4; break;
-        case kFloat8: k = Kind::Float8; break;
-        case kNumeric: k = Kind::Numeric; break;
-        case kBytea: k = Kind::Bytes; break;
-        case kDate: k = Kind::Date; break;
-        case kTime: k = Kind::Time; break;
-        case kTimestamp: k = Kind::Timestamp; break;
-        case kTimestampTz: k = Kind::TimestampTz; break;
-        default: k = Kind::Text;
-        }
+        kindOf(oid, &k);
         m_columns.push_back(Column{k, typeOf(oid), {}, {}});
     }
 }
@@ -211,19 +253,7 @@ QVariant BinaryRows::value(Column &c, const char *data, int length)
         text += std::to_string(4 * (weight + 1));
         return QVariant(ndigits == 0 ? 0.0 : decimal(text.data(), text.data() + text.size()));
     }
-    case Kind::Text: {
-        // A list repeats the same short texts (a customer's name, a state in words):
-        // each is decoded once per column and then shared.
-        if (length > kInternLength)
-            return QVariant(QString::fromUtf8(data, length));
-        const auto it = c.texts.constFind(QByteArray::fromRawData(data, length));
-        if (it != c.texts.cend())
-            return *it;
-        QVariant v(QString::fromUtf8(data, length));
-        if (c.texts.size() < kSeen)
-            c.texts.insert(QByteArray(data, length), v);
-        return v;
-    }
+    case Kind::Text: return sharedText(c.texts, data, length);
     case Kind::Bytes: return QVariant(QByteArray(data, length));
     case Kind::Date:
     case Kind::Time:
@@ -267,11 +297,7 @@ QVariant BinaryRows::temporal(Kind kind, qint64 raw)
     case Kind::Timestamp: {
         if (raw == std::numeric_limits<qint64>::min() || raw == std::numeric_limits<qint64>::max())
             return QVariant(QDateTime());
-        qint64 days = raw / kUsPerDay, us = raw % kUsPerDay;
-        if (us < 0) {
-            --days;
-            us += kUsPerDay;
-        }
+        const auto [days, us] = daysAndTime(raw);
         return wallClock(dayOf(days), us);
     }
     case Kind::TimestampTz: {
@@ -281,11 +307,7 @@ QVariant BinaryRows::temporal(Kind kind, qint64 raw)
             return QVariant(
                 QDateTime::fromMSecsSinceEpoch(raw / 1000 + kMsTo2000, Qt::UTC).toLocalTime());
         // Parts of a millisecond: the instant's text in UTC, read as the driver reads it.
-        qint64 days = raw / kUsPerDay, us = raw % kUsPerDay;
-        if (us < 0) {
-            --days;
-            us += kUsPerDay;
-        }
+        const auto [days, us] = daysAndTime(raw);
         QByteArray text = dayOf(days).toString(Qt::ISODate).toLatin1() + ' ';
         appendTime(text, us);
         text += "+00:00";

@@ -1,6 +1,7 @@
 #ifndef MOLVEX_PLATFORM_DATA_BINARYROWS_H
 #define MOLVEX_PLATFORM_DATA_BINARYROWS_H
 
+#include <QDateTime>
 #include <QHash>
 #include <QMetaType>
 #include <QVariant>
@@ -10,6 +11,15 @@
 struct pg_result;
 
 namespace platform {
+
+// A short text of a column decoded once and then shared by the rows that repeat it (a
+// list repeats customers' names and states in words); a long one each time.
+QVariant sharedText(QHash<QByteArray, QVariant> &seen, const char *data, int length);
+
+// A wall-clock time that does not exist in the workstation's zone (the hour skipped when
+// summer time starts) read from its text ("yyyy-MM-dd HH:mm:ss.zzz…") with its fields as
+// stored, as a UTC value, which has no such gap; invalid for any other text.
+QDateTime storedWallClock(const QString &text);
 
 // Rows the server sends in its binary form, read into the values the driver would make
 // of the same rows as text: the same types (a bigint without sign comes as unsigned, a
@@ -40,12 +50,12 @@ private:
     {
         Kind kind;
         QMetaType type;
-        QHash<QByteArray, QVariant> texts; // short texts, decoded once
+        QHash<QByteArray, QVariant> texts; // short texts, decoded once (sharedText)
         QHash<qint64, QVariant> temporals; // days, times and instants, converted once
     };
     static constexpr qsizetype kSeen = 4096;
-    static constexpr int kInternLength = 64;
 
+    static bool kindOf(unsigned int oid, Kind *kind);
     QVariant value(Column &c, const char *data, int length);
     static QVariant temporal(Kind kind, qint64 raw);
 

@@ -192,12 +192,8 @@ static QVariant columnValue(const QSqlQuery &q, int i)
     const int row = q.isForwardOnly() ? 0 : q.at();
     if (!res || row < 0 || row >= PQntuples(res) || PQgetisnull(res, row, i))
         return v;
-    const QString text = QString::fromLatin1(PQgetvalue(res, row, i));
-    const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
-    const QTime time = QTime::fromString(text.mid(11, 12), Qt::ISODateWithMs);
-    if (!day.isValid() || !time.isValid())
-        return v;
-    return QDateTime(day, time, Qt::UTC);
+    const QDateTime stored = storedWallClock(QString::fromLatin1(PQgetvalue(res, row, i)));
+    return stored.isValid() ? QVariant(stored) : v;
 }
 
 namespace {
@@ -258,7 +254,6 @@ private:
         QHash<QByteArray, QVariant> seen;
     };
     static constexpr qsizetype kSeen = 4096;
-    static constexpr int kInternLength = 64;
     static constexpr Oid kNumericOid = 1700;
 
     void classify(const PGresult *res)
@@ -312,23 +307,7 @@ private:
                                                 : number<qulonglong>(text, end, out);
         case Kind::Double: return number<double>(text, end, out);
         case Kind::Bool: out = QVariant(length > 0 && text[0] == 't'); return true;
-        case Kind::Text: {
-            // A list repeats the same short texts (a customer's name, a state in words):
-            // each is decoded once per column and then shared.
-            if (length > kInternLength) {
-                out = QVariant(QString::fromUtf8(text, length));
-                return true;
-            }
-            const auto it = c.seen.constFind(QByteArray::fromRawData(text, length));
-            if (it != c.seen.cend()) {
-                out = *it;
-                return true;
-            }
-            out = QVariant(QString::fromUtf8(text, length));
-            if (c.seen.size() < kSeen)
-                c.seen.insert(QByteArray(text, length), out);
-            return true;
-        }
+        case Kind::Text: out = sharedText(c.seen, text, length); return true;
         case Kind::Temporal: {
             const auto it = c.seen.constFind(QByteArray::fromRawData(text, length));
             if (it == c.seen.cend())
@@ -682,6 +661,14 @@ const char kCursorName[] = "mvx_packets";
 
 } // namespace
 
+int columnIndex(const QStringList &names, const QString &name)
+{
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 // The rows' order by their keys, `width` to a row: ascending, equal keys as they came.
 static std::vector<int> orderOfKeys(const std::vector<qint64> &keys, size_t width)
 {
@@ -757,63 +744,84 @@ int Query::readRows(QSqlQuery &q, int limit)
     const int n = m_cursorColumns + int(m_derived.size());
     int read = 0;
     RowReader reader(q);
-    const auto take = [&] {
+    const auto next = [&] {
         QVector<QVariant> values(n);
         reader.read(q, values);
         if (m_fill)
             m_fill(values);
-        if (!m_keyColumns.isEmpty()) {
-            m_lastKey.resize(m_keyColumns.size());
-            for (int k = 0; k < m_keyColumns.size(); ++k)
-                m_lastKey[k] = values.value(m_keyColumns[k]);
-        }
-        addRow(std::move(values));
-        ++read;
+        return values;
     };
     if (!m_clientOrder.isEmpty() && !m_onDemand) {
         if (limit >= 0 || q.isForwardOnly() || q.size() < 0)
             throw Error(QStringLiteral("%1: Radene kan bare sorteres når alle leses samlet")
                             .arg(objectName()));
-        QVector<int> columns;
+        QStringList names;
         const QSqlRecord rec = q.record();
-        bool derived = false;
-        for (const QString &f : std::as_const(m_clientOrder)) {
-            int c = rec.indexOf(f);
-            for (int d = 0; c < 0 && d < m_derived.size(); ++d)
-                if (m_derived.at(d).name.compare(f, Qt::CaseInsensitive) == 0) {
-                    c = m_cursorColumns + d;
-                    derived = true;
-                }
-            if (c < 0)
-                throw Error(QStringLiteral("%1: Feltet %2 finnes ikke").arg(objectName(), f));
-            columns << c;
-        }
-        if (!derived) {
+        for (int i = 0; i < rec.count(); ++i)
+            names << rec.fieldName(i);
+        const QVector<int> columns = clientOrderColumns(names);
+        if (std::all_of(columns.cbegin(), columns.cend(),
+                        [this](int c) { return c < m_cursorColumns; })) {
             for (const int r : clientOrder(q, columns))
-                if (q.seek(r))
-                    take();
+                if (q.seek(r)) {
+                    keepRow(next());
+                    ++read;
+                }
             return read;
         }
         // Keys the workstation works out: every row is read first, then put in order.
         std::vector<QVector<QVariant>> rows;
         std::vector<qint64> keys;
         while (q.next()) {
-            QVector<QVariant> values(n);
-            reader.read(q, values);
-            if (m_fill)
-                m_fill(values);
-            pushKeys(values, columns, keys);
-            rows.push_back(std::move(values));
+            rows.push_back(next());
+            pushKeys(rows.back(), columns, keys);
         }
-        for (const int r : orderOfKeys(keys, size_t(columns.size()) * 2)) {
-            addRow(std::move(rows[size_t(r)]));
-            ++read;
-        }
-        return read;
+        keepRows(rows, keys, int(columns.size()));
+        return int(rows.size());
     }
-    while ((limit < 0 || read < limit) && q.next())
-        take();
+    while ((limit < 0 || read < limit) && q.next()) {
+        keepRow(next());
+        ++read;
+    }
     return read;
+}
+
+// The client order's columns among the result's (the statement's, then the derived).
+QVector<int> Query::clientOrderColumns(const QStringList &statementColumns) const
+{
+    QStringList names = statementColumns;
+    for (const DerivedColumn &d : std::as_const(m_derived))
+        names << d.name;
+    QVector<int> columns;
+    for (const QString &f : std::as_const(m_clientOrder)) {
+        const int i = columnIndex(names, f);
+        if (i < 0)
+            throw Error(QStringLiteral("%1: Feltet %2 finnes ikke").arg(objectName(), f));
+        columns << i;
+    }
+    return columns;
+}
+
+void Query::keepRow(QVector<QVariant> &&values)
+{
+    if (!m_keyColumns.isEmpty()) {
+        m_lastKey.resize(m_keyColumns.size());
+        for (int k = 0; k < m_keyColumns.size(); ++k)
+            m_lastKey[k] = values.value(m_keyColumns[k]);
+    }
+    addRow(std::move(values));
+}
+
+void Query::keepRows(std::vector<QVector<QVariant>> &rows, const std::vector<qint64> &keys,
+                     int orderColumns)
+{
+    if (orderColumns == 0) {
+        for (QVector<QVariant> &v : rows)
+            keepRow(std::move(v));
+        return;
+    }
+    for (const int r : orderOfKeys(keys, size_t(orderColumns) * 2))
+        keepRow(std::move(rows[size_t(r)]));
 }
 
 void Query::doOpen()
@@ -875,15 +883,6 @@ void Query::doOpen()
 }
 
 
-// A column's place among the result's names, compared as the driver's record compares.
-static int indexOfName(const QStringList &names, const QString &name)
-{
-    for (int i = 0; i < names.size(); ++i)
-        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
 void Query::bindResultColumns(const QSqlRecord &rec)
 {
     QStringList names;
@@ -909,7 +908,7 @@ void Query::bindResultColumns(const QStringList &names, const QVector<QMetaType>
     columnsChanged();
     m_keyColumns.clear();
     for (const PacketKey &k : std::as_const(m_packetKeys)) {
-        const int i = indexOfName(names, k.field);
+        const int i = columnIndex(names, k.field);
         if (i < 0)
             throw Error(QStringLiteral("%1: Feltet \"%2\" finnes ikke").arg(objectName(), k.field));
         m_keyColumns << i;
@@ -942,23 +941,14 @@ bool Query::openNative(Connection &c, const QString &sql, const QStringList &nam
         // says so.
         if (st.types.empty() || !BinaryRows::accepts(st.types) || st.params != int(names.size()))
             return false;
-        QStringList columns = st.columns;
-        for (const DerivedColumn &d : std::as_const(m_derived))
-            columns << d.name;
-        order.clear();
-        for (const QString &f : std::as_const(m_clientOrder)) {
-            const int i = indexOfName(columns, f);
-            if (i < 0)
-                throw Error(QStringLiteral("%1: Feltet %2 finnes ikke").arg(objectName(), f));
-            order << i;
-        }
+        order = clientOrderColumns(st.columns);
         const RowFill fill = m_derive ? m_derive(st.columns) : RowFill();
         if (!PQsendQueryPrepared(conn, st.name.constData(), int(names.size()), values,
                                  params.lengths.data(), params.formats.data(), 1))
             throw Connection::nativeError(conn, nullptr);
         PQsetSingleRowMode(conn);
         BinaryRows reader(st.types);
-        const int n = int(columns.size());
+        const int n = int(st.columns.size() + m_derived.size());
         ResultPtr failed(nullptr, &PQclear);
         std::exception_ptr raised;
         rows.clear();
@@ -1003,21 +993,7 @@ bool Query::openNative(Connection &c, const QString &sql, const QStringList &nam
         if (!stale || attempt > 0 || !rows.empty())
             throw error;
     }
-    const auto take = [&](QVector<QVariant> &v) {
-        if (!m_keyColumns.isEmpty()) {
-            m_lastKey.resize(m_keyColumns.size());
-            for (int k = 0; k < m_keyColumns.size(); ++k)
-                m_lastKey[k] = v.value(m_keyColumns[k]);
-        }
-        addRow(std::move(v));
-    };
-    if (order.isEmpty()) {
-        for (QVector<QVariant> &v : rows)
-            take(v);
-    } else {
-        for (const int r : orderOfKeys(keys, size_t(order.size()) * 2))
-            take(rows[size_t(r)]);
-    }
+    keepRows(rows, keys, int(order.size()));
     return true;
 }
 

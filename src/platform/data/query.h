@@ -161,6 +161,12 @@ private:
     void bindResultColumns(const QSqlRecord &record);
     void bindResultColumns(const QStringList &names, const QVector<QMetaType> &types);
     bool openNative(Connection &c, const QString &sql, const QStringList &names);
+    QVector<int> clientOrderColumns(const QStringList &statementColumns) const;
+    void keepRow(QVector<QVariant> &&values);
+    // The rows read, in the client order when `orderColumns` keys (two to a column, see
+    // pushKeys) were taken for each.
+    void keepRows(std::vector<QVector<QVariant>> &rows, const std::vector<qint64> &keys,
+                  int orderColumns);
     Connection &reader(Connection &main);
     void declareCursor(Connection &reader, const QString &text);
     int fetchPacket(int rows, bool bind);
@@ -210,6 +216,9 @@ private:
     std::unique_ptr<Transaction> m_applyTx;
 };
 
+// A column's place among a result's names, compared as the driver's record compares
+// (case-insensitive); -1 when it has none of that name.
+int columnIndex(const QStringList &names, const QString &name);
 // The ":name" placeholders of a statement in order of first use, skipping quoted
 // text, comments, dollar-quoted bodies and "::" casts.
 QStringList parameterNames(const QString &sql);
