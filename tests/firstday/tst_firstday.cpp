@@ -85,6 +85,8 @@ public:
         pages.exportPdf(file);
         texts << testsupport::pdfToText(file);
     }
+    // The PDFs stand in for a printer.
+    bool HarSkriver() const override { return true; }
     void Skriv(const platform::report::PageModel &pages, const QString &, int) override
     {
         keep(pages);
