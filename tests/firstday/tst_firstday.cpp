@@ -778,6 +778,61 @@ private Q_SLOTS:
         grab(main.get(), "kontantsalg_bil");
     }
 
+    // "Oppdater hele reskontroen" with an order being typed: the clerk is asked to store
+    // it first. Yes goes back to it with nothing lost; No discards it, and the run goes on.
+    void receivablesRunKeepsTheOrderBeingTyped()
+    {
+        prompt->clear();
+        const QString kjor = T("Denne rutinen vil re-kalkulere alle bilag i reskontroen i henhold "
+                               "til fakturaregisteret. Dette kan ta lang tid!! Vil du fortsette?");
+        const QString lagre = T("Du holder på med å redigere et tilbud/ordre! Vil du lagre det "
+                                "først? (ukjent regnr., Ola Nordmann)");
+        const int ordrer = read(T("select count(*) from ordre")).toInt();
+        const QString fakturert =
+            T("select string_agg(or_id || ':' || round((or_sum_inkl_mva + or_sum_oreavr)::numeric, "
+              "2), ',' order by or_id) from ordre where or_fakturanr is not null");
+        const QString forTotaler = read(fakturert).toString();
+        QVERIFY(!forTotaler.isEmpty());
+        act("actiNewOrder")->trigger();
+        TfrmOrdre &w = *frmOrdre;
+        chooseCustomer(T("Ola Nordmann"));
+        line(w, 0, T("BK-100"), 2);
+        prompt->clear();
+        prompt->answer(Button::Yes);
+        prompt->answer(Button::Yes);
+        act("actFiksReskontroFull")->trigger();
+        QCOMPARE(prompt->texts(), (QStringList{kjor, lagre}));
+        QVERIFY(frmOrdre && frmOrdre->isVisible());
+        QCOMPARE(OrdreDataModule->tblOrdre->state(), platform::DatasetState::Insert);
+        QTableView *grid = w.dbgOrdrelinjeNy();
+        const int nummer = int(TfrmOrdre::ColumnNames().indexOf(T("OL_VA_ID1")));
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(grid->model()->index(0, nummer).data().toString(), T("BK-100"));
+        prompt->clear();
+        act("actiPost")->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        const QString orId = w.ui->dbtTilbudsnr->text();
+        QCOMPARE(read(T("select count(*) from ordre")).toInt(), ordrer + 1);
+        QCOMPARE(read(T("select sum(ol_levert) from ordrelinje where ol_or_id = %1").arg(orId))
+                     .toDouble(),
+                 2.0);
+
+        // A second order typed and discarded by choice: the run goes on to its end.
+        act("actiNewOrder")->trigger();
+        chooseCustomer(T("Ola Nordmann"));
+        line(w, 0, T("BK-100"), 1);
+        prompt->clear();
+        prompt->answer(Button::Yes);
+        prompt->answer(Button::No);
+        act("actFiksReskontroFull")->trigger();
+        QCOMPARE(prompt->texts(), (QStringList{kjor, lagre, T("Oppdatering er ferdig!")}));
+        QCOMPARE(read(T("select count(*) from ordre")).toInt(), ordrer + 1);
+        QVERIFY(OrdreDataModule->tblOrdre->state() != platform::DatasetState::Insert);
+        // The invoices keep the figures they were charged.
+        QCOMPARE(read(fakturert).toString(), forTotaler);
+        grab(main.get(), "reskontro_oppdatert");
+    }
+
     // A customer on collective invoicing: two effectuated orders become one collective
     // invoice from the print dialog's "Samlefaktura for kunden du står på", which the run
     // then invoices and prints.
