@@ -1879,12 +1879,11 @@ void TfrmOrdre::Private::lagreEndretLinje()
 {
     TOrdreDataModule &m = *om();
     Dataset &l = *m.qryOrdrelinje;
-    if (!m.bOlHasChanged || !l.isActive() || l.isEmpty() ||
+    // A line stored meanwhile (the order saved while the cell was left) stays as it is.
+    if (!m.bOlHasChanged || !l.isActive() || !l.isEditing() ||
         l.fieldByName(QStringLiteral("OL_VA_ID")).asString().trimmed().isEmpty() ||
         !m.IsOrdreEditable(true))
         return;
-    if (!l.isEditing())
-        l.edit();
     l.post();
 }
 
