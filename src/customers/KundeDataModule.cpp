@@ -148,7 +148,8 @@ void TKundeDataModule::DataModuleCreate()
         "qryKundeOrdre",
         QStringLiteral("select o.or_id, o.or_ordrenummer, o.or_status, o.or_dato, o.or_bilregnr,\n"
                        "       a.ab_fra, o.or_fakturanr,\n"
-                       "       o.or_sum_inkl_mva + coalesce(o.or_sum_oreavr, 0) as or_sum_inkl_mva,\n"
+                       "       o.or_sum_inkl_mva + coalesce(o.or_sum_oreavr, 0)\n"
+                       "         as or_sum_inkl_mva,\n"
                        "       o.or_kunderef\n"
                        "from ordre o left join avtalebok a on a.ab_or_id = o.or_id\n"
                        "where o.or_bileier_id = :ku_id\n"
