@@ -58,7 +58,9 @@ TfrmOrdreSok::TfrmOrdreSok(QWidget *parent) : TfrmGenericSok(parent), crit(new U
     setPrimaryKey(QStringLiteral("OR_ID"));
     qryFind->setSqlLines({
         QStringLiteral(
-            "SELECT or_id, or_ordrenummer, or_fakt_ref, or_status, or_sum_inkl_mva, or_dato,"
+            // The total as charged: a cash sale shows its rounding to whole kroner.
+            "SELECT or_id, or_ordrenummer, or_fakt_ref, or_status,"
+            " or_sum_inkl_mva + coalesce(or_sum_oreavr, 0) AS or_sum_inkl_mva, or_dato,"
             " left(or_fritekst, 1000) AS OrdreFritekst, or_fakturanr, or_fakturadato, or_bilregnr,"
             " or_kunderef, K1.ku_navn,"
             " rtrim(K1.ku_po_id::text) || ' ' || coalesce(P.po_navn::text, '') AS PostnrOgSted,"

@@ -908,7 +908,9 @@ void tst_Search::resultColumnsHaveCaptionsAndFormats()
     QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
     testsupport::TestDatabase db;
     seedOrders(db.connection());
-    db.connection().exec(QStringLiteral("UPDATE ordre SET or_sum_inkl_mva = 1505, or_dato = "
+    // A cash sale of 1 504,50 charged as 1 505,00: the list shows what was charged.
+    db.connection().exec(QStringLiteral("UPDATE ordre SET or_sum_inkl_mva = 1504.5, "
+                                        "or_sum_oreavr = 0.5, or_dato = "
                                         "'2026-03-07 10:15' WHERE or_id = 7104"));
     std::unique_ptr<TfrmGenericSok> dlg;
     if (dialog == QLatin1String("frmKundeSok"))
