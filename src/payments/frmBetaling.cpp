@@ -2,6 +2,7 @@
 
 #include "foundation/Maindatamodule.h"
 #include "payments/BetalingModel.h"
+#include "payments/Belopstekst.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -10,7 +11,6 @@
 #include "ui_frmBetaling.h"
 
 #include <QHeaderView>
-#include <QLocale>
 
 struct TfrmBetaling::Private
 {
@@ -23,9 +23,7 @@ namespace {
 
 QString kroner(qint64 ore)
 {
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l.toString(double(ore) / 100.0, 'f', 2);
+    return Belopstekst(double(ore) / 100.0);
 }
 
 void merk(platform::Dataset &ds)
