@@ -241,7 +241,10 @@ void ByggOversikt(platform::Query &q, const TReskontroValg &v)
                "o.or_purredato,")
           << S("    o.or_ku_id, o.or_bt_id, o.or_fakt_ref, o.or_purrekode, %1 as total,")
                  .arg(totalOre())
-          << S("    (:c::date - o.or_forfallsdato::date) as dager")
+          // A cash receipt is due the day it is made and paid at the counter: on that day
+          // it is not overdue, so its days are counted to the chosen date, not to C.
+          << S("    (:c::date - o.or_forfallsdato::date - case when o.or_forfallsdato::date "
+               "<= o.or_fakturadato::date then 1 else 0 end) as dager")
           << S("  from ordre o")
           << S("  where o.or_status in (4, 5, 7) and o.or_fakturanr is not null "
                "and o.or_fakturadato < :c")
