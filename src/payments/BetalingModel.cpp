@@ -8,8 +8,8 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 
-#include <QStringList>
 #include <QSqlQuery>
+#include <QStringList>
 #include <cmath>
 
 using platform::Dataset;
@@ -37,10 +37,11 @@ struct Rader
             const QVariant f = ds.valueAt(row, b), x = ds.valueAt(row, v), t = ds.valueAt(row, d);
             bf << (f.isNull() ? QStringLiteral("NULL") : QString::number(f.toInt()));
             belop << (x.isNull() ? QStringLiteral("NULL") : QString::number(x.toDouble(), 'g', 17));
-            dato << (t.isNull() ? QStringLiteral("NULL")
-                                : QLatin1Char('"') +
-                                      t.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
-                                      QLatin1Char('"'));
+            dato << (t.isNull()
+                         ? QStringLiteral("NULL")
+                         : QLatin1Char('"') +
+                               t.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
+                               QLatin1Char('"'));
         }
     }
     static QString array(const QStringList &l)
@@ -126,18 +127,18 @@ void TBetalingModel::Beregn()
     Rader r;
     r.add(*qryBetaling);
     r.add(*qryJournalfort);
-    BetaltOre = r.bf.isEmpty()
-                    ? 0
-                    : m_db.scalar(QStringLiteral(
-                                      "select coalesce(sum(d.betalt), 0)::bigint from unnest("
-                                      ":bf::int[], :belop::float8[], :dato::timestamp[]) "
-                                      "as r(bf, belop, dato)\n"
-                                      "cross join lateral betalt_ordre_bidrag(r.bf, r.belop, "
-                                      "r.dato) d"),
-                                  {{QStringLiteral("bf"), Rader::array(r.bf)},
-                                   {QStringLiteral("belop"), Rader::array(r.belop)},
-                                   {QStringLiteral("dato"), Rader::array(r.dato)}})
-                          .toLongLong();
+    BetaltOre =
+        r.bf.isEmpty()
+            ? 0
+            : m_db.scalar(QStringLiteral("select coalesce(sum(d.betalt), 0)::bigint from unnest("
+                                         ":bf::int[], :belop::float8[], :dato::timestamp[]) "
+                                         "as r(bf, belop, dato)\n"
+                                         "cross join lateral betalt_ordre_bidrag(r.bf, r.belop, "
+                                         "r.dato) d"),
+                          {{QStringLiteral("bf"), Rader::array(r.bf)},
+                           {QStringLiteral("belop"), Rader::array(r.belop)},
+                           {QStringLiteral("dato"), Rader::array(r.dato)}})
+                  .toLongLong();
     FulltBetalt = std::llabs(TotalOre - BetaltOre) < 10;
     if (onBeregnet)
         onBeregnet();

@@ -1,8 +1,8 @@
 #include "frmBetaling.h"
 
 #include "foundation/Maindatamodule.h"
-#include "payments/BetalingModel.h"
 #include "payments/Belopstekst.h"
+#include "payments/BetalingModel.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"

@@ -21,8 +21,8 @@
 #include "terminal/BaxiBankTerminal.h"
 #include "terminal/FlexBibliotek.h"
 #include "terminal/OrdrebetalingTerminal.h"
-#include "terminal/TerminalKomponenter.h"
 #include "terminal/SteriaPAYBankTerminal.h"
+#include "terminal/TerminalKomponenter.h"
 #include "ui_frmOrdrebetaling.h"
 
 #include <QApplication>
@@ -196,7 +196,8 @@ TfrmOrdrebetaling::TfrmOrdrebetaling(QWidget *parent)
     // Digits with an optional sign and two decimals; both decimal separators are taken,
     // and the group separators and the minus sign of an amount the dialog put there.
     auto *validator = new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[-\\x{2212}]?[\\d \\x{00A0}\\x{202F}]{0,13}([.,]\\d{0,2})?")),
+        QRegularExpression(
+            QStringLiteral("[-\\x{2212}]?[\\d \\x{00A0}\\x{202F}]{0,13}([.,]\\d{0,2})?")),
         this);
     for (QLineEdit *e : {ui->Bet1Belop, ui->Bet2Belop, ui->Bet3Belop, ui->BetVippsBelop}) {
         e->setValidator(validator);

@@ -167,9 +167,8 @@ private Q_SLOTS:
                            T("Kontant=451")}
             << QStringList{T("1400,00"), T("2200,50"), T("2200,50"), T("1451,00")};
         QTest::newRow("emptied") << QStringList{T("Kontant=")} << QStringList{T("1000,00")};
-        QTest::newRow("no amount keeps the last")
-            << QStringList{T("Kontant=400"), T("Kontant=abc")}
-            << QStringList{T("1400,00"), T("1400,00")};
+        QTest::newRow("no amount keeps the last") << QStringList{T("Kontant=400"), T("Kontant=abc")}
+                                                  << QStringList{T("1400,00"), T("1400,00")};
     }
     void closingCashFollowsTheCount()
     {
@@ -206,7 +205,7 @@ private Q_SLOTS:
             QCOMPARE(ceUB->text(), ub.at(i));
         }
         if (edits.last().endsWith(T("abc")))
-            return; // OK refuses a count that is no amount
+            return;                   // OK refuses a count that is no amount
         f.prompt.answer(Button::No);  // details of the X report
         f.prompt.answer(Button::Yes); // approval
         f.prompt.answer(Button::No);  // details of the Z report

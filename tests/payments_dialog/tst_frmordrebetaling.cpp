@@ -374,10 +374,11 @@ private Q_SLOTS:
         QTest::newRow("0,50") << QStringLiteral("1, 0.4") << QStringLiteral("0,50")
                               << T("capture 41234567 1010T Kjøp ved Dekksenteret 0.50")
                               << QStringLiteral("100 0.50 -1");
-        QTest::newRow("negative: a refund") << QStringLiteral("-1, 1336") << T("\u22121\u00a0670,00")
-                                            << T("refund 41234567  Refundering ved Dekksenteret "
-                                                 "1670.00")
-                                            << QStringLiteral("100 -1670.00 -1");
+        QTest::newRow("negative: a refund")
+            << QStringLiteral("-1, 1336") << T("\u22121\u00a0670,00")
+            << T("refund 41234567  Refundering ved Dekksenteret "
+                 "1670.00")
+            << QStringLiteral("100 -1670.00 -1");
     }
     void amountsAsTheShopWritesThem()
     {

@@ -247,7 +247,8 @@ private Q_SLOTS:
         QTest::newRow("bank, fee and interest")
             << betaling("400", 1) + betaling("50", 0, 9) + betaling("12.40", 0, 12) +
                    betaling("100.10", 0)
-            << "500,10" << "500,15";
+            << "500,10"
+            << "500,15";
         QTest::newRow("a fee returned") << betaling("600", 0) + betaling("-50", 0, 9) << "600,00"
                                         << "400,25";
     }

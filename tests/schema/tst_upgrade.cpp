@@ -156,10 +156,10 @@ private Q_SLOTS:
         QFETCH(int, bf);
         QFETCH(QString, navn);
         SchemaFixture f;
-        QCOMPARE(f.scalar(QStringLiteral("select bf_navn from betalingsform where bf_id = %1")
-                              .arg(bf))
-                     .toString(),
-                 navn);
+        QCOMPARE(
+            f.scalar(QStringLiteral("select bf_navn from betalingsform where bf_id = %1").arg(bf))
+                .toString(),
+            navn);
     }
 
     // A database made before the rows were shipped gets the missing ones from its next
@@ -310,10 +310,11 @@ private Q_SLOTS:
     {
         QFETCH(bool, yes);
         SchemaFixture f;
-        f.exec(QStringLiteral(
-                   "update innstill set In_DbVersion = %1; "
-                   "insert into link (li_url, li_friendlyname, li_sortorder) values ('x', 'y', null)")
-                   .arg(TDatabaseUpgrade::TargetVersion + 1));
+        f.exec(
+            QStringLiteral(
+                "update innstill set In_DbVersion = %1; "
+                "insert into link (li_url, li_friendlyname, li_sortorder) values ('x', 'y', null)")
+                .arg(TDatabaseUpgrade::TargetVersion + 1));
         ScriptedPrompt prompt;
         prompt.answer(platform::Button::Ok);
         prompt.answer(yes ? platform::Button::Yes : platform::Button::No);

@@ -3,8 +3,8 @@
 #include "httpsfake.h"
 #include "mainwindow/ErrorLog.h"
 #include "orders/OrdreSharebox.h"
-#include "payments/frmOrdrebetaling.h"
 #include "ordretestcontext.h"
+#include "payments/frmOrdrebetaling.h"
 #include "platform/data/query.h"
 #include "platform/secrets.h"
 #include "scriptedprompt.h"
@@ -265,8 +265,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tekst");
         QTest::addColumn<int>("kind");
         QTest::newRow("no answer")
-            << 0
-            << T("Fikk ikke svar fra Sharebox. Sjekk internettforbindelsen og prøv igjen.")
+            << 0 << T("Fikk ikke svar fra Sharebox. Sjekk internettforbindelsen og prøv igjen.")
             << int(platform::MessageKind::Error);
         QTest::newRow("full") << 1 << T("Skapet er fullt!") << int(platform::MessageKind::Warning);
         QTest::newRow("error code")
