@@ -34,7 +34,7 @@ void merk(platform::Dataset &ds)
     label("BE_BELOP", "Beløp");
     label("BE_DATO", "Dato");
     label("BF_NAVN", "Betalingsform");
-    ds.fieldByName(QStringLiteral("BE_BELOP")).setDisplayFormat(QStringLiteral("0.00"));
+    ds.fieldByName(QStringLiteral("BE_BELOP")).setDisplayFormat(QStringLiteral("#,##0.00"));
     ds.fieldByName(QStringLiteral("BE_DATO")).setDisplayFormat(QStringLiteral("dd.mm.yyyy"));
 }
 

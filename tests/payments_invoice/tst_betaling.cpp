@@ -207,6 +207,35 @@ private Q_SLOTS:
                      1);
     }
 
+    // Amounts in the shop's money format: the proposal of 2 000,00 posts as it stands, and
+    // an amount typed with a group separator is taken.
+    void amountsInTheShopsFormat_data()
+    {
+        QTest::addColumn<QString>("typed"); // empty: the proposal left as it is
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("proposal") << QString() << QStringLiteral("7 2000.00 idag 0");
+        QTest::newRow("typed with a group separator")
+            << QStringLiteral("1 250,50") << QStringLiteral("7 1250.50 idag 0");
+    }
+    void amountsInTheShopsFormat()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        Fixture f(rows(QStringLiteral("2000"), 10, QString()));
+        QString forslag, total;
+        const bool ok = f.run([&](TfrmBetaling &d) {
+            forslag = Fixture::w<QLineEdit>(d, "edBelop")->text();
+            total = Fixture::w<QLineEdit>(d, "edFakturabelop")->text();
+            if (!typed.isEmpty())
+                Fixture::type(d, "edBelop", typed);
+            Fixture::press(d, "btnPosterOgLukk");
+        });
+        QVERIFY(ok);
+        QCOMPARE(forslag, T("2\u00a0000,00"));
+        QCOMPARE(total, T("2\u00a0000,00"));
+        QCOMPARE(f.payments(), QStringList{stored});
+    }
+
     // A payment typed in the window keeps the time it was typed at, also on another day
     // chosen in the date editor.
     void typedPaymentKeepsItsTime_data()
@@ -277,7 +306,7 @@ private Q_SLOTS:
         });
         QCOMPARE(sumTekst, sum);
         QCOMPARE(saldoTekst, saldo);
-        QCOMPARE(forslag, QString(saldo).remove(QChar(0xa0)));
+        QCOMPARE(forslag, saldo);
     }
 
     // A date after today is refused and the dialog stays open with what was typed.
