@@ -143,10 +143,14 @@ void TKundeDataModule::DataModuleCreate()
         query("qryKundegruppe", QStringLiteral("select * from kundegruppe order by kg_navn"));
     dsKundegruppeQry = source("dsKundegruppeQry", qryKundegruppe);
 
+    // The order total as charged, the rounding to whole kroner included.
     qryKundeOrdre = query(
         "qryKundeOrdre",
         QStringLiteral("select o.or_id, o.or_ordrenummer, o.or_status, o.or_dato, o.or_bilregnr,\n"
-                       "       a.ab_fra, o.or_fakturanr, o.or_sum_inkl_mva, o.or_kunderef\n"
+                       "       a.ab_fra, o.or_fakturanr,\n"
+                       "       o.or_sum_inkl_mva + coalesce(o.or_sum_oreavr, 0)\n"
+                       "         as or_sum_inkl_mva,\n"
+                       "       o.or_kunderef\n"
                        "from ordre o left join avtalebok a on a.ab_or_id = o.or_id\n"
                        "where o.or_bileier_id = :ku_id\n"
                        "order by o.or_dato desc, o.or_id desc"));

@@ -66,7 +66,7 @@ struct Ventemarkor
 bool sendViaEpostprogram(const QString &mottaker, const QString &emne, const QString &tekst,
                          const QStringList &vedlegg)
 {
-    QString program = QStandardPaths::findExecutable(S("xdg-email"));
+    QString program = TfrmVelgEpostAdresse::Epostprogram();
     if (program.isEmpty())
         program = S("xdg-email");
     QStringList args{S("--utf8"), S("--subject"), emne, S("--body"), tekst};

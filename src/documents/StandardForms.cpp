@@ -1,5 +1,6 @@
 #include "StandardForms.h"
 
+#include "orders/Formular.h"
 #include "platform/errors.h"
 
 #include <QDir>
@@ -21,7 +22,9 @@ QStringList install(const QString &formularFolder)
     QStringList written;
     for (const QString &name : names()) {
         const QString target = dir.filePath(name);
-        if (QFile::exists(target))
+        // A form kept under its other name is the shop's: the shipped one stays out.
+        const QString annet = FormularAnnetNavn(name);
+        if (QFile::exists(target) || (!annet.isEmpty() && QFile::exists(dir.filePath(annet))))
             continue;
         QFile src(QStringLiteral(":/formular/") + name);
         QFile out(target);

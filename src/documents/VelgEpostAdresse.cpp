@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 
 TfrmVelgEpostAdresse::TfrmVelgEpostAdresse(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::frmVelgEpostAdresse>())
@@ -36,7 +37,10 @@ TfrmVelgEpostAdresse::TfrmVelgEpostAdresse(QWidget *parent)
 
     platform::Registry r;
     const QString key = registryKey();
-    cbSendViaOutlook->setChecked(r.boolOr(key, QStringLiteral("cbSendViaOutlook"), false));
+    m_epostprogram = !Epostprogram().isEmpty();
+    cbSendViaOutlook->setVisible(m_epostprogram);
+    cbSendViaOutlook->setChecked(m_epostprogram &&
+                                 r.boolOr(key, QStringLiteral("cbSendViaOutlook"), false));
     cbLesebekreftelse->setChecked(r.boolOr(key, QStringLiteral("cbLesebekreftelse"), false));
     QString avsender = r.stringOr(key, QStringLiteral("edFromMailAddress"), QString());
     if (avsender.trimmed().isEmpty() && Maindatamodule)
@@ -64,6 +68,11 @@ TfrmVelgEpostAdresse::~TfrmVelgEpostAdresse()
 QString TfrmVelgEpostAdresse::registryKey()
 {
     return QStringLiteral("Windows\\frmVelgEpostAdresse");
+}
+
+QString TfrmVelgEpostAdresse::Epostprogram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
 }
 
 bool TfrmVelgEpostAdresse::Execute()
@@ -127,7 +136,9 @@ void TfrmVelgEpostAdresse::lagre()
 {
     platform::Registry r;
     const QString key = registryKey();
-    r.writeBool(key, QStringLiteral("cbSendViaOutlook"), cbSendViaOutlook->isChecked());
+    // A machine without the mail program keeps the choice made where it has one.
+    if (m_epostprogram)
+        r.writeBool(key, QStringLiteral("cbSendViaOutlook"), cbSendViaOutlook->isChecked());
     r.writeBool(key, QStringLiteral("cbLesebekreftelse"), cbLesebekreftelse->isChecked());
     r.writeString(key, QStringLiteral("edFromMailAddress"), edFromMailAddress->text());
 }

@@ -43,6 +43,9 @@ public:
 
     // The registry key of the remembered choices.
     static QString registryKey();
+    // The box "Send via Outlook" stands for handing the mail to the desktop's mail
+    // program (xdg-email); without that program it is hidden and off.
+    static QString Epostprogram();
 
 protected:
     void done(int result) override;
@@ -52,5 +55,6 @@ private:
     void btnVedleggClick();
     void CancelBtnClick();
     void lagre();
+    bool m_epostprogram = false;
     std::unique_ptr<Ui::frmVelgEpostAdresse> ui;
 };

@@ -37,7 +37,7 @@ TfrmGenericReportQR::TfrmGenericReportQR(QWidget *parent) : QWidget(parent)
     qrlblSubTitle->font = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
     qrApplicationName = addElement(qrbTitle, ReportElement::Label,
                                    QStringLiteral("qrApplicationName"), QRectF(130, 1.5, 60, 5));
-    qrApplicationName->text = QStringLiteral("Molvex 2000 ");
+    qrApplicationName->text = QStringLiteral("Molvex ");
     qrApplicationName->font = QFont(QStringLiteral("Arial"), 10, QFont::Bold, true);
     qrApplicationName->color = grey;
     qrApplicationName->alignment = Qt::AlignRight | Qt::AlignVCenter;
@@ -130,6 +130,7 @@ void TfrmGenericReportQR::qrReportBeforePrint(Report &report)
     // go to float and date-time fields and numeric expressions without a format of their
     // own: a field the report gives its own format keeps it.
     report.floatFormat = floatFormatSource ? floatFormatSource() : QString();
+    report.floatFormatOnIntegers = true;
     report.dateFormat = dateFormatSource ? dateFormatSource() : QString();
     for (auto &b : report.bands)
         for (auto &e : b->elements) {

@@ -5,7 +5,7 @@
 class QLabel;
 class QPlainTextEdit;
 
-// "Om Molvex 2000": the program's version and copyright, a link to the maker's web page
+// "Om Molvex": the program's version and copyright, a link to the maker's web page
 // and the legal notice. A click anywhere but on the link closes it.
 class TfrmAbout : public QDialog
 {

@@ -4,6 +4,9 @@
 #include "platform/errors.h"
 #include "platform/registry.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 const QString kPrintjobKey = QStringLiteral("Printjob\\");
@@ -17,6 +20,31 @@ std::optional<TOutputBin> binFrom(std::optional<int> v)
 }
 
 } // namespace
+
+QString FormularAnnetNavn(const QString &fileName)
+{
+    // The work order's job has always been "Arbeidsseddel", while its form was shipped as
+    // "Arbeidsordre.ARB" for a while: an installation may have either.
+    static const std::pair<QString, QString> navn[] = {
+        {QStringLiteral("Arbeidsseddel.ARB"), QStringLiteral("Arbeidsordre.ARB")}};
+    for (const auto &[a, b] : navn) {
+        if (fileName.compare(a, Qt::CaseInsensitive) == 0)
+            return b;
+        if (fileName.compare(b, Qt::CaseInsensitive) == 0)
+            return a;
+    }
+    return QString();
+}
+
+QString FinnFormularfil(const QString &folder, const QString &fileName)
+{
+    const QString fil = folder + fileName;
+    const QString annet = FormularAnnetNavn(QFileInfo(fileName).fileName());
+    if (annet.isEmpty() || QFileInfo::exists(fil))
+        return fil;
+    const QString annenFil = QFileInfo(fil).dir().filePath(annet);
+    return QFileInfo::exists(annenFil) ? annenFil : fil;
+}
 
 TFormularListe::TFormularListe()
 {
@@ -68,7 +96,7 @@ QString TFormularListe::GetFileToUse(const QString &JobName) const
         setReportPrintCopies(f->Copies > 0 ? f->Copies : 1);
     const QString file =
         f->UserPreferredFileName.isEmpty() ? GetDefaultFileName(JobName) : f->UserPreferredFileName;
-    return (formularPath ? formularPath() : QString()) + file;
+    return FinnFormularfil(formularPath ? formularPath() : QString(), file);
 }
 
 void TFormularListe::LoadFromRegistry(const QString &)

@@ -5,6 +5,12 @@
 #include <memory>
 #include <vector>
 
+// The other name a standard form has been shipped under ("Arbeidsordre.ARB" for the
+// work order's "Arbeidsseddel.ARB" and back); empty when it has none.
+QString FormularAnnetNavn(const QString &fileName);
+// The form file in the folder: the name given, or its other name when only that exists.
+QString FinnFormularfil(const QString &folder, const QString &fileName);
+
 // Paper sources, numbered as the printer driver's bins.
 enum class TOutputBin {
     First = 0,

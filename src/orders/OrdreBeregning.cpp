@@ -40,6 +40,27 @@ qint64 OreAv(double amount)
     return qint64(std::floor(amount * 100 + 1e-6));
 }
 
+QVector<qint64> TrykteLinjebelop(const QVector<double> &linjesummer, qint64 sumOre)
+{
+    QVector<qint64> ore;
+    ore.reserve(linjesummer.size());
+    qint64 sum = 0;
+    qsizetype siste = linjesummer.size() - 1;
+    for (qsizetype i = 0; i < linjesummer.size(); ++i) {
+        ore.append(std::llround(linjesummer.at(i) * 100));
+        sum += ore.last();
+    }
+    if (ore.isEmpty())
+        return ore;
+    for (qsizetype i = ore.size() - 1; i >= 0; --i)
+        if (ore.at(i) != 0) {
+            siste = i;
+            break;
+        }
+    ore[siste] += sumOre - sum;
+    return ore;
+}
+
 double NearestKrone(double amount)
 {
     const double a = std::fabs(amount);

@@ -61,6 +61,11 @@ double NearestKrone(double amount);
 // `oreavrunding`: the setting IN_OREAVRUNDING; `betalt`: the payments of the order.
 TOrdreTotal BeregnOrdreTotal(const QVector<TOrdrelinjeBelop> &linjer, const TOrdrehodeBelop &hode,
                              bool oreavrunding, double betalt);
+// The line amounts a form prints, in øre: each line to the nearest øre, and what those
+// roundings leave against `sumOre` (the order's sum of lines as its totals give it) taken
+// by the last line that carries an amount (else the last line), so that the printed lines
+// add up to the printed sum.
+QVector<qint64> TrykteLinjebelop(const QVector<double> &linjesummer, qint64 sumOre);
 // An amount in whole øre. Sums of doubles land a hair below the øre they mean
 // (3 × 534.80 × 1.25 is 2005.4999…), so a small tolerance comes before truncation.
 qint64 OreAv(double amount);

@@ -1078,8 +1078,10 @@ void TOrdreDataModule::FiksReskontroFull()
                            "til fakturaregisteret. Dette kan ta lang tid!! Vil du fortsette?")))
         return;
     db();
-    if (tblOrdre->isEditing())
-        tblOrdre->cancel();
+    // The run moves from order to order: an order being edited is stored by the clerk
+    // or discarded by choice first, never dropped on the way.
+    if (SjekkOmOrdreSkalKanselleres())
+        return;
     qryFiksReskontroGrunnlag->close();
     qryFiksReskontroGrunnlag->open();
     QVector<int> ids;

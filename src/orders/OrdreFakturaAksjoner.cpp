@@ -42,6 +42,12 @@ const char *kUtenRegnr = "Du har ikke fyllt ut bilens registreringsnummer på or
 const char *kUtenFakturatekst =
     "Du har ikke fyllt ut noe tekst i Faktura fritekst feltet, vil du fortsette?";
 
+// Only an order for a car has a mileage to fill in; a counter sale has none.
+bool harBil(Query &hode)
+{
+    return !hode.fieldByName(S("OR_BILREGNR")).asString().trimmed().isEmpty();
+}
+
 // Sets OR_STATUS of one order by a bound statement.
 void settStatus(int orId, int status)
 {
@@ -216,7 +222,7 @@ void TOrdreFakturaAksjoner::actiEffektuerExecute()
     if (!askYesNo(S("Vil du effektuere ordren slik at den er klar for fakturering?")))
         return;
     m_om.LocateOrder(S("OR_ID"), h("OR_ID").value());
-    if (m_miljo->StandardInstalled() && h("OR_KMSTAND").asFloat() < 1 &&
+    if (m_miljo->StandardInstalled() && harBil(hode) && h("OR_KMSTAND").asFloat() < 1 &&
         h("OR_STATUS").asInteger() < 4 &&
         !askYesNo(S("Du har ikke fylt ut kilometerstand på denne ordren! Vil du likevel "
                     "fortsette å effektuere den og klargjøre den for fakturering?")))
@@ -335,8 +341,8 @@ void TOrdreFakturaAksjoner::actiFakturaExecute(bool fraHandling)
         showMessage(S("Ordren er markert som slettet"));
         return;
     }
-    if (m_miljo->StandardInstalled() && !finansiert && h("OR_KMSTAND").asFloat() < 1 &&
-        status() < 4 &&
+    if (m_miljo->StandardInstalled() && !finansiert && harBil(hode) &&
+        h("OR_KMSTAND").asFloat() < 1 && status() < 4 &&
         !askYesNo(S("Du har ikke fylt ut kilometerstand på denne ordren! Vil du likevel "
                     "fortsette å fakturere den?")))
         return;

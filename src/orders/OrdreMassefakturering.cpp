@@ -167,7 +167,7 @@ void TOrdreUtskrift::Massefakturering(const Masse &m)
     const bool faktura = m.JobName == QLatin1String("Faktura");
     const bool kopiPaa = innstilling("IN_ELEKTRONISK_KOPI");
     QString epostLogg, efakturaLogg;
-    QStringList ikkeFakturert;
+    QStringList ikkeFakturert, pdfer;
     int n = 0;
     for (int id : std::as_const(ordrer)) {
         int gjenstaar = m.gjenstaar;
@@ -227,13 +227,28 @@ void TOrdreUtskrift::Massefakturering(const Masse &m)
             if (ok)
                 --gjenstaar;
         }
-        if (gjenstaar >= 0) {
+        if (gjenstaar >= 0 && !m.pdfMappe.isEmpty()) {
+            // One file per invoice, whatever the copies: the paper is printed from it.
+            const QString ut = QDir(m.pdfMappe).filePath(QFileInfo(pdf).fileName());
+            EksportKopiTilPDF(fil, ut);
+            pdfer << ut;
+        } else if (gjenstaar >= 0) {
             skrivUt(fil, m.skriver, m.skuff1, false, false);
             for (; gjenstaar > 0; --gjenstaar)
                 skrivUt(fil, m.skriver, m.skuff2, false, false);
         }
     }
     m_miljo->FremdriftFerdig();
+    if (!pdfer.isEmpty())
+        showMessage(S("Fakturaene er lagret som PDF-filer i %1:").arg(
+                        QDir::toNativeSeparators(m.pdfMappe)) +
+                    kCrLf +
+                    [&pdfer] {
+                        QStringList navn;
+                        for (const QString &f : std::as_const(pdfer))
+                            navn << QFileInfo(f).fileName();
+                        return navn.join(kCrLf);
+                    }());
 
     visLogg(epostLogg, S("Faktura er sendt på e-post til følgende kunder:"), S("faktura_error.txt"));
     visLogg(efakturaLogg, S("eFaktura er sendt til følgende kunder:"), S("efaktura_error.txt"));

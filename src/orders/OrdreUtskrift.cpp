@@ -2,9 +2,11 @@
 
 #include "Fakturering.h"
 #include "Formular.h"
+#include "OrdreBeregning.h"
 #include "OrdreDataModule.h"
 #include "documents/CustomPreview.h"
 #include "documents/PrintDialog.h"
+#include "documents/Printers.h"
 #include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
@@ -18,6 +20,8 @@
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
+#include "platform/installation.h"
+#include "platform/prompt.h"
 #include "platform/pause.h"
 #include "platform/report/report.h"
 
@@ -88,6 +92,12 @@ QString selgersOrgnr(bool mvaRegistrert)
     return S("Org.nr. ") + nr + (mvaRegistrert ? S(" MVA") : QString());
 }
 
+// An amount in whole øre as the forms print it.
+qint64 ore(double v)
+{
+    return std::llround(v * 100);
+}
+
 } // namespace
 
 // The figures every order form prints, as one record "BELOP": the totals record of the
@@ -120,6 +130,11 @@ std::unique_ptr<MemoryTable> TOrdreUtskrift::Belop()
     const bool fakturert = !h("OR_FAKTURANR").isNull();
     const double lagret = h("OR_SUM_INKL_MVA").asFloat() + h("OR_SUM_OREAVR").asFloat();
     const double aBetale = fakturert ? lagret : t.SUM_INKL_MVA;
+    // The sum of the lines the form prints: what the stored total leaves once the
+    // header's own amounts are printed, so that lines, header amounts and "Sum eks. MVA"
+    // add up on paper.
+    const qint64 sumLinjer = ore(t.SUM_EKS_MVA) - ore(h("OR_ARBEID").asFloat()) -
+                             ore(h("OR_FRAKT").asFloat()) + ore(h("OR_RABATT").asFloat());
     // A shop that charges VAT is VAT-registered.
     const bool mvaRegistrert = mvaSats() > 0;
     const bool foretak = innstilling("IN_FORETAKSREGISTERET");
@@ -139,7 +154,7 @@ std::unique_ptr<MemoryTable> TOrdreUtskrift::Belop()
         {"SUM_RABATT", t.SUM_RABATT},
         {"SumDeler", t.SumDeler},
         {"SumArbeid", t.SumArbeid},
-        {"SUM_LINJER", t.SumDeler + t.SumArbeid},
+        {"SUM_LINJER", double(sumLinjer) / 100},
         {"OR_ARBEID", h("OR_ARBEID").asFloat()},
         {"OR_FRAKT", h("OR_FRAKT").asFloat()},
         {"OR_RABATT", h("OR_RABATT").asFloat()},
@@ -165,11 +180,48 @@ std::unique_ptr<MemoryTable> TOrdreUtskrift::Belop()
         b->fieldByName(QString::fromLatin1(navn))
             .setValue(QString::fromLatin1(navn) == QLatin1String("MVASATS")
                           ? verdi
-                          : double(std::llround(verdi * 100)) / 100);
+                          : double(ore(verdi)) / 100);
     for (const auto &[navn, verdi] : tekster)
         b->fieldByName(QString::fromLatin1(navn)).setValue(verdi);
     b->post();
     return b;
+}
+
+std::unique_ptr<MemoryTable> TOrdreUtskrift::Linjer(qint64 sumLinjerOre)
+{
+    Query &kilde = *m_om.qryOrdrelinje;
+    auto l = std::make_unique<MemoryTable>();
+    l->setObjectName(S("ORDRELINJE"));
+    for (int i = 0; i < kilde.fieldCount(); ++i) {
+        const Field &f = kilde.field(i);
+        if (!l->findField(f.name()))
+            l->addField(f.name(), f.type(), f.size()).setDisplayFormat(f.displayFormat());
+    }
+    const QString belop = S("OL_BELOP");
+    if (!l->findField(belop))
+        l->addField(belop, QMetaType::fromType<double>());
+    l->open();
+    l->appendFrom(kilde);
+    Field &pris = kilde.fieldByName(S("OL_PRIS"));
+    Field &levert = kilde.fieldByName(S("OL_LEVERT"));
+    Field &rabatt = kilde.fieldByName(S("OL_RABATTPROSENT"));
+    QVector<double> summer;
+    for (int r = 0; r < kilde.rowCount(); ++r) {
+        TOrdrelinjeBelop b;
+        b.Pris = kilde.valueAt(r, pris).toDouble();
+        b.Levert = kilde.valueAt(r, levert).toDouble();
+        b.Rabattprosent = kilde.valueAt(r, rabatt).toDouble();
+        summer.append(Linjesum(b));
+    }
+    const QVector<qint64> trykt = TrykteLinjebelop(summer, sumLinjerOre);
+    int r = 0;
+    for (l->first(); !l->eof() && r < trykt.size(); l->next(), ++r) {
+        l->edit();
+        l->fieldByName(belop).setValue(double(trykt.at(r)) / 100);
+        l->post();
+    }
+    l->first();
+    return l;
 }
 
 // ---- the default environment: the main window
@@ -234,6 +286,11 @@ void TOrdreUtskriftMiljo::Gjenopprett()
     m_suspendert = false;
     if (Hovedvindu)
         Hovedvindu->GjenopptaEtterUtskrift();
+}
+
+bool TOrdreUtskriftMiljo::HarSkriver() const
+{
+    return !Printers::names().isEmpty();
 }
 
 void TOrdreUtskriftMiljo::Skriv(const report::PageModel &sider, const QString &skriver, int skuff)
@@ -311,10 +368,23 @@ report::PageModel TOrdreUtskrift::gjengi(const QString &fil, bool kopi)
 
 std::shared_ptr<void> TOrdreUtskrift::BindDatasett(report::Report &r)
 {
-    std::shared_ptr<MemoryTable> belop = Belop();
-    r.setDataset(S("BELOP"), belop.get());
+    struct Bundet
+    {
+        std::unique_ptr<MemoryTable> belop, linjer;
+    };
+    auto bundet = std::make_shared<Bundet>();
+    bundet->belop = Belop();
+    MemoryTable &belop = *bundet->belop;
+    r.setDataset(S("BELOP"), &belop);
     r.setDataset(S("ORDRE"), m_om.tblOrdre);
-    r.setDataset(S("ORDRELINJE"), m_om.qryOrdrelinje);
+    // The form walks a copy of the lines that carries each line's amount as printed
+    // (no order shown in the designer: the lines as they stand).
+    if (m_om.qryOrdrelinje->isActive()) {
+        bundet->linjer = Linjer(ore(belop.fieldByName(S("SUM_LINJER")).asFloat()));
+        r.setDataset(S("ORDRELINJE"), bundet->linjer.get());
+    } else {
+        r.setDataset(S("ORDRELINJE"), m_om.qryOrdrelinje);
+    }
     if (m_om.qryOrdreKunde)
         r.setDataset(S("KUNDE"), m_om.qryOrdreKunde);
     if (Maindatamodule->tblInnstill)
@@ -333,7 +403,7 @@ std::shared_ptr<void> TOrdreUtskrift::BindDatasett(report::Report &r)
         r.floatFormat = AppContext->sFloatFormat;
         r.dateFormat = AppContext->sDateFormat;
     }
-    return belop;
+    return bundet;
 }
 
 report::DatasetBinding TOrdreUtskrift::Formulardatasett()
@@ -512,7 +582,22 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
     dlg.reset();
 
     if (masse) {
+        // Without a printer a run would invoice and then fail at its first print: the
+        // user hears of it before anything is invoiced, and may have PDF files instead.
+        QString pdfMappe;
+        if (!m_miljo->HarSkriver()) {
+            pdfMappe = nativePath(AppContext ? AppContext->DokPath : QString());
+            if (!askYesNo(S("Det er ingen skriver på denne maskinen, så fakturaene kan ikke "
+                            "skrives ut.\r\nVil du lagre dem som PDF-filer i %1 i stedet?\r\n"
+                            "(Svarer du Nei, blir ingen ordrer fakturert.)")
+                              .arg(QDir::toNativeSeparators(pdfMappe))))
+                return false;
+            if (pdfMappe.isEmpty())
+                pdfMappe = QDir::currentPath();
+            QDir().mkpath(pdfMappe);
+        }
         Masse m;
+        m.pdfMappe = pdfMappe;
         m.modus = samleEn ? Masse::SamleKunde
                           : (samleAlle ? Masse::SamleAlle : Masse::AlleEffektuerte);
         m.JobName = JobName;

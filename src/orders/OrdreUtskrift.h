@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <QVector>
 
 #include <functional>
@@ -40,6 +41,8 @@ public:
     // Gjenopprett undoes all of it.
     virtual void Suspender(bool handlinger);
     virtual void Gjenopprett();
+    // Whether this machine has a printer to print on (the system's printers).
+    virtual bool HarSkriver() const;
     // One copy of the rendered form on the printer and tray given.
     virtual void Skriv(const platform::report::PageModel &sider, const QString &skriver, int skuff);
     // The preview window of the rendered form.
@@ -132,6 +135,10 @@ public:
     // The named figures the forms print of the current order (dataset "BELOP"), the
     // totals computed first.
     std::unique_ptr<platform::MemoryTable> Belop();
+    // The order's lines as the forms walk them (dataset "ORDRELINJE"): every column of
+    // the order lines and OL_BELOP, the line's amount as printed, the lines adding up
+    // to `sumLinjerOre` (the figure "SUM_LINJER" of BELOP, in øre).
+    std::unique_ptr<platform::MemoryTable> Linjer(qint64 sumLinjerOre);
 
     // A run from the print dialog of an invoice or cash receipt.
     struct Masse
@@ -143,6 +150,9 @@ public:
         QString skriver;
         bool sorter = false;   // "Sorter utskrift etter ordrenummer"
         bool epost = false;    // the dialog's e-mail button was used
+        // Not empty: the machine has no printer, and every invoice the run would print
+        // goes into a PDF file of its own in this folder (named as its electronic copy).
+        QString pdfMappe;
     };
     // The collective build when asked for, then every effectuated credit order of the
     // selection invoiced, delivered and printed without questions; what failed is listed.

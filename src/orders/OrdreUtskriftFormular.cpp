@@ -87,7 +87,9 @@ bool TOrdreUtskrift::PrintFormularet(
     liste->SetPrinterNo(JobName, dlg->cbPrinter->currentIndex());
     dlg.reset();
 
-    const bool vis = bPreview || epost;
+    // Without a printer the letters open in the preview, which saves and mails them;
+    // only the e-mail button opens the mail dialog by itself.
+    const bool vis = bPreview || epost || !m_miljo->HarSkriver();
     report::PageModel sider;
     {
         // The main window rests while the letters render and print; a preview is shown

@@ -49,7 +49,7 @@ const char *kOrdreKolonner =
     "else concat_ws(' ', bm.bm_navn, tg.tg_modellnavn) end as Bilmodell, "
     "case when coalesce(mv.mv_regaar, 0) = 0 then mv.mv_reg1gang / 10000 else mv.mv_regaar end "
     "as Aarsmodell, tg.tg_drivstoffkode as Drivstoffkode, "
-    "(select v.ordresuminklmva from vordretotal v where v.or_id = o.or_id) as OrdreSumInklMva";
+    "o.or_sum_inkl_mva + coalesce(o.or_sum_oreavr, 0) as OrdreSumInklMva";
 
 // Left joins throughout: a condition on a joined column then leaves out the orders
 // without it, as the inner joins of the make, model and place searches did.

@@ -395,6 +395,8 @@ class LinjeDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     std::function<void(bool nextLine)> onEnter;
+    // A value typed into a cell has reached the line.
+    std::function<void()> onCommitted;
     std::function<void()> onF2;
     std::function<void()> onF10;
     // The delivered-quantity button, drawn at the right end of every quantity cell.
@@ -448,6 +450,13 @@ public:
             }
         }
         return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        if (onCommitted)
+            onCommitted();
     }
 
 protected:
@@ -590,6 +599,9 @@ struct TfrmOrdre::Private
     void linjeHandling(bool settInn);
     // Enter in the grid: the next cell of the line, or the next line.
     void nesteCelle(bool nesteLinje);
+    // A committed price, discount, quantity or article is stored in the line at once, so
+    // that the totals follow it before the line is left.
+    void lagreEndretLinje();
     // The article search into the current line's article number (the cell's button or F2).
     void vareSok();
     // Entering the grid of an order without lines starts its first line; queued, since
@@ -1064,6 +1076,10 @@ void TfrmOrdre::Private::lagGrid()
         QMetaObject::invokeMethod(
             q, [this, neste] { platform::guarded([this, neste] { nesteCelle(neste); }); },
             Qt::QueuedConnection);
+    };
+    delegate->onCommitted = [this] {
+        QMetaObject::invokeMethod(
+            q, [this] { platform::guarded([this] { lagreEndretLinje(); }); }, Qt::QueuedConnection);
     };
     delegate->onF2 = [this] {
         QMetaObject::invokeMethod(
@@ -1829,6 +1845,20 @@ void TfrmOrdre::Private::nesteCelle(bool nesteLinje)
             view->setCurrentIndex(kolonner->index(cur.row() + 1, cur.column()));
         return;
     }
+    // A found article has its name: the clerk types the quantity next, and the name is
+    // kept. The free-text article's name is what the clerk writes there.
+    if (kolonne == QLatin1String("OL_VA_ID1") && cur.row() == linjeModell->currentRow()) {
+        Dataset &l = *om()->qryOrdrelinje;
+        const QString vaId = l.fieldByName(QStringLiteral("OL_VA_ID")).asString().trimmed();
+        const QString navn = l.fieldByName(QStringLiteral("OL_NAVN")).asString().trimmed();
+        const int antall = kolonneNr("OL_LEVERT1");
+        const QModelIndex i = kolonner->index(cur.row(), antall);
+        if (!vaId.isEmpty() && vaId != QLatin1String("-") && !navn.isEmpty() &&
+            !view->isColumnHidden(antall) && (kolonner->flags(i) & Qt::ItemIsEditable)) {
+            view->setCurrentIndex(i);
+            return;
+        }
+    }
     // The next visible cell that can be edited, in the order the columns stand.
     QHeaderView *h = view->horizontalHeader();
     for (int v = h->visualIndex(cur.column()) + 1; v < h->count(); ++v) {
@@ -1843,6 +1873,18 @@ void TfrmOrdre::Private::nesteCelle(bool nesteLinje)
     }
     if (cur.row() + 1 < kolonner->rowCount())
         view->setCurrentIndex(kolonner->index(cur.row() + 1, kolonneNr("OL_VA_ID1")));
+}
+
+void TfrmOrdre::Private::lagreEndretLinje()
+{
+    TOrdreDataModule &m = *om();
+    Dataset &l = *m.qryOrdrelinje;
+    // A line stored meanwhile (the order saved while the cell was left) stays as it is.
+    if (!m.bOlHasChanged || !l.isActive() || !l.isEditing() ||
+        l.fieldByName(QStringLiteral("OL_VA_ID")).asString().trimmed().isEmpty() ||
+        !m.IsOrdreEditable(true))
+        return;
+    l.post();
 }
 
 void TfrmOrdre::Private::vareSok()

@@ -10,6 +10,7 @@
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
+#include "testlocale.h"
 #include "ui_frmKundeSok.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -777,6 +779,50 @@ private Q_SLOTS:
         fx.kunde.LocateKunde(QStringLiteral("101"));
         open->trigger();
         QCOMPARE(shown, QList<int>{7});
+    }
+
+    // The order list shows what each order was charged: the stored total with its
+    // rounding to whole kroner, as the receipt prints it.
+    void orderListShowsTheChargedFigure_data()
+    {
+        QTest::addColumn<double>("inklMva");
+        QTest::addColumn<double>("oreavrunding");
+        QTest::addColumn<QString>("vist");
+        QTest::newRow("cash sale rounded up") << 397.50 << 0.50 << QStringLiteral("398,00");
+        QTest::newRow("rounded down") << 2937.40 << -0.40 << QStringLiteral("2 937,00");
+        QTest::newRow("whole kroner") << 1000.0 << 0.0 << QStringLiteral("1 000,00");
+        QTest::newRow("credit note") << -397.50 << -0.50 << QStringLiteral("-398,00");
+    }
+    void orderListShowsTheChargedFigure()
+    {
+        QFETCH(double, inklMva);
+        QFETCH(double, oreavrunding);
+        QFETCH(QString, vist);
+        const QLocale forrige;
+        testsupport::useNorwegianLocale();
+        const auto tilbake = qScopeGuard([&forrige] { QLocale::setDefault(forrige); });
+        Fixture fx;
+        fx.main.dbMain->exec(
+            QStringLiteral("insert into ordre (or_id, or_fra_av_ku_id, or_ordrenummer, or_dato, "
+                           "or_status, or_bileier_id, or_ku_id, or_bt_id, or_sum_inkl_mva, "
+                           "or_sum_oreavr) values (8, 101, 5008, '2026-03-01', 4, 101, 101, 1, "
+                           ":inkl, :avr)"),
+            {{QStringLiteral("inkl"), inklMva}, {QStringLiteral("avr"), oreavrunding}});
+        fx.open();
+        fx.kunde.LocateKunde(QStringLiteral("101"));
+        auto *orders = fx.w<QTableView>("dbgKundeOrdre");
+        QCOMPARE(orders->model()->rowCount(), 1);
+        QCOMPARE(orders->model()->headerData(2, Qt::Horizontal).toString(),
+                 QStringLiteral("Ordretotal"));
+        QString tekst = orders->model()->index(0, 2).data().toString();
+        tekst.replace(QChar(0x00A0), QLatin1Char(' ')).replace(QChar(0x202F), QLatin1Char(' '));
+        tekst.replace(QChar(0x2212), QLatin1Char('-'));
+        QCOMPARE(tekst, vist);
+        // The figure is the stored one, not one worked out again from the lines.
+        QCOMPARE(fx.scalar(QStringLiteral("select or_sum_inkl_mva + or_sum_oreavr from ordre "
+                                          "where or_id = 8"))
+                     .toDouble(),
+                 inklMva + oreavrunding);
     }
 
     void statisticsByYearMonthWeek()

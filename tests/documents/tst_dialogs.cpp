@@ -361,6 +361,19 @@ private Q_SLOTS:
         QCOMPARE(pdfPages(dir.filePath(QStringLiteral("ut.pdf"))), printed);
     }
 
+    // The zoom buttons speak Norwegian and step by ten percent, never below ten.
+    void previewZoom()
+    {
+        TfrmCustomPreview preview(pagesOf(1));
+        QCOMPARE(preview.btnZoomIn->text(), QStringLiteral("Zoom &inn"));
+        QCOMPARE(preview.btnZoomOut->text(), QStringLiteral("&Zoom ut"));
+        preview.btnZoomIn->click();
+        QCOMPARE(preview.zoomPercent(), 110);
+        for (int i = 0; i < 12; ++i)
+            preview.btnZoomOut->click();
+        QCOMPARE(preview.zoomPercent(), 10);
+    }
+
     void previewCaptionSaveAndOpen()
     {
         TfrmCustomPreview preview(pagesOf(1));
@@ -617,7 +630,7 @@ private Q_SLOTS:
         QCOMPARE(a["N"], QStringLiteral("6,00"));  // an integer expression gets the float format
         QCOMPARE(a["qrsysSidenr"], QStringLiteral("Side 1"));
         QVERIFY(a["qrsysDatoOgTid"].startsWith(QStringLiteral("Skrevet ut  ")));
-        QCOMPARE(a["qrApplicationName"], QStringLiteral("Molvex 2000 "));
+        QCOMPARE(a["qrApplicationName"], QStringLiteral("Molvex "));
         QCOMPARE(a["qrdbtCompanyName"], QStringLiteral("Berg Bil AS"));
         QCOMPARE(a["qrlblTitle"], QStringLiteral("Testrapport"));
         floatFormat = QStringLiteral("0.000");

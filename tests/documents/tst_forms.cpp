@@ -1,4 +1,5 @@
 #include "documents/StandardForms.h"
+#include "orders/Formular.h"
 #include "platform/data/memorytable.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
@@ -6,6 +7,7 @@
 #include "testdatabase.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -80,6 +82,8 @@ struct OrderData
     explicit OrderData(Connection &db, int lines)
     {
         shapeLike(ordre, db, QStringLiteral("ordre"), {QStringLiteral("KID")});
+        // The print path's copy of the lines carries each line's amount as printed.
+        linjer.addField(QStringLiteral("OL_BELOP"), QMetaType(QMetaType::Double));
         shapeLike(linjer, db, QStringLiteral("ordrelinje"));
         // The print path binds the order's customer query, which adds the postcode and place.
         shapeLike(kunde, db, QStringLiteral("kunde"), {QStringLiteral("PostnrOgSted")});
@@ -121,6 +125,7 @@ struct OrderData
                      {"OL_BESTILT", 4.0},
                      {"OL_PRIS", 1250.0},
                      {"OL_RABATTPROSENT", 10.0},
+                     {"OL_BELOP", 4500.0},
                      {"OL_MVAKODE", 1},
                      {"OL_ENHET", "stk"}});
         set(linjer, {{"OL_ID", 2},
@@ -131,6 +136,7 @@ struct OrderData
                      {"OL_BESTILT", 1.5},
                      {"OL_PRIS", 800.0},
                      {"OL_RABATTPROSENT", 0.0},
+                     {"OL_BELOP", 1200.0},
                      {"OL_MVAKODE", 1},
                      {"OL_ENHET", "Tim"}});
         set(linjer, {{"OL_ID", 3},
@@ -140,6 +146,7 @@ struct OrderData
                      {"OL_LEVERT", 4.0},
                      {"OL_BESTILT", 4.0},
                      {"OL_PRIS", 25.0},
+                     {"OL_BELOP", 100.0},
                      {"OL_MVAKODE", 0},
                      {"OL_ENHET", "stk"}});
         for (int i = 4; i <= lines; ++i)
@@ -178,7 +185,7 @@ private Q_SLOTS:
         const QStringList written = StandardForms::install(folder);
         QCOMPARE(written.size(), StandardForms::names().size());
         for (const char *f :
-             {"Faktura.FAK", "Faktura_med_giro.FAK", "Tilbud.TIL", "Arbeidsordre.ARB",
+             {"Faktura.FAK", "Faktura_med_giro.FAK", "Tilbud.TIL", "Arbeidsseddel.ARB",
               "Pakkseddel.PAK", "Ordrebekreftelse.ORD", "Kassekvittering.KAS",
               "Påminnelse.PAA", "Inkassovarsel.INK"})
             QVERIFY2(QFile::exists(QDir(folder).filePath(QString::fromUtf8(f))), f);
@@ -189,6 +196,56 @@ private Q_SLOTS:
         QVERIFY(StandardForms::install(folder).isEmpty());
         QVERIFY(own.open(QIODevice::ReadOnly));
         QCOMPARE(own.readAll(), QByteArray("<report/>"));
+    }
+
+    // The work order's job is "Arbeidsseddel" and its form "Arbeidsseddel.ARB"; a forms
+    // folder that holds the form under its older name "Arbeidsordre.ARB" keeps printing
+    // it, and is not given the shipped one beside it.
+    void workOrderFoundByEitherName_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("preferred");
+        QTest::addColumn<QString>("expected");
+        const QString seddel = QStringLiteral("Arbeidsseddel.ARB");
+        const QString ordre = QStringLiteral("Arbeidsordre.ARB");
+        QTest::newRow("new name") << QStringList{seddel} << QString() << seddel;
+        QTest::newRow("old name") << QStringList{ordre} << QString() << ordre;
+        QTest::newRow("both") << QStringList{seddel, ordre} << QString() << seddel;
+        QTest::newRow("neither") << QStringList{} << QString() << seddel;
+        QTest::newRow("old name chosen, new one there") << QStringList{seddel} << ordre << seddel;
+        QTest::newRow("old name chosen and there") << QStringList{seddel, ordre} << ordre << ordre;
+        QTest::newRow("own form") << QStringList{seddel, QStringLiteral("Egen.ARB")}
+                                  << QStringLiteral("Egen.ARB") << QStringLiteral("Egen.ARB");
+    }
+    void workOrderFoundByEitherName()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, preferred);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        for (const QString &f : files) {
+            QFile out(folder + f);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("<report/>");
+        }
+        TFormularListe liste;
+        liste.formularPath = [folder] { return folder; };
+        TFormular *job = liste.Add();
+        job->JobName = QStringLiteral("Arbeidsseddel");
+        job->Extention = QStringLiteral("ARB");
+        job->UserPreferredFileName = preferred;
+        QCOMPARE(liste.GetFileToUse(QStringLiteral("Arbeidsseddel")), folder + expected);
+        const QStringList written = StandardForms::install(folder);
+        QCOMPARE(written.contains(folder + QStringLiteral("Arbeidsseddel.ARB")),
+                 !files.contains(QStringLiteral("Arbeidsseddel.ARB")) &&
+                     !files.contains(QStringLiteral("Arbeidsordre.ARB")));
+        QVERIFY(!written.contains(folder + QStringLiteral("Arbeidsordre.ARB")));
+        for (const QString &f : files) {
+            QFile in(folder + f);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            QCOMPARE(in.readAll(), QByteArray("<report/>"));
+        }
     }
 
     void everyFormRendersAgainstTheSchema_data()

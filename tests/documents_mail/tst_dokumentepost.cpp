@@ -91,6 +91,10 @@ class tst_DokumentEpost : public QObject
     std::unique_ptr<testsupport::TestEnvironment> env;
     SmtpTestServer server;
     std::unique_ptr<TAppContext> ctx;
+    // A stand-in for the desktop's mail program, first on PATH; the launcher records
+    // what it would be handed.
+    QTemporaryDir programmappe;
+    QByteArray path;
 
     struct Fixture : testsupport::OrdreTestModuler
     {
@@ -135,6 +139,14 @@ class tst_DokumentEpost : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        QFile fake(programmappe.filePath(T("xdg-email")));
+        QVERIFY(fake.open(QIODevice::WriteOnly));
+        fake.write("#!/bin/sh\nexit 0\n");
+        fake.close();
+        fake.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ExeOwner);
+        path = qgetenv("PATH");
+        qputenv("PATH", programmappe.path().toLocal8Bit() + ':' + path);
         env = std::make_unique<testsupport::TestEnvironment>();
         ctx = std::make_unique<TAppContext>();
         AppContext = ctx.get();
@@ -152,6 +164,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
+        qputenv("PATH", path);
         ShopClock::setInstantSource({});
         AppContext = nullptr;
     }
@@ -185,6 +198,41 @@ private Q_SLOTS:
         dlg.edFromMailAddress->setText(avsender);
         dlg.edMailAddress->setText(mottaker);
         QCOMPARE(dlg.OKBtn->isEnabled(), ok);
+    }
+
+    // The Outlook box hands the mail to the desktop's mail program: where there is none
+    // it is hidden and off, and the choice remembered for a machine with one is kept.
+    void outlookBareMedEpostprogram_data()
+    {
+        QTest::addColumn<bool>("program");
+        QTest::newRow("mail program") << true;
+        QTest::newRow("no mail program") << false;
+    }
+    void outlookBareMedEpostprogram()
+    {
+        QFETCH(bool, program);
+        Fixture fx(server);
+        QTemporaryDir tom;
+        const QByteArray medProgram = qgetenv("PATH");
+        if (!program)
+            qputenv("PATH", tom.path().toLocal8Bit());
+        Registry().writeBool(TfrmVelgEpostAdresse::registryKey(), T("cbSendViaOutlook"), true);
+        {
+            TfrmVelgEpostAdresse dlg;
+            dlg.cbSendViaOutlookClick(); // as the caller does before showing it
+            dlg.show();
+            QCOMPARE(dlg.cbSendViaOutlook->isVisible(), program);
+            QCOMPARE(dlg.cbSendViaOutlook->isChecked(), program);
+            QCOMPARE(dlg.edFromMailAddress->isEnabled(), !program);
+            dlg.edMailAddress->setText(T("a@b.no"));
+            dlg.edFromMailAddress->clear();
+            // Without the program a sender is needed, since the mail goes by SMTP.
+            QCOMPARE(dlg.OKBtn->isEnabled(), program);
+            dlg.OKBtn->click();
+        }
+        qputenv("PATH", medProgram);
+        QVERIFY(Registry().boolOr(TfrmVelgEpostAdresse::registryKey(), T("cbSendViaOutlook"),
+                                  false));
     }
 
     // The sender comes from IN_EPOST until one is remembered; the two boxes and the

@@ -28,6 +28,7 @@
 #include "mainwindow/Beskjedmeny.h"
 #include "mainwindow/MainDatamoduleView.h"
 #include "mainwindow/frmMain.h"
+#include "orders/OrdreDataModule.h"
 #include "orders/OrdreUtskrift.h"
 #include "orders/frmOrdre.h"
 #include "orders/frmOrdrekunde.h"
@@ -49,6 +50,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -86,6 +88,8 @@ public:
         pages.exportPdf(file);
         texts << testsupport::pdfToText(file);
     }
+    // The PDFs stand in for a printer.
+    bool HarSkriver() const override { return true; }
     void Skriv(const platform::report::PageModel &pages, const QString &, int) override
     {
         keep(pages);
@@ -591,9 +595,8 @@ private Q_SLOTS:
         prompt->answer(Button::Yes);
         act("actiTilbutTilOrdre")->trigger();
         QCOMPARE(order("or_status").toInt(), 2);
-        // Effectuated without a mileage: both questions answered Yes.
+        // Effectuated; a quote for no car is not asked its mileage.
         prompt->clear();
-        prompt->answer(Button::Yes);
         prompt->answer(Button::Yes);
         act("actiEffektuer")->trigger();
         QCOMPARE(order("or_status").toInt(), 3);
@@ -676,6 +679,163 @@ private Q_SLOTS:
                  8.0);
     }
 
+    // The clerk types a line as the keys go: the article number and Enter, then the
+    // quantity and Enter. The name the article gave stays, and the totals follow the
+    // line before it is left.
+    void enterOnTheArticleNumberGoesOnToTheQuantity()
+    {
+        prompt->clear();
+        act("actiNewOrder")->trigger();
+        TfrmOrdre &w = *frmOrdre;
+        chooseCustomer(T("Ola Nordmann"));
+        choose(child<QComboBox>(frmOrdrekunde, "dblcOrdreBt"), T("Kontant"));
+        QTableView *grid = w.dbgOrdrelinjeNy();
+        const QStringList kolonner = TfrmOrdre::ColumnNames();
+        const int nummer = int(kolonner.indexOf(T("OL_VA_ID1")));
+        const int navn = int(kolonner.indexOf(T("OL_NAVN1")));
+        const int antall = int(kolonner.indexOf(T("OL_LEVERT1")));
+        // The cell being edited has its editor over it.
+        auto editor = [grid] { return grid->indexWidget(grid->currentIndex()); };
+        w.ui->sbNyOrdrelinje->click();
+        if (!editor()) {
+            grid->setFocus();
+            grid->edit(grid->currentIndex());
+        }
+        QTRY_VERIFY(editor());
+        QCOMPARE(grid->currentIndex().column(), nummer);
+        QTest::keyClicks(editor(), T("BK-100"));
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QTRY_COMPARE(grid->currentIndex().column(), antall);
+        QCOMPARE(grid->currentIndex().row(), 0);
+        const QString artikkel =
+            read(T("select va_navn from vare where va_id = 'BK-100'")).toString();
+        QVERIFY(!artikkel.isEmpty());
+        QCOMPARE(grid->model()->index(0, navn).data().toString(), artikkel);
+
+        // The quantity typed over the one the line was given; the name is not touched.
+        QVERIFY(!editor());
+        QTest::keyClicks(grid, T("3"));
+        QTRY_VERIFY(editor());
+        QCOMPARE(grid->currentIndex().column(), antall);
+        QTest::keyClick(editor(), Qt::Key_Return);
+        auto tekst = [](QLabel *l) { return l->text().replace(QChar(0x00A0), QLatin1Char(' ')); };
+        // 3 × 800.00 with 25 % VAT, shown while the cursor is still on the line.
+        QTRY_COMPARE(tekst(w.ui->dbtSumInklMva), T("3 000,00"));
+        QCOMPARE(tekst(w.ui->dbtDeler), T("2 400,00"));
+        QCOMPARE(tekst(w.ui->dbtMva), T("600,00"));
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QCOMPARE(grid->model()->index(0, navn).data().toString(), artikkel);
+        QCOMPARE(OrdreDataModule->qryOrdrelinje->fieldByName(T("OL_LEVERT")).asFloat(), 3.0);
+        grab(main.get(), "linje_antall");
+        act("actiPost")->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        const QString orId = w.ui->dbtTilbudsnr->text();
+        QCOMPARE(read(T("select ol_navn || '|' || ol_levert from ordrelinje where ol_or_id = %1")
+                          .arg(orId))
+                     .toString(),
+                 artikkel + T("|3"));
+    }
+
+    // The order just typed is a counter sale with no car: sold for cash without a
+    // question about its mileage. An order for a car without its mileage still asks.
+    void counterSaleWithoutCarAsksNoMileage()
+    {
+        prompt->clear();
+        TfrmOrdre &w = *frmOrdre;
+        const QString orId = w.ui->dbtTilbudsnr->text();
+        QVERIFY(read(T("select coalesce(or_bilregnr, '') from ordre where or_id = %1").arg(orId))
+                    .toString()
+                    .isEmpty());
+        const QString km = T("kilometerstand");
+        printDialogPrints();
+        betalKontant(T("3000"));
+        act("actiFaktura")->trigger();
+        QVERIFY2(!shown().contains(km), qPrintable(shown()));
+        QCOMPARE(read(T("select or_status from ordre where or_id = %1").arg(orId)).toInt(), 4);
+        QCOMPARE(
+            read(T("select sum(be_belop) from betaling where be_or_id = %1").arg(orId)).toDouble(),
+            3000.0);
+
+        // The tyre-hotel customer's car, with no mileage.
+        prompt->clear();
+        act("actiNewOrder")->trigger();
+        chooseCustomer(T("Ola Nordmann"));
+        choose(child<QComboBox>(frmOrdrekunde, "dblcOrdreBt"), T("Kontant"));
+        type(w.ui->dbedKundensRef->lineEdit(), T("DK12345"));
+        line(w, 0, T("BK-100"), 1);
+        act("actiPost")->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        const QString bil = w.ui->dbtTilbudsnr->text();
+        QCOMPARE(read(T("select or_bilregnr from ordre where or_id = %1").arg(bil)).toString(),
+                 T("DK12345"));
+        printDialogPrints();
+        betalKontant(T("1000"));
+        prompt->answer(Button::Yes);
+        prompt->answer(Button::Yes);
+        act("actiFaktura")->trigger();
+        QVERIFY2(prompt->texts().contains(T("Du har ikke fylt ut kilometerstand på denne ordren! "
+                                            "Vil du likevel fortsette å fakturere den?")),
+                 qPrintable(shown()));
+        QCOMPARE(read(T("select or_status from ordre where or_id = %1").arg(bil)).toInt(), 4);
+        grab(main.get(), "kontantsalg_bil");
+    }
+
+    // "Oppdater hele reskontroen" with an order being typed: the clerk is asked to store
+    // it first. Yes goes back to it with nothing lost; No discards it, and the run goes on.
+    void receivablesRunKeepsTheOrderBeingTyped()
+    {
+        prompt->clear();
+        const QString kjor = T("Denne rutinen vil re-kalkulere alle bilag i reskontroen i henhold "
+                               "til fakturaregisteret. Dette kan ta lang tid!! Vil du fortsette?");
+        const QString lagre = T("Du holder på med å redigere et tilbud/ordre! Vil du lagre det "
+                                "først? (ukjent regnr., Ola Nordmann)");
+        const int ordrer = read(T("select count(*) from ordre")).toInt();
+        const QString fakturert =
+            T("select string_agg(or_id || ':' || round((or_sum_inkl_mva + or_sum_oreavr)::numeric, "
+              "2), ',' order by or_id) from ordre where or_fakturanr is not null");
+        const QString forTotaler = read(fakturert).toString();
+        QVERIFY(!forTotaler.isEmpty());
+        act("actiNewOrder")->trigger();
+        TfrmOrdre &w = *frmOrdre;
+        chooseCustomer(T("Ola Nordmann"));
+        line(w, 0, T("BK-100"), 2);
+        prompt->clear();
+        prompt->answer(Button::Yes);
+        prompt->answer(Button::Yes);
+        act("actFiksReskontroFull")->trigger();
+        QCOMPARE(prompt->texts(), (QStringList{kjor, lagre}));
+        QVERIFY(frmOrdre && frmOrdre->isVisible());
+        QCOMPARE(OrdreDataModule->tblOrdre->state(), platform::DatasetState::Insert);
+        QTableView *grid = w.dbgOrdrelinjeNy();
+        const int nummer = int(TfrmOrdre::ColumnNames().indexOf(T("OL_VA_ID1")));
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(grid->model()->index(0, nummer).data().toString(), T("BK-100"));
+        prompt->clear();
+        act("actiPost")->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        const QString orId = w.ui->dbtTilbudsnr->text();
+        QCOMPARE(read(T("select count(*) from ordre")).toInt(), ordrer + 1);
+        QCOMPARE(read(T("select sum(ol_levert) from ordrelinje where ol_or_id = %1").arg(orId))
+                     .toDouble(),
+                 2.0);
+
+        // A second order typed and discarded by choice: the run goes on to its end.
+        act("actiNewOrder")->trigger();
+        chooseCustomer(T("Ola Nordmann"));
+        line(w, 0, T("BK-100"), 1);
+        prompt->clear();
+        prompt->answer(Button::Yes);
+        prompt->answer(Button::No);
+        act("actFiksReskontroFull")->trigger();
+        QCOMPARE(prompt->texts(), (QStringList{kjor, lagre, T("Oppdatering er ferdig!")}));
+        QCOMPARE(read(T("select count(*) from ordre")).toInt(), ordrer + 1);
+        QVERIFY(OrdreDataModule->tblOrdre->state() != platform::DatasetState::Insert);
+        // The invoices keep the figures they were charged.
+        QCOMPARE(read(fakturert).toString(), forTotaler);
+        grab(main.get(), "reskontro_oppdatert");
+    }
+
     // A customer on collective invoicing: two effectuated orders become one collective
     // invoice from the print dialog's "Samlefaktura for kunden du står på", which the run
     // then invoices and prints.
@@ -714,11 +874,9 @@ private Q_SLOTS:
             return int(QDialog::Accepted);
         });
         const int before = int(printer.texts.size());
-        prompt->answer(Button::Yes); // no mileage on the order shown
+        // The order shown is for no car: no mileage to ask for.
         act("actiFaktura")->trigger();
-        QCOMPARE(prompt->texts(),
-                 QStringList{T("Du har ikke fylt ut kilometerstand på denne ordren! Vil du "
-                               "likevel fortsette å fakturere den?")});
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
         const QString samleNr =
             read(T("select or_fakt_ref from ordre where or_id = %1").arg(ordrer.first()))
                 .toString();
@@ -847,6 +1005,22 @@ private Q_SLOTS:
     }
 
 private:
+    // Pays the amount in cash in the payment dialog, as the clerk types it.
+    void betalKontant(const QString &belop)
+    {
+        prompt->onDialog(QStringLiteral("frmOrdrebetaling"), [this, belop](QDialog &d) {
+            dialogs << d.objectName();
+            d.show();
+            auto *kontant = child<QLineEdit>(&d, "Bet2Belop");
+            kontant->setFocus();
+            kontant->selectAll();
+            QTest::keyClicks(kontant, belop);
+            QTest::keyClick(kontant, Qt::Key_Return);
+            const int r = d.isVisible() ? int(QDialog::Rejected) : d.result();
+            d.hide();
+            return r;
+        });
+    }
     // Picks the order's customer in the order-customer panel by typing the name.
     void chooseCustomer(const QString &name)
     {

@@ -342,7 +342,7 @@ private Q_SLOTS:
         QVERIFY(main->ui->mmiHjelp->actions().contains(act(QStringLiteral("mmiAbout"))));
         QVERIFY(act(QStringLiteral("mmiAbout"))->isEnabled());
         act(QStringLiteral("mmiAbout"))->trigger();
-        QCOMPARE(shown, QStringLiteral("Om Molvex 2000"));
+        QCOMPARE(shown, QStringLiteral("Om Molvex"));
     }
 
     // "Dagsoppgjør" in the reports menu opens the settlement; with the outside till of

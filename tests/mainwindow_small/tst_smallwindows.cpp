@@ -493,7 +493,7 @@ private Q_SLOTS:
     void aboutBoxClosesOnAClick()
     {
         TfrmAbout about;
-        QCOMPARE(about.windowTitle(), QStringLiteral("Om Molvex 2000"));
+        QCOMPARE(about.windowTitle(), QStringLiteral("Om Molvex"));
         QVERIFY(!about.VersjonLabel->text().isEmpty());
         QVERIFY(!about.imgSplash->pixmap().isNull());
         about.show();

@@ -704,6 +704,64 @@ private Q_SLOTS:
         QCOMPARE(fx.h("OR_ID").asInteger(), 81);
     }
 
+    // The full repair moves from order to order: an order being edited is first stored by
+    // the clerk (Yes: back to it, the repair waits) or discarded by choice (No: the repair
+    // runs), never dropped without a word.
+    void fullRepairWithAnOrderBeingEdited_data()
+    {
+        QTest::addColumn<bool>("lagre");
+        QTest::newRow("back to the order to store it") << true;
+        QTest::newRow("discard it") << false;
+    }
+    void fullRepairWithAnOrderBeingEdited()
+    {
+        QFETCH(bool, lagre);
+        Fixture fx;
+        fx.ordre(85, 2,
+                 QStringLiteral("update ordre set or_bilregnr = 'AB12345', "
+                                "or_bileier_id = 500 where or_id = 85;"));
+        fx.ordre(86, 4,
+                 QStringLiteral("update ordre set or_fakturanr = 8600, or_sum_inkl_mva = 1 "
+                                "where or_id = 86;"));
+        fx.linje(3, 85, QStringLiteral("A1"), 1, 100);
+        fx.linje(4, 86, QStringLiteral("A1"), 1, 100);
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 85));
+        fx.om->qryOrdrelinje->edit();
+        fx.om->qryOrdrelinje->fieldByName(QStringLiteral("OL_LEVERT")).setValue(3);
+        fx.om->qryOrdrelinje->post();
+        QVERIFY(fx.om->tblOrdre->isEditing());
+        fx.prompt.answer(Button::Yes);
+        fx.prompt.answer(lagre ? Button::Yes : Button::No);
+        fx.om->FiksReskontroFull();
+        QCOMPARE(fx.prompt.texts().value(1),
+                 QStringLiteral("Du holder på med å redigere et tilbud/ordre! Vil du lagre det "
+                                "først? (AB12345, Ola Nordmann)"));
+        const double repaired =
+            fx.scalar(QStringLiteral("select or_sum_inkl_mva from ordre where or_id = 86"))
+                .toDouble();
+        if (lagre) {
+            // The order is shown with the change still there, for the clerk to store.
+            QCOMPARE(fx.ctx.shown, 1);
+            QCOMPARE(fx.h("OR_ID").asInteger(), 85);
+            QVERIFY(fx.om->tblOrdre->isEditing());
+            QCOMPARE(fx.om->qryOrdrelinje->fieldByName(QStringLiteral("OL_LEVERT")).asFloat(), 3.0);
+            QCOMPARE(repaired, 1.0);
+            QCOMPARE(fx.prompt.texts().size(), 2);
+            fx.om->tblOrdre->post();
+            QCOMPARE(fx.scalar(QStringLiteral("select ol_levert from ordrelinje where ol_id = 3"))
+                         .toDouble(),
+                     3.0);
+        } else {
+            // Discarded as chosen; the repair then ran to its end.
+            QCOMPARE(fx.ctx.shown, 0);
+            QCOMPARE(fx.scalar(QStringLiteral("select ol_levert from ordrelinje where ol_id = 3"))
+                         .toDouble(),
+                     1.0);
+            QCOMPARE(repaired, 125.0);
+            QCOMPARE(fx.prompt.texts().last(), QStringLiteral("Oppdatering er ferdig!"));
+        }
+    }
+
     void storedTotalsPassThroughSixDecimals()
     {
         Fixture fx;

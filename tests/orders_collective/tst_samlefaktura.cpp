@@ -134,6 +134,8 @@ public:
     QStringList fremdrift;
     std::function<void(const QString &)> vedFremdrift;
 
+    bool skriver = true; // the machine has a printer
+    bool HarSkriver() const override { return skriver; }
     bool EInvoiceSettingsOk() const override { return efaktura; }
     QString FormularPath() const override { return formularer; }
     TFormularListe *FormularListe() const override { return liste; }
@@ -618,6 +620,87 @@ create trigger test_feil before update on ordre for each row execute function te
             QCOMPARE(fx.prompt.texts().last(),
                      T("eFaktura er sendt til følgende kunder:\r\nOla Nordmann AS - 9908 1234 5\r\n"
                        "Ola Nordmann AS - 9908 1234 5\r\n"));
+    }
+
+    // On a machine without a printer the run says so before it starts: No invoices
+    // nothing; Yes runs it with every invoice in a PDF file of the documents folder.
+    void bulkRunWithoutAPrinter_data()
+    {
+        QTest::addColumn<bool>("ja");
+        QTest::addColumn<bool>("samle");
+        QTest::newRow("all effectuated, no") << false << false;
+        QTest::newRow("all effectuated, yes") << true << false;
+        QTest::newRow("collective for all, no") << false << true;
+        QTest::newRow("collective for all, yes") << true << true;
+    }
+    void bulkRunWithoutAPrinter()
+    {
+        QFETCH(bool, ja);
+        QFETCH(bool, samle);
+        Fixture fx(T(kredittRows));
+        fx.miljo.skriver = false;
+        fx.prompt.answer(ja ? Button::Yes : Button::No);
+        const QString sporsmal =
+            T("Det er ingen skriver på denne maskinen, så fakturaene kan ikke skrives ut.\r\n"
+              "Vil du lagre dem som PDF-filer i %1 i stedet?\r\n"
+              "(Svarer du Nei, blir ingen ordrer fakturert.)")
+                .arg(QDir::toNativeSeparators(QDir::cleanPath(fx.dok)));
+        auto fakturaer = [&fx] {
+            QStringList nr;
+            QSqlQuery q = fx.dm->dbMain->exec(
+                T("select or_fakturanr from ordre where or_fakturanr is not null "
+                  "order by or_fakturanr"));
+            while (q.next())
+                nr << q.value(0).toString();
+            return nr;
+        };
+        const QStringList for_ = fakturaer();
+        const int effektuert = fx.tall(T("select count(*) from ordre where or_status = 3"));
+        const int ordrer = fx.tall(T("select count(*) from ordre"));
+        if (samle) {
+            QVERIFY(fx.om->LocateOrder(T("OR_ID"), 31));
+            fx.om->tblOrdre->refreshRecord();
+            fx.prompt.onDialog(T("frmPrintDialog"), [](QDialog &d) {
+                d.show();
+                d.findChild<QRadioButton *>(T("cbSamleFakturaAlle"))->click();
+                d.hide();
+                return int(QDialog::Accepted);
+            });
+            QCOMPARE(fx.u->PrintFormularet(-1, 1, false, true, T("Faktura"), QString()), ja);
+        } else {
+            QCOMPARE(fx.alleEffektuerte(31, 2), ja);
+        }
+        QVERIFY2(!fx.prompt.texts().isEmpty() && fx.prompt.texts().first() == sporsmal,
+                 qPrintable(fx.prompt.texts().join(T(" | "))));
+        QVERIFY(fx.miljo.utskrifter.isEmpty());
+        if (!ja) {
+            QCOMPARE(fx.prompt.texts(), QStringList{sporsmal});
+            QCOMPARE(fakturaer(), for_);
+            QCOMPARE(fx.tall(T("select count(*) from ordre where or_status = 3")), effektuert);
+            QCOMPARE(fx.tall(T("select count(*) from ordre")), ordrer);
+            QVERIFY(QDir(fx.dok).entryList({T("*.pdf")}).isEmpty());
+            return;
+        }
+        QCOMPARE(fx.tall(T("select count(*) from ordre where or_id in (31, 32) and or_status = 4")),
+                 2);
+        // One file per invoice of the run, though two copies were asked for.
+        QStringList filer;
+        for (const QString &nr : fakturaer()) {
+            if (for_.contains(nr))
+                continue;
+            const QString fil = T("Faktura_") + nr + T(".pdf");
+            filer << fil;
+            const QString tekst = testsupport::pdfToText(fx.dok + fil);
+            QVERIFY2(tekst.contains(T("FAKTURA")) && tekst.contains(nr), qPrintable(tekst));
+        }
+        QCOMPARE(filer.size(), samle ? 3 : 2);
+        filer.sort();
+        QCOMPARE(QDir(fx.dok).entryList({T("*.pdf")}, QDir::Files, QDir::Name), filer);
+        QVERIFY2(fx.prompt.texts().contains(
+                     T("Fakturaene er lagret som PDF-filer i %1:\r\n")
+                         .arg(QDir::toNativeSeparators(QDir::cleanPath(fx.dok))) +
+                     QStringList(filer).join(T("\r\n"))),
+                 qPrintable(fx.prompt.texts().join(T(" | "))));
     }
 
     // An order the checks refuse (another workstation took it on meanwhile) is listed,

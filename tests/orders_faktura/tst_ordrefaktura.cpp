@@ -475,7 +475,8 @@ private Q_SLOTS:
         QTest::newRow("deleted") << T("update ordre set or_status = 6 where or_id = 41;") << 0
                                  << T("Ordren er markert som slettet") << 6 << false;
         QTest::newRow("without mileage, no")
-            << T("update ordre set or_kmstand = 0 where or_id = 41;") << int(Button::No)
+            << T("update ordre set or_kmstand = 0, or_bilregnr = 'EK12345' where or_id = 41;")
+            << int(Button::No)
             << T("Du har ikke fylt ut kilometerstand på denne ordren! Vil du likevel fortsette å "
                  "fakturere den?")
             << 2 << false;
@@ -659,6 +660,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("btId");
         QTest::addColumn<int>("kmstand");
+        QTest::addColumn<QString>("regnr");
         QTest::addColumn<bool>("redigeres");
         QTest::addColumn<QList<int>>("svar");
         QTest::addColumn<QStringList>("tekster");
@@ -666,34 +668,45 @@ private Q_SLOTS:
         const QString sporsmal = T("Vil du effektuere ordren slik at den er klar for fakturering?");
         const QString km = T("Du har ikke fylt ut kilometerstand på denne ordren! Vil du likevel "
                              "fortsette å effektuere den og klargjøre den for fakturering?");
+        // The invoicing check asks once more for a car without mileage.
+        const QString km2 =
+            T("Det er ikke fylt ut kilometerstand på denne ordren! Vil du fortsette?");
         const int ja = int(Button::Yes), nei = int(Button::No);
+        const QString bil = QStringLiteral("EK12345");
         QTest::newRow("effectuated")
-            << 3 << 1000 << false << QList<int>{ja} << QStringList{sporsmal} << 3;
+            << 3 << 1000 << bil << false << QList<int>{ja} << QStringList{sporsmal} << 3;
         QTest::newRow("answered no")
-            << 3 << 1000 << false << QList<int>{nei} << QStringList{sporsmal} << 2;
-        QTest::newRow("no mileage, go on")
-            << 3 << 0 << false << QList<int>{ja, ja} << QStringList{sporsmal, km} << 3;
+            << 3 << 1000 << bil << false << QList<int>{nei} << QStringList{sporsmal} << 2;
+        QTest::newRow("no mileage, go on") << 3 << 0 << bil << false << QList<int>{ja, ja, ja}
+                                           << QStringList{sporsmal, km, km2} << 3;
         QTest::newRow("no mileage, stop")
-            << 3 << 0 << false << QList<int>{ja, nei} << QStringList{sporsmal, km} << 2;
-        QTest::newRow("cash sale") << 1 << 1000 << false << QList<int>{} << QStringList{} << 2;
-        QTest::newRow("being edited") << 3 << 1000 << true << QList<int>{} << QStringList{} << 2;
+            << 3 << 0 << bil << false << QList<int>{ja, nei} << QStringList{sporsmal, km} << 2;
+        QTest::newRow("no car, no mileage")
+            << 3 << 0 << QString() << false << QList<int>{ja} << QStringList{sporsmal} << 3;
+        QTest::newRow("cash sale")
+            << 1 << 1000 << bil << false << QList<int>{} << QStringList{} << 2;
+        QTest::newRow("being edited")
+            << 3 << 1000 << bil << true << QList<int>{} << QStringList{} << 2;
     }
     void effectuate()
     {
         QFETCH(int, btId);
         QFETCH(int, kmstand);
+        QFETCH(QString, regnr);
         QFETCH(bool, redigeres);
         QFETCH(QList<int>, svar);
         Fixture fx(QStringLiteral(
                        "insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bileier_id, "
                        "or_bt_id, or_lb_id, or_fra_av_ku_id, or_dato, or_status, or_mvasats, "
-                       "or_mvaberegnes, or_an_id, or_internfaktura, or_kmstand) values (44, 4400, "
-                       "500, 500, %1, 1, 100, localtimestamp, 2, 25, 1, 7, 0, %2);"
+                       "or_mvaberegnes, or_an_id, or_internfaktura, or_kmstand, or_bilregnr) "
+                       "values (44, 4400, 500, 500, %1, 1, 100, localtimestamp, 2, 25, 1, 7, 0, "
+                       "%2, nullif('%3', ''));"
                        "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_bestilt, "
                        "ol_levert, ol_pris, ol_rabattprosent, ol_mvakode, ol_enhet, ol_linjenr) "
                        "values (94401, 44, 'A1', 'Vinterdekk Nokian', 1, 1, 361, 0, 1, 'STK', 1);")
                        .arg(btId)
-                       .arg(kmstand));
+                       .arg(kmstand)
+                       .arg(regnr));
         QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 44));
         if (redigeres)
             fx.om->tblOrdre->edit();
@@ -704,6 +717,62 @@ private Q_SLOTS:
         QTEST(fx.status(), "status");
         QVERIFY(fx.ordre("or_fakturanr").isNull());
         QVERIFY(fx.utskrift.tekster.isEmpty());
+    }
+
+    // The mileage is asked for only where the order is for a car: a counter sale without
+    // a registration number is invoiced, sold for cash or effectuated without the question.
+    void mileageOnlyForACar_data()
+    {
+        QTest::addColumn<QString>("handling");
+        QTest::addColumn<int>("btId");
+        QTest::addColumn<int>("kunde");
+        QTest::addColumn<QString>("regnr");
+        QTest::addColumn<QString>("sporsmal"); // the mileage question of the action
+        QTest::addColumn<bool>("stilt");
+        QTest::addColumn<int>("status");
+        const QString faktura = T("Du har ikke fylt ut kilometerstand på denne ordren! Vil du "
+                                  "likevel fortsette å fakturere den?");
+        const QString effektuer = T("Du har ikke fylt ut kilometerstand på denne ordren! Vil "
+                                    "du likevel fortsette å effektuere den og klargjøre den for "
+                                    "fakturering?");
+        const QString bil = QStringLiteral("EK12345");
+        QTest::newRow("invoice, counter sale")
+            << T("actiFaktura") << 3 << 500 << QString() << faktura << false << 4;
+        QTest::newRow("invoice, car")
+            << T("actiFaktura") << 3 << 500 << bil << faktura << true << 4;
+        QTest::newRow("cash sale, counter sale")
+            << T("actiFaktura") << 1 << 501 << QString() << faktura << false << 4;
+        QTest::newRow("cash sale, car")
+            << T("actiFaktura") << 1 << 501 << bil << faktura << true << 4;
+        QTest::newRow("effectuate, counter sale")
+            << T("actiEffektuer") << 3 << 500 << QString() << effektuer << false << 3;
+        QTest::newRow("effectuate, car")
+            << T("actiEffektuer") << 3 << 500 << bil << effektuer << true << 3;
+    }
+    void mileageOnlyForACar()
+    {
+        QFETCH(QString, handling);
+        QFETCH(int, btId);
+        QFETCH(int, kunde);
+        QFETCH(QString, regnr);
+        QFETCH(QString, sporsmal);
+        QFETCH(bool, stilt);
+        QFETCH(int, status);
+        Fixture fx;
+        fx.nyOrdre(kunde, btId);
+        fx.dm->dbMain->exec(QStringLiteral("update ordre set or_kmstand = 0, or_bilregnr = "
+                                           "nullif(:regnr, '') where or_id = :id"),
+                            {{QStringLiteral("regnr"), regnr}, {QStringLiteral("id"), fx.orId()}});
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), fx.orId()));
+        fx.om->tblOrdre->refreshRecord();
+        QCOMPARE(fx.h("OR_BILREGNR").asString(), regnr);
+        fx.prompt.clear();
+        for (int i = 0; i < 4; ++i)
+            fx.prompt.answer(Button::Yes);
+        fx.betalKontant(QStringLiteral("500"));
+        fx.main->action(handling)->trigger();
+        QCOMPARE(fx.prompt.texts().contains(sporsmal), stilt);
+        QCOMPARE(fx.status(), status);
     }
 
     // Which customers are not good enough for a cash order, and the text given.

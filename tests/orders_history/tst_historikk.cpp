@@ -9,10 +9,12 @@
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
+#include "testlocale.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +63,8 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_bestilt, ol_lever
   (31, 3, 'D1', 'Vinterdekk', 4, 4, 1000, 0, 1, 1),
   (51, 5, 'F1', 'Oljefilter', -1, -1, 200, 0, 1, 1);
 update innstill set in_slette_ordrer = 0;
+-- The totals as the program stores them with each order.
+update ordre o set or_sum_inkl_mva = v.ordresuminklmva from vordretotal v where v.or_id = o.or_id;
 )";
 
 class Context : public TOrdreContext
@@ -278,6 +282,62 @@ private Q_SLOTS:
         f.search(QStringLiteral("edFritekst"), QStringLiteral("BREMSER"));
         QCOMPARE(tree->topLevelItemCount(), 1);
         QVERIFY(tree->topLevelItem(0)->text(0).startsWith(QStringLiteral("Tilbudnr. 2,")));
+    }
+
+    // The list shows what each order was charged: the stored total with its rounding to
+    // whole kroner, as the receipt prints it.
+    void chargedFigure_data()
+    {
+        QTest::addColumn<double>("inklMva");
+        QTest::addColumn<double>("oreavrunding");
+        QTest::addColumn<QString>("vist");
+        QTest::newRow("cash sale rounded up") << 397.50 << 0.50 << QStringLiteral("398,00");
+        QTest::newRow("rounded down") << 2937.40 << -0.40 << QStringLiteral("2 937,00");
+        QTest::newRow("whole kroner") << 1000.0 << 0.0 << QStringLiteral("1 000,00");
+        QTest::newRow("credit note") << -397.50 << -0.50 << QStringLiteral("-398,00");
+    }
+    void chargedFigure()
+    {
+        QFETCH(double, inklMva);
+        QFETCH(double, oreavrunding);
+        QFETCH(QString, vist);
+        const QLocale forrige;
+        testsupport::useNorwegianLocale();
+        const auto tilbake = qScopeGuard([&forrige] { QLocale::setDefault(forrige); });
+        Fixture f;
+        // A cash sale of one line at 318.00 with 25 % VAT: 397.50 worked out from the line.
+        f.dm.dbMain->exec(
+            QStringLiteral(
+                "insert into ordre (or_id, or_ordrenummer, or_fakturanr, or_ku_id, or_bileier_id, "
+                "or_fra_av_ku_id, or_dato, or_status, or_bt_id, or_mvasats, or_mvaberegnes, "
+                "or_sum_inkl_mva, or_sum_oreavr) values (6, 1006, 5006, 502, 502, 100, "
+                "'2026-08-03', 4, 1, 25, 1, :inkl, :avr);"),
+            {{QStringLiteral("inkl"), inklMva}, {QStringLiteral("avr"), oreavrunding}});
+        f.dm.dbMain->execScript(
+            QStringLiteral("insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, "
+                           "ol_bestilt, ol_levert, ol_pris, ol_rabattprosent, ol_mvakode, "
+                           "ol_linjenr) values (61, 6, 'F1', 'Oljefilter', 1, 1, 318, 0, 1, 1);"));
+        f.search(QStringLiteral("edFakturanr"), QStringLiteral("5006"));
+        QCOMPARE(f.ids(), QStringList{QStringLiteral("6")});
+        auto *view = f.w->findChild<QTableView *>(QStringLiteral("dbgOrdreNyDBTableView1"));
+        int kolonne = -1;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (view->model()->headerData(c, Qt::Horizontal).toString() ==
+                QLatin1String("Sum inkl. mva"))
+                kolonne = c;
+        QVERIFY(kolonne >= 0);
+        QString tekst = view->model()->index(0, kolonne).data().toString();
+        tekst.replace(QChar(0x00A0), QLatin1Char(' ')).replace(QChar(0x202F), QLatin1Char(' '));
+        tekst.replace(QChar(0x2212), QLatin1Char('-'));
+        QCOMPARE(tekst, vist);
+        QCOMPARE(f.w->qryHistorikk->fieldByName(QStringLiteral("OrdreSumInklMva")).asFloat(),
+                 f.dm.dbMain
+                     ->scalar(QStringLiteral(
+                         "select or_sum_inkl_mva + or_sum_oreavr from ordre where or_id = 6"))
+                     .toDouble());
+        // A credit note is red by its charged figure.
+        QCOMPARE(view->model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>(),
+                 inklMva < 0 ? QColor(Qt::red) : QColor(Qt::black));
     }
 
     void colours_data()

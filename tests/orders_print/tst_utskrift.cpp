@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -851,6 +852,169 @@ private Q_SLOTS:
                               {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
                                fx.miljo.mappe + QStringLiteral("/u0.pdf"),
                                png + QStringLiteral("_legal_") + QString::number(bil)});
+    }
+
+    // The work order and the packing slip print the seller's organisation number by the
+    // invoice's rule: "MVA" after it only for a VAT-registered shop. The work order's form
+    // prints under either of its names.
+    void workOrderAndPackingSlipOrgNr_data()
+    {
+        QTest::addColumn<QString>("jobb");
+        QTest::addColumn<bool>("mva");
+        QTest::addColumn<QString>("fil"); // the work order's form in the forms folder
+        const QString seddel = T("Arbeidsseddel.ARB"), ordre = T("Arbeidsordre.ARB");
+        QTest::newRow("work order, registered") << T("Arbeidsseddel") << true << seddel;
+        QTest::newRow("work order, not registered") << T("Arbeidsseddel") << false << seddel;
+        QTest::newRow("work order, older form name") << T("Arbeidsseddel") << false << ordre;
+        QTest::newRow("packing slip, registered") << T("Pakkseddel") << true << seddel;
+        QTest::newRow("packing slip, not registered") << T("Pakkseddel") << false << seddel;
+    }
+    void workOrderAndPackingSlipOrgNr()
+    {
+        QFETCH(QString, jobb);
+        QFETCH(bool, mva);
+        QFETCH(QString, fil);
+        Fixture fx;
+        fx.sql(T(belopRows));
+        if (!mva)
+            fx.sql(QStringLiteral("update innstill set in_mvasats = 0;"));
+        fx.dm->tblInnstill->refresh();
+        if (fil != T("Arbeidsseddel.ARB"))
+            QVERIFY(QFile::rename(fx.miljo.formularer + T("Arbeidsseddel.ARB"),
+                                  fx.miljo.formularer + fil));
+        fx.liste.GetFormular(T("Arbeidsseddel"))->UserPreferredFileName.clear();
+        testsupport::leggTilUtskriftsjobb(fx.liste, "Pakkseddel", "PAK", "");
+        fx.ordre(2);
+        QVERIFY(fx.skriv(jobb));
+        QCOMPARE(fx.miljo.utskrifter.size(), 1);
+        const QString tekst = QString(fx.miljo.utskrifter.at(0).tekst)
+                                  .replace(QRegularExpression(QStringLiteral(" {2,}")), T(" "));
+        QVERIFY2(tekst.contains(jobb == T("Pakkseddel") ? T("PAKKSEDDEL") : T("ARBEIDSORDRE")),
+                 qPrintable(tekst));
+        QVERIFY2(tekst.contains(T("Org.nr. 987 654 321")), qPrintable(tekst));
+        QCOMPARE(tekst.contains(T("987 654 321 MVA")), mva);
+        QVERIFY2(!tekst.contains(T(" MVA")) || mva, qPrintable(tekst));
+    }
+
+    // Every line is rounded to the øre on its own while the totals are not, so the
+    // rounded lines may miss the order's sum by an øre: the paper's lines add up to the
+    // printed "Sum eks. MVA" (the stored total), the last line that carries an amount
+    // taking the øre, on every form that prints line amounts.
+    void lineAmountsAddUp_data()
+    {
+        QTest::addColumn<QString>("jobb");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("bt");
+        QTest::addColumn<int>("mvaberegnes");
+        QTest::addColumn<QVector<double>>("priser"); // one line of quantity `antall` each
+        QTest::addColumn<double>("antall");
+        QTest::addColumn<QVector<int>>("mvakoder");
+        QTest::addColumn<int>("bom"); // øre the lines rounded one by one are over the sum
+        const QVector<double> over{100.125, 100.125, 100.125};  // 3 x 100,13 against 300,38
+        const QVector<double> under{100.002, 100.002, 100.002}; // 3 x 100,00 against 300,01
+        const QVector<double> hele{361, 179.52, 20};
+        const QVector<int> mva3{1, 1, 1}, blandet{1, 0, 1};
+        QTest::newRow("invoice, one øre over") << T("Faktura") << 2 << 3 << 1 << over << 1.0
+                                               << mva3 << 1;
+        QTest::newRow("invoice, one øre under") << T("Faktura") << 2 << 3 << 1 << under << 1.0
+                                                << mva3 << -1;
+        QTest::newRow("invoice, whole øre") << T("Faktura") << 2 << 3 << 1 << hele << 1.0
+                                            << mva3 << 0;
+        QTest::newRow("invoice without VAT") << T("Faktura") << 2 << 3 << 0 << over << 1.0
+                                             << mva3 << 1;
+        QTest::newRow("invoice, VAT-free line") << T("Faktura") << 2 << 3 << 1 << under << 1.0
+                                                << blandet << -1;
+        QTest::newRow("invoice, a single line")
+            << T("Faktura") << 2 << 3 << 1 << QVector<double>{100.125} << 1.0
+            << QVector<int>{1} << 0;
+        QTest::newRow("credit note") << T("Faktura") << 2 << 3 << 1 << over << -1.0 << mva3
+                                     << -1;
+        QTest::newRow("cash receipt") << T("Kassekvittering") << 2 << 1 << 1 << over << 1.0
+                                      << mva3 << 1;
+        QTest::newRow("quote") << T("Tilbud") << 1 << 3 << 1 << under << 1.0 << mva3 << -1;
+        QTest::newRow("order confirmation") << T("Ordrebekreftelse") << 2 << 3 << 1 << over
+                                            << 1.0 << mva3 << 1;
+    }
+    void lineAmountsAddUp()
+    {
+        QFETCH(QString, jobb);
+        QFETCH(int, status);
+        QFETCH(int, bt);
+        QFETCH(int, mvaberegnes);
+        QFETCH(QVector<double>, priser);
+        QFETCH(double, antall);
+        QFETCH(QVector<int>, mvakoder);
+        QFETCH(int, bom);
+        Fixture fx;
+        fx.sql(T(belopRows));
+        fx.sql(QStringLiteral(
+                   "insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bt_id, or_lb_id, "
+                   "or_fra_av_ku_id, or_dato, or_status, or_mvasats, or_mvaberegnes, or_an_id, "
+                   "or_internfaktura, or_vare_alltid_med) values "
+                   "(10, 1010, 500, %1, 1, 100, localtimestamp, %2, 25, %3, 7, 0, 1);")
+                   .arg(bt)
+                   .arg(status)
+                   .arg(mvaberegnes));
+        for (int i = 0; i < priser.size(); ++i)
+            fx.dm->dbMain->exec(
+                QStringLiteral(
+                    "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_bestilt, "
+                    "ol_levert, ol_pris, ol_rabattprosent, ol_mvakode, ol_enhet, ol_linjenr) "
+                    "values (:id, 10, 'B1', :navn, :antall, :antall, :pris, 0, :mva, 'STK', :nr)"),
+                {{T("id"), 90001 + i},
+                 {T("navn"), QStringLiteral("Linje nummer %1").arg(i + 1)},
+                 {T("antall"), antall},
+                 {T("pris"), priser.at(i)},
+                 {T("mva"), mvakoder.at(i)},
+                 {T("nr"), i + 1}});
+        QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 10));
+        QVERIFY(fx.skriv(jobb));
+        QCOMPARE(fx.miljo.utskrifter.size(), 1);
+        const QString tekst = utskriftstekst(fx.miljo.utskrifter.at(0).tekst);
+
+        // The stored total: what an invoice or receipt was stored with; a quote or an
+        // order confirmation prints its totals record.
+        const bool fakturert = jobb == T("Faktura") || jobb == T("Kassekvittering");
+        if (fakturert)
+            QCOMPARE(fx.status(), 4);
+        const qint64 lagret =
+            fakturert
+                ? ore(fx.scalar(QStringLiteral("select or_sum_eks_mva from ordre where or_id = 10"))
+                          .toDouble())
+                : ore(fx.om->Totals().SUM_EKS_MVA);
+        // The lines rounded one by one, as they were printed before.
+        qint64 hverForSeg = 0;
+        for (double p : std::as_const(priser))
+            hverForSeg += ore(p * antall);
+        QCOMPARE(hverForSeg - lagret, qint64(bom));
+
+        // The paper: each line's amount is the last amount on its line (on the cash
+        // receipt, on the line below its name).
+        const QStringList rader = tekst.split(QLatin1Char('\n'));
+        const QRegularExpression belop(QStringLiteral("(-?\\d{1,3}(?: \\d{3})*,\\d{2})\\s*$"));
+        QVector<qint64> trykt;
+        for (int i = 0; i < priser.size(); ++i) {
+            const QString navn = QStringLiteral("Linje nummer %1").arg(i + 1);
+            qsizetype rad = -1;
+            for (qsizetype r = 0; r < rader.size(); ++r)
+                if (rader.at(r).contains(navn))
+                    rad = r;
+            QVERIFY2(rad >= 0, qPrintable(navn + T(" in\n") + tekst));
+            QRegularExpressionMatch m = belop.match(rader.at(rad));
+            if (!m.hasMatch() && rad + 1 < rader.size())
+                m = belop.match(rader.at(rad + 1));
+            QVERIFY2(m.hasMatch(), qPrintable(navn + T(" in\n") + tekst));
+            QString t = m.captured(1).remove(QLatin1Char(' ')).replace(QLatin1Char(','), '.');
+            trykt << ore(t.toDouble());
+        }
+        qint64 sum = 0;
+        for (qint64 t : std::as_const(trykt))
+            sum += t;
+        QCOMPARE(sum, lagret);
+        QCOMPARE(ore(belopEtter(tekst, T("Sum eks. MVA"))), lagret);
+        // Every line but the last as it was rounded; the last takes the øre.
+        for (int i = 0; i < priser.size(); ++i)
+            QCOMPARE(trykt.at(i), ore(priser.at(i) * antall) - (i == priser.size() - 1 ? bom : 0));
     }
 
     // A range of invoice numbers prints each invoice found on its own job's form,

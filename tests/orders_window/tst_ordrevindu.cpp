@@ -864,8 +864,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<int>("row");
-        QTest::newRow("number to name") << "OL_VA_ID1"
-                                        << "OL_NAVN1" << 0;
+        // A found article has its name: the quantity is what the clerk types next.
+        QTest::newRow("number to quantity") << "OL_VA_ID1"
+                                            << "OL_LEVERT1" << 0;
         QTest::newRow("name to quantity") << "OL_NAVN1"
                                           << "OL_LEVERT1" << 0;
         QTest::newRow("quantity to the next line") << "OL_LEVERT1"
@@ -895,6 +896,35 @@ private Q_SLOTS:
         QCOMPARE(cols.value(g->currentIndex().column()), to);
         QCOMPARE(g->currentIndex().row(), row);
         QCOMPARE(fx.om->qryOrdrelinje->recNo(), row);
+    }
+
+    // A line whose name is still to be written goes on from the number to the name: the
+    // free-text article, or a number that found no article.
+    void enterFromTheNumberToTheName_data()
+    {
+        QTest::addColumn<QString>("oppsett");
+        QTest::newRow("free-text article")
+            << QStringLiteral("update ordrelinje set ol_va_id = '-', ol_navn = 'Fritekst' "
+                              "where ol_id = 100");
+        QTest::newRow("no name") << QStringLiteral("update ordrelinje set ol_navn = null "
+                                                   "where ol_id = 100");
+    }
+    void enterFromTheNumberToTheName()
+    {
+        QFETCH(QString, oppsett);
+        Fixture fx;
+        fx.tiLinjer(2);
+        fx.dm->dbMain->execScript(oppsett);
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        QTableView *g = w.dbgOrdrelinjeNy();
+        const QStringList cols = TfrmOrdre::ColumnNames();
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(0, cols.indexOf(QStringLiteral("OL_VA_ID1"))));
+        QTest::keyClick(g, Qt::Key_Return);
+        QApplication::processEvents();
+        QCOMPARE(cols.value(g->currentIndex().column()), QStringLiteral("OL_NAVN1"));
+        QCOMPARE(g->currentIndex().row(), 0);
     }
 
     void f2FindsTheArticle()

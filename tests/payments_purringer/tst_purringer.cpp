@@ -1,3 +1,4 @@
+#include "documents/CustomPreview.h"
 #include "documents/StandardForms.h"
 #include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
@@ -86,9 +87,21 @@ public:
         if (underUtskrift)
             underUtskrift();
     }
-    void Skriv(const report::PageModel &sider, const QString &, int) override { lagre(sider); }
+    bool skriver = true; // the machine has a printer
+    bool HarSkriver() const override { return skriver; }
+    // "skriv" per printed copy; "vis" per preview, with "epost" when the preview would
+    // open the mail dialog by itself.
+    QStringList veier;
+    void Skriv(const report::PageModel &sider, const QString &, int) override
+    {
+        veier << QStringLiteral("skriv");
+        lagre(sider);
+    }
     void ForhandsvisOgVent(const report::PageModel &sider, const QString &) override
     {
+        const TfrmCustomPreview preview(sider);
+        veier << (preview.EpostGrunnlag.bSendByEmail ? QStringLiteral("vis epost")
+                                                     : QStringLiteral("vis"));
         lagre(sider);
     }
     void Fremdrift(const QString &, int n, int av) override { fremdrift << qMakePair(n, av); }
@@ -250,6 +263,51 @@ private Q_SLOTS:
                  QStringList{T("Ingen påminnelser/inkassoer å skrive i utvalget ditt!")});
         QCOMPARE(fx.miljo.tekster.size(), 1);
         QCOMPARE(fx.kode(10), 1);
+    }
+
+    // The letters go where the print dialog sends them; on a machine without a printer
+    // "Skriv ut" opens the preview (which saves and mails), and only the e-mail button
+    // has the preview open the mail dialog by itself.
+    void brevetsVei_data()
+    {
+        QTest::addColumn<bool>("skriver");
+        QTest::addColumn<bool>("forhandsvis");
+        QTest::addColumn<QString>("knapp");
+        QTest::addColumn<QStringList>("veier");
+        QTest::newRow("printer") << true << false << T("btnOK") << QStringList{T("skriv")};
+        QTest::newRow("printer, preview") << true << true << T("btnOK") << QStringList{T("vis")};
+        QTest::newRow("printer, e-mail") << true << false << T("btnEpost")
+                                         << QStringList{T("vis epost")};
+        QTest::newRow("no printer") << false << false << T("btnOK") << QStringList{T("vis")};
+        QTest::newRow("no printer, preview") << false << true << T("btnOK")
+                                             << QStringList{T("vis")};
+        QTest::newRow("no printer, e-mail") << false << false << T("btnEpost")
+                                            << QStringList{T("vis epost")};
+    }
+    void brevetsVei()
+    {
+        QFETCH(bool, skriver);
+        QFETCH(bool, forhandsvis);
+        QFETCH(QString, knapp);
+        Fixture fx;
+        fx.miljo.skriver = skriver;
+        fx.faktura(10, 1000, "11 days");
+        fx.prompt.onDialog(QStringLiteral("frmPrintDialog"), [forhandsvis, knapp](QDialog &d) {
+            d.show();
+            d.findChild<QCheckBox *>(T("cbPreview"))->setChecked(forhandsvis);
+            d.findChild<QPushButton *>(knapp)->click();
+            const int r = d.result();
+            d.hide();
+            return r;
+        });
+        fx.prompt.answer(Button::No);
+        QCOMPARE(KjorPurring(*fx.om, fx.utvalg(TVarseltype::Paaminnelse), &fx.miljo), 0);
+        QTEST(fx.miljo.veier, "veier");
+        QCOMPARE(fx.prompt.texts(),
+                 QStringList{T("Skal purrestatus oppdateres på utskrevne varsel?")});
+        QVERIFY2(fx.miljo.tekster.value(0).contains(T("PÅMINNELSE")),
+                 qPrintable(fx.miljo.tekster.value(0)));
+        QCOMPARE(AppContext->bSendByEmail, false);
     }
 
     // No leaves code and date as they were; a cancelled print dialog asks nothing.

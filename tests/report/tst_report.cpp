@@ -270,8 +270,65 @@ private Q_SLOTS:
         QCOMPARE(squeeze(got), expected);
     }
 
+    // A form's numeric expression: a float takes the report's float format, an integer
+    // (an invoice number, a count) prints as the integer it is, unless the report asks
+    // for the float format on integers too (the design-time reports).
+    void integerExpressions_data()
+    {
+        QTest::addColumn<QString>("expr");
+        QTest::addColumn<bool>("onIntegers");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("invoice number") << "T.NR" << false << "10234";
+        QTest::newRow("negative integer") << "0 - T.NR" << false << "-10234";
+        QTest::newRow("integer arithmetic") << "T.NR + 1" << false << "10235";
+        QTest::newRow("count") << "COUNT()" << false << "1";
+        QTest::newRow("float") << "T.BELOP" << false << "12,50";
+        QTest::newRow("whole float") << "T.BELOP * 2" << false << "25,00";
+        QTest::newRow("rounded float") << "ROUND(T.BELOP, 0)" << false << "13,00";
+        QTest::newRow("own format") << "T.NR" << false << "10 234,0";
+        QTest::newRow("design-time report") << "T.NR" << true << "10234,00";
+        QTest::newRow("design-time count") << "COUNT()" << true << "1,00";
+    }
+    void integerExpressions()
+    {
+        QFETCH(QString, expr);
+        QFETCH(bool, onIntegers);
+        QFETCH(QString, expected);
+        MemoryTable t;
+        t.addField(QStringLiteral("NR"), QMetaType(QMetaType::Int));
+        t.addField(QStringLiteral("BELOP"), QMetaType(QMetaType::Double));
+        t.open();
+        t.append();
+        t.fieldByName(QStringLiteral("NR")).setValue(10234);
+        t.fieldByName(QStringLiteral("BELOP")).setValue(12.5);
+        t.post();
+        const QString format =
+            QLatin1String(QTest::currentDataTag()) == QLatin1String("own format")
+                ? QStringLiteral(" format='#,##0.0'")
+                : QString();
+        const bool summary = expr.startsWith(QLatin1String("COUNT"));
+        const QByteArray xml =
+            QStringLiteral("<report detail='T'><band type='detail' height='6'>%1</band>"
+                           "<band type='summary' height='6'>%2</band></report>")
+                .arg(summary ? QString()
+                             : QStringLiteral("<expr name='e' expr='%1'%2/>").arg(expr, format),
+                     summary ? QStringLiteral("<expr name='e' expr='%1'/>").arg(expr)
+                             : QString())
+                .toUtf8();
+        auto r = Report::fromXml(xml, QStringLiteral("t.FAK"));
+        r->setDataset(QStringLiteral("T"), &t);
+        r->floatFormat = QStringLiteral("0.00");
+        r->floatFormatOnIntegers = onIntegers;
+        QString got;
+        const PageModel m = r->render();
+        for (const PageItem &i : m.pages[0].items)
+            if (i.element == QLatin1String("e"))
+                got = i.text;
+        QCOMPARE(squeeze(got), expected);
+    }
+
     // Float and date-time fields follow the report's formats; integer fields keep theirs,
-    // and a numeric expression gets the float format too.
+    // and on a design-time report a numeric expression gets the float format too.
     void formatsFollowFieldTypes()
     {
         MemoryTable t;
@@ -301,6 +358,7 @@ private Q_SLOTS:
         };
         r->floatFormat = QStringLiteral("0.00");
         r->dateFormat = QStringLiteral("dd.mm.yyyy");
+        r->floatFormatOnIntegers = true;
         auto a = texts();
         QCOMPARE(a["f"], QStringLiteral("2,00"));
         QCOMPARE(a["i"], QStringLiteral("7,0"));

@@ -67,6 +67,11 @@ Qt::PenStyle parsePenStyle(const QString &s)
     return Qt::SolidLine;
 }
 
+bool isFloat(const QVariant &v)
+{
+    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
 bool isNumeric(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -385,7 +390,7 @@ QString Report::displayText(const ReportElement &e, const QVariant &v, const Fie
             return formatValue(v, dateFormat);
         return formatValue(v, field->displayFormat());
     }
-    if (isNumeric(v) && !floatFormat.isEmpty())
+    if (isNumeric(v) && !floatFormat.isEmpty() && (floatFormatOnIntegers || isFloat(v)))
         return formatValue(v, floatFormat);
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("Ja") : QStringLiteral("Nei");

@@ -117,6 +117,9 @@ public:
     // carry no format of their own (re-read on every render).
     QString floatFormat;
     QString dateFormat;
+    // The float format on integer values of expressions too (the design-time reports
+    // do so); a form file prints an invoice or order number as the integer it is.
+    bool floatFormatOnIntegers = false;
     // Runs at the start of every render, after the datasets are opened: the place to
     // switch bands and set texts (the "KOPI" of a reprint).
     std::function<void(Report &)> beforePrint;
