@@ -333,7 +333,7 @@ const std::vector<Def> &All()
          "gbBankterminal", 0},
         {"IN_FLEXIP_IP", "Tcp-/Ip adr. til terminal:", K::Text, "tsBankterminal", "gbFlexIP", 150},
         {"IN_FLEXIP_PORT", "Port mot terminal:", K::Number, "tsBankterminal", "gbFlexIP", 100},
-        {"IN_VIPPS_URL", "URL til Vippsgatway:", K::Text, "tsBankterminal", "gbVipps", 350},
+        {"IN_VIPPS_URL", "URL til Vippsgateway:", K::Text, "tsBankterminal", "gbVipps", 350},
         {"IN_VIPPS_USER", "Brukernavn", K::Text, "tsBankterminal", "gbVipps", 350},
         {"IN_VIPPS_PASSWORD", "Passord", K::Secret, "tsBankterminal", "gbVipps", 350},
         {"IN_CONECTO_URL", "URL til Instabank API:", K::Text, "tsBankterminal", "gbInstabank", 350},

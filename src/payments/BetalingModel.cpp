@@ -1,13 +1,15 @@
 #include "BetalingModel.h"
 
+#include "payments/Belopstekst.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
 
-#include <QLocale>
 #include <QSqlQuery>
+#include <QStringList>
 #include <cmath>
 
 using platform::Dataset;
@@ -20,16 +22,33 @@ qint64 ore(const QVariant &v)
     return v.isNull() ? 0 : std::llround(v.toDouble() * 100.0);
 }
 
-qint64 sumOre(Dataset &ds)
+// The payments' rows as array literals for the server: a null stays NULL.
+struct Rader
 {
-    if (!ds.isActive())
-        return 0;
-    const Field &belop = ds.fieldByName(QStringLiteral("BE_BELOP"));
-    qint64 s = 0;
-    for (int row = 0; row < ds.rowCount(); ++row)
-        s += ore(ds.valueAt(row, belop));
-    return s;
-}
+    QStringList bf, belop, dato;
+    void add(Dataset &ds)
+    {
+        if (!ds.isActive())
+            return;
+        const Field &b = ds.fieldByName(QStringLiteral("BE_BF_ID"));
+        const Field &v = ds.fieldByName(QStringLiteral("BE_BELOP"));
+        const Field &d = ds.fieldByName(QStringLiteral("BE_DATO"));
+        for (int row = 0; row < ds.rowCount(); ++row) {
+            const QVariant f = ds.valueAt(row, b), x = ds.valueAt(row, v), t = ds.valueAt(row, d);
+            bf << (f.isNull() ? QStringLiteral("NULL") : QString::number(f.toInt()));
+            belop << (x.isNull() ? QStringLiteral("NULL") : QString::number(x.toDouble(), 'g', 17));
+            dato << (t.isNull()
+                         ? QStringLiteral("NULL")
+                         : QLatin1Char('"') +
+                               t.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
+                               QLatin1Char('"'));
+        }
+    }
+    static QString array(const QStringList &l)
+    {
+        return QLatin1Char('{') + l.join(QLatin1Char(',')) + QLatin1Char('}');
+    }
+};
 
 } // namespace
 
@@ -102,7 +121,24 @@ void TBetalingModel::Open(int orId)
 
 void TBetalingModel::Beregn()
 {
-    BetaltOre = sumOre(*qryBetaling) + sumOre(*qryJournalfort);
+    // What is paid follows the receivables overview's rule, said once on the server
+    // (betalt_ordre_bidrag): fees (form 9) and interest (form 12) are no payment of the
+    // invoice. The rows are sent as they stand in memory, posted or not.
+    Rader r;
+    r.add(*qryBetaling);
+    r.add(*qryJournalfort);
+    BetaltOre =
+        r.bf.isEmpty()
+            ? 0
+            : m_db.scalar(QStringLiteral("select coalesce(sum(d.betalt), 0)::bigint from unnest("
+                                         ":bf::int[], :belop::float8[], :dato::timestamp[]) "
+                                         "as r(bf, belop, dato)\n"
+                                         "cross join lateral betalt_ordre_bidrag(r.bf, r.belop, "
+                                         "r.dato) d"),
+                          {{QStringLiteral("bf"), Rader::array(r.bf)},
+                           {QStringLiteral("belop"), Rader::array(r.belop)},
+                           {QStringLiteral("dato"), Rader::array(r.dato)}})
+                  .toLongLong();
     FulltBetalt = std::llabs(TotalOre - BetaltOre) < 10;
     if (onBeregnet)
         onBeregnet();
@@ -119,10 +155,10 @@ void TBetalingModel::qryBetalingNewRecord(Dataset &ds)
     ds.fieldByName(QStringLiteral("BE_STATUSKODE")).setValue(0);
     ds.fieldByName(QStringLiteral("BE_BF_ID")).setValue(7);
     ds.fieldByName(QStringLiteral("BE_BELOP")).setValue(double(SaldoOre()) / 100.0);
-    // Today while the invoice is not yet due, else the due date.
-    const QDate idag = QDate::currentDate();
-    const QDateTime dato =
-        Forfall.isValid() && Forfall.date() <= idag ? Forfall : idag.startOfDay();
+    // Today, at the time it is typed, while the invoice is not yet due (as every other
+    // payment is stamped; the date editor leaves the time as it is), else the due date.
+    const QDateTime naa = platform::ShopClock::now();
+    const QDateTime dato = Forfall.isValid() && Forfall.date() <= naa.date() ? Forfall : naa;
     ds.fieldByName(QStringLiteral("BE_DATO")).setValue(dato);
 }
 
@@ -132,7 +168,7 @@ void TBetalingModel::qryBetalingBeforePost(Dataset &ds)
     if (bf.isNull() || bf.toInt() == 0)
         throw platform::Error(QStringLiteral("Du må velge en betalingsform"));
     const QVariant dato = ds.fieldByName(QStringLiteral("BE_DATO")).value();
-    if (!dato.isNull() && dato.toDateTime().date() > QDate::currentDate())
+    if (!dato.isNull() && dato.toDateTime().date() > platform::ShopClock::today())
         throw platform::Error(
             QStringLiteral("Innbetalingsdato kan ikke være større enn dagens dato"));
     if (ds.fieldByName(QStringLiteral("BE_BELOP")).value().isNull())
@@ -163,11 +199,9 @@ bool TBetalingModel::SlettLinje()
                                              "journalført/overført til regnskap"));
         return false;
     }
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
     const double belop = qryBetaling->fieldByName(QStringLiteral("BE_BELOP")).value().toDouble();
     if (!platform::askYesNo(QStringLiteral("Vil du slette den merkede betalingen (kr. %1) ?")
-                                .arg(l.toString(belop, 'f', 2))))
+                                .arg(Belopstekst(belop))))
         return false;
     if (qryBetaling->state() == platform::DatasetState::Insert) {
         qryBetaling->cancel(); // never stored: nothing to delete in the database

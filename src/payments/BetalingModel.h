@@ -32,7 +32,8 @@ public:
     int Fakturanr = 0;
     QDateTime Forfall;
     qint64 TotalOre = 0;  // or_sum_inkl_mva + or_sum_oreavr
-    qint64 BetaltOre = 0; // open and journalled together
+    // Open and journalled together, by the receivables overview's rule (no fee or interest).
+    qint64 BetaltOre = 0;
     qint64 SaldoOre() const { return TotalOre - BetaltOre; }
     // The total and the sum paid differ by less than 10 øre.
     bool FulltBetalt = false;
@@ -41,7 +42,8 @@ public:
     void Open(int orId);
     // Sum paid, balance and the fully-paid flag from what the datasets hold now.
     void Beregn();
-    // Appends the proposed payment: form 7, the balance, today or the due date once due.
+    // Appends the proposed payment: form 7, the balance, today or the due date once due,
+    // at the time it is typed.
     void NyBetaling();
     // Posts a payment being edited and writes every change in one transaction.
     void Poster();

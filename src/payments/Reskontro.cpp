@@ -235,13 +235,15 @@ void ByggOversikt(platform::Query &q, const TReskontroValg &v)
           << S("  k.visnavn as ku_navn, bt.bt_dagerkreditt, o.or_fakt_ref, o.or_purrekode,")
           << S("  %1 as ordresuminklmva, %2 as or_betalt,")
                  .arg(sqlKroner(S("o.total")), sqlKroner(S("b.betalt")))
-          << S("  b.siste as sistebet,")
-          << S("  o.dager as alderdager, k.rang as kunderang")
+          << S("  b.siste as sistebet,") << S("  o.dager as alderdager, k.rang as kunderang")
           << S("from (select o.or_id, o.or_fakturanr, o.or_fakturadato, o.or_forfallsdato, "
                "o.or_purredato,")
           << S("    o.or_ku_id, o.or_bt_id, o.or_fakt_ref, o.or_purrekode, %1 as total,")
                  .arg(totalOre())
-          << S("    (:c::date - o.or_forfallsdato::date) as dager")
+          // A cash receipt is due the day it is made and paid at the counter: on that day
+          // it is not overdue, so its days are counted to the chosen date, not to C.
+          << S("    (:c::date - o.or_forfallsdato::date - case when o.or_forfallsdato::date "
+               "<= o.or_fakturadato::date then 1 else 0 end) as dager")
           << S("  from ordre o")
           << S("  where o.or_status in (4, 5, 7) and o.or_fakturanr is not null "
                "and o.or_fakturadato < :c")
@@ -250,8 +252,7 @@ void ByggOversikt(platform::Query &q, const TReskontroValg &v)
           << (v.visInternfaktura ? S("    and o.or_internfaktura = 1")
                                  : S("    and (o.or_internfaktura = 0 or o.or_internfaktura is "
                                      "null)"))
-          << faktura
-          << S("  ) o")
+          << faktura << S("  ) o")
           << S("join (select k.ku_id, k.ku_navn::text || ' (' || k.ku_id || ')' as visnavn,")
           << S("    dense_rank() over (order by lower(k.ku_navn::text))::int as rang")
           << S("  from kunde k%1) k on k.ku_id = o.or_ku_id")

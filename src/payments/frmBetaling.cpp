@@ -1,6 +1,7 @@
 #include "frmBetaling.h"
 
 #include "foundation/Maindatamodule.h"
+#include "payments/Belopstekst.h"
 #include "payments/BetalingModel.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
@@ -10,7 +11,6 @@
 #include "ui_frmBetaling.h"
 
 #include <QHeaderView>
-#include <QLocale>
 
 struct TfrmBetaling::Private
 {
@@ -23,9 +23,7 @@ namespace {
 
 QString kroner(qint64 ore)
 {
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l.toString(double(ore) / 100.0, 'f', 2);
+    return Belopstekst(double(ore) / 100.0);
 }
 
 void merk(platform::Dataset &ds)
@@ -36,7 +34,7 @@ void merk(platform::Dataset &ds)
     label("BE_BELOP", "Beløp");
     label("BE_DATO", "Dato");
     label("BF_NAVN", "Betalingsform");
-    ds.fieldByName(QStringLiteral("BE_BELOP")).setDisplayFormat(QStringLiteral("0.00"));
+    ds.fieldByName(QStringLiteral("BE_BELOP")).setDisplayFormat(QStringLiteral("#,##0.00"));
     ds.fieldByName(QStringLiteral("BE_DATO")).setDisplayFormat(QStringLiteral("dd.mm.yyyy"));
 }
 

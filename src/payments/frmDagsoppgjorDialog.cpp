@@ -34,6 +34,8 @@ TfrmDagsoppgjorDialog::TfrmDagsoppgjorDialog(platform::Connection &db, bool bare
             [this] { platform::guarded([this] { peAvdelingChange(); }); });
     for (QLineEdit *e : {ui->ceIB, ui->ceKontantuttak, ui->ceBankInnskudd})
         connect(e, &QLineEdit::textEdited, this, [this] { beregnUB(); });
+    connect(ui->dbgBetaling, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem *item) { dbgBetalingEndret(item); });
 
     const bool sentral = AppContext && AppContext->UlmaroStyrt;
     ui->btnZoppgjorBankterm->setVisible(AppContext && AppContext->bBankterminalActive);
@@ -154,9 +156,27 @@ void TfrmDagsoppgjorDialog::beregnUB()
     ui->ceUB->setText(tekst(ub));
 }
 
+void TfrmDagsoppgjorDialog::dbgBetalingEndret(QTableWidgetItem *item)
+{
+    if (!item || item->column() != 1 || item->row() >= m_oppgjor.linjer.size())
+        return;
+    // The cash counted is the cash in the till: the closing balance follows every edit of
+    // it, so what is approved is what the clerk counted. A text that is no amount leaves
+    // the balance as it was until OK names it.
+    if (m_oppgjor.linjer.at(item->row()).bfId == 1) {
+        const QString t = item->text();
+        const std::optional<qint64> v = oreAv(t);
+        if (!v && !t.trimmed().isEmpty())
+            return;
+        fSumKontant = v.value_or(0);
+    }
+    beregnUB();
+}
+
 void TfrmDagsoppgjorDialog::visLinjer()
 {
     QTableWidget *g = ui->dbgBetaling;
+    const QSignalBlocker stille(g);
     g->setRowCount(0);
     g->setRowCount(int(m_oppgjor.linjer.size()));
     for (int i = 0; i < m_oppgjor.linjer.size(); ++i) {

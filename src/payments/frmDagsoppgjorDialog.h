@@ -17,6 +17,7 @@ namespace Ui {
 class frmDagsoppgjorDialog;
 }
 class QLineEdit;
+class QTableWidgetItem;
 class TfrmDagsoppgjorQR;
 class TfrmDagsoppgjorDetaljer;
 
@@ -57,6 +58,7 @@ protected:
 
 private:
     void beregnUB();
+    void dbgBetalingEndret(QTableWidgetItem *item);
     void visLinjer();
     bool lesLinjer();
     void visDetaljer(int opId, const QString &undertittel);

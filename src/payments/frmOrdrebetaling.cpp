@@ -5,6 +5,7 @@
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/Conversions.h"
 #include "orders/OrdreDataModule.h"
+#include "payments/Belopstekst.h"
 #include "payments/VippsV2.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
@@ -20,8 +21,8 @@
 #include "terminal/BaxiBankTerminal.h"
 #include "terminal/FlexBibliotek.h"
 #include "terminal/OrdrebetalingTerminal.h"
-#include "terminal/TerminalKomponenter.h"
 #include "terminal/SteriaPAYBankTerminal.h"
+#include "terminal/TerminalKomponenter.h"
 #include "ui_frmOrdrebetaling.h"
 
 #include <QApplication>
@@ -120,13 +121,10 @@ double round2(double v)
     return std::round(v * 100) / 100;
 }
 
-// "0.00" with the locale's decimal separator, no grouping and a plain minus (the
-// Norwegian locale's own minus sign is U+2212).
+// Every amount the dialog shows is the shop's money format.
 QString fmt(double v)
 {
-    QString s = QString::number(round2(v) + 0.0, 'f', 2);
-    s.replace(QLatin1Char('.'), QLocale().decimalPoint());
-    return s;
+    return Belopstekst(v);
 }
 
 // An amount edit: empty, a lone sign or separator counts as 0.
@@ -135,6 +133,9 @@ double belop(const QLineEdit *e)
     QString t = e->text().trimmed();
     t.remove(QLatin1Char(' '));
     t.remove(QChar(0x00A0));
+    t.remove(QChar(0x202F));
+    // The shop's own minus sign, as the amounts shown carry it.
+    t.replace(QChar(0x2212), QLatin1Char('-'));
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double v = t.toDouble(&ok);
@@ -192,9 +193,12 @@ TfrmOrdrebetaling::TfrmOrdrebetaling(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedWidth(600);
 
-    // Digits with an optional sign and two decimals; both separators are taken.
+    // Digits with an optional sign and two decimals; both decimal separators are taken,
+    // and the group separators and the minus sign of an amount the dialog put there.
     auto *validator = new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?\\d{0,9}([.,]\\d{0,2})?")), this);
+        QRegularExpression(
+            QStringLiteral("[-\\x{2212}]?[\\d \\x{00A0}\\x{202F}]{0,13}([.,]\\d{0,2})?")),
+        this);
     for (QLineEdit *e : {ui->Bet1Belop, ui->Bet2Belop, ui->Bet3Belop, ui->BetVippsBelop}) {
         e->setValidator(validator);
         e->setText(QStringLiteral("0"));
@@ -694,10 +698,14 @@ bool TfrmOrdrebetaling::Ok()
 {
     TOrdreDataModule &om = modul(m_om);
     Ordre o{om};
-    if (std::abs(dRestAmount) > 0.04) {
+    // The change handed back is what is stored and printed: the cash taken is whole
+    // kroner, so the question names that amount, not the rest before rounding, and there
+    // is no question where no cash goes back.
+    const double tilbake = vekslepenger(belop(ui->Bet2Belop), dRestAmount);
+    if (std::abs(dRestAmount) > 0.04 && tilbake != 0) {
         const Button b = prompts().message(
             MessageKind::Confirmation,
-            QStringLiteral("Vil du utbetale kr. ") + fmt(std::abs(dRestAmount)) +
+            QStringLiteral("Vil du utbetale kr. ") + fmt(std::abs(tilbake)) +
                 QStringLiteral(" i kontanter til kunde?"),
             Button::Yes | Button::No, Button::Yes, QStringLiteral("Utbetale vekslepenger"));
         if (b != Button::Yes)
@@ -720,7 +728,7 @@ bool TfrmOrdrebetaling::Ok()
     if (const double v = belop(ui->Bet3Belop); v != 0 && d->annenBfId != 0)
         om.PostPaymentFromOrdreBetaling(v, id, d->annenBfId, -1);
     if (std::abs(dRestAmount) > 0.01)
-        om.PostPaymentFromOrdreBetaling(vekslepenger(belop(ui->Bet2Belop), dRestAmount), id, 1, -1);
+        om.PostPaymentFromOrdreBetaling(tilbake, id, 1, -1);
     om.LagreKontantavrunding(id);
     tx.commit();
     accept();
@@ -1045,6 +1053,15 @@ bool TfrmOrdrebetaling::ReserverNokkelskap()
     if (reservasjon.contains(QLatin1String("Sharebox errorcode"))) {
         prompts().message(MessageKind::Error, reservasjon, Button::Ok, Button::Ok,
                           QStringLiteral("Sharebox feilmelding!"));
+        return false;
+    }
+    // A service that did not answer is not a full cabinet: the clerk would send the
+    // customer away for nothing.
+    if (reservasjon.isEmpty() && !sb->Besvart()) {
+        prompts().message(MessageKind::Error,
+                          QStringLiteral("Fikk ikke svar fra Sharebox. Sjekk "
+                                         "internettforbindelsen og prøv igjen."),
+                          Button::Ok, Button::Ok, QStringLiteral("Sharebox feilmelding!"));
         return false;
     }
     if (reservasjon.isEmpty()) {

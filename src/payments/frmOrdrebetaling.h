@@ -87,6 +87,9 @@ public:
         const QString &sessionId, const QString &subscriptionId, const QString &reservationId,
         const QString &name, const QString &exchangeMethod, const QString &mobile,
         int paymentProvider, double amount) = 0;
+    // Whether the last call got an answer at all: an empty drawer list is a full cabinet
+    // only when the service answered.
+    virtual bool Besvart() const { return true; }
 };
 
 // What the dialog reads of the running program: the main window's flags and settings and

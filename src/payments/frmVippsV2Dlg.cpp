@@ -1,6 +1,7 @@
 #include "payments/frmVippsV2Dlg.h"
 
 #include "orders/OrdreDataModule.h"
+#include "payments/Belopstekst.h"
 #include "platform/data/field.h"
 #include "platform/data/table.h"
 #include "platform/prompt.h"
@@ -40,7 +41,7 @@ TfrmVippsV2Dlg::~TfrmVippsV2Dlg()
 void TfrmVippsV2Dlg::SetAmount(double amount)
 {
     fAmount = amount;
-    ui->edAmount->setText(QString::number(amount, 'f', 2));
+    ui->edAmount->setText(Belopstekst(amount));
 }
 
 QString TfrmVippsV2Dlg::PhoneNumber() const

@@ -54,7 +54,7 @@ public:
 
     // Whether the last call got an answer at all: no free drawer and no answer both leave
     // the drawer list empty, and only the first is a full cabinet.
-    bool Besvart() const { return m_besvart; }
+    bool Besvart() const override { return m_besvart; }
 
     // "Sharebox errorcode: " + code + ", Sharebox errormessage: " + message.
     static QString FeilTekst(const QString &code, const QString &message);

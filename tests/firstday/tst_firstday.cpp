@@ -39,6 +39,7 @@
 #include "platform/data/table.h"
 #include "platform/localserver.h"
 #include "platform/report/pages.h"
+#include "platform/widgets/groupedgrid.h"
 #include "ui_frmLogin.h"
 #include "ui_frmOrdre.h"
 #include "ui_frmPurringer.h"
@@ -982,6 +983,25 @@ private Q_SLOTS:
         QVERIFY2(brev.contains(T("2 938,00")) && brev.contains(T("2 988,00")), qPrintable(brev));
         QCOMPARE(read(T("select or_purrekode from ordre where or_id = %1").arg(orId)).toInt(), 1);
         grab(main.get(), "reskontro_purret");
+    }
+
+    // The cash receipt of the day's cash sale is due today and paid: the receivables
+    // overview does not list it as overdue.
+    void cashReceiptOfTodayIsNotOverdue()
+    {
+        prompt->clear();
+        const QVariant orId =
+            read(T("select max(or_id) from ordre where or_status = 4 and or_bt_id = 1 and "
+                   "or_forfallsdato::date = current_date"));
+        QVERIFY(!orId.isNull());
+        act("actiReskontro")->trigger();
+        QVERIFY(frmReskontro && frmReskontro->isVisible());
+        QTest::mouseClick(child<QPushButton>(frmReskontro, "btnSok"), Qt::LeftButton);
+        platform::GroupedGrid &g = *frmReskontro->grid();
+        QVERIFY(g.selectKey(orId));
+        QCOMPARE(g.currentValues().value(T("alder")).toString(), T("Ikke forfalt"));
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        grab(main.get(), "reskontro_kontantsalg");
     }
 
 private:

@@ -320,7 +320,7 @@ private Q_SLOTS:
         fx.prompt.answer(Button::Yes);
         fx.betalKontant(QStringLiteral("500"));
         fx.act("actiFaktura")->trigger();
-        QVERIFY2(fx.prompt.texts().contains(T("Vil du utbetale kr. 48,75 i kontanter til kunde?")),
+        QVERIFY2(fx.prompt.texts().contains(T("Vil du utbetale kr. 49,00 i kontanter til kunde?")),
                  qPrintable(fx.prompt.texts().join(QLatin1Char('\n'))));
         QCOMPARE(fx.dialoger, (QStringList{T("frmPrintDialog"), T("frmOrdrebetaling")}));
         QCOMPARE(fx.betalinger(), (QStringList{T("1 500.00"), T("1 -49.00")}));

@@ -569,7 +569,7 @@ private Q_SLOTS:
             return r;
         });
         QVERIFY(fx.skriv(T("Kassekvittering")));
-        QVERIFY(fx.prompt.texts().contains(T("Vil du utbetale kr. 48,75 i kontanter til kunde?")));
+        QVERIFY(fx.prompt.texts().contains(T("Vil du utbetale kr. 49,00 i kontanter til kunde?")));
         QStringList betalt;
         QSqlQuery q = fx.dm->dbMain->exec(QStringLiteral(
             "select be_bf_id, be_belop from betaling where be_or_id = 10 order by be_id"));

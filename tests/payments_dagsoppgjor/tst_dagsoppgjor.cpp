@@ -152,6 +152,68 @@ private Q_SLOTS:
         ShopClock::setInstantSource(nullptr);
     }
 
+    // The closing cash follows every edit of the counted cash in the grid, and what is
+    // approved is the closing cash shown.
+    void closingCashFollowsTheCount_data()
+    {
+        QTest::addColumn<QStringList>("edits"); // "form=typed"
+        QTest::addColumn<QStringList>("ub");    // ceUB after each edit
+        QTest::newRow("less cash counted")
+            << QStringList{T("Kontant=400")} << QStringList{T("1400,00")};
+        QTest::newRow("a card count leaves the till")
+            << QStringList{T("Bankkort=650")} << QStringList{T("1451,00")};
+        QTest::newRow("every edit")
+            << QStringList{T("Kontant=400"), T("Kontant=1 200,50"), T("Bankkort=10"),
+                           T("Kontant=451")}
+            << QStringList{T("1400,00"), T("2200,50"), T("2200,50"), T("1451,00")};
+        QTest::newRow("emptied") << QStringList{T("Kontant=")} << QStringList{T("1000,00")};
+        QTest::newRow("no amount keeps the last") << QStringList{T("Kontant=400"), T("Kontant=abc")}
+                                                  << QStringList{T("1400,00"), T("1400,00")};
+    }
+    void closingCashFollowsTheCount()
+    {
+        QFETCH(QStringList, edits);
+        QFETCH(QStringList, ub);
+        Fixture f;
+        TfrmDagsoppgjorDialog d(*f.dm->dbMain);
+        d.show();
+        auto *g = barn<QTableWidget>(d, "dbgBetaling");
+        auto *ceUB = barn<QLineEdit>(d, "ceUB");
+        QCOMPARE(ceUB->text(), T("1451,00"));
+        for (int i = 0; i < edits.size(); ++i) {
+            const QString form = edits.at(i).section(QLatin1Char('='), 0, 0);
+            const QString typed = edits.at(i).section(QLatin1Char('='), 1);
+            int row = -1;
+            for (int r = 0; r < g->rowCount(); ++r)
+                if (g->item(r, 0)->text() == form)
+                    row = r;
+            QVERIFY(row >= 0);
+            // Typed into the cell's editor and confirmed with Enter, as the clerk does.
+            g->setCurrentCell(row, 1);
+            g->editItem(g->item(row, 1));
+            auto *ed = qobject_cast<QLineEdit *>(g->viewport()->focusWidget());
+            if (!ed)
+                ed = g->viewport()->findChild<QLineEdit *>();
+            QVERIFY(ed);
+            ed->selectAll();
+            if (typed.isEmpty())
+                QTest::keyClick(ed, Qt::Key_Delete);
+            else
+                QTest::keyClicks(ed, typed);
+            QTest::keyClick(ed, Qt::Key_Return); // the view commits it queued
+            QTRY_COMPARE(g->item(row, 1)->text(), typed);
+            QCOMPARE(ceUB->text(), ub.at(i));
+        }
+        if (edits.last().endsWith(T("abc")))
+            return;                   // OK refuses a count that is no amount
+        f.prompt.answer(Button::No);  // details of the X report
+        f.prompt.answer(Button::Yes); // approval
+        f.prompt.answer(Button::No);  // details of the Z report
+        d.OKBtnClick();
+        QCOMPARE(f.verdi(T("select op_ub from oppgjor where op_id = 7")).toDouble(),
+                 QLocale().toDouble(ub.last().remove(QLatin1Char(' '))));
+    }
+
     // Counting, the X report, a No at the approval (nothing posted), then the approval
     // into settlement 7 and its Z report.
     void countXAndApprove()

@@ -193,13 +193,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("result");
         QTest::newRow("500, yes")
             << QStringLiteral("500") << int(Button::Yes)
-            << QStringList{T("Vil du utbetale kr. 48,75 i kontanter til kunde?")}
+            << QStringList{T("Vil du utbetale kr. 49,00 i kontanter til kunde?")}
             << QStringList{QStringLiteral("1 500.00 -1"), QStringLiteral("1 -49.00 -1")}
             << int(QDialog::Accepted);
         QTest::newRow("500, no: stays open")
             << QStringLiteral("500") << int(Button::No)
-            << QStringList{T("Vil du utbetale kr. 48,75 i kontanter til kunde?")} << QStringList()
+            << QStringList{T("Vil du utbetale kr. 49,00 i kontanter til kunde?")} << QStringList()
             << -1;
+        QTest::newRow("2000: the change as paid, in the shop's format")
+            << QStringLiteral("2000") << int(Button::Yes)
+            << QStringList{T("Vil du utbetale kr. 1\u00a0549,00 i kontanter til kunde?")}
+            << QStringList{QStringLiteral("1 2000.00 -1"), QStringLiteral("1 -1549.00 -1")}
+            << int(QDialog::Accepted);
         QTest::newRow("exact, no question")
             << QStringLiteral("451,25") << int(Button::Yes) << QStringList()
             << QStringList{QStringLiteral("1 451.00 -1")} << int(QDialog::Accepted);
@@ -263,7 +268,7 @@ private Q_SLOTS:
         row("lone minus counts as 0", false, "0", "-", "", "0", "0,00", "451,25", false, false);
         row("terminal: a card amount waits for the terminal", true, "451,25", "0", "", "0",
             "451,25", "0,00", false, true);
-        row("terminal: cash alone", true, "0", "500", "", "0", "500,00", "-48,75", true, true);
+        row("terminal: cash alone", true, "0", "500", "", "0", "500,00", "\u221248,75", true, true);
     }
     void okEnabled()
     {
@@ -308,7 +313,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("stored");
         QTest::newRow("card and cash with change")
             << QStringLiteral("300") << QStringLiteral("200") << QString() << QStringLiteral("0")
-            << QStringList{T("Vil du utbetale kr. 48,75 i kontanter til kunde?")}
+            << QStringList{T("Vil du utbetale kr. 49,00 i kontanter til kunde?")}
             << QStringList{QStringLiteral("2 300.00 -1"), QStringLiteral("1 200.00 -1"),
                            QStringLiteral("1 -49.00 -1")};
         QTest::newRow("card, cash and another form, exact")
@@ -316,6 +321,15 @@ private Q_SLOTS:
             << QStringLiteral("151,25") << QStringList()
             << QStringList{QStringLiteral("2 200.00 -1"), QStringLiteral("1 100.00 -1"),
                            QStringLiteral("3 151.25 -1")};
+        QTest::newRow("card and cash, change to the krone")
+            << QStringLiteral("251,25") << QStringLiteral("300") << QString() << QStringLiteral("0")
+            << QStringList{T("Vil du utbetale kr. 100,00 i kontanter til kunde?")}
+            << QStringList{QStringLiteral("2 251.25 -1"), QStringLiteral("1 300.00 -1"),
+                           QStringLiteral("1 -100.00 -1")};
+        QTest::newRow("5 øre over on the card: no cash to hand back, no question")
+            << QStringLiteral("451,30") << QStringLiteral("0") << QString() << QStringLiteral("0")
+            << QStringList()
+            << QStringList{QStringLiteral("2 451.30 -1"), QStringLiteral("1 0.00 -1")};
         QTest::newRow("another form without an amount is not posted")
             << QStringLiteral("451,25") << QStringLiteral("0") << QStringLiteral("Visa")
             << QStringLiteral("0") << QStringList() << QStringList{QStringLiteral("2 451.25 -1")};
@@ -341,6 +355,58 @@ private Q_SLOTS:
         QCOMPARE(r, int(QDialog::Accepted));
         QCOMPARE(f.prompt.texts(), texts);
         QCOMPARE(f.payments(), stored);
+    }
+
+    // Every amount the dialog shows is the shop's money format, and it is the amount a
+    // payment stores: the buttons, the rest, the Vipps amount and what Vipps was asked for.
+    void amountsAsTheShopWritesThem_data()
+    {
+        QTest::addColumn<QString>("line"); // quantity and price of the order's one line
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("619") << QStringLiteral("1, 495.2") << QStringLiteral("619,00")
+                             << T("capture 41234567 1010T Kjøp ved Dekksenteret 619.00")
+                             << QStringLiteral("100 619.00 -1");
+        QTest::newRow("1 670") << QStringLiteral("1, 1336") << T("1\u00a0670,00")
+                               << T("capture 41234567 1010T Kjøp ved Dekksenteret 1670.00")
+                               << QStringLiteral("100 1670.00 -1");
+        QTest::newRow("0,50") << QStringLiteral("1, 0.4") << QStringLiteral("0,50")
+                              << T("capture 41234567 1010T Kjøp ved Dekksenteret 0.50")
+                              << QStringLiteral("100 0.50 -1");
+        QTest::newRow("negative: a refund")
+            << QStringLiteral("-1, 1336") << T("\u22121\u00a0670,00")
+            << T("refund 41234567  Refundering ved Dekksenteret "
+                 "1670.00")
+            << QStringLiteral("100 -1670.00 -1");
+    }
+    void amountsAsTheShopWritesThem()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, shown);
+        QFETCH(QString, call);
+        QFETCH(QString, stored);
+        const QStringList l = line.split(QStringLiteral(", "));
+        Fixture f(QStringLiteral("update ordre set or_sms = '412 34 567' where or_id = 10;\n"
+                                 "update ordrelinje set ol_bestilt = %1, ol_levert = %1, "
+                                 "ol_pris = %2 where ol_id = 90001;")
+                      .arg(l.at(0), l.at(1)));
+        f.miljo.vipps = true;
+        QVERIFY(f.locate());
+        const int r = f.run([&](TfrmOrdrebetaling &) {
+            QCOMPARE(f.w<QPushButton>("btnBetalAltKontant")->text(),
+                     QStringLiteral("          Betal kr. ") + shown + QStringLiteral(" kontant."));
+            QCOMPARE(f.w<QPushButton>("btnBetalAltKort")->text(),
+                     QStringLiteral("       Betal kr. ") + shown + QStringLiteral(" med kort."));
+            QCOMPARE(f.w<QLineEdit>("RestSum")->text(), shown);
+            QCOMPARE(f.w<QLineEdit>("Totalt")->text(), QStringLiteral("0,00"));
+            QCOMPARE(f.w<QLineEdit>("BetVippsBelop")->text(), shown);
+            // The amount shown is the amount sent.
+            QTest::mouseClick(f.w<QPushButton>("btnVipps"), Qt::LeftButton);
+        });
+        QCOMPARE(r, int(QDialog::Accepted));
+        QCOMPARE(f.miljo.vippsSvar.kall, QStringList{call});
+        QCOMPARE(f.payments(), QStringList{stored});
     }
 
     // Avbryt posts nothing, takes away what an earlier showing left and moves an order

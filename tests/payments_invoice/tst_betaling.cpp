@@ -1,6 +1,9 @@
 #include "ordretestcontext.h"
 #include "payments/BetalingModel.h"
+#include "payments/Reskontro.h"
 #include "payments/frmBetaling.h"
+#include "platform/clock.h"
+#include "platform/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "scriptedprompt.h"
@@ -14,6 +17,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <cmath>
 #include <functional>
 
 using namespace platform;
@@ -37,8 +41,9 @@ insert into kunde (ku_id, ku_navn) values (100, 'Avdeling Sentrum');
 insert into avdeling (av_ku_id, av_id, av_aktiv) values (100, 1, 1);
 insert into kunde (ku_id, ku_navn) values (500, 'Ola Nordmann');
 insert into ordre (or_id, or_ordrenummer, or_ku_id, or_fra_av_ku_id, or_dato, or_status,
-  or_fakturanr, or_forfallsdato, or_sum_inkl_mva, or_sum_oreavr)
-  values (10, 1010, 500, 100, current_date - 20, 4, 3001, current_date + %2, %1, 0);
+  or_fakturanr, or_fakturadato, or_forfallsdato, or_sum_inkl_mva, or_sum_oreavr)
+  values (10, 1010, 500, 100, current_date - 20, 4, 3001, current_date - 20, current_date + %2,
+          %1, 0);
 %3
 )")
         .arg(total)
@@ -139,8 +144,8 @@ private Q_SLOTS:
         QTest::newRow("1000 with 400 paid")
             << "1000" << betaling("300", 0) + betaling("100", 1) << "600,00"
             << "400,00" << false;
-        QTest::newRow("overpaid") << "1000" << betaling("1100", 0) << T("−100,00") << "1100,00"
-                                  << false;
+        QTest::newRow("overpaid") << "1000" << betaling("1100", 0) << T("−100,00")
+                                  << T("1\u00a0100,00") << false;
         QTest::newRow("0.09 short") << "1000" << betaling("999.91", 0) << "0,09"
                                     << "999,91" << true;
         QTest::newRow("0.10 short") << "1000" << betaling("999.90", 0) << "0,10"
@@ -200,6 +205,108 @@ private Q_SLOTS:
                                                  "o.or_forfallsdato"))
                          .toInt(),
                      1);
+    }
+
+    // Amounts in the shop's money format: the proposal of 2 000,00 posts as it stands, and
+    // an amount typed with a group separator is taken.
+    void amountsInTheShopsFormat_data()
+    {
+        QTest::addColumn<QString>("typed"); // empty: the proposal left as it is
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("proposal") << QString() << QStringLiteral("7 2000.00 idag 0");
+        QTest::newRow("typed with a group separator")
+            << QStringLiteral("1 250,50") << QStringLiteral("7 1250.50 idag 0");
+    }
+    void amountsInTheShopsFormat()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        Fixture f(rows(QStringLiteral("2000"), 10, QString()));
+        QString forslag, total;
+        const bool ok = f.run([&](TfrmBetaling &d) {
+            forslag = Fixture::w<QLineEdit>(d, "edBelop")->text();
+            total = Fixture::w<QLineEdit>(d, "edFakturabelop")->text();
+            if (!typed.isEmpty())
+                Fixture::type(d, "edBelop", typed);
+            Fixture::press(d, "btnPosterOgLukk");
+        });
+        QVERIFY(ok);
+        QCOMPARE(forslag, T("2\u00a0000,00"));
+        QCOMPARE(total, T("2\u00a0000,00"));
+        QCOMPARE(f.payments(), QStringList{stored});
+    }
+
+    // A payment typed in the window keeps the time it was typed at, also on another day
+    // chosen in the date editor.
+    void typedPaymentKeepsItsTime_data()
+    {
+        QTest::addColumn<int>("dager"); // the day chosen, from today
+        QTest::newRow("today") << 0;
+        QTest::newRow("two days ago") << -2;
+    }
+    void typedPaymentKeepsItsTime()
+    {
+        QFETCH(int, dager);
+        Fixture f(rows(QStringLiteral("1000"), 10, QString()));
+        const QDateTime fra = platform::ShopClock::now().addMSecs(-1000);
+        const bool ok = f.run([&](TfrmBetaling &d) {
+            Fixture::type(d, "edBelop", QStringLiteral("250"));
+            auto *dato = Fixture::w<QDateEdit>(d, "deDato");
+            dato->setDate(dato->date().addDays(dager));
+            Fixture::press(d, "btnPosterOgLukk");
+        });
+        const QDateTime til = platform::ShopClock::now().addMSecs(1000);
+        QVERIFY(ok);
+        const QDateTime lagret =
+            f.dm->dbMain->scalar(QStringLiteral("select be_dato from betaling")).toDateTime();
+        QCOMPARE(lagret.date(), fra.date().addDays(dager));
+        const QDateTime tidspunkt(fra.date(), lagret.time());
+        QVERIFY2(tidspunkt >= fra && tidspunkt <= til, qPrintable(lagret.toString(Qt::ISODate)));
+        QVERIFY(lagret.time() != QTime(0, 0));
+    }
+
+    // "Sum innbetalt" and the balance are the receivables overview's figures for the same
+    // invoice: a fee (form 9) and interest (form 12) are no payment of it.
+    void sumIsTheOverviewsPaidFigure_data()
+    {
+        QTest::addColumn<QString>("betalinger");
+        QTest::addColumn<QString>("sum");
+        QTest::addColumn<QString>("saldo");
+        QTest::newRow("fee only") << betaling("50", 0, 9) << "0,00" << T("1\u00a0000,25");
+        QTest::newRow("bank, fee and interest")
+            << betaling("400", 1) + betaling("50", 0, 9) + betaling("12.40", 0, 12) +
+                   betaling("100.10", 0)
+            << "500,10"
+            << "500,15";
+        QTest::newRow("a fee returned") << betaling("600", 0) + betaling("-50", 0, 9) << "600,00"
+                                        << "400,25";
+    }
+    void sumIsTheOverviewsPaidFigure()
+    {
+        QFETCH(QString, betalinger);
+        QFETCH(QString, sum);
+        QFETCH(QString, saldo);
+        Fixture f(rows(QStringLiteral("1000.25"), 10, betalinger));
+        TReskontroValg v;
+        v.fakturanr = QStringLiteral("3001");
+        v.fraDato = QDate::currentDate().addDays(-100);
+        Query q(&*f.dm->dbMain);
+        ByggOversikt(q, v);
+        q.open();
+        QCOMPARE(q.rowCount(), 1);
+        const double betalt = q.fieldByName(QStringLiteral("or_betalt")).asFloat();
+        const double rest = q.fieldByName(QStringLiteral("saldo")).asFloat();
+        QString sumTekst, saldoTekst, forslag;
+        f.run([&](TfrmBetaling &d) {
+            sumTekst = Fixture::w<QLineEdit>(d, "edSumInnbetalt")->text();
+            saldoTekst = Fixture::w<QLineEdit>(d, "edSaldo")->text();
+            forslag = Fixture::w<QLineEdit>(d, "edBelop")->text();
+            QCOMPARE(d.model().BetaltOre, std::llround(betalt * 100));
+            QCOMPARE(d.model().SaldoOre(), std::llround(rest * 100));
+        });
+        QCOMPARE(sumTekst, sum);
+        QCOMPARE(saldoTekst, saldo);
+        QCOMPARE(forslag, saldo);
     }
 
     // A date after today is refused and the dialog stays open with what was typed.

@@ -138,6 +138,47 @@ private Q_SLOTS:
             QCOMPARE(rows.value(3000 + i).value(QStringLiteral("alder")).toString(), want.at(i));
     }
 
+    // A cash receipt is due the moment it is made: on that day it is not overdue, the day
+    // after it is; an invoice on credit due on D is overdue on D as before.
+    void kontantkvitteringForfallerIkkeSammeDag_data()
+    {
+        QTest::addColumn<QString>("faktura");
+        QTest::addColumn<QString>("forfall");
+        QTest::addColumn<QString>("alder");
+        QTest::newRow("cash receipt of D") << "2026-03-12T14:05:31"
+                                           << "2026-03-12T14:05:31" << T("Ikke forfalt");
+        QTest::newRow("cash receipt of the day before")
+            << "2026-03-11T09:00"
+            << "2026-03-11T09:00" << T("1 til 10 dager");
+        QTest::newRow("cash receipt 10 days old") << "2026-03-02T09:00"
+                                                  << "2026-03-02T09:00" << T("1 til 10 dager");
+        QTest::newRow("cash receipt 11 days old") << "2026-03-01T09:00"
+                                                  << "2026-03-01T09:00" << T("11 til 20 dager");
+        QTest::newRow("invoice on credit due on D") << "2026-02-26T10:00"
+                                                    << "2026-03-12T10:00" << T("1 til 10 dager");
+    }
+    void kontantkvitteringForfallerIkkeSammeDag()
+    {
+        QFETCH(QString, faktura);
+        QFETCH(QString, forfall);
+        QFETCH(QString, alder);
+        Fixture f;
+        f.c().exec(
+            T("insert into ordre (or_id, or_ordrenummer, or_ku_id, or_fra_av_ku_id, or_dato, "
+              "or_status, or_fakturanr, or_fakturadato, or_forfallsdato, or_sum_inkl_mva, "
+              "or_sum_oreavr, or_internfaktura, or_purrekode) values (60, 1060, 500, 100, "
+              ":f, 4, 5060, :f, :d, 619, 0, 0, -1)"),
+            {{T("f"), QDateTime::fromString(faktura, Qt::ISODate)},
+             {T("d"), QDateTime::fromString(forfall, Qt::ISODate)}});
+        f.c().exec(T("insert into betaling (be_or_id, be_bf_id, be_belop, be_dato, be_statuskode) "
+                     "values (60, 1, 619, :f, 0)"),
+                   {{T("f"), QDateTime::fromString(faktura, Qt::ISODate)}});
+        const auto rows = f.oversikt(valgPaa(kD));
+        QVERIFY(rows.contains(5060));
+        QCOMPARE(rows.value(5060).value(QStringLiteral("alder")).toString(), alder);
+        QCOMPARE(rows.value(5060).value(QStringLiteral("saldo")).toDouble(), 0.0);
+    }
+
     // Payments after D are not counted, a fee never lowers the balance; the total
     // carries its rounding.
     void saldo()

@@ -654,7 +654,8 @@ private Q_SLOTS:
                  qPrintable(texts.at(0)));
         QCOMPARE(texts.at(1), T("Kortet er belastet med kr. 600,00, men betalingen er ikke "
                                 "lagret. Vil du likevel avbryte?"));
-        QCOMPARE(texts.at(2), T("Vil du utbetale kr. 148,75 i kontanter til kunde?"));
+        // The change paid out and stored: the cash taken is whole kroner.
+        QCOMPARE(texts.at(2), T("Vil du utbetale kr. 149,00 i kontanter til kunde?"));
         QCOMPARE(sim.transactions().count(splitCall), 1);
         QCOMPARE(f.payments(),
                  (QStringList{QStringLiteral("6 600.00 4"), QStringLiteral("1 -149.00 -1")}));

@@ -319,6 +319,32 @@ private Q_SLOTS:
         QCOMPARE(TVippsV2::AmountInOre(kroner), ore);
     }
 
+    // The amount stands in the window as the shop writes money, for a purchase and for a
+    // refund alike.
+    void amountAsTheShopWritesIt_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("619") << 619.0 << T("619,00");
+        QTest::newRow("1 670") << 1670.0 << T("1\u00a0670,00");
+        QTest::newRow("0,50") << 0.5 << T("0,50");
+        QTest::newRow("øre rounded") << 12345.678 << T("12\u00a0345,68");
+        QTest::newRow("negative") << -1670.0 << T("\u22121\u00a0670,00");
+        QTest::newRow("less than half an øre below 0") << -0.004 << T("0,00");
+    }
+    void amountAsTheShopWritesIt()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, shown);
+        TfrmVippsV2Dlg d;
+        auto *edit = d.findChild<QLineEdit *>(T("edAmount"));
+        QVERIFY(edit);
+        d.SetAmount(amount);
+        QCOMPARE(edit->text(), shown);
+        d.SetMode(modGetRefundDetails);
+        QCOMPARE(edit->text(), shown);
+    }
+
     // OK needs more than 7 characters of phone number, more than 5 of reference, counted
     // as typed; the modes show what the clerk needs; the height follows the groups.
     void window()
@@ -361,7 +387,7 @@ private Q_SLOTS:
         }
 
         d.SetAmount(451.25);
-        QCOMPARE(d.findChild<QLineEdit *>(T("edAmount"))->text(), T("451.25"));
+        QCOMPARE(d.findChild<QLineEdit *>(T("edAmount"))->text(), T("451,25"));
         d.SetMode(modInTransaction);
         QVERIFY(ok->isHidden() && !status->isHidden() && !input->isEnabled());
         QCOMPARE(d.findChild<QLabel *>(T("lblStatus"))->text(),

@@ -270,7 +270,8 @@ private Q_SLOTS:
         QTest::newRow("betalingsformer") << "select string_agg(bf_id || ' ' || bf_navn, ', ' order "
                                             "by bf_id) from betalingsform where bf_id >= 7"
                                          << "7 Bank/Post, 8 Tap, 9 Gebyr, 10 OCR/Kid, 11 Trekk "
-                                            "lønn ansatt, 12 Renteintekter, 100 Vipps";
+                                            "lønn ansatt, 12 Renteintekter, 100 Vipps, 120 "
+                                            "Instabank, 200 Betales via Sharebox";
         QTest::newRow("kortutstedere")
             << "select count(*) || ' ' || min(ko_id) || '-' || max(ko_id) || ' ' || count(*) "
                "filter (where ko_navn = 'Ukjent') from kortutsteder"

@@ -5,6 +5,7 @@
 #include "testenv.h"
 
 #include <QLocale>
+#include <QSqlQuery>
 #include <QTest>
 
 using testsupport::ScriptedPrompt;
@@ -23,6 +24,9 @@ const QString kNewerText = QStringLiteral(
     "Dette tyder på at en eller flere av brukerene i nettverket kjører på en nyere versjon av "
     "Molvex. Du må oppdatere til samme versjon før du får fortsette!");
 const QString kAskText = QStringLiteral("Vil du oppgradere til siste versjon fra internett nå?");
+
+// The version a database has after every step.
+constexpr double kTarget = TDatabaseUpgrade::TargetVersion;
 
 QList<int> range(int from, int to)
 {
@@ -75,7 +79,7 @@ private Q_SLOTS:
     void freshDatabaseIsAtTargetVersion()
     {
         SchemaFixture f;
-        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 409.0);
+        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), kTarget);
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from innstill")).toInt(), 1);
         QCOMPARE(f.scalar(QStringLiteral("select in_id from innstill")).toInt(), 1);
     }
@@ -90,7 +94,7 @@ private Q_SLOTS:
         TDatabaseUpgrade up(*f.dm, &view);
         up.UpgradeDatabase();
         QVERIFY(up.StepsRun().isEmpty());
-        QCOMPARE(up.CurrentDbVersion, 409.0);
+        QCOMPARE(up.CurrentDbVersion, kTarget);
         QCOMPARE(up.ResetMenues, -2);
         QCOMPARE(view.calls, QStringList{QStringLiteral("hide")}); // never shown
         QVERIFY(!f.dm->dbMain->inTransaction());
@@ -115,9 +119,9 @@ private Q_SLOTS:
         RecordingView view;
         TDatabaseUpgrade up(*f.dm, &view);
         up.UpgradeDatabase();
-        QCOMPARE(up.StepsRun(), range(401, 409));
+        QCOMPARE(up.StepsRun(), range(401, TDatabaseUpgrade::TargetVersion));
         QCOMPARE(up.CurrentDbVersion, 400.0);
-        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 409.0);
+        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), kTarget);
         QCOMPARE(f.scalar(QStringLiteral("select in_mamut_bilagsnr_type from innstill")).toInt(),
                  1);
         QVERIFY(f.scalar(QStringLiteral("select to_regclass('falck') is not null")).toBool());
@@ -128,6 +132,90 @@ private Q_SLOTS:
                  0);
         QCOMPARE(view.calls, (QStringList{QStringLiteral("show"), QStringLiteral("hide")}));
         QVERIFY(!f.dm->dbMain->inTransaction());
+        QVERIFY(prompt.texts().isEmpty());
+    }
+
+    // Every payment form the program posts has its row in a new database, with the name
+    // the receipt, the settlement and the journal print.
+    void newDatabaseHasEveryPostedPaymentForm_data()
+    {
+        QTest::addColumn<int>("bf");
+        QTest::addColumn<QString>("navn");
+        QTest::newRow("kontant") << 1 << QStringLiteral("Kontant");
+        QTest::newRow("bankkort") << 2 << QStringLiteral("Bankkort");
+        QTest::newRow("bank") << 7 << QStringLiteral("Bank/Post");
+        QTest::newRow("gebyr") << 9 << QStringLiteral("Gebyr");
+        QTest::newRow("ocr") << 10 << QStringLiteral("OCR/Kid");
+        QTest::newRow("renter") << 12 << QStringLiteral("Renteintekter");
+        QTest::newRow("vipps") << 100 << QStringLiteral("Vipps");
+        QTest::newRow("finansiert salg") << 120 << QStringLiteral("Instabank");
+        QTest::newRow("nøkkelskap") << 200 << QStringLiteral("Betales via Sharebox");
+    }
+    void newDatabaseHasEveryPostedPaymentForm()
+    {
+        QFETCH(int, bf);
+        QFETCH(QString, navn);
+        SchemaFixture f;
+        QCOMPARE(
+            f.scalar(QStringLiteral("select bf_navn from betalingsform where bf_id = %1").arg(bf))
+                .toString(),
+            navn);
+    }
+
+    // A database made before the rows were shipped gets the missing ones from its next
+    // upgrade, on the card account with their names as posting texts; a row the shop made
+    // itself under the same number stays as the shop left it.
+    void upgradeAddsTheMissingPaymentForms_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("both missing")
+            << QStringLiteral("delete from betalingsform where bf_id in (120, 200)")
+            << QStringList{QStringLiteral("120|Instabank|1920|Instabank"),
+                           QStringLiteral("200|Betales via Sharebox|1920|Betales via Sharebox")};
+        QTest::newRow("the shop's own 120 stays")
+            << QStringLiteral("delete from betalingsform where bf_id in (120, 200); "
+                              "insert into betalingsform (bf_id, bf_navn, bf_konto, "
+                              "bf_konto_tekst) values (120, 'Delbetaling', '1580', 'Finans')")
+            << QStringList{QStringLiteral("120|Delbetaling|1580|Finans"),
+                           QStringLiteral("200|Betales via Sharebox|1920|Betales via Sharebox")};
+        QTest::newRow("200 made at the first key-cabinet payment stays")
+            << QStringLiteral("delete from betalingsform where bf_id in (120, 200); "
+                              "insert into betalingsform (bf_id, bf_navn) values "
+                              "(200, 'Betales via Sharebox')")
+            << QStringList{QStringLiteral("120|Instabank|1920|Instabank"),
+                           QStringLiteral("200|Betales via Sharebox||")};
+    }
+    void upgradeAddsTheMissingPaymentForms()
+    {
+        QFETCH(QString, before);
+        QFETCH(QStringList, after);
+        SchemaFixture f;
+        f.exec(before);
+        f.exec(QStringLiteral("update innstill set In_StdCard = '1920', In_DbVersion = %1")
+                   .arg(TDatabaseUpgrade::TargetVersion - 1));
+        const int andre =
+            f.scalar(QStringLiteral("select count(*) from betalingsform where bf_id not in "
+                                    "(120, 200)"))
+                .toInt();
+        ScriptedPrompt prompt;
+        TDatabaseUpgrade up(*f.dm, nullptr);
+        up.UpgradeDatabase();
+        QVERIFY(up.StepsRun().contains(410));
+        QStringList rows;
+        QSqlQuery q = f.dm->dbMain->exec(QStringLiteral(
+            "select bf_id, bf_navn, coalesce(bf_konto, ''), coalesce(bf_konto_tekst, '') "
+            "from betalingsform where bf_id in (120, 200) order by bf_id"));
+        while (q.next())
+            rows << QStringLiteral("%1|%2|%3|%4")
+                        .arg(q.value(0).toInt())
+                        .arg(q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
+        QCOMPARE(rows, after);
+        // No other payment form changed.
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from betalingsform where bf_id not in "
+                                         "(120, 200)"))
+                     .toInt(),
+                 andre);
         QVERIFY(prompt.texts().isEmpty());
     }
 
@@ -150,7 +238,7 @@ private Q_SLOTS:
         }());
         QVERIFY(!platform::Registry().keyExists(QStringLiteral("Windows\\frmRomnesImport")));
         QCOMPARE(up.ResetMenues, -2); // no step after 165 touches it
-        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 409.0);
+        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), kTarget);
         QVERIFY(prompt.texts().isEmpty());
     }
 
@@ -172,7 +260,7 @@ private Q_SLOTS:
         TDatabaseUpgrade up(*f.dm, nullptr);
         up.UpgradeDatabase();
         QCOMPARE(up.ResetMenues, expected);
-        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 409.0);
+        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), kTarget);
         QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join(QLatin1Char('\n'))));
     }
 
@@ -201,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(prompt.texts(),
                  QStringList{
                      QStringLiteral("En feil oppstod ved oppgradering av databasen til versjon ") +
-                     QLocale().toString(409.0, 'f', 2) + QStringLiteral("\r\ntrinn 405 feilet")});
+                     QLocale().toString(kTarget, 'f', 2) + QStringLiteral("\r\ntrinn 405 feilet")});
         QVERIFY(!f.dm->dbMain->inTransaction());
         QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 400.0);
         // Step 401 ran before the failure and is undone with it.
@@ -222,9 +310,11 @@ private Q_SLOTS:
     {
         QFETCH(bool, yes);
         SchemaFixture f;
-        f.exec(QStringLiteral(
-            "update innstill set In_DbVersion = 410; "
-            "insert into link (li_url, li_friendlyname, li_sortorder) values ('x', 'y', null)"));
+        f.exec(
+            QStringLiteral(
+                "update innstill set In_DbVersion = %1; "
+                "insert into link (li_url, li_friendlyname, li_sortorder) values ('x', 'y', null)")
+                .arg(TDatabaseUpgrade::TargetVersion + 1));
         ScriptedPrompt prompt;
         prompt.answer(platform::Button::Ok);
         prompt.answer(yes ? platform::Button::Yes : platform::Button::No);
@@ -234,7 +324,8 @@ private Q_SLOTS:
         QCOMPARE(up.AskForDownload, yes);
         QCOMPARE(up.TerminateRequested, !yes);
         QVERIFY(up.StepsRun().isEmpty());
-        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 410.0);
+        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(),
+                 kTarget + 1);
         // The newer program's every-login scripts are not this program's to run.
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from link where li_sortorder is null"))
                      .toInt(),

@@ -4,6 +4,7 @@
 #include "mainwindow/ErrorLog.h"
 #include "orders/OrdreSharebox.h"
 #include "ordretestcontext.h"
+#include "payments/frmOrdrebetaling.h"
 #include "platform/data/query.h"
 #include "platform/secrets.h"
 #include "scriptedprompt.h"
@@ -13,6 +14,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QPushButton>
 #include <QTest>
 
 using testsupport::FakeResponse;
@@ -252,6 +254,67 @@ private Q_SLOTS:
                  QStringList{T("Fikk ikke svar fra Sharebox. Sjekk internettforbindelsen og prøv "
                                "igjen.")});
         QVERIFY(feillogg().contains(T("Sharebox: Exception: ")));
+    }
+
+    // The payment dialog's key-cabinet payment tells a service that did not answer from a
+    // full cabinet and from the service's own error; nothing is posted and the dialog
+    // stays open for another way to pay.
+    void paymentDialogTellsNoAnswerFromFull_data()
+    {
+        QTest::addColumn<int>("svar"); // 0 no answer, 1 no free drawer, 2 an error code
+        QTest::addColumn<QString>("tekst");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("no answer")
+            << 0 << T("Fikk ikke svar fra Sharebox. Sjekk internettforbindelsen og prøv igjen.")
+            << int(platform::MessageKind::Error);
+        QTest::newRow("full") << 1 << T("Skapet er fullt!") << int(platform::MessageKind::Warning);
+        QTest::newRow("error code")
+            << 2 << T("Sharebox errorcode: 3, Sharebox errormessage: Ugyldig sesjon")
+            << int(platform::MessageKind::Error);
+    }
+    void paymentDialogTellsNoAnswerFromFull()
+    {
+        QFETCH(int, svar);
+        QFETCH(QString, tekst);
+        QFETCH(int, kind);
+        Fixture f;
+        f.ordre(3, "412 34 567", nullptr);
+        const QString ressurs = T("/api/v2/sharebox_get_available_reservations");
+        if (svar == 0)
+            f.fake.answer("POST", ressurs, FakeResponse::dropConnection());
+        else if (svar == 1)
+            f.svar("sharebox_get_available_reservations", ok(",\"reservations\":[]"));
+        else
+            f.svar("sharebox_get_available_reservations",
+                   "{\"result_code\":\"3\",\"error_message\":\"Ugyldig sesjon\"}");
+        struct Miljo : TOrdrebetalingMiljo
+        {
+            TShareboxKlient *klient = nullptr;
+            TSharebox *Sharebox() override { return klient; }
+            bool BankterminalActive() const override { return false; }
+            bool VippsActive() const override { return false; }
+        } miljo;
+        miljo.klient = &f.klient;
+        TfrmOrdrebetaling dlg;
+        dlg.SetMiljo(&miljo);
+        bool vist = false, aapen = false;
+        f.prompt.onDialog(T("frmOrdrebetaling"), [&](QDialog &d) {
+            d.show();
+            auto *knapp = d.findChild<QPushButton *>(T("btnBetalAltSharbox"));
+            vist = knapp && knapp->isVisible();
+            if (knapp)
+                QTest::mouseClick(knapp, Qt::LeftButton);
+            aapen = d.isVisible();
+            d.hide();
+            return int(QDialog::Rejected);
+        });
+        dlg.Execute();
+        QVERIFY(vist);
+        QCOMPARE(f.prompt.texts(), QStringList{tekst});
+        QCOMPARE(int(f.prompt.shown()[0].kind), kind);
+        QCOMPARE(f.scalar(T("select count(*) from betaling")), T("0"));
+        QVERIFY(aapen);
+        QCOMPARE(f.til("sharebox_get_available_reservations").size(), 1);
     }
 
     void reservationNoteStandsFirst_data()
