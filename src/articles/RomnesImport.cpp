@@ -200,11 +200,21 @@ void TRomnesImportKjoring::KjorSkript(platform::Connection &c, const QStringList
 void TRomnesImportKjoring::Flett(const Valg &valg)
 {
     platform::Connection &c = Forbindelse();
+    m_importerteVarer = 0;
     platform::Transaction t(c);
     if (valg.OstrivekImport)
         KjorSkript(c, Skript(QStringLiteral("lbOstrivekCleanUp")));
     const QString reg = valg.Motorvognregister;
     KjorSkript(c, Skript(QStringLiteral("lbOppdater"), reg));
+    // The merge's own selections of the files' articles (rims were added to the
+    // articles before), read while they are there.
+    m_importerteVarer =
+        c.scalar(QStringLiteral(
+                     "SELECT count(*) FROM (SELECT vi_va_id AS id FROM t_vareimport"
+                     " UNION SELECT vi_va_id FROM t_vareimport_ny"
+                     " UNION SELECT di_va_id FROM t_dekkimport) s"
+                     " JOIN vare v ON v.va_id = s.id WHERE coalesce(v.va_ikke_oppdater, 0) = 0"))
+            .toLongLong();
     if (valg.OppdaterKostpris)
         KjorSkript(c, Skript(QStringLiteral("lbOppdaterKostpris")));
     if (valg.Pakker)

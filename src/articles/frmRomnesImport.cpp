@@ -415,6 +415,9 @@ void TfrmRomnesImport::btnOKClick()
         m_run->Flett(valg);
         VisStatus(foer);
         fullfort = true;
+        const qint64 varer = m_run->ImporterteVarer();
+        platform::showInformation(varer == 1 ? QStringLiteral("Importerte 1 vare")
+                                             : QStringLiteral("Importerte %1 varer").arg(varer));
         RapporterBeskyttede();
     } catch (const platform::SilentAbort &) {
     } catch (const std::exception &e) {
