@@ -141,6 +141,74 @@ void Sorter(QVector<Rad> &rader)
     });
 }
 
+namespace {
+
+// What one database of the server gave: its rows, nothing (not a shop of ours), or no
+// answer (named by the shop's company name when that much was read).
+struct Svar
+{
+    enum { Rader, Ingenting, SvarerIkke } utfall = Ingenting;
+    QVector<Rad> rader;
+    QString navn;
+};
+
+Svar lesButikk(const platform::ConnectionParameters &login, const QString &navn,
+               const QString &sql, const QString &vaId, const QDateTime &naa)
+{
+    Svar svar;
+    std::unique_ptr<AnnenDatabase> db;
+    try {
+        db = std::make_unique<AnnenDatabase>(login, navn);
+    } catch (const std::exception &e) {
+        // Listed as one this login may connect to, yet it did not let us in.
+        if (!ingenTilgang(e))
+            svar.utfall = Svar::SvarerIkke;
+        svar.navn = navn;
+        return svar;
+    }
+    try {
+        if (!erButikkdatabase(**db))
+            return svar;
+    } catch (const std::exception &) {
+        // A database of another kind that will not even say what it is.
+        return svar;
+    }
+    try {
+        QSqlQuery q = (*db)->exec(sql, {{QStringLiteral("va"), vaId}});
+        while (q.next()) {
+            Rad r;
+            r.in_navn = tekst(q, "in_navn");
+            r.in_telefon = tekst(q, "in_telefon");
+            r.in_telefax = tekst(q, "in_telefax");
+            r.va_id = tekst(q, "va_id");
+            r.va_navn = tekst(q, "va_navn");
+            r.bh_antall = tall(q, "bh_antall");
+            r.bh_lokasjon = tekst(q, "bh_lokasjon");
+            r.ku_navn = tekst(q, "ku_navn");
+            r.IOrdre = tall(q, "iordre");
+            r.FirstExpectedDeliveryDate = naa;
+            svar.rader << r;
+        }
+        svar.utfall = Svar::Rader;
+    } catch (const std::exception &) {
+        // A shop whose stock cannot be read; its rows count only when all were read.
+        svar.rader.clear();
+        svar.utfall = Svar::SvarerIkke;
+        svar.navn = navn;
+        try {
+            const QString n = (*db)->scalar(QStringLiteral("select in_navn from innstill limit 1"))
+                                  .toString()
+                                  .trimmed();
+            if (!n.isEmpty())
+                svar.navn = n;
+        } catch (const std::exception &) {
+        }
+    }
+    return svar;
+}
+
+} // namespace
+
 QVector<Rad> LesButikker(const platform::ConnectionParameters &login, const QStringList &databaser,
                          const QString &vaId, const Valg &valg)
 {
@@ -148,63 +216,16 @@ QVector<Rad> LesButikker(const platform::ConnectionParameters &login, const QStr
     const QString sql = butikkSql(valg);
     const QDateTime naa = platform::ShopClock::now();
     for (const QString &navn : databaser) {
-        std::unique_ptr<AnnenDatabase> db;
-        try {
-            db = std::make_unique<AnnenDatabase>(login, navn);
-        } catch (const std::exception &e) {
-            // Listed as one this login may connect to, yet it did not let us in: a
-            // department missing without a word would read as one without the article.
-            if (!ingenTilgang(e) && finnesFortsatt(login, navn))
-                rader << svarerIkke(navn, naa);
-            continue;
-        }
-        bool butikk = false;
-        try {
-            butikk = erButikkdatabase(**db);
-        } catch (const std::exception &) {
-            // A database of another kind that will not even say what it is.
-            continue;
-        }
-        if (!butikk)
-            continue;
-        try {
-            // The database's rows count only when all of them were read.
-            QVector<Rad> egne;
-            QSqlQuery q = (*db)->exec(sql, {{QStringLiteral("va"), vaId}});
-            while (q.next()) {
-                Rad r;
-                r.in_navn = tekst(q, "in_navn");
-                r.in_telefon = tekst(q, "in_telefon");
-                r.in_telefax = tekst(q, "in_telefax");
-                r.va_id = tekst(q, "va_id");
-                r.va_navn = tekst(q, "va_navn");
-                r.bh_antall = tall(q, "bh_antall");
-                r.bh_lokasjon = tekst(q, "bh_lokasjon");
-                r.ku_navn = tekst(q, "ku_navn");
-                r.IOrdre = tall(q, "iordre");
-                r.FirstExpectedDeliveryDate = naa;
-                egne << r;
-            }
-            for (const Rad &r : std::as_const(egne))
-                if (!rader.contains(r))
-                    rader << r;
-        } catch (const std::exception &) {
-            if (!finnesFortsatt(login, navn))
-                continue;
-            // A shop whose tables cannot be read: named by its company name when that
-            // much answers.
-            QString firma = navn;
-            try {
-                const QString n =
-                    (*db)->scalar(QStringLiteral("select in_navn from innstill limit 1"))
-                        .toString()
-                        .trimmed();
-                if (!n.isEmpty())
-                    firma = n;
-            } catch (const std::exception &) {
-            }
-            rader << svarerIkke(firma, naa);
-        }
+        Svar svar = lesButikk(login, navn, sql, vaId, naa);
+        // Asked once more before it is reported: a moment's failure, or a database that
+        // was being dropped while the list was read, is no department missing.
+        if (svar.utfall == Svar::SvarerIkke && finnesFortsatt(login, navn))
+            svar = lesButikk(login, navn, sql, vaId, naa);
+        if (svar.utfall == Svar::SvarerIkke && finnesFortsatt(login, navn))
+            rader << svarerIkke(svar.navn, naa);
+        for (const Rad &r : std::as_const(svar.rader))
+            if (!rader.contains(r))
+                rader << r;
     }
     Sorter(rader);
     return rader;
