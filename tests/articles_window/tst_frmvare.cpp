@@ -1024,6 +1024,34 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_rabatt
         QCOMPARE(fx.vare().state(), DatasetState::Browse);
     }
 
+    // A copy is made by the clerk from an article: it keeps that article's VAT code, the
+    // exempt one's too, and the new article in the window gets the shop's.
+    void copiesKeepTheirVatCodeNewArticlesGetTheShops_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("mvakode");
+        QTest::newRow("copy of an exempt article") << "FRI-1" << 0;
+        QTest::newRow("copy of an article with VAT") << "OLJE-1" << 1;
+    }
+    void copiesKeepTheirVatCodeNewArticlesGetTheShops()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, mvakode);
+        Fixture fx;
+        QCOMPARE(fx.vm->LocateVare(source), 1);
+        fx.prompt.answerInput(QStringLiteral("KOPI-9"));
+        fx.w->pmiOpprettNyVare->trigger();
+        QCOMPARE(fx.scalar(QStringLiteral("select va_mvakode from vare where va_id = 'KOPI-9'"))
+                     .toInt(),
+                 mvakode);
+        fx.vare().append();
+        QCOMPARE(fx.f("VA_MVAKODE").asInteger(), 1);
+        QVERIFY(fx.ui().cbMoms->isChecked());
+        // "Diverse" is not among this shop's groups: the labour group.
+        QCOMPARE(fx.f("VA_VG_ID").asInteger(), 7);
+        fx.vare().cancel();
+    }
+
     void centrallyManagedWindowIsReadOnly()
     {
         QTemporaryDir formularer;

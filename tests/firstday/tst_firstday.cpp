@@ -833,6 +833,11 @@ private Q_SLOTS:
     void importedArticleIsInvoicedWithVat()
     {
         prompt->clear();
+        // The articles made in the article window this morning went into "Diverse", with VAT.
+        QCOMPARE(read(T("select g.vg_navn || '/' || v.va_mvakode from vare v join varegruppe g "
+                        "on g.vg_id = v.va_vg_id where v.va_id = 'BK-100'"))
+                     .toString(),
+                 T("Diverse/1"));
         QTemporaryDir files;
         {
             QFile f(files.filePath(T("filtre.txt")));
