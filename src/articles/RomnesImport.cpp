@@ -206,15 +206,6 @@ void TRomnesImportKjoring::Flett(const Valg &valg)
         KjorSkript(c, Skript(QStringLiteral("lbOstrivekCleanUp")));
     const QString reg = valg.Motorvognregister;
     KjorSkript(c, Skript(QStringLiteral("lbOppdater"), reg));
-    // The merge's own selections of the files' articles (rims were added to the
-    // articles before), read while they are there.
-    m_importerteVarer =
-        c.scalar(QStringLiteral(
-                     "SELECT count(*) FROM (SELECT vi_va_id AS id FROM t_vareimport"
-                     " UNION SELECT vi_va_id FROM t_vareimport_ny"
-                     " UNION SELECT di_va_id FROM t_dekkimport) s"
-                     " JOIN vare v ON v.va_id = s.id WHERE coalesce(v.va_ikke_oppdater, 0) = 0"))
-            .toLongLong();
     if (valg.OppdaterKostpris)
         KjorSkript(c, Skript(QStringLiteral("lbOppdaterKostpris")));
     if (valg.Pakker)
@@ -234,6 +225,20 @@ void TRomnesImportKjoring::Flett(const Valg &valg)
     }
     if (!valg.Kalkyle.trimmed().isEmpty())
         KjorSkript(c, valg.Kalkyle.split(QLatin1Char('\n')));
+    // The articles the files carried into the register: those of the merge's own
+    // selections (rims were added to the articles before) and of the older price file
+    // that it was allowed to change, and those the newer price file priced by supplier.
+    m_importerteVarer =
+        c.scalar(QStringLiteral(
+                     "SELECT count(*) FROM vare v"
+                     " WHERE (coalesce(v.va_ikke_oppdater, 0) = 0 AND v.va_id IN"
+                     "   (SELECT vi_va_id FROM t_vareimport UNION SELECT vi_va_id FROM"
+                     "    t_vareimport_ny UNION SELECT di_va_id FROM t_dekkimport"
+                     "    UNION SELECT pri_art_nr FROM prisimport))"
+                     "    OR EXISTS (SELECT 1 FROM prisimport_ny p JOIN leverandor l"
+                     "      ON l.le_navn = p.pri2_leverandor"
+                     "     WHERE p.pri2_va_id = v.va_id AND v.va_le_id = l.le_id)"))
+            .toLongLong();
     t.commit();
 }
 

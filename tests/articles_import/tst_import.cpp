@@ -461,6 +461,7 @@ private Q_SLOTS:
         write("priser.txt", QStringList{"PRISFIL;LEV1;V1;99.90"});
         prompt->answer(Button::Yes);
         QCOMPARE(import({"priser.txt"}), QStringLiteral("Fullført"));
+        QCOMPARE(prompt->texts().value(1), QStringLiteral("Importerte 1 vare"));
         QVERIFY(value("SELECT va_prisinn = 89.91 AND va_prisut = 119.88 AND va_stdpris = 99.9"
                       " FROM vare WHERE va_id = 'V1'").toBool());
     }
