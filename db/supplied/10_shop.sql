@@ -38,7 +38,7 @@ GO
 insert into vare (va_id, va_vg_id, va_le_id, va_navn, va_stdpris, va_stdpris_ut, va_prisinn,
                   va_prisut, va_minlager, va_makslager, va_enhet, va_lagerstyres, va_fritekst,
                   va_monteringstid, va_tilleggsinfo, va_aktiv, va_mvakode)
-values ('-', 1, 1, 'Fritekst', 0, 0, 0, 0, 0, 0, ' ', 1, '', 0, '0', 1, 1),
+values ('-', 1, 1, 'Fritekst', 0, 0, 0, 0, 0, 0, ' ', 0, '', 0, '0', 1, 1),
        ('VM', 1, 1, 'Verkstedmateriell', 0, 0, 0, 0, 0, 0, ' ', 1, '', 0, '0', 1, 1)
 on conflict do nothing;
 GO

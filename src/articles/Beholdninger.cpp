@@ -20,7 +20,8 @@ bool Rad::operator==(const Rad &o) const
     return ik_ku_id == o.ik_ku_id && in_navn == o.in_navn && in_telefon == o.in_telefon &&
            in_telefax == o.in_telefax && va_id == o.va_id && va_navn == o.va_navn &&
            bh_antall == o.bh_antall && bh_lokasjon == o.bh_lokasjon && ku_navn == o.ku_navn &&
-           IOrdre == o.IOrdre && FraDB == o.FraDB && Region == o.Region;
+           IOrdre == o.IOrdre && FraDB == o.FraDB && Region == o.Region &&
+           SvarerIkke == o.SvarerIkke;
 }
 
 namespace {
@@ -82,6 +83,51 @@ bool erButikkdatabase(platform::Connection &c)
     return c.scalar(QStringLiteral("select to_regclass('salgskonto') is not null")).toBool();
 }
 
+// A refusal that says this login has no business there (as a database the login has no
+// access to was never listed), or that the database is gone: not a department of ours.
+// A failed open carries no SQLSTATE, so the server's message (lc_messages=C) decides.
+bool ingenTilgang(const std::exception &e)
+{
+    const auto *db = dynamic_cast<const platform::DatabaseError *>(&e);
+    const QString code = db ? db->code() : QString();
+    if (code == QLatin1String("28000") || code == QLatin1String("28P01") ||
+        code == QLatin1String("42501") || code == QLatin1String("3D000"))
+        return true;
+    const QString text = platform::errorText(e);
+    for (const char *m : {"authentication failed", "no pg_hba.conf entry", "no password supplied",
+                          "permission denied for database", "does not exist"})
+        if (text.contains(QLatin1String(m), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// Whether the database is still there to answer: one dropped (or being dropped, which
+// marks it invalid) while the list was read has gone, it did not fail. Asked of the
+// shop's own database; when even that cannot say, it counts as there.
+bool finnesFortsatt(const platform::ConnectionParameters &login, const QString &navn)
+{
+    try {
+        AnnenDatabase egen(login, login.database);
+        return egen
+            ->scalar(QStringLiteral("select exists (select 1 from pg_database"
+                                    " where datname = :n and datconnlimit <> -2)"),
+                     {{QStringLiteral("n"), navn}})
+            .toBool();
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+
+Rad svarerIkke(const QString &navn, const QDateTime &naa)
+{
+    Rad r;
+    r.in_navn = navn;
+    r.ku_navn = QStringLiteral("svarer ikke");
+    r.SvarerIkke = true;
+    r.FirstExpectedDeliveryDate = naa;
+    return r;
+}
+
 } // namespace
 
 void Sorter(QVector<Rad> &rader)
@@ -95,6 +141,74 @@ void Sorter(QVector<Rad> &rader)
     });
 }
 
+namespace {
+
+// What one database of the server gave: its rows, nothing (not a shop of ours), or no
+// answer (named by the shop's company name when that much was read).
+struct Svar
+{
+    enum { Rader, Ingenting, SvarerIkke } utfall = Ingenting;
+    QVector<Rad> rader;
+    QString navn;
+};
+
+Svar lesButikk(const platform::ConnectionParameters &login, const QString &navn,
+               const QString &sql, const QString &vaId, const QDateTime &naa)
+{
+    Svar svar;
+    std::unique_ptr<AnnenDatabase> db;
+    try {
+        db = std::make_unique<AnnenDatabase>(login, navn);
+    } catch (const std::exception &e) {
+        // Listed as one this login may connect to, yet it did not let us in.
+        if (!ingenTilgang(e))
+            svar.utfall = Svar::SvarerIkke;
+        svar.navn = navn;
+        return svar;
+    }
+    try {
+        if (!erButikkdatabase(**db))
+            return svar;
+    } catch (const std::exception &) {
+        // A database of another kind that will not even say what it is.
+        return svar;
+    }
+    try {
+        QSqlQuery q = (*db)->exec(sql, {{QStringLiteral("va"), vaId}});
+        while (q.next()) {
+            Rad r;
+            r.in_navn = tekst(q, "in_navn");
+            r.in_telefon = tekst(q, "in_telefon");
+            r.in_telefax = tekst(q, "in_telefax");
+            r.va_id = tekst(q, "va_id");
+            r.va_navn = tekst(q, "va_navn");
+            r.bh_antall = tall(q, "bh_antall");
+            r.bh_lokasjon = tekst(q, "bh_lokasjon");
+            r.ku_navn = tekst(q, "ku_navn");
+            r.IOrdre = tall(q, "iordre");
+            r.FirstExpectedDeliveryDate = naa;
+            svar.rader << r;
+        }
+        svar.utfall = Svar::Rader;
+    } catch (const std::exception &) {
+        // A shop whose stock cannot be read; its rows count only when all were read.
+        svar.rader.clear();
+        svar.utfall = Svar::SvarerIkke;
+        svar.navn = navn;
+        try {
+            const QString n = (*db)->scalar(QStringLiteral("select in_navn from innstill limit 1"))
+                                  .toString()
+                                  .trimmed();
+            if (!n.isEmpty())
+                svar.navn = n;
+        } catch (const std::exception &) {
+        }
+    }
+    return svar;
+}
+
+} // namespace
+
 QVector<Rad> LesButikker(const platform::ConnectionParameters &login, const QStringList &databaser,
                          const QString &vaId, const Valg &valg)
 {
@@ -102,29 +216,16 @@ QVector<Rad> LesButikker(const platform::ConnectionParameters &login, const QStr
     const QString sql = butikkSql(valg);
     const QDateTime naa = platform::ShopClock::now();
     for (const QString &navn : databaser) {
-        try {
-            AnnenDatabase db(login, navn);
-            if (!erButikkdatabase(*db))
-                continue;
-            QSqlQuery q = db->exec(sql, {{QStringLiteral("va"), vaId}});
-            while (q.next()) {
-                Rad r;
-                r.in_navn = tekst(q, "in_navn");
-                r.in_telefon = tekst(q, "in_telefon");
-                r.in_telefax = tekst(q, "in_telefax");
-                r.va_id = tekst(q, "va_id");
-                r.va_navn = tekst(q, "va_navn");
-                r.bh_antall = tall(q, "bh_antall");
-                r.bh_lokasjon = tekst(q, "bh_lokasjon");
-                r.ku_navn = tekst(q, "ku_navn");
-                r.IOrdre = tall(q, "iordre");
-                r.FirstExpectedDeliveryDate = naa;
-                if (!rader.contains(r))
-                    rader << r;
-            }
-        } catch (const std::exception &) {
-            // A database this login cannot read, or one of another kind: not a shop of ours.
-        }
+        Svar svar = lesButikk(login, navn, sql, vaId, naa);
+        // Asked once more before it is reported: a moment's failure, or a database that
+        // was being dropped while the list was read, is no department missing.
+        if (svar.utfall == Svar::SvarerIkke && finnesFortsatt(login, navn))
+            svar = lesButikk(login, navn, sql, vaId, naa);
+        if (svar.utfall == Svar::SvarerIkke && finnesFortsatt(login, navn))
+            rader << svarerIkke(svar.navn, naa);
+        for (const Rad &r : std::as_const(svar.rader))
+            if (!rader.contains(r))
+                rader << r;
     }
     Sorter(rader);
     return rader;

@@ -30,6 +30,9 @@ struct Rad
     // left of the stock; a null availability is unknown ("<ukjent>").
     double HK_IOrdre = 0;
     QVariant HK_Disponibelt;
+    // A shop database that should have answered and did not: in_navn names it (its
+    // company name when that was read, else the database), and no figure is known.
+    bool SvarerIkke = false;
 
     bool operator==(const Rad &o) const;
 };
@@ -41,8 +44,10 @@ struct Valg
 };
 
 // Every shop database among `databaser` on the server of `login`, each read on a
-// connection of its own with that login; a database that cannot be read is left out.
-// Identical rows appear once; sorted by region and company name.
+// connection of its own with that login. A database this login has no access to, or one
+// that is no shop, is left out; one that refuses for another reason, or a shop whose
+// tables cannot be read, gets one row marked `SvarerIkke`. Identical rows appear once;
+// sorted by region and company name.
 QVector<Rad> LesButikker(const platform::ConnectionParameters &login, const QStringList &databaser,
                          const QString &vaId, const Valg &valg);
 

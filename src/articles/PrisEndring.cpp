@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
 #include <QStringDecoder>
 #include <QVariantMap>
 
@@ -60,7 +62,7 @@ QString batchSql(int rader)
     return QStringLiteral(
                "update vare v set va_prisinn = round(x.p::numeric / 100 * cast(:kf as numeric), "
                ":n::int), va_prisut = round(x.p::numeric / 100 * cast(:sf as numeric), :n::int) "
-               "from (values %1) x(id, p) where v.va_id = x.id::citext")
+               "from (values %1) x(id, p) where v.va_id = x.id::citext returning v.va_id")
         .arg(values);
 }
 
@@ -120,6 +122,7 @@ std::optional<FilResultat> OppdaterFraFil(platform::Connection &db, const QStrin
     // lines were applied one by one.
     QList<Linje> batch;
     QHash<QString, int> plass;
+    QSet<QString> oppdatert;
     QString sqlFull;
     const auto send = [&] {
         if (batch.isEmpty())
@@ -131,13 +134,13 @@ std::optional<FilResultat> OppdaterFraFil(platform::Connection &db, const QStrin
             p.insert(QStringLiteral("v%1").arg(i), batch[i].varenr);
             p.insert(QStringLiteral("p%1").arg(i), batch[i].ore);
         }
-        if (batch.size() == perSetning) {
-            if (sqlFull.isEmpty())
-                sqlFull = batchSql(perSetning);
-            db.exec(sqlFull, p);
-        } else {
-            db.exec(batchSql(int(batch.size())), p);
-        }
+        if (batch.size() == perSetning && sqlFull.isEmpty())
+            sqlFull = batchSql(perSetning);
+        QSqlQuery q =
+            db.exec(batch.size() == perSetning ? sqlFull : batchSql(int(batch.size())), p);
+        // An article in two batches is one article updated.
+        while (q.next())
+            oppdatert.insert(q.value(0).toString().toLower());
         res.linjer += int(batch.size());
         batch.clear();
         plass.clear();
@@ -168,6 +171,7 @@ std::optional<FilResultat> OppdaterFraFil(platform::Connection &db, const QStrin
     }
     send();
     tx.commit();
+    res.varer = int(oppdatert.size());
     return res;
 }
 
@@ -197,6 +201,11 @@ int SettPrisLik(platform::Connection &db, int vgId, bool utprisLikKostpris)
             : QStringLiteral("update vare set va_prisinn = va_prisut where va_vg_id in "
                              "(select item from fnexpand(:vg::int))");
     return db.exec(sql, {{QStringLiteral("vg"), vgId}}).numRowsAffected();
+}
+
+QString OppdaterteTekst(int varer)
+{
+    return varer == 1 ? S("Oppdaterte 1 vare") : S("Oppdaterte %1 varer").arg(varer);
 }
 
 QString UleseligeTekst(const QList<int> &linjer)

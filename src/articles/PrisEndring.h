@@ -47,6 +47,7 @@ struct Faktorer
 struct FilResultat
 {
     int linjer = 0;           // lines sent to the server
+    int varer = 0;            // articles whose prices the file updated
     QList<int> uleselige;     // line numbers (from 1) whose price could not be read
 };
 
@@ -70,6 +71,8 @@ int OppdaterGruppe(platform::Connection &db, int vgId, const Faktorer &f);
 // into the sales price) for the group and the groups below it.
 int SettPrisLik(platform::Connection &db, int vgId, bool utprisLikKostpris);
 
+// The closing message: how many articles got new prices.
+QString OppdaterteTekst(int varer);
 // The closing message's list of skipped lines ("" when there are none).
 QString UleseligeTekst(const QList<int> &linjer);
 

@@ -200,6 +200,7 @@ void TRomnesImportKjoring::KjorSkript(platform::Connection &c, const QStringList
 void TRomnesImportKjoring::Flett(const Valg &valg)
 {
     platform::Connection &c = Forbindelse();
+    m_importerteVarer = 0;
     platform::Transaction t(c);
     if (valg.OstrivekImport)
         KjorSkript(c, Skript(QStringLiteral("lbOstrivekCleanUp")));
@@ -224,6 +225,20 @@ void TRomnesImportKjoring::Flett(const Valg &valg)
     }
     if (!valg.Kalkyle.trimmed().isEmpty())
         KjorSkript(c, valg.Kalkyle.split(QLatin1Char('\n')));
+    // The articles the files carried into the register: those of the merge's own
+    // selections (rims were added to the articles before) and of the older price file
+    // that it was allowed to change, and those the newer price file priced by supplier.
+    m_importerteVarer =
+        c.scalar(QStringLiteral(
+                     "SELECT count(*) FROM vare v"
+                     " WHERE (coalesce(v.va_ikke_oppdater, 0) = 0 AND v.va_id IN"
+                     "   (SELECT vi_va_id FROM t_vareimport UNION SELECT vi_va_id FROM"
+                     "    t_vareimport_ny UNION SELECT di_va_id FROM t_dekkimport"
+                     "    UNION SELECT pri_art_nr FROM prisimport))"
+                     "    OR EXISTS (SELECT 1 FROM prisimport_ny p JOIN leverandor l"
+                     "      ON l.le_navn = p.pri2_leverandor"
+                     "     WHERE p.pri2_va_id = v.va_id AND v.va_le_id = l.le_id)"))
+            .toLongLong();
     t.commit();
 }
 

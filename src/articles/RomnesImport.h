@@ -60,6 +60,9 @@ public:
     // The merge scripts in their order, in one transaction: a failure rolls every
     // change back and raises.
     void Flett(const Valg &valg);
+    // The articles of the files that the last merge carried into the register (created
+    // or updated; protected ones and rows without a known group or supplier not counted).
+    qint64 ImporterteVarer() const { return m_importerteVarer; }
 
     // Carries the vehicle rows of motorvogn_import into the register: the known
     // registration numbers take the row's type approval, the rest are added. Set-based,
@@ -92,4 +95,5 @@ private:
     platform::Connection &m_shop;
     std::unique_ptr<platform::Connection> m_conn;
     bool m_locked = false;
+    qint64 m_importerteVarer = 0;
 };

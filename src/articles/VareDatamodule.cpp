@@ -136,8 +136,10 @@ TVareDatamodule::TVareDatamodule(QObject *parent) : QObject(parent)
     tblVare->setUpdateTable(QStringLiteral("vare"));
     tblVare->setKeyFields(QStringLiteral("VA_ID"));
     tblVare->setDeleteSql(S(kDeleteVareSql));
-    tblVare->declareField(QStringLiteral("VA_PRIS_INKL_MVA"), FieldKind::Calculated,
-                          QMetaType(QMetaType::Double));
+    tblVare
+        ->declareField(QStringLiteral("VA_PRIS_INKL_MVA"), FieldKind::Calculated,
+                       QMetaType(QMetaType::Double))
+        .setDisplayFormat(QStringLiteral("0.00"));
     // A percentage: two decimals at most, as the shop reads it ("49,69").
     tblVare
         ->declareField(QStringLiteral("VA_DB"), FieldKind::Calculated, QMetaType(QMetaType::Double))
@@ -480,8 +482,10 @@ double TVareDatamodule::PrisInklMva(double prisUt, int mvaKode, double mvaSats)
 {
     if (mvaKode != 1)
         return prisUt;
-    // Whole kroner, halves to the even number.
-    return std::nearbyint(prisUt * (1 + mvaSats / 100));
+    // To the øre, as an order line charges it; the binary noise of the product (99,9 ×
+    // 1,25 is a hair below 124,875) is cut off first, so a half øre rounds up.
+    const double inkl = std::round(prisUt * (1 + mvaSats / 100) * 1e6) / 1e4;
+    return std::round(inkl) / 100;
 }
 
 double TVareDatamodule::Dekningsbidrag(double prisInn, double prisUt)
@@ -533,7 +537,7 @@ void TVareDatamodule::tblVareNewRecord(Dataset &ds)
         ds.fieldByName(QString::fromLatin1(name)).setValue(v);
     };
     set("VA_AKTIV", 1);
-    set("VA_MVAKODE", 1);
+    set("VA_MVAKODE", StandardMvakode);
     set("VA_ENHET", QStringLiteral("Stk"));
     set("VA_MONTERINGSTID", 0.0);
     set("VA_PRISINN", 0.0);
@@ -545,9 +549,13 @@ void TVareDatamodule::tblVareNewRecord(Dataset &ds)
     set("VA_MINLAGER", 0.0);
     set("VA_MAKSLAGER", 0.0);
     set("VA_NAVN", QStringLiteral("<Ukjent>"));
-    // A missing group or supplier leaves the field empty; the checks before post ask for it.
+    // "Diverse" first, else the labour group; a missing group or supplier leaves the field
+    // empty, and the checks before post ask for it.
     set("VA_VG_ID",
-        scalar(QStringLiteral("select min(vg_id) from varegruppe where vg_navn like 'Arb%'"), {}));
+        scalar(QStringLiteral("select coalesce((select min(vg_id) from varegruppe"
+                              " where vg_navn = 'Diverse'),"
+                              " (select min(vg_id) from varegruppe where vg_navn like 'Arb%'))"),
+               {}));
     set("VA_LE_ID", scalar(QStringLiteral("select min(le_id) from leverandor"), {}));
     if (frmVare && frmVare->ErAktivtVindu())
         frmVare->VisNyVare();

@@ -163,6 +163,10 @@ public:
     // The VAT rate the calculated prices of the open article use (read when tblVare opens).
     double MvaSatsIBruk() const { return m_mvaSats; }
 
+    // The VAT code of a new article that nobody gave one (the column's default in the
+    // database is the same, for every insert that names none).
+    static constexpr int StandardMvakode = 1;
+
     // The calculated fields, as plain rules.
     static double PrisInklMva(double prisUt, int mvaKode, double mvaSats);
     static double Dekningsbidrag(double prisInn, double prisUt);

@@ -109,6 +109,10 @@ public:
         if (!i.isValid() || !m_rader || i.row() >= m_rader->size())
             return {};
         const Rad &r = m_rader->at(i.row());
+        // A department that did not answer has no figures to show, not zeros.
+        if (role == Qt::DisplayRole && r.SvarerIkke &&
+            (i.column() == kBeholdning || i.column() == kDisponibelt || i.column() == kIBest))
+            return QString();
         if (role == Qt::DisplayRole) {
             switch (i.column()) {
             case kRegion:

@@ -197,6 +197,7 @@ bool TfrmPrisEndring::FilOppdatering()
         if (!r)
             return false;
         m_uleselige = PrisEndring::UleseligeTekst(r->uleselige);
+        m_oppdaterte = r->varer;
         return true;
     } catch (const DatabaseError &e) {
         showError(e.message());
@@ -208,7 +209,7 @@ bool TfrmPrisEndring::GruppeOppdatering()
 {
     const PrisEndring::Faktorer f = faktorer(*ui);
     try {
-        PrisEndring::OppdaterGruppe(db(), m_vgId, f);
+        m_oppdaterte = PrisEndring::OppdaterGruppe(db(), m_vgId, f);
         return true;
     } catch (const DatabaseError &e) {
         showError(e.message());
@@ -226,6 +227,7 @@ void TfrmPrisEndring::btnStartClick()
     m_running = true;
     bCancelled = false;
     m_uleselige.clear();
+    m_oppdaterte = 0;
     SetReadyState();
     bool ok = false;
     try {
@@ -238,9 +240,8 @@ void TfrmPrisEndring::btnStartClick()
     }
     m_running = false;
     if (ok) {
-        showInformation(m_uleselige.isEmpty()
-                            ? S("Oppdatering av priser er utført")
-                            : S("Oppdatering av priser er utført\n\n") + m_uleselige);
+        const QString gjort = PrisEndring::OppdaterteTekst(m_oppdaterte);
+        showInformation(m_uleselige.isEmpty() ? gjort : gjort + S("\n\n") + m_uleselige);
         done(QDialog::Accepted);
     } else {
         showError(S("Oppdatering av priser ble IKKE utført!"));
@@ -253,8 +254,7 @@ void TfrmPrisEndring::btnKostprisLikUtprisClick()
     if (m_vgId <= 0 ||
         !askYesNo(S("Vil du sette kostprisen på alle varene i denne varegruppen lik utprisen?")))
         return;
-    PrisEndring::SettPrisLik(db(), m_vgId, false);
-    showInformation(S("Oppdatering er ferdig!"));
+    showInformation(PrisEndring::OppdaterteTekst(PrisEndring::SettPrisLik(db(), m_vgId, false)));
 }
 
 void TfrmPrisEndring::btnUtprisLikKostprisClick()
@@ -262,8 +262,7 @@ void TfrmPrisEndring::btnUtprisLikKostprisClick()
     if (m_vgId <= 0 ||
         !askYesNo(S("Vil du sette utprisen på alle varene i denne varegruppen lik kostprisen?")))
         return;
-    PrisEndring::SettPrisLik(db(), m_vgId, true);
-    showInformation(S("Oppdatering er ferdig!"));
+    showInformation(PrisEndring::OppdaterteTekst(PrisEndring::SettPrisLik(db(), m_vgId, true)));
 }
 
 void TfrmPrisEndring::VelgVaregruppe(int vgId, const QString &navn)

@@ -59,6 +59,7 @@ private:
     bool m_running = false;
     int m_linjerSidenHendelser = 0;
     QString m_uleselige;
+    int m_oppdaterte = 0; // articles the last update changed
     QTreeWidget *m_tree = nullptr;
 };
 

@@ -415,6 +415,14 @@ void TfrmRomnesImport::btnOKClick()
         m_run->Flett(valg);
         VisStatus(foer);
         fullfort = true;
+        // An import the catalogue download starts is reported by the download's own
+        // closing message.
+        if (ConfirmImport) {
+            const qint64 varer = m_run->ImporterteVarer();
+            platform::showInformation(varer == 1
+                                          ? QStringLiteral("Importerte 1 vare")
+                                          : QStringLiteral("Importerte %1 varer").arg(varer));
+        }
         RapporterBeskyttede();
     } catch (const platform::SilentAbort &) {
     } catch (const std::exception &e) {

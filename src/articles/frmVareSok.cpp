@@ -491,10 +491,12 @@ TfrmVareSok::TfrmVareSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui:
 
     const bool dekk = AppContext && AppContext->DekkInstalled;
     const bool central = centrallyManaged();
+    // Every database has the tyre and rim tables the size criteria read, so the sizes can
+    // be searched in every working mode; the tyre kind and retreading only with tyres.
     crit->rgDekk->setVisible(dekk);
-    crit->pnlDekkFelg->setVisible(dekk);
-    crit->pnlFelg->setVisible(dekk);
-    crit->cbSokFritekstVarenavn->setVisible(dekk && !central);
+    crit->pnlDekkFelg->setVisible(true);
+    crit->pnlFelg->setVisible(true);
+    crit->cbSokFritekstVarenavn->setVisible(!central);
     crit->cbRegummiert->setVisible(dekk);
     crit->pnlLast->setVisible(central);
     if (central) {

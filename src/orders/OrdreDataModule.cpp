@@ -741,7 +741,11 @@ void TOrdreDataModule::qryOrdrelinjeCalcFields(Dataset &ds)
     const double margin = sum - l.Levert * l.Kostpris;
     f("Margin").setValue(margin);
     f("MarginProsent").setValue(sum != 0 ? margin * 100 / sum : 0.0);
-    f("Disponibelt").setValue(f("bh_antall").asFloat() - f("iordre").asFloat());
+    // The free-text article carries no stock, so it has nothing available either.
+    if (f("OL_VA_ID").asString() == QLatin1String("-"))
+        f("Disponibelt").clear();
+    else
+        f("Disponibelt").setValue(f("bh_antall").asFloat() - f("iordre").asFloat());
     if (mvaberegnes == 1 && l.Mvakode > 0)
         f("va_stdpris_inkl").setValue(f("va_stdpris_ut").asFloat() * (1 + mvasats / 100));
     linjeTekster(ds);

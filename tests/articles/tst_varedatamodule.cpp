@@ -1,5 +1,6 @@
 #include "articles/VareDatamodule.h"
 #include "foundation/Maindatamodule.h"
+#include "orders/OrdreFakturaAksjoner.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "scriptedprompt.h"
@@ -156,6 +157,93 @@ private Q_SLOTS:
         QVERIFY(fx.f("VA_ID").isNull());
     }
 
+    // A new article goes into "Diverse"; without that group into the labour group.
+    void newArticleGroup_data()
+    {
+        QTest::addColumn<QString>("groups");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("Diverse before Arbeid")
+            << T("(11, 'Diverse'), (12, 'Diverse')") << QVariant(11);
+        QTest::newRow("in any letter case") << T("(13, 'DIVERSE')") << QVariant(13);
+        QTest::newRow("a name that only begins so is not it")
+            << T("(14, 'Diverse deler')") << QVariant(7);
+        QTest::newRow("no Diverse: the labour group") << QString() << QVariant(7);
+    }
+    void newArticleGroup()
+    {
+        QFETCH(QString, groups);
+        QFETCH(QVariant, expected);
+        Fixture fx;
+        if (!groups.isEmpty())
+            fx.dm.dbMain->execScript(
+                QStringLiteral("insert into varegruppe (vg_id, vg_navn) values ") + groups);
+        fx.vm->tblVare->append();
+        QCOMPARE(fx.f("VA_VG_ID").value().toInt(), expected.toInt());
+    }
+
+    // Every way an article comes into being gives it the shop's VAT code, unless the one
+    // who makes it names another.
+    void vatCodeOfEveryCreationPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("article");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("article window") << T("window") << T("NY-1") << 1;
+        QTest::newRow("insert naming no code") << T("sql") << T("NY-2") << 1;
+        QTest::newRow("insert naming exempt") << T("sql exempt") << T("NY-3") << 0;
+        QTest::newRow("free-text article made at start") << T("fritekst") << T("-") << 1;
+    }
+    void vatCodeOfEveryCreationPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, article);
+        QFETCH(int, expected);
+        Fixture fx;
+        testsupport::ScriptedPrompt prompt;
+        const QVariantMap p{{QStringLiteral("id"), article}};
+        if (path == QLatin1String("window")) {
+            fx.nyVare(article);
+        } else if (path == QLatin1String("fritekst")) {
+            OpprettFritekstVare();
+        } else {
+            fx.dm.dbMain->exec(
+                path == QLatin1String("sql")
+                    ? T("insert into vare (va_id, va_navn, va_vg_id, va_le_id) "
+                        "values (:id, 'Ny', 5, 3)")
+                    : T("insert into vare (va_id, va_navn, va_vg_id, va_le_id, va_mvakode) "
+                        "values (:id, 'Ny', 5, 3, 0)"),
+                p);
+        }
+        QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join('\n')));
+        QCOMPARE(fx.dm.dbMain->scalar(T("select va_mvakode from vare where va_id = :id"), p)
+                     .toInt(),
+                 expected);
+    }
+
+    // The free-text article never carries stock, whoever tries to give it some.
+    void freeTextArticleCarriesNoStock()
+    {
+        Fixture fx;
+        testsupport::ScriptedPrompt prompt;
+        OpprettFritekstVare();
+        fx.dm.dbMain->execScript(T("update vare set va_lagerstyres = 1 where va_id = '-';"
+                                   "update beholdning set bh_antall = bh_antall - 1 "
+                                   "where bh_va_id = '-'"));
+        QCOMPARE(fx.count(T("select va_lagerstyres from vare where va_id = '-'")), 0);
+        QCOMPARE(fx.count(T("select count(*) from beholdning where bh_va_id = '-'")), 2);
+        QCOMPARE(fx.count(T("select count(*) from beholdning where bh_va_id = '-' "
+                            "and bh_antall <> 0")),
+                 0);
+        // Other articles keep what they are given.
+        fx.nyVare(T("L-1"));
+        fx.dm.dbMain->execScript(T("update vare set va_lagerstyres = 1 where va_id = 'L-1';"
+                                   "update beholdning set bh_antall = -1 where bh_va_id = 'L-1'"));
+        QCOMPARE(fx.count(T("select va_lagerstyres from vare where va_id = 'L-1'")), 1);
+        QCOMPARE(fx.count(T("select count(*) from beholdning where bh_va_id = 'L-1' "
+                            "and bh_antall = -1")),
+                 2);
+    }
+
     void withoutWorkGroupTheGroupIsAskedFor()
     {
         Fixture fx;
@@ -257,8 +345,11 @@ private Q_SLOTS:
         QTest::addColumn<double>("inklMva");
         QTest::addColumn<double>("db");
         QTest::newRow("100 with VAT") << 80.0 << 100.0 << 1 << 125.0 << 20.0;
-        QTest::newRow("124.875 rounds up") << 0.0 << 99.9 << 1 << 125.0 << 100.0;
-        QTest::newRow("112.5 rounds to even") << 45.0 << 90.0 << 1 << 112.0 << 50.0;
+        QTest::newRow("124.875 to the øre, half up") << 0.0 << 99.9 << 1 << 124.88 << 100.0;
+        QTest::newRow("112.5 keeps its øre") << 45.0 << 90.0 << 1 << 112.5 << 50.0;
+        QTest::newRow("562.50 keeps its øre") << 300.0 << 450.0 << 1 << 562.5
+                                              << (450.0 - 300) * 100 / 450;
+        QTest::newRow("0.01 more than a whole") << 0.0 << 80.01 << 1 << 100.01 << 100.0;
         QTest::newRow("exempt keeps the price")
             << 50.0 << 99.9 << 0 << 99.9 << (99.9 - 50) * 100 / 99.9;
         QTest::newRow("no sales price, no margin") << 80.0 << 0.0 << 1 << 0.0 << 0.0;

@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QUuid>
+#include <algorithm>
 
 using testsupport::TestDatabase;
 
@@ -160,6 +161,64 @@ private Q_SLOTS:
         QVERIFY(!g->isColumnHidden(8)); // Lokasjon
     }
 
+    // A shop database that should answer and does not is shown as not answering, so the
+    // clerk does not read its silence as "none in stock".
+    void departmentNotAnswering_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("refuses connections") << "connections";
+        QTest::newRow("its stock cannot be read") << "tables";
+    }
+    void departmentNotAnswering()
+    {
+        QFETCH(QString, fault);
+        Fixture f;
+        const QString va = unikVare();
+        TestDatabase b, c;
+        butikk(f.db.connection(), QStringLiteral("Butikk A"), va, 3, 0);
+        butikk(b.connection(), QStringLiteral("Butikk B"), va, 5, 0);
+        butikk(c.connection(), QStringLiteral("Butikk C"), va, 4, 0);
+        auto admin = TestDatabase::admin(QStringLiteral("beh-svarer-ikke"));
+        QString expected;
+        if (fault == QLatin1String("connections")) {
+            admin->execScript(
+                QStringLiteral("alter database %1 with allow_connections false").arg(c.name()));
+            expected = c.name() + QStringLiteral("/svarer ikke=0");
+        } else {
+            c.connection().execScript(QStringLiteral("alter table beholdning rename to "
+                                                     "beholdning_flyttet"));
+            expected = QStringLiteral("Butikk C/svarer ikke=0");
+        }
+        const auto restore = qScopeGuard([&] {
+            admin->execScript(
+                QStringLiteral("alter database %1 with allow_connections true").arg(c.name()));
+        });
+        f.dm->qryDatabases->close();
+        TfrmBeholdninger dlg;
+        dlg.sVa_id = va;
+        dlg.show();
+        QStringList got;
+        for (const auto &r : dlg.Rader())
+            if (r.va_id == va || r.in_navn == c.name() || r.in_navn.startsWith("Butikk"))
+                got << r.in_navn + QLatin1Char('/') + r.ku_navn + QLatin1Char('=') +
+                           QString::number(r.bh_antall);
+        QStringList want{"Butikk A/Lager 1=3", "Butikk B/Lager 1=5", expected};
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
+        QCOMPARE(got, want);
+        QVERIFY2(f.prompt.texts().isEmpty(), qPrintable(f.prompt.texts().join('\n')));
+        // The row shows no figures of its own.
+        auto *g = dlg.findChild<QTableView *>(QStringLiteral("grdBeholdninger"));
+        int row = -1;
+        for (int r = 0; r < dlg.Rader().size(); ++r)
+            if (dlg.Rader().at(r).SvarerIkke && dlg.Rader().at(r).in_navn != QString())
+                if (expected.startsWith(dlg.Rader().at(r).in_navn + QLatin1Char('/')))
+                    row = r;
+        QVERIFY(row >= 0);
+        QCOMPARE(g->model()->index(row, 2).data().toString(), QStringLiteral("svarer ikke"));
+        QCOMPARE(g->model()->index(row, 5).data().toString(), QString());
+    }
+
     void reservedQuantity()
     {
         Fixture f;
@@ -175,7 +234,7 @@ private Q_SLOTS:
         TfrmBeholdninger dlg;
         dlg.sVa_id = va;
         dlg.show();
-        QCOMPARE(dlg.Rader().size(), 1);
+        QVERIFY2(dlg.Rader().size() == 1, qPrintable(firmaer(dlg).join('|')));
         QCOMPARE(dlg.Rader().at(0).IOrdre, 0.0);
         dlg.findChild<QCheckBox *>(QStringLiteral("cbVisDisponibelt"))->click();
         QCOMPARE(dlg.Rader().at(0).IOrdre, 2.0);

@@ -775,6 +775,42 @@ update beholdning set bh_antall = 2 where bh_va_id = 'B1' and bh_av_ku_id = 100;
             QVERIFY2(tekst.contains(T(m)), qPrintable(T(m) + T(" mangler i:\n") + tekst));
     }
 
+    // The free-text article carries no stock, whatever its group or flags say: it is in
+    // no count and no shortage list, though the orders use it.
+    void fritekstvarenErIkkeMed_data()
+    {
+        QTest::addColumn<bool>("lagerstyrtForsok");
+        QTest::newRow("as shipped") << false;
+        QTest::newRow("marked stock-controlled in a group of parts") << true;
+    }
+    void fritekstvarenErIkkeMed()
+    {
+        QFETCH(bool, lagerstyrtForsok);
+        Fixture f;
+        f.c().execScript(T(R"(
+insert into vare (va_id, va_navn, va_vg_id, va_le_id, va_prisinn, va_prisut, va_lagerstyres,
+  va_aktiv, va_enhet) values ('-', 'Fritekst', 8, 3, 0, 0, 0, 1, ' ');
+update beholdning set bh_lokasjon = 'A0' where bh_va_id = '-';
+insert into ordre (or_id, or_fra_av_ku_id, or_dato, or_status) values (1, 100, localtimestamp, 2);
+insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert) values (1, 1, '-', 3);
+)"));
+        if (lagerstyrtForsok)
+            f.c().execScript(T("update vare set va_lagerstyres = 1, va_minlager = 5 "
+                               "where va_id = '-'; update beholdning set bh_antall = 2 "
+                               "where bh_va_id = '-'"));
+        QCOMPARE(f.verdi(T("select va_lagerstyres from vare where va_id = '-'")).toInt(), 0);
+        QCOMPARE(f.verdi(T("select count(*) from beholdning where bh_va_id = '-' and "
+                           "bh_antall <> 0")).toInt(), 0);
+        f.prompt.answer(Button::Yes); // all groups
+        f.prompt.answer(Button::No);  // every active article, stock or not
+        QCOMPARE(f.t->LagTelling(TTellingUtvalg{}), 4);
+        QVERIFY(!f.linjer(f.t->CurrentVhId()).contains(T("-=")));
+        TfrmMankoListeQR r(f.dm.dbMain.get());
+        r.Apne(1);
+        QVERIFY(!r.qryData->locate(QStringLiteral("va_id"), T("-")));
+        QCOMPARE(r.qryData->rowCount(), 0);
+    }
+
     // ---- the window
 
     void vindu()

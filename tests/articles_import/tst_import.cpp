@@ -166,7 +166,8 @@ private Q_SLOTS:
         prompt->answer(Button::Yes); // import the 1 file
         QCOMPARE(import({"varer.txt"}), QStringLiteral("Fullført"));
         QCOMPARE(prompt->texts(),
-                 QStringList{"Vil du importere de 1 filene som er merket for import ?"});
+                 (QStringList{"Vil du importere de 1 filene som er merket for import ?",
+                              "Importerte 1 vare"}));
         QCOMPARE(articles(), QStringLiteral("V1|Vare en|100|100|150|180"));
         QCOMPARE(value("SELECT count(*) FROM leverandor WHERE le_navn = 'LEV1'").toInt(), 1);
         QCOMPARE(stagedRows(), 0);
@@ -177,7 +178,8 @@ private Q_SLOTS:
         prompt->answer(Button::Yes);
         QCOMPARE(import({"varer.txt"}), QStringLiteral("Fullført"));
         QCOMPARE(prompt->texts().join('|'),
-                 QStringLiteral("Vil du importere de 1 filene som er merket for import ?"));
+                 QStringLiteral("Vil du importere de 1 filene som er merket for import ?|"
+                                "Importerte 1 vare"));
         QCOMPARE(articles(), QStringLiteral("V1|Vare en|100|90|150|180"));
         QCOMPARE(value("SELECT vg_sistoppdatert FROM varegruppe WHERE vg_navn = 'GRP1'").toString(),
                  QDate::currentDate().toString("dd.MM.yyyy"));
@@ -332,6 +334,70 @@ private Q_SLOTS:
                                    QString(27, 'A') + "LEV=Lang en", QString(27, 'A') + "ANN=Lang to"}));
     }
 
+    // A new article of the files is subject to VAT, as the article window makes one; an
+    // article already in the register keeps its own code.
+    void vatCodeOfImportedArticles_data()
+    {
+        QTest::addColumn<QString>("before"); // the article as it was, or empty
+        QTest::addColumn<QString>("file");   // "vare" or "dekk"
+        QTest::addColumn<QVariant>("mvakode");
+        QTest::newRow("new article") << QString() << "vare" << QVariant(1);
+        QTest::newRow("new tyre") << QString() << "dekk" << QVariant(1);
+        QTest::newRow("existing exempt article") << "0" << "vare" << QVariant(0);
+        QTest::newRow("existing article with VAT") << "1" << "vare" << QVariant(1);
+        QTest::newRow("existing article without a code") << "null" << "vare" << QVariant();
+    }
+    void vatCodeOfImportedArticles()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, file);
+        QFETCH(QVariant, mvakode);
+        if (!before.isEmpty())
+            db().execScript(QStringLiteral("INSERT INTO vare (va_id, va_navn, va_prisinn, "
+                                           "va_prisut, va_mvakode) VALUES ('V1', 'x', 1, 2, %1)")
+                                .arg(before));
+        group(QStringLiteral("SOMMERDEKK"), 1, 1);
+        write("fil.txt", QStringList{file == "vare"
+                                         ? vare("V1", "GRP1", "LEV1", "Vare en", "100", "150")
+                                         : dekk("V1", "LEV1", "1000")});
+        prompt->answer(Button::Yes);
+        QCOMPARE(import({"fil.txt"}), QStringLiteral("Fullført"));
+        const QVariant got = value("SELECT va_mvakode FROM vare WHERE va_id = 'V1'");
+        QCOMPARE(got.isNull(), mvakode.isNull());
+        if (!mvakode.isNull())
+            QCOMPARE(got.toInt(), mvakode.toInt());
+    }
+
+    // The import says how many of the files' articles it carried into the register.
+    void importSaysHowManyArticles_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("two new") << QStringList{vare("V1", "GRP1", "LEV1", "En", "1", "2"),
+                                                vare("V2", "GRP1", "LEV1", "To", "1", "2")}
+                                 << "Importerte 2 varer";
+        QTest::newRow("one number on two lines")
+            << QStringList{vare("V1", "GRP1", "LEV1", "En", "1", "2"),
+                           vare("v1", "GRP1", "LEV1", "En igjen", "1", "2")}
+            << "Importerte 1 vare";
+        QTest::newRow("an existing one and a protected one")
+            << QStringList{vare("V3", "GRP1", "LEV1", "Tre", "1", "2"),
+                           vare("V4", "GRP1", "LEV1", "Fire", "1", "2")}
+            << "Importerte 1 vare";
+    }
+    void importSaysHowManyArticles()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, message);
+        db().execScript("INSERT INTO vare (va_id, va_navn, va_prisinn, va_prisut, va_ikke_oppdater)"
+                        " VALUES ('V3', 'x', 1, 2, 0), ('V4', 'y', 1, 2, 1)");
+        write("varer.txt", lines);
+        prompt->answer(Button::Yes);
+        prompt->answer(Button::No); // not the protected articles in Excel
+        QCOMPARE(import({"varer.txt"}), QStringLiteral("Fullført"));
+        QCOMPARE(prompt->texts().value(1), message);
+    }
+
     void protectedArticle()
     {
         db().execScript(
@@ -395,6 +461,7 @@ private Q_SLOTS:
         write("priser.txt", QStringList{"PRISFIL;LEV1;V1;99.90"});
         prompt->answer(Button::Yes);
         QCOMPARE(import({"priser.txt"}), QStringLiteral("Fullført"));
+        QCOMPARE(prompt->texts().value(1), QStringLiteral("Importerte 1 vare"));
         QVERIFY(value("SELECT va_prisinn = 89.91 AND va_prisut = 119.88 AND va_stdpris = 99.9"
                       " FROM vare WHERE va_id = 'V1'").toBool());
     }
@@ -408,7 +475,9 @@ private Q_SLOTS:
         write("felg.txt", QStringList{rim.join(';')});
         prompt->answer(Button::Yes);
         QCOMPARE(import({"dekk.txt", "felg.txt"}), QStringLiteral("Fullført"));
-        QCOMPARE(prompt->texts().join(QLatin1Char('|')), QStringLiteral("Vil du importere de 2 filene som er merket for import ?"));
+        QCOMPARE(prompt->texts().join(QLatin1Char('|')),
+                 QStringLiteral("Vil du importere de 2 filene som er merket for import ?|"
+                                "Importerte 2 varer"));
         QCOMPARE(value("SELECT va_navn FROM vare WHERE va_id = 'D1'").toString(),
                  QStringLiteral("205/55R16 91V MICHELIN PRIMACY 4"));
         QCOMPARE(value("SELECT va_prisut FROM vare WHERE va_id = 'D1'").toDouble(), 1250.0);

@@ -195,8 +195,9 @@ private Q_SLOTS:
         f.faktorer(w, T("0.8"), T("1,25"), desimaler);
         QVERIFY(w.ui->btnStart->isEnabled());
         QCOMPARE(f.start(w), int(QDialog::Accepted));
+        // Two of the file's three numbers are articles.
         QCOMPARE(f.prompt.texts(), (QStringList{T("Vil du starte oppdatering av priser ?"),
-                                                T("Oppdatering av priser er utført")}));
+                                                T("Oppdaterte 2 varer")}));
         QCOMPARE(f.priser(T("ABC1")), abc1);
         // Read as Windows-1252.
         QCOMPARE(f.priser(T("BRØD")), desimaler ? T("8/12.5") : T("8/13"));
@@ -231,13 +232,42 @@ private Q_SLOTS:
         QCOMPARE(w.ui->lbExampleData->count(), 20);
         QCOMPARE(f.start(w), int(QDialog::Accepted));
         QCOMPARE(f.prompt.texts().last(),
-                 T("Oppdatering av priser er utført\n\nLinjer som ikke kunne leses og ble hoppet "
+                 T("Oppdaterte 45 varer\n\nLinjer som ikke kunne leses og ble hoppet "
                    "over: 31."));
         QCOMPARE(f.c().scalar(T("select count(*) from vare where va_id::text ~ '^A[0-9]{2}$' "
                                 "and va_prisut = substr(va_id, 2)::int and va_prisinn = va_prisut"))
                      .toInt(),
                  45);
         QCOMPARE(f.priser(T("O1")), T("50/80"));
+    }
+
+    // The closing message counts the articles the file changed: each once, however many
+    // lines or statements name it, and numbers no article has not at all.
+    void antallOppdaterte_data()
+    {
+        QTest::addColumn<QStringList>("numre");
+        QTest::addColumn<QString>("melding");
+        QTest::newRow("one") << QStringList{"O1"} << T("Oppdaterte 1 vare");
+        QTest::newRow("none known") << QStringList{"FINNESIKKE"} << T("Oppdaterte 0 varer");
+        QTest::newRow("twice, in two statements")
+            << QStringList{"O1", "A01", "A02", "A03", "A04", "A05", "A06", "A07", "A08", "A09",
+                           "A10", "A11", "A12", "A13", "A14", "A15", "A16", "A17", "A18", "A19",
+                           "A20", "o1"}
+            << T("Oppdaterte 21 varer");
+    }
+    void antallOppdaterte()
+    {
+        QFETCH(QStringList, numre);
+        QFETCH(QString, melding);
+        Fixture f;
+        PrisEndring::LinjerPerSetning = 20;
+        QList<QByteArray> l;
+        for (const QString &n : numre)
+            l << linje(n, T("1000"));
+        TfrmPrisEndring w;
+        f.velg(w, f.fil(l));
+        QCOMPARE(f.start(w), int(QDialog::Accepted));
+        QCOMPARE(f.prompt.texts().last(), melding);
     }
 
     // The server refuses a line of the third statement: no price of the file changes.
@@ -323,7 +353,8 @@ private Q_SLOTS:
         f.faktorer(w, T("0,8"), T("1.25"), 2);
         QVERIFY(w.ui->btnStart->isEnabled());
         QCOMPARE(f.start(w), int(QDialog::Accepted));
-        QCOMPARE(f.prompt.texts().last(), T("Oppdatering av priser er utført"));
+        // Deler, Bremser and Skiver hold one article each.
+        QCOMPARE(f.prompt.texts().last(), T("Oppdaterte 3 varer"));
         QCOMPARE(f.priser(T("ABC1")), T("8/25"));
         QCOMPARE(f.priser(T("SK1")), T("80.2/125.31")); // two levels down
         QCOMPARE(f.priser(T("D1")), T("5.6/11.25"));
@@ -341,7 +372,7 @@ private Q_SLOTS:
         QCOMPARE(f.prompt.texts(),
                  (QStringList{T("Vil du sette utprisen på alle varene i denne varegruppen lik "
                                 "kostprisen?"),
-                              T("Oppdatering er ferdig!")}));
+                              T("Oppdaterte 2 varer")}));
         QCOMPARE(f.priser(T("ABC1")), T("10/10"));
         QCOMPARE(f.priser(T("SK1")), T("100.25/100.25"));
         QCOMPARE(f.priser(T("D1")), T("7/9"));
@@ -350,7 +381,7 @@ private Q_SLOTS:
         f.prompt.answer(Button::Yes);
         w.ui->btnKostprisLikUtpris->click();
         QCOMPARE(f.priser(T("ABC1")), T("30/30"));
-        QCOMPARE(f.prompt.texts().last(), T("Oppdatering er ferdig!"));
+        QCOMPARE(f.prompt.texts().last(), T("Oppdaterte 2 varer"));
     }
 
     // A factor that is not a number disables the start, on either tab.

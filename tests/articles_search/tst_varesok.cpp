@@ -1,4 +1,5 @@
 #include "articles/frmVareSok.h"
+#include "foundation/AppContext.h"
 #include "mainwindow/frmMain.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -157,6 +159,8 @@ private Q_SLOTS:
     void keysOnCriteria();
     void tyreSizeFieldsStartASearch_data();
     void tyreSizeFieldsStartASearch();
+    void sizeFieldsInEveryWorkingMode_data();
+    void sizeFieldsInEveryWorkingMode();
     void criteriaRememberedAndSearchedAgain();
     void directSearchFromOrderWindow();
     void cellColours();
@@ -657,6 +661,45 @@ void tst_VareSok::tyreSizeFieldsStartASearch()
         dlg.reject();
     }
     frmMain = nullptr;
+}
+
+void tst_VareSok::sizeFieldsInEveryWorkingMode_data()
+{
+    QTest::addColumn<bool>("dekk");
+    QTest::newRow("without the tyre module") << false;
+    QTest::newRow("with the tyre module") << true;
+}
+
+// Every database has tyre and rim data, so their sizes can be searched in every working
+// mode; only the tyre kind and retreading belong to the tyre module.
+void tst_VareSok::sizeFieldsInEveryWorkingMode()
+{
+    QFETCH(bool, dekk);
+    testsupport::TestDatabase db;
+    seed(db.connection());
+    testsupport::ScriptedPrompt prompt;
+    TAppContext ctx;
+    ctx.DekkInstalled = dekk;
+    TAppContext *before = AppContext;
+    AppContext = &ctx;
+    const auto reset = qScopeGuard([before] { AppContext = before; });
+    TfrmVareSok dlg;
+    dlg.setConnection(&db.connection());
+    dlg.show();
+    for (const char *name : {"pnlDekkFelg", "edBredde", "edProfil", "edHoyde", "pnlFelg",
+                             "edBreddeFelg", "edHoydeFelg", "edBolterFelg", "edSirkelFelg",
+                             "cbSokFritekstVarenavn"})
+        QVERIFY2(child<QWidget>(dlg, name)->isVisibleTo(&dlg), name);
+    QCOMPARE(child<QWidget>(dlg, "rgDekk")->isVisibleTo(&dlg), dekk);
+    QCOMPARE(child<QWidget>(dlg, "cbRegummiert")->isVisibleTo(&dlg), dekk);
+    applyCriteria(dlg, Criteria{{"edBredde", "205"}, {"edProfil", "55"}, {"edHoyde", "16"}});
+    dlg.bbtnOK()->click();
+    QCOMPARE(found(dlg), QStringList{"QD1"});
+    applyCriteria(dlg, Criteria{{"edBredde", ""}, {"edProfil", ""}, {"edHoyde", ""},
+                                {"edBolterFelg", "5"}, {"edSirkelFelg", "112"}});
+    dlg.bbtnOK()->click();
+    QCOMPARE(found(dlg), QStringList{"QF1"});
+    QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join('\n')));
 }
 
 void tst_VareSok::criteriaRememberedAndSearchedAgain()

@@ -371,7 +371,7 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_rabatt
                                    << "12x" << 80.0 << T("Ugyldig tegn i angitt ny utpris.");
         QTest::newRow("unchanged") << "OLJE-1"
                                    << "dbeInklMva"
-                                   << "100" << 80.0 << QString();
+                                   << "100,00" << 80.0 << QString();
     }
     void editingPricesRecomputes()
     {
@@ -389,7 +389,7 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_rabatt
             shown << message;
         QCOMPARE(fx.prompt.texts(), shown);
         QVERIFY(qAbs(fx.f("VA_PRISUT").asFloat() - prisUt) < 1e-9);
-        const bool endret = answer != QLatin1String("100") && message.isEmpty();
+        const bool endret = answer != QLatin1String("100,00") && message.isEmpty();
         QCOMPARE(fx.vare().state(), endret ? DatasetState::Edit : DatasetState::Browse);
         if (endret) {
             fx.vare().post();
@@ -404,11 +404,11 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_rabatt
     {
         Fixture fx;
         fx.apne("OLJE-1");
-        QCOMPARE(fx.ui().dbeInklMva->text(), QStringLiteral("100"));
+        QCOMPARE(fx.ui().dbeInklMva->text(), QStringLiteral("100,00"));
         QCOMPARE(QLocale().toDouble(fx.ui().DBEdit18->text()), 37.5);
         Fixture::skriv(fx.ui().DBEdit6, QStringLiteral("99,9"));
-        // 124.875 rounded to whole kroner.
-        QCOMPARE(fx.ui().dbeInklMva->text(), QStringLiteral("125"));
+        // 124.875 to the øre.
+        QCOMPARE(fx.ui().dbeInklMva->text(), QStringLiteral("124,88"));
         Fixture::skriv(fx.ui().DBEdit5, QStringLiteral("0"));
         Fixture::skriv(fx.ui().DBEdit6, QStringLiteral("100"));
         QCOMPARE(fx.ui().DBEdit18->text(), QStringLiteral("100"));
@@ -416,20 +416,55 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_rabatt
         QVERIFY(fx.ui().DBEdit18->isReadOnly());
     }
 
+    // "Inkl." shows the stored sales price with VAT to the øre, as an order line charges it.
+    void inklShowsTheOre_data()
+    {
+        QTest::addColumn<QString>("article");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("562,50") << "OLJE-1" << "450" << "562,50";
+        QTest::newRow("a half øre up") << "OLJE-1" << "99,9" << "124,88";
+        QTest::newRow("one øre") << "OLJE-1" << "80,01" << "100,01";
+        QTest::newRow("whole kroner") << "OLJE-1" << "100" << "125,00";
+        QTest::newRow("exempt: the price itself") << "FRI-1" << "99,9" << "99,90";
+    }
+    void inklShowsTheOre()
+    {
+        QFETCH(QString, article);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        Fixture fx;
+        QCOMPARE(fx.vm->LocateVare(article), 1);
+        Fixture::skriv(fx.ui().DBEdit6, typed);
+        QCOMPARE(fx.ui().dbeInklMva->text(), shown);
+        fx.vare().post();
+        QCOMPARE(fx.vm->LocateVare(article), 1);
+        QCOMPARE(fx.ui().dbeInklMva->text(), shown);
+        // The same figure as the stored price and rate give, rounded to the øre.
+        const double stored =
+            fx.scalar(QStringLiteral("select round((va_prisut * case when va_mvakode = 1 then "
+                                     "1 + in_mvasats / 100 else 1 end)::numeric, 2) from vare, "
+                                     "innstill where va_id = '%1'")
+                          .arg(article))
+                .toDouble();
+        QCOMPARE(QLocale().toString(stored, 'f', 2), shown);
+    }
+
     void vatExemptArticleShowsEqualPrices()
     {
         Fixture fx;
         fx.apne("FRI-1");
         QVERIFY(!fx.ui().cbMoms->isChecked());
-        QCOMPARE(fx.ui().DBEdit6->text(), fx.ui().dbeInklMva->text());
-        QCOMPARE(fx.ui().dbeInklMva->text(), QStringLiteral("100"));
+        QCOMPARE(QLocale().toDouble(fx.ui().DBEdit6->text()),
+                 QLocale().toDouble(fx.ui().dbeInklMva->text()));
+        QCOMPARE(fx.ui().dbeInklMva->text(), QStringLiteral("100,00"));
         // Made subject to VAT, the price including VAT follows.
         fx.ui().cbMoms->click();
         QCOMPARE(fx.f("VA_MVAKODE").asInteger(), 1);
-        QCOMPARE(fx.ui().dbeInklMva->text(), QStringLiteral("125"));
+        QCOMPARE(fx.ui().dbeInklMva->text(), QStringLiteral("125,00"));
         fx.ui().cbMoms->click();
         QCOMPARE(fx.f("VA_MVAKODE").asInteger(), 0);
-        QCOMPARE(fx.ui().dbeInklMva->text(), QStringLiteral("100"));
+        QCOMPARE(fx.ui().dbeInklMva->text(), QStringLiteral("100,00"));
     }
 
     void topPanelShowsTheArticle_data()
@@ -457,7 +492,7 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_rabatt
         QTest::newRow("sales price") << "DBEdit6"
                                      << "1000";
         QTest::newRow("including VAT") << "dbeInklMva"
-                                       << "1250";
+                                       << "1250,00";
         QTest::newRow("margin") << "DBEdit18"
                                 << "20";
         QTest::newRow("min stock") << "DBEdit7"
@@ -987,6 +1022,34 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_rabatt
         QCOMPARE(count("select count(*) from varepris_kunde where vpku_va_id = :id"), 0);
         QCOMPARE(fx.f("VA_ID").asString(), created);
         QCOMPARE(fx.vare().state(), DatasetState::Browse);
+    }
+
+    // A copy is made by the clerk from an article: it keeps that article's VAT code, the
+    // exempt one's too, and the new article in the window gets the shop's.
+    void copiesKeepTheirVatCodeNewArticlesGetTheShops_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("mvakode");
+        QTest::newRow("copy of an exempt article") << "FRI-1" << 0;
+        QTest::newRow("copy of an article with VAT") << "OLJE-1" << 1;
+    }
+    void copiesKeepTheirVatCodeNewArticlesGetTheShops()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, mvakode);
+        Fixture fx;
+        QCOMPARE(fx.vm->LocateVare(source), 1);
+        fx.prompt.answerInput(QStringLiteral("KOPI-9"));
+        fx.w->pmiOpprettNyVare->trigger();
+        QCOMPARE(fx.scalar(QStringLiteral("select va_mvakode from vare where va_id = 'KOPI-9'"))
+                     .toInt(),
+                 mvakode);
+        fx.vare().append();
+        QCOMPARE(fx.f("VA_MVAKODE").asInteger(), 1);
+        QVERIFY(fx.ui().cbMoms->isChecked());
+        // "Diverse" is not among this shop's groups: the labour group.
+        QCOMPARE(fx.f("VA_VG_ID").asInteger(), 7);
+        fx.vare().cancel();
     }
 
     void centrallyManagedWindowIsReadOnly()

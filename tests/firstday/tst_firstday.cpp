@@ -51,6 +51,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -60,6 +61,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QSpinBox>
 #include <QTableView>
 #include <QToolBar>
@@ -1004,6 +1006,120 @@ private Q_SLOTS:
         grab(main.get(), "reskontro_kontantsalg");
     }
 
+    // The supplier's file through "Import av data...": its two new articles carry VAT,
+    // and an invoice of one of them charges 25 % on it.
+    void importedArticleIsInvoicedWithVat()
+    {
+        prompt->clear();
+        // The articles made in the article window this morning went into "Diverse", with VAT.
+        QCOMPARE(read(T("select g.vg_navn || '/' || v.va_mvakode from vare v join varegruppe g "
+                        "on g.vg_id = v.va_vg_id where v.va_id = 'BK-100'"))
+                     .toString(),
+                 T("Diverse/1"));
+        QTemporaryDir files;
+        {
+            QFile f(files.filePath(T("filtre.txt")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            for (const char *l : {"FI-1;Filter;Filterleverandør;Oljefilter;80;200;0;0;STK;1;;0;",
+                                  "FI-2;Filter;Filterleverandør;Luftfilter;100;300;0;0;STK;1;;0;"})
+                f.write(T(l).toLatin1() + "\r\n");
+        }
+        prompt->onDialog(QStringLiteral("frmRomnesImport2"), [this](QDialog &d) {
+            d.show();
+            grab(&d, "import_faktorer");
+            QTest::mouseClick(child<QPushButton>(&d, "btnOK"), Qt::LeftButton);
+            return d.result();
+        });
+        prompt->onDialog(QStringLiteral("frmRomnesImport"), [&](QDialog &d) {
+            d.show();
+            type(child(&d, "edFilePath"), files.path());
+            auto *list = child<QListWidget>(&d, "cblbFileList");
+            for (int i = 0; i < list->count(); ++i)
+                list->item(i)->setCheckState(Qt::Checked);
+            auto *lev = child<QComboBox>(&d, "dblcLeverandor");
+            lev->setEditText(lev->count() > 0 ? lev->itemText(0) : T("Diverse leverandør"));
+            grab(&d, "import");
+            prompt->answer(Button::Yes); // import the marked file
+            QTest::mouseClick(child<QPushButton>(&d, "btnOK"), Qt::LeftButton);
+            grab(&d, "import_ferdig");
+            QTest::mouseClick(child<QPushButton>(&d, "btnOK"), Qt::LeftButton); // "Lukk"
+            return d.result();
+        });
+        main->activateWindow();
+        act("actiDataImport")->trigger();
+        QVERIFY2(prompt->texts().contains(T("Importerte 2 varer")), qPrintable(shown()));
+        QCOMPARE(read(T("select string_agg(va_id || '=' || va_mvakode, ',' order by va_id) "
+                        "from vare where va_id like 'FI-%'"))
+                     .toString(),
+                 T("FI-1=1,FI-2=1"));
+
+        prompt->clear();
+        main->activateWindow();
+        act("actiOrdre")->trigger();
+        act("actiNewOrder")->trigger();
+        TfrmOrdre &w = *frmOrdre;
+        chooseCustomer(T("Ola Nordmann"));
+        line(w, 0, T("FI-1"), 2);
+        act("actiPost")->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        const QString orId = w.ui->dbtTilbudsnr->text();
+        QVERIFY(!orId.isEmpty());
+        auto order = [&](const char *column) {
+            return read(QStringLiteral("select %1 from ordre where or_id = %2")
+                            .arg(QLatin1String(column), orId));
+        };
+        effectuateAndInvoice(orId);
+        grab(main.get(), "faktura_importert_vare");
+        QCOMPARE(order("or_status").toInt(), 4);
+        QVERIFY(order("or_fakturanr").toInt() > 0);
+        QCOMPARE(read(QStringLiteral("select ol_mvakode from ordrelinje where ol_or_id = %1")
+                          .arg(orId))
+                     .toInt(),
+                 1);
+        // 2 × 200.00 with 25 % VAT.
+        QCOMPARE(order("or_sum_eks_mva").toDouble(), 400.0);
+        QCOMPARE(order("or_sum_mva").toDouble(), 100.0);
+        QCOMPARE(order("or_sum_inkl_mva").toDouble(), 500.0);
+        const QString invoice = printer.texts.last();
+        QVERIFY2(invoice.contains(T("Oljefilter")), qPrintable(invoice));
+        QVERIFY2(invoice.contains(T("500,00")), qPrintable(invoice));
+    }
+
+    // A free-text line sold and invoiced leaves every stock row as it was, and the line
+    // shows nothing available.
+    void freeTextLineLeavesTheStockAlone()
+    {
+        prompt->clear();
+        const QString stockSql = T("select md5(string_agg(bh_va_id || '/' || bh_av_ku_id || '=' || "
+                                   "coalesce(bh_antall, 0), ',' order by bh_va_id, bh_av_ku_id)) "
+                                   "from beholdning");
+        const QString before = read(stockSql).toString();
+        QCOMPARE(read(T("select va_lagerstyres from vare where va_id = '-'")).toInt(), 0);
+        main->activateWindow();
+        act("actiOrdre")->trigger();
+        act("actiNewOrder")->trigger();
+        TfrmOrdre &w = *frmOrdre;
+        chooseCustomer(T("Ola Nordmann"));
+        QTableView *grid = w.dbgOrdrelinjeNy();
+        line(w, 0, T("-"), 1);
+        cell(grid, 0, "OL_NAVN1", T("Montering av takboks"));
+        cell(grid, 0, "OL_PRIS1", 300);
+        act("actiPost")->trigger();
+        const int disp = TfrmOrdre::ColumnNames().indexOf(T("Disponibelt1"));
+        QVERIFY(disp >= 0);
+        QCOMPARE(grid->model()->index(0, disp).data().toString(), QString());
+        const QString orId = w.ui->dbtTilbudsnr->text();
+        effectuateAndInvoice(orId);
+        grab(main.get(), "faktura_fritekst");
+        QCOMPARE(read(QStringLiteral("select or_status from ordre where or_id = %1").arg(orId))
+                     .toInt(),
+                 4);
+        QCOMPARE(read(stockSql).toString(), before);
+        QCOMPARE(read(T("select count(*) from beholdning where bh_va_id = '-' and bh_antall <> 0"))
+                     .toInt(),
+                 0);
+    }
+
 private:
     // Pays the amount in cash in the payment dialog, as the clerk types it.
     void betalKontant(const QString &belop)
@@ -1020,6 +1136,20 @@ private:
             d.hide();
             return r;
         });
+    }
+
+    // Effectuates the order on the screen (whatever it asks answered Yes) and invoices it.
+    void effectuateAndInvoice(const QString &orId)
+    {
+        for (int i = 0; i < 3; ++i)
+            prompt->answer(Button::Yes);
+        act("actiEffektuer")->trigger();
+        QVERIFY2(read(QStringLiteral("select or_status from ordre where or_id = %1").arg(orId))
+                         .toInt() == 3,
+                 qPrintable(shown()));
+        prompt->clear();
+        printDialogPrints();
+        act("actiFaktura")->trigger();
     }
     // Picks the order's customer in the order-customer panel by typing the name.
     void chooseCustomer(const QString &name)

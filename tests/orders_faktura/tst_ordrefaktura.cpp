@@ -862,8 +862,9 @@ private Q_SLOTS:
                          .arg(q.value(5).toDouble());
         const int minGruppe =
             fx.scalar(QStringLiteral("select min(vg_id) from varegruppe")).toInt();
+        // The free-text article is never stock-controlled.
         QCOMPARE(rader,
-                 (QStringList{QStringLiteral("- Fritekst %1 1 1 0").arg(minGruppe),
+                 (QStringList{QStringLiteral("- Fritekst %1 0 1 0").arg(minGruppe),
                               QStringLiteral("VM Verkstedmateriell %1 1 1 0").arg(minGruppe)}));
         QVERIFY(fx.scalar(QStringLiteral("select count(*) from beholdning where bh_va_id = 'VM'"))
                     .toInt() >= 1);

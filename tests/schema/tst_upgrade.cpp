@@ -25,14 +25,13 @@ const QString kNewerText = QStringLiteral(
     "Molvex. Du må oppdatere til samme versjon før du får fortsette!");
 const QString kAskText = QStringLiteral("Vil du oppgradere til siste versjon fra internett nå?");
 
-// The version a database has after every step.
-constexpr double kTarget = TDatabaseUpgrade::TargetVersion;
-
-QList<int> range(int from, int to)
+// The numbers of every step after `version`, in their order.
+QList<int> stepsAbove(int version)
 {
     QList<int> r;
-    for (int i = from; i <= to; ++i)
-        r << i;
+    for (const auto &s : TDatabaseUpgrade::Steps())
+        if (s.number > version)
+            r << s.number;
     return r;
 }
 
@@ -79,7 +78,7 @@ private Q_SLOTS:
     void freshDatabaseIsAtTargetVersion()
     {
         SchemaFixture f;
-        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), kTarget);
+        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), double(TDatabaseUpgrade::TargetVersion));
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from innstill")).toInt(), 1);
         QCOMPARE(f.scalar(QStringLiteral("select in_id from innstill")).toInt(), 1);
     }
@@ -94,7 +93,7 @@ private Q_SLOTS:
         TDatabaseUpgrade up(*f.dm, &view);
         up.UpgradeDatabase();
         QVERIFY(up.StepsRun().isEmpty());
-        QCOMPARE(up.CurrentDbVersion, kTarget);
+        QCOMPARE(up.CurrentDbVersion, double(TDatabaseUpgrade::TargetVersion));
         QCOMPARE(up.ResetMenues, -2);
         QCOMPARE(view.calls, QStringList{QStringLiteral("hide")}); // never shown
         QVERIFY(!f.dm->dbMain->inTransaction());
@@ -119,9 +118,9 @@ private Q_SLOTS:
         RecordingView view;
         TDatabaseUpgrade up(*f.dm, &view);
         up.UpgradeDatabase();
-        QCOMPARE(up.StepsRun(), range(401, TDatabaseUpgrade::TargetVersion));
+        QCOMPARE(up.StepsRun(), stepsAbove(400));
         QCOMPARE(up.CurrentDbVersion, 400.0);
-        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), kTarget);
+        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), double(TDatabaseUpgrade::TargetVersion));
         QCOMPARE(f.scalar(QStringLiteral("select in_mamut_bilagsnr_type from innstill")).toInt(),
                  1);
         QVERIFY(f.scalar(QStringLiteral("select to_regclass('falck') is not null")).toBool());
@@ -217,6 +216,51 @@ private Q_SLOTS:
                      .toInt(),
                  andre);
         QVERIFY(prompt.texts().isEmpty());
+    // A database made before new articles had a VAT code of their own and before the
+    // free-text article was kept out of stock: the step mends both and leaves the rest.
+    void articleStepOnAnOlderDatabase()
+    {
+        SchemaFixture f;
+        f.exec(QStringLiteral(
+            "drop trigger tb_vare_fritekst on vare; drop trigger tb_beholdning_fritekst on "
+            "beholdning; alter table vare alter column va_mvakode drop default; "
+            "insert into vare (va_id, va_navn, va_lagerstyres) values ('-', 'Fritekst', 1) "
+            "on conflict (va_id) do update set va_lagerstyres = 1; "
+            "insert into vare (va_id, va_navn, va_lagerstyres) values ('GML', 'Gammel', 1); "
+            "insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall) values ('-', 901, -3), "
+            "('GML', 901, -3) on conflict (bh_va_id, bh_av_ku_id) do update set bh_antall = -3; "
+            "update innstill set In_DbVersion = 409"));
+        QVERIFY(f.scalar(QStringLiteral("select count(*) from beholdning where bh_va_id = '-'"))
+                    .toInt() > 0);
+        ScriptedPrompt prompt;
+        TDatabaseUpgrade up(*f.dm, nullptr);
+        up.UpgradeDatabase();
+        QCOMPARE(up.StepsRun(), stepsAbove(409));
+        QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(f.scalar(QStringLiteral("select va_lagerstyres from vare where va_id = '-'"))
+                     .toInt(),
+                 0);
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from beholdning where bh_va_id = '-' "
+                                         "and bh_antall <> 0"))
+                     .toInt(),
+                 0);
+        // An ordinary article keeps its stock, its flag and its missing code.
+        QVERIFY(f.scalar(QStringLiteral("select bool_and(bh_antall = -3) from beholdning "
+                                        "where bh_va_id = 'GML'"))
+                    .toBool());
+        QCOMPARE(f.scalar(QStringLiteral("select va_lagerstyres from vare where va_id = 'GML'"))
+                     .toInt(),
+                 1);
+        QVERIFY(f.scalar(QStringLiteral("select va_mvakode from vare where va_id = 'GML'"))
+                    .isNull());
+        f.exec(QStringLiteral("insert into vare (va_id, va_navn) values ('NY', 'Ny')"));
+        QCOMPARE(f.scalar(QStringLiteral("select va_mvakode from vare where va_id = 'NY'")).toInt(),
+                 1);
+        f.exec(QStringLiteral("update beholdning set bh_antall = 5 where bh_va_id = '-'"));
+        QCOMPARE(f.scalar(QStringLiteral("select max(bh_antall) from beholdning "
+                                         "where bh_va_id = '-'"))
+                     .toDouble(),
+                 0.0);
     }
 
     void stepsSetResetMenuesAndDeleteStoredLayouts()
@@ -238,7 +282,7 @@ private Q_SLOTS:
         }());
         QVERIFY(!platform::Registry().keyExists(QStringLiteral("Windows\\frmRomnesImport")));
         QCOMPARE(up.ResetMenues, -2); // no step after 165 touches it
-        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), kTarget);
+        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), double(TDatabaseUpgrade::TargetVersion));
         QVERIFY(prompt.texts().isEmpty());
     }
 
@@ -260,7 +304,7 @@ private Q_SLOTS:
         TDatabaseUpgrade up(*f.dm, nullptr);
         up.UpgradeDatabase();
         QCOMPARE(up.ResetMenues, expected);
-        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), kTarget);
+        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), double(TDatabaseUpgrade::TargetVersion));
         QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join(QLatin1Char('\n'))));
     }
 
@@ -289,7 +333,7 @@ private Q_SLOTS:
         QCOMPARE(prompt.texts(),
                  QStringList{
                      QStringLiteral("En feil oppstod ved oppgradering av databasen til versjon ") +
-                     QLocale().toString(kTarget, 'f', 2) + QStringLiteral("\r\ntrinn 405 feilet")});
+                     QLocale().toString(double(TDatabaseUpgrade::TargetVersion), 'f', 2) + QStringLiteral("\r\ntrinn 405 feilet")});
         QVERIFY(!f.dm->dbMain->inTransaction());
         QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 400.0);
         // Step 401 ran before the failure and is undone with it.
@@ -310,11 +354,11 @@ private Q_SLOTS:
     {
         QFETCH(bool, yes);
         SchemaFixture f;
-        f.exec(
-            QStringLiteral(
-                "update innstill set In_DbVersion = %1; "
-                "insert into link (li_url, li_friendlyname, li_sortorder) values ('x', 'y', null)")
-                .arg(TDatabaseUpgrade::TargetVersion + 1));
+        const int newer = TDatabaseUpgrade::TargetVersion + 1;
+        f.exec(QStringLiteral(
+                   "update innstill set In_DbVersion = %1; "
+                   "insert into link (li_url, li_friendlyname, li_sortorder) values ('x', 'y', null)")
+                   .arg(newer));
         ScriptedPrompt prompt;
         prompt.answer(platform::Button::Ok);
         prompt.answer(yes ? platform::Button::Yes : platform::Button::No);
@@ -324,8 +368,7 @@ private Q_SLOTS:
         QCOMPARE(up.AskForDownload, yes);
         QCOMPARE(up.TerminateRequested, !yes);
         QVERIFY(up.StepsRun().isEmpty());
-        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(),
-                 kTarget + 1);
+        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), double(newer));
         // The newer program's every-login scripts are not this program's to run.
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from link where li_sortorder is null"))
                      .toInt(),
