@@ -37,11 +37,17 @@ install_packages() {
   fi
 }
 
+# Builds the targets named (scripts/run: the program alone), or everything without any
+# (scripts/test: the program, the test programs and the benchmarks).
 build() {
   export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
   if [ ! -f "$BUILD/build.ninja" ]; then
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   fi
-  cmake --build "$BUILD" --parallel "$(nproc)"
+  if [ "$#" -gt 0 ]; then
+    cmake --build "$BUILD" --parallel "$(nproc)" --target "$@"
+  else
+    cmake --build "$BUILD" --parallel "$(nproc)"
+  fi
 }

@@ -400,7 +400,7 @@ void TfrmMankoListeQR::Apne(int fraStatus)
 
 void TfrmMankoListeQR::Execute()
 {
-    Apne(askYesNo(S("Trykk Yes dersom du også vil ha med tilbud i rapportgrunnlaget.")) ? 1 : 2);
+    Apne(askYesNo(S("Trykk Ja dersom du også vil ha med tilbud i rapportgrunnlaget.")) ? 1 : 2);
     vis(*this);
 }
 
@@ -440,7 +440,7 @@ void SkrivTellingsliste(TVaretelling &t, bool beholdningsliste, QWidget *parent)
     if (forste != Button::Yes && forste != Button::No)
         return;
     const bool perGruppe = askYesNo(
-        S("Vil du gruppere rapporten pr. varegruppe, trykk Yes, ellers gruppert pr. lokasjon."));
+        S("Vil du gruppere rapporten pr. varegruppe, trykk Ja, ellers gruppert pr. lokasjon."));
     const bool etterNavn = askYesNo(
         S("Vil du sortere varene etter varenavn? Hvis ikke, blir de sortert etter varenummer!"));
     TfrmTellelisteQR r(t.connection(), beholdningsliste, t.Sentralstyrt(), parent);

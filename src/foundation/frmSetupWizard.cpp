@@ -501,7 +501,8 @@ void TfrmSetupWizard::NextOnDatabase()
                 "Databasen %1 finnes ikke, eller så er det ikke en gyldig Molvex database.")
                 .arg(typed) +
             QLatin1Char('\n') +
-            QStringLiteral("Vil du hente Molvex databasen som ligger på Molvex CD platen ?")))
+            QStringLiteral("Vil du opprette Molvex databasen nå (en ny standard database, eller "
+                           "fra en sikkerhetskopi) ?")))
         throw Error(QStringLiteral(
             "Kan ikke fullføre installasjonsveiviseren før du har valgt en database"));
     checkDatabaseName(typed);

@@ -626,7 +626,9 @@ void Install(TfrmMain &w)
     ui.mmiRutiner->addAction(captioned(ui.mmiRutiner, act("actiEkskluderPkkRegnr"),
                                        QStringLiteral("Ekskluder Regnr"),
                                        QStringLiteral("mmiRutinerEkskluderPkkRegnr")));
-    for (const char *n : {"actiADBestilling", "dxbbStemplingTouchOrdre"})
+    // The received dealer invoices are reached from the menu too: a centrally managed shop
+    // may not add the user button.
+    for (const char *n : {"actiADBestilling", "dxbbStemplingTouchOrdre", "dxbbFakturamottak"})
         ui.mmiRutiner->addAction(act(n));
     ui.mmiRutiner->addSeparator();
     ui.mmiRutiner->addAction(act("actiNyttDokument"));

@@ -148,6 +148,25 @@ void startIfStopped(QTimer *t)
         t->start();
 }
 
+// Milliseconds from `now` to the next whole minute: 1 to 60000.
+int msToNextMinute(const QDateTime &now)
+{
+    const QTime t = now.time();
+    return 60000 - (t.second() * 1000 + t.msec());
+}
+
+void showClock(TfrmMain &w, const QDateTime &now)
+{
+    if (auto *l = w.findChild<QLabel *>(QStringLiteral("dxbbClock")))
+        l->setText(now.toString(QStringLiteral("hh:mm")));
+}
+
+void startClockIfStopped(TfrmMain &w)
+{
+    if (w.tClock && !w.tClock->isActive())
+        StartClock(w);
+}
+
 // Yellow and cream as the colour values 65535 and 15793151 (blue-green-red bytes).
 const QColor kYellow(0xFF, 0xFF, 0x00);
 const QColor kCream(0xFF, 0xFB, 0xF0);
@@ -330,6 +349,17 @@ qint64 IdleSeconds()
     return idle > 0 ? idle / 1000 : 0;
 }
 
+void StartClock(TfrmMain &w)
+{
+    if (!w.tClock)
+        return;
+    platform::guarded([&] {
+        const QDateTime now = mainTimersClock().now();
+        showClock(w, now);
+        w.tClock->start(msToNextMinute(now));
+    });
+}
+
 void InstallMainTimers(TfrmMain &w)
 {
     if (w.property("molvexTimersInstalled").toBool())
@@ -351,6 +381,9 @@ void InstallMainTimers(TfrmMain &w)
         // These handlers are the timers' only work.
         QObject::disconnect(i.timer, &QTimer::timeout, nullptr, nullptr);
     }
+    // The clock's minute changes on the minute, not up to a coarse timer's slack later.
+    if (w.tClock)
+        w.tClock->setTimerType(Qt::PreciseTimer);
     TfrmMain *pw = &w;
     if (w.tClock)
         QObject::connect(w.tClock, &QTimer::timeout, &w, [pw] { tClockTimer(*pw); });
@@ -366,8 +399,12 @@ void InstallMainTimers(TfrmMain &w)
 void tClockTimer(TfrmMain &w)
 {
     platform::guarded([&] {
-        if (auto *l = w.findChild<QLabel *>(QStringLiteral("dxbbClock")))
-            l->setText(mainTimersClock().now().toString(QStringLiteral("hh:mm")));
+        const QDateTime now = mainTimersClock().now();
+        showClock(w, now);
+        // The next tick falls on the next whole minute again, however late this one came
+        // (an early one comes again at the minute).
+        if (w.tClock && w.tClock->isActive())
+            w.tClock->setInterval(msToNextMinute(now));
         if (AppContext->UlmaroStyrt)
             SjekkInternOrdrerOgAvtaler(w);
         QCoreApplication::processEvents();
@@ -436,12 +473,12 @@ void tAppOnIdleTimer(TfrmMain &w)
             limit = stored;
         const qint64 idle = IdleSeconds();
         if (limit >= 0 && idle <= limit) {
-            startIfStopped(w.tClock);
+            startClockIfStopped(w);
             return;
         }
         if (!AppContext->UlmaroStyrt) {
             // Nothing is locked outside centrally managed mode.
-            startIfStopped(w.tClock);
+            startClockIfStopped(w);
             return;
         }
         if (w.tClock)
@@ -451,7 +488,7 @@ void tAppOnIdleTimer(TfrmMain &w)
         // The caption follows the employee now signed in.
         if (TfrmGeneric *g = w.ActiveGenericWindow())
             g->FormActivate();
-        startIfStopped(w.tClock);
+        startClockIfStopped(w);
     });
 }
 
@@ -495,7 +532,7 @@ void LoggInnMedAnsattkode(TfrmMain &w, const QString &sMeldingsTekst)
     // The input that unlocked counts as the last input.
     g_lastAppInput = mainTimersClock().tickCount();
     if (clockWasRunning)
-        startIfStopped(w.tClock);
+        startClockIfStopped(w);
     if (idleWasRunning)
         startIfStopped(w.tAppOnIdle);
 }

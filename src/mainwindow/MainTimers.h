@@ -15,6 +15,10 @@ class TfrmMain;
 // after the window has created its timers.
 void InstallMainTimers(TfrmMain &w);
 
+// Starts (or restarts) the status-bar clock: the time is shown at once and the clock then
+// ticks on each whole minute of the shop's clock, so that it never shows a minute past.
+void StartClock(TfrmMain &w);
+
 // The timer handlers (each catches what it raises; safe to call from tests).
 void tClockTimer(TfrmMain &w);
 void tSjekkOmProgAktivtTimer(TfrmMain &w);

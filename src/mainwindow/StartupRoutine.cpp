@@ -18,6 +18,7 @@
 #include "mainwindow/Conversions.h"
 #include "mainwindow/ErrorLog.h"
 #include "mainwindow/Helligdager.h"
+#include "mainwindow/MainTimers.h"
 #include "mainwindow/Nedlasting.h"
 #include "mainwindow/SharedDialogs.h"
 #include "orders/DirektMarkedsforing.h"
@@ -784,7 +785,21 @@ void TfrmMain::InitierOppstart()
     }
     AppContext->sValgteOrdrelinjer.clear();
 
-    Helligdager::LeggInnHelligdagerForDekkhotell(c, platform::ShopClock::today());
+    // The holidays only block the tyre hotel's calendar: a refusal is logged and told
+    // once, and the start goes on (the step's own transaction is rolled back).
+    try {
+        Helligdager::LeggInnHelligdagerForDekkhotell(c, platform::ShopClock::today());
+    } catch (const platform::DatabaseError &e) {
+        const QString text =
+            QStringLiteral("Klarte ikke å legge inn helligdagene for dekkhotellet: ") +
+            platform::errorText(e);
+        try {
+            SharedDialogs::WriteToErrorLog(text);
+        } catch (const std::exception &) {
+            // The message below still tells the user.
+        }
+        platform::showError(text);
+    }
 
     if (AppContext->EksternKasseType == 0)
         c.exec(QStringLiteral("update innstill set in_velgkontaktkunde = 0"));
@@ -809,7 +824,7 @@ void TfrmMain::InitierOppstart()
 
     tAppOnIdle->start();
     tSjekkOmProgAktivt->start();
-    tClock->start();
+    StartClock(*this);
 }
 
 void TfrmMain::GjenopprettVinduOgLayout()

@@ -1,5 +1,6 @@
 #include "frmAnsattkode.h"
 
+#include "MainTimers.h"
 #include "foundation/Maindatamodule.h"
 #include "frmMain.h"
 #include "platform/prompt.h"
@@ -111,8 +112,7 @@ void TfrmAnsattkode::edAnsattkodeChange()
     if (frmMain) {
         if (frmMain->tAppOnIdle)
             frmMain->tAppOnIdle->start();
-        if (frmMain->tClock)
-            frmMain->tClock->start();
+        StartClock(*frmMain);
     }
     accept();
 }

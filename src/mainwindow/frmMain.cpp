@@ -951,8 +951,8 @@ void TfrmMain::GjenopptaEtterUtskrift()
     setEnabled(true);
     raise();
     activateWindow();
-    if (m_clockWasActive && tClock)
-        tClock->start();
+    if (m_clockWasActive)
+        StartClock(*this);
     if (m_idleWasActive && tAppOnIdle)
         tAppOnIdle->start();
     if (m_aliveWasActive && tSjekkOmProgAktivt)

@@ -726,6 +726,9 @@ update beholdning set bh_antall = 1, bh_lokasjon = null where bh_va_id = 'N0' an
         f.prompt.answer(Button::Yes); // per group
         f.prompt.answer(Button::Yes); // by name
         SkrivTellingsliste(*f.t, beholdningsliste, nullptr);
+        // The question names the button the clerk sees.
+        QVERIFY(f.prompt.texts().contains(
+            T("Vil du gruppere rapporten pr. varegruppe, trykk Ja, ellers gruppert pr. lokasjon.")));
         const QString tekst = testsupport::pdfToText(pdf);
         for (const QString &m : med)
             QVERIFY2(tekst.contains(m), qPrintable(m + T(" mangler i:\n") + tekst));
@@ -768,6 +771,8 @@ update beholdning set bh_antall = 2 where bh_va_id = 'B1' and bh_av_ku_id = 100;
         const auto ut = qScopeGuard([] { TellelisteVisning = nullptr; });
         f.prompt.answer(Button::No);
         r.Execute();
+        QVERIFY(f.prompt.texts().contains(
+            T("Trykk Ja dersom du også vil ha med tilbud i rapportgrunnlaget.")));
         const QString tekst = testsupport::pdfToText(pdf);
         for (const char *m : {"Mankoliste", "Varer som mangler for leveranse fremover",
                               "Leverandør:", "Grossist AS", "Bremsekloss", "Manko",

@@ -11,7 +11,10 @@
 #include "testenv.h"
 #include "ui_frmSetupWizard.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -163,7 +166,7 @@ private Q_SLOTS:
         });
         QVERIFY(KjorOppsettVeiviser());
         QVERIFY2(prompt.texts().size() == 1, qPrintable(prompt.texts().join('|')));
-        QVERIFY(prompt.texts().at(0).contains(QStringLiteral("Vil du hente Molvex databasen")));
+        QVERIFY(prompt.texts().at(0).contains(QStringLiteral("Vil du opprette Molvex databasen")));
         QCOMPARE(defaultServer, QStringLiteral("(lokal)"));
         QCOMPARE(defaultUser, platform::LocalServer::currentUser());
         QVERIFY(nextEnabledWithSuppliedVat);
@@ -263,6 +266,67 @@ private Q_SLOTS:
         // A cancelled wizard still keeps what was typed for the login window.
         QCOMPARE(Registry().stringOr(QStringLiteral("Security"), QStringLiteral("Server"), {}),
                  QStringLiteral("dbserver.verksted.local"));
+    }
+
+    // What a clerk reads on the pages and in the question for a missing database: one
+    // word for the wizard, no installation disc (the program makes the database itself),
+    // and a Start button that says what it does.
+    void textsAClerkReads_data()
+    {
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("mustContain");
+        QTest::newRow("welcome heading")
+            << "lblWelcomeHeading" << "Velkommen til Molvex installasjonsveiviser";
+        QTest::newRow("empty backup field") << "lblRestoreText" << "La feltet stå tomt";
+        QTest::newRow("new database") << "lblRestoreText" << "ny standard database";
+        QTest::newRow("Start button caption") << "Button1" << "Start";
+        QTest::newRow("Start button tooltip") << "Button1.toolTip" << "Starter databaseserveren";
+        QTest::newRow("missing database question")
+            << "question" << "Vil du opprette Molvex databasen nå";
+    }
+    void textsAClerkReads()
+    {
+        QFETCH(QString, objectName);
+        QFETCH(QString, mustContain);
+        testsupport::ScriptedPrompt prompt;
+        prompt.answer(platform::Button::No);
+        TfrmSetupWizard w;
+        w.show();
+
+        // Every text of the window: captions, labels, buttons and their tooltips.
+        QStringList all{w.windowTitle()};
+        for (QWidget *page : w.findChildren<QWidget *>())
+            all << page->windowTitle() << page->toolTip();
+        for (QLabel *l : w.findChildren<QLabel *>())
+            all << l->text();
+        for (QAbstractButton *b : w.findChildren<QAbstractButton *>())
+            all << b->text();
+        toDatabasePage(w, uniqueName("missing"));
+        next(w);
+        QCOMPARE(prompt.texts().size(), 2);
+        all << prompt.texts();
+        static const QRegularExpression disc(QStringLiteral("\\bCD\\b|CD'|CD-"));
+        for (const QString &t : std::as_const(all)) {
+            QVERIFY2(!t.contains(disc), qPrintable(t));
+            QVERIFY2(!t.contains(QStringLiteral("installasjons veiviser")), qPrintable(t));
+        }
+
+        QString text;
+        if (objectName == QLatin1String("question")) {
+            text = prompt.texts().first();
+        } else if (objectName.endsWith(QLatin1String(".toolTip"))) {
+            auto *b = w.findChild<QAbstractButton *>(objectName.section(QLatin1Char('.'), 0, 0));
+            QVERIFY(b);
+            text = b->toolTip();
+        } else if (auto *l = w.findChild<QLabel *>(objectName)) {
+            text = l->text();
+        } else {
+            auto *b = w.findChild<QAbstractButton *>(objectName);
+            QVERIFY(b);
+            text = b->text();
+        }
+        QVERIFY2(text.contains(mustContain), qPrintable(text));
+        w.reject();
     }
 
     void anExistingDatabaseOpensOnTheRightPage_data()

@@ -1,9 +1,11 @@
 #include "articles/frmVareSok.h"
+#include "centraldatabase.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/MainActions.h"
 #include "mainwindow/StartupRoutine.h"
 #include "mainwindow/frmMain.h"
 #include "orders/OrdreDataModule.h"
+#include "orders/frmFakturamottak.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -29,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolBar>
 #include <QToolBox>
@@ -194,6 +197,7 @@ private Q_SLOTS:
                                                 "actiEkskluderPkkRegnr=Ekskluder Regnr",
                                                 "actiADBestilling",
                                                 "dxbbStemplingTouchOrdre",
+                                                "dxbbFakturamottak",
                                                 "-",
                                                 "actiNyttDokument"};
         QTest::newRow("Rapporter")
@@ -789,6 +793,47 @@ private Q_SLOTS:
         QCOMPARE(Registry().stringOr(QStringLiteral("Windows\\frmMain\\bmMain"),
                                      QStringLiteral("Tilleggsknapper"), QStringLiteral("?")),
                  QString());
+    }
+
+    // A centrally managed shop gets the designed bars without user buttons: the received
+    // dealer invoices are reached from the routines menu, which opens their window.
+    void dealerInvoicesFromTheMenuWhenCentrallyManaged()
+    {
+        Fixture f;
+        testsupport::CentralDatabase hk;
+        hk.pointShop(*f.dm->dbMain);
+        f.dm->LesInnstill();
+        testsupport::ScriptedPrompt prompt;
+        TOrdreDataModule om;
+        OrdreDataModule = &om;
+        const auto reset = qScopeGuard([] {
+            delete frmFakturamottak;
+            OrdreDataModule = nullptr;
+        });
+        // The button a user had added before the shop came under the head office.
+        Registry().writeString(QStringLiteral("Windows\\frmMain\\bmMain"),
+                               QStringLiteral("Tilleggsknapper"),
+                               QStringLiteral("dxbbFakturamottak"));
+        auto w = makeWindow();
+        QVERIFY(items(w->ui->bmMainButtons->actions()).contains(QStringLiteral("dxbbFakturamottak")));
+        AppContext->UlmaroStyrt = AppContext->SentralstyrtDekkInstalled = true;
+        AppContext->sSentralDatabase = hk.name() + QStringLiteral("..");
+        w->SetModuleOptions();
+        QVERIFY(AppContext->UlmaroStyrt); // the head office answered
+        QVERIFY(!items(w->ui->bmMainButtons->actions()).contains(QStringLiteral("dxbbFakturamottak")));
+
+        QAction *entry = nullptr;
+        for (QAction *a : w->ui->mmiRutiner->actions())
+            if (a->objectName() == QLatin1String("dxbbFakturamottak"))
+                entry = a;
+        QVERIFY(entry);
+        QCOMPARE(entry->text(), QStringLiteral("Fakturamottak andre Molvex databaser"));
+        QVERIFY(entry->isVisible());
+        QVERIFY(entry->isEnabled());
+        entry->trigger();
+        QVERIFY(frmFakturamottak);
+        QVERIFY(frmFakturamottak->isVisible());
+        QVERIFY2(prompt.shown().isEmpty(), qPrintable(prompt.texts().join('|')));
     }
 
     // The file menu's side bar runs from black at the top to red at the bottom.

@@ -445,6 +445,61 @@ private Q_SLOTS:
         QCOMPARE(Registry().integerOr(kMain, "ModeIndex", -1), 0);
     }
 
+    // The holidays of the tyre hotel refused by the database: logged once, told once, and
+    // the start goes on to its end.
+    void failingHolidayStepIsLoggedAndTheStartGoesOn_data()
+    {
+        QTest::addColumn<QString>("breakIt");
+        QTest::addColumn<QString>("serverSays");
+        QTest::newRow("row refused")
+            << "alter table avvikendearbeidstid add constraint ingen_helligdager "
+               "check (aat_an_id < 0) not valid"
+            << "ingen_helligdager";
+        QTest::newRow("table missing") << "drop table avvikendearbeidstid cascade"
+                                       << "avvikendearbeidstid";
+    }
+    void failingHolidayStepIsLoggedAndTheStartGoesOn()
+    {
+        QFETCH(QString, breakIt);
+        QFETCH(QString, serverSays);
+        Fixture f;
+        f.sql(QStringLiteral("insert into ansatt (an_id, an_navn, an_sql_login, "
+                             "an_dekkhotell_ressurs, an_sluttet) values "
+                             "(611, 'Dekk Ressurs', session_user, 1, 0)"));
+        // Set here, cleared by a later step of the start.
+        f.sql(QStringLiteral("update innstill set in_velgkontaktkunde = 1"));
+        f.sql(breakIt);
+        QFile::remove(ErrorLog::fileName());
+        testsupport::ScriptedPrompt prompt;
+        bool terminated = false;
+        auto w = makeWindow(2, &terminated);
+        start(*w);
+
+        QVERIFY(!terminated);
+        QVERIFY(OppstartFullfort);
+        QCOMPARE(prompt.shown().size(), 1);
+        const QString shown = prompt.texts().first();
+        QVERIFY2(shown.startsWith(
+                     QStringLiteral("Klarte ikke å legge inn helligdagene for dekkhotellet: ")),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(serverSays), qPrintable(shown));
+        QCOMPARE(prompt.shown().first().kind, platform::MessageKind::Error);
+
+        QFile log(ErrorLog::fileName());
+        QVERIFY(log.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList lines = QString::fromUtf8(log.readAll()).split(
+            QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(QStringLiteral("helligdagene for dekkhotellet")) &&
+                     lines.first().contains(serverSays),
+                 qPrintable(lines.first()));
+
+        // The steps after it ran, and the session is usable.
+        QCOMPARE(f.scalar(QStringLiteral("select in_velgkontaktkunde from innstill")).toInt(), 0);
+        QVERIFY(w->tClock->isActive() && w->tSms->isActive() && w->tAppOnIdle->isActive());
+        QVERIFY(!f.dm->dbMain->inTransaction());
+    }
+
     void restoreWithoutStartupRefuses()
     {
         Fixture f;

@@ -4,6 +4,7 @@
 #include "mainwindow/frmAnsattkode.h"
 #include "mainwindow/frmConfirmDialog.h"
 #include "mainwindow/frmMain.h"
+#include "platform/clock.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
@@ -14,9 +15,11 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -136,6 +139,78 @@ private Q_SLOTS:
         f.label("dxbbClock")->clear();
         f.w->tClock->start(0);
         QTRY_COMPARE(f.label("dxbbClock")->text(), QStringLiteral("09:41"));
+        f.w->tClock->stop();
+    }
+
+    // The clock's tick falls on the whole minute of the shop's clock, however far into the
+    // minute it was started; each tick aims at the next whole minute again.
+    void clockTicksOnTheMinute_data()
+    {
+        QTest::addColumn<QTime>("startedAt");
+        QTest::addColumn<int>("firstTick");
+        QTest::addColumn<QTime>("tickedAt");
+        QTest::addColumn<int>("nextTick");
+        QTest::newRow("hh:mm:50") << QTime(9, 41, 50) << 10000 << QTime(9, 42) << 60000;
+        QTest::newRow("just after the minute")
+            << QTime(9, 41, 0, 250) << 59750 << QTime(9, 42, 0, 4) << 59996;
+        QTest::newRow("on the minute") << QTime(9, 41) << 60000 << QTime(9, 42, 0, 30) << 59970;
+        QTest::newRow("just before the minute")
+            << QTime(9, 41, 59, 990) << 10 << QTime(9, 42, 1) << 59000;
+        // A tick a moment early shows the old minute and comes again at the minute.
+        QTest::newRow("early tick") << QTime(9, 41, 50) << 10000 << QTime(9, 41, 59, 998) << 2;
+    }
+    void clockTicksOnTheMinute()
+    {
+        QFETCH(QTime, startedAt);
+        QFETCH(int, firstTick);
+        QFETCH(QTime, tickedAt);
+        QFETCH(int, nextTick);
+        Fixture f;
+        setMainTimersClock(nullptr); // the shop's clock
+        QTime wall = startedAt;
+        platform::ShopClock::setInstantSource([&wall] {
+            return QDateTime(QDate(2026, 3, 2), wall, platform::ShopClock::zone());
+        });
+        const auto back = qScopeGuard([] { platform::ShopClock::setInstantSource({}); });
+        QLabel *clock = f.label("dxbbClock");
+        clock->clear();
+
+        StartClock(*f.w);
+        QCOMPARE(clock->text(), QStringLiteral("09:41"));
+        QVERIFY(f.w->tClock->isActive());
+        QVERIFY(!f.w->tClock->isSingleShot());
+        QCOMPARE(f.w->tClock->interval(), firstTick);
+
+        wall = tickedAt;
+        tClockTimer(*f.w);
+        QCOMPARE(clock->text(), tickedAt.toString(QStringLiteral("hh:mm")));
+        QVERIFY(f.w->tClock->isActive());
+        QCOMPARE(f.w->tClock->interval(), nextTick);
+        f.w->tClock->stop();
+    }
+
+    // Started ten seconds before the minute, the status bar shows the new minute as it
+    // begins, not a whole interval after the start.
+    void statusTextChangesAtTheMinute()
+    {
+        Fixture f;
+        setMainTimersClock(nullptr);
+        QElapsedTimer real;
+        real.start();
+        const QDateTime startedAt(QDate(2026, 3, 2), QTime(9, 41, 59, 500),
+                                  platform::ShopClock::zone());
+        platform::ShopClock::setInstantSource(
+            [startedAt, real] { return startedAt.addMSecs(real.elapsed()); });
+        const auto back = qScopeGuard([] { platform::ShopClock::setInstantSource({}); });
+        QLabel *clock = f.label("dxbbClock");
+
+        StartClock(*f.w);
+        QCOMPARE(clock->text(), QStringLiteral("09:41"));
+        QTRY_COMPARE_WITH_TIMEOUT(clock->text(), QStringLiteral("09:42"), 5000);
+        // Then a whole minute to the next one, less what the tick took.
+        QVERIFY(f.w->tClock->isActive());
+        QVERIFY2(f.w->tClock->interval() > 55000 && f.w->tClock->interval() <= 60000,
+                 qPrintable(QString::number(f.w->tClock->interval())));
         f.w->tClock->stop();
     }
 
