@@ -191,8 +191,8 @@ private Q_SLOTS:
         QFETCH(QStringList, after);
         SchemaFixture f;
         f.exec(before);
-        f.exec(QStringLiteral("update innstill set In_StdCard = '1920', In_DbVersion = %1")
-                   .arg(TDatabaseUpgrade::TargetVersion - 1));
+        // The version before the step that ships the rows.
+        f.exec(QStringLiteral("update innstill set In_StdCard = '1920', In_DbVersion = 409"));
         const int andre =
             f.scalar(QStringLiteral("select count(*) from betalingsform where bf_id not in "
                                     "(120, 200)"))
@@ -216,6 +216,8 @@ private Q_SLOTS:
                      .toInt(),
                  andre);
         QVERIFY(prompt.texts().isEmpty());
+    }
+
     // A database made before new articles had a VAT code of their own and before the
     // free-text article was kept out of stock: the step mends both and leaves the rest.
     void articleStepOnAnOlderDatabase()
