@@ -365,6 +365,7 @@ const std::vector<TDatabaseUpgrade::Step> kSteps = {
     {407, "lbMekonomenShopUrl_WarehouseCode", K::Script, nullptr, NoReset},
     {408, "lbFalck", K::Script, nullptr, NoReset},
     {409, "lbForetaksregisteret", K::Script, nullptr, NoReset},
+    {420, "lbInnstillTidssoneFilserver", K::Script, nullptr, NoReset},
 };
 
 // Clears the notice on every way out of the upgrade.

@@ -675,6 +675,76 @@ private Q_SLOTS:
                  8.0);
     }
 
+    // Vipps set up in the settings window shows in the payment dialog of the next cash
+    // sale, and goes again when the gateway is taken away: no restart in between.
+    void vippsSetUpInTheSettingsShowsInThePaymentDialog()
+    {
+        auto vipps = [this](const QString &url, const QString &user) {
+            prompt->clear();
+            act("actiInnstill")->trigger();
+            QVERIFY2(frmInnstill && frmInnstill->isVisible(), qPrintable(shown()));
+            frmInnstill->pcMain()->setCurrentWidget(child(frmInnstill, "tsBankterminal"));
+            for (const auto &[name, text] : {std::pair{"edIN_VIPPS_URL", url}, {"edIN_VIPPS_USER", user}}) {
+                auto *e = child<QLineEdit>(frmInnstill, name);
+                if (!text.isEmpty()) {
+                    type(e, text);
+                    continue;
+                }
+                e->setFocus();
+                e->selectAll();
+                QTest::keyClick(e, Qt::Key_Delete);
+                Q_EMIT e->editingFinished();
+            }
+            act("actiPost")->trigger();
+            QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+            QCOMPARE(read(T("select coalesce(in_vipps_url, '') from innstill")).toString(), url);
+        };
+        auto cashSale = [this]() -> bool {
+            prompt->clear();
+            act("actiNewOrder")->trigger();
+            TfrmOrdre &w = *frmOrdre;
+            chooseCustomer(T("Ola Nordmann"));
+            choose(child<QComboBox>(frmOrdrekunde, "dblcOrdreBt"), T("Kontant"));
+            line(w, 0, T("BK-100"), 1);
+            act("actiPost")->trigger();
+            printDialogPrints();
+            bool shown = false;
+            prompt->onDialog(QStringLiteral("frmOrdrebetaling"), [this, &shown](QDialog &d) {
+                d.show();
+                shown = child<QWidget>(&d, "gbVipps")->isVisible();
+                grab(&d, shown ? "betaling_vipps" : "betaling_uten_vipps");
+                // All in cash: nothing goes to the gateway.
+                auto *v = child<QLineEdit>(&d, "BetVippsBelop");
+                v->setFocus();
+                v->selectAll();
+                QTest::keyClicks(v, T("0"));
+                auto *kontant = child<QLineEdit>(&d, "Bet2Belop");
+                kontant->setFocus();
+                kontant->selectAll();
+                QTest::keyClicks(kontant, T("1000"));
+                QTest::keyClick(kontant, Qt::Key_Return);
+                const int r = d.isVisible() ? int(QDialog::Rejected) : d.result();
+                d.hide();
+                return r;
+            });
+            const QString orId = w.ui->dbtTilbudsnr->text();
+            act("actiFaktura")->trigger();
+            [&] {
+                QCOMPARE(read(QStringLiteral("select or_status from ordre where or_id = %1")
+                                  .arg(orId))
+                             .toInt(),
+                         4);
+            }();
+            return shown;
+        };
+        vipps(T("https://vipps.example.no/gateway"), T("butikk1"));
+        QVERIFY(cashSale());
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        vipps(QString(), QString());
+        QVERIFY(!cashSale());
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+    }
+
     // A customer on collective invoicing: two effectuated orders become one collective
     // invoice from the print dialog's "Samlefaktura for kunden du står på", which the run
     // then invoices and prints.

@@ -75,7 +75,7 @@ private Q_SLOTS:
     void freshDatabaseIsAtTargetVersion()
     {
         SchemaFixture f;
-        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 409.0);
+        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 420.0);
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from innstill")).toInt(), 1);
         QCOMPARE(f.scalar(QStringLiteral("select in_id from innstill")).toInt(), 1);
     }
@@ -90,7 +90,7 @@ private Q_SLOTS:
         TDatabaseUpgrade up(*f.dm, &view);
         up.UpgradeDatabase();
         QVERIFY(up.StepsRun().isEmpty());
-        QCOMPARE(up.CurrentDbVersion, 409.0);
+        QCOMPARE(up.CurrentDbVersion, 420.0);
         QCOMPARE(up.ResetMenues, -2);
         QCOMPARE(view.calls, QStringList{QStringLiteral("hide")}); // never shown
         QVERIFY(!f.dm->dbMain->inTransaction());
@@ -115,9 +115,9 @@ private Q_SLOTS:
         RecordingView view;
         TDatabaseUpgrade up(*f.dm, &view);
         up.UpgradeDatabase();
-        QCOMPARE(up.StepsRun(), range(401, 409));
+        QCOMPARE(up.StepsRun(), range(401, 409) << 420);
         QCOMPARE(up.CurrentDbVersion, 400.0);
-        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 409.0);
+        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 420.0);
         QCOMPARE(f.scalar(QStringLiteral("select in_mamut_bilagsnr_type from innstill")).toInt(),
                  1);
         QVERIFY(f.scalar(QStringLiteral("select to_regclass('falck') is not null")).toBool());
@@ -150,7 +150,7 @@ private Q_SLOTS:
         }());
         QVERIFY(!platform::Registry().keyExists(QStringLiteral("Windows\\frmRomnesImport")));
         QCOMPARE(up.ResetMenues, -2); // no step after 165 touches it
-        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 409.0);
+        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 420.0);
         QVERIFY(prompt.texts().isEmpty());
     }
 
@@ -172,7 +172,7 @@ private Q_SLOTS:
         TDatabaseUpgrade up(*f.dm, nullptr);
         up.UpgradeDatabase();
         QCOMPARE(up.ResetMenues, expected);
-        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 409.0);
+        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 420.0);
         QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join(QLatin1Char('\n'))));
     }
 
@@ -201,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE(prompt.texts(),
                  QStringList{
                      QStringLiteral("En feil oppstod ved oppgradering av databasen til versjon ") +
-                     QLocale().toString(409.0, 'f', 2) + QStringLiteral("\r\ntrinn 405 feilet")});
+                     QLocale().toString(420.0, 'f', 2) + QStringLiteral("\r\ntrinn 405 feilet")});
         QVERIFY(!f.dm->dbMain->inTransaction());
         QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 400.0);
         // Step 401 ran before the failure and is undone with it.
