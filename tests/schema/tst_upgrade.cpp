@@ -223,7 +223,7 @@ private Q_SLOTS:
         QFETCH(bool, yes);
         SchemaFixture f;
         f.exec(QStringLiteral(
-            "update innstill set In_DbVersion = 410; "
+            "update innstill set In_DbVersion = 421; "
             "insert into link (li_url, li_friendlyname, li_sortorder) values ('x', 'y', null)"));
         ScriptedPrompt prompt;
         prompt.answer(platform::Button::Ok);
@@ -234,7 +234,7 @@ private Q_SLOTS:
         QCOMPARE(up.AskForDownload, yes);
         QCOMPARE(up.TerminateRequested, !yes);
         QVERIFY(up.StepsRun().isEmpty());
-        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 410.0);
+        QCOMPARE(f.scalar(QStringLiteral("select In_DbVersion from innstill")).toDouble(), 421.0);
         // The newer program's every-login scripts are not this program's to run.
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from link where li_sortorder is null"))
                      .toInt(),
