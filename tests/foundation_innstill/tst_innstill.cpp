@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -369,6 +370,13 @@ private Q_SLOTS:
         QVERIFY(!f.scalar(QStringLiteral("select to_jsonb(i)::text from innstill i"))
                      .toString()
                      .contains(QStringLiteral("filhemmelig")));
+        // Nor in any file of the workstation's settings.
+        QDirIterator filer(env->settingsFolder(), QDir::Files, QDirIterator::Subdirectories);
+        while (filer.hasNext()) {
+            QFile fil(filer.next());
+            QVERIFY(fil.open(QIODevice::ReadOnly));
+            QVERIFY2(!fil.readAll().contains("filhemmelig"), qPrintable(fil.fileName()));
+        }
 
         // Every download from the file server takes the shop's settings.
         const platform::net::FileServer s = Filserver::FraInnstillinger();
