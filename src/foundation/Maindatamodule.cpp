@@ -127,8 +127,8 @@ void TMaindatamodule::dbMainAfterConnect(platform::Connection &c)
     }
     if (zone.isEmpty())
         zone = QString::fromLatin1(platform::ShopClock::defaultZoneId());
-    if (zone != QString::fromLatin1(platform::ShopClock::zone().id()) &&
-        GyldigTidssone(zone) && platform::ShopClock::setZone(zone.toLatin1()))
+    if (zone != QString::fromLatin1(platform::ShopClock::zone().id()) && GyldigTidssone(zone) &&
+        platform::ShopClock::setZone(zone.toLatin1()))
         c.scalar(QStringLiteral("select set_config('TimeZone', :zone, false)"),
                  {{QStringLiteral("zone"), zone}});
 }

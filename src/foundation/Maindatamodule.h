@@ -309,8 +309,7 @@ public:
     // Every row `ds` stores or deletes counts as a change of the reference table `table`
     // (set after the dataset's own afterPost and afterDelete handlers). A dataset with
     // cached updates counts only when its own handlers write them (`egneSkriver`).
-    void FolgReferansetabell(platform::Dataset *ds, const QString &table,
-                             bool egneSkriver = false);
+    void FolgReferansetabell(platform::Dataset *ds, const QString &table, bool egneSkriver = false);
     // The shop's time zone (an IANA name; empty: Europe/Oslo) put into the one clock and
     // the session of every open connection. An unknown zone keeps the current one and
     // gives false.

@@ -361,16 +361,16 @@ void TMaindatamodule::createSettingsDatasets()
     EksportSporringer::Forbered(*this);
 
     // The reference tables other windows keep lists of.
-    for (const auto &[ds, name] : {std::pair<Dataset *, const char *>{tblBetalingsbetingelse,
-                                                                      "BETALINGSBETINGELSE"},
-                                   {tblLeveringsbetingelse, "LEVERINGSBETINGELSE"},
-                                   {tblBetalingsform, "BETALINGSFORM"},
-                                   {tblKundegruppe, "KUNDEGRUPPE"},
-                                   {tblPoststed, "POSTSTED"},
-                                   {tblLeverandor, "LEVERANDOR"},
-                                   {tblSalgskonto, "SALGSKONTO"},
-                                   {qryAvdeling, "AVDELING"},
-                                   {tblAnsatt, "ANSATT"}})
+    for (const auto &[ds, name] :
+         {std::pair<Dataset *, const char *>{tblBetalingsbetingelse, "BETALINGSBETINGELSE"},
+          {tblLeveringsbetingelse, "LEVERINGSBETINGELSE"},
+          {tblBetalingsform, "BETALINGSFORM"},
+          {tblKundegruppe, "KUNDEGRUPPE"},
+          {tblPoststed, "POSTSTED"},
+          {tblLeverandor, "LEVERANDOR"},
+          {tblSalgskonto, "SALGSKONTO"},
+          {qryAvdeling, "AVDELING"},
+          {tblAnsatt, "ANSATT"}})
         FolgReferansetabell(ds, QString::fromLatin1(name));
 }
 
@@ -484,8 +484,9 @@ bool TMaindatamodule::BrukTidssone(const QString &ianaId)
 {
     if (!GyldigTidssone(ianaId))
         return false;
-    const QString id = ianaId.trimmed().isEmpty() ? QString::fromLatin1(platform::ShopClock::defaultZoneId())
-                                                  : ianaId.trimmed();
+    const QString id = ianaId.trimmed().isEmpty()
+                           ? QString::fromLatin1(platform::ShopClock::defaultZoneId())
+                           : ianaId.trimmed();
     if (!platform::ShopClock::setZone(id.toLatin1()))
         return false;
     // The server's timestamps follow at once, not only from the next login.

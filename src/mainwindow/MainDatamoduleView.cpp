@@ -91,6 +91,7 @@ void LesInnstillingsflagg()
         return Maindatamodule->Innstilling(QString::fromLatin1(column)).text();
     };
     AppContext->bBankterminalActive = tekst("IN_BANKTERMINAL").toInt() > 0;
-    AppContext->bVippsActive = !tekst("IN_VIPPS_URL").isEmpty() && !tekst("IN_VIPPS_USER").isEmpty();
+    AppContext->bVippsActive =
+        !tekst("IN_VIPPS_URL").isEmpty() && !tekst("IN_VIPPS_USER").isEmpty();
     AppContext->bFlexIP = tekst("IN_FLEXIP").toInt() != 0;
 }

@@ -223,7 +223,8 @@ private Q_SLOTS:
         TfrmSentraleRabatter d;
         f.ny(d, QStringLiteral("Flåte"));
         platform::Connection &c = *f.dm->dbMain;
-        c.exec(QStringLiteral("update rabattgruppe_varegruppe set rvg_rabatt = :r where rvg_vg_id = 5"),
+        c.exec(QStringLiteral(
+                   "update rabattgruppe_varegruppe set rvg_rabatt = :r where rvg_vg_id = 5"),
                {{QStringLiteral("r"), stored}});
         d.qryRabattgruppeVaregruppe->refresh();
         QVERIFY(d.qryRabattgruppeVaregruppe->locate(QStringLiteral("RVG_VG_ID"), 5));

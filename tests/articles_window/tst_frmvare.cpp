@@ -1,6 +1,5 @@
 #include "articles/VareDatamodule.h"
 #include "articles/frmVare.h"
-#include "purchasing/LeverandorDataModule.h"
 #include "articles/frmVareRegler.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/frmMain.h"
@@ -10,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
+#include "purchasing/LeverandorDataModule.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
@@ -945,9 +945,9 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_rabatt
         fx.w->VisVaregruppePopup();
         auto *tree = qobject_cast<QTreeWidget *>(fx.w->popupVaregruppe());
         QVERIFY(tree);
-        QCOMPARE(tree->findItems(QStringLiteral("Filtre"), Qt::MatchExactly | Qt::MatchRecursive)
-                     .size(),
-                 1);
+        QCOMPARE(
+            tree->findItems(QStringLiteral("Filtre"), Qt::MatchExactly | Qt::MatchRecursive).size(),
+            1);
         QCOMPARE(fx.ui().cxDBPopupEdit1->text(), QStringLiteral("Deler"));
         tree->parentWidget()->hide();
 
@@ -956,7 +956,8 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_rabatt
         lev.tblLeverandor->open();
         lev.tblLeverandor->append();
         lev.tblLeverandor->fieldByName(QStringLiteral("LE_ID")).setValue(9);
-        lev.tblLeverandor->fieldByName(QStringLiteral("LE_NAVN")).setValue(QStringLiteral("Ny grossist"));
+        lev.tblLeverandor->fieldByName(QStringLiteral("LE_NAVN"))
+            .setValue(QStringLiteral("Ny grossist"));
         lev.tblLeverandor->post();
         QComboBox *liste = fx.ui().DBLookupComboBox1;
         QVERIFY(liste->findText(QStringLiteral("Ny grossist")) >= 0);

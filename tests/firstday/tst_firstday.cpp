@@ -687,7 +687,8 @@ private Q_SLOTS:
             act("actiInnstill")->trigger();
             QVERIFY2(frmInnstill && frmInnstill->isVisible(), qPrintable(shown()));
             frmInnstill->pcMain()->setCurrentWidget(child(frmInnstill, "tsBankterminal"));
-            for (const auto &[name, text] : {std::pair{"edIN_VIPPS_URL", url}, {"edIN_VIPPS_USER", user}}) {
+            for (const auto &[name, text] :
+                 {std::pair{"edIN_VIPPS_URL", url}, {"edIN_VIPPS_USER", user}}) {
                 auto *e = child<QLineEdit>(frmInnstill, name);
                 if (!text.isEmpty()) {
                     type(e, text);
@@ -737,10 +738,10 @@ private Q_SLOTS:
             const QString orId = w.ui->dbtTilbudsnr->text();
             act("actiFaktura")->trigger();
             [&] {
-                QCOMPARE(read(QStringLiteral("select or_status from ordre where or_id = %1")
-                                  .arg(orId))
-                             .toInt(),
-                         4);
+                QCOMPARE(
+                    read(QStringLiteral("select or_status from ordre where or_id = %1").arg(orId))
+                        .toInt(),
+                    4);
             }();
             return shown;
         };

@@ -246,13 +246,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("grid");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("table");
-        QTest::newRow("payment form") << "tsBetalingsform" << "dbgBetalingsform" << "BF_NAVN"
+        QTest::newRow("payment form") << "tsBetalingsform"
+                                      << "dbgBetalingsform"
+                                      << "BF_NAVN"
                                       << "BETALINGSFORM";
-        QTest::newRow("payment terms") << "tsBetalingsbetingelse" << "dbgBetalingsbetingelse"
-                                       << "BT_NAVN" << "BETALINGSBETINGELSE";
-        QTest::newRow("delivery terms") << "tsLeveringsbetingelse" << "dbgLeveringsbetingelse"
-                                        << "LB_NAVN" << "LEVERINGSBETINGELSE";
-        QTest::newRow("discount agreement") << "tsKundegruppe" << "dbgKundegruppe" << "KG_NAVN"
+        QTest::newRow("payment terms") << "tsBetalingsbetingelse"
+                                       << "dbgBetalingsbetingelse"
+                                       << "BT_NAVN"
+                                       << "BETALINGSBETINGELSE";
+        QTest::newRow("delivery terms") << "tsLeveringsbetingelse"
+                                        << "dbgLeveringsbetingelse"
+                                        << "LB_NAVN"
+                                        << "LEVERINGSBETINGELSE";
+        QTest::newRow("discount agreement") << "tsKundegruppe"
+                                            << "dbgKundegruppe"
+                                            << "KG_NAVN"
                                             << "KUNDEGRUPPE";
     }
     void noticeAfterSettingsAndReferenceTables()
@@ -309,7 +317,8 @@ private Q_SLOTS:
         QCOMPARE(post(f.vm->tblVaregruppe), QString());
         QCOMPARE(tables.count(), 1);
         QCOMPARE(tables.at(0).at(0).toString(), QStringLiteral("VAREGRUPPE"));
-        QVERIFY(f.vm->qryVaregruppeSok->locate(QStringLiteral("VG_NAVN"), QStringLiteral("Bremser")));
+        QVERIFY(
+            f.vm->qryVaregruppeSok->locate(QStringLiteral("VG_NAVN"), QStringLiteral("Bremser")));
     }
 
     // The fields a shop could not reach before: chain synchronisation, time zone and the
@@ -335,7 +344,8 @@ private Q_SLOTS:
         typeIn("edIN_TIDSSONE", QStringLiteral("Europe/Stockholm"));
         showPage(w, "tsProxy");
         auto *gruppe = w.findChild<QGroupBox *>(QStringLiteral("gbFilserver"));
-        QVERIFY(gruppe && gruppe->isAncestorOf(w.findChild<QWidget *>(QStringLiteral("edIN_FILSERVER_ADR"))));
+        QVERIFY(gruppe &&
+                gruppe->isAncestorOf(w.findChild<QWidget *>(QStringLiteral("edIN_FILSERVER_ADR"))));
         auto *protokoll = w.findChild<QComboBox *>(QStringLiteral("edIN_FILSERVER_PROTOKOLL"));
         QVERIFY(protokoll);
         protokoll->setFocus();
@@ -358,12 +368,13 @@ private Q_SLOTS:
         QCOMPARE(f.scalar(QStringLiteral("select in_synk_aktiv from innstill")).toInt(), 1);
         QCOMPARE(f.scalar(QStringLiteral("select in_tidssone from innstill")).toString(),
                  QStringLiteral("Europe/Stockholm"));
-        QCOMPARE(f.scalar(QStringLiteral("select in_filserver_protokoll || ' ' || in_filserver_adr "
-                                         "|| ' ' || in_filserver_port || ' ' || in_filserver_bruker "
-                                         "|| ' ' || in_filserver_tls || ' ' || in_filserver_cafil "
-                                         "from innstill"))
-                     .toString(),
-                 QStringLiteral("1 speil.example.no 8443 butikk 1 /etc/ssl/speil.pem"));
+        QCOMPARE(
+            f.scalar(QStringLiteral("select in_filserver_protokoll || ' ' || in_filserver_adr "
+                                    "|| ' ' || in_filserver_port || ' ' || in_filserver_bruker "
+                                    "|| ' ' || in_filserver_tls || ' ' || in_filserver_cafil "
+                                    "from innstill"))
+                .toString(),
+            QStringLiteral("1 speil.example.no 8443 butikk 1 /etc/ssl/speil.pem"));
         const QString lagret =
             f.scalar(QStringLiteral("select in_filserver_passord from innstill")).toString();
         QVERIFY(Credentials::IsEncrypted(lagret));
@@ -410,9 +421,11 @@ private Q_SLOTS:
         Fixture f;
         env->clearSettings();
         platform::Registry r;
-        r.writeString(QStringLiteral("FileServer"), QStringLiteral("Host"), QStringLiteral("127.0.0.1"));
+        r.writeString(QStringLiteral("FileServer"), QStringLiteral("Host"),
+                      QStringLiteral("127.0.0.1"));
         r.writeInteger(QStringLiteral("FileServer"), QStringLiteral("Port"), 2121);
-        r.writeString(QStringLiteral("FileServer"), QStringLiteral("User"), QStringLiteral("molvex"));
+        r.writeString(QStringLiteral("FileServer"), QStringLiteral("User"),
+                      QStringLiteral("molvex"));
         f.dm.tblInnstill->open();
         const platform::net::FileServer s = Filserver::FraInnstillinger();
         QCOMPARE(s.host, QStringLiteral("127.0.0.1"));
