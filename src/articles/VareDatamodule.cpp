@@ -391,8 +391,12 @@ TVareDatamodule::TVareDatamodule(QObject *parent) : QObject(parent)
     InitHistorikk();
     InitSalgsbudsjett();
 
-    if (Maindatamodule)
+    if (Maindatamodule) {
         SetConnection(Maindatamodule->dbMain.get());
+        // Other windows keep lists of the groups and suppliers.
+        Maindatamodule->FolgReferansetabell(tblVaregruppe, QStringLiteral("VAREGRUPPE"));
+        Maindatamodule->FolgReferansetabell(tblLeverandor, QStringLiteral("LEVERANDOR"));
+    }
 }
 
 TVareDatamodule::~TVareDatamodule()

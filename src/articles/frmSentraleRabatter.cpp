@@ -159,7 +159,6 @@ TfrmSentraleRabatter::TfrmSentraleRabatter(QWidget *parent, platform::Connection
         d.fieldByName(QStringLiteral("VG_NAVN")).setDisplayLabel(QStringLiteral("Varegruppenavn"));
         d.fieldByName(QStringLiteral("VG_NAVN")).setReadOnly(true);
         d.fieldByName(QStringLiteral("RVG_RABATT")).setDisplayLabel(QStringLiteral("Rabatt"));
-        d.fieldByName(QStringLiteral("RVG_RABATT")).setDisplayFormat(QStringLiteral("0"));
     };
     qryNettopriser =
         detalj("qryNettopriser",

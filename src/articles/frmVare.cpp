@@ -492,6 +492,9 @@ void TfrmVare::FormCreate()
     setupMenus();
     bindFields();
     setupGrids();
+    if (Maindatamodule)
+        connect(Maindatamodule, &TMaindatamodule::referenceTableChanged, this,
+                [this](const QString &table) { guarded([&] { referansetabellEndret(table); }); });
     d->historikk = new TfrmVareHistorikk(*ui, Tjenester, this);
 
     // Creation: number shown, second number outside the Tovrik mode, the hidden page,
@@ -757,6 +760,21 @@ void TfrmVare::fyllLeverandorer()
     });
     if (d->leverandorBinder)
         d->leverandorBinder->refresh();
+}
+
+void TfrmVare::referansetabellEndret(const QString &table)
+{
+    TVareDatamodule &m = vm();
+    if (table == QLatin1String("VAREGRUPPE")) {
+        if (m.qryVaregruppeSok->isActive())
+            m.qryVaregruppeSok->refresh();
+        d->gruppeBinder->refresh();
+    } else if (table == QLatin1String("LEVERANDOR")) {
+        // The article's own supplier list, unless the change is its own.
+        if (m.tblLeverandor->isActive() && m.tblLeverandor->state() == DatasetState::Browse)
+            m.tblLeverandor->refresh();
+        fyllLeverandorer();
+    }
 }
 
 void TfrmVare::setupGrids()

@@ -125,6 +125,9 @@ private:
     void FormCreate();
     void bindFields();
     void fyllLeverandorer();
+    // A group or supplier stored elsewhere: the lists are read again, the article's own
+    // choice kept.
+    void referansetabellEndret(const QString &table);
     void setupGrids();
     void setupMenus();
     void SentralstyrtOppsett();

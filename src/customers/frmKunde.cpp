@@ -569,6 +569,15 @@ TfrmKunde::TfrmKunde(QWidget *parent)
         if (!m.qryKundeOrdre->isActive())
             m.qryKundeOrdre->open();
     });
+    if (Maindatamodule) {
+        connect(Maindatamodule, &TMaindatamodule::settingsChanged, this,
+                [this] { platform::guarded([this] { LesOrdrelistePaaNytt(); }); });
+        connect(Maindatamodule, &TMaindatamodule::referenceTableChanged, this,
+                [this](const QString &table) {
+                    if (table == QLatin1String("ORDRE"))
+                        platform::guarded([this] { LesOrdrelistePaaNytt(); });
+                });
+    }
     ui->pcClient->setCurrentWidget(ui->tsOrdre);
     // The customer's details keep their height; what hangs on it takes the rest.
     ui->splKunde->setStretchFactor(0, 0);
@@ -727,6 +736,14 @@ void TfrmKunde::FormShow()
     fillLookup(ui->dblcKundetype, m.qryKundeTyper, s("KT_ID"), s("KT_NAVN"));
     pcClientChange();
     pcTopChange();
+}
+
+void TfrmKunde::LesOrdrelistePaaNytt()
+{
+    if (!KundeDataModule)
+        return;
+    Dataset &o = *KundeDataModule->qryKundeOrdre;
+    o.isActive() ? o.refresh() : o.open();
 }
 
 void TfrmKunde::pcTopChange()

@@ -110,6 +110,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // An order stored elsewhere, or the settings saved: the customer's orders read again.
+    void LesOrdrelistePaaNytt();
+
     struct Private;
     Ui::frmKunde *ui;
     std::unique_ptr<Private> d;

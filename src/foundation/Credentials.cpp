@@ -124,6 +124,7 @@ const QStringList &SecretColumns()
         QStringLiteral("IN_KASSASYSTEM_BRUKER"),
         QStringLiteral("IN_KASASYSTEM_PASSORD"),
         QStringLiteral("IN_WHEELSIZE_API_KEY"),
+        QStringLiteral("IN_FILSERVER_PASSORD"),
     };
     return columns;
 }

@@ -367,6 +367,7 @@ const std::vector<TDatabaseUpgrade::Step> kSteps = {
     {409, "lbForetaksregisteret", K::Script, nullptr, NoReset},
     {410, "lbBetalingsformInstabankSharebox", K::Script, nullptr, NoReset},
     {415, "lbVareMvakodeFritekstvare", K::Script, nullptr, NoReset},
+    {416, "lbInnstillTidssoneFilserver", K::Script, nullptr, NoReset},
 };
 
 // Clears the notice on every way out of the upgrade.

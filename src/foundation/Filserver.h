@@ -4,12 +4,14 @@
 #include "platform/net/fileclient.h"
 
 // The maker's file server (program updates, change lists, print forms, pictures): one
-// set of workstation settings under "FileServer" for every download from it.
+// set of settings for every download from it, the shop's settings row when it names an
+// address, else the workstation's under "FileServer".
 namespace Filserver {
 
 // Protocol ("ftp" or "https"), host, port, account, TLS and extra CA file from the
 // settings, passive FTP, and the proxy of the start-up when one is set. The password is
-// read as the settings keep secrets (protected; an older value in clear still counts).
+// read as the settings keep secrets (encrypted in the row; protected in the registry,
+// where an older value in clear still counts).
 platform::net::FileServer FraInnstillinger();
 
 // `base` with the start-up's proxy when one is set (a port above 0), else as it is: the

@@ -114,6 +114,23 @@ void TMaindatamodule::dbMainAfterConnect(platform::Connection &c)
 {
     c.scalar(QStringLiteral("select version()"));
     IsSQL2000 = true;
+    // The shop's own time zone, when its settings name one, for the clock and this session.
+    QString zone;
+    try {
+        // Read by name from the row, so that a database not yet upgraded answers null.
+        zone = c.scalar(QStringLiteral("select to_jsonb(i) ->> 'in_tidssone' from innstill i "
+                                       "order by in_id limit 1"))
+                   .toString()
+                   .trimmed();
+    } catch (const std::exception &) {
+        return; // a database without settings yet (the set-up wizard's)
+    }
+    if (zone.isEmpty())
+        zone = QString::fromLatin1(platform::ShopClock::defaultZoneId());
+    if (zone != QString::fromLatin1(platform::ShopClock::zone().id()) && GyldigTidssone(zone) &&
+        platform::ShopClock::setZone(zone.toLatin1()))
+        c.scalar(QStringLiteral("select set_config('TimeZone', :zone, false)"),
+                 {{QStringLiteral("zone"), zone}});
 }
 
 int TMaindatamodule::perform(platform::Query *q, platform::Connection &c, const QString &sql,

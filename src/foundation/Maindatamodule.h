@@ -302,6 +302,21 @@ public:
     // the clear secrets are handed to the view (for the error log's mask).
     void LesInnstill();
 
+    // The one notice of changed settings and reference tables: the windows and modules
+    // that keep a copy (lists, flags, choices) re-read it when told, so that a change
+    // takes effect without a restart. `table` is the table's name in upper case.
+    void MeldReferansetabellEndret(const QString &table);
+    // Every row `ds` stores or deletes counts as a change of the reference table `table`
+    // (set after the dataset's own afterPost and afterDelete handlers). A dataset with
+    // cached updates counts only when its own handlers write them (`egneSkriver`).
+    void FolgReferansetabell(platform::Dataset *ds, const QString &table, bool egneSkriver = false);
+    // The shop's time zone (an IANA name; empty: Europe/Oslo) put into the one clock and
+    // the session of every open connection. An unknown zone keeps the current one and
+    // gives false.
+    bool BrukTidssone(const QString &ianaId);
+    // The setting's zone is known (an empty one means the default).
+    static bool GyldigTidssone(const QString &ianaId);
+
     // The clear value of a credential column of the settings row (an older clear value
     // as it stands); empty when this workstation's key cannot open it. Never logged.
     QString GetCredential(const QString &column);
@@ -557,6 +572,13 @@ public:
     void tblDHLokasjonCalcFields(platform::Dataset &ds);
     // After one of the four tyre-hotel datasets was refreshed: the others follow.
     void DekkhotellRefreshKjede(platform::Dataset &origin);
+
+Q_SIGNALS:
+    // After the settings row was stored, or read again after another part stored it.
+    void settingsChanged();
+    // After rows of a reference table (article groups, suppliers, payment forms, ...;
+    // "ORDRE" for an order stored) were stored or deleted anywhere in the program.
+    void referenceTableChanged(const QString &table);
 
 private:
     // Hands the clear secrets of the settings row to the view (the error log's mask).

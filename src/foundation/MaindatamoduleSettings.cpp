@@ -11,8 +11,10 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTimeZone>
 
 using platform::Dataset;
 using platform::DataSource;
@@ -357,6 +359,19 @@ void TMaindatamodule::createSettingsDatasets()
     qryOcolusOrdre = query("qryOcolusOrdre", EksportSporringer::OcolusOrdre());
     qryDirektMedia = query("qryDirektMedia", EksportSporringer::DirektMedia());
     EksportSporringer::Forbered(*this);
+
+    // The reference tables other windows keep lists of.
+    for (const auto &[ds, name] :
+         {std::pair<Dataset *, const char *>{tblBetalingsbetingelse, "BETALINGSBETINGELSE"},
+          {tblLeveringsbetingelse, "LEVERINGSBETINGELSE"},
+          {tblBetalingsform, "BETALINGSFORM"},
+          {tblKundegruppe, "KUNDEGRUPPE"},
+          {tblPoststed, "POSTSTED"},
+          {tblLeverandor, "LEVERANDOR"},
+          {tblSalgskonto, "SALGSKONTO"},
+          {qryAvdeling, "AVDELING"},
+          {tblAnsatt, "ANSATT"}})
+        FolgReferansetabell(ds, QString::fromLatin1(name));
 }
 
 // ---- settings row values ----------------------------------------------------------------
@@ -425,6 +440,67 @@ void TMaindatamodule::LesInnstill()
     if (tblInnstill && tblInnstill->state() == platform::DatasetState::Browse)
         tblInnstill->refresh();
     MeldHemmeligheter();
+    if (const Field *f = tblInnstill && tblInnstill->isActive() && !tblInnstill->isEmpty()
+                             ? tblInnstill->findField(QStringLiteral("IN_TIDSSONE"))
+                             : nullptr)
+        BrukTidssone(f->asString());
+    Q_EMIT settingsChanged();
+}
+
+void TMaindatamodule::MeldReferansetabellEndret(const QString &table)
+{
+    Q_EMIT referenceTableChanged(table.toUpper());
+}
+
+void TMaindatamodule::FolgReferansetabell(Dataset *ds, const QString &table, bool egneSkriver)
+{
+    if (!ds)
+        return;
+    // After the dataset's own handlers, so that a holder reads what they completed.
+    for (platform::Dataset::Event *e : {&ds->afterPost, &ds->afterDelete}) {
+        // The dataset may belong to a module that outlives this one.
+        *e = [own = *e, self = QPointer<TMaindatamodule>(this), table, egneSkriver](Dataset &d) {
+            if (own)
+                own(d);
+            if (self && (egneSkriver || !d.cachedUpdates()))
+                self->MeldReferansetabellEndret(table);
+        };
+    }
+}
+
+bool TMaindatamodule::GyldigTidssone(const QString &ianaId)
+{
+    const QString id = ianaId.trimmed();
+    if (id.isEmpty())
+        return true;
+    // Region names only ("Europe/Oslo", "UTC"): an offset such as "UTC+01:00" means the
+    // opposite sign to the server (POSIX), so it is no shop time zone.
+    if (id != QLatin1String("UTC") && !id.contains(QLatin1Char('/')))
+        return false;
+    return QTimeZone::isTimeZoneIdAvailable(id.toLatin1());
+}
+
+bool TMaindatamodule::BrukTidssone(const QString &ianaId)
+{
+    if (!GyldigTidssone(ianaId))
+        return false;
+    const QString id = ianaId.trimmed().isEmpty()
+                           ? QString::fromLatin1(platform::ShopClock::defaultZoneId())
+                           : ianaId.trimmed();
+    if (!platform::ShopClock::setZone(id.toLatin1()))
+        return false;
+    // The server's timestamps follow at once, not only from the next login.
+    for (platform::Connection *c : {dbMain.get(), dbUlmaro.get()}) {
+        if (!c || !c->isOpen())
+            continue;
+        try {
+            c->scalar(QStringLiteral("select set_config('TimeZone', :zone, false)"),
+                      {{QStringLiteral("zone"), id}});
+        } catch (const std::exception &) {
+            // The connection keeps its zone until it is opened again (beforeConnect).
+        }
+    }
+    return true;
 }
 
 void TMaindatamodule::MeldHemmeligheter()
@@ -497,6 +573,11 @@ void TMaindatamodule::tblInnstillBeforePost(Dataset &ds)
         if (!v.isEmpty() && !Credentials::IsEncrypted(v))
             f->setValueSilently(Credentials::Encrypt(column, v));
     }
+    if (Field *f = ds.findField(QStringLiteral("IN_TIDSSONE")); f && !GyldigTidssone(f->asString()))
+        throw platform::Error(
+            QStringLiteral("Tidssonen \"%1\" er ukjent. Skriv navnet på en tidssone, for eksempel "
+                           "\"Europe/Oslo\".")
+                .arg(f->asString().trimmed()));
     if (Field *f = ds.findField(Credentials::AdminPasswordColumn)) {
         const QString v = f->asString();
         if (!v.isEmpty() && !Credentials::IsAdminPasswordHash(v))
@@ -513,6 +594,9 @@ void TMaindatamodule::tblInnstillAfterPost(Dataset &ds)
     bDMFtpChanged = false;
     if (View && View->SettingsFormOpen())
         View->DoSaveAllTables();
+    if (const Field *f = ds.findField(QStringLiteral("IN_TIDSSONE")))
+        BrukTidssone(f->asString());
+    Q_EMIT settingsChanged();
 }
 
 // ---- payment terms and forms ------------------------------------------------------------

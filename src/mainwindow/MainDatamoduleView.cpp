@@ -11,6 +11,7 @@
 #include "orders/OrdreDataModule.h"
 #include "orders/frmOrdre.h"
 #include "platform/data/table.h"
+#include "platform/prompt.h"
 
 #include <QObject>
 
@@ -76,5 +77,21 @@ void RegisterMaindatamoduleView(TfrmMain &w)
 {
     if (!Maindatamodule)
         return;
-    Maindatamodule->View = new MainView(w); // owned by the window
+    auto *view = new MainView(w); // owned by the window
+    Maindatamodule->View = view;
+    QObject::connect(Maindatamodule, &TMaindatamodule::settingsChanged, view,
+                     [] { platform::guarded([] { LesInnstillingsflagg(); }); });
+}
+
+void LesInnstillingsflagg()
+{
+    if (!Maindatamodule || !AppContext)
+        return;
+    auto tekst = [](const char *column) {
+        return Maindatamodule->Innstilling(QString::fromLatin1(column)).text();
+    };
+    AppContext->bBankterminalActive = tekst("IN_BANKTERMINAL").toInt() > 0;
+    AppContext->bVippsActive =
+        !tekst("IN_VIPPS_URL").isEmpty() && !tekst("IN_VIPPS_USER").isEmpty();
+    AppContext->bFlexIP = tekst("IN_FLEXIP").toInt() != 0;
 }

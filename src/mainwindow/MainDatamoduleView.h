@@ -6,3 +6,7 @@ class TfrmMain;
 // settings row's rules, payment-term filter, the settings window's grids). Undone when
 // the window goes.
 void RegisterMaindatamoduleView(TfrmMain &w);
+
+// The payment flags copied from the settings row for the other subsystems (integrated
+// terminal, Vipps, Flex IP): at the start, and again whenever the settings are stored.
+void LesInnstillingsflagg();

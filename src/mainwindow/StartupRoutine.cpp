@@ -19,6 +19,7 @@
 #include "mainwindow/ErrorLog.h"
 #include "mainwindow/Helligdager.h"
 #include "mainwindow/MainTimers.h"
+#include "mainwindow/MainDatamoduleView.h"
 #include "mainwindow/Nedlasting.h"
 #include "mainwindow/SharedDialogs.h"
 #include "orders/DirektMarkedsforing.h"
@@ -238,10 +239,7 @@ void TfrmMain::FormShow()
     // The full-screen start modes (intranet, time clock) open windows of later parts of
     // the system; until they exist the program starts as usual.
 
-    AppContext->bBankterminalActive = innstill(QStringLiteral("IN_BANKTERMINAL")).toInt() > 0;
-    AppContext->bVippsActive = !innstillTekst(QStringLiteral("IN_VIPPS_URL")).isEmpty() &&
-                               !innstillTekst(QStringLiteral("IN_VIPPS_USER")).isEmpty();
-    AppContext->bFlexIP = innstill(QStringLiteral("IN_FLEXIP")).toInt() != 0;
+    LesInnstillingsflagg();
     // "Avstem bankterminal" of the settings window runs on the payment dialog's drivers.
     InstallerBankterminalZOppgjor();
     // A BAXI terminal is opened now, so that it is ready before the first sale; its driver

@@ -279,6 +279,9 @@ void TOrdreDataModule::initLagring()
     tblOrdre->beforePost = [this](Dataset &ds) { tblOrdreBeforePost(ds); };
     tblOrdre->afterPost = [this](Dataset &ds) { tblOrdreAfterPost(ds); };
     tblOrdre->afterDelete = [this](Dataset &ds) { tblOrdreAfterPost(ds); };
+    // The customer window's order list follows a stored order.
+    if (Maindatamodule)
+        Maindatamodule->FolgReferansetabell(tblOrdre, QStringLiteral("ORDRE"), true);
     tblOrdre->afterCancel = [this](Dataset &ds) { tblOrdreAfterCancel(ds); };
     tblOrdre->afterRefresh = [this](Dataset &ds) { tblOrdreAfterRefresh(ds); };
     tblOrdre->beforeScroll = [this](Dataset &ds) { tblOrdreBeforeScroll(ds); };

@@ -40,6 +40,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTextStream>
@@ -240,6 +241,15 @@ TfrmOrdrebetaling::TfrmOrdrebetaling(QWidget *parent)
     click(ui->btnVipps, &TfrmOrdrebetaling::btnVippsClick);
     click(ui->btnLesBonuskort, &TfrmOrdrebetaling::btnLesBonuskortClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &TfrmOrdrebetaling::reject);
+    if (Maindatamodule) {
+        connect(Maindatamodule, &TMaindatamodule::settingsChanged, this,
+                [this] { guarded([this] { LesValgPaaNytt(); }); });
+        connect(Maindatamodule, &TMaindatamodule::referenceTableChanged, this,
+                [this](const QString &table) {
+                    if (table == QLatin1String("BETALINGSFORM"))
+                        guarded([this] { LesValgPaaNytt(); });
+                });
+    }
 }
 
 TfrmOrdrebetaling::~TfrmOrdrebetaling()
@@ -518,17 +528,8 @@ void TfrmOrdrebetaling::FormShow()
         explicit Oppdaterer(bool &x) : b(x) { b = true; }
         ~Oppdaterer() { b = false; }
     } vakt(d->oppdaterer);
-    d->betalingsformer->removeRows(0, d->betalingsformer->rowCount());
-    d->betalingsformer->appendRow({new QStandardItem(), new QStandardItem()});
-    QSqlQuery q = dbMain().exec(QStringLiteral(
-        "select bf_id, bf_navn from betalingsform where (bf_id < 7 or bf_id > 99) order by bf_id"));
-    while (q.next()) {
-        auto *navn = new QStandardItem(q.value(1).toString());
-        navn->setData(q.value(0).toInt(), Qt::UserRole);
-        d->betalingsformer->appendRow({navn, new QStandardItem(q.value(0).toString())});
-    }
-    ui->cxAnnenBetLookup->setCurrentIndex(0);
     d->annenBfId = 0;
+    FyllBetalingsformer();
 
     // Provisional payments of an earlier showing go; captured Vipps payments stay.
     SlettForeloepige(om, o.id());
@@ -574,6 +575,46 @@ void TfrmOrdrebetaling::FormShow()
     ui->Bet2Belop->setFocus();
     ui->Bet2Belop->selectAll();
     d->forberedt = true;
+}
+
+void TfrmOrdrebetaling::FyllBetalingsformer()
+{
+    const bool var = d->oppdaterer;
+    d->oppdaterer = true;
+    const auto igjen = qScopeGuard([this, var] { d->oppdaterer = var; });
+    const int valgt = d->annenBfId;
+    d->betalingsformer->removeRows(0, d->betalingsformer->rowCount());
+    d->betalingsformer->appendRow({new QStandardItem(), new QStandardItem()});
+    QSqlQuery q = dbMain().exec(QStringLiteral(
+        "select bf_id, bf_navn from betalingsform where (bf_id < 7 or bf_id > 99) order by bf_id"));
+    int at = 0;
+    while (q.next()) {
+        auto *navn = new QStandardItem(q.value(1).toString());
+        navn->setData(q.value(0).toInt(), Qt::UserRole);
+        d->betalingsformer->appendRow({navn, new QStandardItem(q.value(0).toString())});
+        if (valgt != 0 && q.value(0).toInt() == valgt)
+            at = d->betalingsformer->rowCount() - 1;
+    }
+    ui->cxAnnenBetLookup->setCurrentIndex(at);
+    d->annenBfId = at > 0 ? valgt : 0;
+}
+
+void TfrmOrdrebetaling::LesValgPaaNytt()
+{
+    if (!d->forberedt || !isVisible())
+        return;
+    TOrdrebetalingMiljo &m = *d->miljo;
+    const bool vipps = m.VippsActive() && m.KanVipps();
+    if (!vipps && ui->gbVipps->isVisible()) {
+        const bool var = d->oppdaterer;
+        d->oppdaterer = true;
+        ui->BetVippsBelop->setText(QStringLiteral("0"));
+        d->oppdaterer = var;
+    }
+    ui->gbVipps->setVisible(vipps);
+    ui->btnTerminal->setVisible(m.BankterminalActive());
+    FyllBetalingsformer();
+    OppdaterSummer();
 }
 
 void TfrmOrdrebetaling::VisTilBetaling()

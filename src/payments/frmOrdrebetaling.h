@@ -208,6 +208,11 @@ private:
     void etterPostering();
 
     void FormShow();
+    // The payment forms of "Annet:", the one chosen kept while it is still there.
+    void FyllBetalingsformer();
+    // The settings or the payment forms changed while the dialog is shown: its choices
+    // follow (the next showing reads them anyway).
+    void LesValgPaaNytt();
     void OppdaterSummer();
     void BelopChange();
     void cxAnnenBetLookupChange();

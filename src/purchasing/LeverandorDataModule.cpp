@@ -16,6 +16,8 @@ TLeverandorDataModule::TLeverandorDataModule(QObject *parent) : QObject(parent)
     tblLeverandor->setIndexFieldNames(QStringLiteral("LE_NAVN"));
     dsLeverandor = new platform::DataSource(tblLeverandor, this);
     dsLeverandor->setObjectName(QStringLiteral("dsLeverandor"));
+    if (Maindatamodule)
+        Maindatamodule->FolgReferansetabell(tblLeverandor, QStringLiteral("LEVERANDOR"));
 }
 
 TLeverandorDataModule::~TLeverandorDataModule()

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -201,6 +202,40 @@ private Q_SLOTS:
                  QStringLiteral("6/12"));
         QCOMPARE(d.qryRabattgruppeVaregruppe->fieldByName(QStringLiteral("VG_NAVN")).asString(),
                  QStringLiteral("Dekk"));
+    }
+
+    // The agreement's discounts show as stored, their decimals kept.
+    void discountShowsItsDecimals_data()
+    {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("half") << 12.5 << QStringLiteral("12,5");
+        QTest::newRow("two decimals") << 7.25 << QStringLiteral("7,25");
+        QTest::newRow("whole") << 30.0 << QStringLiteral("30");
+        QTest::newRow("below one") << 0.5 << QStringLiteral("0,5");
+    }
+    void discountShowsItsDecimals()
+    {
+        QFETCH(double, stored);
+        QFETCH(QString, shown);
+        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        Fixture f;
+        TfrmSentraleRabatter d;
+        f.ny(d, QStringLiteral("Flåte"));
+        platform::Connection &c = *f.dm->dbMain;
+        c.exec(QStringLiteral(
+                   "update rabattgruppe_varegruppe set rvg_rabatt = :r where rvg_vg_id = 5"),
+               {{QStringLiteral("r"), stored}});
+        d.qryRabattgruppeVaregruppe->refresh();
+        QVERIFY(d.qryRabattgruppeVaregruppe->locate(QStringLiteral("RVG_VG_ID"), 5));
+        QTableView *g = d.ui->grdRabattgruppeVaregruppe;
+        int col = -1;
+        for (int i = 0; i < g->model()->columnCount(); ++i)
+            if (g->model()->headerData(i, Qt::Horizontal).toString() == QStringLiteral("Rabatt"))
+                col = i;
+        QVERIFY(col >= 0);
+        const int row = d.qryRabattgruppeVaregruppe->recNo();
+        QCOMPARE(g->model()->index(row, col).data().toString(), shown);
     }
 
     void closeSavesAndReminds()

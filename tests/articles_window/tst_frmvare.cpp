@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
+#include "purchasing/LeverandorDataModule.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
@@ -963,6 +964,40 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_rabatt
             fx.scalar(QStringLiteral("select va_vg_id from vare where va_id = 'OLJE-1'")).toInt(),
             8);
         QCOMPARE(fx.ui().cxDBPopupEdit1->text(), QStringLiteral("Bremser"));
+    }
+
+    // A group or a supplier stored elsewhere (the settings window, the supplier window)
+    // is in the window's lists at once, the article's own choice kept.
+    void groupAndSupplierAddedElsewhereAreListedAtOnce()
+    {
+        Fixture fx;
+        fx.apne("OLJE-1");
+        // The settings window's group tree stores through the article module's table.
+        Dataset &g = *fx.vm->tblVaregruppe;
+        g.append();
+        g.fieldByName(QStringLiteral("VG_NAVN")).setValue(QStringLiteral("Filtre"));
+        g.post();
+        fx.w->VisVaregruppePopup();
+        auto *tree = qobject_cast<QTreeWidget *>(fx.w->popupVaregruppe());
+        QVERIFY(tree);
+        QCOMPARE(
+            tree->findItems(QStringLiteral("Filtre"), Qt::MatchExactly | Qt::MatchRecursive).size(),
+            1);
+        QCOMPARE(fx.ui().cxDBPopupEdit1->text(), QStringLiteral("Deler"));
+        tree->parentWidget()->hide();
+
+        // The supplier window's own table.
+        TLeverandorDataModule lev;
+        lev.tblLeverandor->open();
+        lev.tblLeverandor->append();
+        lev.tblLeverandor->fieldByName(QStringLiteral("LE_ID")).setValue(9);
+        lev.tblLeverandor->fieldByName(QStringLiteral("LE_NAVN"))
+            .setValue(QStringLiteral("Ny grossist"));
+        lev.tblLeverandor->post();
+        QComboBox *liste = fx.ui().DBLookupComboBox1;
+        QVERIFY(liste->findText(QStringLiteral("Ny grossist")) >= 0);
+        QCOMPARE(liste->currentText(), QStringLiteral("Grossist"));
+        QVERIFY2(fx.prompt.texts().isEmpty(), qPrintable(fx.prompt.texts().join(QLatin1Char('|'))));
     }
 
     void copyingAnArticle_data()

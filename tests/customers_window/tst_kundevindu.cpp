@@ -223,6 +223,36 @@ private Q_SLOTS:
         QCOMPARE(orders->model()->index(1, 3).data().toString(), QStringLiteral("Fakturert"));
     }
 
+    // An order stored in the order window, or the settings saved, shows in the open
+    // window's order list without "Les igjen".
+    void orderListFollowsWithoutRereading()
+    {
+        Fixture fx;
+        fx.open();
+        QCOMPARE(fx.kunde.LocateKunde(QStringLiteral("103")), 1);
+        auto *orders = fx.w<QTableView>("dbgKundeOrdre");
+        QCOMPARE(orders->model()->rowCount(), 0);
+        fx.sql("insert into ordre (or_id, or_fra_av_ku_id, or_ordrenummer, or_dato, or_status, "
+               "or_bileier_id, or_ku_id) values (1, 103, 5001, '2026-03-01', 1, 103, 103)");
+        // As the order module tells when it has stored an order.
+        fx.main.MeldReferansetabellEndret(QStringLiteral("ORDRE"));
+        QCOMPARE(orders->model()->rowCount(), 1);
+        // Another table's notice leaves the list alone.
+        fx.sql("insert into ordre (or_id, or_fra_av_ku_id, or_ordrenummer, or_dato, or_status, "
+               "or_bileier_id, or_ku_id) values (2, 103, 5002, '2026-04-01', 1, 103, 103)");
+        fx.main.MeldReferansetabellEndret(QStringLiteral("VAREGRUPPE"));
+        QCOMPARE(orders->model()->rowCount(), 1);
+        // The settings saved.
+        fx.main.tblInnstill->open();
+        fx.main.tblInnstill->edit();
+        fx.main.tblInnstill->fieldByName(QStringLiteral("IN_TELEFON"))
+            .setValue(QStringLiteral("22334455"));
+        fx.main.tblInnstill->post();
+        QCOMPARE(orders->model()->rowCount(), 2);
+        QCOMPARE(fx.w<QLineEdit>("dbeNavn")->text(), QStringLiteral("Kari O'Hara"));
+        QCOMPARE(fx.prompt.texts(), QStringList());
+    }
+
     void newCustomerTakesCounterNumber()
     {
         Fixture fx;

@@ -838,6 +838,85 @@ private Q_SLOTS:
         grab(main.get(), "reskontro_oppdatert");
     }
 
+    // Vipps set up in the settings window shows in the payment dialog of the next cash
+    // sale, and goes again when the gateway is taken away: no restart in between.
+    void vippsSetUpInTheSettingsShowsInThePaymentDialog()
+    {
+        auto vipps = [this](const QString &url, const QString &user) {
+            prompt->clear();
+            // Back in the main window after the payment dialog.
+            main->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(main.get()));
+            act("actiInnstill")->trigger();
+            QVERIFY2(frmInnstill && frmInnstill->isVisible(), qPrintable(shown()));
+            frmInnstill->pcMain()->setCurrentWidget(child(frmInnstill, "tsBankterminal"));
+            for (const auto &[name, text] :
+                 {std::pair{"edIN_VIPPS_URL", url}, {"edIN_VIPPS_USER", user}}) {
+                auto *e = child<QLineEdit>(frmInnstill, name);
+                if (!text.isEmpty()) {
+                    type(e, text);
+                    continue;
+                }
+                e->setFocus();
+                e->selectAll();
+                QTest::keyClick(e, Qt::Key_Backspace);
+                QVERIFY(e->text().isEmpty());
+                Q_EMIT e->editingFinished();
+            }
+            act("actiPost")->trigger();
+            QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+            QCOMPARE(read(T("select coalesce(in_vipps_url, '') from innstill")).toString(), url);
+            // Back to the order window, as the clerk goes.
+            act("actiOrdre")->trigger();
+            QVERIFY(frmOrdre && frmOrdre->isVisible());
+        };
+        auto cashSale = [this]() -> bool {
+            prompt->clear();
+            act("actiNewOrder")->trigger();
+            TfrmOrdre &w = *frmOrdre;
+            chooseCustomer(T("Ola Nordmann"));
+            choose(child<QComboBox>(frmOrdrekunde, "dblcOrdreBt"), T("Kontant"));
+            line(w, 0, T("BK-100"), 1);
+            act("actiPost")->trigger();
+            printDialogPrints();
+            bool shown = false;
+            prompt->onDialog(QStringLiteral("frmOrdrebetaling"), [this, &shown](QDialog &d) {
+                d.show();
+                shown = child<QWidget>(&d, "gbVipps")->isVisible();
+                grab(&d, shown ? "betaling_vipps" : "betaling_uten_vipps");
+                // All in cash: nothing goes to the gateway.
+                auto *v = child<QLineEdit>(&d, "BetVippsBelop");
+                v->setFocus();
+                v->selectAll();
+                QTest::keyClicks(v, T("0"));
+                auto *kontant = child<QLineEdit>(&d, "Bet2Belop");
+                kontant->setFocus();
+                kontant->selectAll();
+                QTest::keyClicks(kontant, T("1000"));
+                QTest::keyClick(kontant, Qt::Key_Return);
+                const int r = d.isVisible() ? int(QDialog::Rejected) : d.result();
+                d.hide();
+                return r;
+            });
+            const QString orId = w.ui->dbtTilbudsnr->text();
+            act("actiFaktura")->trigger();
+            [&] {
+                QCOMPARE(
+                    read(QStringLiteral("select or_status from ordre where or_id = %1").arg(orId))
+                        .toInt(),
+                    4);
+            }();
+            return shown;
+        };
+        vipps(T("https://vipps.example.no/gateway"), T("butikk1"));
+        const bool withGateway = cashSale();
+        vipps(QString(), QString());
+        const bool without = cashSale();
+        QVERIFY(withGateway);
+        QVERIFY(!without);
+        prompt->clear();
+    }
+
     // A customer on collective invoicing: two effectuated orders become one collective
     // invoice from the print dialog's "Samlefaktura for kunden du står på", which the run
     // then invoices and prints.

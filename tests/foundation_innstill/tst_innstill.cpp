@@ -2,6 +2,7 @@
 #include "articles/VareDatamodule.h"
 #include "articles/frmVareSok.h"
 #include "foundation/Credentials.h"
+#include "foundation/Filserver.h"
 #include "foundation/SecretFieldBinder.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstill.h"
@@ -9,6 +10,7 @@
 #include "foundation/frmInnstillGrid.h"
 #include "foundation/frmInnstillVaregruppe.h"
 #include "orders/OrdreBeregning.h"
+#include "platform/clock.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -21,6 +23,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +36,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -182,7 +186,7 @@ private Q_SLOTS:
         QSet<QString> columns;
         for (const InnstillFields::Def &def : InnstillFields::All())
             columns.insert(QString::fromLatin1(def.column).toLower());
-        QCOMPARE(columns.size(), 255);
+        QCOMPARE(columns.size(), 264);
         QDir().mkpath(QStringLiteral("shots"));
         for (int i = 0; i < w.pcMain()->count(); ++i) {
             w.pcMain()->setCurrentIndex(i);
@@ -232,6 +236,255 @@ private Q_SLOTS:
         auto *ed2 = again.findChild<QLineEdit *>(QStringLiteral("edIN_PASSORD_BILVISION"));
         QCOMPARE(ed2->echoMode(), QLineEdit::Password);
         QCOMPARE(ed2->text(), QStringLiteral("hemmelig"));
+    }
+
+    // One notice for those that keep copies: the settings row saved, and a row of a
+    // reference table stored through the window's grids.
+    void noticeAfterSettingsAndReferenceTables_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("payment form") << "tsBetalingsform"
+                                      << "dbgBetalingsform"
+                                      << "BF_NAVN"
+                                      << "BETALINGSFORM";
+        QTest::newRow("payment terms") << "tsBetalingsbetingelse"
+                                       << "dbgBetalingsbetingelse"
+                                       << "BT_NAVN"
+                                       << "BETALINGSBETINGELSE";
+        QTest::newRow("delivery terms") << "tsLeveringsbetingelse"
+                                        << "dbgLeveringsbetingelse"
+                                        << "LB_NAVN"
+                                        << "LEVERINGSBETINGELSE";
+        QTest::newRow("discount agreement") << "tsKundegruppe"
+                                            << "dbgKundegruppe"
+                                            << "KG_NAVN"
+                                            << "KUNDEGRUPPE";
+    }
+    void noticeAfterSettingsAndReferenceTables()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, grid);
+        QFETCH(QString, field);
+        QFETCH(QString, table);
+        Fixture f;
+        // New payment forms numbered past the shipped ones.
+        f.exec(QStringLiteral("delete from ledigid where li_navn = 'BF_ID'"));
+        f.exec(QStringLiteral("insert into ledigid (li_navn, li_nesteid) values ('BF_ID', 500)"));
+        TfrmInnstill &w = f.open();
+        QSignalSpy settings(&f.dm, &TMaindatamodule::settingsChanged);
+        QSignalSpy tables(&f.dm, &TMaindatamodule::referenceTableChanged);
+        showPage(w, qPrintable(page));
+        auto *m = InnstillUi::gridModel(w.findChild<QTableView *>(grid));
+        QVERIFY(m && m->dataset()->isActive());
+        m->dataset()->append();
+        QVERIFY(setCell(m, qPrintable(field), QStringLiteral("Ny rad")));
+        QCOMPARE(post(m->dataset()), QString());
+        QCOMPARE(tables.count(), 1);
+        QCOMPARE(tables.at(0).at(0).toString(), table);
+        // Deleting a row tells it too.
+        QVERIFY(m->dataset()->locate(field, QStringLiteral("Ny rad")));
+        m->dataset()->deleteRecord();
+        QCOMPARE(tables.count(), 2);
+        QCOMPARE(tables.at(1).at(0).toString(), table);
+        QCOMPARE(settings.count(), 0);
+
+        // The settings row saved: the settings notice, once.
+        auto *ed = w.findChild<QLineEdit *>(QStringLiteral("edIN_TELEFON"));
+        ed->setFocus();
+        QTest::keyClicks(ed, QStringLiteral("22334455"));
+        QCOMPARE(post(f.dm.tblInnstill), QString());
+        QCOMPARE(settings.count(), 1);
+    }
+
+    // A group added in the settings window is at once in the lists of the article module
+    // that other windows choose from.
+    void groupAddedInTheSettingsIsListedAtOnce()
+    {
+        Fixture f;
+        TfrmInnstill &w = f.open();
+        QSignalSpy tables(&f.dm, &TMaindatamodule::referenceTableChanged);
+        showPage(w, "tsVaregruppe");
+        f.vm->qryVaregruppeSok->open();
+        f.vm->tblVaregruppe->append();
+        auto *navn = w.findChild<QLineEdit *>(QStringLiteral("edVG_NAVN"));
+        QVERIFY(navn);
+        navn->setFocus();
+        QTest::keyClicks(navn, QStringLiteral("Bremser"));
+        Q_EMIT navn->editingFinished();
+        QCOMPARE(post(f.vm->tblVaregruppe), QString());
+        QCOMPARE(tables.count(), 1);
+        QCOMPARE(tables.at(0).at(0).toString(), QStringLiteral("VAREGRUPPE"));
+        QVERIFY(
+            f.vm->qryVaregruppeSok->locate(QStringLiteral("VG_NAVN"), QStringLiteral("Bremser")));
+    }
+
+    // The fields a shop could not reach before: chain synchronisation, time zone and the
+    // file server, saved from the window and read back; the password never in clear.
+    void newFieldsAreSavedAndReadBack()
+    {
+        Fixture f;
+        TfrmInnstill &w = f.open();
+        auto typeIn = [&w](const char *name, const QString &text) {
+            auto *e = w.findChild<QLineEdit *>(QString::fromLatin1(name));
+            QVERIFY2(e, name);
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, text);
+            Q_EMIT e->editingFinished();
+        };
+        showPage(w, "tsGenerelt");
+        auto *synk = w.findChild<QCheckBox *>(QStringLiteral("edIN_SYNK_AKTIV"));
+        QVERIFY(synk);
+        QCOMPARE(synk->text(), QStringLiteral("Synkroniser daglig fra masterdatabasen"));
+        synk->setFocus();
+        synk->click();
+        typeIn("edIN_TIDSSONE", QStringLiteral("Europe/Stockholm"));
+        showPage(w, "tsProxy");
+        auto *gruppe = w.findChild<QGroupBox *>(QStringLiteral("gbFilserver"));
+        QVERIFY(gruppe &&
+                gruppe->isAncestorOf(w.findChild<QWidget *>(QStringLiteral("edIN_FILSERVER_ADR"))));
+        auto *protokoll = w.findChild<QComboBox *>(QStringLiteral("edIN_FILSERVER_PROTOKOLL"));
+        QVERIFY(protokoll);
+        protokoll->setFocus();
+        protokoll->setCurrentIndex(protokoll->findText(QStringLiteral("https")));
+        Q_EMIT protokoll->activated(protokoll->currentIndex());
+        typeIn("edIN_FILSERVER_ADR", QStringLiteral("speil.example.no"));
+        typeIn("edIN_FILSERVER_PORT", QStringLiteral("8443"));
+        typeIn("edIN_FILSERVER_BRUKER", QStringLiteral("butikk"));
+        typeIn("edIN_FILSERVER_PASSORD", QStringLiteral("filhemmelig"));
+        QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("edIN_FILSERVER_PASSORD"))->echoMode(),
+                 QLineEdit::Password);
+        auto *tls = w.findChild<QCheckBox *>(QStringLiteral("edIN_FILSERVER_TLS"));
+        tls->setFocus();
+        tls->click();
+        typeIn("edIN_FILSERVER_CAFIL", QStringLiteral("/etc/ssl/speil.pem"));
+        w.findChild<QLineEdit *>(QStringLiteral("edIN_TELEFON"))->setFocus();
+        QCOMPARE(post(f.dm.tblInnstill), QString());
+        QVERIFY2(f.prompt.texts().isEmpty(), qPrintable(f.prompt.texts().join(QLatin1Char('|'))));
+
+        QCOMPARE(f.scalar(QStringLiteral("select in_synk_aktiv from innstill")).toInt(), 1);
+        QCOMPARE(f.scalar(QStringLiteral("select in_tidssone from innstill")).toString(),
+                 QStringLiteral("Europe/Stockholm"));
+        QCOMPARE(
+            f.scalar(QStringLiteral("select in_filserver_protokoll || ' ' || in_filserver_adr "
+                                    "|| ' ' || in_filserver_port || ' ' || in_filserver_bruker "
+                                    "|| ' ' || in_filserver_tls || ' ' || in_filserver_cafil "
+                                    "from innstill"))
+                .toString(),
+            QStringLiteral("1 speil.example.no 8443 butikk 1 /etc/ssl/speil.pem"));
+        const QString lagret =
+            f.scalar(QStringLiteral("select in_filserver_passord from innstill")).toString();
+        QVERIFY(Credentials::IsEncrypted(lagret));
+        QVERIFY(!f.scalar(QStringLiteral("select to_jsonb(i)::text from innstill i"))
+                     .toString()
+                     .contains(QStringLiteral("filhemmelig")));
+        // Nor in any file of the workstation's settings.
+        QDirIterator filer(env->settingsFolder(), QDir::Files, QDirIterator::Subdirectories);
+        while (filer.hasNext()) {
+            QFile fil(filer.next());
+            QVERIFY(fil.open(QIODevice::ReadOnly));
+            QVERIFY2(!fil.readAll().contains("filhemmelig"), qPrintable(fil.fileName()));
+        }
+
+        // Every download from the file server takes the shop's settings.
+        const platform::net::FileServer s = Filserver::FraInnstillinger();
+        QCOMPARE(s.protocol, platform::net::FileServer::Protocol::Https);
+        QCOMPARE(s.host, QStringLiteral("speil.example.no"));
+        QCOMPARE(s.port, 8443);
+        QCOMPARE(s.user, QStringLiteral("butikk"));
+        QCOMPARE(s.password, QStringLiteral("filhemmelig"));
+        QVERIFY(s.tls);
+        QCOMPARE(s.caFile, QStringLiteral("/etc/ssl/speil.pem"));
+        // The one clock and the session run in the zone saved.
+        QCOMPARE(platform::ShopClock::zone().id(), QByteArray("Europe/Stockholm"));
+        QCOMPARE(f.dm.dbMain->scalar(QStringLiteral("show timezone")).toString(),
+                 QStringLiteral("Europe/Stockholm"));
+        // Read back in the window, the secret masked.
+        f.form.reset();
+        TfrmInnstill &again = f.open();
+        QCOMPARE(again.findChild<QLineEdit *>(QStringLiteral("edIN_FILSERVER_PASSORD"))->text(),
+                 QStringLiteral("filhemmelig"));
+        QCOMPARE(again.findChild<QLineEdit *>(QStringLiteral("edIN_TIDSSONE"))->text(),
+                 QStringLiteral("Europe/Stockholm"));
+        QVERIFY(again.findChild<QCheckBox *>(QStringLiteral("edIN_SYNK_AKTIV"))->isChecked());
+        f.dm.BrukTidssone(QString());
+        QCOMPARE(platform::ShopClock::zone().id(), platform::ShopClock::defaultZoneId());
+    }
+
+    // Without an address in the settings row the workstation's registry settings hold,
+    // as they did before.
+    void fileServerFromTheRegistryWithoutAnAddress()
+    {
+        Fixture f;
+        env->clearSettings();
+        platform::Registry r;
+        r.writeString(QStringLiteral("FileServer"), QStringLiteral("Host"),
+                      QStringLiteral("127.0.0.1"));
+        r.writeInteger(QStringLiteral("FileServer"), QStringLiteral("Port"), 2121);
+        r.writeString(QStringLiteral("FileServer"), QStringLiteral("User"),
+                      QStringLiteral("molvex"));
+        f.dm.tblInnstill->open();
+        const platform::net::FileServer s = Filserver::FraInnstillinger();
+        QCOMPARE(s.host, QStringLiteral("127.0.0.1"));
+        QCOMPARE(s.port, 2121);
+        QCOMPARE(s.user, QStringLiteral("molvex"));
+        QCOMPARE(s.protocol, platform::net::FileServer::Protocol::Ftp);
+        env->clearSettings();
+    }
+
+    void timeZoneIsChecked_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("empty: the default") << "" << true;
+        QTest::newRow("Oslo") << "Europe/Oslo" << true;
+        QTest::newRow("Helsinki") << "Europe/Helsinki" << true;
+        QTest::newRow("UTC") << "UTC" << true;
+        QTest::newRow("misspelt") << "Europe/Olso" << false;
+        QTest::newRow("an offset") << "UTC+01:00" << false;
+        QTest::newRow("a word") << "Norge" << false;
+    }
+    void timeZoneIsChecked()
+    {
+        QFETCH(QString, zone);
+        QFETCH(bool, taken);
+        Fixture f;
+        TfrmInnstill &w = f.open();
+        showPage(w, "tsGenerelt");
+        auto *e = w.findChild<QLineEdit *>(QStringLiteral("edIN_TIDSSONE"));
+        QVERIFY(e);
+        e->setFocus();
+        e->selectAll();
+        if (zone.isEmpty())
+            QTest::keyClick(e, Qt::Key_Delete);
+        else
+            QTest::keyClicks(e, zone);
+        Q_EMIT e->editingFinished();
+        const QString refused = post(f.dm.tblInnstill);
+        if (taken) {
+            QCOMPARE(refused, QString());
+            QCOMPARE(f.scalar(QStringLiteral("select coalesce(in_tidssone, '') from innstill"))
+                         .toString(),
+                     zone);
+            const QByteArray id =
+                zone.isEmpty() ? platform::ShopClock::defaultZoneId() : zone.toLatin1();
+            QCOMPARE(platform::ShopClock::zone().id(), id);
+            QCOMPARE(f.dm.dbMain->scalar(QStringLiteral("show timezone")).toString(),
+                     QString::fromLatin1(id));
+        } else {
+            QCOMPARE(refused, QStringLiteral("Tidssonen \"%1\" er ukjent. Skriv navnet på en "
+                                             "tidssone, for eksempel \"Europe/Oslo\".")
+                                  .arg(zone));
+            // Nothing stored; what was typed stays to be mended.
+            QVERIFY(f.scalar(QStringLiteral("select in_tidssone from innstill")).isNull());
+            QCOMPARE(e->text(), zone);
+            QCOMPARE(platform::ShopClock::zone().id(), platform::ShopClock::defaultZoneId());
+        }
+        f.dm.tblInnstill->cancel();
+        f.dm.BrukTidssone(QString());
     }
 
     void settingValueFromOpenRowOrStored()

@@ -125,7 +125,7 @@ private Q_SLOTS:
     void everySecretColumnHoldsAnEncryptedValue()
     {
         Fixture f;
-        QCOMPARE(Credentials::SecretColumns().size(), 38);
+        QCOMPARE(Credentials::SecretColumns().size(), 39);
         f.dm->tblInnstill->open();
         // The longest secret the narrowest former column took.
         const QString secret = QString(50, QLatin1Char('x'));

@@ -5,6 +5,7 @@
 #include "platform/data/field.h"
 #include "platform/data/memorytable.h"
 #include "platform/data/query.h"
+#include "platform/data/table.h"
 #include "platform/pause.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
@@ -532,6 +533,36 @@ private Q_SLOTS:
             QCOMPARE(annet->findText(T("OCR/Kid")), -1);
             d.hide();
         });
+    }
+
+    // While the dialog is shown, a new payment form or changed settings come into its
+    // choices at once, the form chosen kept.
+    void choicesFollowTheSettings()
+    {
+        Fixture f;
+        QVERIFY(f.locate());
+        f.run([&](TfrmOrdrebetaling &d) {
+            auto *annet = f.w<QComboBox>("cxAnnenBetLookup");
+            annet->setCurrentIndex(annet->findText(QStringLiteral("Vipps")));
+            QCOMPARE(f.w<QGroupBox>("gbVipps")->isVisible(), false);
+            // Another part of the program stores a payment form and Vipps's gateway.
+            Maindatamodule->tblBetalingsform->open();
+            Maindatamodule->tblBetalingsform->append();
+            Maindatamodule->tblBetalingsform->fieldByName(QStringLiteral("BF_ID")).setValue(150);
+            Maindatamodule->tblBetalingsform->fieldByName(QStringLiteral("BF_NAVN"))
+                .setValue(QStringLiteral("Gavekort"));
+            Maindatamodule->tblBetalingsform->post();
+            QVERIFY(annet->findText(QStringLiteral("Gavekort")) > 0);
+            QCOMPARE(annet->currentText(), QStringLiteral("Vipps"));
+            f.miljo.vipps = true;
+            Q_EMIT Maindatamodule->settingsChanged();
+            QCOMPARE(f.w<QGroupBox>("gbVipps")->isVisible(), true);
+            QCOMPARE(annet->currentText(), QStringLiteral("Vipps"));
+            // The totals are as before: nothing was paid.
+            QCOMPARE(f.w<QLineEdit>("RestSum")->text(), QStringLiteral("451,25"));
+            d.hide();
+        });
+        QCOMPARE(f.prompt.texts(), QStringList());
     }
 
     // A card amount through the terminal: the transaction kind and the amounts in øre,
