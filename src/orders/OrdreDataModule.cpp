@@ -578,8 +578,11 @@ bool TOrdreDataModule::SjekkOppdatertAvAnnenBruker(const QString &ordreid, int o
 
 bool TOrdreDataModule::IsOrdreEditable(bool Silent)
 {
-    if (tblOrdre->isActive() && !tblOrdre->isEmpty() &&
-        tblOrdre->fieldByName(QStringLiteral("OR_STATUS")).asInteger() < 3)
+    // With no order shown there is nothing effectuated to protect: the caller starts a new
+    // order or does nothing, without telling the clerk the order cannot be changed.
+    if (!tblOrdre->isActive() || tblOrdre->isEmpty())
+        return false;
+    if (tblOrdre->fieldByName(QStringLiteral("OR_STATUS")).asInteger() < 3)
         return true;
     if (!Silent)
         throw Error(kIkkeEndres);
