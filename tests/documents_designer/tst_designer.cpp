@@ -315,6 +315,59 @@ private Q_SLOTS:
         QVERIFY2(QRegularExpression(T("187\\s?654")).match(paper).hasMatch(), qPrintable(paper));
     }
 
+    // A form opened and closed without a change is not marked as changed, and closing
+    // it asks nothing; the file stays as it was.
+    void unchangedFormClosesWithoutAQuestion_data()
+    {
+        QTest::addColumn<QString>("form");
+        for (const QString &name : StandardForms::names())
+            QTest::newRow(qPrintable(name)) << name;
+        // An own report whose SQL was written with Windows line ends.
+        QTest::newRow("own SQL over several lines") << "Egen.QR2";
+        QTest::newRow("own SQL with the detail dataset in other case") << "Egen2.QR2";
+    }
+    void unchangedFormClosesWithoutAQuestion()
+    {
+        QFETCH(QString, form);
+        Fixture fx;
+        const QString file = fx.form(form);
+        if (form.startsWith(QLatin1String("Egen"))) {
+            Report r;
+            r.name = QFileInfo(file).completeBaseName();
+            auto b = std::make_unique<ReportBand>();
+            b->type = BandType::Detail;
+            b->name = T("qrbDetail");
+            b->height = 6;
+            r.bands.push_back(std::move(b));
+            r.setOwnSql(T("KUNDER"), T("select ku_id,\r\n  ku_navn\r\nfrom kunde\r\n"));
+            r.detailDataset = form == QLatin1String("Egen.QR2") ? T("KUNDER") : T("kunder");
+            saveFile(r, file);
+        }
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray before = in.readAll();
+        in.close();
+        TRapportDesigner designer;
+        designer.DefaultOpenFolder = fx.forms;
+        designer.DefaultSaveFolder = fx.forms;
+        designer.SetDatasets(TOrdreUtskrift::Formulardatasett());
+        bool unmarked = false;
+        fx.prompt.onDialog(QStringLiteral("frmRapportDesigner"), [&](QDialog &dlg) {
+            auto &d = static_cast<TfrmRapportDesigner &>(dlg);
+            dlg.show();
+            QApplication::processEvents();
+            unmarked = !d.design().isModified() && !dlg.isWindowModified() &&
+                       !child<QAction>(dlg, "actAngre")->isEnabled();
+            trigger(dlg, "actLukk");
+            return int(QDialog::Accepted);
+        });
+        designer.EditReport(form);
+        QVERIFY(unmarked);
+        QCOMPARE(fx.prompt.texts(), QStringList());
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), before);
+    }
+
     // Every property of the panel reaches the element, each edit one step, and the form
     // saved holds them all.
     void propertyPanel()
