@@ -8,6 +8,7 @@
 #include "pdftext.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
+#include "platform/registry.h"
 #include "platform/report/designcanvas.h"
 #include "platform/report/expression.h"
 #include "platform/report/report.h"
@@ -320,16 +321,34 @@ private Q_SLOTS:
     void unchangedFormClosesWithoutAQuestion_data()
     {
         QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("remembered"); // the window's layout kept from an earlier use
         for (const QString &name : StandardForms::names())
-            QTest::newRow(qPrintable(name)) << name;
-        // An own report whose SQL was written with Windows line ends.
-        QTest::newRow("own SQL over several lines") << "Egen.QR2";
-        QTest::newRow("own SQL with the detail dataset in other case") << "Egen2.QR2";
+            QTest::newRow(qPrintable(name)) << name << false;
+        for (const QString &name : StandardForms::names())
+            QTest::newRow(qPrintable(name + QStringLiteral(", opened before"))) << name << true;
+        // Own reports with their own SQL over several lines.
+        QTest::newRow("own SQL over several lines") << "Egen.QR2" << false;
+        QTest::newRow("own SQL, opened before") << "Egen.QR2" << true;
+        QTest::newRow("own SQL with the detail dataset in other case") << "Egen2.QR2" << true;
     }
     void unchangedFormClosesWithoutAQuestion()
     {
         QFETCH(QString, form);
+        QFETCH(bool, remembered);
         Fixture fx;
+        env->clearSettings();
+        if (remembered) {
+            // What the designer's window remembers of its last use: another form's detail
+            // dataset and alignment, the element check boxes as they were left.
+            Registry reg;
+            const QString key = QStringLiteral("Windows\\frmRapportDesigner");
+            reg.writeInteger(key, QStringLiteral("cbDetalj"), 2);
+            reg.writeInteger(key, QStringLiteral("cbJustering"), 2);
+            reg.writeBool(key, QStringLiteral("cbSynlig"), false);
+            reg.writeBool(key, QStringLiteral("cbLinjebryting"), true);
+            reg.writeBool(key, QStringLiteral("cbIngenFyll"), false);
+            reg.sync();
+        }
         const QString file = fx.form(form);
         if (form.startsWith(QLatin1String("Egen"))) {
             Report r;
@@ -366,6 +385,7 @@ private Q_SLOTS:
         QCOMPARE(fx.prompt.texts(), QStringList());
         QVERIFY(in.open(QIODevice::ReadOnly));
         QCOMPARE(in.readAll(), before);
+        env->clearSettings();
     }
 
     // Every property of the panel reaches the element, each edit one step, and the form

@@ -17,6 +17,7 @@
 #include "documents/SmsKontoSider.h"
 #include "documents/frmRapport.h"
 #include "documents/frmRapportRedigering.h"
+#include "documents/RapportDesigner.h"
 #include "documents/frmSMSkonto.h"
 #include "foundation/CreateDatamodule.h"
 #include "foundation/Credentials.h"
@@ -738,6 +739,50 @@ private Q_SLOTS:
         QCOMPARE(OrdreDataModule->tblOrdre->state(), platform::DatasetState::Insert);
         esc();
         QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+    }
+
+    // The invoice form opened in the print-form editor and closed untouched: not marked
+    // as changed, no question to save it, the file as it was.
+    void unchangedInvoiceFormClosesQuietly()
+    {
+        prompt->clear();
+        bool unmarked = false;
+        bool opened = false;
+        QString file;
+        QByteArray before;
+        prompt->onDialog(T("frmRapportDesigner"), [&](QDialog &d) {
+            opened = true;
+            d.show();
+            QApplication::processEvents();
+            grab(&d, "formular_designer");
+            auto &designer = static_cast<TfrmRapportDesigner &>(d);
+            unmarked = !designer.design().isModified() && !d.isWindowModified();
+            d.findChild<QAction *>(T("actLukk"))->trigger();
+            return d.result();
+        });
+        prompt->onDialog(T("frmRapportRedigering"), [&](QDialog &d) {
+            auto &w = static_cast<TfrmRapportRedigering &>(d);
+            d.show();
+            w.lbFormularType->setCurrentItem(
+                w.lbFormularType->findItems(T("Faktura"), Qt::MatchExactly).value(0));
+            QApplication::processEvents();
+            w.FormularListBox->setCurrentRow(0);
+            file = QDir(AppContext->FormularPath).filePath(w.FormularListBox->currentItem()->text() +
+                                                 T(".FAK"));
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly))
+                before = f.readAll();
+            w.btnEditForm->click();
+            return int(QDialog::Rejected);
+        });
+        act("actiRapportRedigering")->trigger();
+        QVERIFY(opened);
+        QVERIFY(unmarked);
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        QFile f(file);
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(file));
+        QVERIFY(!before.isEmpty());
+        QCOMPARE(f.readAll(), before);
     }
 
     void cashSalePaidThroughThePaymentDialog()
