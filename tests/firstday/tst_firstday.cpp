@@ -637,10 +637,14 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(frmKunde, "dblcKundegr")->currentText(), T("Standard"));
         type(child(frmKunde, "dbeNavn"), T("Kari Hansen"));
         type(child(frmKunde, "dbeAdresse1"), T("Bryggen 3"));
-        type(child(frmKunde, "dbePostnr"), T("3001"));
         auto *lagret = main->findChild<QLabel *>(T("bsLagret"));
         QVERIFY(lagret);
+        // A save refused says why, and not that it saved.
+        act("actiPost")->trigger();
+        QCOMPARE(prompt->texts(), QStringList{T("Du må fylle inn kundens postnummer.")});
         QCOMPARE(lagret->text(), QString());
+        prompt->clear();
+        type(child(frmKunde, "dbePostnr"), T("3001"));
         act("actiPost")->trigger();
         grab(main.get(), "kunde_uten_rabattvalg");
         QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
