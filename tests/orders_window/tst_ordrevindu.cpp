@@ -2181,6 +2181,37 @@ private Q_SLOTS:
                  answer >= 0 ? QStringList{T("Vil du forkaste endringene?")} : QStringList());
     }
 
+    // Esc with a cell editor open closes the editor only: no question, the typed order
+    // stays; the next Esc asks.
+    void escapeClosesAnOpenCellEditorFirst()
+    {
+        Fixture fx;
+        fx.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fx.main.get()));
+        TfrmOrdre &w = fx.vindu();
+        QTableView *grid = w.dbgOrdrelinjeNy();
+        w.ui->sbNyOrdrelinje->click();
+        const int col = TfrmOrdre::ColumnNames().indexOf(T("OL_VA_ID1"));
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, col));
+        grid->model()->setData(grid->model()->index(0, col), T("OLJE5W30"), Qt::EditRole);
+        fx.om->qryOrdrelinje->post();
+        const int navn = TfrmOrdre::ColumnNames().indexOf(T("OL_NAVN1"));
+        grid->setCurrentIndex(grid->model()->index(0, navn));
+        grid->edit(grid->currentIndex());
+        QWidget *editor = QApplication::focusWidget();
+        QVERIFY(editor && grid->viewport()->isAncestorOf(editor));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_VERIFY(!grid->viewport()->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(fx.prompt.texts(), QStringList());
+        QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Insert);
+        QCOMPARE(grid->model()->rowCount(), 1);
+        fx.prompt.answer(platform::Button::No);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(fx.prompt.texts(), QStringList{T("Vil du forkaste endringene?")});
+        QCOMPARE(grid->model()->rowCount(), 1);
+    }
+
     // "Ordren er effektuert…" only over an effectuated order: with no order shown, typing
     // a customer or "Ny" starts a new order without a word.
     void lockedMessageOnlyForAnEffectuatedOrder_data()
