@@ -2181,6 +2181,49 @@ private Q_SLOTS:
                  answer >= 0 ? QStringList{T("Vil du forkaste endringene?")} : QStringList());
     }
 
+    // The first quote of a shop thrown away with Esc: no order is stored, so the window
+    // shows none; no customer, totals or status of the quote are left behind.
+    void discardedFirstQuoteLeavesNothingShown()
+    {
+        Fixture fx(T("delete from ordre;"));
+        TfrmOrdre &w = fx.vindu();
+        auto *kunde = frmOrdrekunde->findChild<QLineEdit *>(T("dblcOrdreKunde"));
+        kunde->setFocus();
+        kunde->clear();
+        QTest::keyClicks(kunde, T("Ol"));
+        TfrmVelgOrdrekunde *v = frmOrdrekunde->AVelgOrdrekunde();
+        QVERIFY(v->isOpen());
+        v->OverrideTimer = true;
+        QTest::keyClicks(v->edNavn, T("a Nordmann"));
+        QTest::keyClick(v->edNavn, Qt::Key_Return);
+        QCOMPARE(kunde->text(), T("Ola Nordmann"));
+        QTableView *grid = w.dbgOrdrelinjeNy();
+        w.ui->sbNyOrdrelinje->click();
+        const int col = TfrmOrdre::ColumnNames().indexOf(T("OL_VA_ID1"));
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, col));
+        grid->model()->setData(grid->model()->index(0, col), T("ARB"), Qt::EditRole);
+        const int pris = TfrmOrdre::ColumnNames().indexOf(T("OL_PRIS1"));
+        grid->model()->setData(grid->model()->index(0, pris), 500, Qt::EditRole);
+        fx.om->qryOrdrelinje->post();
+        QVERIFY(w.ui->dbtSumInklMva->text() != T("0,00"));
+        fx.prompt.answer(platform::Button::Yes);
+        fx.act("actiCancel")->trigger();
+        QCOMPARE(fx.prompt.texts(), QStringList{T("Vil du forkaste endringene?")});
+        QVERIFY(fx.om->tblOrdre->isEmpty());
+        QCOMPARE(fx.scalar(T("select count(*) from ordre")).toInt(), 0);
+        QCOMPARE(grid->model()->rowCount(), 0);
+        QCOMPARE(kunde->text(), QString());
+        QCOMPARE(w.ui->dbtSumInklMva->text(), T("0,00"));
+        QCOMPARE(w.ui->dbtTilbudsnr->text(), QString());
+        auto status = [&fx](const char *name) {
+            return fx.main->findChild<QLabel *>(QString::fromLatin1(name))->text();
+        };
+        QVERIFY2(!status("statusbarOrdrenr").contains(T("<Ny>")),
+                 qPrintable(status("statusbarOrdrenr")));
+        QCOMPARE(status("barbtnStatusbarCustomer"), T("<Ingen kunde>"));
+    }
+
     // Esc with a cell editor open closes the editor only: no question, the typed order
     // stays; the next Esc asks.
     void escapeClosesAnOpenCellEditorFirst()
