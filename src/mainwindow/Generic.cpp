@@ -3,12 +3,12 @@
 #include "foundation/Maindatamodule.h"
 #include "frmMain.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
 #include "platform/data/table.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
 #include "platform/widgets/databinders.h"
-#include "platform/data/datasetmodel.h"
 #include "ui_frmGeneric.h"
 
 #include <QApplication>

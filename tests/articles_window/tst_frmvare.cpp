@@ -307,8 +307,8 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_rabatt
         QCOMPARE(fx.prompt.texts(),
                  answer >= 0 ? QStringList{T("Vil du forkaste endringene?")} : QStringList());
         if (answer == 0) {
-            QCOMPARE(fx.vare().state(), isNew ? platform::DatasetState::Insert
-                                              : platform::DatasetState::Edit);
+            QCOMPARE(fx.vare().state(),
+                     isNew ? platform::DatasetState::Insert : platform::DatasetState::Edit);
             if (isNew)
                 QCOMPARE(fx.ui().dbeVarenavn->toPlainText(), QStringLiteral("Viskerblad"));
             else

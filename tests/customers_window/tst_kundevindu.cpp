@@ -348,7 +348,8 @@ private Q_SLOTS:
                      1);
         } else {
             QVERIFY_THROWS_EXCEPTION(platform::SilentAbort, fx.kunde.tblKunde->post());
-            QCOMPARE(fx.prompt.texts(), QStringList{QStringLiteral("Kunden må tilhøre en rabattavtale.")});
+            QCOMPARE(fx.prompt.texts(),
+                     QStringList{QStringLiteral("Kunden må tilhøre en rabattavtale.")});
         }
     }
 
@@ -393,8 +394,9 @@ private Q_SLOTS:
         if (answer >= 0)
             fx.prompt.answer(answer ? Button::Yes : Button::No);
         QVERIFY(w.CancelChanges() == (answer != 0));
-        QCOMPARE(fx.prompt.texts(), answer >= 0 ? QStringList{QStringLiteral("Vil du forkaste endringene?")}
-                                                : QStringList());
+        QCOMPARE(fx.prompt.texts(), answer >= 0
+                                        ? QStringList{QStringLiteral("Vil du forkaste endringene?")}
+                                        : QStringList());
         const QString navn = fx.w<QLineEdit>("dbeNavn")->text();
         const QString adresse = fx.w<QLineEdit>("dbeAdresse1")->text();
         if (answer == 0) {
@@ -412,9 +414,9 @@ private Q_SLOTS:
         }
         // Nothing reached the database either way.
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from kunde")).toInt(), 3);
-        QCOMPARE(fx.scalar(QStringLiteral("select ku_adresse1 from kunde where ku_id = 101"))
-                     .toString(),
-                 QStringLiteral("Storgata 1"));
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select ku_adresse1 from kunde where ku_id = 101")).toString(),
+            QStringLiteral("Storgata 1"));
     }
 
     void newCustomerRegistersAnUnknownPostcode()

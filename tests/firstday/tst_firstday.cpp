@@ -14,10 +14,10 @@
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
 #include "documents/CustomPreview.h"
+#include "documents/RapportDesigner.h"
 #include "documents/SmsKontoSider.h"
 #include "documents/frmRapport.h"
 #include "documents/frmRapportRedigering.h"
-#include "documents/RapportDesigner.h"
 #include "documents/frmSMSkonto.h"
 #include "foundation/CreateDatamodule.h"
 #include "foundation/Credentials.h"
@@ -48,9 +48,9 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QLabel>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -679,9 +679,7 @@ private Q_SLOTS:
         OrdreDataModule->qryOrdrelinje->post();
         QTableView *grid = w.dbgOrdrelinjeNy();
         auto *kunde = child<QLineEdit>(frmOrdrekunde, "dblcOrdreKunde");
-        auto status = [this](const char *name) {
-            return child<QLabel>(main.get(), name)->text();
-        };
+        auto status = [this](const char *name) { return child<QLabel>(main.get(), name)->text(); };
         auto sum = [&w] {
             return w.ui->dbtSumInklMva->text().replace(QChar(0x00A0), QLatin1Char(' '));
         };
@@ -725,16 +723,17 @@ private Q_SLOTS:
         QCOMPARE(kunde->text(), navn);
         QCOMPARE(status("barbtnStatusbarCustomer"), navn);
         QCOMPARE(status("statusbarOrdrenr"),
-                 T("Ordre nr.: ") + stored("select or_ordrenummer from ordre where or_id = %1")
-                                        .toString());
+                 T("Ordre nr.: ") +
+                     stored("select or_ordrenummer from ordre where or_id = %1").toString());
         QCOMPARE(grid->model()->rowCount(),
                  stored("select count(*) from ordrelinje where ol_or_id = %1").toInt());
-        QCOMPARE(sum(), QLocale().toString(
-                            stored("select or_sum_inkl_mva + or_sum_oreavr from ordre where "
-                                   "or_id = %1")
-                                .toDouble(),
-                            'f', 2)
-                            .replace(QChar(0x00A0), QLatin1Char(' ')));
+        QCOMPARE(sum(),
+                 QLocale()
+                     .toString(stored("select or_sum_inkl_mva + or_sum_oreavr from ordre where "
+                                      "or_id = %1")
+                                   .toDouble(),
+                               'f', 2)
+                     .replace(QChar(0x00A0), QLatin1Char(' ')));
 
         // "Ny" then starts a new quote without a word.
         prompt->clear();
@@ -771,8 +770,8 @@ private Q_SLOTS:
                 w.lbFormularType->findItems(T("Faktura"), Qt::MatchExactly).value(0));
             QApplication::processEvents();
             w.FormularListBox->setCurrentRow(0);
-            file = QDir(AppContext->FormularPath).filePath(w.FormularListBox->currentItem()->text() +
-                                                 T(".FAK"));
+            file = QDir(AppContext->FormularPath)
+                       .filePath(w.FormularListBox->currentItem()->text() + T(".FAK"));
             QFile f(file);
             if (f.open(QIODevice::ReadOnly))
                 before = f.readAll();

@@ -259,8 +259,9 @@ private Q_SLOTS:
         if (answer >= 0)
             f.prompt.answer(answer ? platform::Button::Yes : platform::Button::No);
         QCOMPARE(w.CancelChanges(), answer != 0);
-        QCOMPARE(f.prompt.texts(), answer >= 0 ? QStringList{QStringLiteral("Vil du forkaste endringene?")}
-                                               : QStringList());
+        QCOMPARE(f.prompt.texts(), answer >= 0
+                                       ? QStringList{QStringLiteral("Vil du forkaste endringene?")}
+                                       : QStringList());
         if (answer == 0) {
             QVERIFY(ds->isEditing());
             if (m)

@@ -2139,8 +2139,7 @@ private Q_SLOTS:
         if (answer == 0) {
             // Everything stays as it was, still unsaved.
             QCOMPARE(fx.h("OR_ID").toInt(), newId);
-            QCOMPARE(fx.om->tblOrdre->state(),
-                     isNew ? DatasetState::Insert : DatasetState::Edit);
+            QCOMPARE(fx.om->tblOrdre->state(), isNew ? DatasetState::Insert : DatasetState::Edit);
             QCOMPARE(kunde->text(), kundeFor);
             QCOMPARE(w.ui->dbtSumInklMva->text(), sumFor);
             QCOMPARE(grid->model()->rowCount(), linjerFor);
@@ -2171,7 +2170,8 @@ private Q_SLOTS:
         QVERIFY2(!status("statusbarOrdrenr").contains(T("<Ny>")),
                  qPrintable(status("statusbarOrdrenr")));
         // 2 × 500 with 25 % VAT on the quote, no lines on order 1001.
-        QCOMPARE(w.ui->dbtSumInklMva->text(), isNew ? T("1 250,00").replace(QLatin1Char(' '), QChar(0x00A0)) : T("0,00"));
+        QCOMPARE(w.ui->dbtSumInklMva->text(),
+                 isNew ? T("1 250,00").replace(QLatin1Char(' '), QChar(0x00A0)) : T("0,00"));
         if (typed == QLatin1String("edited"))
             QCOMPARE(w.ui->dbmTekstOrdre->toPlainText(), T("Service 60 000 km"));
         // "Ny" after the discard starts a new order without a word.
@@ -2259,23 +2259,29 @@ private Q_SLOTS:
     // a customer or "Ny" starts a new order without a word.
     void lockedMessageOnlyForAnEffectuatedOrder_data()
     {
-        QTest::addColumn<QString>("shown"); // "none" after Esc on the only new order, else an order number
-        QTest::addColumn<QString>("then");  // "customer" typed, or "new"
+        QTest::addColumn<QString>(
+            "shown"); // "none" after Esc on the only new order, else an order number
+        QTest::addColumn<QString>("then"); // "customer" typed, or "new"
         QTest::addColumn<bool>("message");
-        QTest::newRow("no order, a customer typed") << "none" << "customer" << false;
-        QTest::newRow("no order, Ny") << "none" << "new" << false;
-        QTest::newRow("effectuated order, a customer typed") << "1001" << "customer" << true;
-        QTest::newRow("effectuated order, Ny") << "1001" << "new" << false;
+        QTest::newRow("no order, a customer typed") << "none"
+                                                    << "customer" << false;
+        QTest::newRow("no order, Ny") << "none"
+                                      << "new" << false;
+        QTest::newRow("effectuated order, a customer typed") << "1001"
+                                                             << "customer" << true;
+        QTest::newRow("effectuated order, Ny") << "1001"
+                                               << "new" << false;
     }
     void lockedMessageOnlyForAnEffectuatedOrder()
     {
         QFETCH(QString, shown);
         QFETCH(QString, then);
         QFETCH(bool, message);
-        Fixture fx(shown == QLatin1String("none")
-                       ? T("delete from ordre;")
-                       : T("insert into kunde (ku_id, ku_navn, ku_bt_id) values (501, 'Kari Hansen', 3);"
-                           "update ordre set or_status = 3 where or_id = 1;"));
+        Fixture fx(
+            shown == QLatin1String("none")
+                ? T("delete from ordre;")
+                : T("insert into kunde (ku_id, ku_navn, ku_bt_id) values (501, 'Kari Hansen', 3);"
+                    "update ordre set or_status = 3 where or_id = 1;"));
         Melding m;
         fangMelding(fx.prompt, m);
         TfrmOrdre &w = fx.vindu();
