@@ -542,6 +542,12 @@ void TKundeDataModule::tblKundeNewRecord(Dataset &DataSet)
     if (!lbId.isNull())
         f("KU_LB_ID").setValue(lbId.toInt());
     f("KU_EHF_KUNDEREFID").setValue(0);
+    // A shop with a single discount agreement (a new database has only "Standard") gives
+    // it to every new customer, so that the first save is not refused for the lack of one.
+    const QVariant kgId = db().scalar(
+        QStringLiteral("select case when count(*) = 1 then min(kg_id) end from kundegruppe"));
+    if (!kgId.isNull())
+        f("KU_KG_ID").setValue(kgId.toInt());
 
     if (KundeView && KundeView->CanFocusControl(QStringLiteral("dbeNavn"))) {
         KundeView->ClearOwnerBoxes();

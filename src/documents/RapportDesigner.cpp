@@ -1198,6 +1198,19 @@ void TfrmRapportDesigner::Forhandsvis()
     prompts().execDialog(preview);
 }
 
+void TfrmRapportDesigner::FormShow()
+{
+    // The window keeps its place and size, but the editors show the form opened: the
+    // detail dataset and the element's settings remembered from another form would be
+    // changes the user never made.
+    m_updating = true;
+    TfrmGenericEmpty::FormShow();
+    m_updating = false;
+    refreshDatasets();
+    refreshPanel();
+    refreshActions();
+}
+
 void TfrmRapportDesigner::reject()
 {
     platform::guarded([&] {

@@ -88,6 +88,7 @@ public:
 
 protected:
     void reject() override;
+    void FormShow() override;
 
 private:
     void buildUi();

@@ -3,6 +3,7 @@
 #include "foundation/Maindatamodule.h"
 #include "frmMain.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
 #include "platform/data/table.h"
 #include "platform/prompt.h"
@@ -238,6 +239,58 @@ bool TfrmGeneric::focusNextPrevChild(bool next)
         return true;
     }
     return QWidget::focusNextPrevChild(next);
+}
+
+platform::Dataset *TfrmGeneric::ActionDataset() const
+{
+    if (dsourceMain)
+        return dsourceMain->dataset();
+    for (QWidget *w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
+        if (!isAncestorOf(w))
+            break;
+        if (auto *view = qobject_cast<QAbstractItemView *>(w))
+            if (auto *m = qobject_cast<platform::DatasetModel *>(view->model()))
+                return m->dataset();
+        if (auto *b = w->findChild<platform::FieldBinder *>(QString(), Qt::FindDirectChildrenOnly))
+            if (platform::Field *f = b->field())
+                return &f->dataset();
+    }
+    return nullptr;
+}
+
+bool TfrmGeneric::HasTypedChanges(const platform::Dataset *ds) const
+{
+    if (!ds || !ds->isEditing())
+        return false;
+    if (ds->isModified())
+        return true;
+    // Text typed into a bound control is the clerk's change even before it is left.
+    const auto binders = findChildren<platform::FieldBinder *>();
+    for (const platform::FieldBinder *b : binders)
+        if (b->pending())
+            if (const platform::Field *f = b->field(); f && &f->dataset() == ds)
+                return true;
+    return false;
+}
+
+bool TfrmGeneric::HasUnsavedChanges() const
+{
+    return HasTypedChanges(ActionDataset());
+}
+
+void TfrmGeneric::DiscardChanges()
+{
+    if (platform::Dataset *ds = ActionDataset())
+        ds->cancel();
+}
+
+bool TfrmGeneric::CancelChanges()
+{
+    if (HasUnsavedChanges() &&
+        !platform::askYesNo(QStringLiteral("Vil du forkaste endringene?"), platform::Button::No))
+        return false;
+    DiscardChanges();
+    return true;
 }
 
 void TfrmGeneric::FormActivate()

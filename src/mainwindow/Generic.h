@@ -12,6 +12,7 @@ class frmGeneric;
 }
 namespace platform {
 class DataSource;
+class Dataset;
 class Registry;
 } // namespace platform
 class TfrmGeneric;
@@ -94,6 +95,22 @@ public:
     // Visible and in front; Print menu, data-set actions, focus to the first data-aware
     // editor.
     void Show();
+
+    // "Avbryt" (the main window's Esc): typed changes are thrown away only when the clerk
+    // says so; a record without changes is cancelled silently. Returns false when the
+    // clerk chose to keep the changes.
+    bool CancelChanges();
+    // Whether the window holds changes the clerk typed that cancelling would throw away:
+    // by default a new or edited record of the dataset the data-set actions work on.
+    virtual bool HasUnsavedChanges() const;
+    // Throws those changes away; afterwards every control shows what is stored.
+    virtual void DiscardChanges();
+    // The dataset the main window's data-set actions work on: that of dsourceMain, or
+    // for a window without one, that of the focused grid or bound control of the window.
+    platform::Dataset *ActionDataset() const;
+    // Whether `ds` holds a new or edited record with changes, typed into its fields or
+    // into one of this window's bound controls.
+    bool HasTypedChanges(const platform::Dataset *ds) const;
 
     // A vehicle selection window (TfrmVelgGeneric and its descendants) says so.
     virtual bool IsVehicleSelection() const { return false; }

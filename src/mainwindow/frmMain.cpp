@@ -98,6 +98,7 @@ struct TfrmMain::Private
     bool newDeleteVehicleMode = false;
     QMetaObject::Connection newClick;
     QMetaObject::Connection deleteClick;
+    QMetaObject::Connection savedCleared;
     QByteArray designedLayout;
 };
 
@@ -194,6 +195,8 @@ TfrmMain::TfrmMain(QWidget *parent)
     sb->addWidget(statusText(sb, QStringLiteral("barbtnStatusbarAppointment"),
                              QStringLiteral("<Ingen avtale>"), 140));
     sb->addWidget(statusText(sb, QStringLiteral("dxbbClock"), QString(), 50));
+    // What the last save did, until the next data-set action.
+    sb->addWidget(statusText(sb, QStringLiteral("bsLagret"), QString(), 60));
     sb->addWidget(statusText(sb, QStringLiteral("bsAvtalerIDag"), QString(), 190));
     sb->addWidget(statusText(sb, QStringLiteral("bsNettordre"), QString(), 210));
     QLabel *marquee = statusText(sb, QStringLiteral("lblMarquee"), QString());
@@ -216,24 +219,19 @@ TfrmMain::TfrmMain(QWidget *parent)
     auto onDataset = [this](QAction *a, void (platform::Dataset::*op)()) {
         connect(a, &QAction::triggered, this, [this, op] {
             guard([&] {
-                platform::Dataset *ds = nullptr;
-                if (platform::DataSource *s = d->datasetSource)
-                    ds = s->dataset();
-                else
-                    // A window without a main data source (the settings window): the
-                    // actions work on the dataset of the focused grid or bound control.
-                    ds = FocusedDataset();
-                if (ds)
+                SettStatustekst(QStringLiteral("bsLagret"), QString());
+                if (platform::Dataset *ds = ActionsDataset())
                     (ds->*op)();
             });
         });
     };
     onDataset(ui->actiInsert, &platform::Dataset::append);
     onDataset(ui->actiEdit, &platform::Dataset::edit);
-    onDataset(ui->actiPost, &platform::Dataset::post);
-    onDataset(ui->actiCancel, &platform::Dataset::cancel);
     onDataset(ui->actiDelete, &platform::Dataset::deleteRecord);
     onDataset(ui->actiRefresh, &platform::Dataset::refresh);
+    connect(ui->actiPost, &QAction::triggered, this, [this] { guard([&] { actiPostExecute(); }); });
+    connect(ui->actiCancel, &QAction::triggered, this,
+            [this] { guard([&] { actiCancelExecute(); }); });
 
     // The menu button of the time clock runs whichever action it carries.
     connect(ui->dxbbStemplingTouchOrdre, &QAction::triggered, this, [this] {
@@ -285,6 +283,40 @@ TfrmMain::~TfrmMain()
     delete ui;
     if (m_ownContext && AppContext == m_ownContext.get())
         AppContext = nullptr;
+}
+
+platform::Dataset *TfrmMain::ActionsDataset() const
+{
+    if (platform::DataSource *s = d->datasetSource)
+        return s->dataset();
+    // A window without a main data source (the settings window): the actions work on
+    // the dataset of the focused grid or bound control.
+    return FocusedDataset();
+}
+
+void TfrmMain::actiPostExecute()
+{
+    SettStatustekst(QStringLiteral("bsLagret"), QString());
+    platform::Dataset *ds = ActionsDataset();
+    if (!ds || !ds->isEditing())
+        return;
+    ds->post();
+    // A post that a rule refused leaves the record being edited (or its rows unwritten):
+    // only a record really stored says so.
+    if (!ds->isEditing() && !ds->updatesPending())
+        SettStatustekst(QStringLiteral("bsLagret"), QStringLiteral("Lagret"));
+}
+
+void TfrmMain::actiCancelExecute()
+{
+    SettStatustekst(QStringLiteral("bsLagret"), QString());
+    // The window decides whether cancelling throws away what the clerk typed, and asks.
+    if (TfrmGeneric *w = ActiveGenericWindow(); w && w->isVisible()) {
+        w->CancelChanges();
+        return;
+    }
+    if (platform::Dataset *ds = ActionsDataset())
+        ds->cancel();
 }
 
 platform::Dataset *TfrmMain::FocusedDataset() const
@@ -736,6 +768,17 @@ void TfrmMain::SetPrintMenu(QMenu *menu)
 
 void TfrmMain::SetDatasetActionsSource(platform::DataSource *source)
 {
+    if (source != d->datasetSource) {
+        QObject::disconnect(d->savedCleared);
+        SettStatustekst(QStringLiteral("bsLagret"), QString());
+        // "Lagret" stays only until the record is changed again.
+        if (source)
+            d->savedCleared =
+                connect(source, &platform::DataSource::stateChanged, this, [this, source] {
+                    if (source->dataset() && source->dataset()->isEditing())
+                        SettStatustekst(QStringLiteral("bsLagret"), QString());
+                });
+    }
     d->datasetSource = source;
     MainActions::UpdateConditional(*this);
 }

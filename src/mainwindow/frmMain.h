@@ -291,6 +291,11 @@ public:
     QAction *action(const QString &name) const override;
     // The dataset behind the focused grid or data-bound control, if any.
     platform::Dataset *FocusedDataset() const;
+    // The dataset the data-set actions work on now.
+    platform::Dataset *ActionsDataset() const;
+    // "&Lagre" and "&Avbryt" of the window in front.
+    void actiPostExecute();
+    void actiCancelExecute();
 
     // Test seam: the folder the start-up takes as the current folder (empty: the process's).
     QString StartFolderOverride;

@@ -1,6 +1,7 @@
 #include "OrdreDataModule.h"
 
 #include "OrdreHode.h"
+#include "OrdreKunde.h"
 
 #include "foundation/Maindatamodule.h"
 #include "platform/clock.h"
@@ -578,8 +579,11 @@ bool TOrdreDataModule::SjekkOppdatertAvAnnenBruker(const QString &ordreid, int o
 
 bool TOrdreDataModule::IsOrdreEditable(bool Silent)
 {
-    if (tblOrdre->isActive() && !tblOrdre->isEmpty() &&
-        tblOrdre->fieldByName(QStringLiteral("OR_STATUS")).asInteger() < 3)
+    // With no order shown there is nothing effectuated to protect: the caller starts a new
+    // order or does nothing, without telling the clerk the order cannot be changed.
+    if (!tblOrdre->isActive() || tblOrdre->isEmpty())
+        return false;
+    if (tblOrdre->fieldByName(QStringLiteral("OR_STATUS")).asInteger() < 3)
         return true;
     if (!Silent)
         throw Error(kIkkeEndres);
@@ -848,6 +852,35 @@ void TOrdreDataModule::CalcTotals()
     if (View)
         View->TotalsChanged(m_totals.SumArbeidTimer);
     bOlHasChanged = false;
+}
+
+void TOrdreDataModule::visIngenOrdre()
+{
+    // No order is stored to be shown: nothing of the one dropped stays on the screen.
+    Prev_Or_Id = -1;
+    apneOrdrelinjer(-1, QVariant());
+    for (Query *q : {qryOrdreKunde, qryOrdreBileier}) {
+        if (!q)
+            continue;
+        q->close();
+        q->setParam(q == qryOrdreKunde ? QStringLiteral("or_ku_id")
+                                       : QStringLiteral("or_bileier_id"),
+                    QVariant(), QMetaType::fromType<int>());
+        q->open();
+    }
+    if (OrdrekundeView)
+        OrdrekundeView->ShowCustomerName(QString());
+    m_totals = TOrdreTotal();
+    if (!memOrdreTotal->isActive())
+        memOrdreTotal->open();
+    if (memOrdreTotal->isEmpty())
+        memOrdreTotal->append();
+    for (const char *name : kTotalFelt)
+        memOrdreTotal->fieldByName(QString::fromLatin1(name)).setValue(0.0);
+    if (View)
+        View->TotalsChanged(0);
+    if (m_lagring)
+        m_lagring->SetStatusOrdrenr(QStringLiteral("Ordrenr.:"));
 }
 
 TOrdreTotal TOrdreDataModule::Totals() const

@@ -338,6 +338,7 @@ private:
     void apneOrdrelinjer(const QVariant &orId, const QVariant &avKuId);
     void apneDetaljer();
     void lesOrdreIgjen();
+    void visIngenOrdre();
     void skrivTotaler();
     double betalt(int orId);
     void settBilInfoModus();

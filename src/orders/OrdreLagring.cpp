@@ -771,6 +771,8 @@ void TOrdreDataModule::tblOrdreAfterCancel(Dataset &ds)
         if (sist.isValid() && !sist.isNull())
             LocateOrder(QStringLiteral("OR_ID"), sist.toInt());
     }
+    if (ds.isEmpty())
+        visIngenOrdre();
     CalcTotals();
 }
 

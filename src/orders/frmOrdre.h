@@ -45,6 +45,9 @@ public:
     std::function<QString(const QString &idField)> FindItem;
 
     void Find() override;
+    // The order's header and its lines not yet stored.
+    bool HasUnsavedChanges() const override;
+    void DiscardChanges() override;
     void BeforeActivate(TfrmGeneric *WindowLosingFocus) override;
     void BeforeDeactivate(TfrmGeneric *WindowGettingFocus) override;
 

@@ -271,6 +271,65 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_rabatt
         QCOMPARE(fx.ui().dbgBeholdning->model()->rowCount(), 2);
     }
 
+    // "Avbryt" on the article: nothing typed cancels silently, typed changes are asked
+    // for; No keeps them, Yes shows the article as stored.
+    void escapeAsksBeforeTypedChangesAreLost_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("answer"); // -1: no question, 0: No, 1: Yes
+        QTest::newRow("new, nothing typed") << "new" << -1;
+        QTest::newRow("new, number and name, No") << "new typed" << 0;
+        QTest::newRow("new, number and name, Yes") << "new typed" << 1;
+        QTest::newRow("stored, unchanged") << "stored" << -1;
+        QTest::newRow("stored, price typed, No") << "stored price" << 0;
+        QTest::newRow("stored, price typed, Yes") << "stored price" << 1;
+    }
+    void escapeAsksBeforeTypedChangesAreLost()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        Fixture fx;
+        fx.apne("OLJE-1");
+        const bool isNew = typed.startsWith(QLatin1String("new"));
+        if (isNew)
+            fx.w->dsourceMain->dataset()->append();
+        if (typed == QLatin1String("new typed")) {
+            Fixture::skriv(fx.ui().dbedVa_Id, QStringLiteral("ny-2"));
+            Fixture::skriv(fx.ui().dbeVarenavn, QStringLiteral("Viskerblad"));
+        }
+        if (typed == QLatin1String("stored price")) {
+            fx.ui().DBEdit6->setFocus();
+            fx.ui().DBEdit6->selectAll();
+            QTest::keyClicks(fx.ui().DBEdit6, QStringLiteral("95"));
+        }
+        if (answer >= 0)
+            fx.prompt.answer(answer ? platform::Button::Yes : platform::Button::No);
+        QCOMPARE(fx.w->CancelChanges(), answer != 0);
+        QCOMPARE(fx.prompt.texts(),
+                 answer >= 0 ? QStringList{T("Vil du forkaste endringene?")} : QStringList());
+        if (answer == 0) {
+            QCOMPARE(fx.vare().state(),
+                     isNew ? platform::DatasetState::Insert : platform::DatasetState::Edit);
+            if (isNew)
+                QCOMPARE(fx.ui().dbeVarenavn->toPlainText(), QStringLiteral("Viskerblad"));
+            else
+                QCOMPARE(fx.ui().DBEdit6->text(), QStringLiteral("95"));
+            // The kept changes go with a second Esc, before the window closes.
+            fx.prompt.answer(platform::Button::Yes);
+            QVERIFY(fx.w->CancelChanges());
+            QVERIFY(!fx.vare().isEditing());
+        } else {
+            QVERIFY(!fx.vare().isEditing());
+            QCOMPARE(fx.f("VA_ID").asString(), QStringLiteral("OLJE-1"));
+            QCOMPARE(fx.ui().dbeVarenavn->toPlainText(), QStringLiteral("Motorolje 5W30"));
+            QCOMPARE(fx.ui().DBEdit6->text(), fx.f("VA_PRISUT").displayText());
+        }
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from vare")).toInt(), 3);
+        QCOMPARE(fx.scalar(QStringLiteral("select va_prisut from vare where va_id = 'OLJE-1'"))
+                     .toDouble(),
+                 80.0);
+    }
+
     void theNameANewArticleStartsWithIsTypedOver()
     {
         Fixture fx;

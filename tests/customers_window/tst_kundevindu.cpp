@@ -349,6 +349,108 @@ private Q_SLOTS:
         QCOMPARE(fx.w<QLineEdit>("dbePostnr")->text(), postnr);
     }
 
+    // A shop with a single discount agreement gives it to a new customer, so that the
+    // first save is not refused; with more than one the clerk chooses.
+    void newCustomerTakesTheOnlyAgreement_data()
+    {
+        QTest::addColumn<bool>("onlyOne");
+        QTest::newRow("one agreement") << true;
+        QTest::newRow("two agreements") << false;
+    }
+    void newCustomerTakesTheOnlyAgreement()
+    {
+        QFETCH(bool, onlyOne);
+        Fixture fx;
+        if (onlyOne)
+            fx.sql("update kunde set ku_kg_id = 1; delete from kundegruppe where kg_id = 2");
+        fx.open();
+        fx.kunde.tblKunde->append();
+        QCOMPARE(fx.f("KU_KG_ID").isNull(), !onlyOne);
+        QCOMPARE(fx.w<QComboBox>("dblcKundegr")->currentText(),
+                 onlyOne ? QStringLiteral("Standard") : QString());
+        fx.type("dbeNavn", QStringLiteral("Per Hansen"));
+        fx.type("dbePostnr", QStringLiteral("3001"));
+        fx.choose("dblcBetbet2", QStringLiteral("Kontant"));
+        if (onlyOne) {
+            fx.kunde.tblKunde->post();
+            QCOMPARE(fx.prompt.texts(), QStringList());
+            QCOMPARE(fx.scalar(QStringLiteral("select ku_kg_id from kunde where ku_navn = "
+                                              "'Per Hansen'"))
+                         .toInt(),
+                     1);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(platform::SilentAbort, fx.kunde.tblKunde->post());
+            QCOMPARE(fx.prompt.texts(),
+                     QStringList{QStringLiteral("Kunden må tilhøre en rabattavtale.")});
+        }
+    }
+
+    // "Avbryt" on the customer: a record with nothing typed is cancelled silently, typed
+    // changes only when the clerk says Yes; No keeps all of it.
+    void escapeAsksBeforeTypedChangesAreLost_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("answer"); // -1: no question, 0: No, 1: Yes
+        QTest::newRow("new, nothing typed") << "new" << -1;
+        QTest::newRow("new, name typed and left, No") << "new name" << 0;
+        QTest::newRow("new, name typed and left, Yes") << "new name" << 1;
+        QTest::newRow("new, name being typed, No") << "new typing" << 0;
+        QTest::newRow("new, name being typed, Yes") << "new typing" << 1;
+        QTest::newRow("stored, unchanged") << "stored" << -1;
+        QTest::newRow("stored, address edited, No") << "stored address" << 0;
+        QTest::newRow("stored, address edited, Yes") << "stored address" << 1;
+    }
+    void escapeAsksBeforeTypedChangesAreLost()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        Fixture fx;
+        TfrmKunde &w = fx.open();
+        QCOMPARE(fx.kunde.LocateKunde(QStringLiteral("101")), 1);
+        const bool isNew = typed.startsWith(QLatin1String("new"));
+        if (isNew)
+            fx.kunde.tblKunde->append();
+        if (typed == QLatin1String("new name"))
+            fx.type("dbeNavn", QStringLiteral("Per Hansen"));
+        if (typed == QLatin1String("new typing")) {
+            auto *e = fx.w<QLineEdit>("dbeNavn");
+            e->setFocus();
+            QTest::keyClicks(e, QStringLiteral("Per Hansen"));
+        }
+        if (typed == QLatin1String("stored address")) {
+            auto *e = fx.w<QLineEdit>("dbeAdresse1");
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, QStringLiteral("Nygata 9"));
+        }
+        if (answer >= 0)
+            fx.prompt.answer(answer ? Button::Yes : Button::No);
+        QVERIFY(w.CancelChanges() == (answer != 0));
+        QCOMPARE(fx.prompt.texts(), answer >= 0
+                                        ? QStringList{QStringLiteral("Vil du forkaste endringene?")}
+                                        : QStringList());
+        const QString navn = fx.w<QLineEdit>("dbeNavn")->text();
+        const QString adresse = fx.w<QLineEdit>("dbeAdresse1")->text();
+        if (answer == 0) {
+            QCOMPARE(fx.kunde.tblKunde->state(),
+                     isNew ? platform::DatasetState::Insert : platform::DatasetState::Edit);
+            if (isNew)
+                QCOMPARE(navn, QStringLiteral("Per Hansen"));
+            else
+                QCOMPARE(adresse, QStringLiteral("Nygata 9"));
+        } else {
+            QVERIFY(!fx.kunde.tblKunde->isEditing());
+            QCOMPARE(fx.f("KU_ID").asInteger(), 101);
+            QCOMPARE(navn, QStringLiteral("Ola Nordmann"));
+            QCOMPARE(adresse, QStringLiteral("Storgata 1"));
+        }
+        // Nothing reached the database either way.
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from kunde")).toInt(), 3);
+        QCOMPARE(
+            fx.scalar(QStringLiteral("select ku_adresse1 from kunde where ku_id = 101")).toString(),
+            QStringLiteral("Storgata 1"));
+    }
+
     void newCustomerRegistersAnUnknownPostcode()
     {
         Fixture fx;

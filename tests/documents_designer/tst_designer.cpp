@@ -8,6 +8,7 @@
 #include "pdftext.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
+#include "platform/registry.h"
 #include "platform/report/designcanvas.h"
 #include "platform/report/expression.h"
 #include "platform/report/report.h"
@@ -313,6 +314,78 @@ private Q_SLOTS:
         const QString paper = fx.printed(file);
         QVERIFY2(paper.contains(T("PRISTILBUD")), qPrintable(paper));
         QVERIFY2(QRegularExpression(T("187\\s?654")).match(paper).hasMatch(), qPrintable(paper));
+    }
+
+    // A form opened and closed without a change is not marked as changed, and closing
+    // it asks nothing; the file stays as it was.
+    void unchangedFormClosesWithoutAQuestion_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("remembered"); // the window's layout kept from an earlier use
+        for (const QString &name : StandardForms::names())
+            QTest::newRow(qPrintable(name)) << name << false;
+        for (const QString &name : StandardForms::names())
+            QTest::newRow(qPrintable(name + QStringLiteral(", opened before"))) << name << true;
+        // Own reports with their own SQL over several lines.
+        QTest::newRow("own SQL over several lines") << "Egen.QR2" << false;
+        QTest::newRow("own SQL, opened before") << "Egen.QR2" << true;
+        QTest::newRow("own SQL with the detail dataset in other case") << "Egen2.QR2" << true;
+    }
+    void unchangedFormClosesWithoutAQuestion()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, remembered);
+        Fixture fx;
+        env->clearSettings();
+        if (remembered) {
+            // What the designer's window remembers of its last use: another form's detail
+            // dataset and alignment, the element check boxes as they were left.
+            Registry reg;
+            const QString key = QStringLiteral("Windows\\frmRapportDesigner");
+            reg.writeInteger(key, QStringLiteral("cbDetalj"), 2);
+            reg.writeInteger(key, QStringLiteral("cbJustering"), 2);
+            reg.writeBool(key, QStringLiteral("cbSynlig"), false);
+            reg.writeBool(key, QStringLiteral("cbLinjebryting"), true);
+            reg.writeBool(key, QStringLiteral("cbIngenFyll"), false);
+            reg.sync();
+        }
+        const QString file = fx.form(form);
+        if (form.startsWith(QLatin1String("Egen"))) {
+            Report r;
+            r.name = QFileInfo(file).completeBaseName();
+            auto b = std::make_unique<ReportBand>();
+            b->type = BandType::Detail;
+            b->name = T("qrbDetail");
+            b->height = 6;
+            r.bands.push_back(std::move(b));
+            r.setOwnSql(T("KUNDER"), T("select ku_id,\r\n  ku_navn\r\nfrom kunde\r\n"));
+            r.detailDataset = form == QLatin1String("Egen.QR2") ? T("KUNDER") : T("kunder");
+            saveFile(r, file);
+        }
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray before = in.readAll();
+        in.close();
+        TRapportDesigner designer;
+        designer.DefaultOpenFolder = fx.forms;
+        designer.DefaultSaveFolder = fx.forms;
+        designer.SetDatasets(TOrdreUtskrift::Formulardatasett());
+        bool unmarked = false;
+        fx.prompt.onDialog(QStringLiteral("frmRapportDesigner"), [&](QDialog &dlg) {
+            auto &d = static_cast<TfrmRapportDesigner &>(dlg);
+            dlg.show();
+            QApplication::processEvents();
+            unmarked = !d.design().isModified() && !dlg.isWindowModified() &&
+                       !child<QAction>(dlg, "actAngre")->isEnabled();
+            trigger(dlg, "actLukk");
+            return int(QDialog::Accepted);
+        });
+        designer.EditReport(form);
+        QVERIFY(unmarked);
+        QCOMPARE(fx.prompt.texts(), QStringList());
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), before);
+        env->clearSettings();
     }
 
     // Every property of the panel reaches the element, each edit one step, and the form

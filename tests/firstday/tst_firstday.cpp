@@ -14,6 +14,7 @@
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
 #include "documents/CustomPreview.h"
+#include "documents/RapportDesigner.h"
 #include "documents/SmsKontoSider.h"
 #include "documents/frmRapport.h"
 #include "documents/frmRapportRedigering.h"
@@ -625,6 +626,170 @@ private Q_SLOTS:
         QCOMPARE(w.ui->dbtSumInklMva->text().replace(QChar(0x00A0), QLatin1Char(' ')),
                  T("2 938,00"));
         grab(main.get(), "faktura");
+    }
+
+    // A second customer, saved without touching the discount agreement: the shop's only
+    // one is given. The save says so in the status bar.
+    void secondCustomerTakesTheOnlyAgreement()
+    {
+        prompt->clear();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        act("actiKunde")->trigger();
+        QVERIFY(frmKunde && frmKunde->isVisible());
+        act("actiInsert")->trigger();
+        QCOMPARE(child<QComboBox>(frmKunde, "dblcKundegr")->currentText(), T("Standard"));
+        type(child(frmKunde, "dbeNavn"), T("Kari Hansen"));
+        type(child(frmKunde, "dbeAdresse1"), T("Bryggen 3"));
+        auto *lagret = main->findChild<QLabel *>(T("bsLagret"));
+        QVERIFY(lagret);
+        // A save refused says why, and not that it saved.
+        act("actiPost")->trigger();
+        QCOMPARE(prompt->texts(), QStringList{T("Du må fylle inn kundens postnummer.")});
+        QCOMPARE(lagret->text(), QString());
+        prompt->clear();
+        type(child(frmKunde, "dbePostnr"), T("3001"));
+        act("actiPost")->trigger();
+        grab(main.get(), "kunde_uten_rabattvalg");
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        QCOMPARE(read(T("select count(*) from kunde k join kundegruppe g on g.kg_id = k.ku_kg_id "
+                        "where k.ku_navn = 'Kari Hansen' and g.kg_navn = 'Standard'"))
+                     .toInt(),
+                 1);
+        QCOMPARE(lagret->text(), T("Lagret"));
+        // The next change of the record takes the word away again.
+        act("actiEdit")->trigger();
+        QCOMPARE(lagret->text(), QString());
+        act("actiCancel")->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+    }
+
+    // A quote typed for the new customer and left with Esc: No keeps all of it, unsaved;
+    // Yes throws it away and the window shows the order as stored, with nothing of the
+    // quote left in the header, the totals or the status bar.
+    void escOnATypedQuoteAsksFirst()
+    {
+        prompt->clear();
+        act("actiOrdre")->trigger();
+        TfrmOrdre &w = *frmOrdre;
+        const QString storedId = w.ui->dbtTilbudsnr->text();
+        act("actiNewOrder")->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        const QString quoteId = w.ui->dbtTilbudsnr->text();
+        QVERIFY(quoteId != storedId);
+        chooseCustomer(T("Kari Hansen"));
+        line(w, 0, T("BK-100"), 2);
+        // The line left, as the clerk moves on.
+        OrdreDataModule->qryOrdrelinje->post();
+        QTableView *grid = w.dbgOrdrelinjeNy();
+        auto *kunde = child<QLineEdit>(frmOrdrekunde, "dblcOrdreKunde");
+        auto status = [this](const char *name) { return child<QLabel>(main.get(), name)->text(); };
+        auto sum = [&w] {
+            return w.ui->dbtSumInklMva->text().replace(QChar(0x00A0), QLatin1Char(' '));
+        };
+        auto esc = [this] {
+            QWidget *f = QApplication::focusWidget();
+            QVERIFY(f && main->isAncestorOf(f));
+            QTest::keyClick(f, Qt::Key_Escape);
+        };
+        const QString question = T("Vil du forkaste endringene?");
+        QCOMPARE(sum(), T("2 000,00"));
+
+        prompt->answer(Button::No);
+        esc();
+        grab(main.get(), "tilbud_esc_nei");
+        QCOMPARE(prompt->texts(), QStringList{question});
+        QCOMPARE(OrdreDataModule->tblOrdre->state(), platform::DatasetState::Insert);
+        QCOMPARE(w.ui->dbtTilbudsnr->text(), quoteId);
+        QCOMPARE(kunde->text(), T("Kari Hansen"));
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(sum(), T("2 000,00"));
+        QCOMPARE(read(T("select count(*) from ordre where or_id = %1").arg(quoteId)).toInt(), 0);
+
+        prompt->clear();
+        prompt->answer(Button::Yes);
+        esc();
+        grab(main.get(), "tilbud_esc_ja");
+        QCOMPARE(prompt->texts(), QStringList{question});
+        QVERIFY(!OrdreDataModule->tblOrdre->isEditing());
+        QCOMPARE(read(T("select count(*) from ordre where or_id = %1").arg(quoteId)).toInt(), 0);
+        QCOMPARE(read(T("select count(*) from ordre o join kunde k on k.ku_id = o.or_ku_id "
+                        "where k.ku_navn = 'Kari Hansen'"))
+                     .toInt(),
+                 0);
+        // The order shown is one that is stored, shown as stored.
+        const QString shownId = w.ui->dbtTilbudsnr->text();
+        QCOMPARE(shownId, read(T("select max(or_id) from ordre")).toString());
+        auto stored = [&](const char *sql) { return read(T(sql).arg(shownId)); };
+        const QString navn =
+            stored("select ku_navn from ordre join kunde on ku_id = or_ku_id where or_id = %1")
+                .toString();
+        QCOMPARE(kunde->text(), navn);
+        QCOMPARE(status("barbtnStatusbarCustomer"), navn);
+        QCOMPARE(status("statusbarOrdrenr"),
+                 T("Ordre nr.: ") +
+                     stored("select or_ordrenummer from ordre where or_id = %1").toString());
+        QCOMPARE(grid->model()->rowCount(),
+                 stored("select count(*) from ordrelinje where ol_or_id = %1").toInt());
+        QCOMPARE(sum(),
+                 QLocale()
+                     .toString(stored("select or_sum_inkl_mva + or_sum_oreavr from ordre where "
+                                      "or_id = %1")
+                                   .toDouble(),
+                               'f', 2)
+                     .replace(QChar(0x00A0), QLatin1Char(' ')));
+
+        // "Ny" then starts a new quote without a word.
+        prompt->clear();
+        act("actiNewOrder")->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        QCOMPARE(OrdreDataModule->tblOrdre->state(), platform::DatasetState::Insert);
+        esc();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+    }
+
+    // The invoice form opened in the print-form editor and closed untouched: not marked
+    // as changed, no question to save it, the file as it was.
+    void unchangedInvoiceFormClosesQuietly()
+    {
+        prompt->clear();
+        bool unmarked = false;
+        bool opened = false;
+        QString file;
+        QByteArray before;
+        prompt->onDialog(T("frmRapportDesigner"), [&](QDialog &d) {
+            opened = true;
+            d.show();
+            QApplication::processEvents();
+            grab(&d, "formular_designer");
+            auto &designer = static_cast<TfrmRapportDesigner &>(d);
+            unmarked = !designer.design().isModified() && !d.isWindowModified();
+            d.findChild<QAction *>(T("actLukk"))->trigger();
+            return d.result();
+        });
+        prompt->onDialog(T("frmRapportRedigering"), [&](QDialog &d) {
+            auto &w = static_cast<TfrmRapportRedigering &>(d);
+            d.show();
+            w.lbFormularType->setCurrentItem(
+                w.lbFormularType->findItems(T("Faktura"), Qt::MatchExactly).value(0));
+            QApplication::processEvents();
+            w.FormularListBox->setCurrentRow(0);
+            file = QDir(AppContext->FormularPath)
+                       .filePath(w.FormularListBox->currentItem()->text() + T(".FAK"));
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly))
+                before = f.readAll();
+            w.btnEditForm->click();
+            return int(QDialog::Rejected);
+        });
+        act("actiRapportRedigering")->trigger();
+        QVERIFY(opened);
+        QVERIFY(unmarked);
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        QFile f(file);
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(file));
+        QVERIFY(!before.isEmpty());
+        QCOMPARE(f.readAll(), before);
     }
 
     void cashSalePaidThroughThePaymentDialog()

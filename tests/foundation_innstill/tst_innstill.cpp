@@ -213,6 +213,80 @@ private Q_SLOTS:
         QCOMPARE(f.scalar(QStringLiteral("select in_sjekk_kreditt from innstill")).toInt(), 1);
     }
 
+    // "Avbryt" works on the focused control's data, the settings row or a grid's row: a
+    // record with nothing typed is cancelled silently, typed changes only after Yes.
+    void escapeAsksBeforeTypedChangesAreLost_data()
+    {
+        QTest::addColumn<QString>("where"); // "row": the settings row, "grid": a new payment term
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("answer"); // -1: no question, 0: No, 1: Yes
+        QTest::newRow("settings row untouched") << "row" << false << -1;
+        QTest::newRow("settings row typed, No") << "row" << true << 0;
+        QTest::newRow("settings row typed, Yes") << "row" << true << 1;
+        QTest::newRow("new payment term, nothing typed") << "grid" << false << -1;
+        QTest::newRow("new payment term typed, No") << "grid" << true << 0;
+        QTest::newRow("new payment term typed, Yes") << "grid" << true << 1;
+    }
+    void escapeAsksBeforeTypedChangesAreLost()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, typed);
+        QFETCH(int, answer);
+        Fixture f;
+        f.exec(QStringLiteral("update innstill set in_telefon = '11111111'"));
+        TfrmInnstill &w = f.open();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *ed = w.findChild<QLineEdit *>(QStringLiteral("edIN_TELEFON"));
+        InnstillUi::GridModel *m = nullptr;
+        int rows = 0;
+        platform::Dataset *ds = f.dm.tblInnstill;
+        if (where == QLatin1String("row")) {
+            ed->setFocus();
+            if (typed) {
+                ed->selectAll();
+                QTest::keyClicks(ed, QStringLiteral("22334455"));
+            }
+        } else {
+            showPage(w, "tsBetalingsbetingelse");
+            m = grid(w, "dbgBetalingsbetingelse");
+            auto *view = w.findChild<QTableView *>(QStringLiteral("dbgBetalingsbetingelse"));
+            view->setFocus();
+            ds = m->dataset();
+            rows = m->rowCount();
+            ds->append();
+            if (typed)
+                QVERIFY(setCell(m, "BT_NAVN", QStringLiteral("Ny betingelse")));
+        }
+        QCOMPARE(w.ActionDataset(), ds);
+        f.prompt.clear();
+        if (answer >= 0)
+            f.prompt.answer(answer ? platform::Button::Yes : platform::Button::No);
+        QCOMPARE(w.CancelChanges(), answer != 0);
+        QCOMPARE(f.prompt.texts(), answer >= 0
+                                       ? QStringList{QStringLiteral("Vil du forkaste endringene?")}
+                                       : QStringList());
+        if (answer == 0) {
+            QVERIFY(ds->isEditing());
+            if (m)
+                QCOMPARE(m->rowCount(), rows + 1);
+            else
+                QCOMPARE(ed->text(), QStringLiteral("22334455"));
+        } else {
+            QVERIFY(!ds->isEditing());
+            if (m)
+                QCOMPARE(m->rowCount(), rows);
+            else
+                QCOMPARE(ed->text(), QStringLiteral("11111111"));
+        }
+        QCOMPARE(f.scalar(QStringLiteral("select in_telefon from innstill")).toString(),
+                 QStringLiteral("11111111"));
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from betalingsbetingelse where bt_navn "
+                                         "= 'Ny betingelse'"))
+                     .toInt(),
+                 0);
+    }
+
     void credentialIsStoredEncrypted()
     {
         Fixture f;

@@ -206,7 +206,10 @@ private Q_SLOTS:
                  QStringLiteral("Bil og Dekk Sentrum AS"));
         navn->selectAll();
         QTest::keyClicks(navn, QStringLiteral("Feilskrevet"));
+        // Typed text goes only when the clerk agrees to lose it.
+        prompt->answer(platform::Button::Yes);
         act(QStringLiteral("actiCancel"))->trigger();
+        QCOMPARE(prompt->texts(), QStringList{QStringLiteral("Vil du forkaste endringene?")});
         QCOMPARE(navn->text(), QStringLiteral("Bil og Dekk Sentrum AS"));
         QCOMPARE(mods.dm->dbMain->scalar(QStringLiteral("select in_navn from innstill")).toString(),
                  QStringLiteral("Bil og Dekk Sentrum AS"));

@@ -2092,6 +2092,262 @@ private Q_SLOTS:
         QCOMPARE(text("barbtnStatusbarCustomer"), QStringLiteral("Kari Hansen"));
     }
 
+    // Esc ("&Avbryt") throws away only what the clerk agrees to lose: a record with
+    // nothing typed is cancelled silently, typed changes are asked for; No keeps all of
+    // it, Yes leaves every control showing the order as it is stored.
+    void escapeAsksBeforeTypedChangesAreLost_data()
+    {
+        QTest::addColumn<QString>("typed"); // what the clerk did before Esc
+        QTest::addColumn<int>("answer");    // -1: no question expected, 0: No, 1: Yes
+        QTest::newRow("new order, nothing typed") << "nothing" << -1;
+        QTest::newRow("new order with its customer, No") << "customer" << 0;
+        QTest::newRow("new order with its customer, Yes") << "customer" << 1;
+        QTest::newRow("new order with a line, No") << "line" << 0;
+        QTest::newRow("new order with a line, Yes") << "line" << 1;
+        QTest::newRow("stored order shown") << "stored" << -1;
+        QTest::newRow("stored order's text edited, No") << "edited" << 0;
+        QTest::newRow("stored order's text edited, Yes") << "edited" << 1;
+    }
+    void escapeAsksBeforeTypedChangesAreLost()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        Fixture fx(T("insert into kunde (ku_id, ku_navn, ku_bt_id) values (501, 'Kari Hansen', 3);"
+                     "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_levert, "
+                     "ol_pris, ol_mvakode, ol_linjenr) values "
+                     "(700, 3, 'ARB', 'ARBEID SERVICE', 2, 500, 1, 1000);"));
+        TfrmOrdre &w = fx.vindu();
+        QTableView *grid = w.dbgOrdrelinjeNy();
+        auto *kunde = frmOrdrekunde->findChild<QLineEdit *>(T("dblcOrdreKunde"));
+        QVERIFY(kunde);
+        auto status = [&fx](const char *name) {
+            return fx.main->findChild<QLabel *>(QString::fromLatin1(name))->text();
+        };
+        auto cellText = [grid](int row, const char *column) {
+            const int col = TfrmOrdre::ColumnNames().indexOf(QString::fromLatin1(column));
+            return grid->model()->index(row, col).data().toString();
+        };
+        const bool isNew = typed != QLatin1String("stored") && typed != QLatin1String("edited");
+        if (!isNew) {
+            fx.sok(w, QStringLiteral("1001"));
+            QCOMPARE(fx.h("OR_ID").toInt(), 1);
+        }
+        const int newId = fx.h("OR_ID").toInt();
+        if (typed == QLatin1String("customer")) {
+            kunde->setFocus();
+            kunde->clear();
+            QTest::keyClicks(kunde, T("Ka"));
+            TfrmVelgOrdrekunde *v = frmOrdrekunde->AVelgOrdrekunde();
+            QVERIFY(v->isOpen());
+            v->OverrideTimer = true;
+            QTest::keyClicks(v->edNavn, T("ri Hansen"));
+            QTest::keyClick(v->edNavn, Qt::Key_Return);
+            QVERIFY(!v->isOpen());
+            QCOMPARE(fx.h("OR_KU_ID").toInt(), 501);
+        } else if (typed == QLatin1String("line")) {
+            w.ui->sbNyOrdrelinje->click();
+            const int col = TfrmOrdre::ColumnNames().indexOf(T("OL_VA_ID1"));
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(0, col));
+            grid->model()->setData(grid->model()->index(0, col), T("OLJE5W30"), Qt::EditRole);
+            fx.om->qryOrdrelinje->post();
+            QCOMPARE(grid->model()->rowCount(), 1);
+        } else if (typed == QLatin1String("edited")) {
+            w.ui->dbmTekstOrdre->setFocus();
+            w.ui->dbmTekstOrdre->selectAll();
+            QTest::keyClicks(w.ui->dbmTekstOrdre, T("Ny tekst"));
+            QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Edit);
+        }
+        const QString kundeFor = kunde->text();
+        const QString sumFor = w.ui->dbtSumInklMva->text();
+        const int linjerFor = grid->model()->rowCount();
+        if (answer >= 0)
+            fx.prompt.answer(answer ? platform::Button::Yes : platform::Button::No);
+        fx.act("actiCancel")->trigger();
+        QCOMPARE(fx.prompt.texts(),
+                 answer >= 0 ? QStringList{T("Vil du forkaste endringene?")} : QStringList());
+        if (answer == 0) {
+            // Everything stays as it was, still unsaved.
+            QCOMPARE(fx.h("OR_ID").toInt(), newId);
+            QCOMPARE(fx.om->tblOrdre->state(), isNew ? DatasetState::Insert : DatasetState::Edit);
+            QCOMPARE(kunde->text(), kundeFor);
+            QCOMPARE(w.ui->dbtSumInklMva->text(), sumFor);
+            QCOMPARE(grid->model()->rowCount(), linjerFor);
+            if (typed == QLatin1String("line"))
+                QCOMPARE(cellText(0, "OL_VA_ID1"), T("OLJE5W30"));
+            if (typed == QLatin1String("edited"))
+                QCOMPARE(w.ui->dbmTekstOrdre->toPlainText(), T("Ny tekst"));
+            QCOMPARE(fx.scalar(T("select count(*) from ordre where or_id = %1").arg(newId)).toInt(),
+                     isNew ? 0 : 1);
+            return;
+        }
+        // Discarded: the window shows an order as it is stored, nothing of what was typed.
+        QVERIFY(!fx.om->tblOrdre->isEditing());
+        QCOMPARE(fx.scalar(T("select count(*) from ordre where or_id >= 100")).toInt(), 0);
+        const int shown = fx.h("OR_ID").toInt();
+        QCOMPARE(shown, isNew ? 3 : 1);
+        auto stored = [&fx, shown](const char *sql) {
+            return fx.scalar(QString::fromLatin1(sql).arg(shown));
+        };
+        const QString kundenavn =
+            stored("select ku_navn from ordre join kunde on ku_id = or_ku_id where or_id = %1")
+                .toString();
+        QCOMPARE(kunde->text(), kundenavn);
+        QCOMPARE(status("barbtnStatusbarCustomer"), kundenavn);
+        QCOMPARE(grid->model()->rowCount(),
+                 stored("select count(*) from ordrelinje where ol_or_id = %1").toInt());
+        QCOMPARE(w.ui->dbtTilbudsnr->text(), QString::number(shown));
+        QVERIFY2(!status("statusbarOrdrenr").contains(T("<Ny>")),
+                 qPrintable(status("statusbarOrdrenr")));
+        // 2 × 500 with 25 % VAT on the quote, no lines on order 1001.
+        QCOMPARE(w.ui->dbtSumInklMva->text(),
+                 isNew ? T("1 250,00").replace(QLatin1Char(' '), QChar(0x00A0)) : T("0,00"));
+        if (typed == QLatin1String("edited"))
+            QCOMPARE(w.ui->dbmTekstOrdre->toPlainText(), T("Service 60 000 km"));
+        // "Ny" after the discard starts a new order without a word.
+        fx.act("actiInsert")->trigger();
+        QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Insert);
+        QCOMPARE(fx.prompt.texts(),
+                 answer >= 0 ? QStringList{T("Vil du forkaste endringene?")} : QStringList());
+    }
+
+    // The first quote of a shop thrown away with Esc: no order is stored, so the window
+    // shows none; no customer, totals or status of the quote are left behind.
+    void discardedFirstQuoteLeavesNothingShown()
+    {
+        Fixture fx(T("delete from ordre;"));
+        TfrmOrdre &w = fx.vindu();
+        auto *kunde = frmOrdrekunde->findChild<QLineEdit *>(T("dblcOrdreKunde"));
+        kunde->setFocus();
+        kunde->clear();
+        QTest::keyClicks(kunde, T("Ol"));
+        TfrmVelgOrdrekunde *v = frmOrdrekunde->AVelgOrdrekunde();
+        QVERIFY(v->isOpen());
+        v->OverrideTimer = true;
+        QTest::keyClicks(v->edNavn, T("a Nordmann"));
+        QTest::keyClick(v->edNavn, Qt::Key_Return);
+        QCOMPARE(kunde->text(), T("Ola Nordmann"));
+        QTableView *grid = w.dbgOrdrelinjeNy();
+        w.ui->sbNyOrdrelinje->click();
+        const int col = TfrmOrdre::ColumnNames().indexOf(T("OL_VA_ID1"));
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, col));
+        grid->model()->setData(grid->model()->index(0, col), T("ARB"), Qt::EditRole);
+        const int pris = TfrmOrdre::ColumnNames().indexOf(T("OL_PRIS1"));
+        grid->model()->setData(grid->model()->index(0, pris), 500, Qt::EditRole);
+        fx.om->qryOrdrelinje->post();
+        QVERIFY(w.ui->dbtSumInklMva->text() != T("0,00"));
+        fx.prompt.answer(platform::Button::Yes);
+        fx.act("actiCancel")->trigger();
+        QCOMPARE(fx.prompt.texts(), QStringList{T("Vil du forkaste endringene?")});
+        QVERIFY(fx.om->tblOrdre->isEmpty());
+        QCOMPARE(fx.scalar(T("select count(*) from ordre")).toInt(), 0);
+        QCOMPARE(grid->model()->rowCount(), 0);
+        QCOMPARE(kunde->text(), QString());
+        QCOMPARE(w.ui->dbtSumInklMva->text(), T("0,00"));
+        QCOMPARE(w.ui->dbtTilbudsnr->text(), QString());
+        auto status = [&fx](const char *name) {
+            return fx.main->findChild<QLabel *>(QString::fromLatin1(name))->text();
+        };
+        QVERIFY2(!status("statusbarOrdrenr").contains(T("<Ny>")),
+                 qPrintable(status("statusbarOrdrenr")));
+        QCOMPARE(status("barbtnStatusbarCustomer"), T("<Ingen kunde>"));
+    }
+
+    // Esc with a cell editor open closes the editor only: no question, the typed order
+    // stays; the next Esc asks.
+    void escapeClosesAnOpenCellEditorFirst()
+    {
+        Fixture fx;
+        fx.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fx.main.get()));
+        TfrmOrdre &w = fx.vindu();
+        QTableView *grid = w.dbgOrdrelinjeNy();
+        w.ui->sbNyOrdrelinje->click();
+        const int col = TfrmOrdre::ColumnNames().indexOf(T("OL_VA_ID1"));
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, col));
+        grid->model()->setData(grid->model()->index(0, col), T("OLJE5W30"), Qt::EditRole);
+        fx.om->qryOrdrelinje->post();
+        const int navn = TfrmOrdre::ColumnNames().indexOf(T("OL_NAVN1"));
+        grid->setCurrentIndex(grid->model()->index(0, navn));
+        grid->edit(grid->currentIndex());
+        QWidget *editor = QApplication::focusWidget();
+        QVERIFY(editor && grid->viewport()->isAncestorOf(editor));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_VERIFY(!grid->viewport()->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(fx.prompt.texts(), QStringList());
+        QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Insert);
+        QCOMPARE(grid->model()->rowCount(), 1);
+        fx.prompt.answer(platform::Button::No);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(fx.prompt.texts(), QStringList{T("Vil du forkaste endringene?")});
+        QCOMPARE(grid->model()->rowCount(), 1);
+    }
+
+    // "Ordren er effektuert…" only over an effectuated order: with no order shown, typing
+    // a customer or "Ny" starts a new order without a word.
+    void lockedMessageOnlyForAnEffectuatedOrder_data()
+    {
+        QTest::addColumn<QString>(
+            "shown"); // "none" after Esc on the only new order, else an order number
+        QTest::addColumn<QString>("then"); // "customer" typed, or "new"
+        QTest::addColumn<bool>("message");
+        QTest::newRow("no order, a customer typed") << "none"
+                                                    << "customer" << false;
+        QTest::newRow("no order, Ny") << "none"
+                                      << "new" << false;
+        QTest::newRow("effectuated order, a customer typed") << "1001"
+                                                             << "customer" << true;
+        QTest::newRow("effectuated order, Ny") << "1001"
+                                               << "new" << false;
+    }
+    void lockedMessageOnlyForAnEffectuatedOrder()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, then);
+        QFETCH(bool, message);
+        Fixture fx(
+            shown == QLatin1String("none")
+                ? T("delete from ordre;")
+                : T("insert into kunde (ku_id, ku_navn, ku_bt_id) values (501, 'Kari Hansen', 3);"
+                    "update ordre set or_status = 3 where or_id = 1;"));
+        Melding m;
+        fangMelding(fx.prompt, m);
+        TfrmOrdre &w = fx.vindu();
+        if (shown == QLatin1String("none")) {
+            fx.act("actiCancel")->trigger();
+            QVERIFY(fx.om->tblOrdre->isEmpty());
+        } else {
+            fx.sok(w, shown);
+            QCOMPARE(fx.h("OR_STATUS").toInt(), 3);
+        }
+        if (then == QLatin1String("customer")) {
+            auto *kunde = frmOrdrekunde->findChild<QLineEdit *>(T("dblcOrdreKunde"));
+            kunde->setFocus();
+            kunde->clear();
+            QTest::keyClicks(kunde, T("Ol"));
+        } else {
+            fx.act("actiInsert")->trigger();
+            QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Insert);
+        }
+        QCOMPARE(fx.prompt.texts(),
+                 message ? QStringList{T("Ordren er effektuert, fakturert eller slettet og kan "
+                                         "ikke endres")}
+                         : QStringList());
+        if (then == QLatin1String("customer") && !message) {
+            // The picker offers the customers; the one chosen starts the new order.
+            TfrmVelgOrdrekunde *v = frmOrdrekunde->AVelgOrdrekunde();
+            QVERIFY(v->isOpen());
+            v->OverrideTimer = true;
+            QTest::keyClicks(v->edNavn, T("a Nordmann"));
+            QTest::keyClick(v->edNavn, Qt::Key_Return);
+            QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Insert);
+            QCOMPARE(fx.h("OR_KU_ID").toInt(), 500);
+            QCOMPARE(fx.prompt.texts(), QStringList());
+        }
+    }
+
     void tenLineOrderPicture()
     {
         Fixture fx;

@@ -1239,6 +1239,17 @@ bool Dataset::updatesPending() const
     return false;
 }
 
+bool Dataset::hasPostedUpdates() const
+{
+    if (!m_deleted.empty())
+        return true;
+    const Row *inserting = m_state == DatasetState::Insert ? currentRow() : nullptr;
+    for (auto &r : m_rows)
+        if (r.get() != inserting && r->status != UpdateStatus::Unmodified)
+            return true;
+    return false;
+}
+
 UpdateStatus Dataset::updateStatus() const
 {
     Row *r = currentRow();

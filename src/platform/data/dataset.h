@@ -127,6 +127,9 @@ public:
     void setCachedUpdates(bool on);
     bool cachedUpdates() const { return m_cached; }
     bool updatesPending() const;
+    // Rows posted to the cache and not yet applied; a record being inserted counts only
+    // once it is posted, an edit only once posted.
+    bool hasPostedUpdates() const;
     UpdateStatus updateStatus() const; // of the current row
     // Writes every pending row in one transaction (a savepoint inside an outer one);
     // an error rolls all of it back and keeps the cache as it was.

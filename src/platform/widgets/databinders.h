@@ -33,6 +33,8 @@ public:
     bool commit();
     // Shows the field's value again.
     void refresh();
+    // The user changed the control and the field has not taken it yet.
+    bool pending() const { return m_pending; }
 
 protected:
     virtual void show(Field *f) = 0; // null: no record
