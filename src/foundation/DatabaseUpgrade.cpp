@@ -365,6 +365,10 @@ const std::vector<TDatabaseUpgrade::Step> kSteps = {
     {407, "lbMekonomenShopUrl_WarehouseCode", K::Script, nullptr, NoReset},
     {408, "lbFalck", K::Script, nullptr, NoReset},
     {409, "lbForetaksregisteret", K::Script, nullptr, NoReset},
+    {411, "lbSMSKoIndekser", K::Script, nullptr, NoReset},
+    {412, "lbTypegodkjenningNokkel", K::Script, nullptr, NoReset},
+    {413, "lbSentralfakturaSendt", K::Script, nullptr, NoReset},
+    {414, "lbOrdrelinjeimportForhandler", K::Script, nullptr, NoReset},
 };
 
 // Clears the notice on every way out of the upgrade.
