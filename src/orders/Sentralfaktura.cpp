@@ -144,11 +144,6 @@ void eksporter()
     if (sist.isValid() && slutt < sist.addDays(1))
         return;
 
-    // Every invoice goes once: those selected are marked sent in the transaction that
-    // writes and sends their file, so a failed sending leaves them for the next one and
-    // an invoice committed later, whatever its date, is still unmarked then.
-    platform::Connection &c = *dm.dbMain;
-    platform::Transaction tx(c);
     platform::Query &q = *dm.qrySentralfakturaer;
     q.close();
     q.setParam(QStringLiteral("ku_id"),
@@ -177,6 +172,21 @@ void eksporter()
     }
     q.close();
 
+    // Every invoice goes once: those in the file are marked sent in the transaction that
+    // sends it, so a failed sending leaves them for the next one and an invoice committed
+    // later, whatever its date, is still unmarked then. The transaction has a session of
+    // its own: what the program does on the main one while the file is sent is no part
+    // of it.
+    platform::Connection &hoved = *dm.dbMain;
+    struct Egen
+    {
+        platform::Connection &hoved;
+        std::unique_ptr<platform::Connection> c;
+        ~Egen() { platform::Connection::giveBackReader(hoved.readerPool(), std::move(c)); }
+    } egen{hoved, hoved.takeReader()};
+    egen.c->openLike(hoved);
+    platform::Connection &c = *egen.c;
+    platform::Transaction tx(c);
     // Another workstation sending at the same moment waits here for the first one; the
     // invoices it has carried are not sent twice.
     int merket = 0;
