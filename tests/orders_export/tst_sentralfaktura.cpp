@@ -24,7 +24,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <atomic>
 #include <ctime>
+#include <thread>
 
 using platform::net::FileClient;
 using platform::net::FileServer;
@@ -477,6 +479,58 @@ private Q_SLOTS:
         QCOMPARE(q.value(0).toString(),
                  QStringLiteral("1000@08 08:00,1001@10 09:00,1002@10 09:00,1006@11 09:00,"
                                 "1007@11 09:00"));
+    }
+
+    // Another workstation sends the same invoices at the same moment: this sending waits
+    // for its transaction; when it commits, nothing is sent twice; when it fails, this
+    // sending carries them.
+    void twoWorkstationsAtOnceSendEachInvoiceOnce_data()
+    {
+        QTest::addColumn<bool>("denAndreLykkes");
+        QTest::newRow("the other sending commits") << true;
+        QTest::newRow("the other sending fails") << false;
+    }
+    void twoWorkstationsAtOnceSendEachInvoiceOnce()
+    {
+        QFETCH(bool, denAndreLykkes);
+        Fixture fx;
+        const platform::ConnectionParameters parametre = fx.dm->dbMain->parameters();
+        std::atomic<bool> klar{false};
+        std::thread annen([&] {
+            platform::Connection a(QStringLiteral("annen_arbeidsstasjon"));
+            a.setParameters(parametre);
+            a.open();
+            a.execScript(QStringLiteral(
+                "begin; insert into sentralfaktura_sendt (sfs_or_id, sfs_sendt) values "
+                "(1, '2026-03-10 08:59'), (2, '2026-03-10 08:59')"));
+            klar = true;
+            // Until this workstation's sending waits for these marks.
+            while (a.scalar(QStringLiteral("select count(*) from pg_locks where not granted and "
+                                           "locktype = 'transactionid' and "
+                                           "transactionid::text = "
+                                           "(txid_current() % 4294967296)::text"))
+                       .toInt() == 0)
+                std::this_thread::yield();
+            a.execScript(denAndreLykkes ? QStringLiteral("commit") : QStringLiteral("rollback"));
+            a.close();
+        });
+        QTRY_VERIFY(klar.load());
+        EksporterSentralfaktura();
+        annen.join();
+        QCOMPARE(fx.prompt.texts(), QStringList());
+        QSqlQuery q = fx.dm->dbMain->exec(QStringLiteral(
+            "select string_agg(sfs_or_id || '@' || to_char(sfs_sendt, 'HH24:MI'), ',' "
+            "order by sfs_or_id) from sentralfaktura_sendt where sfs_or_id in (1, 2)"));
+        QVERIFY(q.next());
+        if (denAndreLykkes) {
+            QCOMPARE(onServer(), QStringList());
+            QCOMPARE(fx.written(), QStringList());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("1@08:59,2@08:59"));
+        } else {
+            QCOMPARE(serverFile(QStringLiteral("20260310090000.txt")), cp1252(kGolden));
+            QCOMPARE(q.value(0).toString(), QStringLiteral("1@09:00,2@09:00"));
+            QCOMPARE(fx.stamp(), at("2026-03-10 09:00:00"));
+        }
     }
 
     // A sending that fails marks nothing: the invoices wait for the next file.
