@@ -4,5 +4,3 @@ ALTER TABLE avtalebok ADD COLUMN IF NOT EXISTS ab_sms int;
 UPDATE avtalebok SET ab_alarm = 1, ab_sms = 1
  WHERE ab_or_id IN (SELECT o.or_id FROM ordre o
                      WHERE o.or_status = 0 AND o.or_dato > statement_timestamp()::timestamp);
--- The reminder queues look only at pending reminders, a day or two ahead.
-CREATE INDEX IF NOT EXISTS ix_avtalebok_sms ON avtalebok (ab_fra) WHERE ab_sms = 1;

@@ -165,17 +165,17 @@ ArrayOfBasketItem SjekkMotGSAPI(const QString &VaId)
     platform::net::HttpClient http;
     const std::unique_ptr<ServiceSoap> service =
         GetServiceSoap(AppContext ? AppContext->sGSShopUrl : QString(), http);
+    // The service knows the number after the article number's prefix, nothing else.
+    const std::optional<qint64> itemid = gsbildeler::Varenummer(VaId);
+    if (!itemid)
+        throw platform::Error(
+            S("Varenummeret \"%1\" har ikke noe varenummer hos GS Bildeler (tallene etter "
+              "prefikset, som i \"GSB-123\"), og kan ikke slås opp der.")
+                .arg(VaId));
     TGSBildelerInnlogging &login = TGSBildelerInnlogging::instance();
     const QString token = login.LoginGS(*service);
-    bool ok = false;
-    const double itemid = Conversions::MakeFloat(VaId).toDouble(&ok);
-    if (!ok)
-        throw platform::Error(
-            S("Varenummeret \"%1\" kan ikke slås opp hos GS Bildeler, som bare kjenner "
-              "numeriske varenumre.")
-                .arg(VaId));
     try {
-        return service->GetItemInfoById(token, itemid);
+        return service->GetItemInfoById(token, double(*itemid));
     } catch (...) {
         // A token the service no longer takes is not kept: the next lookup logs in anew.
         login.Glem();

@@ -366,6 +366,10 @@ const std::vector<TDatabaseUpgrade::Step> kSteps = {
     {408, "lbFalck", K::Script, nullptr, NoReset},
     {409, "lbForetaksregisteret", K::Script, nullptr, NoReset},
     {410, "lbBetalingsformInstabankSharebox", K::Script, nullptr, NoReset},
+    {411, "lbSMSKoIndekser", K::Script, nullptr, NoReset},
+    {412, "lbTypegodkjenningNokkel", K::Script, nullptr, NoReset},
+    {413, "lbSentralfakturaSendt", K::Script, nullptr, NoReset},
+    {414, "lbOrdrelinjeimportForhandler", K::Script, nullptr, NoReset},
     {415, "lbVareMvakodeFritekstvare", K::Script, nullptr, NoReset},
     {416, "lbInnstillTidssoneFilserver", K::Script, nullptr, NoReset},
 };

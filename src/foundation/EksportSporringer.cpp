@@ -45,7 +45,7 @@ QString Sentralfakturaer()
         "HKundeAdr2,\n"
         "       h.ku_po_id as HKundePostnr, hp.po_navn as HKundePostSted, h.ku_orgnr as "
         "HKundeOrgNr,\n"
-        "       o.or_ku_id as FakturamottagerId, o.or_fakturanr as Fakturanr,\n"
+        "       o.or_id, o.or_ku_id as FakturamottagerId, o.or_fakturanr as Fakturanr,\n"
         "       o.or_fakturadato as Fakturadao, o.or_forfallsdato as Forfallsdato,\n"
         "       o.or_sum_inkl_mva + o.or_sum_oreavr as SumInklMva, o.or_sum_oreavr as SumOreAvr,\n"
         "       o.or_sum_mva as SumMva, o.or_mvasats as MvaSats, o.or_mvaberegnes,\n"
@@ -61,7 +61,7 @@ QString Sentralfakturaer()
         "join poststed hp on hp.po_id = h.ku_po_id\n"
         "where o.or_ku_id = :ku_id and o.or_bileier_id <> o.or_ku_id\n"
         "  and o.or_fakturanr is not null\n"
-        "  and o.or_fakturadato > :fra and o.or_fakturadato <= :til\n"
+        "  and not exists (select 1 from sentralfaktura_sendt s where s.sfs_or_id = o.or_id)\n"
         "order by o.or_fakturanr, l.ol_linjenr, l.ol_id");
 }
 

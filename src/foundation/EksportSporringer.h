@@ -9,8 +9,8 @@ class TMaindatamodule;
 // parameters :fra and :til, so that what a sending leaves out the next one takes.
 namespace EksportSporringer {
 
-// Lines of the invoices to :ku_id whose vehicle owner is another customer, invoiced after
-// :fra and at the latest :til; invoice and line order.
+// Lines of the invoices to :ku_id whose vehicle owner is another customer that no central
+// invoicing file has carried yet; invoice and line order.
 QString Sentralfakturaer();
 // One row per vehicle owner and registration number invoiced from :fra until before
 // :til under the vehicle's current owner (the owner of its latest invoice), without the

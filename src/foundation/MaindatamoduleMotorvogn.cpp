@@ -280,7 +280,9 @@ QString TMaindatamodule::HentMotorvognTjeneste(const QString &pageAndQuery)
     // The query is escaped already; the address is read as it stands.
     req.url = QUrl(base + pageAndQuery, QUrl::TolerantMode);
     req.setHeader("Accept", s.accept.toLatin1());
-    return client.send(req).text();
+    // The service is a Latin-1 server (its queries are encoded for one): an answer that
+    // names no charset is ISO-8859-1.
+    return client.send(req).text("ISO-8859-1");
 }
 
 // ---------------------------------------------------------------- fetching a vehicle

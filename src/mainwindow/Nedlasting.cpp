@@ -164,10 +164,13 @@ bool GetXmlDocument(const QString &sUrl, const QString &sFileName, QString &sXml
 }
 
 bool GetXmlDocument(const platform::net::HttpRequest &request, const QString &sFileName,
-                    QString &sXmlDokFile)
+                    QString &sXmlDokFile, QByteArray *contentType)
 {
     sXmlDokFile.clear();
-    return lagreXml(hent(request), sFileName, sXmlDokFile);
+    const platform::net::HttpResponse r = hent(request);
+    if (contentType)
+        *contentType = r.header("Content-Type");
+    return lagreXml(r, sFileName, sXmlDokFile);
 }
 
 QByteArray IsoXml(const QByteArray &answer, const QByteArray &contentType)

@@ -32,8 +32,9 @@ QString PrivMappe();
 bool GetXmlDocument(const QString &sUrl, const QString &sFileName, QString &sXmlDokFile);
 // The same for a request the caller made: its own service name, and secrets in its query
 // (which then needs https and is masked in the error log).
+// The answer's Content-Type header goes to contentType when one is given.
 bool GetXmlDocument(const platform::net::HttpRequest &request, const QString &sFileName,
-                    QString &sXmlDokFile);
+                    QString &sXmlDokFile, QByteArray *contentType = nullptr);
 // The same with the request's content type "text/xml; charset=iso-8859-1". An answer in
 // UTF-8 is saved in ISO-8859-1 under an ISO-8859-1 declaration, a character outside that
 // code page as a character reference, so that none is lost; any other answer as it came.

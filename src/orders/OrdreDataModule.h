@@ -284,7 +284,7 @@ public:
     void LagreFakturamottak();
     // The problems that keep the received invoice from becoming an order, one a line;
     // empty when there are none.
-    QString KontrollerFakturamottak(int ordrenummer);
+    QString KontrollerFakturamottak(int ordrenummer, const QString &forhandler);
     // Turns the current received invoice into an order in one unit of work and deletes
     // it; the new OR_ID. Raises with the database's message; nothing is then written.
     int OverforFakturamottakTilOrdre();

@@ -32,6 +32,7 @@ order by ori_forhandler, ori_fakturanr, ori_id)";
 const char *kFakturalinjeSql = R"(select *
 from ordrelinjeimport
 where oli_ordrenummer = :ori_ordrenummer
+  and (oli_forhandler = :ori_forhandler or oli_forhandler is null)
 order by oli_id)";
 
 // The new order from the received invoice: terms of the invoice receiver, the receiver's
@@ -61,6 +62,16 @@ select :ol_id, :or_id, oli.oli_va_id, oli.oli_navn, oli.oli_mvakode, oli.oli_enh
 from ordrelinjeimport oli
 join vare va on va.va_id = oli.oli_va_id
 where oli.oli_id = :oli_id)";
+
+// The received lines of one dealer's order number: two dealers may use the same number.
+// A line from before lines named their dealer is known by its number alone.
+const char *kLinjerAv = "oli_ordrenummer = :nr and (oli_forhandler = :forhandler or "
+                        "oli_forhandler is null)";
+
+QString linjerAv(const char *sql)
+{
+    return QString::fromUtf8(sql).arg(QString::fromLatin1(kLinjerAv));
+}
 
 // LIKE takes the text as it stands: its wildcards and the escape character are escaped.
 QString likePrefix(const QString &text)
@@ -119,6 +130,7 @@ void TOrdreDataModule::initFakturamottak()
     tblFakturalinjemottak->setObjectName(QStringLiteral("tblFakturalinjemottak"));
     tblFakturalinjemottak->setSql(S(kFakturalinjeSql));
     tblFakturalinjemottak->setParam(QStringLiteral("ori_ordrenummer"), QVariant(), num);
+    tblFakturalinjemottak->setParam(QStringLiteral("ori_forhandler"), QVariant(), str);
     tblFakturalinjemottak->setMasterSource(dsFakturamottak);
     tblFakturalinjemottak->setUpdateTable(QStringLiteral("ordrelinjeimport"));
     tblFakturalinjemottak->setKeyFields(QStringLiteral("OLI_ID"));
@@ -143,6 +155,8 @@ void TOrdreDataModule::initFakturamottak()
     tblFakturalinjemottak->onNewRecord = [this](Dataset &ds) {
         ds.fieldByName(QStringLiteral("OLI_ORDRENUMMER"))
             .setValue(qryFakturamottak->fieldByName(QStringLiteral("ORI_ORDRENUMMER")).value());
+        ds.fieldByName(QStringLiteral("OLI_FORHANDLER"))
+            .setValue(qryFakturamottak->fieldByName(QStringLiteral("ORI_FORHANDLER")).value());
     };
     dsFakturalinjemottak = new DataSource(tblFakturalinjemottak, this);
     dsFakturalinjemottak->setObjectName(QStringLiteral("dsFakturalinjemottak"));
@@ -210,11 +224,13 @@ void TOrdreDataModule::qryFakturamottakORI_PR_IDChange(Field &f)
 {
     if (f.isNull())
         return;
-    db().exec(QStringLiteral("update ordrelinjeimport set oli_pr_id = :pr "
-                             "where oli_ordrenummer = :nr and oli_pr_id is null"),
+    db().exec(linjerAv("update ordrelinjeimport set oli_pr_id = :pr "
+                       "where %1 and oli_pr_id is null"),
               {{QStringLiteral("pr"), f.asInteger()},
                {QStringLiteral("nr"),
-                f.dataset().fieldByName(QStringLiteral("ORI_ORDRENUMMER")).asInteger()}});
+                f.dataset().fieldByName(QStringLiteral("ORI_ORDRENUMMER")).asInteger()},
+               {QStringLiteral("forhandler"),
+                f.dataset().fieldByName(QStringLiteral("ORI_FORHANDLER")).asString()}});
     if (tblFakturalinjemottak->isActive()) {
         tblFakturalinjemottak->checkBrowseMode();
         tblFakturalinjemottak->refresh();
@@ -225,11 +241,13 @@ void TOrdreDataModule::qryFakturamottakORI_OB_IDChange(Field &f)
 {
     if (f.isNull())
         return;
-    db().exec(QStringLiteral("update ordrelinjeimport set oli_ob_id = :ob "
-                             "where oli_ordrenummer = :nr and oli_ob_id is null"),
+    db().exec(linjerAv("update ordrelinjeimport set oli_ob_id = :ob "
+                       "where %1 and oli_ob_id is null"),
               {{QStringLiteral("ob"), f.asString()},
                {QStringLiteral("nr"),
-                f.dataset().fieldByName(QStringLiteral("ORI_ORDRENUMMER")).asInteger()}});
+                f.dataset().fieldByName(QStringLiteral("ORI_ORDRENUMMER")).asInteger()},
+               {QStringLiteral("forhandler"),
+                f.dataset().fieldByName(QStringLiteral("ORI_FORHANDLER")).asString()}});
     if (tblFakturalinjemottak->isActive()) {
         tblFakturalinjemottak->checkBrowseMode();
         tblFakturalinjemottak->refresh();
@@ -433,18 +451,19 @@ void TOrdreDataModule::LagreFakturamottak()
         tblFakturalinjemottak->post();
 }
 
-QString TOrdreDataModule::KontrollerFakturamottak(int ordrenummer)
+QString TOrdreDataModule::KontrollerFakturamottak(int ordrenummer, const QString &forhandler)
 {
     Connection &c = db();
     QStringList feil;
     QStringList varer;
     {
         QSqlQuery q =
-            c.exec(QStringLiteral("select oli.oli_va_id from ordrelinjeimport oli "
-                                  "where oli.oli_ordrenummer = :nr and not exists "
-                                  "(select 1 from vare va where va.va_id = oli.oli_va_id) "
-                                  "order by oli.oli_id"),
-                   {{QStringLiteral("nr"), ordrenummer}});
+            c.exec(linjerAv("select oli.oli_va_id from ordrelinjeimport oli "
+                            "where %1 and not exists "
+                            "(select 1 from vare va where va.va_id = oli.oli_va_id) "
+                            "order by oli.oli_id"),
+                   {{QStringLiteral("nr"), ordrenummer},
+                    {QStringLiteral("forhandler"), forhandler}});
         while (q.next())
             varer << q.value(0).toString();
     }
@@ -478,8 +497,9 @@ QString TOrdreDataModule::KontrollerFakturamottak(int ordrenummer)
                         QStringLiteral(")");
     QSqlQuery q =
         c.exec(QStringLiteral("select ") + kolonner.join(QStringLiteral(", ")) +
-                   QStringLiteral(" from ordreimport ori where ori.ori_ordrenummer = :nr"),
-               {{QStringLiteral("nr"), ordrenummer}});
+                   QStringLiteral(" from ordreimport ori where ori.ori_ordrenummer = :nr "
+                                  "and ori.ori_forhandler = :forhandler"),
+               {{QStringLiteral("nr"), ordrenummer}, {QStringLiteral("forhandler"), forhandler}});
     if (q.next())
         for (int i = 0; i < int(std::size(sjekker)); ++i)
             if (q.value(i).toBool())
@@ -495,7 +515,8 @@ int TOrdreDataModule::OverforFakturamottakTilOrdre()
     LagreFakturamottak();
     const int oriId = h.fieldByName(QStringLiteral("ORI_ID")).asInteger();
     const int nr = h.fieldByName(QStringLiteral("ORI_ORDRENUMMER")).asInteger();
-    const QString feil = KontrollerFakturamottak(nr);
+    const QString forhandler = h.fieldByName(QStringLiteral("ORI_FORHANDLER")).asString();
+    const QString feil = KontrollerFakturamottak(nr, forhandler);
     if (!feil.isEmpty())
         throw Error(feil);
 
@@ -513,11 +534,12 @@ int TOrdreDataModule::OverforFakturamottakTilOrdre()
                           "overført eller slettet av en annen bruker."));
         QVector<int> linjer;
         {
-            QSqlQuery q = c.exec(QStringLiteral("select oli.oli_id from ordrelinjeimport oli "
-                                                "join vare va on va.va_id = oli.oli_va_id "
-                                                "where oli.oli_ordrenummer = :nr "
-                                                "order by oli.oli_id for update of oli nowait"),
-                                 {{QStringLiteral("nr"), nr}});
+            QSqlQuery q = c.exec(linjerAv("select oli.oli_id from ordrelinjeimport oli "
+                                          "join vare va on va.va_id = oli.oli_va_id "
+                                          "where %1 "
+                                          "order by oli.oli_id for update of oli nowait"),
+                                 {{QStringLiteral("nr"), nr},
+                                  {QStringLiteral("forhandler"), forhandler}});
             while (q.next())
                 linjer << q.value(0).toInt();
         }
@@ -543,8 +565,8 @@ int TOrdreDataModule::OverforFakturamottakTilOrdre()
                               "(ol_id - (select min(l2.ol_id) from ordrelinje l2 "
                               "where l2.ol_or_id = :or_id)) * 1000 where ol_or_id = :or_id"),
                {{QStringLiteral("or_id"), orId}});
-        c.exec(QStringLiteral("delete from ordrelinjeimport where oli_ordrenummer = :nr"),
-               {{QStringLiteral("nr"), nr}});
+        c.exec(linjerAv("delete from ordrelinjeimport where %1"),
+               {{QStringLiteral("nr"), nr}, {QStringLiteral("forhandler"), forhandler}});
         c.exec(QStringLiteral("delete from ordreimport where ori_id = :id"),
                {{QStringLiteral("id"), oriId}});
         tx.commit();
@@ -563,18 +585,18 @@ void TOrdreDataModule::SlettFakturamottak()
         h.cancel();
     const int oriId = h.fieldByName(QStringLiteral("ORI_ID")).asInteger();
     const int nr = h.fieldByName(QStringLiteral("ORI_ORDRENUMMER")).asInteger();
+    const QString forhandler = h.fieldByName(QStringLiteral("ORI_FORHANDLER")).asString();
     Connection &c = db();
     try {
         Transaction tx(c);
         // Rows that another workstation holds are not waited for: the clerk is told.
-        c.exec(QStringLiteral("select oli_id from ordrelinjeimport where oli_ordrenummer = :nr "
-                              "for update nowait"),
-               {{QStringLiteral("nr"), nr}});
+        c.exec(linjerAv("select oli_id from ordrelinjeimport where %1 for update nowait"),
+               {{QStringLiteral("nr"), nr}, {QStringLiteral("forhandler"), forhandler}});
         c.exec(
             QStringLiteral("select ori_id from ordreimport where ori_id = :id for update nowait"),
             {{QStringLiteral("id"), oriId}});
-        c.exec(QStringLiteral("delete from ordrelinjeimport where oli_ordrenummer = :nr"),
-               {{QStringLiteral("nr"), nr}});
+        c.exec(linjerAv("delete from ordrelinjeimport where %1"),
+               {{QStringLiteral("nr"), nr}, {QStringLiteral("forhandler"), forhandler}});
         c.exec(QStringLiteral("delete from ordreimport where ori_id = :id"),
                {{QStringLiteral("id"), oriId}});
         tx.commit();

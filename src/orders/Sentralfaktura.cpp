@@ -9,8 +9,11 @@
 #include "platform/errors.h"
 #include "platform/net/fileclient.h"
 #include "platform/prompt.h"
+#include "platform/connection.h"
 
 #include <QDir>
+#include <QFile>
+#include <QSqlQuery>
 
 namespace Sentralfaktura {
 
@@ -136,8 +139,7 @@ void eksporter()
     TMaindatamodule &dm = *Maindatamodule;
     const QDateTime sist =
         dm.LagretInnstilling(QStringLiteral("in_sist_oppdatert")).value().toDateTime();
-    // The end of this sending's period, fixed before the rows are read: an invoice made
-    // while the file is written and sent belongs to the next one.
+    // The sending's time, which names the file and starts the day to the next one.
     const QDateTime slutt = EksportFil::Periodeslutt();
     if (sist.isValid() && slutt < sist.addDays(1))
         return;
@@ -146,13 +148,16 @@ void eksporter()
     q.close();
     q.setParam(QStringLiteral("ku_id"),
                dm.Innstilling(QStringLiteral("IN_SENTRALFAKTURA_KU_ID")).intOr(0));
-    q.setParam(QStringLiteral("fra"),
-               sist.isValid() ? sist : QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
-    q.setParam(QStringLiteral("til"), slutt);
     q.open();
     if (q.isEmpty()) {
         q.close();
         return;
+    }
+    QList<int> fakturaer;
+    for (q.first(); !q.eof(); q.next()) {
+        const int id = q.fieldByName(QStringLiteral("or_id")).asInteger();
+        if (fakturaer.isEmpty() || fakturaer.last() != id)
+            fakturaer << id;
     }
 
     const QString dokPath = AppContext ? AppContext->DokPath : QString();
@@ -166,6 +171,36 @@ void eksporter()
         return;
     }
     q.close();
+
+    // Every invoice goes once: those in the file are marked sent in the transaction that
+    // sends it, so a failed sending leaves them for the next one and an invoice committed
+    // later, whatever its date, is still unmarked then. The transaction has a session of
+    // its own: what the program does on the main one while the file is sent is no part
+    // of it.
+    platform::Connection &hoved = *dm.dbMain;
+    struct Egen
+    {
+        platform::Connection &hoved;
+        std::unique_ptr<platform::Connection> c;
+        ~Egen() { platform::Connection::giveBackReader(hoved.readerPool(), std::move(c)); }
+    } egen{hoved, hoved.takeReader()};
+    egen.c->openLike(hoved);
+    platform::Connection &c = *egen.c;
+    platform::Transaction tx(c);
+    // Another workstation sending at the same moment waits here for the first one; the
+    // invoices it has carried are not sent twice.
+    int merket = 0;
+    for (int id : fakturaer) {
+        QSqlQuery m = c.exec(QStringLiteral("insert into sentralfaktura_sendt (sfs_or_id, sfs_sendt) "
+                                            "values (:id, :t) on conflict (sfs_or_id) do nothing"),
+                             {{QStringLiteral("id"), id}, {QStringLiteral("t"), slutt}});
+        merket += m.numRowsAffected();
+    }
+    if (merket != fakturaer.size()) {
+        tx.rollback();
+        QFile::remove(fil);
+        return;
+    }
 
     try {
         if (etterUtvalg)
@@ -183,9 +218,11 @@ void eksporter()
             clientFactory ? clientFactory() : std::make_unique<platform::net::FileClient>();
         client->upload(server, fil, options);
     } catch (const std::exception &) {
+        tx.rollback();
         platform::showError(QString::fromUtf8(kFeilSending));
         return;
     }
+    tx.commit();
     EksportFil::LagreTidspunkt("in_sist_oppdatert", slutt);
 }
 

@@ -14,9 +14,9 @@ class FileClient;
 } // namespace platform
 
 // Once a day, at the first invoicing after a day has passed since the last sending, the
-// central invoice receiver gets every invoice made to it since then for vehicles of other
-// customers, as one semicolon-separated file by FTP. Failures are shown; the invoicing
-// goes on, and what was not sent goes with the next file.
+// central invoice receiver gets every invoice made to it for vehicles of other customers
+// that no file has carried yet, as one semicolon-separated file by FTP. Failures are
+// shown; the invoicing goes on, and what was not sent goes with the next file.
 void EksporterSentralfaktura();
 
 namespace Sentralfaktura {

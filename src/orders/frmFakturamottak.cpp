@@ -328,9 +328,9 @@ void TfrmFakturamottak::dxdbgFakturamottaklinjeNyDBTableView1OLI_VA_ID1Propertie
         FindItem(l.fieldByName(QStringLiteral("OLI_VA_ID")));
 }
 
-bool TfrmFakturamottak::KontrollerFakturamottak(int ordrenummer)
+bool TfrmFakturamottak::KontrollerFakturamottak(int ordrenummer, const QString &forhandler)
 {
-    const QString feil = om().KontrollerFakturamottak(ordrenummer);
+    const QString feil = om().KontrollerFakturamottak(ordrenummer, forhandler);
     if (feil.isEmpty())
         return true;
     showMessage(feil);
@@ -344,7 +344,8 @@ void TfrmFakturamottak::OverforFakturamottakTilOrdre()
     if (!h.isActive() || h.isEmpty())
         return;
     m.LagreFakturamottak();
-    if (!KontrollerFakturamottak(h.fieldByName(QStringLiteral("ORI_ORDRENUMMER")).asInteger()))
+    if (!KontrollerFakturamottak(h.fieldByName(QStringLiteral("ORI_ORDRENUMMER")).asInteger(),
+                                 h.fieldByName(QStringLiteral("ORI_FORHANDLER")).asString()))
         return;
     m.OverforFakturamottakTilOrdre();
     ui->pcFakturamotak->setCurrentWidget(ui->tsFakturamottakListe);

@@ -33,8 +33,8 @@ public:
     void SpeedButton2Click();
     void pgcTeksterChange();
     void dxdbgFakturamottaklinjeNyDBTableView1OLI_VA_ID1PropertiesButtonClick();
-    // The check and the transfer of the received invoice with this order number.
-    bool KontrollerFakturamottak(int ordrenummer);
+    // The check and the transfer of the received invoice of this dealer and order number.
+    bool KontrollerFakturamottak(int ordrenummer, const QString &forhandler);
     void OverforFakturamottakTilOrdre();
 
     // The main window's searches; they put the chosen key into the field and say whether

@@ -10,6 +10,8 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QSqlDriver>
 #include <QUrlQuery>
 #include <QVariant>
@@ -42,6 +44,37 @@ std::optional<QVariant> tall(const QString &tekst, std::optional<qlonglong> tom)
     if (!ok)
         return std::nullopt;
     return QVariant(n);
+}
+
+// The answer as text: in the charset its Content-Type names, else in the one its XML
+// declaration names, else (a byte-order mark aside) in ISO-8859-1, which the service
+// writes when it names none. The declaration goes, so that nothing reads it again.
+QString svartekst(const QByteArray &svar, const QByteArray &contentType)
+{
+    static const QRegularExpression charset(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression erklaering(
+        QStringLiteral("^\\s*<\\?xml[^>]*?encoding\\s*=\\s*[\"']([^\"']+)[\"'][^>]*\\?>"));
+    static const QRegularExpression enhver(QStringLiteral("^\\s*<\\?xml[^>]*\\?>"));
+    QByteArray navn;
+    if (const QRegularExpressionMatch m = charset.match(QString::fromLatin1(contentType));
+        m.hasMatch())
+        navn = m.captured(1).toLatin1();
+    if (navn.isEmpty())
+        if (const QRegularExpressionMatch m = erklaering.match(QString::fromLatin1(svar.left(200)));
+            m.hasMatch())
+            navn = m.captured(1).toLatin1();
+    std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(svar);
+    QStringDecoder dekoder = navn.isEmpty()
+                                 ? QStringDecoder(bom.value_or(QStringConverter::Latin1))
+                                 : QStringDecoder(navn.constData());
+    if (!dekoder.isValid())
+        dekoder = QStringDecoder(QStringConverter::Latin1);
+    QString tekst = dekoder.decode(svar);
+    if (tekst.startsWith(QChar(0xFEFF)))
+        tekst.remove(0, 1);
+    tekst.remove(enhver);
+    return tekst;
 }
 
 QString tabell(platform::Connection &c, const char *navn)
@@ -135,15 +168,17 @@ bool FinnRegnrBilvision(const QString &sRegnr, const QString &sDokType)
     request.secrets << passord << enc(passord);
 
     QString fil;
+    QByteArray innholdstype;
     bool svar = false;
     try {
-        svar = Nedlasting::GetXmlDocument(request, L("bilvision.xml"), fil);
+        svar = Nedlasting::GetXmlDocument(request, L("bilvision.xml"), fil, &innholdstype);
     } catch (const std::exception &e) {
         platform::showException(e);
     }
     QDomDocument doc;
     QFile f(fil);
-    if (!svar || !f.open(QIODevice::ReadOnly) || !doc.setContent(&f)) {
+    if (!svar || !f.open(QIODevice::ReadOnly) ||
+        !doc.setContent(svartekst(f.readAll(), innholdstype))) {
         ikkeFunnet(regnr);
         return false;
     }

@@ -85,6 +85,25 @@ QString xmlDouble(double v)
 
 } // namespace
 
+std::optional<qint64> gsbildeler::Varenummer(const QString &vaId)
+{
+    const auto tall = [](const QString &t) -> std::optional<qint64> {
+        // At most 15 digits: the service takes the number as a double.
+        if (t.isEmpty() || t.size() > 15)
+            return std::nullopt;
+        for (QChar c : t)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return std::nullopt;
+        return t.toLongLong();
+    };
+    const QString t = vaId.trimmed();
+    if (const auto n = tall(t))
+        return n;
+    if (t.size() > 4 && !t.at(3).isLetterOrNumber())
+        return tall(t.mid(4).trimmed());
+    return std::nullopt;
+}
+
 QString gsbildeler::TjenesteUrl(const QString &setting)
 {
     QString s = setting.trimmed();

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace platform::net {
 class HttpClient;
@@ -26,6 +27,10 @@ inline constexpr const char *DefaultUrl = "https://www.gsbildeler.no/service/ser
 // The service's address for the setting: as it stands when it names a path, else the
 // host with the service's path.
 QString TjenesteUrl(const QString &setting);
+// The item number the service knows an article by: the digits after the article number's
+// three-character prefix and its separator ("GSB-123" is 123); an article number of digits
+// alone is that number. None when the article number holds no such number.
+std::optional<qint64> Varenummer(const QString &vaId);
 } // namespace gsbildeler
 
 // One item of a basket or of the item information.

@@ -51,6 +51,11 @@ insert into autodata_leverandor (adl_le_id, adl_navn, adl_autodata_ku_id, adl_mo
 insert into vare (va_id, va_navn, va_le_id, va_prisut, va_lagerstyres, va_aktiv) values
   ('HAF-12&3', 'LEVTEST BREMSEKLOSS', 40, 199.5, 1, 1),
   ('1234567', 'LEVTEST LYKT', 41, 100, 1, 1),
+  ('GSB-123', 'GS PREFIKS', 41, 100, 1, 1),
+  ('GSB 4711', 'GS BLANK', 41, 100, 1, 1),
+  ('GSB-12A', 'GS BOKSTAV', 41, 100, 1, 1),
+  ('GSB-', 'GS TOM', 41, 100, 1, 1),
+  ('GSBILDEL', 'GS UTEN TALL', 41, 100, 1, 1),
   ('HEL-100', 'LEVTEST FILTER', 42, 50, 1, 1),
   ('VAN-1', 'LEVTEST VANLIG', 43, 10, 1, 1),
   ('UTE-1', 'LEVTEST UTEN', 44, 10, 1, 1),
@@ -387,6 +392,50 @@ private Q_SLOTS:
         }
         QCOMPARE(TGSBildelerInnlogging::instance().loginTokenGS,
                  QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
+    }
+
+    // The item number asked for is the number after the article number's prefix; an
+    // article number that holds none is said so, and the service is not asked.
+    void gsItemNumberAfterThePrefix_data()
+    {
+        QTest::addColumn<QString>("vaId");
+        QTest::addColumn<QString>("itemid"); // empty: none
+        QTest::newRow("prefix and dash") << QStringLiteral("GSB-123") << QStringLiteral("123");
+        QTest::newRow("prefix and blank") << QStringLiteral("GSB 4711") << QStringLiteral("4711");
+        QTest::newRow("digits alone") << QStringLiteral("1234567") << QStringLiteral("1234567");
+        QTest::newRow("a letter among the digits") << QStringLiteral("GSB-12A") << QString();
+        QTest::newRow("nothing after the prefix") << QStringLiteral("GSB-") << QString();
+        QTest::newRow("no digits") << QStringLiteral("GSBILDEL") << QString();
+    }
+    void gsItemNumberAfterThePrefix()
+    {
+        QFETCH(QString, vaId);
+        QFETCH(QString, itemid);
+        HttpsFake fake;
+        fake.answerSoap(QString::fromLatin1(kGs), QStringLiteral("http://tempuri.org/Login"),
+                        gsLogin());
+        fake.answerSoap(QString::fromLatin1(kGs),
+                        QStringLiteral("http://tempuri.org/GetItemInfoById"),
+                        gsItems("<BasketItem><ItemCost>10</ItemCost><ItemStockCount>3"
+                                "</ItemStockCount></BasketItem>"));
+        pointAt(fake);
+        Fixture fx;
+        LevBeholdning::VisLevBeh(vaId);
+        if (itemid.isEmpty()) {
+            QCOMPARE(fake.requests.size(), 0);
+            QCOMPARE(fx.prompt.texts().size(), 2);
+            QCOMPARE(fx.prompt.texts().at(0),
+                     T("Beholdningsoppslaget hos GS Bildeler AS feilet.\nVarenummeret \"") + vaId +
+                         T("\" har ikke noe varenummer hos GS Bildeler (tallene etter prefikset, "
+                           "som i \"GSB-123\"), og kan ikke slås opp der."));
+            return;
+        }
+        QCOMPARE(fx.prompt.texts(), QStringList{T("GS Bildeler AS\n\nBeholdning: 3,00\nPris: 10,00")});
+        QCOMPARE(fake.requests.size(), 2);
+        QDomDocument doc;
+        QVERIFY(doc.setContent(fake.requests[1].body, true));
+        const QDomElement op = doc.documentElement().firstChildElement().firstChildElement();
+        QCOMPARE(child(op, "itemid").text(), itemid);
     }
 
     void gsEmptyAnswerGivesTheDefault()

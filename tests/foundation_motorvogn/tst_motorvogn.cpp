@@ -39,6 +39,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QStringEncoder>
 #include <QTest>
 
 using testsupport::FakeResponse;
@@ -290,6 +291,43 @@ private Q_SLOTS:
                                           "'ZX12345'"))
                      .toString(),
                  QStringLiteral("Golf"));
+    }
+
+    // The answer is read in the charset it names, else in ISO-8859-1 (the service's own):
+    // Æ, Ø and Å arrive either way.
+    void answerIsReadInItsCharset_data()
+    {
+        QTest::addColumn<QByteArray>("kodeside");
+        QTest::addColumn<QByteArray>("innholdstype");
+        QTest::newRow("UTF-8 named") << QByteArray("UTF-8") << QByteArray("text/plain; charset=utf-8");
+        QTest::newRow("ISO-8859-1 named")
+            << QByteArray("ISO-8859-1") << QByteArray("text/plain; charset=ISO-8859-1");
+        QTest::newRow("windows-1252 named")
+            << QByteArray("windows-1252") << QByteArray("text/html; charset=\"windows-1252\"");
+        QTest::newRow("none named") << QByteArray("ISO-8859-1") << QByteArray("text/plain");
+        QTest::newRow("no content type") << QByteArray("ISO-8859-1") << QByteArray();
+    }
+    void answerIsReadInItsCharset()
+    {
+        QFETCH(QByteArray, kodeside);
+        QFETCH(QByteArray, innholdstype);
+        QStringList felt = fulltSvar();
+        felt[9] = T("Golf ÆØÅ æøå");
+        QStringEncoder enc(kodeside.constData());
+        QVERIFY(enc.isValid());
+        const QByteArray body = enc.encode(felt.join(QLatin1Char(';')) + QStringLiteral("\r\n"));
+        HttpsFake fake;
+        FakeResponse svar = FakeResponse::text(200, body, innholdstype);
+        if (innholdstype.isEmpty())
+            svar.headers.removeIf([](const auto &h) { return h.first.toLower() == "content-type"; });
+        fake.answer("GET", QStringLiteral("/getmveu.asp"), svar);
+        Fixture fx(fake.url(QStringLiteral("/")));
+        fx.dm->LastNedOgOpprettMV(QStringLiteral("ZX12345"), false);
+        QVERIFY2(fx.prompt.texts().isEmpty(), qPrintable(fx.prompt.texts().join('\n')));
+        QCOMPARE(fx.scalar(QStringLiteral("select tg_modellnavn from motorvogndb.typegodkjenning "
+                                          "where tg_id = 'TGNY1'"))
+                     .toString(),
+                 T("Golf ÆØÅ æøå"));
     }
 
     // Answers that are no vehicle store nothing and say nothing.

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 using platform::net::FileClient;
 using platform::net::FileServer;
 using platform::net::HostKey;
@@ -169,13 +172,115 @@ private Q_SLOTS:
         QCOMPARE(begun, qint64(content.size()));
         QCOMPARE(last, qint64(content.size()));
         QVERIFY(ended);
-        // Nothing else appeared beside it: no temporary name.
-        QCOMPARE(QDir(root + QLatin1Char('/') + landsIn).entryList(QDir::Files), QStringList{name});
-        // The server saw the file opened under its final name (after a try in a
+        // Nothing else is left beside it: the temporary name is gone.
+        QCOMPARE(QDir(root + QLatin1Char('/') + landsIn).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{name});
+        // The server saw the file written under its temporary name (after a try in a
         // folder that is not there, which creates nothing).
         if (useSftp)
-            QCOMPARE(sftp.written().mid(writesBefore).last(), QLatin1Char('/') + landsIn + name);
+            QCOMPARE(sftp.written().mid(writesBefore).last(),
+                     QLatin1Char('/') + landsIn + QLatin1Char('.') + name + QStringLiteral(".part"));
         QVERIFY(!QDir(root + QStringLiteral("/finnes-ikke")).exists());
+    }
+
+    // An upload cut off while it runs leaves nothing under the file's name: the file that
+    // was there stays as it was, and the next upload replaces it and leaves no part behind.
+    void anUploadCutOffLeavesNothingUnderItsName_data()
+    {
+        QTest::addColumn<bool>("useSftp");
+        QTest::newRow("ftp") << false;
+        QTest::newRow("sftp") << true;
+    }
+    void anUploadCutOffLeavesNothingUnderItsName()
+    {
+        QFETCH(bool, useSftp);
+        const QString stor = local.filePath(QStringLiteral("Sentralfaktura 20260310.txt"));
+        {
+            QFile f(stor);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            const QByteArray blokk(1 << 20, 'x');
+            for (int i = 0; i < 96; ++i)
+                QCOMPARE(f.write(blokk), blokk.size());
+        }
+        const QString folder = (useSftp ? sftp.folder() : ftp.folder()) + QStringLiteral("/ut/");
+        const QString there = folder + QStringLiteral("Sentralfaktura 20260310.txt");
+        const QString part = folder + QStringLiteral(".Sentralfaktura 20260310.txt.part");
+        QFile::remove(part);
+        writeFile(there, "forrige fil\n");
+        UploadOptions o;
+        o.folders = {QStringLiteral("ut")};
+        const FileServer server = useSftp ? sftpServer() : ftpServer();
+
+        // The transfer is cut off once part of the file has reached the server.
+        FileClient client;
+        std::atomic<bool> ferdig{false};
+        std::atomic<bool> kuttet{false};
+        std::thread vakt([&] {
+            while (!ferdig.load()) {
+                if (QFileInfo(part).size() > 0) {
+                    client.abort();
+                    kuttet = true;
+                    return;
+                }
+                std::this_thread::yield();
+            }
+        });
+        bool feilet = false;
+        try {
+            client.upload(server, stor, o);
+        } catch (const TransferError &e) {
+            feilet = true;
+            QCOMPARE(e.message(), QStringLiteral("Avbrutt"));
+        }
+        ferdig = true;
+        vakt.join();
+        QVERIFY(kuttet.load());
+        QVERIFY(feilet);
+        QCOMPARE(readAll(there), QByteArray("forrige fil\n"));
+
+        FileClient().upload(server, stor, o);
+        QCOMPARE(QFileInfo(there).size(), qint64(96) << 20);
+        QVERIFY(!QFile::exists(part));
+        QFile::remove(there);
+        QFile::remove(stor);
+    }
+
+    // An address that names its port ("127.0.0.1:port") reaches that port, typed into
+    // the address setting or given as the server's host.
+    void hostAndPortAsTyped_data()
+    {
+        QTest::addColumn<bool>("useSftp");
+        QTest::addColumn<QString>("address"); // %1: the server's port
+        QTest::newRow("ftp") << false << QStringLiteral("127.0.0.1:%1");
+        QTest::newRow("ftp, scheme and path") << false << QStringLiteral("ftp://127.0.0.1:%1/inn");
+        QTest::newRow("sftp") << true << QStringLiteral("127.0.0.1:%1");
+        QTest::newRow("sftp, scheme") << true << QStringLiteral("sftp://127.0.0.1:%1/");
+    }
+    void hostAndPortAsTyped()
+    {
+        QFETCH(bool, useSftp);
+        QFETCH(QString, address);
+        const quint16 port = useSftp ? sftp.port() : ftp.port();
+        const FileServer s = platform::net::uploadServer(
+            address.arg(port), useSftp ? FileServer::Protocol::Sftp : FileServer::Protocol::Ftp,
+            0, user, password);
+        QCOMPARE(s.host, QStringLiteral("127.0.0.1"));
+        QCOMPARE(s.port, int(port));
+        UploadOptions o;
+        o.folders = {QStringLiteral("ut")};
+        const QString there = (useSftp ? sftp.folder() : ftp.folder()) + QStringLiteral("/ut/") +
+                              QFileInfo(localFile).fileName();
+        FileServer server = s;
+        server.timeoutSeconds = 20;
+        FileClient().upload(server, localFile, o);
+        QVERIFY(readAll(there) == content);
+        QFile::remove(there);
+
+        // The same address as the host itself, with no port of its own.
+        server.host = QStringLiteral("127.0.0.1:%1").arg(port);
+        server.port = 0;
+        FileClient().upload(server, localFile, o);
+        QVERIFY(readAll(there) == content);
     }
 
     // A caller that must not overwrite is refused, and the file there stays as it was;

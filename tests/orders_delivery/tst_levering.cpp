@@ -492,7 +492,9 @@ private Q_SLOTS:
         if (riktigPassord && kjentNokkel) {
             QVERIFY2(ok, qPrintable(feil));
             QCOMPARE(lesFil(lagret), lokal);
-            QVERIFY(sftp.written().contains(T("/ut/eInvoice_700.txt")));
+            // Written under a temporary name beside it, then renamed.
+            QVERIFY(sftp.written().contains(T("/ut/.eInvoice_700.txt.part")));
+            QVERIFY(!QFile::exists(sftp.folder() + T("/ut/.eInvoice_700.txt.part")));
             QVERIFY(fx.fritekst(10).startsWith(T("Faktura sendt som EHF til Ola Nordmann AS")));
             return;
         }

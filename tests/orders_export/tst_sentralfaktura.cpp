@@ -24,7 +24,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <atomic>
 #include <ctime>
+#include <thread>
 
 using platform::net::FileClient;
 using platform::net::FileServer;
@@ -46,7 +48,7 @@ const char *kFeilFil = "Det oppstod en feil oppretting av sentralfaktura fil!";
 // Customer 900 receives the central invoices; 920 (no telephone, a ";" in the name) and
 // 930 own the vehicles, 920 under the leasing company 910. Invoices 1001 (rounding 0.40)
 // and 1002 are due; 1000 was sent before, 1003 is for the receiver's own vehicle and 1004
-// went to another customer.
+// went to another customer. (1000 is marked sent.)
 const char *kShop = R"(
 insert into innstill (in_dbversion) select 408 where not exists (select * from innstill);
 update innstill set in_navn = 'Berg Bil AS', in_orgnr = '987 654 321', in_kontant_ku_id = 501,
@@ -80,6 +82,7 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_bestilt, ol_lever
   (31, 3, 'B2', 'Olje', 1, 1, 100, 0, 1),
   (41, 4, 'B2', 'Olje', 1, 1, 100, 0, 1),
   (51, 5, 'B2', 'Olje', 1, 1, 100, 0, 1);
+insert into sentralfaktura_sendt (sfs_or_id, sfs_sendt) values (5, '2026-03-08 08:00');
 )";
 
 // The file the receiver gets for invoices 1001 and 1002 (the KID layout: customer in
@@ -289,7 +292,9 @@ private Q_SLOTS:
             << QStringLiteral("update innstill set in_sist_oppdatert = '2026-03-09 09:01'")
             << QStringLiteral("2026-03-09 09:01:00");
         QTest::newRow("no invoices in the period")
-            << QStringLiteral("update innstill set in_sist_oppdatert = '2026-03-09 16:00'")
+            << QStringLiteral("update innstill set in_sist_oppdatert = '2026-03-09 16:00'; "
+                              "insert into sentralfaktura_sendt (sfs_or_id, sfs_sendt) "
+                              "values (1, '2026-03-09 16:00'), (2, '2026-03-09 16:00')")
             << QStringLiteral("2026-03-09 16:00:00");
     }
     void nothingWithinADayOrWithoutInvoices()
@@ -297,7 +302,7 @@ private Q_SLOTS:
         QFETCH(QString, sql);
         QFETCH(QString, stamp);
         Fixture fx;
-        fx.dm->dbMain->exec(sql);
+        fx.dm->dbMain->execScript(sql);
         if (QTest::currentDataTag() == QLatin1String("no invoices in the period"))
             platform::ShopClock::setInstantSource([] { return at("2026-03-10 17:00:00"); });
         EksporterSentralfaktura();
@@ -351,8 +356,7 @@ private Q_SLOTS:
         Fixture fx;
         platform::Query &q = *fx.dm->qrySentralfakturaer;
         const QString sql = q.sql();
-        q.setSql(QStringLiteral("select * from ordre where or_id = :ku_id and "
-                                "or_fakturadato between :fra and :til and no_such_column"));
+        q.setSql(QStringLiteral("select * from ordre where or_id = :ku_id and no_such_column"));
         bool stoppet = false;
         try {
             TOrdreAksjonMiljo().EksporterSentralfaktura();
@@ -416,6 +420,133 @@ private Q_SLOTS:
         QVERIFY(next.contains(cp1252("F;1;B2;Spylervæske;1,00;100,00;0,00;100,00\r\n")));
         QVERIFY(!next.contains(";1001;"));
         QCOMPARE(next.count("\r\n"), 3);
+    }
+
+    // An invoice stamped in a transaction that commits only after the first sending has
+    // read its rows, and one whose invoice date is typed earlier than that sending, both
+    // go with the second; no invoice goes twice, and a third sending has nothing to send.
+    void eachInvoiceGoesExactlyOnce()
+    {
+        Fixture fx;
+        const auto faktura = [](int id, int nr, const char *dato) {
+            return QStringLiteral(
+                       "insert into ordre (or_id, or_fra_av_ku_id, or_dato, or_status, or_ku_id, "
+                       "or_bileier_id, or_fakturanr, or_fakturadato, or_forfallsdato, "
+                       "or_sum_inkl_mva, or_sum_oreavr, or_sum_mva, or_mvasats, or_mvaberegnes, "
+                       "or_bilregnr, or_kmstand) values (%1, 100, '%3', 4, 900, 930, %2, '%3', "
+                       "'2026-03-24', 125, 0, 25, 25, 1, 'CD67890', 47000); "
+                       "insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_bestilt, "
+                       "ol_levert, ol_pris, ol_rabattprosent, ol_linjenr) "
+                       "values (%4, %1, 'B2', 'Olje', 1, 1, 100, 0, 1);")
+                .arg(id)
+                .arg(nr)
+                .arg(QString::fromLatin1(dato))
+                .arg(id * 10 + 1);
+        };
+        platform::Connection &annen = fx.db.connection();
+        // Another workstation's invoice, stamped before the sending, not yet committed.
+        annen.execScript(QStringLiteral("begin; ") + faktura(6, 1006, "2026-03-10 08:59:00"));
+        EksporterSentralfaktura();
+        annen.execScript(QStringLiteral("commit"));
+        QCOMPARE(fx.prompt.texts(), QStringList());
+        QCOMPARE(serverFile(QStringLiteral("20260310090000.txt")), cp1252(kGolden));
+        // An invoice whose date is typed earlier than that sending.
+        annen.execScript(faktura(7, 1007, "2026-03-09 12:00:00"));
+
+        platform::ShopClock::setInstantSource([] { return at("2026-03-11 09:00:00"); });
+        EksporterSentralfaktura();
+        QCOMPARE(fx.prompt.texts(), QStringList());
+        const QByteArray next = serverFile(QStringLiteral("20260311090000.txt"));
+        QStringList heads;
+        for (const QByteArray &line : next.split('\n'))
+            if (line.startsWith("H;F;"))
+                heads << QString::fromLatin1(line.split(';').at(2));
+        QCOMPARE(heads, (QStringList{QStringLiteral("1006"), QStringLiteral("1007")}));
+        QVERIFY(next.contains(";1007;930;20260309;20260324;"));
+        QCOMPARE(next.count("\r\n"), 6);
+
+        platform::ShopClock::setInstantSource([] { return at("2026-03-12 09:00:00"); });
+        EksporterSentralfaktura();
+        QCOMPARE(fx.prompt.texts(), QStringList());
+        QCOMPARE(onServer(), (QStringList{QStringLiteral("20260310090000.txt"),
+                                          QStringLiteral("20260311090000.txt")}));
+        QCOMPARE(fx.stamp(), at("2026-03-11 09:00:00"));
+        QSqlQuery q = fx.dm->dbMain->exec(QStringLiteral(
+            "select string_agg(o.or_fakturanr || '@' || to_char(s.sfs_sendt, 'DD HH24:MI'), ',' "
+            "order by o.or_fakturanr) from sentralfaktura_sendt s join ordre o "
+            "on o.or_id = s.sfs_or_id"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(),
+                 QStringLiteral("1000@08 08:00,1001@10 09:00,1002@10 09:00,1006@11 09:00,"
+                                "1007@11 09:00"));
+    }
+
+    // Another workstation sends the same invoices at the same moment: this sending waits
+    // for its transaction; when it commits, nothing is sent twice; when it fails, this
+    // sending carries them.
+    void twoWorkstationsAtOnceSendEachInvoiceOnce_data()
+    {
+        QTest::addColumn<bool>("denAndreLykkes");
+        QTest::newRow("the other sending commits") << true;
+        QTest::newRow("the other sending fails") << false;
+    }
+    void twoWorkstationsAtOnceSendEachInvoiceOnce()
+    {
+        QFETCH(bool, denAndreLykkes);
+        Fixture fx;
+        const platform::ConnectionParameters parametre = fx.dm->dbMain->parameters();
+        std::atomic<bool> klar{false};
+        std::thread annen([&] {
+            platform::Connection a(QStringLiteral("annen_arbeidsstasjon"));
+            a.setParameters(parametre);
+            a.open();
+            a.execScript(QStringLiteral(
+                "begin; insert into sentralfaktura_sendt (sfs_or_id, sfs_sendt) values "
+                "(1, '2026-03-10 08:59'), (2, '2026-03-10 08:59')"));
+            klar = true;
+            // Until this workstation's sending waits for these marks.
+            while (a.scalar(QStringLiteral("select count(*) from pg_locks where not granted and "
+                                           "locktype = 'transactionid' and "
+                                           "transactionid::text = "
+                                           "(txid_current() % 4294967296)::text"))
+                       .toInt() == 0)
+                std::this_thread::yield();
+            a.execScript(denAndreLykkes ? QStringLiteral("commit") : QStringLiteral("rollback"));
+            a.close();
+        });
+        QTRY_VERIFY(klar.load());
+        EksporterSentralfaktura();
+        annen.join();
+        QCOMPARE(fx.prompt.texts(), QStringList());
+        QSqlQuery q = fx.dm->dbMain->exec(QStringLiteral(
+            "select string_agg(sfs_or_id || '@' || to_char(sfs_sendt, 'HH24:MI'), ',' "
+            "order by sfs_or_id) from sentralfaktura_sendt where sfs_or_id in (1, 2)"));
+        QVERIFY(q.next());
+        if (denAndreLykkes) {
+            QCOMPARE(onServer(), QStringList());
+            QCOMPARE(fx.written(), QStringList());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("1@08:59,2@08:59"));
+        } else {
+            QCOMPARE(serverFile(QStringLiteral("20260310090000.txt")), cp1252(kGolden));
+            QCOMPARE(q.value(0).toString(), QStringLiteral("1@09:00,2@09:00"));
+            QCOMPARE(fx.stamp(), at("2026-03-10 09:00:00"));
+        }
+    }
+
+    // A sending that fails marks nothing: the invoices wait for the next file.
+    void aFailedSendingMarksNothing()
+    {
+        Fixture fx;
+        fx.dm->dbMain->exec(
+            QStringLiteral("update innstill set in_sentralfaktura_ftp_passord = 'feil'"));
+        fx.dm->LesInnstill();
+        EksporterSentralfaktura();
+        QCOMPARE(fx.prompt.texts(), QStringList{T(kFeilSending)});
+        QSqlQuery q = fx.dm->dbMain->exec(
+            QStringLiteral("select string_agg(sfs_or_id::text, ',') from sentralfaktura_sendt"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("5"));
+        QVERIFY(!fx.dm->dbMain->inTransaction());
     }
 };
 

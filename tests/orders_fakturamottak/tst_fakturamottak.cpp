@@ -226,6 +226,70 @@ private Q_SLOTS:
         QCOMPARE(f.count("select count(*) from ordre"), 1);
     }
 
+    // Two dealers' invoices with the same order number: each shows, transfers and deletes
+    // its own lines only, and the other's stay.
+    void sameOrderNumberOfTwoDealers_data()
+    {
+        QTest::addColumn<QString>("handling");
+        QTest::addColumn<int>("rad"); // 0 the second dealer (listed first), 1 the first
+        QTest::addColumn<QStringList>("egne");
+        QTest::addColumn<QStringList>("igjen");
+        const QStringList vest{"A1", "B2", "C3"};
+        const QStringList ost{"B2", "C3"};
+        QTest::newRow("transfer, second dealer") << QStringLiteral("overfor") << 0 << ost << vest;
+        QTest::newRow("transfer, first dealer") << QStringLiteral("overfor") << 1 << vest << ost;
+        QTest::newRow("delete, second dealer") << QStringLiteral("slett") << 0 << ost << vest;
+        QTest::newRow("delete, first dealer") << QStringLiteral("slett") << 1 << vest << ost;
+    }
+    void sameOrderNumberOfTwoDealers()
+    {
+        QFETCH(QString, handling);
+        QFETCH(int, rad);
+        QFETCH(QStringList, egne);
+        QFETCH(QStringList, igjen);
+        Fixture f(T(R"(
+update ordrelinjeimport set oli_forhandler = 'Dekkhuset Vest AS 00004711';
+insert into ordreimport (ori_ordrenummer, ori_ku_id, ori_fakturanr, ori_ku_navn, ori_forhandler,
+  ori_fra_av_ku_id, ori_an_id, ori_ra_id, ori_bileier_id, ori_for_kunde_id) values
+  (7001, 510, 990, 'Ola Nordmann', 'Bilsenteret Øst AS 00000990', 100, 7, 3, 500, 520);
+insert into ordrelinjeimport (oli_ordrenummer, oli_forhandler, oli_va_id, oli_navn, oli_levert,
+  oli_pris, oli_mvakode, oli_enhet, oli_pris_master, oli_rabattprosent_master) values
+  (7001, 'Bilsenteret Øst AS 00000990', 'B2', 'Montering øst', 1, 150, 1, 'STK', 160, 0),
+  (7001, 'Bilsenteret Øst AS 00000990', 'C3', 'Ventil øst', 2, 40, 1, 'STK', 45, 0);
+)"));
+        f.vindu();
+        QCOMPARE(f.listerader(), 2);
+        f.h().first();
+        if (rad == 1)
+            f.h().next();
+        const QString forhandler = f.hf("ORI_FORHANDLER").asString();
+        QCOMPARE(forhandler, rad == 0 ? T("Bilsenteret Øst AS 00000990")
+                                      : T("Dekkhuset Vest AS 00004711"));
+        QStringList viste;
+        for (f.l().first(); !f.l().eof(); f.l().next())
+            viste << f.l().fieldByName(QStringLiteral("OLI_VA_ID")).asString();
+        QCOMPARE(viste, egne);
+
+        if (handling == QLatin1String("overfor")) {
+            f.menu("miOverfor");
+            QCOMPARE(f.prompt.texts(), QStringList());
+            QCOMPARE(f.rows(QStringLiteral("select ol_va_id from ordrelinje order by ol_id")),
+                     egne);
+        } else {
+            f.prompt.answer(Button::Yes);
+            f.menu("miSlett");
+            QCOMPARE(f.prompt.texts(),
+                     QStringList{QStringLiteral("Vil du slette ordrenummer: 7001 ?")});
+            QCOMPARE(f.count("select count(*) from ordre"), 0);
+        }
+        QCOMPARE(f.rows(QStringLiteral("select oli_va_id from ordrelinjeimport order by oli_id")),
+                 igjen);
+        QCOMPARE(f.rows(QStringLiteral("select ori_forhandler from ordreimport")),
+                 QStringList{rad == 0 ? T("Dekkhuset Vest AS 00004711")
+                                      : T("Bilsenteret Øst AS 00000990")});
+        QCOMPARE(f.listerader(), 1);
+    }
+
     // Another workstation got there first: no second order.
     void transferOfAnInvoiceGoneMeanwhileMakesNone()
     {

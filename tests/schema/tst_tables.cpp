@@ -110,7 +110,8 @@ private Q_SLOTS:
         row("ordreimport",
             "ori_id ori_ordrenummer ori_ku_navn ori_forhandler ori_ob_id ori_for_kunde_id");
         row("ordrelinjeimport", "oli_id oli_ordrenummer oli_va_id oli_kostpris_master "
-                                "oli_pris_master oli_rabattprosent_master");
+                                "oli_pris_master oli_rabattprosent_master oli_forhandler");
+        row("sentralfaktura_sendt", "sfs_or_id sfs_sendt");
         row("service_hode", "sh_id sh_or_id sh_dato sh_merknad sh_ecu sh_nest sh_auto");
         row("service_linjer", "sl_id sl_sh_id sl_sortering sl_servicepunkt sl_status sl_merknad");
         row("service_svendsen",

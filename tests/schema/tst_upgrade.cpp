@@ -265,6 +265,109 @@ private Q_SLOTS:
                  0.0);
     }
 
+    // A database made before the reminder-queue indexes, the wide type-approval key, the
+    // central-invoicing marks and the dealer of a received line (at step 409, past steps
+    // 107 and 299 as they first shipped) gets them all; one that got the indexes through
+    // those steps ends the same.
+    void olderDatabaseGetsTheIndexesKeyWidthAndMarks_data()
+    {
+        QTest::addColumn<bool>("hadIndexes");
+        QTest::newRow("without the queue indexes") << false;
+        QTest::newRow("with the queue indexes already") << true;
+    }
+    void olderDatabaseGetsTheIndexesKeyWidthAndMarks()
+    {
+        QFETCH(bool, hadIndexes);
+        SchemaFixture f;
+        // The schema as it stood at step 409.
+        f.exec(QStringLiteral(
+            "drop view motorvogn; drop view if exists typegodkjenning; "
+            "alter table motorvogndb.motorvogn alter column mv_tg_id type vc11; "
+            "alter table motorvogndb.typegodkjenning alter column tg_id type vc11; "
+            "alter table typegod_tillegg alter column tt_tg_id type vc11; "
+            "create view motorvogn as select * from motorvogndb.motorvogn; "
+            "create view typegodkjenning as select * from motorvogndb.typegodkjenning; "
+            "drop table sentralfaktura_sendt; "
+            "alter table ordrelinjeimport drop column oli_forhandler; "
+            "update innstill set In_DbVersion = 409, "
+            "  in_sist_oppdatert = timestamp '2026-03-08 08:00';"));
+        if (!hadIndexes)
+            f.exec(QStringLiteral("drop index ix_avtalebok_sms; "
+                                  "drop index ix_dekkhotellreservasjon_sms;"));
+        QVERIFY(!f.scalar(QStringLiteral("select exists (select 1 from information_schema.columns "
+                                         "where column_name = 'tg_id' and domain_name = 'vc80')"))
+                     .toBool());
+        // Two invoices for other customers' vehicles, one dated before the last sending
+        // and one after; received lines of a number one dealer has and of one two share.
+        f.exec(QStringLiteral(
+            "insert into kunde (ku_id, ku_navn, ku_eier_id) values (7001, 'Mottak', 7001), "
+            "  (7002, 'Eier', 7002); "
+            "insert into ordre (or_id, or_fra_av_ku_id, or_dato, or_status, or_ku_id, "
+            "  or_bileier_id, or_fakturanr, or_fakturadato) values "
+            "  (7101, 100, '2026-03-07 09:00', 4, 7001, 7002, 71001, '2026-03-07 10:00'), "
+            "  (7102, 100, '2026-03-08 09:00', 4, 7001, 7002, 71002, '2026-03-08 09:00'); "
+            "insert into ordreimport (ori_ordrenummer, ori_ku_navn, ori_forhandler) values "
+            "  (500, 'Kunde A', 'Nord Bil AS 00000001'), (600, 'Kunde B', 'Nord Bil AS 00000001'), "
+            "  (600, 'Kunde C', 'Sør Bil AS 00000002'); "
+            "insert into ordrelinjeimport (oli_ordrenummer, oli_va_id) values "
+            "  (500, 'A1'), (600, 'B1');"));
+
+        ScriptedPrompt prompt;
+        TDatabaseUpgrade up(*f.dm, nullptr);
+        up.UpgradeDatabase();
+        QCOMPARE(up.StepsRun(), stepsAbove(409));
+        QVERIFY(prompt.texts().isEmpty());
+
+        for (const char *ix : {"ix_avtalebok_sms", "ix_dekkhotellreservasjon_sms"}) {
+            const QString def = f.c()
+                                    .scalar(QStringLiteral("select pg_get_indexdef(to_regclass(:ix))"),
+                                            {{QStringLiteral("ix"), QString::fromLatin1(ix)}})
+                                    .toString();
+            QVERIFY2(def.contains(QStringLiteral(" WHERE ")), qPrintable(ix));
+        }
+        QCOMPARE(f.scalar(QStringLiteral("select pg_get_indexdef('ix_avtalebok_sms'::regclass)"))
+                     .toString(),
+                 QStringLiteral("CREATE INDEX ix_avtalebok_sms ON public.avtalebok USING btree "
+                                "(ab_fra) WHERE (ab_sms = 1)"));
+
+        // Every type-approval key column is wide, through the views as well, and a key
+        // of a long database name fits.
+        QCOMPARE(f.scalar(QStringLiteral(
+                              "select string_agg(table_schema || '.' || table_name || '.' || "
+                              "column_name || ':' || coalesce(domain_name, data_type), ' ' "
+                              "order by table_schema, table_name) from information_schema.columns "
+                              "where column_name in ('tg_id', 'mv_tg_id', 'tt_tg_id') "
+                              "and table_schema in ('public', 'motorvogndb')"))
+                     .toString(),
+                 QStringLiteral("motorvogndb.motorvogn.mv_tg_id:vc80 "
+                                "motorvogndb.typegodkjenning.tg_id:vc80 "
+                                "public.motorvogn.mv_tg_id:vc80 public.typegod_tillegg.tt_tg_id:vc80 "
+                                "public.typegodkjenning.tg_id:vc80"));
+        const QString key = QStringLiteral("molvex_verksted_bergen_sentrum1234");
+        f.c().exec(QStringLiteral("insert into motorvogndb.typegodkjenning (tg_id) values (:k)"),
+                   {{QStringLiteral("k"), key}});
+        f.c().exec(QStringLiteral("insert into motorvogndb.motorvogn (mv_regnr, mv_tg_id) "
+                                  "values ('SE12345', :k)"),
+                   {{QStringLiteral("k"), key}});
+        QCOMPARE(f.scalar(QStringLiteral("select t.tg_id from motorvogn m join typegodkjenning t "
+                                         "on t.tg_id = m.mv_tg_id where m.mv_regnr = 'SE12345'"))
+                     .toString(),
+                 key);
+
+        // The invoice the date rule has sent is marked sent; the later one is not.
+        QCOMPARE(f.scalar(QStringLiteral("select string_agg(sfs_or_id || '@' || "
+                                         "to_char(sfs_sendt, 'YYYY-MM-DD HH24:MI'), ',') "
+                                         "from sentralfaktura_sendt where sfs_or_id > 7100"))
+                     .toString(),
+                 QStringLiteral("7101@2026-03-08 08:00"));
+        // A line of a number one dealer has is that dealer's; a shared number stays open.
+        QCOMPARE(f.scalar(QStringLiteral("select string_agg(oli_ordrenummer || '=' || "
+                                         "coalesce(oli_forhandler::text, '-'), ',' order by "
+                                         "oli_ordrenummer) from ordrelinjeimport"))
+                     .toString(),
+                 QStringLiteral("500=Nord Bil AS 00000001,600=-"));
+    }
+
     void stepsSetResetMenuesAndDeleteStoredLayouts()
     {
         SchemaFixture f;

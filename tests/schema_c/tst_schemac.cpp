@@ -258,7 +258,7 @@ private Q_SLOTS:
         row("autodata_bestilling", "ad_an_id", "integer");
         row("regnr_bilmodell", "rb_regnr", "vc10");
         row("regnr_bilmodell", "rb_bilmodell", "integer");
-        row("typegod_tillegg", "tt_tg_id", "vc11");
+        row("typegod_tillegg", "tt_tg_id", "vc80");
         row("typegod_tillegg", "tt_bd_id", "integer");
         // Settings the purchasing steps add
         row("innstill", "in_autodata_ku_id", "integer");

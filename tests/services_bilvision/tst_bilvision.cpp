@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringEncoder>
 #include <QTest>
 
 using testsupport::FakeResponse;
@@ -193,6 +194,79 @@ private Q_SLOTS:
         QCOMPARE(fx.rad(QStringLiteral("select mv_regnr, mv_understellsnr, mv_reg1gang, mv_regaar, "
                                        "mv_tg_id from motorvogn where mv_regnr = 'ABC123'")),
                  (QStringList{"ABC123", "YV1SW58D00W123456", "20050315", "0", "SE500"}));
+    }
+
+    // The answer is read in the charset it names (its Content-Type first, then its XML
+    // declaration), else in ISO-8859-1: Æ, Ø and Å arrive either way.
+    void answerIsReadInItsCharset_data()
+    {
+        QTest::addColumn<QByteArray>("kodeside");     // the bytes' encoding
+        QTest::addColumn<QByteArray>("innholdstype"); // the answer's Content-Type
+        QTest::addColumn<QByteArray>("erklaering");   // its XML declaration
+        const QByteArray utf8Erkl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+        const QByteArray isoErkl = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+        QTest::newRow("UTF-8 named by the header")
+            << QByteArray("UTF-8") << QByteArray("text/xml; charset=utf-8") << QByteArray();
+        QTest::newRow("ISO-8859-1 named by the header")
+            << QByteArray("ISO-8859-1") << QByteArray("text/xml; charset=ISO-8859-1")
+            << QByteArray();
+        QTest::newRow("windows-1252 named by the header, quoted")
+            << QByteArray("windows-1252") << QByteArray("text/xml; charset=\"windows-1252\"")
+            << QByteArray();
+        QTest::newRow("header over a declaration")
+            << QByteArray("ISO-8859-1") << QByteArray("text/xml; charset=iso-8859-1") << utf8Erkl;
+        QTest::newRow("UTF-8 named by the declaration")
+            << QByteArray("UTF-8") << QByteArray("text/xml") << utf8Erkl;
+        QTest::newRow("ISO-8859-1 named by the declaration")
+            << QByteArray("ISO-8859-1") << QByteArray("text/xml") << isoErkl;
+        QTest::newRow("none named") << QByteArray("ISO-8859-1") << QByteArray("text/xml")
+                                    << QByteArray("<?xml version=\"1.0\"?>");
+        QTest::newRow("none named, no declaration")
+            << QByteArray("ISO-8859-1") << QByteArray("text/xml") << QByteArray();
+    }
+    void answerIsReadInItsCharset()
+    {
+        QFETCH(QByteArray, kodeside);
+        QFETCH(QByteArray, innholdstype);
+        QFETCH(QByteArray, erklaering);
+        Bil b;
+        b.fabrikat = T("VOLVO ÆØÅæøå");
+        b.chassi = T("YV1ÅØÆ");
+        QString xml = QString::fromUtf8(svar(b));
+        xml.remove(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+        QStringEncoder enc(kodeside.constData());
+        QVERIFY(enc.isValid());
+        const QByteArray body = erklaering + QByteArray(enc.encode(xml));
+        HttpsFake fake;
+        fake.answer("GET", QStringLiteral("/bv/Teknikfraga"),
+                    FakeResponse::text(200, body, innholdstype));
+        Fixture fx(fake.url(QStringLiteral("/bv/")));
+        QVERIFY(
+            Bilvision::FinnRegnrBilvision(QStringLiteral("ABC123"), QStringLiteral("Teknikfraga")));
+        QVERIFY2(fx.prompt.texts().isEmpty(), qPrintable(fx.prompt.texts().join('\n')));
+        QCOMPARE(fx.rad(QStringLiteral("select tg_modellnavn from motorvogndb.typegodkjenning "
+                                       "where tg_id = 'SE500'")),
+                 QStringList{T("ÆØÅæøå")});
+        QCOMPARE(fx.rad(QStringLiteral("select mv_understellsnr from motorvogn "
+                                       "where mv_regnr = 'ABC123'")),
+                 QStringList{T("YV1ÅØÆ")});
+    }
+
+    // A database name of any length makes a type-approval key that fits.
+    void longDatabaseNameMakesAKeyThatFits()
+    {
+        HttpsFake fake;
+        fake.answer("GET", QStringLiteral("/bv/Teknikfraga"),
+                    FakeResponse::text(200, svar(Bil()), "text/xml"));
+        Fixture fx(fake.url(QStringLiteral("/bv/")));
+        fx.dm->sDatabase = QStringLiteral("molvex_dekkhuset_goteborg_vast");
+        QVERIFY(
+            Bilvision::FinnRegnrBilvision(QStringLiteral("ABC123"), QStringLiteral("Teknikfraga")));
+        QVERIFY2(fx.prompt.texts().isEmpty(), qPrintable(fx.prompt.texts().join('\n')));
+        QCOMPARE(fx.rad(QStringLiteral("select mv_tg_id, (select count(*) from "
+                                       "motorvogndb.typegodkjenning t where t.tg_id = mv_tg_id) "
+                                       "from motorvogn where mv_regnr = 'ABC123'")),
+                 (QStringList{"molvex_dekkhuset_goteborg_vast500", "1"}));
     }
 
     void unknownMakeAndOddValues()

@@ -288,11 +288,14 @@ struct Source
     QFile *file = nullptr;
     std::atomic<qint64> sent{0};
     std::atomic<bool> readFailed{false};
+    const std::atomic<bool> *abort = nullptr;
 };
 
 size_t readData(char *buffer, size_t size, size_t count, void *user)
 {
     auto *s = static_cast<Source *>(user);
+    if (s->abort && s->abort->load())
+        return CURL_READFUNC_ABORT;
     const qint64 n = s->file->read(buffer, qint64(size * count));
     if (n < 0) {
         s->readFailed = true;
@@ -303,8 +306,9 @@ size_t readData(char *buffer, size_t size, size_t count, void *user)
 
 int uploadProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
 {
-    static_cast<Source *>(user)->sent = qint64(ulnow);
-    return 0;
+    auto *s = static_cast<Source *>(user);
+    s->sent = qint64(ulnow);
+    return s->abort && s->abort->load() ? 1 : 0;
 }
 
 size_t discard(char *, size_t size, size_t count, void *)
@@ -365,6 +369,49 @@ QString folderOf(QString folder)
 {
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return folder.trimmed();
+}
+
+// "host:port" (and "[v6]:port") as typed: the port goes to the server's port.
+FileServer withTypedPort(FileServer s)
+{
+    const QString h = s.host.trimmed();
+    static const QRegularExpression typed(
+        QStringLiteral("^(?:\\[([^\\]]+)\\]|([^:\\[\\]]+)):([0-9]{1,5})$"));
+    const QRegularExpressionMatch m = typed.match(h);
+    if (m.hasMatch()) {
+        const int port = m.captured(3).toInt();
+        if (port > 0 && port <= 65535) {
+            s.host = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+            s.port = port;
+        }
+    } else if (h.startsWith(QLatin1Char('[')) && h.endsWith(QLatin1Char(']'))) {
+        s.host = h.mid(1, h.size() - 2);
+    }
+    return s;
+}
+
+// A name in a quoted SFTP command: double quotes with the quote and the backslash
+// escaped.
+QByteArray sftpQuoted(const QString &path)
+{
+    QByteArray out = "\"";
+    for (char c : path.toUtf8()) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+// The path of `fileName` in `folder` as SFTP commands name it: a relative one starts at
+// the login folder.
+QString sftpPath(const QString &folder, const QString &fileName)
+{
+    const QString f = folderOf(folder);
+    QString p = f.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
+    for (const QString &part : f.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        p += part + QLatin1Char('/');
+    return p + fileName;
 }
 
 // The URL of `fileName` (empty: the folder itself) in `folder`, every segment encoded.
@@ -590,7 +637,7 @@ FileServer uploadServer(const QString &address, FileServer::Protocol protocol, i
     if (slash >= 0)
         a.truncate(slash);
     s.host = a.trimmed();
-    return s;
+    return withTypedPort(s);
 }
 
 bool addressSelectsSftp(const QString &address)
@@ -641,10 +688,11 @@ void KnownHosts::store(const HostKey &key, const QString &file)
             QStringLiteral("Kan ikke lagre nøkkelen i %1.").arg(QDir::toNativeSeparators(name)));
 }
 
-void FileClient::upload(const FileServer &server, const QString &localFile,
+void FileClient::upload(const FileServer &typed, const QString &localFile,
                         const UploadOptions &options)
 {
     detail::initCurl();
+    const FileServer server = withTypedPort(typed);
     checkServer(server);
     QFile file(localFile);
     if (!file.open(QIODevice::ReadOnly))
@@ -656,9 +704,15 @@ void FileClient::upload(const FileServer &server, const QString &localFile,
     if (folders.isEmpty())
         folders << QString();
     const bool sftp = server.protocol == FileServer::Protocol::Sftp;
+    // The file is written under a temporary name beside its own and renamed once it has
+    // all arrived, so that a transfer cut off leaves nothing under the name a receiver
+    // picks up.
+    const QString partName = QLatin1Char('.') + fileName + QStringLiteral(".part");
 
     Source source;
     source.file = &file;
+    m_abort->store(false);
+    source.abort = m_abort.get();
     KeyCheck keys;
     Session session(server, keys);
     std::optional<TransferError> failure;
@@ -686,7 +740,23 @@ void FileClient::upload(const FileServer &server, const QString &localFile,
                 }
             }
             file.seek(0);
-            const CURLcode rc = session.perform(url, [&](CURL *c) {
+            QList<QByteArray> rename;
+            if (sftp) {
+                const QByteArray to = sftpQuoted(sftpPath(folders[i], fileName));
+                if (options.replace)
+                    rename << "*rm " + to;
+                rename << "rename " + sftpQuoted(sftpPath(folders[i], partName)) + ' ' + to;
+            } else {
+                if (options.replace)
+                    rename << "*DELE " + fileName.toUtf8();
+                rename << "RNFR " + partName.toUtf8() << "RNTO " + fileName.toUtf8();
+            }
+            curl_slist *after = nullptr;
+            for (const QByteArray &command : rename)
+                after = curl_slist_append(after, command.constData());
+            const QByteArray partUrl = remoteUrl(server, folders[i], partName);
+            const CURLcode rc = session.perform(partUrl, [&](CURL *c) {
+                curl_easy_setopt(c, CURLOPT_POSTQUOTE, after);
                 curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
                 curl_easy_setopt(c, CURLOPT_READFUNCTION, readData);
                 curl_easy_setopt(c, CURLOPT_READDATA, &source);
@@ -695,8 +765,13 @@ void FileClient::upload(const FileServer &server, const QString &localFile,
                 curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, uploadProgress);
                 curl_easy_setopt(c, CURLOPT_XFERINFODATA, &source);
             });
+            curl_slist_free_all(after);
             if (rc == CURLE_OK)
                 return;
+            if (rc == CURLE_ABORTED_BY_CALLBACK && source.abort->load()) {
+                failure = TransferError(Kind::Transfer, QStringLiteral("Avbrutt"));
+                return;
+            }
             // A folder that cannot be opened: the next one is tried.
             const bool noFolder =
                 sftp ? rc == CURLE_REMOTE_FILE_NOT_FOUND : rc == CURLE_REMOTE_ACCESS_DENIED;
@@ -748,9 +823,10 @@ size_t collect(char *ptr, size_t size, size_t nmemb, void *user)
 
 } // namespace
 
-QStringList FileClient::list(const FileServer &server, const QString &folder, const QString &mask)
+QStringList FileClient::list(const FileServer &typed, const QString &folder, const QString &mask)
 {
     detail::initCurl();
+    const FileServer server = withTypedPort(typed);
     checkServer(server, QStringLiteral("Mapper kan bare listes med FTP eller SFTP."));
     KeyCheck keys;
     Session session(server, keys);
@@ -786,9 +862,10 @@ QStringList FileClient::list(const FileServer &server, const QString &folder, co
     return names;
 }
 
-HostKey FileClient::fetchHostKey(const FileServer &server)
+HostKey FileClient::fetchHostKey(const FileServer &typed)
 {
     detail::initCurl();
+    const FileServer server = withTypedPort(typed);
     checkServer(server);
     if (server.protocol != FileServer::Protocol::Sftp)
         throw TransferError(Kind::Transfer,

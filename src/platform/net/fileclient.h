@@ -36,7 +36,8 @@ struct FileServer
 // An upload server named by an address setting as users type it: a scheme before the
 // host ("sftp://", "ftp://", "ftps://", "ftpes://") and anything after the host ("/…")
 // are taken off, so is a trailing blank. "ftps://" and "ftpes://" ask for TLS (explicit
-// FTPS); the protocol and the port are the caller's, by its own rule.
+// FTPS); the protocol and the port are the caller's, by its own rule, unless the address
+// names its port ("host:port", "[v6]:port").
 FileServer uploadServer(const QString &address, FileServer::Protocol protocol, int port,
                         const QString &user, const QString &password);
 // True when an address setting holds "SFTP" in any case anywhere.
@@ -89,10 +90,12 @@ public:
     virtual void download(const FileServer &server, const QString &remotePath,
                           const QString &localFile);
 
-    // Stores `localFile` on an FTP or SFTP server under its own name, straight under
-    // that name (no temporary name lands in the server's folder). FTP runs passive; an
-    // SFTP server is accepted only with its stored host key and logs in by password.
-    // Raises TransferError (transfer.h) with the reason, never with a password.
+    // Stores `localFile` on an FTP or SFTP server under its own name: written as
+    // ".<name>.part" beside it and renamed once all of it has arrived, so that a transfer
+    // cut off never leaves a part of the file under its name. FTP runs passive; an SFTP
+    // server is accepted only with its stored host key and logs in by password. A host
+    // "host:port" goes to that port. Raises TransferError (transfer.h) with the reason,
+    // never with a password; "Avbrutt" after abort().
     virtual void upload(const FileServer &server, const QString &localFile,
                         const UploadOptions &options = {});
 
@@ -107,7 +110,7 @@ public:
     // when the file is not there or the server cannot be reached.
     virtual qint64 size(const FileServer &server, const QString &remotePath);
 
-    // Asks the running download (from another handler of the user-interface thread while
+    // Asks the running download or upload (from another handler of the user-interface thread while
     // it waits, or from any thread) to stop; it then raises TransferError with "Avbrutt".
     // A download started later runs normally.
     void abort();

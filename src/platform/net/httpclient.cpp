@@ -219,6 +219,11 @@ QByteArray HttpResponse::contentType() const
 
 QString HttpResponse::text() const
 {
+    return text("UTF-8");
+}
+
+QString HttpResponse::text(const char *otherwise) const
+{
     const QByteArray type = header("Content-Type");
     for (QByteArray part : type.split(';')) {
         part = part.trimmed();
@@ -227,14 +232,19 @@ QString HttpResponse::text() const
         QByteArray name = part.mid(8).trimmed();
         if (name.startsWith('"') && name.endsWith('"') && name.size() >= 2)
             name = name.mid(1, name.size() - 2);
-        if (name.isEmpty() || sameName(name, "utf-8") || sameName(name, "utf8"))
+        if (name.isEmpty())
             break;
+        if (sameName(name, "utf-8") || sameName(name, "utf8"))
+            return QString::fromUtf8(body);
         QStringDecoder decoder(name.constData());
         if (decoder.isValid())
             return decoder.decode(body);
         break;
     }
-    return QString::fromUtf8(body);
+    if (sameName(otherwise, "utf-8"))
+        return QString::fromUtf8(body);
+    QStringDecoder decoder(otherwise);
+    return decoder.isValid() ? decoder.decode(body) : QString::fromUtf8(body);
 }
 
 QString serviceAndHost(const HttpRequest &request)

@@ -73,6 +73,8 @@ struct HttpResponse
     QByteArray contentType() const;                  // without parameters, lower case
     // The body as text: in the charset the answer names, UTF-8 when it names none.
     QString text() const;
+    // The same with `otherwise` (a charset name) when the answer names none.
+    QString text(const char *otherwise) const;
 };
 
 // The one HTTP(S) client of the system, on libcurl. A call from the user-interface
