@@ -187,6 +187,37 @@ std::unique_ptr<MemoryTable> TOrdreUtskrift::Belop()
     return b;
 }
 
+// The order's payments as stored, one record each in the order they were taken, named
+// by their payment form; a form without its row keeps the old common caption.
+std::unique_ptr<MemoryTable> TOrdreUtskrift::Betalinger()
+{
+    auto b = std::make_unique<MemoryTable>();
+    b->setObjectName(S("BETALING"));
+    b->addField(S("BE_ID"), QMetaType::fromType<int>());
+    b->addField(S("BF_ID"), QMetaType::fromType<int>());
+    b->addField(S("BF_NAVN"), QMetaType::fromType<QString>(), 30);
+    b->addField(S("BE_BELOP"), QMetaType::fromType<double>());
+    b->open();
+    const QVariant orId = m_om.tblOrdre->fieldByName(S("OR_ID")).value();
+    if (orId.isNull())
+        return b;
+    QSqlQuery q = Maindatamodule->dbMain->exec(
+        S("select be.be_id, be.be_bf_id, coalesce(nullif(trim(bf.bf_navn), ''), "
+          ":annet), be.be_belop from betaling be left join betalingsform bf on bf.bf_id = "
+          "be.be_bf_id where be.be_or_id = :id order by be.be_id"),
+        {{S("annet"), S("Kort / annet")}, {S("id"), orId}});
+    while (q.next()) {
+        b->append();
+        b->fieldByName(S("BE_ID")).setValue(q.value(0).toInt());
+        b->fieldByName(S("BF_ID")).setValue(q.value(1).toInt());
+        b->fieldByName(S("BF_NAVN")).setValue(q.value(2).toString());
+        b->fieldByName(S("BE_BELOP")).setValue(double(ore(q.value(3).toDouble())) / 100);
+        b->post();
+    }
+    b->first();
+    return b;
+}
+
 std::unique_ptr<MemoryTable> TOrdreUtskrift::Linjer(qint64 sumLinjerOre)
 {
     Query &kilde = *m_om.qryOrdrelinje;
@@ -370,12 +401,14 @@ std::shared_ptr<void> TOrdreUtskrift::BindDatasett(report::Report &r)
 {
     struct Bundet
     {
-        std::unique_ptr<MemoryTable> belop, linjer;
+        std::unique_ptr<MemoryTable> belop, linjer, betalinger;
     };
     auto bundet = std::make_shared<Bundet>();
     bundet->belop = Belop();
     MemoryTable &belop = *bundet->belop;
     r.setDataset(S("BELOP"), &belop);
+    bundet->betalinger = Betalinger();
+    r.setDataset(S("BETALING"), bundet->betalinger.get());
     r.setDataset(S("ORDRE"), m_om.tblOrdre);
     // The form walks a copy of the lines that carries each line's amount as printed
     // (no order shown in the designer: the lines as they stand).

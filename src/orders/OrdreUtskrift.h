@@ -125,9 +125,9 @@ public:
     void EksportKopiTilPDF(const QString &ReportFilename, const QString &PDFFileName);
 
     // Binds what every order form prints from, for printing and for the designer's
-    // preview alike: BELOP (below), ORDRE, ORDRELINJE, KUNDE and INNSTILL of the current
-    // order, the connection and OR_ID for the form's own SQL, and the display formats.
-    // Returns the BELOP table, which must live while the report renders.
+    // preview alike: BELOP and BETALING (below), ORDRE, ORDRELINJE, KUNDE and INNSTILL of
+    // the current order, the connection and OR_ID for the form's own SQL, and the display
+    // formats. Returns the tables made for it, which must live while the report renders.
     std::shared_ptr<void> BindDatasett(platform::report::Report &r);
     // The same binding on the order module `OrdreDataModule`, for the designer.
     static std::function<std::shared_ptr<void>(platform::report::Report &)> Formulardatasett();
@@ -135,6 +135,9 @@ public:
     // The named figures the forms print of the current order (dataset "BELOP"), the
     // totals computed first.
     std::unique_ptr<platform::MemoryTable> Belop();
+    // The order's payments as stored (dataset "BETALING"): BE_ID, BF_ID, BF_NAVN (the
+    // payment form's name) and BE_BELOP, one record per payment in the order taken.
+    std::unique_ptr<platform::MemoryTable> Betalinger();
     // The order's lines as the forms walk them (dataset "ORDRELINJE"): every column of
     // the order lines and OL_BELOP, the line's amount as printed, the lines adding up
     // to `sumLinjerOre` (the figure "SUM_LINJER" of BELOP, in øre).

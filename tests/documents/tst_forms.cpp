@@ -77,7 +77,7 @@ void shapeBelop(MemoryTable &t)
 
 struct OrderData
 {
-    MemoryTable ordre, linjer, kunde, innstill, belop;
+    MemoryTable ordre, linjer, kunde, innstill, belop, betaling;
 
     explicit OrderData(Connection &db, int lines)
     {
@@ -88,6 +88,12 @@ struct OrderData
         // The print path binds the order's customer query, which adds the postcode and place.
         shapeLike(kunde, db, QStringLiteral("kunde"), {QStringLiteral("PostnrOgSted")});
         shapeBelop(belop);
+        // The order's payments as the print path binds them: none, the order is unpaid.
+        betaling.addField(QStringLiteral("BE_ID"), QMetaType(QMetaType::Int));
+        betaling.addField(QStringLiteral("BF_ID"), QMetaType(QMetaType::Int));
+        betaling.addField(QStringLiteral("BF_NAVN"), QMetaType(QMetaType::QString));
+        betaling.addField(QStringLiteral("BE_BELOP"), QMetaType(QMetaType::Double));
+        betaling.open();
         shapeLike(innstill, db, QStringLiteral("innstill"));
         set(innstill, {{"IN_NAVN", "Berg Bil og Dekk AS"},
                        {"IN_ADRESSE1", "Industriveien 12"},
@@ -167,6 +173,7 @@ struct OrderData
         r.setDataset(QStringLiteral("KUNDE"), &kunde);
         r.setDataset(QStringLiteral("INNSTILL"), &innstill);
         r.setDataset(QStringLiteral("BELOP"), &belop);
+        r.setDataset(QStringLiteral("BETALING"), &betaling);
     }
 };
 

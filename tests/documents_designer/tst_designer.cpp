@@ -249,7 +249,7 @@ private Q_SLOTS:
         designer.SetDatasets(TOrdreUtskrift::Formulardatasett());
         QCOMPARE(designer.DatasetNames(), r.boundDatasets());
         QCOMPARE(designer.DatasetNames(),
-                 (QStringList{"BELOP", "INNSTILL", "KUNDE", "ORDRE", "ORDRELINJE"}));
+                 (QStringList{"BELOP", "BETALING", "INNSTILL", "KUNDE", "ORDRE", "ORDRELINJE"}));
         designer.ClearDatasets();
         QVERIFY(designer.DatasetNames().isEmpty());
     }

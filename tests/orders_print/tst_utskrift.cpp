@@ -170,7 +170,7 @@ const QVector<Belopsordre> &belopsordrer()
          {T("Øreavrunding -0,25"), T("Kontant mottatt 451,00")}},
         // A card keeps its øre.
         {"card through the dialog", 1, false, {{"D1", 1}}, 0, 0, 0, B::Kort,
-         451.25, 451.25, 0, 451.25, 0, 451.25, 0, "KVITTERING", {T("Kort / annet 451,25")}},
+         451.25, 451.25, 0, 451.25, 0, 451.25, 0, "KVITTERING", {T("Bankkort 451,25")}},
         // 361 + 25 % and 100 without VAT.
         {"credit, a VAT-free line", 3, false, {{"D1", 1}, {"F1", 1}}, 0, 0, 0, B::Ingen,
          551.25, 551.25, 0, 0, 551.25, 551.25, 551.25, "FAKTURA",
@@ -217,16 +217,26 @@ public:
     int betaling = QDialog::Rejected, betalingVist = 0, suspendert = 0, gjenopprettet = 0;
     QVector<int> bins{15, 4, 7};
     QList<Utskrift> utskrifter;
+    bool finansiert = false; // a financed sale is being completed
+    bool FinansiertSalg() const override { return finansiert; }
 
     bool UlmaroStyrt() const override { return ulmaro; }
     QString FormularPath() const override { return formularer; }
     TFormularListe *FormularListe() const override { return liste; }
     QVector<int> BinNumbers() const override { return bins; }
     bool ekteBetaling = false; // the real payment dialog
+    // What the stand-in dialog takes, "form amount", stored as the dialog stores it.
+    QStringList dialogBetalinger;
     int VisOrdrebetaling(TOrdreDataModule &om) override
     {
         ++betalingVist;
-        return ekteBetaling ? TOrdreUtskriftMiljo::VisOrdrebetaling(om) : betaling;
+        if (ekteBetaling)
+            return TOrdreUtskriftMiljo::VisOrdrebetaling(om);
+        const int orId = om.tblOrdre->fieldByName(QStringLiteral("OR_ID")).asInteger();
+        for (const QString &b : std::as_const(dialogBetalinger))
+            om.PostPaymentFromOrdreBetaling(b.section(QLatin1Char(' '), 1).toDouble(), orId,
+                                            b.section(QLatin1Char(' '), 0, 0).toInt(), -1);
+        return betaling;
     }
     void Suspender(bool) override { ++suspendert; }
     void Gjenopprett() override { ++gjenopprettet; }
@@ -581,6 +591,133 @@ private Q_SLOTS:
         QCOMPARE(fx.status(), 4);
         QCOMPARE(fx.miljo.utskrifter.size(), 1);
         QVERIFY(!fx.miljo.utskrifter.at(0).tekst.contains(QStringLiteral("KOPI")));
+    }
+
+    // A cash receipt names every payment that is not cash by its payment form, each on a
+    // line of its own with its stored amount; cash prints as received and given back.
+    // What the paper shows of the payments adds up to the stored total, to the øre.
+    void receiptNamesEachPayment_data()
+    {
+        QTest::addColumn<bool>("finansiert");
+        // Payments "form amount" the payment dialog takes; none: the print path
+        // takes the full payment itself (form 1, or 120 for a financed sale).
+        QTest::addColumn<QStringList>("betalinger");
+        // The payment lines on paper, "caption amount", "Tilbake" counting against.
+        QTest::addColumn<QStringList>("linjer");
+        QTest::newRow("cash only") << false << QStringList{}
+                                   << QStringList{T("Kontant mottatt 451,25")};
+        QTest::newRow("card only") << false << QStringList{T("2 451.25")}
+                                   << QStringList{T("Bankkort 451,25")};
+        QTest::newRow("financed") << true << QStringList{} << QStringList{T("Instabank 451,25")};
+        QTest::newRow("cash and card")
+            << false << QStringList{T("2 251.25"), T("1 200")}
+            << QStringList{T("Bankkort 251,25"), T("Kontant mottatt 200,00")};
+        QTest::newRow("card, cash and change")
+            << false << QStringList{T("2 201.25"), T("1 300"), T("1 -50")}
+            << QStringList{T("Bankkort 201,25"), T("Kontant mottatt 300,00"),
+                           T("Tilbake 50,00")};
+        QTest::newRow("two cards and a key-cabinet payment")
+            << false << QStringList{T("3 100.10"), T("4 100.15"), T("200 251")}
+            << QStringList{T("Visa 100,10"), T("MasterCard 100,15"),
+                           T("Betales via Sharebox 251,00")};
+    }
+    void receiptNamesEachPayment()
+    {
+        QFETCH(bool, finansiert);
+        QFETCH(QStringList, betalinger);
+        QFETCH(QStringList, linjer);
+        Fixture fx;
+        fx.sql(QStringLiteral("update innstill set in_vis_ordrebetaling = %1;")
+                   .arg(betalinger.isEmpty() ? 0 : 1));
+        fx.dm->tblInnstill->refresh();
+        fx.miljo.finansiert = finansiert;
+        fx.miljo.betaling = QDialog::Accepted;
+        fx.miljo.dialogBetalinger = betalinger;
+        fx.ordre(2, 500, 1);
+        QVERIFY(fx.skriv(T("Kassekvittering")));
+        QCOMPARE(fx.status(), 4);
+        QCOMPARE(fx.miljo.betalingVist, betalinger.isEmpty() ? 0 : 1);
+        if (betalinger.isEmpty())
+            QCOMPARE(fx.scalar(QStringLiteral("select string_agg(be_bf_id || ' ' || be_belop, "
+                                              "',') from betaling where be_or_id = 10"))
+                         .toString(),
+                     finansiert ? T("120 451.25") : T("1 451.25"));
+
+        QCOMPARE(fx.miljo.utskrifter.size(), 1);
+        const QString tekst = utskriftstekst(fx.miljo.utskrifter.at(0).tekst);
+        QVERIFY2(!tekst.contains(T("Kort / annet")), qPrintable(tekst));
+        qint64 paPapiret = 0;
+        QStringList ledetekster;
+        for (const QString &l : std::as_const(linjer)) {
+            const int mellom = int(l.lastIndexOf(QLatin1Char(' ')));
+            const QString ledetekst = l.left(mellom);
+            ledetekster << ledetekst;
+            const double belop = belopEtter(tekst, ledetekst);
+            QVERIFY2(!std::isnan(belop), qPrintable(l + QStringLiteral(" in\n") + tekst));
+            QCOMPARE(ore(belop), ore(belopEtter(l, ledetekst)));
+            QCOMPARE(int(tekst.count(ledetekst)), 1);
+            paPapiret += ledetekst == T("Tilbake") ? -ore(belop) : ore(belop);
+        }
+        // No payment form prints that was not used.
+        QSqlQuery f = fx.dm->dbMain->exec(QStringLiteral("select bf_navn from betalingsform"));
+        while (f.next()) {
+            const QString navn = f.value(0).toString();
+            bool brukt = false;
+            for (const QString &l : std::as_const(ledetekster))
+                brukt = brukt || l == navn;
+            if (!brukt && !navn.isEmpty())
+                QVERIFY2(!QRegularExpression(QStringLiteral("(^|\\n)") +
+                                             QRegularExpression::escape(navn) +
+                                             QStringLiteral("\\s+-?\\d"))
+                              .match(tekst)
+                              .hasMatch(),
+                         qPrintable(navn + QStringLiteral(" in\n") + tekst));
+        }
+        // The payments on paper add up to the stored payments and the stored total.
+        const qint64 lagretTotal = ore(
+            fx.scalar(QStringLiteral("select or_sum_inkl_mva + or_sum_oreavr from ordre "
+                                     "where or_id = 10"))
+                .toDouble());
+        const qint64 lagretBetalt = ore(
+            fx.scalar(QStringLiteral("select sum(be_belop) from betaling where be_or_id = 10"))
+                .toDouble());
+        QCOMPARE(paPapiret, lagretBetalt);
+        QCOMPARE(paPapiret, lagretTotal);
+        QCOMPARE(ore(belopEtter(tekst, T("TOTALT"))), lagretTotal);
+        QVERIFY(std::isnan(belopEtter(tekst, T("Saldo"))));
+    }
+
+    // A shop's own receipt that still prints every payment but cash under one common
+    // caption keeps doing so, a financed sale included.
+    void ownReceiptWithTheCommonCaption()
+    {
+        Fixture fx;
+        const QString fil = fx.miljo.formularer + QStringLiteral("Kassekvittering.KAS");
+        QFile inn(fil);
+        QVERIFY(inn.open(QIODevice::ReadOnly));
+        QString xml = QString::fromUtf8(inn.readAll());
+        inn.close();
+        const QRegularExpression band(
+            QStringLiteral("<band type=\"summary\" name=\"qrbBetaling\".*?</band>"),
+            QRegularExpression::DotMatchesEverythingOption);
+        QVERIFY(band.match(xml).hasMatch());
+        xml.replace(band,
+                    T("<band type=\"summary\" name=\"qrbAnnet\" height=\"5\" "
+                      "printWhen=\"BELOP.ANNET &lt;&gt; 0\">"
+                      "<label x=\"0\" y=\"0.5\" w=\"40\" h=\"4.5\">Kort / annet</label>"
+                      "<expr x=\"40\" y=\"0.5\" w=\"32\" h=\"4.5\" align=\"right\" "
+                      "expr=\"BELOP.ANNET\" format=\"#,##0.00\"/></band>"));
+        QFile ut(fil);
+        QVERIFY(ut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ut.write(xml.toUtf8());
+        ut.close();
+        fx.miljo.finansiert = true;
+        fx.ordre(2, 500, 1);
+        QVERIFY(fx.skriv(T("Kassekvittering")));
+        QCOMPARE(fx.miljo.utskrifter.size(), 1);
+        const QString tekst = utskriftstekst(fx.miljo.utskrifter.at(0).tekst);
+        QCOMPARE(ore(belopEtter(tekst, T("Kort / annet"))), ore(451.25));
+        QVERIFY2(!tekst.contains(T("Instabank")), qPrintable(tekst));
     }
 
     // Every order of the table, made line by line as the clerk makes it, paid as it says and

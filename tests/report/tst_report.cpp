@@ -520,6 +520,66 @@ private Q_SLOTS:
         QVERIFY(!m.pages[0].texts().join(' ').contains(QStringLiteral("Sum ")));
     }
 
+    // A summary band over a dataset of its own prints once per row of it, in order, with
+    // its condition asked of each row; no rows, no band. The dataset keeps its place.
+    void summaryBandPerRow_data()
+    {
+        QTest::addColumn<QStringList>("rader");
+        QTest::addColumn<QStringList>("trykt");
+        QTest::newRow("none") << QStringList{} << QStringList{};
+        QTest::newRow("one") << QStringList{QStringLiteral("Bankkort 451.25")}
+                             << QStringList{QStringLiteral("Bankkort 451,25")};
+        QTest::newRow("several, one left out")
+            << QStringList{QStringLiteral("Visa 100.1"), QStringLiteral("Kontant 200"),
+                           QStringLiteral("Instabank 151.15")}
+            << QStringList{QStringLiteral("Visa 100,10"), QStringLiteral("Instabank 151,15")};
+    }
+    void summaryBandPerRow()
+    {
+        QFETCH(QStringList, rader);
+        QFETCH(QStringList, trykt);
+        MemoryTable linjer, bet;
+        fill(linjer, 1, 2);
+        bet.addField(QStringLiteral("NAVN"), QMetaType(QMetaType::QString));
+        bet.addField(QStringLiteral("BELOP"), QMetaType(QMetaType::Double));
+        bet.open();
+        for (const QString &r : std::as_const(rader)) {
+            bet.append();
+            bet.fieldByName(QStringLiteral("NAVN")).setValue(r.section(QLatin1Char(' '), 0, 0));
+            bet.fieldByName(QStringLiteral("BELOP")).setValue(r.section(QLatin1Char(' '), 1).toDouble());
+            bet.post();
+        }
+        if (!rader.isEmpty())
+            bet.last();
+        auto r = Report::fromXml(R"xml(<report detail="LINJER">
+  <band type="detail" height="5"><field x="0" y="0" w="50" h="5" expr="TEKST"/></band>
+  <band type="summary" height="5" dataset="BET" printWhen="BET.NAVN &lt;&gt; 'Kontant'">
+    <expr x="0" y="0" w="80" h="5" expr="BET.NAVN &amp; ' ' &amp; FORMAT(BET.BELOP, '0.00')"/>
+  </band>
+  <band type="summary" height="5"><label x="0" y="0" w="50" h="5">Slutt</label></band>
+</report>)xml",
+                                 QStringLiteral("kvittering.xml"));
+        r->setDataset(QStringLiteral("LINJER"), &linjer);
+        r->setDataset(QStringLiteral("BET"), &bet);
+        const PageModel m = r->render();
+        QCOMPARE(m.pageCount(), 1);
+        const QStringList tekster = m.pages[0].texts();
+        QStringList betalt;
+        for (const QString &t : tekster)
+            if (t != QStringLiteral("Slutt") && !t.startsWith(QStringLiteral("Linje")))
+                betalt << t;
+        QCOMPARE(betalt, trykt);
+        QCOMPARE(tekster.last(), QStringLiteral("Slutt"));
+        if (!rader.isEmpty())
+            QCOMPARE(bet.fieldByName(QStringLiteral("NAVN")).value().toString(),
+                     rader.last().section(QLatin1Char(' '), 0, 0));
+        // A band over a dataset that is not bound is named.
+        auto feil = Report::fromXml(
+            "<report><band type='summary' dataset='MANGLER'><label>x</label></band></report>",
+            QStringLiteral("x.xml"));
+        QVERIFY_THROWS_EXCEPTION(Error, feil->render());
+    }
+
     void bandSwitchedOff()
     {
         MemoryTable t;

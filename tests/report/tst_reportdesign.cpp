@@ -52,6 +52,7 @@ const char *everyAttribute = R"xml(<?xml version="1.0" encoding="UTF-8"?>
     <band type="groupfooter" name="gf" height="5"/>
   </group>
   <band type="summary" name="sum" height="5"/>
+  <band type="summary" name="perRad" height="5" dataset="Andre"/>
   <band type="pagefooter" name="pf" height="5"/>
 </report>
 )xml";

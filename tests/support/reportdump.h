@@ -42,14 +42,15 @@ inline QStringList reportDump(const platform::report::Report &r)
     for (const auto &g : r.groups)
         out << QStringLiteral("group %1: %2").arg(g->name, g->expression);
     for (const auto &b : r.bands) {
-        out << QStringLiteral("band %1 %2 %3 vis=%4 when=%5 group=%6 bottom=%7")
+        out << QStringLiteral("band %1 %2 %3 vis=%4 when=%5 group=%6 bottom=%7 rows=%8")
                    .arg(int(b->type))
                    .arg(b->name)
                    .arg(b->height)
                    .arg(b->visible)
                    .arg(b->printWhen)
                    .arg(b->group)
-                   .arg(b->atBottom);
+                   .arg(b->atBottom)
+                   .arg(b->dataset);
         for (const auto &e : b->elements) {
             QByteArray png;
             if (!e->image.isNull()) {

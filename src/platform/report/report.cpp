@@ -261,6 +261,7 @@ private:
         b->printWhen = attr("printWhen");
         b->atBottom = flag("atBottom", false);
         b->newPage = flag("newPage", false);
+        b->dataset = attr("dataset");
         const QFont bandFont = readFont(m_report.font);
         while (m_reader.readNextStartElement())
             b->elements.push_back(readElement(bandFont));
@@ -888,6 +889,27 @@ PageModel Report::render()
         emit(b);
     };
 
+    // A summary band over a dataset of its own: once per row, its fields read live.
+    auto placeSummary = [&](ReportBand *b) {
+        if (b->dataset.isEmpty()) {
+            place(b);
+            return;
+        }
+        Dataset *rows = dataset(b->dataset);
+        if (!rows)
+            throw Error(
+                QStringLiteral("Datasettet «%1» finnes ikke i rapporten.").arg(b->dataset));
+        if (rows == detail) {
+            place(b);
+            return;
+        }
+        const Bookmark at = rows->isEmpty() ? 0 : rows->bookmark();
+        for (rows->first(); !rows->eof(); rows->next())
+            place(b);
+        if (at && rows->bookmarkValid(at))
+            rows->gotoBookmark(at);
+    };
+
     QVector<QVariant> cur, prev;
     auto snapshot = [&](QVector<QVariant> &row) {
         row.resize(detail->fieldCount());
@@ -899,7 +921,7 @@ PageModel Report::render()
         newPage();
         place(detailBand);
         for (ReportBand *b : summaries)
-            place(b);
+            placeSummary(b);
         finishPage(true);
         return out;
     }
@@ -961,7 +983,7 @@ PageModel Report::render()
             place(gFooter[size_t(i)]);
     }
     for (ReportBand *b : summaries)
-        place(b);
+        placeSummary(b);
     finishPage(true);
     if (keep && detail->bookmarkValid(keep))
         detail->gotoBookmark(keep);

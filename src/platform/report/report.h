@@ -79,6 +79,9 @@ struct ReportBand
     int group = -1;        // group level of a group header or footer
     bool atBottom = false; // placed at the foot of its page (a giro slip)
     bool newPage = false;  // starts on a page of its own (a letter per group)
+    // A summary band that names a dataset prints once for each of its rows (the
+    // payments of a receipt, one line each); empty: once.
+    QString dataset;
     std::vector<std::unique_ptr<ReportElement>> elements;
     std::unique_ptr<Expression> printWhenCompiled;
 };

@@ -157,6 +157,7 @@ private:
         attr("printWhen", b.printWhen);
         flag("atBottom", b.atBottom, false);
         flag("newPage", b.newPage, false);
+        attr("dataset", b.dataset);
         for (const auto &e : b.elements)
             writeElement(*e);
         m_w.writeEndElement();
