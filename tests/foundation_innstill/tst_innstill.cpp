@@ -344,9 +344,6 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, table);
         Fixture f;
-        // New payment forms numbered past the shipped ones.
-        f.exec(QStringLiteral("delete from ledigid where li_navn = 'BF_ID'"));
-        f.exec(QStringLiteral("insert into ledigid (li_navn, li_nesteid) values ('BF_ID', 500)"));
         TfrmInnstill &w = f.open();
         QSignalSpy settings(&f.dm, &TMaindatamodule::settingsChanged);
         QSignalSpy tables(&f.dm, &TMaindatamodule::referenceTableChanged);

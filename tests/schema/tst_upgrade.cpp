@@ -159,6 +159,9 @@ private Q_SLOTS:
             f.scalar(QStringLiteral("select bf_navn from betalingsform where bf_id = %1").arg(bf))
                 .toString(),
             navn);
+        QVERIFY(f.scalar(QStringLiteral("select li_nesteid > (select max(bf_id) from "
+                                        "betalingsform) from ledigid where li_navn = 'BF_ID'"))
+                    .toBool());
     }
 
     // A database made before the rows were shipped gets the missing ones from its next
@@ -215,6 +218,10 @@ private Q_SLOTS:
                                          "(120, 200)"))
                      .toInt(),
                  andre);
+        // The next form added in the settings window gets a number no form has.
+        QVERIFY(f.scalar(QStringLiteral("select li_nesteid > (select max(bf_id) from "
+                                        "betalingsform) from ledigid where li_navn = 'BF_ID'"))
+                    .toBool());
         QVERIFY(prompt.texts().isEmpty());
     }
 
