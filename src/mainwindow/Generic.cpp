@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -243,6 +244,8 @@ bool TfrmGeneric::focusNextPrevChild(bool next)
 
 platform::Dataset *TfrmGeneric::ActionDataset() const
 {
+    if (m_cancelling)
+        return m_cancelling;
     if (dsourceMain)
         return dsourceMain->dataset();
     for (QWidget *w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
@@ -286,6 +289,10 @@ void TfrmGeneric::DiscardChanges()
 
 bool TfrmGeneric::CancelChanges()
 {
+    // The focus leaves for the question and may not be back when it is answered: the
+    // dataset it pointed to when "Avbryt" was chosen is the one discarded.
+    m_cancelling = ActionDataset();
+    const auto reset = qScopeGuard([this] { m_cancelling = nullptr; });
     if (HasUnsavedChanges() &&
         !platform::askYesNo(QStringLiteral("Vil du forkaste endringene?"), platform::Button::No))
         return false;

@@ -146,4 +146,7 @@ private:
     Ui::frmGeneric *ui;
     bool m_findEnabled = true;
     bool m_saved = false;
+    // While "Avbryt" asks: the dataset the clerk typed into (the question takes the focus
+    // that pointed to it).
+    platform::Dataset *m_cancelling = nullptr;
 };

@@ -36,6 +36,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -285,6 +286,46 @@ private Q_SLOTS:
                                          "= 'Ny betingelse'"))
                      .toInt(),
                  0);
+    }
+
+    // The question takes the focus away from the control the clerk typed into, and a
+    // window manager gives it back only later: Ja still throws away what was typed.
+    void discardWhenTheQuestionTookTheFocus()
+    {
+        Fixture f;
+        f.exec(QStringLiteral("update innstill set in_telefon = '11111111'"));
+        TfrmInnstill &w = f.open();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *ed = w.findChild<QLineEdit *>(QStringLiteral("edIN_TELEFON"));
+        ed->setFocus();
+        ed->selectAll();
+        QTest::keyClicks(ed, QStringLiteral("22334455"));
+        struct FocusTaking : platform::PromptService
+        {
+            testsupport::ScriptedPrompt &inner;
+            explicit FocusTaking(testsupport::ScriptedPrompt &p) : inner(p) {}
+            platform::Button message(platform::MessageKind kind, const QString &text,
+                                     platform::Buttons buttons, platform::Button def,
+                                     const QString &caption) override
+            {
+                if (QWidget *fw = QApplication::focusWidget())
+                    fw->clearFocus();
+                return inner.message(kind, text, buttons, def, caption);
+            }
+            bool inputText(const QString &c, const QString &l, QString &v, bool pw) override
+            {
+                return inner.inputText(c, l, v, pw);
+            }
+            int execDialog(QDialog &d) override { return inner.execDialog(d); }
+        } taking(f.prompt);
+        platform::setPromptService(&taking);
+        const auto back = qScopeGuard([&] { platform::setPromptService(&f.prompt); });
+        f.prompt.answer(platform::Button::Yes);
+        QVERIFY(w.CancelChanges());
+        QCOMPARE(f.prompt.texts(), QStringList{QStringLiteral("Vil du forkaste endringene?")});
+        QVERIFY(!f.dm.tblInnstill->isEditing());
+        QCOMPARE(ed->text(), QStringLiteral("11111111"));
     }
 
     void credentialIsStoredEncrypted()
