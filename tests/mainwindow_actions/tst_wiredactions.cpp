@@ -464,6 +464,8 @@ private Q_SLOTS:
         toFront();
         const int stored = orders();
         newOrder();
+        if (QTest::currentTestFailed())
+            return;
         const int id = hode.fieldByName(QStringLiteral("OR_ID")).asInteger();
         act(QStringLiteral("actiPost"))->trigger();
         QVERIFY2(prompt->texts().isEmpty(), qPrintable(prompt->texts().join('|')));
@@ -477,6 +479,8 @@ private Q_SLOTS:
         // Esc after the same steps throws the typed order away, once the clerk agrees.
         toFront();
         newOrder();
+        if (QTest::currentTestFailed())
+            return;
         prompt->answer(platform::Button::Yes);
         act(QStringLiteral("actiCancel"))->trigger();
         QCOMPARE(prompt->texts(), QStringList{QStringLiteral("Vil du forkaste endringene?")});
