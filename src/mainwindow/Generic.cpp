@@ -166,7 +166,6 @@ void TfrmGeneric::FormCreate()
 
 void TfrmGeneric::Show(QWidget *ParentControl)
 {
-    TGenericHost *h = host();
     if (parentWidget() != ParentControl) {
         if (parentWidget())
             parentWidget()->removeEventFilter(this);
@@ -176,6 +175,14 @@ void TfrmGeneric::Show(QWidget *ParentControl)
         if (ParentControl)
             ParentControl->installEventFilter(this);
     }
+    Show();
+}
+
+void TfrmGeneric::Show()
+{
+    // The one place a window comes to the front: it becomes the window the main window's
+    // New, Delete, Find, Print and data-set actions work on, whoever asked for it.
+    TGenericHost *h = host();
     if (h) {
         h->SetActiveGenericWindow(this);
         h->SetFindButtonEnabled(m_findEnabled);
@@ -185,16 +192,11 @@ void TfrmGeneric::Show(QWidget *ParentControl)
         h->BindNewAndDelete(IsVehicleSelection());
     // The appointment book's reload timer (on while it is shown, off otherwise) joins
     // here once the appointment book exists.
-    if (ParentControl)
-        setGeometry(ParentControl->contentsRect());
-    Show();
-}
-
-void TfrmGeneric::Show()
-{
+    if (QWidget *dock = isWindow() ? nullptr : parentWidget())
+        setGeometry(dock->contentsRect());
     setVisible(true);
     raise();
-    if (TGenericHost *h = host()) {
+    if (h) {
         h->SetPrintMenu(pmPrint);
         h->SetDatasetActionsSource(dsourceMain);
     }

@@ -89,11 +89,12 @@ public:
     virtual void BeforeDeactivate(TfrmGeneric *WindowGettingFocus) { (void)WindowGettingFocus; }
     virtual void BeforeActivate(TfrmGeneric *WindowLosingFocus) { (void)WindowLosingFocus; }
 
-    // Docked show: parent, active window, Find, FormActivate, New/Delete, the
-    // appointment book's reload timer, fill the parent, then Show().
+    // Docked show: into ParentControl, then Show().
     void Show(QWidget *ParentControl);
-    // Visible and in front; Print menu, data-set actions, focus to the first data-aware
-    // editor.
+    // In front and active: active window, Find, FormActivate, New/Delete, the appointment
+    // book's reload timer, fill the parent, visible and raised, Print menu, data-set
+    // actions, focus to the first data-aware editor. Every way a window comes to the
+    // front goes through here.
     void Show();
 
     // "Avbryt" (the main window's Esc): typed changes are thrown away only when the clerk

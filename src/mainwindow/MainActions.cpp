@@ -901,6 +901,10 @@ void UpdateConditional(TfrmMain &w)
 
 void TfrmMain::actiNewOrderExecute()
 {
+    // The new order is typed in the order window: with another window in front, the
+    // order window comes forward, so that "Lagre" and "Avbryt" act on the order.
+    if (OrdreDataModule && (frmOrdre || ActiveGenericWindow()) && ActiveGenericWindow() != frmOrdre)
+        actiOrdreExecute();
     TOrdreDataModule *o = OrdreDataModule;
     if (o && o->tblOrdre && o->tblOrdre->state() != platform::DatasetState::Insert)
         o->NyOrdre();

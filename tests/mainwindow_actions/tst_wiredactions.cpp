@@ -423,6 +423,71 @@ private Q_SLOTS:
         QVERIFY2(prompt->texts().isEmpty(), qPrintable(prompt->texts().join('|')));
     }
 
+    // "Ny prisforespørsel/ordre" from another window in front brings the order window
+    // forward, and the main window's "Lagre" and "Avbryt" then act on the new order.
+    void newOrderFromAnotherWindow_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("Innstillinger") << "actiInnstill";
+        QTest::newRow("Kunder") << "actiKunde";
+    }
+    void newOrderFromAnotherWindow()
+    {
+        QFETCH(QString, before);
+        platform::Query &hode = *mods.om->tblOrdre;
+        auto orders = [this] {
+            return mods.dm->dbMain->scalar(QStringLiteral("select count(*) from ordre")).toInt();
+        };
+        auto toFront = [&] {
+            act(QStringLiteral("actiOrdre"))->trigger();
+            act(before)->trigger();
+            QVERIFY(main->ActiveGenericWindow() != frmOrdre);
+        };
+        // A new order for Ola Nordmann with one line, typed in the order window.
+        auto newOrder = [&] {
+            act(QStringLiteral("actiNewOrder"))->trigger();
+            QCOMPARE(name(main->ActiveGenericWindow()), QStringLiteral("frmOrdre"));
+            QVERIFY(frmOrdre->isVisible());
+            QCOMPARE(main->DatasetActionsSource(), frmOrdre->dsourceMain);
+            QCOMPARE(hode.state(), platform::DatasetState::Insert);
+            hode.fieldByName(QStringLiteral("OR_KU_ID")).setValue(500);
+            hode.fieldByName(QStringLiteral("OR_BILEIER_ID")).setValue(500);
+            hode.fieldByName(QStringLiteral("OR_BT_ID")).setValue(3);
+            hode.fieldByName(QStringLiteral("OR_LB_ID")).setValue(2);
+            platform::Query &linjer = *mods.om->qryOrdrelinje;
+            if (linjer.state() != platform::DatasetState::Insert)
+                linjer.append();
+            linjer.fieldByName(QStringLiteral("OL_VA_ID")).setValue(QStringLiteral("OLJEFILTER"));
+            linjer.fieldByName(QStringLiteral("OL_LEVERT")).setValue(2);
+        };
+
+        toFront();
+        const int stored = orders();
+        newOrder();
+        if (QTest::currentTestFailed())
+            return;
+        const int id = hode.fieldByName(QStringLiteral("OR_ID")).asInteger();
+        act(QStringLiteral("actiPost"))->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(prompt->texts().join('|')));
+        QCOMPARE(hode.state(), platform::DatasetState::Browse);
+        QCOMPARE(orders(), stored + 1);
+        QCOMPARE(mods.dm->dbMain
+                     ->scalar(QStringLiteral("select or_ku_id from ordre where or_id = %1").arg(id))
+                     .toInt(),
+                 500);
+
+        // Esc after the same steps throws the typed order away, once the clerk agrees.
+        toFront();
+        newOrder();
+        if (QTest::currentTestFailed())
+            return;
+        prompt->answer(platform::Button::Yes);
+        act(QStringLiteral("actiCancel"))->trigger();
+        QCOMPARE(prompt->texts(), QStringList{QStringLiteral("Vil du forkaste endringene?")});
+        QVERIFY(!hode.isEditing());
+        QCOMPARE(orders(), stored + 1);
+    }
+
     // "Kundeliste" prints from the customer window and only while that window is in front.
     void customerListFollowsTheCustomerWindow()
     {
