@@ -382,6 +382,9 @@ struct TfrmVare::Private
     QWidget *forrigeSide = nullptr;
     TfrmStatistikk *statistikk = nullptr;
     TfrmVareHistorikk *historikk = nullptr;
+    // Connections from the module's data sources, which outlive the window, to code using
+    // this state; broken first on destruction (the closing window's focus-out still commits).
+    QList<QMetaObject::Connection> kilder;
 };
 
 TfrmVare::TfrmVare(QWidget *parent, const TVareVinduOppsett *oppsett)
@@ -448,6 +451,8 @@ TfrmVare::TfrmVare(QWidget *parent, const TVareVinduOppsett *oppsett)
 
 TfrmVare::~TfrmVare()
 {
+    for (const QMetaObject::Connection &c : std::as_const(d->kilder))
+        disconnect(c);
     if (VareDatamodule && VareDatamodule->frmVare == this)
         VareDatamodule->frmVare = nullptr;
     if (frmVare == this)
@@ -493,8 +498,9 @@ void TfrmVare::FormCreate()
     bindFields();
     setupGrids();
     if (Maindatamodule)
-        connect(Maindatamodule, &TMaindatamodule::referenceTableChanged, this,
-                [this](const QString &table) { guarded([&] { referansetabellEndret(table); }); });
+        d->kilder << connect(
+            Maindatamodule, &TMaindatamodule::referenceTableChanged, this,
+            [this](const QString &table) { guarded([&] { referansetabellEndret(table); }); });
     d->historikk = new TfrmVareHistorikk(*ui, Tjenester, this);
 
     // Creation: number shown, second number outside the Tovrik mode, the hidden page,
@@ -667,8 +673,8 @@ void TfrmVare::bindFields()
     });
     d->gruppeBinder = new VaregruppeBinder(ui->cxDBPopupEdit1, ds);
     // The tree may change under the chooser (a group stored elsewhere).
-    connect(m.dsVaregruppeSok, &DataSource::dataChanged, this,
-            [this](Field *) { d->gruppeBinder->refresh(); });
+    d->kilder << connect(m.dsVaregruppeSok, &DataSource::dataChanged, this,
+                         [this](Field *) { d->gruppeBinder->refresh(); });
 
     // Tyre and rim pages.
     DataSource *dekk = m.dsDekk;
@@ -728,14 +734,14 @@ void TfrmVare::bindFields()
 
     // The binders set the editors' read-only state on every refresh; the number and the
     // calculated prices are then locked again (connected after them, so run after them).
-    connect(ds, &DataSource::dataChanged, this, [this](Field *f) {
+    d->kilder << connect(ds, &DataSource::dataChanged, this, [this](Field *f) {
         // The calculated prices follow every change of the prices and the VAT code.
         if (f && !f->isCalculated())
             for (FieldBinder *b : std::as_const(d->beregnet))
                 b->refresh();
         oppdaterLaaste();
     });
-    connect(ds, &DataSource::stateChanged, this, [this] { oppdaterLaaste(); });
+    d->kilder << connect(ds, &DataSource::stateChanged, this, [this] { oppdaterLaaste(); });
     oppdaterLaaste();
 }
 

@@ -237,6 +237,9 @@ struct TfrmKunde::Private
     GridModel *typerModel = nullptr;
     GridModel *linkedModel = nullptr;
     bool radioUpdating = false;
+    // Connections from the module's data source, which outlives the window, to code using
+    // its controls; broken first on destruction (the closing window's focus-out still commits).
+    QList<QMetaObject::Connection> kilder;
 
     QLineEdit *box(int i) const { return i == 1 ? q->ui->edEierKunde : q->ui->edFaktEierKunde; }
     static const char *column(int i) { return i == 1 ? "KU_EIER_ID" : "KU_FAKT_EIER_ID"; }
@@ -366,11 +369,12 @@ TfrmKunde::TfrmKunde(QWidget *parent)
             refs[i]->setAutoExclusive(true);
         }
     };
-    connect(src, &DataSource::dataChanged, this, [showRef](Field *f) {
+    d->kilder << connect(src, &DataSource::dataChanged, this, [showRef](Field *f) {
         if (!f || f->name().compare(QLatin1String("KU_EHF_KUNDEREFID"), Qt::CaseInsensitive) == 0)
             platform::guarded(showRef);
     });
-    connect(src, &DataSource::stateChanged, this, [showRef] { platform::guarded(showRef); });
+    d->kilder << connect(src, &DataSource::stateChanged, this,
+                         [showRef] { platform::guarded(showRef); });
 
     // Edits of the contact data ask the save to copy them to the vehicle user.
     for (QLineEdit *e :
@@ -609,8 +613,8 @@ TfrmKunde::TfrmKunde(QWidget *parent)
             ui->dbedKu_Id->setReadOnly(true);
             ui->dbeEhfAdresse->setReadOnly(true);
         };
-        connect(src, &DataSource::dataChanged, this, keepReadOnly);
-        connect(src, &DataSource::stateChanged, this, keepReadOnly);
+        d->kilder << connect(src, &DataSource::dataChanged, this, keepReadOnly);
+        d->kilder << connect(src, &DataSource::stateChanged, this, keepReadOnly);
         for (QWidget *w :
              {static_cast<QWidget *>(ui->btnSamtykke2), static_cast<QWidget *>(ui->dbcbInternkunde),
               static_cast<QWidget *>(ui->dbcbMvaFritak),
@@ -651,6 +655,8 @@ TfrmKunde::TfrmKunde(QWidget *parent)
 
 TfrmKunde::~TfrmKunde()
 {
+    for (const QMetaObject::Connection &c : std::as_const(d->kilder))
+        disconnect(c);
     if (KundeDataModule && KundeDataModule->KundeView == this)
         KundeDataModule->KundeView = nullptr;
     if (frmKunde == this)

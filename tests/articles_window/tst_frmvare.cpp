@@ -476,6 +476,67 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_rabatt
         QVERIFY(fx.ui().DBEdit18->isReadOnly());
     }
 
+    // The window closing (or the program ending) with the cursor in a price box, with or
+    // without typed text, leaves the stored article as it was.
+    void closingWithTheCursorInAPriceBox_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("before"); // "", "typed", "Esc", "saved"
+        const char *boxes[] = {"DBEdit5", "DBEdit6", "dbeInklMva", "DBEdit18"};
+        const char *befores[] = {"no typing", "typed", "after Esc", "after a save"};
+        for (const char *b : boxes)
+            for (const char *p : befores)
+                QTest::addRow("%s, %s", b, p) << QString::fromLatin1(b) << QString::fromLatin1(p);
+    }
+    void closingWithTheCursorInAPriceBox()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, before);
+        Fixture fx;
+        fx.apne("OLJE-1");
+        auto *e = fx.w->findChild<QLineEdit *>(box);
+        QVERIFY(e);
+        // The calculated boxes are read-only: typing there changes nothing.
+        const bool skrivbar = !e->isReadOnly();
+        const auto skrivInn = [&](const QString &text) {
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, text);
+        };
+        double lagret = 80.0, lagretInn = 50.0;
+        if (before == QLatin1String("after a save")) {
+            skrivInn(QStringLiteral("90"));
+            if (skrivbar) {
+                QVERIFY(guarded([&] { fx.vare().post(); }));
+                (box == QLatin1String("DBEdit6") ? lagret : lagretInn) = 90.0;
+            }
+        } else if (before == QLatin1String("after Esc")) {
+            skrivInn(QStringLiteral("90"));
+            if (skrivbar)
+                fx.prompt.answer(platform::Button::Yes);
+            QVERIFY(fx.w->CancelChanges());
+        }
+        // The box keeps the cursor, with text typed and not taken in.
+        skrivInn(before == QLatin1String("no typing") ? QString() : QStringLiteral("95"));
+        QVERIFY(e->hasFocus());
+        QCOMPARE(fx.vare().isEditing(), skrivbar && before != QLatin1String("no typing"));
+        fx.w.reset();
+        // The dataset outlives the window: its changes reach no part of the window.
+        QVERIFY(guarded([&] {
+            if (!fx.vare().isEditing())
+                fx.vare().edit();
+            fx.f("VA_PRISUT").setValue(70.0);
+            fx.vare().cancel();
+        }));
+        QCOMPARE(fx.f("VA_PRISUT").asFloat(), lagret);
+        QCOMPARE(fx.scalar(QStringLiteral("select va_prisut from vare where va_id = 'OLJE-1'"))
+                     .toDouble(),
+                 lagret);
+        QCOMPARE(fx.scalar(QStringLiteral("select va_prisinn from vare where va_id = 'OLJE-1'"))
+                     .toDouble(),
+                 lagretInn);
+    }
+
     // "Inkl." shows the stored sales price with VAT to the øre, as an order line charges it.
     void inklShowsTheOre_data()
     {

@@ -1129,6 +1129,48 @@ private Q_SLOTS:
         QVERIFY(!fx.w<QLineEdit>("dbeNavn")->isReadOnly());
     }
 
+    // The window closing with the cursor in a box, typed text not yet taken in, leaves
+    // the stored customer as it was and the data source working.
+    void closingWithTheCursorInABox_data()
+    {
+        QTest::addColumn<bool>("central");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("local, typed") << false << "Nytt navn";
+        QTest::newRow("local, no typing") << false << "";
+        QTest::newRow("centrally managed, typed") << true << "Nytt navn";
+        QTest::newRow("centrally managed, no typing") << true << "";
+    }
+    void closingWithTheCursorInABox()
+    {
+        QFETCH(bool, central);
+        QFETCH(QString, typed);
+        Fixture fx;
+        testsupport::QuietHost host;
+        host.central = central;
+        setGenericHost(&host);
+        fx.open();
+        setGenericHost(nullptr);
+        QCOMPARE(fx.kunde.LocateKunde(QStringLiteral("101")), 1);
+        const QString navn = fx.kunde.tblKunde->fieldByName(QStringLiteral("KU_NAVN")).asString();
+        auto *e = fx.w<QLineEdit>("dbeNavn");
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, typed);
+        QVERIFY(e->hasFocus());
+        fx.form.reset();
+        platform::Dataset *ds = fx.kunde.tblKunde;
+        QVERIFY(platform::guarded([&] {
+            if (!ds->isEditing())
+                ds->edit();
+            ds->fieldByName(QStringLiteral("KU_NAVN")).setAsString(QStringLiteral("Annet"));
+            ds->cancel();
+        }));
+        QCOMPARE(ds->fieldByName(QStringLiteral("KU_NAVN")).asString(), navn);
+        QCOMPARE(fx.main.dbMain->scalar(QStringLiteral("select ku_navn from kunde where ku_id = 101"))
+                     .toString(),
+                 navn);
+    }
+
     void directoryPictureWhileNew_data()
     {
         QTest::addColumn<int>("autoEniro");
