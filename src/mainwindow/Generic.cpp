@@ -250,8 +250,13 @@ platform::Dataset *TfrmGeneric::ActionDataset() const
         return m_cancelling;
     if (dsourceMain)
         return dsourceMain->dataset();
-    for (QWidget *w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
-        if (!isAncestorOf(w))
+    return DatasetOfFocusedControl(this, true);
+}
+
+platform::Dataset *DatasetOfFocusedControl(const QWidget *top, bool insideOnly)
+{
+    for (QWidget *w = QApplication::focusWidget(); w && w != top; w = w->parentWidget()) {
+        if (insideOnly && !top->isAncestorOf(w))
             break;
         if (auto *view = qobject_cast<QAbstractItemView *>(w))
             if (auto *m = qobject_cast<platform::DatasetModel *>(view->model()))

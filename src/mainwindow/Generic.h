@@ -56,6 +56,11 @@ TGenericHost *genericHost();
 // Not owned; nullptr when the main window goes.
 void setGenericHost(TGenericHost *host);
 
+// The dataset of the focused grid or bound control, looking from the focus up to `top`
+// (only inside it when `insideOnly`): what the data-set actions work on in a window
+// without a main data source.
+platform::Dataset *DatasetOfFocusedControl(const QWidget *top, bool insideOnly);
+
 // The base of every working window docked in the main window's pnlMainDock: the head
 // band (pnlBaseTop with imgLogo, lblTitle, dbtFirmanavn, lDatabase), the rebinding of
 // the main window's New, Delete, Find and Print commands and data-set actions on every

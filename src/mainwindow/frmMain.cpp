@@ -321,15 +321,7 @@ void TfrmMain::actiCancelExecute()
 
 platform::Dataset *TfrmMain::FocusedDataset() const
 {
-    for (QWidget *w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
-        if (auto *view = qobject_cast<QAbstractItemView *>(w))
-            if (auto *m = qobject_cast<platform::DatasetModel *>(view->model()))
-                return m->dataset();
-        if (auto *b = w->findChild<platform::FieldBinder *>(QString(), Qt::FindDirectChildrenOnly))
-            if (platform::Field *f = b->field())
-                return &f->dataset();
-    }
-    return nullptr;
+    return DatasetOfFocusedControl(this, false);
 }
 
 QAction *TfrmMain::action(const QString &name) const
