@@ -85,20 +85,10 @@ bool erButikkdatabase(platform::Connection &c)
 
 // A refusal that says this login has no business there (as a database the login has no
 // access to was never listed), or that the database is gone: not a department of ours.
-// A failed open carries no SQLSTATE, so the server's message (lc_messages=C) decides.
 bool ingenTilgang(const std::exception &e)
 {
     const auto *db = dynamic_cast<const platform::DatabaseError *>(&e);
-    const QString code = db ? db->code() : QString();
-    if (code == QLatin1String("28000") || code == QLatin1String("28P01") ||
-        code == QLatin1String("42501") || code == QLatin1String("3D000"))
-        return true;
-    const QString text = platform::errorText(e);
-    for (const char *m : {"authentication failed", "no pg_hba.conf entry", "no password supplied",
-                          "permission denied for database", "does not exist"})
-        if (text.contains(QLatin1String(m), Qt::CaseInsensitive))
-            return true;
-    return false;
+    return db && platform::classifyConnectFailure(*db) != platform::ConnectFailure::Other;
 }
 
 // Whether the database is still there to answer: one dropped (or being dropped, which

@@ -38,27 +38,9 @@ private:
     Ui::frmLogin *m_ui;
 };
 
-enum class ConnectFailure { DatabaseMissing, LoginRefused, Other };
-
-// PostgreSQL's answers for the two cases the login tells apart. A failed open carries
-// no SQLSTATE through the driver, so the server's message (lc_messages=C) decides.
-ConnectFailure classify(const platform::DatabaseError &e)
-{
-    const QString code = e.code();
-    const QString text = e.serverText() + QLatin1Char('\n') + e.message();
-    if (code == QLatin1String("3D000") ||
-        (text.contains(QLatin1String("database \"")) && text.contains(QLatin1String("does not exist"))))
-        return ConnectFailure::DatabaseMissing;
-    if (code == QLatin1String("28P01") || code == QLatin1String("28000") ||
-        text.contains(QLatin1String("password authentication failed for user")) ||
-        text.contains(QLatin1String("Peer authentication failed for user")) ||
-        text.contains(QLatin1String("no password supplied")) ||
-        (text.contains(QLatin1String("role \"")) && text.contains(QLatin1String("does not exist"))))
-        return ConnectFailure::LoginRefused;
-    return ConnectFailure::Other;
-}
-
 } // namespace
+
+using platform::ConnectFailure;
 
 TfrmLogin::TfrmLogin(QWidget *parent)
     : TfrmGenericEmpty(parent), ui(new Ui::frmLogin), TheRegistry(std::make_unique<platform::Registry>()),
@@ -271,11 +253,13 @@ void TfrmLogin::okStep()
             accept();
     } catch (const platform::DatabaseError &e) {
         Maindatamodule->dbMain->close();
-        switch (classify(e)) {
+        // The login tells only these two apart; no access counts as any other failure.
+        switch (platform::classifyConnectFailure(e)) {
         case ConnectFailure::DatabaseMissing:
             throw platform::Error(QStringLiteral("Ingen database ble funnet"));
         case ConnectFailure::LoginRefused:
             throw platform::Error(QStringLiteral("Feil brukernavn eller passord"));
+        case ConnectFailure::NoAccess:
         case ConnectFailure::Other:
             throw;
         }

@@ -22,4 +22,25 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+// A failed open carries no SQLSTATE through the driver, so the server's message
+// (lc_messages=C) decides where the code is missing.
+ConnectFailure classifyConnectFailure(const DatabaseError &e)
+{
+    const QString code = e.code();
+    const QString text = e.serverText() + QLatin1Char('\n') + e.message();
+    if (code == QLatin1String("3D000") ||
+        (text.contains(QLatin1String("database \"")) && text.contains(QLatin1String("does not exist"))))
+        return ConnectFailure::DatabaseMissing;
+    if (code == QLatin1String("28P01") || code == QLatin1String("28000") ||
+        text.contains(QLatin1String("password authentication failed for user")) ||
+        text.contains(QLatin1String("Peer authentication failed for user")) ||
+        text.contains(QLatin1String("no password supplied")) ||
+        (text.contains(QLatin1String("role \"")) && text.contains(QLatin1String("does not exist"))))
+        return ConnectFailure::LoginRefused;
+    if (code == QLatin1String("42501") || text.contains(QLatin1String("no pg_hba.conf entry")) ||
+        text.contains(QLatin1String("permission denied for database")))
+        return ConnectFailure::NoAccess;
+    return ConnectFailure::Other;
+}
+
 } // namespace platform

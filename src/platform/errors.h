@@ -50,6 +50,12 @@ private:
 // Text of any exception, as it is shown to the user.
 QString errorText(const std::exception &e);
 
+// Why opening a connection failed, as far as the caller needs to tell: the database is
+// not there, the login was refused (wrong or unknown user, no password), or the server
+// lets this login nowhere near that database (no entry in its access rules, no CONNECT).
+enum class ConnectFailure { DatabaseMissing, LoginRefused, NoAccess, Other };
+ConnectFailure classifyConnectFailure(const DatabaseError &e);
+
 } // namespace platform
 
 #endif // MOLVEX_PLATFORM_ERRORS_H
