@@ -577,6 +577,35 @@ bool TOrdreDataModule::SjekkOppdatertAvAnnenBruker(const QString &ordreid, int o
     return true;
 }
 
+bool TOrdreDataModule::HarUlagredeRader() const
+{
+    if (!tblOrdre || !tblOrdre->isActive())
+        return false;
+    // The lines are written only when the order is stored: a kept line is a change of the
+    // order even while the header itself is untouched.
+    return tblOrdre->hasPostedUpdates() ||
+           (qryOrdrelinje && qryOrdrelinje->isActive() && qryOrdrelinje->hasPostedUpdates());
+}
+
+void TOrdreDataModule::ForkastEndringer()
+{
+    if (!tblOrdre || !tblOrdre->isActive())
+        return;
+    Dataset &l = *qryOrdrelinje;
+    if (l.isActive() && l.isEditing())
+        l.cancel();
+    // Cancelling the header drops its unstored lines too and shows the order stored.
+    if (tblOrdre->isEditing())
+        tblOrdre->cancel();
+    else if (HarUlagredeRader()) {
+        const QVariant orId = tblOrdre->fieldByName(QStringLiteral("OR_ID")).value();
+        if (l.isActive())
+            l.cancelUpdates();
+        tblOrdre->cancelUpdates();
+        LocateOrder(QStringLiteral("OR_ID"), orId);
+    }
+}
+
 bool TOrdreDataModule::IsOrdreEditable(bool Silent)
 {
     // With no order shown there is nothing effectuated to protect: the caller starts a new

@@ -127,6 +127,12 @@ public:
     void UpdateAvtPnlColor();
     bool IsReadyForOrder();
     bool SjekkOppdatertAvAnnenBruker(const QString &ordreid, int orStatus);
+    // Whether the order shown has a header or lines kept in memory and not yet stored
+    // (what the clerk typed into a record being edited is the window's to judge).
+    bool HarUlagredeRader() const;
+    // Throws away what is not stored of the order shown, its lines included, and shows
+    // the order as stored.
+    void ForkastEndringer();
     bool IsOrdreEditable(bool Silent);
     bool IsOrdreEditable(int or_id, bool Silent);
     void EnsureOrdreEdit(platform::Dataset &ds);

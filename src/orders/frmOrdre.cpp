@@ -2245,33 +2245,14 @@ bool TfrmOrdre::HasUnsavedChanges() const
     TOrdreDataModule *m = OrdreDataModule;
     if (!m || !m->tblOrdre || !m->tblOrdre->isActive())
         return false;
-    // The lines are written only when the order is stored: a typed line is a change of
-    // the order even while the header itself is untouched.
-    for (const Dataset *ds : {static_cast<const Dataset *>(m->tblOrdre),
-                              static_cast<const Dataset *>(m->qryOrdrelinje)})
-        if (ds && ds->isActive() && (HasTypedChanges(ds) || ds->hasPostedUpdates()))
-            return true;
-    return false;
+    return HasTypedChanges(m->tblOrdre) || HasTypedChanges(m->qryOrdrelinje) ||
+           m->HarUlagredeRader();
 }
 
 void TfrmOrdre::DiscardChanges()
 {
-    TOrdreDataModule *m = OrdreDataModule;
-    if (!m || !m->tblOrdre || !m->tblOrdre->isActive())
-        return;
-    Dataset &l = *m->qryOrdrelinje;
-    if (l.isActive() && l.isEditing())
-        l.cancel();
-    // Cancelling the header drops its unstored lines too and shows the order stored.
-    if (m->tblOrdre->isEditing())
-        m->tblOrdre->cancel();
-    else if (m->tblOrdre->hasPostedUpdates() || (l.isActive() && l.hasPostedUpdates())) {
-        const QVariant orId = m->tblOrdre->fieldByName(QStringLiteral("OR_ID")).value();
-        if (l.isActive())
-            l.cancelUpdates();
-        m->tblOrdre->cancelUpdates();
-        m->LocateOrder(QStringLiteral("OR_ID"), orId);
-    }
+    if (OrdreDataModule)
+        OrdreDataModule->ForkastEndringer();
 }
 
 // ---------------------------------------------------------------- showing and activation
