@@ -1,5 +1,5 @@
 #include "foundation/Program.h"
-#include "mainwindow/ErrorLog.h"
+#include "shared/ErrorLog.h"
 #include "mainwindow/frmMain.h"
 #include "platform/secrets.h"
 

@@ -6,7 +6,7 @@
 #include "documents/AutoSms.h"
 #include "foundation/SmsKoer.h"
 #include "httpsfake.h"
-#include "mainwindow/MainTimers.h"
+#include "platform/idletime.h"
 #include "platform/data/query.h"
 #include "services/SmsKlient.h"
 #include "testca.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/GenericReportQR.h"
+#include "shared/GenericReportQR.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "VareDatamodule.h"
 
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/Generic.h"
+#include "shared/Generic.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"

@@ -2,8 +2,8 @@
 
 #include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/Conversions.h"
-#include "mainwindow/Handterminal.h"
+#include "platform/Conversions.h"
+#include "shared/Handterminal.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/field.h"

@@ -7,7 +7,7 @@
 #include "foundation/Maindatamodule.h"
 #include "ImportOppsett.h"
 #include "frmRomnesImport.h"
-#include "mainwindow/Nedlasting.h"
+#include "shared/Nedlasting.h"
 #include "platform/errors.h"
 #include "platform/net/fileclient.h"
 #include "platform/pause.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/Generic.h"
+#include "shared/Generic.h"
 
 namespace Ui {
 class frmHuthcard;

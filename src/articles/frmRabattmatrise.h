@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Rabattmatrise.h"
-#include "mainwindow/Generic.h"
+#include "shared/Generic.h"
 
 class QMenu;
 class QTableView;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RomnesImportFormat.h"
-#include "mainwindow/GenericEmpty.h"
+#include "shared/GenericEmpty.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,7 +2,7 @@
 #include "ui_frmRomnesImport2.h"
 
 #include "RomnesImport.h"
-#include "mainwindow/Conversions.h"
+#include "platform/Conversions.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "articles/VareDatamodule.h"
-#include "mainwindow/Generic.h"
+#include "shared/Generic.h"
 
 #include <QString>
 #include <QVariant>

@@ -5,7 +5,7 @@
 #include "foundation/Maindatamodule.h"
 #include "frmVare.h"
 #include "frmVaretelling.h"
-#include "mainwindow/Conversions.h"
+#include "platform/Conversions.h"
 #include "orders/OrdreDataModule.h"
 #include "platform/clock.h"
 #include "platform/data/datasetmodel.h"

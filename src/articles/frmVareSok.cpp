@@ -5,8 +5,8 @@
 
 #include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/Conversions.h"
-#include "mainwindow/SharedDialogs.h"
+#include "platform/Conversions.h"
+#include "shared/SharedDialogs.h"
 #include "platform/connection.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/GenericSok.h"
+#include "shared/GenericSok.h"
 
 #include <QColor>
 #include <functional>

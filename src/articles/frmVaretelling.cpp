@@ -8,7 +8,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/SharedDialogs.h"
+#include "shared/SharedDialogs.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "articles/Varetelling.h"
-#include "mainwindow/Generic.h"
+#include "shared/Generic.h"
 
 #include <QString>
 #include <functional>

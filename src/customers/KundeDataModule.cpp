@@ -2,7 +2,7 @@
 
 #include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/Conversions.h"
+#include "platform/Conversions.h"
 #include "platform/clock.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"

@@ -2,7 +2,7 @@
 
 #include "KundeDataModule.h"
 #include "documents/SmsKilde.h"
-#include "mainwindow/Generic.h"
+#include "shared/Generic.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mainwindow/GenericEmpty.h"
-#include "mainwindow/GenericReportQR.h"
+#include "shared/GenericEmpty.h"
+#include "shared/GenericReportQR.h"
 #include "platform/clock.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "documents/DokumentEpost.h"
-#include "mainwindow/GenericEmpty.h"
+#include "shared/GenericEmpty.h"
 #include "platform/report/pages.h"
 
 #include <QPrinter>

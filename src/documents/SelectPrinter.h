@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/GenericEmpty.h"
+#include "shared/GenericEmpty.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "VelgEpostAdresse.h"
 
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/Beskjedmeny.h"
+#include "shared/Beskjedmeny.h"
 #include "platform/launcher.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"

@@ -1,8 +1,8 @@
 #include "frmNySMS.h"
 
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/Beskjedmeny.h"
-#include "mainwindow/Conversions.h"
+#include "shared/Beskjedmeny.h"
+#include "platform/Conversions.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "documents/RapportDesigner.h"
-#include "mainwindow/GenericEmpty.h"
+#include "shared/GenericEmpty.h"
 
 #include <QString>
 #include <memory>

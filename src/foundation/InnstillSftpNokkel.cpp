@@ -1,7 +1,7 @@
 #include "foundation/InnstillSftpNokkel.h"
 
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/SharedDialogs.h"
+#include "shared/SharedDialogs.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"

@@ -6,7 +6,7 @@
 
 #include "AppContext.h"
 #include "KjedeMaster.h"
-#include "mainwindow/ErrorLog.h"
+#include "shared/ErrorLog.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"

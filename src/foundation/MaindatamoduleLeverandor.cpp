@@ -5,8 +5,8 @@
 #include "Maindatamodule.h"
 
 #include "AppContext.h"
-#include "mainwindow/Conversions.h"
-#include "mainwindow/ErrorLog.h"
+#include "platform/Conversions.h"
+#include "shared/ErrorLog.h"
 #include "platform/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/memorytable.h"

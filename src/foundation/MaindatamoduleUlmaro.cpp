@@ -4,7 +4,7 @@
 #include "Maindatamodule.h"
 #include "MaindatamoduleSettings.h"
 
-#include "mainwindow/Conversions.h"
+#include "platform/Conversions.h"
 #include "platform/clock.h"
 #include "platform/data/field.h"
 #include "platform/data/memorytable.h"

@@ -2,7 +2,7 @@
 
 #include "platform/net/fileclient.h"
 
-#include "mainwindow/GenericEmpty.h"
+#include "shared/GenericEmpty.h"
 
 #include <QString>
 #include <QStringList>

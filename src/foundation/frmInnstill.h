@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/Generic.h"
+#include "shared/Generic.h"
 
 #include <QList>
 #include <functional>

@@ -11,7 +11,7 @@
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstillGrid.h"
 #include "foundation/frmInnstillPrivate.h"
-#include "mainwindow/frmKundeSok.h"
+#include "shared/frmKundeSok.h"
 #include "platform/clock.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"

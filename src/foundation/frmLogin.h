@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LoginSettings.h"
-#include "mainwindow/GenericEmpty.h"
+#include "shared/GenericEmpty.h"
 
 #include <QDialog>
 #include <memory>

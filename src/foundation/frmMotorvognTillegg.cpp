@@ -1,6 +1,6 @@
 #include "frmMotorvognTillegg.h"
 
-#include "mainwindow/Beskjedmeny.h"
+#include "shared/Beskjedmeny.h"
 #include "platform/widgets/databinders.h"
 #include "ui_frmMotorvognTillegg.h"
 

@@ -1,10 +1,12 @@
 #include "MainActions.h"
 
-#include "KundeDokumenter.h"
+#include "shared/Adresser.h"
+
+#include "shared/KundeDokumenter.h"
 #include "MainLagerRabatt.h"
 #include "MainLevBeh.h"
 #include "MainSms.h"
-#include "SharedDialogs.h"
+#include "shared/SharedDialogs.h"
 #include "articles/Tellelister.h"
 #include "articles/frmHentVarerPriserInternett.h"
 #include "articles/frmPrisEndring.h"
@@ -207,28 +209,10 @@ const std::vector<Entry> kTable = {
 // clang-format on
 
 // The installation's addresses and their defaults.
-const std::map<QString, QString> kAddresses = {
-    {QStringLiteral("Dokumentasjon"),
-     QStringLiteral("https://www.trevask.no/molvex/dokumentasjon")},
-    {QStringLiteral("Hjemmeside"), QStringLiteral("https://www.trevask.no")},
-    {QStringLiteral("Epost"), QStringLiteral("support@trevask.no")},
-    {QStringLiteral("Fjernsupport"), QStringLiteral("https://www.trevask.no/support/fjernsupport")},
-    {QStringLiteral("Supportside"), QStringLiteral("https://www.trevask.no/support")},
-    {QStringLiteral("Romnes"), QStringLiteral("https://www.romnes.no")},
-    {QStringLiteral("Uparts"), QStringLiteral("https://www.uparts.no")},
-    {QStringLiteral("Norgesdekk"), QStringLiteral("https://bedrift.norgesdekk.no")},
-    // The installation's default central-invoicing server (files go into "ftproot").
-    {QStringLiteral("Sentralfaktura"), QString()},
-    // The debt-collection partners of the receivables window: the order site, the
-    // contact page and the contact address.
-    {QStringLiteral("Hokas"), QStringLiteral("https://www.hokas.no")},
-    {QStringLiteral("Finexa"), QStringLiteral("https://www.finexa.no/kontakt")},
-    {QStringLiteral("FinexaEpost"), QStringLiteral("post@finexa.no")},
-};
 
 void openAddress(const char *key)
 {
-    platform::launcher().openUrl(QUrl(Address(key)));
+    platform::launcher().openUrl(QUrl(Adresse(key)));
 }
 
 // The focused text control, for the standard edit actions.
@@ -410,13 +394,6 @@ QStringList PendingNames()
     return names;
 }
 
-QString Address(const char *key)
-{
-    const QString k = QString::fromLatin1(key);
-    const auto it = kAddresses.find(k);
-    const QString def = it == kAddresses.end() ? QString() : it->second;
-    return platform::Registry().stringOr(QStringLiteral("Adresser"), k, def);
-}
 
 void Install(TfrmMain &w)
 {
@@ -1084,7 +1061,7 @@ void TfrmMain::actiMailToTrevaskExecute()
 {
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
-    url.setPath(MainActions::Address("Epost"));
+    url.setPath(Adresse("Epost"));
     QUrlQuery q;
     // The shop's name is encoded, so that it cannot add fields to the mail.
     q.addQueryItem(QStringLiteral("subject"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MainWindowParts.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -33,21 +35,8 @@ const Entry *Find(const QString &name);
 // Names of the actions and items that are disabled until their window exists.
 QStringList PendingNames();
 
-// Creates the actions (or takes those of the form), sets caption, keys and hint, connects
-// the handlers, and fills the menus, the "Buttons" bar, the popups and the navigation bar.
-void Install(TfrmMain &w);
-// The start-up enables every action; those still pending are disabled again.
-void KeepPendingDisabled(TfrmMain &w);
-// The actions enabled by a condition (the active window, a setting) follow it.
-void UpdateConditional(TfrmMain &w);
-
 // The items the bar manager holds without a place on a designed bar, which a user may put
 // on the "Buttons" bar through its context menu (stored per user and restored here).
 QStringList UserButtonNames();
-void InstallUserButtons(TfrmMain &w);
-
-// The maker's and the suppliers' addresses, settings of the installation (registry key
-// "Adresser"; the defaults are the maker's).
-QString Address(const char *key);
 
 } // namespace MainActions

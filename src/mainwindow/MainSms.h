@@ -1,12 +1,8 @@
 #pragma once
 
-class TfrmMain;
+#include "MainWindowParts.h"
 
-// Connects the SMS notices of the document mail to the main window's senders; they
-// are disconnected again when the window goes. Call once, from the window's creation.
-void InstallMainSms(TfrmMain &w);
-// Waits for the messages still travelling (each within its time-out): the window's end.
-void SmsVentPaaSendinger(TfrmMain &w);
+class TfrmMain;
 
 // The SMS account window for order OrId (-1 none), running its button btn first: 0
 // balance, 1 outbox, 2 sent, 3 and 4 a new SMS, 5 the sign-up page (also whenever the

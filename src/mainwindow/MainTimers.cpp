@@ -1,14 +1,15 @@
 #include "MainTimers.h"
 
-#include "Generic.h"
-#include "SharedDialogs.h"
+#include "shared/Generic.h"
+#include "shared/SharedDialogs.h"
 #include "documents/AutoSms.h"
 #include "services/SmsKlient.h"
 #include "foundation/Maindatamodule.h"
 #include "frmAnsattkode.h"
-#include "frmConfirmDialog.h"
+#include "shared/frmConfirmDialog.h"
 #include "frmMain.h"
 #include "platform/clock.h"
+#include "platform/idletime.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/pause.h"
@@ -33,95 +34,10 @@
 
 namespace {
 
-MainTimersClock *g_clock = nullptr;
 
 // While the unlock dialog is up, nothing of the employee signed in before is shown.
 bool g_locked = false;
 
-// The last input event the application itself saw, on the clock's tick.
-qint64 g_lastAppInput = 0;
-bool g_inputFilterInstalled = false;
-
-class InputWatcher : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TabletPress:
-            g_lastAppInput = mainTimersClock().tickCount();
-            break;
-        default:
-            break;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-void watchApplicationInput()
-{
-    if (g_inputFilterInstalled || !qApp)
-        return;
-    g_inputFilterInstalled = true;
-    g_lastAppInput = mainTimersClock().tickCount();
-    qApp->installEventFilter(new InputWatcher(qApp));
-}
-
-// The X11 screen-saver extension knows the idle time of the whole desktop. It is loaded
-// at run time, so the program starts on desktops (and test machines) without it.
-struct XssInfo
-{
-    unsigned long window;
-    int state;
-    int kind;
-    unsigned long til_or_since;
-    unsigned long idle;
-    unsigned long eventMask;
-};
-
-bool desktopIdleMs(qint64 &idleMs)
-{
-#if QT_CONFIG(xcb)
-    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->display())
-        return false;
-    using RootFn = unsigned long (*)(Display *);
-    using QueryFn = int (*)(Display *, unsigned long, XssInfo *);
-    static RootFn root = nullptr;
-    static QueryFn query = nullptr;
-    static bool loaded = false;
-    if (!loaded) {
-        loaded = true;
-        QLibrary xss(QStringLiteral("Xss"), 1);
-        QLibrary x11lib(QStringLiteral("X11"), 6);
-        query = reinterpret_cast<QueryFn>(xss.resolve("XScreenSaverQueryInfo"));
-        root = reinterpret_cast<RootFn>(x11lib.resolve("XDefaultRootWindow"));
-    }
-    if (!root || !query)
-        return false;
-    XssInfo info{};
-    Display *dpy = x11->display();
-    if (!query(dpy, root(dpy), &info))
-        return false;
-    idleMs = qint64(info.idle);
-    return true;
-#else
-    (void)idleMs;
-    return false;
-#endif
-}
 
 // Stops a timer for the life of a handler and starts it again on every way out.
 class StoppedWhileWorking
@@ -305,49 +221,6 @@ void showOneMessage(TfrmMain &w, platform::Connection &c, const Message &m)
 
 } // namespace
 
-MainTimersClock::~MainTimersClock() = default;
-
-QDateTime MainTimersClock::now() const
-{
-    return platform::ShopClock::now();
-}
-
-qint64 MainTimersClock::tickCount() const
-{
-    static QElapsedTimer t = [] {
-        QElapsedTimer e;
-        e.start();
-        return e;
-    }();
-    return t.elapsed();
-}
-
-qint64 MainTimersClock::lastInputTick() const
-{
-    qint64 idleMs = 0;
-    if (desktopIdleMs(idleMs))
-        return tickCount() - idleMs;
-    return g_lastAppInput;
-}
-
-void setMainTimersClock(MainTimersClock *clock)
-{
-    g_clock = clock;
-    g_lastAppInput = mainTimersClock().tickCount();
-}
-
-MainTimersClock &mainTimersClock()
-{
-    static MainTimersClock system;
-    return g_clock ? *g_clock : system;
-}
-
-qint64 IdleSeconds()
-{
-    const MainTimersClock &c = mainTimersClock();
-    const qint64 idle = c.tickCount() - c.lastInputTick();
-    return idle > 0 ? idle / 1000 : 0;
-}
 
 void StartClock(TfrmMain &w)
 {
@@ -530,7 +403,7 @@ void LoggInnMedAnsattkode(TfrmMain &w, const QString &sMeldingsTekst)
         platform::prompts().execDialog(dlg);
     }
     // The input that unlocked counts as the last input.
-    g_lastAppInput = mainTimersClock().tickCount();
+    NoteInputNow();
     if (clockWasRunning)
         startClockIfStopped(w);
     if (idleWasRunning)

@@ -1,6 +1,6 @@
 #include "frmAbout.h"
 
-#include "MainActions.h"
+#include "shared/Adresser.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/SelfUpdate.h"
 #include "platform/clock.h"
@@ -43,7 +43,7 @@ TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
     CopyRightLabel->setObjectName(QStringLiteral("CopyRightLabel"));
     auto *lblMer = new QLabel(QStringLiteral("Mer informasjon på:"), this);
     lblMer->setObjectName(QStringLiteral("lblMerInformasjon"));
-    const QString adresse = MainActions::Address("Hjemmeside");
+    const QString adresse = Adresse("Hjemmeside");
     lblNettside = new QLabel(this);
     lblNettside->setObjectName(QStringLiteral("lblNettside"));
     lblNettside->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(adresse.toHtmlEscaped()));

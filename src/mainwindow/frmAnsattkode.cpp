@@ -1,6 +1,6 @@
 #include "frmAnsattkode.h"
 
-#include "MainTimers.h"
+#include "MainWindowParts.h"
 #include "foundation/Maindatamodule.h"
 #include "frmMain.h"
 #include "platform/prompt.h"

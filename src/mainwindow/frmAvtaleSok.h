@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GenericSok.h"
+#include "shared/GenericSok.h"
 
 namespace Ui {
 class frmAvtaleSok;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Generic.h"
+#include "shared/Generic.h"
 #include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
 #include "services/BisnodeBileier.h"
@@ -84,6 +84,11 @@ public:
     // ---- active docked window
     TfrmGeneric *GetActiveGenericWindow() const { return m_activeGenericWindow; }
     void SetActiveGenericWindow(TfrmGeneric *Value) override;
+    void GenericWindowGone(TfrmGeneric *window) override
+    {
+        if (m_activeGenericWindow == window)
+            SetActiveGenericWindow(nullptr);
+    }
     TfrmGeneric *ActiveGenericWindow() const { return m_activeGenericWindow; }
 
     void tbtnNewClick();

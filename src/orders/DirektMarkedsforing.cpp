@@ -4,7 +4,7 @@
 #include "foundation/EksportSporringer.h"
 #include "foundation/InnstillSftpNokkel.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/ErrorLog.h"
+#include "shared/ErrorLog.h"
 #include "orders/EksportFil.h"
 #include "platform/connection.h"
 #include "platform/data/field.h"

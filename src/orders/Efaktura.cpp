@@ -6,7 +6,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/InnstillSftpNokkel.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/Conversions.h"
+#include "platform/Conversions.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/dataset.h"

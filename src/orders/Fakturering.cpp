@@ -6,7 +6,7 @@
 #include "foundation/Maindatamodule.h"
 #include "frmFalck.h"
 #include "frmOrdre.h"
-#include "mainwindow/Conversions.h"
+#include "platform/Conversions.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"

@@ -5,7 +5,7 @@
 #include "documents/EpostUtsending.h"
 #include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/Conversions.h"
+#include "platform/Conversions.h"
 #include "platform/clock.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"

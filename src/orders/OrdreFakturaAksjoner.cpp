@@ -11,7 +11,7 @@
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "frmOrdre.h"
-#include "mainwindow/frmConfirmDialog.h"
+#include "shared/frmConfirmDialog.h"
 #include "platform/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"

@@ -10,7 +10,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/frmProgressBar.h"
+#include "platform/frmProgressBar.h"
 #include "platform/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"

@@ -2,7 +2,7 @@
 
 #include "OrdreDataModule.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/Conversions.h"
+#include "platform/Conversions.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/field.h"

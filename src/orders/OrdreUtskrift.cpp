@@ -10,7 +10,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/Conversions.h"
+#include "platform/Conversions.h"
 #include "payments/frmOrdrebetaling.h"
 #include "platform/clock.h"
 #include "platform/connection.h"

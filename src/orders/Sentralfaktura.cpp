@@ -2,7 +2,7 @@
 
 #include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/MainActions.h"
+#include "shared/Adresser.h"
 #include "orders/EksportFil.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -43,7 +43,7 @@ QString heltall(const platform::Field &f)
 // The installation's own central server, compared by host name only.
 bool erStandardServer(const QString &host)
 {
-    const QString standard = MainActions::Address(AdresseNokkel).trimmed();
+    const QString standard = Adresse(AdresseNokkel).trimmed();
     if (standard.isEmpty())
         return false;
     const QString h =

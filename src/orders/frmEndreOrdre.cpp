@@ -2,7 +2,7 @@
 
 #include "OrdreDataModule.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/SharedDialogs.h"
+#include "shared/SharedDialogs.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"

@@ -2,7 +2,7 @@
 
 #include "OrdreDataModule.h"
 #include "articles/frmVareSok.h"
-#include "mainwindow/frmKundeSok.h"
+#include "shared/frmKundeSok.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"

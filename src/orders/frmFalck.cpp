@@ -1,6 +1,6 @@
 #include "frmFalck.h"
 
-#include "mainwindow/Conversions.h"
+#include "platform/Conversions.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/launcher.h"

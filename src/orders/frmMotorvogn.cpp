@@ -1,7 +1,7 @@
 #include "frmMotorvogn.h"
 
 #include "foundation/AppContext.h"
-#include "mainwindow/Beskjedmeny.h"
+#include "shared/Beskjedmeny.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"

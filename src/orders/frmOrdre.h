@@ -3,7 +3,7 @@
 #include "OrdreContext.h"
 #include "OrdreKopi.h"
 #include "documents/SmsKilde.h"
-#include "mainwindow/Generic.h"
+#include "shared/Generic.h"
 
 #include <QString>
 #include <QStringList>

@@ -13,7 +13,7 @@
 #include "foundation/Maindatamodule.h"
 #include "frmMotorvogn.h"
 #include "frmOrdre.h"
-#include "mainwindow/frmKundeSok.h"
+#include "shared/frmKundeSok.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"

@@ -12,7 +12,7 @@
 #include "articles/frmVareSok.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/SharedDialogs.h"
+#include "shared/SharedDialogs.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "OrdreKunde.h"
-#include "mainwindow/GenericEmpty.h"
-#include "mainwindow/SharedDialogs.h"
+#include "shared/GenericEmpty.h"
+#include "shared/SharedDialogs.h"
 #include "platform/vcard.h"
 #include "services/BisnodeBileier.h"
 

@@ -7,7 +7,7 @@
 #include "customers/frmKunde.h"
 #include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/Conversions.h"
+#include "platform/Conversions.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"

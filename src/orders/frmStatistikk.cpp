@@ -1,6 +1,6 @@
 #include "frmStatistikk.h"
 
-#include "mainwindow/Conversions.h"
+#include "platform/Conversions.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/errors.h"

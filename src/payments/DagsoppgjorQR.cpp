@@ -1,7 +1,7 @@
 #include "DagsoppgjorQR.h"
 
 #include "documents/CustomPreview.h"
-#include "mainwindow/Conversions.h"
+#include "platform/Conversions.h"
 #include "platform/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/memorytable.h"

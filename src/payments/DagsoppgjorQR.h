@@ -3,7 +3,7 @@
 // The printed daily settlement: the summary per payment form (X before approval, Z
 // after) and the details of each sale of the settlement.
 
-#include "mainwindow/GenericReportQR.h"
+#include "shared/GenericReportQR.h"
 #include "payments/Dagsoppgjor.h"
 
 #include <QPointer>

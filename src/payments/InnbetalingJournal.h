@@ -3,7 +3,7 @@
 // The payments journal: the payments of a batch, of a date range or of one OCR import,
 // with sums per batch, in total and per payment form.
 
-#include "mainwindow/GenericReportQR.h"
+#include "shared/GenericReportQR.h"
 
 #include <QDate>
 #include <QDialog>

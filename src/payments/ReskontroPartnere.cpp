@@ -1,6 +1,6 @@
 #include "ReskontroPartnere.h"
 
-#include "mainwindow/Conversions.h"
+#include "platform/Conversions.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/launcher.h"

@@ -2,7 +2,7 @@
 // "Oversikt over reskontro": what the receivables window's overview shows, grouped by
 // age or by customer, with group and report sums; or those sums alone.
 
-#include "mainwindow/GenericReportQR.h"
+#include "shared/GenericReportQR.h"
 
 namespace platform {
 class Query;

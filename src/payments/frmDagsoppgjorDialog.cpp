@@ -2,7 +2,7 @@
 
 #include "foundation/AppContext.h"
 #include "foundation/InnstillKommandoer.h"
-#include "mainwindow/SharedDialogs.h"
+#include "shared/SharedDialogs.h"
 #include "payments/DagsoppgjorMorgenliste.h"
 #include "payments/DagsoppgjorQR.h"
 #include "platform/clock.h"

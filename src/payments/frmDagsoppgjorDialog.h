@@ -3,7 +3,7 @@
 // "Utskrift av dagsoppgjør": count the till per payment form, print the X report,
 // approve it into a numbered settlement (Z report), or reprint an old settlement.
 
-#include "mainwindow/GenericEmpty.h"
+#include "shared/GenericEmpty.h"
 #include "payments/Dagsoppgjor.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/Conversions.h"
+#include "platform/Conversions.h"
 #include "orders/OrdreDataModule.h"
 #include "payments/Belopstekst.h"
 #include "payments/VippsV2.h"

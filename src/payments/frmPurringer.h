@@ -2,7 +2,7 @@
 // "Utskrift av purringer": the dunning parameters, the level to print and the limits
 // to the focused customer or invoice of the receivables window; OK runs the level.
 
-#include "mainwindow/GenericEmpty.h"
+#include "shared/GenericEmpty.h"
 #include "orders/OrdrePurringer.h"
 
 #include <memory>

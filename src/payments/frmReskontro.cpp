@@ -4,8 +4,8 @@
 #include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/MainActions.h"
-#include "mainwindow/SharedDialogs.h"
+#include "shared/Adresser.h"
+#include "shared/SharedDialogs.h"
 #include "orders/OrdreDataModule.h"
 #include "payments/InnbetalingJournal.h"
 #include "payments/OcrInnlesing.h"
@@ -148,13 +148,13 @@ TfrmReskontro::TfrmReskontro(QWidget *parent)
     connect(ui->btnHokas, &QPushButton::clicked, this, [this] {
         platform::guarded([this] {
             HokasClick(LesPartnerFirma(db(), AppContext ? AppContext->LoginAnNavn : QString()),
-                       MainActions::Address("Hokas"));
+                       Adresse("Hokas"));
         });
     });
     connect(ui->btnFinexa, &QPushButton::clicked, this, [this] {
         platform::guarded([this] {
             FinexaClick(LesPartnerFirma(db(), AppContext ? AppContext->LoginAnNavn : QString()),
-                        MainActions::Address("Finexa"), MainActions::Address("FinexaEpost"),
+                        Adresse("Finexa"), Adresse("FinexaEpost"),
                         platform::installationFolder());
         });
     });

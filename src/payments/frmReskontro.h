@@ -4,7 +4,7 @@
 
 #include "Reskontro.h"
 #include "documents/SmsKilde.h"
-#include "mainwindow/Generic.h"
+#include "shared/Generic.h"
 #include "platform/widgets/groupedgrid.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "Bilvision.h"
 
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/Nedlasting.h"
+#include "shared/Nedlasting.h"
 #include "orders/frmMotorvogn.h"
 #include "platform/connection.h"
 #include "platform/errors.h"

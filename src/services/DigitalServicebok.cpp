@@ -1,7 +1,7 @@
 #include "DigitalServicebok.h"
 
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/SharedDialogs.h"
+#include "shared/SharedDialogs.h"
 #include "orders/OrdreDataModule.h"
 #include "platform/clock.h"
 #include "platform/connection.h"

@@ -3,8 +3,8 @@
 #include "foundation/AppContext.h"
 #include "foundation/Filserver.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/Conversions.h"
-#include "mainwindow/Nedlasting.h"
+#include "platform/Conversions.h"
+#include "shared/Nedlasting.h"
 #include "platform/errors.h"
 #include "platform/net/httpclient.h"
 

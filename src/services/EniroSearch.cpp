@@ -1,7 +1,7 @@
 #include "EniroSearch.h"
 
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/ErrorLog.h"
+#include "shared/ErrorLog.h"
 #include "platform/errors.h"
 #include "platform/net/httpclient.h"
 

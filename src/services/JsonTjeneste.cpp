@@ -1,6 +1,6 @@
 #include "JsonTjeneste.h"
 
-#include "mainwindow/ErrorLog.h"
+#include "shared/ErrorLog.h"
 #include "platform/errors.h"
 
 namespace jsontjeneste {

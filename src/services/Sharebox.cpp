@@ -2,8 +2,8 @@
 
 #include "JsonTjeneste.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/Conversions.h"
-#include "mainwindow/ErrorLog.h"
+#include "platform/Conversions.h"
+#include "shared/ErrorLog.h"
 #include "orders/OrdreDataModule.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"

@@ -4,7 +4,7 @@
 #include "articles/frmRomnesImport2.h"
 #include "foundation/AppContext.h"
 #include "foundation/DatabaseUpgrade.h"
-#include "mainwindow/ErrorLog.h"
+#include "shared/ErrorLog.h"
 #include "ordretestcontext.h"
 #include "platform/connection.h"
 #include "platform/errors.h"

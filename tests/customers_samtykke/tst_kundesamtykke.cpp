@@ -4,7 +4,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/frmProgressBar.h"
+#include "platform/frmProgressBar.h"
 #include "platform/clock.h"
 #include "platform/data/query.h"
 #include "platform/net/httpclient.h"

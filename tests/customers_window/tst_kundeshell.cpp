@@ -2,7 +2,7 @@
 #include "customers/frmKunde.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/StartupRoutine.h"
-#include "mainwindow/frmKundeSok.h"
+#include "shared/frmKundeSok.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindowhost.h"
 #include "platform/data/query.h"

@@ -2,7 +2,7 @@
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/frmKundeSok.h"
+#include "shared/frmKundeSok.h"
 #include "orders/frmOrdrekunde.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"

@@ -2,7 +2,7 @@
 #include "documents/PrintDialog.h"
 #include "documents/Printers.h"
 #include "documents/SelectPrinter.h"
-#include "mainwindow/GenericReportQR.h"
+#include "shared/GenericReportQR.h"
 #include "orders/Formular.h"
 #include "platform/data/memorytable.h"
 #include "platform/errors.h"

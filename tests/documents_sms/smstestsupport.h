@@ -1,8 +1,8 @@
 #pragma once
 
 #include "httpsfake.h"
-#include "mainwindow/ErrorLog.h"
-#include "mainwindow/MainTimers.h"
+#include "shared/ErrorLog.h"
+#include "platform/idletime.h"
 #include "services/SmsKlient.h"
 #include "testca.h"
 

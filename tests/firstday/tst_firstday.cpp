@@ -26,7 +26,7 @@
 #include "foundation/frmInnstill.h"
 #include "foundation/frmLogin.h"
 #include "foundation/frmSetupWizard.h"
-#include "mainwindow/Beskjedmeny.h"
+#include "shared/Beskjedmeny.h"
 #include "mainwindow/MainDatamoduleView.h"
 #include "mainwindow/frmMain.h"
 #include "orders/OrdreDataModule.h"

@@ -1,6 +1,6 @@
 #include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/ErrorLog.h"
+#include "shared/ErrorLog.h"
 #include "ordretestcontext.h"
 #include "platform/registry.h"
 #include "scriptedprompt.h"

@@ -1,7 +1,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
 #include "httpsfake.h"
-#include "mainwindow/ErrorLog.h"
+#include "shared/ErrorLog.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindowhost.h"
 #include "orders/OrdreDataModule.h"

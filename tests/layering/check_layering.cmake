@@ -1,5 +1,5 @@
 # Fails with the offending files when an include points the wrong way.
-set(_subsystems foundation mainwindow orders articles customers payments documents purchasing
+set(_subsystems foundation mainwindow shared orders articles customers payments documents purchasing
                 tyres workshop accounting services)
 set(_faults "")
 
@@ -20,10 +20,10 @@ foreach(f ${_all_files})
   if(f MATCHES "/src/mainwindow/" OR f MATCHES "/src/main\\.cpp$")
     continue()
   endif()
-  file(STRINGS ${f} _includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"(mainwindow/)?frmMain\\.h\"")
-  if(_includes)
-    string(APPEND _faults "${f}: includes the main window\n")
-  endif()
+  file(STRINGS ${f} _includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"(mainwindow/|frmMain\\.h)")
+  foreach(line ${_includes})
+    string(APPEND _faults "${f}: includes the main window's folder: ${line}\n")
+  endforeach()
 endforeach()
 
 if(_faults)

@@ -1,4 +1,4 @@
-#include "mainwindow/Beskjedmeny.h"
+#include "shared/Beskjedmeny.h"
 #include "ordretestcontext.h"
 #include "platform/data/field.h"
 #include "platform/data/memorytable.h"

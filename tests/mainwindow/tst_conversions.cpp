@@ -1,4 +1,4 @@
-#include "mainwindow/Conversions.h"
+#include "platform/Conversions.h"
 
 #include <QTest>
 

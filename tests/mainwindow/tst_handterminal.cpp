@@ -1,6 +1,6 @@
 #include "foundation/AppContext.h"
-#include "mainwindow/Handterminal.h"
-#include "mainwindow/Nedlasting.h"
+#include "shared/Handterminal.h"
+#include "shared/Nedlasting.h"
 #include "platform/clock.h"
 #include "platform/installation.h"
 #include "recordinglauncher.h"

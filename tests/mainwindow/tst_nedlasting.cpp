@@ -1,6 +1,6 @@
 #include "foundation/AppContext.h"
 #include "httpsfake.h"
-#include "mainwindow/Nedlasting.h"
+#include "shared/Nedlasting.h"
 #include "netservers.h"
 #include "platform/errors.h"
 #include "platform/installation.h"

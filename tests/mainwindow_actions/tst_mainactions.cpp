@@ -2,6 +2,7 @@
 #include "centraldatabase.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/MainActions.h"
+#include "shared/Adresser.h"
 #include "mainwindow/StartupRoutine.h"
 #include "mainwindow/frmMain.h"
 #include "orders/OrdreDataModule.h"
@@ -389,7 +390,7 @@ private Q_SLOTS:
         auto w = makeWindow();
         w->action(action)->trigger();
         QCOMPARE(launcher.urls.size(), 1);
-        QCOMPARE(launcher.urls.first(), QUrl(MainActions::Address(key.toLatin1().constData())));
+        QCOMPARE(launcher.urls.first(), QUrl(Adresse(key.toLatin1().constData())));
         QVERIFY(launcher.urls.first().scheme() == QLatin1String("https"));
 
         Registry().writeString(QStringLiteral("Adresser"), key,
@@ -634,7 +635,7 @@ private Q_SLOTS:
         QCOMPARE(launcher.urls.size(), 1);
         const QUrl url = launcher.urls.first();
         QCOMPARE(url.scheme(), QStringLiteral("mailto"));
-        QCOMPARE(url.path(), MainActions::Address("Epost"));
+        QCOMPARE(url.path(), Adresse("Epost"));
         const QUrlQuery q(url);
         QCOMPARE(q.queryItems().size(), 1);
         QCOMPARE(QUrl::fromPercentEncoding(

@@ -1,5 +1,5 @@
-#include "mainwindow/SharedDialogs.h"
-#include "mainwindow/frmConfirmDialog.h"
+#include "shared/SharedDialogs.h"
+#include "shared/frmConfirmDialog.h"
 #include "scriptedprompt.h"
 #include "testenv.h"
 

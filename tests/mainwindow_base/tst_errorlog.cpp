@@ -1,5 +1,5 @@
-#include "mainwindow/ErrorLog.h"
-#include "mainwindow/SharedDialogs.h"
+#include "shared/ErrorLog.h"
+#include "shared/SharedDialogs.h"
 #include "platform/errors.h"
 #include "testenv.h"
 

@@ -1,5 +1,5 @@
-#include "mainwindow/Generic.h"
-#include "mainwindow/GenericEmpty.h"
+#include "shared/Generic.h"
+#include "shared/GenericEmpty.h"
 #include "mainwindow/frmMain.h"
 #include "platform/data/dataset.h"
 #include "platform/data/memorytable.h"
@@ -75,6 +75,11 @@ public:
             window->BeforeActivate(active);
         activations.append(qMakePair(window, active));
         active = window;
+    }
+    void GenericWindowGone(TfrmGeneric *window) override
+    {
+        if (active == window)
+            active = nullptr;
     }
     void SetFindButtonEnabled(bool enabled) override { findEnabled = enabled; }
     void BindNewAndDelete(bool v) override
@@ -261,12 +266,14 @@ private Q_SLOTS:
 
     void withoutMainWindowNothingIsSaved()
     {
-        frmMain = nullptr;
+        THovedvindu *const kept = Hovedvindu;
+        Hovedvindu = nullptr;
         {
             TestDialog d;
             d.show();
             d.resize(600, 400);
         }
+        Hovedvindu = kept;
         QVERIFY(!platform::Registry().keyExists(dialogKey));
     }
 
@@ -315,8 +322,11 @@ private Q_SLOTS:
         QCOMPARE(a->geometry(), dock.contentsRect());
         dock.resize(640, 420);
         QCOMPARE(a->geometry(), dock.contentsRect());
-        delete a;
+        // A window that goes is no longer the active one; another one going leaves it.
         delete b;
+        QCOMPARE(host.active, a);
+        delete a;
+        QCOMPARE(host.active, nullptr);
     }
 
     void newAndDeleteFollowTheKindOfWindow()

@@ -1,4 +1,4 @@
-#include "mainwindow/ErrorLog.h"
+#include "shared/ErrorLog.h"
 #include "netservers.h"
 #include "platform/net/mailsender.h"
 #include "platform/net/transfer.h"

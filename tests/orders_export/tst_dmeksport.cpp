@@ -1,6 +1,6 @@
 #include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/ErrorLog.h"
+#include "shared/ErrorLog.h"
 #include "netservers.h"
 #include "orders/DirektMarkedsforing.h"
 #include "ordretestcontext.h"

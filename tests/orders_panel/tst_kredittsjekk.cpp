@@ -2,7 +2,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/Credentials.h"
 #include "httpsfake.h"
-#include "mainwindow/BisnodeRating.h"
+#include "shared/BisnodeRating.h"
 #include "orders/frmOrdrekunde.h"
 #include "platform/net/httpclient.h"
 #include "platform/registry.h"

@@ -1,6 +1,6 @@
 #include "ordretestcontext.h"
 #include "fixture.h"
-#include "mainwindow/Conversions.h"
+#include "platform/Conversions.h"
 #include "orders/frmNyKunde.h"
 #include "orders/frmNyttPoststed.h"
 #include "orders/frmOrdrekunde.h"

@@ -1,5 +1,5 @@
 #include "httpsfake.h"
-#include "mainwindow/ErrorLog.h"
+#include "shared/ErrorLog.h"
 #include "platform/errors.h"
 #include "platform/net/httpclient.h"
 #include "platform/net/json.h"

@@ -1,7 +1,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/Credentials.h"
 #include "httpsfake.h"
-#include "mainwindow/ErrorLog.h"
+#include "shared/ErrorLog.h"
 #include "orders/OrdreSharebox.h"
 #include "ordretestcontext.h"
 #include "payments/frmOrdrebetaling.h"

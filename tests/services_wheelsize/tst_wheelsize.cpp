@@ -1,7 +1,7 @@
 #include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
 #include "httpsfake.h"
-#include "mainwindow/ErrorLog.h"
+#include "shared/ErrorLog.h"
 #include "platform/data/memorytable.h"
 #include "platform/registry.h"
 #include "platform/secrets.h"

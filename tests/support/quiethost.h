@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/Generic.h"
+#include "shared/Generic.h"
 #include "platform/errors.h"
 #include "platform/net/fileclient.h"
 
@@ -15,6 +15,7 @@ struct QuietHost : TGenericHost
 {
     bool central = false;
     void SetActiveGenericWindow(TfrmGeneric *) override {}
+    void GenericWindowGone(TfrmGeneric *) override {}
     void SetFindButtonEnabled(bool) override {}
     void BindNewAndDelete(bool) override {}
     void SetPrintMenu(QMenu *) override {}

@@ -1,8 +1,8 @@
 #include "payments/gateway/ConectoApi.h"
 
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/ErrorLog.h"
-#include "mainwindow/SharedDialogs.h"
+#include "shared/ErrorLog.h"
+#include "shared/SharedDialogs.h"
 #include "orders/OrdreDataModule.h"
 #include "payments/gateway/ConectoThreads.h"
 #include "platform/connection.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/KundeDokumenter.h"
+#include "shared/KundeDokumenter.h"
 
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"

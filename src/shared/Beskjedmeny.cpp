@@ -1,4 +1,4 @@
-#include "mainwindow/Beskjedmeny.h"
+#include "shared/Beskjedmeny.h"
 
 #include "foundation/Maindatamodule.h"
 #include "orders/OrdreDataModule.h"

@@ -2,7 +2,8 @@
 #include "ui_frmGenericSok.h"
 
 #include "foundation/Maindatamodule.h"
-#include "frmMain.h"
+#include "foundation/AppContext.h"
+#include "foundation/Hovedvindu.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -54,7 +55,7 @@ struct WaitCursor
 // The main window's registry where it exists, else one of our own (headless use).
 platform::Registry &registry()
 {
-    if (frmMain && AppContext->TheRegistry)
+    if (Hovedvindu && AppContext->TheRegistry)
         return *AppContext->TheRegistry;
     static platform::Registry own;
     return own;
@@ -712,7 +713,7 @@ bool TfrmGenericSok::eventFilter(QObject *watched, QEvent *event)
 
 QString TfrmGenericSok::ExportToExcel()
 {
-    QString folder = frmMain ? AppContext->PrivPath : QString();
+    QString folder = Hovedvindu ? AppContext->PrivPath : QString();
     if (folder.isEmpty())
         folder = QDir::homePath();
     const QString path = QDir(folder).filePath(QStringLiteral("search_result.xlsx"));

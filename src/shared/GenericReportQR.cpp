@@ -2,7 +2,8 @@
 
 #include "documents/CustomPreview.h"
 #include "foundation/Maindatamodule.h"
-#include "frmMain.h"
+#include "foundation/AppContext.h"
+#include "foundation/Hovedvindu.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/table.h"
@@ -74,9 +75,9 @@ TfrmGenericReportQR::TfrmGenericReportQR(QWidget *parent) : QWidget(parent)
 
     if (Maindatamodule && Maindatamodule->tblInnstill)
         r.setDataset(QStringLiteral("INNSTILL"), Maindatamodule->tblInnstill);
-    floatFormatSource = [] { return frmMain ? AppContext->sFloatFormat : QStringLiteral("0.00"); };
+    floatFormatSource = [] { return Hovedvindu ? AppContext->sFloatFormat : QStringLiteral("0.00"); };
     dateFormatSource = [] {
-        return frmMain ? AppContext->sDateFormat : QStringLiteral("dd.MM.yyyy");
+        return Hovedvindu ? AppContext->sDateFormat : QStringLiteral("dd.MM.yyyy");
     };
     r.beforePrint = [this](Report &rep) { qrReportBeforePrint(rep); };
 }

@@ -28,6 +28,8 @@ public:
     // Calls window->BeforeActivate with the window active until now, records `window`
     // as ActiveGenericWindow and enables the Find action.
     virtual void SetActiveGenericWindow(TfrmGeneric *window) = 0;
+    // The window is going: no longer the active one if it was.
+    virtual void GenericWindowGone(TfrmGeneric *window) = 0;
     // tbtnFind enabled or not.
     virtual void SetFindButtonEnabled(bool enabled) = 0;
     // vehicleSelection: tBtnNew/mmiNew lose their action, are enabled and run

@@ -1,7 +1,8 @@
 #include "frmKundeSok.h"
 #include "ui_frmKundeSok.h"
 
-#include "frmMain.h"
+#include "foundation/AppContext.h"
+#include "foundation/Hovedvindu.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -13,7 +14,7 @@ namespace {
 
 platform::Registry &registry()
 {
-    if (frmMain && AppContext->TheRegistry)
+    if (Hovedvindu && AppContext->TheRegistry)
         return *AppContext->TheRegistry;
     static platform::Registry own;
     return own;
@@ -118,16 +119,16 @@ void TfrmKundeSok::btnNyttSokClick()
     for (QLineEdit *e : {crit->edKundenr, crit->edNavn, crit->edTelefon, crit->edPostnr,
                          crit->edPoststed, crit->edRegNr})
         e->clear();
-    crit->cbNavnInneholder->setChecked(frmMain && AppContext->sNavnInneholder);
+    crit->cbNavnInneholder->setChecked(Hovedvindu && AppContext->sNavnInneholder);
 }
 
 void TfrmKundeSok::FormShow()
 {
     TfrmGenericSok::FormShow();
     const auto stored = registry().readBool(RegistryKey(), QStringLiteral("cbNavnInneholder"));
-    const bool inneholder = stored ? *stored : (frmMain && AppContext->sNavnInneholder);
+    const bool inneholder = stored ? *stored : (Hovedvindu && AppContext->sNavnInneholder);
     crit->cbNavnInneholder->setChecked(inneholder);
-    if (frmMain)
+    if (Hovedvindu)
         AppContext->sNavnInneholder = inneholder;
     crit->edNavn->setFocus();
 }
@@ -141,6 +142,6 @@ void TfrmKundeSok::FormClose()
     } catch (const std::exception &) {
         // The setting is a convenience; the dialog closes regardless.
     }
-    if (frmMain)
+    if (Hovedvindu)
         AppContext->sNavnInneholder = inneholder;
 }

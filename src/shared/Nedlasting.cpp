@@ -1,9 +1,9 @@
-#include "mainwindow/Nedlasting.h"
+#include "shared/Nedlasting.h"
 
 #include "foundation/AppContext.h"
 #include "foundation/Filserver.h"
 #include "foundation/Maindatamodule.h"
-#include "mainwindow/ErrorLog.h"
+#include "shared/ErrorLog.h"
 #include "platform/errors.h"
 #include "platform/installation.h"
 #include "platform/launcher.h"

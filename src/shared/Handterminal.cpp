@@ -1,7 +1,7 @@
-#include "mainwindow/Handterminal.h"
+#include "shared/Handterminal.h"
 
 #include "foundation/AppContext.h"
-#include "mainwindow/Conversions.h"
+#include "platform/Conversions.h"
 #include "platform/clock.h"
 #include "platform/installation.h"
 #include "platform/launcher.h"

@@ -1,6 +1,6 @@
 #include "GenericEmpty.h"
 
-#include "frmMain.h"
+#include "foundation/Hovedvindu.h"
 #include "platform/registry.h"
 
 #include <QCheckBox>
@@ -148,7 +148,7 @@ TfrmGenericEmpty::~TfrmGenericEmpty()
 
 bool TfrmGenericEmpty::mainWindowExists()
 {
-    return frmMain != nullptr;
+    return Hovedvindu != nullptr;
 }
 
 void TfrmGenericEmpty::FormShow()

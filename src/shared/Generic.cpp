@@ -1,7 +1,7 @@
 #include "Generic.h"
 
 #include "foundation/Maindatamodule.h"
-#include "frmMain.h"
+#include "foundation/Hovedvindu.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
@@ -105,8 +105,8 @@ TfrmGeneric::~TfrmGeneric()
         } catch (...) {
         }
     }
-    if (frmMain && frmMain->ActiveGenericWindow() == this)
-        frmMain->SetActiveGenericWindow(nullptr);
+    if (TGenericHost *h = host())
+        h->GenericWindowGone(this);
     delete ui;
 }
 

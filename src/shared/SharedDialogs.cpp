@@ -3,8 +3,8 @@
 #include "ErrorLog.h"
 #include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
+#include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
-#include "frmMain.h"
 #include "frmVisBilde.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -141,7 +141,7 @@ namespace SharedDialogs {
 
 bool MolvexMessageDlg(const QString &sHeading, const QString &sMelding, TMsgDlgType DlgType)
 {
-    TfrmConfirmDialog dlg(frmMain);
+    TfrmConfirmDialog dlg(HovedvinduWidget());
     return dlg.Execute(sHeading, sMelding, QString(), mrNone, DlgType, true, false, false);
 }
 
@@ -149,7 +149,7 @@ bool MolvexMessageDlgBareOkBtn(const QString &sHeading, const QString &sMelding,
                                TMsgDlgType DlgType, bool bOkBtn, const QString &sFontName,
                                bool bUseMemo)
 {
-    TfrmConfirmDialog dlg(frmMain);
+    TfrmConfirmDialog dlg(HovedvinduWidget());
     return dlg.Execute(sHeading, sMelding, sFontName, mrNone, DlgType, true, bUseMemo, bOkBtn);
 }
 
@@ -205,7 +205,7 @@ bool AutoDataPasswordOk()
 
 int OppgiOrdreGrunn(TGrunnType GrType, int OR_ID)
 {
-    TfrmOppgiGrunn dlg(frmMain);
+    TfrmOppgiGrunn dlg(HovedvinduWidget());
     const int reason = dlg.Execute(int(GrType));
     if (reason < 0)
         return -1;
@@ -217,7 +217,7 @@ int OppgiOrdreGrunn(TGrunnType GrType, int OR_ID)
 
 int OppgiOrdrelinjeGrunn(TGrunnType GrType, int OL_ID)
 {
-    TfrmOppgiGrunn dlg(frmMain);
+    TfrmOppgiGrunn dlg(HovedvinduWidget());
     const int reason = dlg.Execute(int(GrType));
     if (reason < 0)
         return -1;
@@ -336,7 +336,7 @@ void FillBinLists(QComboBox &combo)
     QVector<int> numbers;
     for (int i = 0; i < names.size(); ++i)
         numbers << i;
-    if (frmMain)
+    if (Hovedvindu)
         AppContext->BinNumbers = numbers;
     combo.clear();
     combo.addItems(names);

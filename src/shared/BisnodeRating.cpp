@@ -1,6 +1,6 @@
 #include "BisnodeRating.h"
 
-#include "Conversions.h"
+#include "platform/Conversions.h"
 #include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"

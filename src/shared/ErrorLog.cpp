@@ -1,7 +1,8 @@
 #include "ErrorLog.h"
 
 #include "foundation/Maindatamodule.h"
-#include "frmMain.h"
+#include "foundation/AppContext.h"
+#include "foundation/Hovedvindu.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/installation.h"
@@ -64,12 +65,12 @@ QString ErrorLog::sanitize(const QString &message)
     QStringList known;
     if (Maindatamodule)
         known << Maindatamodule->sPassword;
-    if (frmMain)
+    if (Hovedvindu)
         known << AppContext->ProxyPassword << AppContext->sGSPassword << AppContext->LoginNBKPassord
               << AppContext->LoginRomnesPassord << AppContext->sMecaPassword
               << AppContext->sAutoShopPasword << AppContext->sSamtykkeToken << AppContext->sSMSToken
               << AppContext->sDuellToken;
-    if (frmMain && AppContext->sCurrentBusToken && AppContext->sCurrentBusToken->Signature)
+    if (Hovedvindu && AppContext->sCurrentBusToken && AppContext->sCurrentBusToken->Signature)
         known << *AppContext->sCurrentBusToken->Signature;
     known.removeIf([](const QString &v) { return v.size() < 3; });
     QMutexLocker lock(&logMutex());

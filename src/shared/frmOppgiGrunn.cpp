@@ -1,7 +1,7 @@
 #include "frmOppgiGrunn.h"
 
 #include "foundation/Maindatamodule.h"
-#include "frmMain.h"
+#include "foundation/Hovedvindu.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/prompt.h"
@@ -22,8 +22,8 @@ struct Reason
 
 int mainWindowHeight(const QWidget *w)
 {
-    if (frmMain)
-        return frmMain->height();
+    if (Hovedvindu)
+        return HovedvinduWidget()->height();
     const QScreen *s = w->screen();
     return s ? s->availableGeometry().height() : 768;
 }

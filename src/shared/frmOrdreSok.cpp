@@ -1,7 +1,8 @@
 #include "frmOrdreSok.h"
 #include "ui_frmOrdreSok.h"
 
-#include "frmMain.h"
+#include "foundation/AppContext.h"
+#include "foundation/Hovedvindu.h"
 #include "platform/clock.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
@@ -23,7 +24,7 @@ namespace {
 
 platform::Registry &registry()
 {
-    if (frmMain && AppContext->TheRegistry)
+    if (Hovedvindu && AppContext->TheRegistry)
         return *AppContext->TheRegistry;
     static platform::Registry own;
     return own;
@@ -54,7 +55,7 @@ TfrmOrdreSok::TfrmOrdreSok(QWidget *parent) : TfrmGenericSok(parent), crit(new U
     setObjectName(QStringLiteral("frmOrdreSok"));
     setWindowTitle(QStringLiteral("Søk etter ordre"));
     crit->setupUi(pnlSearchObjects());
-    UlmaroStyrt = frmMain && AppContext->UlmaroStyrt;
+    UlmaroStyrt = Hovedvindu && AppContext->UlmaroStyrt;
     setPrimaryKey(QStringLiteral("OR_ID"));
     qryFind->setSqlLines({
         QStringLiteral(
@@ -328,7 +329,7 @@ void TfrmOrdreSok::FormShow()
 {
     TfrmGenericSok::FormShow();
     crit->cbIkkeFakturert->setChecked(true);
-    if (frmMain && AppContext->bOrderNoSearch) {
+    if (Hovedvindu && AppContext->bOrderNoSearch) {
         crit->edOrdrenr->setFocus();
         AppContext->bOrderNoSearch = false;
     }
