@@ -5,6 +5,7 @@
 // answer is applied to no fewer than a tenth of the bare UPDATEs' customers per second.
 #include "customers/KundeDataModule.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/data/query.h"
 #include "services/KundeSamtykke.h"
@@ -28,6 +29,7 @@ struct Butikk
     testsupport::TestEnvironment env;
     TestDatabase db{QStringLiteral("bench_samtykke")};
     TAppContext app;
+    testsupport::FriskProgramtilstand friskTilstand;
     std::unique_ptr<TMaindatamodule> main;
     std::unique_ptr<TKundeDataModule> kunde;
     QString svar;

@@ -5,6 +5,8 @@
 // the file's data rows.
 #include "../plaincopy.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/connection.h"
 #include "testdatabase.h"
@@ -29,12 +31,13 @@ struct Shop
     testsupport::TestDatabase db;
     std::unique_ptr<TMaindatamodule> dm;
     TAppContext context;
+    testsupport::FriskProgramtilstand friskTilstand;
     QTemporaryDir dir;
 
     Shop()
     {
         AppContext = &context;
-        context.VismaFilePath = dir.path() + QLatin1Char('/');
+        Installasjon().VismaFilePath = dir.path() + QLatin1Char('/');
         dm = std::make_unique<TMaindatamodule>();
         Maindatamodule = dm.get();
         dm->sServer = testsupport::TestDatabase::socketDir();

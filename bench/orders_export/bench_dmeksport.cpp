@@ -4,6 +4,8 @@
 // per second of the COPY.
 #include "../plaincopy.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Installasjon.h"
 #include "foundation/EksportSporringer.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/DirektMarkedsforing.h"
@@ -37,12 +39,13 @@ struct Shop
     testsupport::TestDatabase db;
     std::unique_ptr<TMaindatamodule> dm;
     TAppContext context;
+    testsupport::FriskProgramtilstand friskTilstand;
     QTemporaryDir dok;
 
     Shop()
     {
         AppContext = &context;
-        context.DokPath = dok.path() + QLatin1Char('/');
+        Installasjon().DokPath = dok.path() + QLatin1Char('/');
         dm = std::make_unique<TMaindatamodule>();
         Maindatamodule = dm.get();
         dm->sServer = testsupport::TestDatabase::socketDir();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 
 #include <QString>
@@ -9,9 +9,9 @@
 // kind, a column of the settings row, and folders stored with either separator.
 namespace ImportOppsett {
 
-inline bool Installert(bool TAppContext::*flag)
+inline bool Installert(bool TDriftsmodus::*flag)
 {
-    return AppContext && AppContext->*flag;
+    return Driftsmodus().*flag;
 }
 
 // The text of a settings column; empty without a database. Raises when it cannot be read.

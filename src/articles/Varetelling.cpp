@@ -1,6 +1,9 @@
 #include "articles/Varetelling.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
+#include "foundation/Sesjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
 #include "shared/Handterminal.h"
@@ -204,16 +207,16 @@ TVaretelling::TVaretelling(Connection *db, QObject *parent) : QObject(parent), m
     setObjectName(QStringLiteral("Varetelling"));
     if (!m_db && Maindatamodule)
         m_db = Maindatamodule->dbMain.get();
-    UlmaroStyrt = [] { return AppContext && AppContext->UlmaroStyrt; };
+    UlmaroStyrt = [] { return Driftsmodus().UlmaroStyrt; };
     Bruker = [] {
         if (!AppContext)
             return QString();
-        return AppContext->CurrentUser.isEmpty() ? AppContext->CurrentSqlLogin
-                                                 : AppContext->CurrentUser;
+        return Sesjon().CurrentUser.isEmpty() ? Sesjon().CurrentSqlLogin
+                                                 : Sesjon().CurrentUser;
     };
     StandardAvdeling = [] {
-        if (AppContext && AppContext->LoginAvKuId >= 1)
-            return AppContext->LoginAvKuId;
+        if (Sesjon().LoginAvKuId >= 1)
+            return Sesjon().LoginAvKuId;
         return Maindatamodule ? Maindatamodule->Innstilling(QStringLiteral("IN_AV_KU_ID")).intOr(0)
                               : 0;
     };
@@ -755,12 +758,12 @@ QString mappeMedSkille(QString p)
 
 QString programMappe()
 {
-    return mappeMedSkille(AppContext ? AppContext->ProgramPath : QString());
+    return mappeMedSkille(Installasjon().ProgramPath);
 }
 
 QString terminalMappe()
 {
-    const QString m = AppContext ? AppContext->DataFraTerminalOnlyPath : QString();
+    const QString m = Installasjon().DataFraTerminalOnlyPath;
     return m.isEmpty() ? programMappe() : mappeMedSkille(m);
 }
 
@@ -875,7 +878,7 @@ int TVaretelling::LesInnFraHandterminal(const std::function<void(int)> &fremdrif
     if (!Handterminal::StartTerminal())
         return 0;
     PostVentendeLinje();
-    const QString fil = AppContext ? AppContext->DataFraTerminalPath : QString();
+    const QString fil = Installasjon().DataFraTerminalPath;
     if (fil.isEmpty() || !QFileInfo::exists(fil))
         return 0;
     return LesTerminalfil(fil, fremdrift);
@@ -1027,7 +1030,7 @@ int TVaretelling::LesTerminalfil(const QString &fil, const std::function<void(in
         tx.commit();
     }
     // Only a reading that was stored consumes the file; a failed one can be read again.
-    if (AppContext && AppContext->DataFraTerminalPath == fil) {
+    if (Installasjon().DataFraTerminalPath == fil) {
         Handterminal::CleanUpFile();
     } else {
         const QString stamp = ShopClock::now().toString(QStringLiteral("yyyyMMddhhmmss"));

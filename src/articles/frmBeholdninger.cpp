@@ -2,6 +2,7 @@
 #include "ui_frmBeholdninger.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/OrdreDataModule.h"
 #include "platform/connection.h"
@@ -224,7 +225,7 @@ TfrmBeholdninger::~TfrmBeholdninger()
 
 bool TfrmBeholdninger::Sentralstyrt() const
 {
-    return AppContext && AppContext->UlmaroStyrt && Maindatamodule && Maindatamodule->dbUlmaro &&
+    return Driftsmodus().UlmaroStyrt && Maindatamodule && Maindatamodule->dbUlmaro &&
            Maindatamodule->dbUlmaro->isOpen();
 }
 

@@ -3,6 +3,8 @@
 #include "ui_frmRomnesImport.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Filserver.h"
 #include "foundation/Maindatamodule.h"
 #include "ImportOppsett.h"
@@ -48,7 +50,7 @@ QString mappe(QString s)
 
 QString importmappe()
 {
-    return mappe(AppContext ? AppContext->ImportPath : QString());
+    return mappe(Installasjon().ImportPath);
 }
 
 // The tyre chain's catalogue by the country code; none for another country.
@@ -153,7 +155,7 @@ TfrmHentVarerPriserInternett::Katalog TfrmHentVarerPriserInternett::KatalogFor(i
     if (kode == KodeBilmodeller)
         return {QStringLiteral("Bilmodeller.zip"), QStringLiteral("ROMNES")};
     if (kode == KodeDekk) {
-        if (ImportOppsett::Installert(&TAppContext::SentralstyrtDekkInstalled)) {
+        if (ImportOppsett::Installert(&TDriftsmodus::SentralstyrtDekkInstalled)) {
             const QString a = kjedearkiv(ImportOppsett::Innstilling("IN_LANDKODE"));
             return {a, a.isEmpty() ? QString() : QStringLiteral("OSTRIVEK")};
         }
@@ -261,9 +263,9 @@ TfrmHentVarerPriserInternett::~TfrmHentVarerPriserInternett()
 
 void TfrmHentVarerPriserInternett::VisPanel()
 {
-    const bool dekk = ImportOppsett::Installert(&TAppContext::SentralstyrtDekkInstalled)
-                      || ImportOppsett::Installert(&TAppContext::DekkInstalled);
-    const bool tovrik = !dekk && ImportOppsett::Installert(&TAppContext::TovrikInstalled);
+    const bool dekk = ImportOppsett::Installert(&TDriftsmodus::SentralstyrtDekkInstalled)
+                      || ImportOppsett::Installert(&TDriftsmodus::DekkInstalled);
+    const bool tovrik = !dekk && ImportOppsett::Installert(&TDriftsmodus::TovrikInstalled);
     ui->pnlOstrivek->setVisible(dekk);
     ui->pnlTovrik->setVisible(tovrik);
     ui->pnlRomnes->setVisible(!dekk && !tovrik);
@@ -374,8 +376,8 @@ bool TfrmHentVarerPriserInternett::PakkUt(const QString &folder, const QString &
 
 bool TfrmHentVarerPriserInternett::StartImport(const QString &folder, const QString &supplier)
 {
-    const bool sentral = ImportOppsett::Installert(&TAppContext::SentralstyrtDekkInstalled);
-    const bool dekk = ImportOppsett::Installert(&TAppContext::DekkInstalled);
+    const bool sentral = ImportOppsett::Installert(&TDriftsmodus::SentralstyrtDekkInstalled);
+    const bool dekk = ImportOppsett::Installert(&TDriftsmodus::DekkInstalled);
     const bool lokalDekk = dekk && !sentral;
     const bool dekkOgFelg = supplier == Leverandorer().at(kDekkOgFelg).leverandor
                             && !ui->pnlOstrivek->isVisibleTo(this)
@@ -500,8 +502,8 @@ void TfrmHentVarerPriserInternett::HentKatalog(int kode)
     TomImportmappe(importmappe());
     try {
         QStringList arkiver{k.arkiv};
-        const bool lokalDekk = kode == KodeDekk && ImportOppsett::Installert(&TAppContext::DekkInstalled)
-                               && !ImportOppsett::Installert(&TAppContext::SentralstyrtDekkInstalled);
+        const bool lokalDekk = kode == KodeDekk && ImportOppsett::Installert(&TDriftsmodus::DekkInstalled)
+                               && !ImportOppsett::Installert(&TDriftsmodus::SentralstyrtDekkInstalled);
         if (lokalDekk && !prisavtale.isEmpty()) {
             const QString andre = QStringLiteral("VarekatalogMD") + prisavtale + QStringLiteral(".zip");
             if (client->list(server, Servermappe(), QStringLiteral("Varekatalog*.zip")).contains(andre))
@@ -544,7 +546,7 @@ void TfrmHentVarerPriserInternett::btnOppdaterClick()
     if (ui->pnlOstrivek->isVisibleTo(this)) {
         if (ui->rbVarekatalog->isChecked())
             HentKatalog(KodeDekk);
-        if (ImportOppsett::Installert(&TAppContext::DekkInstalled) && AppContext
+        if (ImportOppsett::Installert(&TDriftsmodus::DekkInstalled) && AppContext
             && QFile::exists(AppContext->UpdateFile)) {
             QFile::remove(AppContext->UpdateFileLocal);
             QFile::copy(AppContext->UpdateFile, AppContext->UpdateFileLocal);

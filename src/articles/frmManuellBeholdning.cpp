@@ -2,6 +2,7 @@
 #include "ui_frmManuellBeholdning.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/connection.h"
 #include "platform/data/field.h"
@@ -29,7 +30,7 @@ TfrmManuellBeholdning::~TfrmManuellBeholdning()
 
 bool TfrmManuellBeholdning::tovrik() const
 {
-    return AppContext && AppContext->TovrikInstalled;
+    return Driftsmodus().TovrikInstalled;
 }
 
 bool TfrmManuellBeholdning::quantityEditable() const

@@ -6,6 +6,9 @@
 #include "RomnesImport.h"
 #include "frmRomnesImport2.h"
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
+#include "foundation/Sesjon.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/Nedlasting.h"
 #include "shared/SharedDialogs.h"
@@ -47,7 +50,7 @@ TfrmRomnesImport::TfrmRomnesImport(QWidget *parent)
 {
     ui->setupUi(this);
     resize(585, 500);
-    const bool dekk = Installert(&TAppContext::DekkInstalled);
+    const bool dekk = Installert(&TDriftsmodus::DekkInstalled);
     ui->btnVisNyeFiler->setVisible(dekk);
     ui->btnVisAlleFiler->setVisible(dekk);
     ui->btnVisDato->setVisible(dekk);
@@ -177,7 +180,7 @@ void TfrmRomnesImport::sbtnSelectDirectoryClick()
 {
     QString start = Mappe(ui->edFilePath->text());
     if (start.isEmpty() || !QFileInfo(start).isDir())
-        start = AppContext ? Mappe(AppContext->ProgramPath) : QString();
+        start = Mappe(Installasjon().ProgramPath);
     const QString dir = QFileDialog::getExistingDirectory(
         this, QStringLiteral("Velg mappe"), start,
         QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
@@ -231,8 +234,8 @@ QByteArray TfrmRomnesImport::Tegnsett() const
 
 QString TfrmRomnesImport::FilSti(const QString &name) const
 {
-    const bool sentral = Installert(&TAppContext::SentralstyrtDekkInstalled);
-    const QString login = AppContext ? AppContext->CurrentSqlLogin.toUpper() : QString();
+    const bool sentral = Installert(&TDriftsmodus::SentralstyrtDekkInstalled);
+    const QString login = Sesjon().CurrentSqlLogin.toUpper();
     QString admin;
     try {
         platform::Registry registry;
@@ -250,9 +253,9 @@ QString TfrmRomnesImport::FilSti(const QString &name) const
         path = sentrale + name;
     else if (ConfirmImport && sentral && login != admin && login != QLatin1String("SA"))
         path = lokale + name;
-    else if (!ConfirmImport && Installert(&TAppContext::TovrikInstalled))
+    else if (!ConfirmImport && Installert(&TDriftsmodus::TovrikInstalled))
         path = lokale + name;
-    else if (!ConfirmImport && Installert(&TAppContext::StandardInstalled))
+    else if (!ConfirmImport && Installert(&TDriftsmodus::StandardInstalled))
         path = sentrale + name;
     else if (ui->cbLokalstyrt->isChecked())
         path = lokale + name;
@@ -330,7 +333,7 @@ bool TfrmRomnesImport::LastFilerTilServer()
 
 bool TfrmRomnesImport::VisRabattDialog()
 {
-    TfrmRomnesImport2 d(*m_run, Installert(&TAppContext::StandardInstalled), this);
+    TfrmRomnesImport2 d(*m_run, Installert(&TDriftsmodus::StandardInstalled), this);
     return platform::prompts().execDialog(d) == QDialog::Accepted;
 }
 
@@ -343,7 +346,7 @@ void TfrmRomnesImport::RapporterBeskyttede()
             "Det finnes varer i importfilen(e) dine som i ditt varearkiv er merket med at de "
             "ikke skal oppdateres! Vil du se en oversikt over disse varene i Excel nå?")))
         return;
-    QString dir = AppContext ? AppContext->PrivPath : QString();
+    QString dir = Installasjon().PrivPath;
     if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')) && !dir.endsWith(QLatin1Char('\\')))
         dir += QLatin1Char('/');
     const QString file = Mappe(dir) + QStringLiteral("VarerIkkeOppdatert.xlsx");

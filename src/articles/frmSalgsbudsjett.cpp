@@ -3,6 +3,7 @@
 
 #include "VareDatamodule.h"
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "platform/clock.h"
 #include "platform/data/datasetmodel.h"
@@ -492,7 +493,7 @@ void TfrmSalgsbudsjett::VisSalgsstatistikk(int aar)
 
 void TfrmSalgsbudsjett::EksporterTilExcel(QTableView *grid, const QString &filnavn)
 {
-    const QString sti = (AppContext ? AppContext->ProgramPath : QString()) + filnavn;
+    const QString sti = (Installasjon().ProgramPath) + filnavn;
     XlsxSheet ark(sti);
     QAbstractItemModel *m = grid->model();
     QStringList overskrifter;

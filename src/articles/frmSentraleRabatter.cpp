@@ -3,6 +3,7 @@
 #include "ui_frmVelgKundegruppeRabatt.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "frmVareSok.h"
 #include "platform/connection.h"
@@ -118,8 +119,7 @@ TfrmSentraleRabatter::TfrmSentraleRabatter(QWidget *parent, platform::Connection
     ui->setupUi(this);
     if (!m_c)
         throw platform::Error(QStringLiteral("Ingen forbindelse til databasen."));
-    if (AppContext)
-        PrivPath = AppContext->PrivPath;
+    PrivPath = Installasjon().PrivPath;
 
     tblRabattGruppe = new platform::Table(m_c, this);
     tblRabattGruppe->setObjectName(QStringLiteral("tblRabattGruppe"));

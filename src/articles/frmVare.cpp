@@ -8,6 +8,8 @@
 #include "articles/frmVareSide.h"
 #include "articles/frmVareSok.h"
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/Nedlasting.h"
@@ -395,13 +397,11 @@ TfrmVare::TfrmVare(QWidget *parent, const TVareVinduOppsett *oppsett)
     ui->setupUi(clientArea());
     if (oppsett) {
         d->oppsett = *oppsett;
-    } else if (AppContext) {
-        d->oppsett.UlmaroStyrt = AppContext->UlmaroStyrt;
-        d->oppsett.TovrikInstalled = AppContext->TovrikInstalled;
-        d->oppsett.FormularPath = AppContext->FormularPath;
-        d->oppsett.ImagePath = AppContext->ImagePath();
-    } else if (TGenericHost *h = genericHost()) {
-        d->oppsett.UlmaroStyrt = h->IsUlmaroStyrt();
+    } else {
+        d->oppsett.UlmaroStyrt = Driftsmodus().UlmaroStyrt;
+        d->oppsett.TovrikInstalled = Driftsmodus().TovrikInstalled;
+        d->oppsett.FormularPath = Installasjon().FormularPath;
+        d->oppsett.ImagePath = Installasjon().ImagePath();
     }
 
     // The main window's services as far as they exist.

@@ -4,6 +4,8 @@
 #include "ui_frmVareSok.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
 #include "shared/SharedDialogs.h"
@@ -54,8 +56,8 @@ int g_chosenDepartment = -1;
 
 platform::Registry &registry()
 {
-    if (AppContext && AppContext->TheRegistry)
-        return *AppContext->TheRegistry;
+    if (Installasjon().TheRegistry)
+        return *Installasjon().TheRegistry;
     static platform::Registry own;
     return own;
 }
@@ -489,7 +491,7 @@ TfrmVareSok::TfrmVareSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui:
         });
     }
 
-    const bool dekk = AppContext && AppContext->DekkInstalled;
+    const bool dekk = Driftsmodus().DekkInstalled;
     const bool central = centrallyManaged();
     // Every database has the tyre and rim tables the size criteria read, so the sizes can
     // be searched in every working mode; the tyre kind and retreading only with tyres.
@@ -518,7 +520,7 @@ TfrmVareSok::~TfrmVareSok()
 
 bool TfrmVareSok::centrallyManaged() const
 {
-    return AppContext && AppContext->UlmaroStyrt;
+    return Driftsmodus().UlmaroStyrt;
 }
 
 void TfrmVareSok::applyColumns()
@@ -643,7 +645,7 @@ void TfrmVareSok::OpenGroupTree()
         fillGroupTree();
     QLineEdit *ed = crit->peVaregruppe;
     int width = ed->width();
-    if (AppContext && AppContext->DekkInstalled) {
+    if (Driftsmodus().DekkInstalled) {
         const int right = pnlSearchObjects()->width() - 20;
         width = std::max(width, right - ed->mapTo(pnlSearchObjects(), QPoint(0, 0)).x());
     }
@@ -1053,7 +1055,7 @@ void TfrmVareSok::btnNyttSokClick()
     platform::guarded([this] { fillGroupTree(); });
     // Clearing the criteria counts as a change; with none left there is nothing to run.
     bbtnOK()->setEnabled(false);
-    if (AppContext && AppContext->DekkInstalled)
+    if (Driftsmodus().DekkInstalled)
         crit->edVarenavn->setFocus();
     else
         crit->edVarenummer->setFocus();
@@ -1066,18 +1068,16 @@ void TfrmVareSok::FormShow()
     const bool pending = direct && !direct->trimmed().isEmpty();
     bool filled = false;
     bool remember = false;
-    if (AppContext) {
-        QVariant v;
-        if (Maindatamodule)
-            v = Maindatamodule
-                    ->Innstilling(QStringLiteral("IN_HUSK_VARESOK"), qryFind->connection())
-                    .value();
-        else if (qryFind->connection())
-            v = TMaindatamodule::LagretInnstilling(*qryFind->connection(),
-                                                   QStringLiteral("IN_HUSK_VARESOK"))
-                    .value();
-        remember = v.toInt() == 1;
-    }
+    QVariant v;
+    if (Maindatamodule)
+        v = Maindatamodule
+                ->Innstilling(QStringLiteral("IN_HUSK_VARESOK"), qryFind->connection())
+                .value();
+    else if (qryFind->connection())
+        v = TMaindatamodule::LagretInnstilling(*qryFind->connection(),
+                                               QStringLiteral("IN_HUSK_VARESOK"))
+                .value();
+    remember = v.toInt() == 1;
     if (!pending && remember) {
         const std::pair<QLineEdit *, const QString *> texts[] = {
             {crit->edVarenummer, &AppContext->sLastVaNr},
@@ -1147,11 +1147,11 @@ void TfrmVareSok::FormShow()
         if (qryFind->isActive() && qryFind->recordCount() > 10 && !last.isEmpty() &&
             qryFind->locate(QStringLiteral("va_id"), last, platform::LocateOption::CaseInsensitive))
             dbgResultsNyDBTableView1()->selectRow(qryFind->recNo());
-        if (AppContext && AppContext->TovrikInstalled)
+        if (Driftsmodus().TovrikInstalled)
             crit->edVarenummer->setFocus();
         else if (!(OrdreDirectSearch && OrdreDirectSearch()))
             dbgResultsNyDBTableView1()->setFocus();
-    } else if (AppContext && AppContext->DekkInstalled) {
+    } else if (Driftsmodus().DekkInstalled) {
         crit->edVarenavn->setFocus();
     }
 }

@@ -1,6 +1,7 @@
 #include "KundeDataModule.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
 #include "platform/clock.h"
@@ -285,7 +286,7 @@ void TKundeDataModule::DataModuleCreate()
         DetailNewRecord(d, "RM_KG_ID", "KU_KG_ID");
     };
 
-    StandardInstalled = [] { return AppContext ? AppContext->StandardInstalled : true; };
+    StandardInstalled = [] { return Driftsmodus().StandardInstalled; };
     SjekkOmMobilSkalOppdateresDekkhotell = [](int kuId, const QString &mobil) {
         if (Maindatamodule)
             Maindatamodule->SjekkOmMobilSkalOppdateresDekkhotell(kuId, mobil);

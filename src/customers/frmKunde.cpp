@@ -6,6 +6,8 @@
 #include "KundeEniro.h"
 #include "articles/frmVareSok.h"
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Sesjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "frmKundeliste.h"
@@ -199,12 +201,12 @@ bool ulmaroStyrt()
 {
     if (TGenericHost *h = genericHost())
         return h->IsUlmaroStyrt();
-    return AppContext && AppContext->UlmaroStyrt;
+    return Driftsmodus().UlmaroStyrt;
 }
 
 bool standardInstalled()
 {
-    return AppContext ? AppContext->StandardInstalled : true;
+    return Driftsmodus().StandardInstalled;
 }
 
 // The default web directory when the settings row names none.
@@ -922,7 +924,7 @@ void TfrmKunde::iEniroClick()
 
 void TfrmKunde::btnSamtykkeClick()
 {
-    if (!(AppContext && AppContext->bSMSAccount)) {
+    if (!(Driftsmodus().bSMSAccount)) {
         platform::showInformation(
             QStringLiteral("Du må ha integrert SMS konto i Molvex for å gjøre dette!"));
         return;
@@ -1069,7 +1071,7 @@ void TfrmKunde::dblcKundegrPropertiesInitPopup()
     } else if (Maindatamodule) {
         // The head office's agreements at the shop's own department.
         Maindatamodule->FinnKundeAvtaler(Maindatamodule->Innstilling(s("IN_AV_KU_ID")).text(),
-                                         AppContext ? AppContext->LoginAnNavn : QString(), kunde);
+                                         Sesjon().LoginAnNavn, kunde);
         avtaler = Maindatamodule->tblRabattavtaler;
     }
     if (!avtaler)

@@ -5,6 +5,7 @@
 #include "articles/VareDatamodule.h"
 #include "articles/frmVareSok.h"
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/clock.h"
 #include "platform/data/query.h"
@@ -185,7 +186,7 @@ void TfrmKundelisteQR::Execute()
 QString TfrmKundelisteQR::ExportToExcel()
 {
     Dataset &q = *KundeDataModule->qryKundeDmDokument;
-    QString folder = AppContext ? AppContext->PrivPath : QString();
+    QString folder = Installasjon().PrivPath;
     if (folder.isEmpty())
         folder = QDir::homePath();
     QDir().mkpath(folder);

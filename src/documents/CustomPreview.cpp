@@ -3,6 +3,7 @@
 #include "Printers.h"
 #include "SelectPrinter.h"
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
@@ -79,8 +80,8 @@ TfrmCustomPreview::TfrmCustomPreview(platform::report::PageModel pages, QWidget 
     m_grunnlagModel = new platform::DatasetModel(dsReportScript, this);
     dbgGrunnlag->setModel(m_grunnlagModel);
     btnEtikett->setEnabled(false);
-    PrivPath = AppContext && !AppContext->PrivPath.isEmpty()
-                   ? AppContext->PrivPath
+    PrivPath = !Installasjon().PrivPath.isEmpty()
+                   ? Installasjon().PrivPath
                    : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 
     connect(QRPreview1, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {

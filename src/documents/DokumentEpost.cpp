@@ -3,6 +3,7 @@
 #include "EpostUtsending.h"
 #include "VelgEpostAdresse.h"
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/OrdreDataModule.h"
 #include "platform/clock.h"
@@ -129,7 +130,7 @@ QString TDokumentEpost::PdfFilnavn(const QString &mailFileName)
     QString navn = mailFileName.isEmpty() ? QApplication::applicationName() : mailFileName;
     if (mailFileName.contains(S("Tilbud")))
         navn += S("_") + ShopClock::now().toString(S("HHmmss"));
-    const QString mappe = AppContext ? AppContext->DokPath : QString();
+    const QString mappe = Installasjon().DokPath;
     return QDir(mappe).filePath(navn + S(".pdf"));
 }
 
@@ -164,7 +165,7 @@ bool TDokumentEpost::Send(QWidget *parent)
     dlg.AFileName = PdfFil;
     dlg.edHeading->setText(Heading());
     const QString signatur =
-        QDir(AppContext ? AppContext->PrivPath : QString()).filePath(S("Autosignatur.txt"));
+        QDir(Installasjon().PrivPath).filePath(S("Autosignatur.txt"));
     QFile f(signatur);
     if (f.open(QIODevice::ReadOnly)) {
         QStringDecoder ansi("windows-1252");

@@ -2,6 +2,7 @@
 
 #include "Printers.h"
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "orders/Formular.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
@@ -66,7 +67,7 @@ TfrmPrintDialog::TfrmPrintDialog(QWidget *parent)
 
     if (AppContext) {
         FormularListe = AppContext->FormularListe;
-        FormularPath = AppContext->FormularPath;
+        FormularPath = Installasjon().FormularPath;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "documents/SignertNedlasting.h"
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "ui_frmRapport.h"
@@ -59,7 +61,7 @@ TfrmRapport::TfrmRapport(QWidget *parent)
     rDesigner.DefaultOpenFolder = rapportPath();
     rDesigner.DefaultSaveFolder = rapportPath();
     // A centrally managed shop gets its reports from the head office.
-    btnHentFraInternett->setVisible(!(AppContext && AppContext->UlmaroStyrt));
+    btnHentFraInternett->setVisible(!(Driftsmodus().UlmaroStyrt));
 
     auto guard = [this](void (TfrmRapport::*fn)()) {
         return [this, fn] { platform::guarded([&] { (this->*fn)(); }); };
@@ -81,7 +83,7 @@ TfrmRapport::~TfrmRapport() = default;
 
 QString TfrmRapport::rapportPath() const
 {
-    return AppContext ? AppContext->RapportPath : QString();
+    return Installasjon().RapportPath;
 }
 
 void TfrmRapport::FyllListe()
@@ -176,7 +178,7 @@ void TfrmRapport::btnSlettRapportClick()
 
 void TfrmRapport::btnHentFraInternettClick()
 {
-    const QString remote = AppContext->FtpRapportPath;
+    const QString remote = Installasjon().FtpRapportPath;
     // What was installed before a failure shows too.
     const auto fyll = qScopeGuard([this] { FyllListe(); });
     QStringList navn;

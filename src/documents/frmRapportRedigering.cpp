@@ -2,6 +2,8 @@
 
 #include "documents/SignertNedlasting.h"
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 #include "orders/Formular.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreUtskrift.h"
@@ -110,7 +112,7 @@ TfrmRapportRedigering::TfrmRapportRedigering(QWidget *parent)
     rDesigner.DefaultOpenFolder = formularPath();
     lblFilListe->setText(S("Tilgjengelige formular i: ") +
                          QDir::toNativeSeparators(formularPath()));
-    btnGetFromInternet->setEnabled(!AppContext->UlmaroStyrt);
+    btnGetFromInternet->setEnabled(!Driftsmodus().UlmaroStyrt);
     resize(width(), 440);
 
     auto guard = [this](void (TfrmRapportRedigering::*fn)()) {
@@ -162,7 +164,7 @@ TFormularListe &TfrmRapportRedigering::liste() const
 
 QString TfrmRapportRedigering::formularPath() const
 {
-    return AppContext ? AppContext->FormularPath : QString();
+    return Installasjon().FormularPath;
 }
 
 QString TfrmRapportRedigering::ValgtJobb() const
@@ -308,7 +310,7 @@ void TfrmRapportRedigering::btnGetFromInternetClick()
             filer << S("Arbeidsseddel_med_strekkode.ARB");
     }
     const SignertNedlasting::Resultat r =
-        SignertNedlasting::HentFraFilserver(AppContext->FtpFormularPath, filer, formularPath());
+        SignertNedlasting::HentFraFilserver(Installasjon().FtpFormularPath, filer, formularPath());
     if (const QString avvist = SignertNedlasting::Avvisninger(r); !avvist.isEmpty())
         platform::showError(avvist);
     else if (!annet)

@@ -29,45 +29,6 @@ public:
     TAppContext(const TAppContext &) = delete;
     TAppContext &operator=(const TAppContext &) = delete;
 
-    // The picture folder (kept in the registry; refuses a folder that does not exist).
-    QString ImagePath() const;
-    void setImagePath(const QString &path);
-
-    std::unique_ptr<platform::Registry> TheRegistry;
-    QString ProgramPath;
-    QString PrivPath;
-    QString FormularPath, RapportPath, SmsMalPath, DokMalPath, ImportPath, OcrFilPathNew,
-        OcrFilPathOld, DokPath, DokHotellPath, VismaFilePath;
-    QString RomnesImagePath, RomnesImageThumbPath;
-    QString FtpFormularPath, FtpRapportPath, FtpMalerPath, FtpSmsMalPath;
-    QString DataFraTerminalPath, DataFraTerminalOnlyPath, TerminalSyncFile;
-    int LoginAnId = 0;
-    int LoginRaId = 0;
-    int LoginAvKuId = 0;
-    QString LoginAnNavn;
-    QString CurrentSqlLogin, CurrentSqlSpId;
-    TServerType ServerType = stMSSQL;
-    QString ComputerName, CurrentUser;
-    bool StandardInstalled = true;
-    bool DekkInstalled = false;
-    bool TovrikInstalled = false;
-    bool SentralstyrtDekkInstalled = false;
-    bool UlmaroStyrt = false;
-    bool IsAsp = false;
-    bool IsIntranett = false;
-    bool IsStempling = false;
-    bool IsStemplingTouch = false;
-    bool IsTerminalServer = false;
-    bool AskForDownload = false;
-    bool IsMasterDatabase = false;
-    QString MasterDatabase;
-    QString sSentralDatabase, sSentralKuId;
-    int iRegion = -1;
-    QString sMotorvognDB;
-    QString sDateFormat = QStringLiteral("dd.MM.yyyy");
-    QString sFloatFormat = QStringLiteral("0.00");
-    QString DateTimeFormatSql = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-    int RegnrLengde = 7;
     TFormularListe *FormularListe = nullptr;
     QStringList sRecentOrderList;
     QStringList sValgteOrdrelinjer;
@@ -80,8 +41,6 @@ public:
     QString LastUsedPrinterName;
     bool bUpdateStatusBar = false;
     bool bResetColumns = false;
-    QString sComPort = QStringLiteral("INGEN");
-    QString sKasseSkuff;
     int RabattMatriseCount = 0;
     bool bMakeSameOrder = false, bOrderNoSearch = false, bDoInternordreSok = false,
          bDoTilbudSok = false, bDoNettordreSok = false;
@@ -107,36 +66,19 @@ public:
     QString RegNrSokFraOrdreTilBestilling;
     QVector<int> BinNumbers;
     Qt::CursorShape OldCursor = Qt::ArrowCursor;
-    QString sMekonomenExeFile, sMekonomenCartFile, sMekonomenActivateFile, sBilxtraExeFile,
-        sBilxtraCartFile, sBilxtraActivateFile, sMecaUrl, sMecaShopUrl;
 
     // Settings copied at start-up for other subsystems.
-    bool GlobalDebugFlag = false;
     int iMaksDagerKreditt = 100000;
-    bool bEInvoceSettingsOk = false;
-    int EksternKasseType = 0;
-    QString JAVA_PATH, ERPEDI_PATH, INI_INQUIRY_PATH, INI_ORDER_PATH, INI_PARAMS, FILE_INQUIRY,
-        FILE_ORDER, FILE_EXPORT_IN, FILE_EXPORT_OR;
     // Proxy of the outside connections; the password is never logged or shown.
     QString ProxyServer, ProxyUser, ProxyPassword;
     int ProxyPort = 0;
     bool ProxyAuth = false;
     bool bNyKundeFraOrdre = true;
     bool bVaresokBestilling = false;
-    bool bSMSAccount = false;
-    int AutoSms = 0;
-    double AutoSmsTid = 0;
-    QString sDivVaId;
-    double fPakkefaktor = 1.0;
-    QString sAutoFrontalExeFile;
     QString sGSUser, sGSPassword, sGSShopUrl;
-    // The supplier gateway's server (registry); the page is the gateway client's.
-    QString sAutoDataUrl;
     QString LoginNBKIdent, LoginNBKPassord, LoginRomnesIdent, LoginRomnesPassord,
         LoginRomnesKundenummer, sMecaUser, sMecaPassword, sAutoShopUser, sAutoShopPasword;
     bool bNBK_Ok = false;
-    bool bConectoSalg = false;
-    double fLunchStart = 0, fLunchSlutt = 0;
     bool bFraVelgBil = false;
     bool bSendByEmail = false;
     QString sSamtykkeToken, sSMSToken, sDuellToken;
@@ -145,14 +87,10 @@ public:
     // The inspection service's token for the run of the program; empty until the first
     // login there.
     std::shared_ptr<BUSSecurityToken2> sCurrentBusToken;
-    bool bBankterminalActive = false;
-    bool bVippsActive = false;
-    bool bFlexIP = false;
     // Where the card terminal's status window goes: set by the payment dialog while it
     // exists (-1: centred).
     int iOrdrebetalingTop = -1;
     int iOrdrebetalingLeft = -1;
-    bool KidEgenDef = false;
     qint64 BytesToTransfer = 0;
 };
 

@@ -1,6 +1,8 @@
 #include "foundation/InnstillKommandoer.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/KjedeMaster.h"
 #include "foundation/Maindatamodule.h"
@@ -826,8 +828,7 @@ void rgKassasystemClick(TfrmInnstill &w, QComboBox *box, int i)
         return;
     }
     setDuellVisible(w, i == 1);
-    if (AppContext)
-        AppContext->EksternKasseType = i;
+    Driftsmodus().EksternKasseType = i;
 }
 
 } // namespace
@@ -862,8 +863,8 @@ void pmLesinnsentralrabattavtaleClick()
     k.kgId = g->fieldByName(QStringLiteral("KG_ID")).asInteger();
     k.kgNavn = g->fieldByName(QStringLiteral("KG_NAVN")).asString();
     if (AppContext) {
-        k.master = AppContext->MasterDatabase;
-        k.sentralstyrt = AppContext->SentralstyrtDekkInstalled;
+        k.master = Driftsmodus().MasterDatabase;
+        k.sentralstyrt = Driftsmodus().SentralstyrtDekkInstalled;
         k.updateFile = AppContext->UpdateFile;
         k.updateFileLocal = AppContext->UpdateFileLocal;
     }
@@ -908,8 +909,8 @@ void btnOppdaterMichelinClick()
                             innstillText("IN_KUNDENR_MICHELIN"), innstillText("IN_URL_MICHELIN"),
                             innstillText("IN_BRUKER_MICHELIN"),
                             Maindatamodule->GetCredential(QStringLiteral("IN_PASSORD_MICHELIN"))};
-    SkrivMichelinFiler(m, AppContext->INI_PARAMS, AppContext->INI_INQUIRY_PATH,
-                       AppContext->INI_ORDER_PATH);
+    SkrivMichelinFiler(m, Installasjon().INI_PARAMS, Installasjon().INI_INQUIRY_PATH,
+                       Installasjon().INI_ORDER_PATH);
 }
 
 void btnTestBilvisionClick(TfrmInnstill &w)
@@ -955,20 +956,19 @@ void installInnstillKommandoer(TfrmInnstill &w)
     connectButton(w, N::VarenrAvgift, [] { OppdaterMiljoavgiftUndergrupper(vare()); });
     connectButton(w, N::LesInnBeskjedoppsett, [] { BitBtn1Click(); });
     connectButton(w, N::VisBeskjedstruktur, [] {
-        VisStandardBeskjedstruktur(AppContext ? AppContext->ProgramPath
-                                              : platform::installationFolder());
+        VisStandardBeskjedstruktur(Installasjon().ProgramPath.isEmpty() ? platform::installationFolder()
+                                                                    : Installasjon().ProgramPath);
     });
     connectButton(w, N::OppdaterMichelin, [] { btnOppdaterMichelinClick(); });
     connectButton(w, N::TestBilvision, [&w] { btnTestBilvisionClick(w); });
     connectButton(w, N::TestDuell, [] {
-        int type = AppContext ? AppContext->EksternKasseType : 0;
+        int type = Driftsmodus().EksternKasseType;
         if (AppContext) {
             AppContext->sDuellToken.clear();
             AppContext->dExpDuellDateTime = QDateTime();
         }
         TestDuellKommunikasjon(type);
-        if (AppContext)
-            AppContext->EksternKasseType = type;
+        Driftsmodus().EksternKasseType = type;
     });
     connectButton(w, N::DuellKontoplan, [] { OverforDuellKontoplan(); });
     connectButton(w, N::AvstemBankterminal,

@@ -2,6 +2,7 @@
 
 #include "platform/connection.h"
 #include "platform/httpsettings.h"
+#include "foundation/Installasjon.h"
 
 #include <QObject>
 #include <QString>
@@ -466,7 +467,7 @@ public:
     // With the synchronisation switched on and its date more than a day old, moves the
     // date to today in one statement: true for the one workstation that moved it.
     bool TaDagensSynkronisering();
-    // Writes "TilVisma.txt" in AppContext->VismaFilePath; raises on a failure.
+    // Writes "TilVisma.txt" in Installasjon().VismaFilePath; raises on a failure.
     void MakeVismaFiles();
     // The file MakeVismaFiles writes, with its contents streamed to `out`.
     void SkrivVismaFil(QIODevice &out);

@@ -4,6 +4,8 @@
 #include "AppContext.h"
 #include "Maindatamodule.h"
 #include "MaindatamoduleSettings.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Sesjon.h"
 
 #include "platform/clock.h"
 #include "platform/data/field.h"
@@ -170,15 +172,15 @@ const char *const kTpmsKolonner[] = {"dbgDekkDBTableView1TPMSOK1", "cxGridDBTabl
 
 bool inTyreInstallation()
 {
-    return AppContext && AppContext->DekkInstalled;
+    return Driftsmodus().DekkInstalled;
 }
 bool standardInstallation()
 {
-    return !AppContext || AppContext->StandardInstalled;
+    return Driftsmodus().StandardInstalled;
 }
 bool centrallyManaged()
 {
-    return AppContext && AppContext->UlmaroStyrt;
+    return Driftsmodus().UlmaroStyrt;
 }
 
 // A number with one decimal when it has a fraction, none otherwise; always a point.
@@ -758,8 +760,8 @@ void TMaindatamodule::tblDHReservasjonNewRecord(Dataset &ds)
     Dataset &a = *tblDHAvtale;
     if (a.isActive() && !a.isEmpty())
         f("DHR_DERES_REF").setValue(a.fieldByName(QStringLiteral("DHA_DERES_REF")).value());
-    const int avdeling = AppContext && AppContext->LoginAvKuId > 0
-                             ? AppContext->LoginAvKuId
+    const int avdeling = Sesjon().LoginAvKuId > 0
+                             ? Sesjon().LoginAvKuId
                              : Innstilling(QStringLiteral("IN_AV_KU_ID")).intOr(0);
     if (avdeling > 0)
         f("DHR_AV_KU_ID").setValue(avdeling);
@@ -1030,7 +1032,7 @@ void TMaindatamodule::tblDHOrdrelinjeDHO_VA_IDChange(Field &f)
         const QString avdeling = r.isActive() && (r.isEditing() || !r.isEmpty())
                                      ? r.fieldByName(QStringLiteral("DHR_AV_KU_ID")).asString()
                                      : QString();
-        const QString bruker = AppContext ? AppContext->LoginAnNavn : QString();
+        const QString bruker = Sesjon().LoginAnNavn;
         const QString avtale =
             harAvtale ? a.fieldByName(QStringLiteral("KundeAvtale")).asString() : QString();
         const bool ok =

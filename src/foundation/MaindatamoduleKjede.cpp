@@ -3,6 +3,8 @@
 // accounting system.
 
 #include "Maindatamodule.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 
 #include "AppContext.h"
 #include "KjedeMaster.h"
@@ -228,7 +230,7 @@ bool TMaindatamodule::TaDagensSynkronisering()
 void TMaindatamodule::SynkroniserDatabase(bool bAll)
 {
     Connection &c = *dbMain;
-    const QString master = AppContext ? AppContext->MasterDatabase.trimmed() : QString();
+    const QString master = Driftsmodus().MasterDatabase.trimmed();
     // No master named reads the shop's own tables, as the master itself does.
     if (master.isEmpty())
         return;
@@ -236,7 +238,7 @@ void TMaindatamodule::SynkroniserDatabase(bool bAll)
         0)
         return;
     const QString m = masterSchema(c, master);
-    const bool erMaster = AppContext->IsMasterDatabase;
+    const bool erMaster = Driftsmodus().IsMasterDatabase;
 
     if (erMaster) {
         platform::Transaction tx(c);
@@ -362,7 +364,7 @@ void TMaindatamodule::SynkroniserDatabase(bool bAll)
 
 void TMaindatamodule::MakeVismaFiles()
 {
-    const QString mappe = AppContext ? AppContext->VismaFilePath : QString();
+    const QString mappe = Installasjon().VismaFilePath;
     if (mappe.isEmpty())
         throw platform::Error(S("Mappen for TilVisma.txt er ikke satt."));
     if (!QDir().mkpath(mappe))

@@ -3,6 +3,7 @@
 // car models of a part, and the notes and hand-entered data of a vehicle.
 
 #include "Maindatamodule.h"
+#include "foundation/Driftsmodus.h"
 
 #include "AppContext.h"
 #include "Filserver.h"
@@ -157,7 +158,7 @@ void loggFeil(const QString &hva, const std::exception &e)
 // Shows the debug notices of the fetch when the main window's flag asks for them.
 void debugMelding(const char *tekst)
 {
-    if (AppContext && AppContext->GlobalDebugFlag)
+    if (Driftsmodus().GlobalDebugFlag)
         platform::showMessage(S(tekst));
 }
 

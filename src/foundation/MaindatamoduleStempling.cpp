@@ -1,5 +1,6 @@
 #include "AppContext.h"
 #include "Maindatamodule.h"
+#include "foundation/Driftsmodus.h"
 
 #include "platform/data/field.h"
 #include "platform/data/memorytable.h"
@@ -76,7 +77,7 @@ void TMaindatamodule::createStemplingDatasets()
     qryVareInfo->setParam(QStringLiteral("or_fra_av_ku_id"), QVariant(), integer);
     qryVareInfo->setParam(QStringLiteral("va_id"), QVariant(), text);
     qryVareInfo->beforeExecute = [](Query &q) {
-        q.setSlot(QStringLiteral("status"), AppContext && AppContext->UlmaroStyrt
+        q.setSlot(QStringLiteral("status"), Driftsmodus().UlmaroStyrt
                                                 ? QStringLiteral("o.or_status = 2")
                                                 : QStringLiteral("o.or_status between 2 and 3"));
     };

@@ -2,6 +2,8 @@
 #include "ui_frmInnstill.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Credentials.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/InnstillKommandoer.h"
@@ -118,7 +120,7 @@ TfrmInnstill::TfrmInnstill(QWidget *parent)
         auto *btn = new QPushButton(QStringLiteral("Avstem bankterminal"), group);
         btn->setObjectName(QStringLiteral("btnAvstemBankterminal"));
         btn->setMaximumWidth(250);
-        btn->setEnabled(AppContext && AppContext->bBankterminalActive);
+        btn->setEnabled(Driftsmodus().bBankterminalActive);
         form->addRow(btn);
         connect(rg, &QComboBox::activated, this,
                 [this](int i) { guarded([&] { rgIntegrertBankterminalClick(i); }); });
@@ -191,10 +193,8 @@ void TfrmInnstill::FormShow()
             e->setText(port);
         if (auto *e = findChild<QLineEdit *>(QStringLiteral("edKasseSkuff")))
             e->setText(folder);
-        if (AppContext) {
-            AppContext->sComPort = port;
-            AppContext->sKasseSkuff = folder;
-        }
+        Installasjon().sComPort = port;
+        Installasjon().sKasseSkuff = folder;
     }
     if (!Maindatamodule->qryAvdeling->isActive())
         Maindatamodule->qryAvdeling->open();
@@ -362,7 +362,7 @@ void TfrmInnstill::BeforeActivate(TfrmGeneric *WindowLosingFocus)
                 m->tblVerkstedmeny->open();
             if (AppContext)
                 if (auto *e = findChild<QLineEdit *>(QStringLiteral("edIN_BILDESTI")))
-                    e->setText(AppContext->ImagePath());
+                    e->setText(Installasjon().ImagePath());
             // All employees, former ones too, are listed here.
             if (m->tblAnsatt->isActive())
                 m->tblAnsatt->setFiltered(false);
@@ -413,8 +413,7 @@ bool TfrmInnstill::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmInnstill::rgIntegrertBankterminalClick(int index)
 {
-    if (AppContext)
-        AppContext->bBankterminalActive = index > 0;
+    Driftsmodus().bBankterminalActive = index > 0;
     if (auto *btn = findChild<QPushButton *>(QStringLiteral("btnAvstemBankterminal")))
         btn->setEnabled(index > 0);
     SettFlexIPSynlig();

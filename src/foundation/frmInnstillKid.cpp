@@ -2,6 +2,7 @@
 // positions) mirrored in the main window's lists and in "KID.txt".
 
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/frmInnstillPrivate.h"
 #include "orders/OrdreBeregning.h"
@@ -44,8 +45,8 @@ QListWidget *list(QWidget *parent, const char *name)
 
 QString TfrmInnstill::KidFil()
 {
-    if (AppContext && !AppContext->ProgramPath.isEmpty())
-        return AppContext->ProgramPath + QStringLiteral("KID.txt");
+    if (!Installasjon().ProgramPath.isEmpty())
+        return Installasjon().ProgramPath + QStringLiteral("KID.txt");
     return platform::installationPath(QStringLiteral("KID.txt"));
 }
 
@@ -213,5 +214,5 @@ void TfrmInnstill::KidOppsettLagre()
     copy(d->kidFelt, Hovedvindu->FeltListe());
     copy(d->kidVerdi, Hovedvindu->VerdiListe());
     copy(d->kidAnt, Hovedvindu->AntListe());
-    AppContext->KidEgenDef = !layout.isEmpty();
+    Installasjon().KidEgenDef = !layout.isEmpty();
 }

@@ -6,6 +6,8 @@
 #include "articles/frmVareSok.h"
 #include "customers/KundeDataModule.h"
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/InnstillSftpNokkel.h"
 #include "foundation/Maindatamodule.h"
@@ -645,8 +647,7 @@ void TfrmInnstill::buildSpecialControls()
     if (auto *flex = findChild<QCheckBox *>(QStringLiteral("edIN_FLEXIP")))
         connect(flex, &QCheckBox::toggled, this, [this](bool on) {
             guarded([&] {
-                if (AppContext)
-                    AppContext->bFlexIP = on;
+                Driftsmodus().bFlexIP = on;
                 SettFlexIPSynlig();
             });
         });
@@ -783,15 +784,13 @@ void TfrmInnstill::buildSpecialControls()
 TfrmInnstill::Modus TfrmInnstill::ModusFraHovedvindu()
 {
     Modus m;
-    if (AppContext) {
-        m.dekk = AppContext->DekkInstalled;
-        m.standard = AppContext->StandardInstalled;
-        m.sokemotor = AppContext->TovrikInstalled;
-        m.sentralstyrtDekk = AppContext->SentralstyrtDekkInstalled;
-        m.masterDatabase = AppContext->IsMasterDatabase;
-        m.eksternKasseType = AppContext->EksternKasseType;
-        m.bankterminalActive = AppContext->bBankterminalActive;
-    }
+    m.dekk = Driftsmodus().DekkInstalled;
+    m.standard = Driftsmodus().StandardInstalled;
+    m.sokemotor = Driftsmodus().TovrikInstalled;
+    m.sentralstyrtDekk = Driftsmodus().SentralstyrtDekkInstalled;
+    m.masterDatabase = Driftsmodus().IsMasterDatabase;
+    m.eksternKasseType = Driftsmodus().EksternKasseType;
+    m.bankterminalActive = Driftsmodus().bBankterminalActive;
     return m;
 }
 
@@ -984,9 +983,9 @@ void TfrmInnstill::KasseskuffEndret(const QString &name, const QString &value)
     if (!AppContext)
         return;
     if (name == QLatin1String("edComPort"))
-        AppContext->sComPort = value;
+        Installasjon().sComPort = value;
     else
-        AppContext->sKasseSkuff = value;
+        Installasjon().sKasseSkuff = value;
 }
 
 namespace {
@@ -1072,15 +1071,14 @@ void TfrmInnstill::VelgForFelt(const QString &column)
         sok.Execute(&t->fieldByName(column));
     } else if (column == QLatin1String("IN_BILDESTI")) {
         editRow();
-        const QString start = AppContext ? AppContext->ImagePath() : BildestiFraSkjema();
+        const QString start = Installasjon().ImagePath();
         const QString dir =
             QFileDialog::getExistingDirectory(this, QString(), platform::dialogStartFolder(start));
         if (dir.isEmpty())
             return;
         if (auto *e = findChild<QLineEdit *>(QStringLiteral("edIN_BILDESTI")))
             e->setText(dir);
-        if (AppContext)
-            AppContext->setImagePath(dir);
+        Installasjon().setImagePath(dir);
         t->fieldByName(column).setValue(dir);
     } else if (column == QLatin1String("IN_STI_LOKALE_VARER")) {
         editRow();

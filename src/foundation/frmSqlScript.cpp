@@ -3,6 +3,7 @@
 #include "Maindatamodule.h"
 #include "Program.h"
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/launcher.h"
@@ -59,8 +60,8 @@ TfrmSqlScript::TfrmSqlScript(QWidget *parent)
     pmGrid->setObjectName(QStringLiteral("pmGrid"));
     QAction *exportAction = pmGrid->addAction(QStringLiteral("Eksporter til Excel"));
     exportAction->setObjectName(QStringLiteral("miEksporterTilExcel"));
-    PrivPath = AppContext && !AppContext->PrivPath.isEmpty()
-                   ? AppContext->PrivPath
+    PrivPath = !Installasjon().PrivPath.isEmpty()
+                   ? Installasjon().PrivPath
                    : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 
     connect(ui->btnKjor, &QPushButton::clicked, this,

@@ -1,4 +1,6 @@
 #include "MainActions.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 
 #include "shared/Adresser.h"
 
@@ -817,7 +819,7 @@ void InstallUserButtons(TfrmMain &w)
     QObject::connect(bar, &QWidget::customContextMenuRequested, bar,
                      [&w, bar, menu, designed](const QPoint &pos) {
                          // The head office decides the bars of a centrally managed shop.
-                         if (AppContext->UlmaroStyrt)
+                         if (Driftsmodus().UlmaroStyrt)
                              return;
                          menu->clear();
                          menu->addSection(QStringLiteral("Knapper på verktøylinjen"));
@@ -846,10 +848,10 @@ void UpdateConditional(TfrmMain &w)
     // Without an outside till, with the Duell till (which says where the settlement is
     // made) and with the till that leaves reprints here; other tills settle elsewhere.
     if (QAction *a = w.action(QStringLiteral("Dagsoppgjr1")))
-        a->setEnabled(AppContext->EksternKasseType >= 0 && AppContext->EksternKasseType <= 2);
+        a->setEnabled(Driftsmodus().EksternKasseType >= 0 && Driftsmodus().EksternKasseType <= 2);
     // The central discount agreements are kept in the chain's master database only.
     if (QAction *a = w.action(QStringLiteral("dxBarButton3")))
-        a->setVisible(AppContext->IsMasterDatabase);
+        a->setVisible(Driftsmodus().IsMasterDatabase);
     // The customer list prints from the customer window.
     if (QAction *a = w.action(QStringLiteral("dxbbKundeliste")))
         a->setEnabled(frmKunde && w.ActiveGenericWindow() == frmKunde);
@@ -859,8 +861,8 @@ void UpdateConditional(TfrmMain &w)
     if (QAction *a = w.action(QStringLiteral("barBtnTelleliste")))
         a->setEnabled(telling);
     if (QAction *a = w.action(QStringLiteral("dxbbBeholdning"))) {
-        a->setEnabled(telling && !AppContext->UlmaroStyrt);
-        a->setVisible(!AppContext->UlmaroStyrt);
+        a->setEnabled(telling && !Driftsmodus().UlmaroStyrt);
+        a->setVisible(!Driftsmodus().UlmaroStyrt);
     }
     // The data-set actions act on the data of the window in front (its main data source,
     // or the focused control's), the record navigation on the window itself: with nothing
@@ -885,9 +887,9 @@ void TfrmMain::actiNewOrderExecute()
     TOrdreDataModule *o = OrdreDataModule;
     if (o && o->tblOrdre && o->tblOrdre->state() != platform::DatasetState::Insert)
         o->NyOrdre();
-    if (AppContext->StandardInstalled || AppContext->TovrikInstalled)
+    if (Driftsmodus().StandardInstalled || Driftsmodus().TovrikInstalled)
         MainActions::runIfEnabled(*this, "actiVelgRomes");
-    if (AppContext->DekkInstalled)
+    if (Driftsmodus().DekkInstalled)
         MainActions::runIfEnabled(*this, "actiVelgDekk");
 }
 
@@ -1013,7 +1015,7 @@ void TfrmMain::actiHentMolvexFraNettExecute()
 void TfrmMain::actiRunSqlExecute()
 {
     TfrmSqlScript dlg(this);
-    dlg.PrivPath = AppContext->PrivPath;
+    dlg.PrivPath = Installasjon().PrivPath;
     platform::prompts().execDialog(dlg);
 }
 
@@ -1105,7 +1107,7 @@ void TfrmMain::actiTerminateApplicationExecute()
 
 void TfrmMain::Dagsoppgjr1Click()
 {
-    const int type = AppContext->EksternKasseType;
+    const int type = Driftsmodus().EksternKasseType;
     if (type == 1) {
         platform::showMessage(
             QStringLiteral("Ved bruk av Duell kasse, så må dagsoppgjør gjøres på kassen!"));
@@ -1159,9 +1161,9 @@ void TfrmMain::dxbbDekkhotellClick()
 
 void TfrmMain::dxbbFjernsupportClick()
 {
-    const QString tool = AppContext->ProgramPath + QStringLiteral("support.exe");
-    if (!AppContext->ProgramPath.isEmpty() && QFile::exists(tool))
-        platform::launcher().start(tool, {}, AppContext->ProgramPath, false);
+    const QString tool = Installasjon().ProgramPath + QStringLiteral("support.exe");
+    if (!Installasjon().ProgramPath.isEmpty() && QFile::exists(tool))
+        platform::launcher().start(tool, {}, Installasjon().ProgramPath, false);
     else
         MainActions::openAddress("Supportside");
 }

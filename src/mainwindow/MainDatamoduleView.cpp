@@ -1,6 +1,10 @@
 // What the main data module's rules ask of the running program, answered by the main
 // window and, while it is open, the settings window.
 #include "MainDatamoduleView.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Formater.h"
+#include "foundation/Installasjon.h"
+#include "foundation/Sesjon.h"
 
 #include "foundation/Maindatamodule.h"
 #include "foundation/MaindatamoduleSettings.h"
@@ -27,10 +31,10 @@ public:
             Maindatamodule->View = nullptr;
     }
 
-    bool UlmaroStyrt() const override { return AppContext->UlmaroStyrt; }
+    bool UlmaroStyrt() const override { return Driftsmodus().UlmaroStyrt; }
     int MaksDagerKreditt() const override { return AppContext->iMaksDagerKreditt; }
     void SetMaksDagerKreditt(int days) override { AppContext->iMaksDagerKreditt = days; }
-    QString LoginAnNavn() const override { return AppContext->LoginAnNavn; }
+    QString LoginAnNavn() const override { return Sesjon().LoginAnNavn; }
 
     void InnstillPosted(const QString &divVaId) override
     {
@@ -39,12 +43,12 @@ public:
             const Conversions::TDisplayFormats formats = Conversions::SetFormats(
                 in->fieldByName(QStringLiteral("IN_DATOFORMAT")).value(),
                 in->fieldByName(QStringLiteral("IN_FLYTTALLFORMAT")).value());
-            AppContext->sDateFormat = formats.sDateFormat;
-            AppContext->sFloatFormat = formats.sFloatFormat;
-            AppContext->DateTimeFormatSql =
+            Formater().sDateFormat = formats.sDateFormat;
+            Formater().sFloatFormat = formats.sFloatFormat;
+            Formater().DateTimeFormatSql =
                 formats.DateFormatSql + QLatin1Char(' ') + formats.LongTimeFormatSql;
         }
-        AppContext->sDivVaId = divVaId;
+        Driftsmodus().sDivVaId = divVaId;
     }
     void InnstillLest(const QString &secret) override { ErrorLog::registerSecret(secret); }
 
@@ -52,7 +56,7 @@ public:
     void TakeImagePathFromSettingsForm() override
     {
         if (frmInnstill)
-            AppContext->setImagePath(frmInnstill->BildestiFraSkjema());
+            Installasjon().setImagePath(frmInnstill->BildestiFraSkjema());
     }
     void DoSaveAllTables() override
     {
@@ -90,8 +94,8 @@ void LesInnstillingsflagg()
     auto tekst = [](const char *column) {
         return Maindatamodule->Innstilling(QString::fromLatin1(column)).text();
     };
-    AppContext->bBankterminalActive = tekst("IN_BANKTERMINAL").toInt() > 0;
-    AppContext->bVippsActive =
+    Driftsmodus().bBankterminalActive = tekst("IN_BANKTERMINAL").toInt() > 0;
+    Driftsmodus().bVippsActive =
         !tekst("IN_VIPPS_URL").isEmpty() && !tekst("IN_VIPPS_USER").isEmpty();
-    AppContext->bFlexIP = tekst("IN_FLEXIP").toInt() != 0;
+    Driftsmodus().bFlexIP = tekst("IN_FLEXIP").toInt() != 0;
 }

@@ -5,6 +5,7 @@
 #include "articles/frmSentraleRabatter.h"
 #include "articles/frmVareSok.h"
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
 #include "frmMain.h"
 #include "platform/prompt.h"
 
@@ -38,7 +39,7 @@ void TfrmMain::actiRabattmatriseExecute()
 
 void TfrmMain::dxBarButton3Click()
 {
-    if (!AppContext->IsMasterDatabase)
+    if (!Driftsmodus().IsMasterDatabase)
         return;
     TfrmSentraleRabatter dlg(this);
     platform::prompts().execDialog(dlg);

@@ -1,4 +1,5 @@
 #include "MainSms.h"
+#include "foundation/Installasjon.h"
 
 #include "MainTimers.h"
 #include "documents/AutoSms.h"
@@ -73,7 +74,7 @@ QString TfrmMain::GetSMSMal(const QString &MalType, const QString &MalNavn)
         return Maindatamodule ? Maindatamodule->Innstilling(QString::fromLatin1(k)).text()
                               : QString();
     };
-    return TSmsKlient::GetSMSMal(AppContext->ProgramPath, MalType, MalNavn, verdi("IN_TELEFON"),
+    return TSmsKlient::GetSMSMal(Installasjon().ProgramPath, MalType, MalNavn, verdi("IN_TELEFON"),
                                  verdi("IN_NAVN"));
 }
 

@@ -1,4 +1,6 @@
 #include "MainTimers.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Sesjon.h"
 
 #include "shared/Generic.h"
 #include "shared/SharedDialogs.h"
@@ -278,7 +280,7 @@ void tClockTimer(TfrmMain &w)
         // (an early one comes again at the minute).
         if (w.tClock && w.tClock->isActive())
             w.tClock->setInterval(msToNextMinute(now));
-        if (AppContext->UlmaroStyrt)
+        if (Driftsmodus().UlmaroStyrt)
             SjekkInternOrdrerOgAvtaler(w);
         QCoreApplication::processEvents();
     });
@@ -315,12 +317,12 @@ void tSjekkOmProgAktivtTimer(TfrmMain &w)
 {
     StoppedWhileWorking pause(w.tSjekkOmProgAktivt);
     platform::guarded([&] {
-        if (g_locked || AppContext->LoginAnId <= 0 || !Maindatamodule || !Maindatamodule->dbMain)
+        if (g_locked || Sesjon().LoginAnId <= 0 || !Maindatamodule || !Maindatamodule->dbMain)
             return;
         platform::Connection &c = *Maindatamodule->dbMain;
         QVector<Message> rows;
         try {
-            platform::withSavepoint(c, [&] { rows = unreadMessages(c, AppContext->LoginAnId); });
+            platform::withSavepoint(c, [&] { rows = unreadMessages(c, Sesjon().LoginAnId); });
         } catch (const std::exception &e) {
             platform::showMessage(platform::errorText(e));
             platform::Pause::wait(1000);
@@ -349,7 +351,7 @@ void tAppOnIdleTimer(TfrmMain &w)
             startClockIfStopped(w);
             return;
         }
-        if (!AppContext->UlmaroStyrt) {
+        if (!Driftsmodus().UlmaroStyrt) {
             // Nothing is locked outside centrally managed mode.
             startClockIfStopped(w);
             return;
@@ -374,7 +376,7 @@ void tSmsTimer(TfrmMain &w)
             return;
         TSmsUtsender &sender = SmsUtsender() ? *SmsUtsender() : w.SmsKlient();
         TAutoSms(*Maindatamodule->dbMain, sender, mainTimersClock())
-            .Tick(AppContext->AutoSms, AppContext->AutoSmsTid);
+            .Tick(Driftsmodus().AutoSms, Driftsmodus().AutoSmsTid);
     } catch (const std::exception &e) {
         // Unattended work: the error log, never a message box; the next tick tries again.
         try {
@@ -386,7 +388,7 @@ void tSmsTimer(TfrmMain &w)
 
 void LoggInnMedAnsattkode(TfrmMain &w, const QString &sMeldingsTekst)
 {
-    if (!AppContext->UlmaroStyrt)
+    if (!Driftsmodus().UlmaroStyrt)
         return;
     const bool clockWasRunning = w.tClock && w.tClock->isActive();
     const bool idleWasRunning = w.tAppOnIdle && w.tAppOnIdle->isActive();

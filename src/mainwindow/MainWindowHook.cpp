@@ -3,6 +3,8 @@
 #include "foundation/Program.h"
 #include "foundation/frmLogin.h"
 #include "frmMain.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Sesjon.h"
 
 #include <QApplication>
 
@@ -13,16 +15,16 @@ bool createMainWindow(TfrmLogin &login, const TWorkingMode &mode)
     auto *w = new TfrmMain();
     frmMain = w;
     w->setAttribute(Qt::WA_DeleteOnClose);
-    AppContext->StandardInstalled = mode.StandardInstalled;
-    AppContext->TovrikInstalled = mode.TovrikInstalled;
-    AppContext->DekkInstalled = mode.DekkInstalled;
-    AppContext->IsAsp = login.IsAsp;
-    AppContext->IsIntranett = login.IsIntranett;
-    AppContext->IsStempling = login.IsStempling;
-    AppContext->IsStemplingTouch = login.IsStemplingTouch;
-    AppContext->IsTerminalServer = login.IsTerminalServer;
-    AppContext->AskForDownload = login.AskForDownload;
-    AppContext->ServerType = login.ServerType;
+    Driftsmodus().StandardInstalled = mode.StandardInstalled;
+    Driftsmodus().TovrikInstalled = mode.TovrikInstalled;
+    Driftsmodus().DekkInstalled = mode.DekkInstalled;
+    Driftsmodus().IsAsp = login.IsAsp;
+    Driftsmodus().IsIntranett = login.IsIntranett;
+    Driftsmodus().IsStempling = login.IsStempling;
+    Driftsmodus().IsStemplingTouch = login.IsStemplingTouch;
+    Driftsmodus().IsTerminalServer = login.IsTerminalServer;
+    Driftsmodus().AskForDownload = login.AskForDownload;
+    Sesjon().ServerType = login.ServerType;
     RegisterMaindatamoduleView(*w);
     // The window saves its state when it goes, also when the program ends without
     // closing it (the application quits).

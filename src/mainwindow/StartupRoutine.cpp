@@ -1,6 +1,10 @@
 // The start-up routine of the main window: FormShow, InitierOppstart and
 // GjenopprettVinduOgLayout.
 #include "StartupRoutine.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Formater.h"
+#include "foundation/Installasjon.h"
+#include "foundation/Sesjon.h"
 
 #include "articles/VareDatamodule.h"
 #include "customers/KundeDataModule.h"
@@ -128,7 +132,7 @@ void StartupRoutine::ReadKid(TfrmMain &w, const QString &fileName)
     w.FeltList->clear();
     w.VerdiList->clear();
     w.AntList->clear();
-    AppContext->KidEgenDef = false;
+    Installasjon().KidEgenDef = false;
     QFile f(fileName);
     if (!f.exists() || !f.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
@@ -141,13 +145,13 @@ void StartupRoutine::ReadKid(TfrmMain &w, const QString &fileName)
         w.FeltList->addItem(felt);
         w.VerdiList->addItem(verdi);
         w.AntList->addItem(ant);
-        AppContext->KidEgenDef = true;
+        Installasjon().KidEgenDef = true;
     }
 }
 
 void StartupRoutine::FetchChangeList(TfrmMain &w, const QString &name)
 {
-    const QString target = AppContext->ImportPath + name;
+    const QString target = Installasjon().ImportPath + name;
     try {
         std::unique_ptr<platform::net::FileClient> client =
             fileClientFactory ? fileClientFactory() : std::make_unique<platform::net::FileClient>();
@@ -161,7 +165,7 @@ void StartupRoutine::FetchChangeList(TfrmMain &w, const QString &name)
         // The change list is a courtesy: without it the start goes on.
     }
     AppContext->UpdateFile = target;
-    AppContext->UpdateFileLocal = AppContext->ProgramPath + name;
+    AppContext->UpdateFileLocal = Installasjon().ProgramPath + name;
 }
 
 void StartupRoutine::ChangeListNotice(const QString &question)
@@ -231,8 +235,8 @@ void TfrmMain::FormShow()
         clock->setText(platform::ShopClock::time().toString(QStringLiteral("hh:mm")));
     QCoreApplication::processEvents();
 
-    QAction *velgBil = AppContext->StandardInstalled ? action(QStringLiteral("actiVelgRomes"))
-                       : AppContext->DekkInstalled   ? action(QStringLiteral("actiVelgDekk"))
+    QAction *velgBil = Driftsmodus().StandardInstalled ? action(QStringLiteral("actiVelgRomes"))
+                       : Driftsmodus().DekkInstalled   ? action(QStringLiteral("actiVelgDekk"))
                                                      : action(QStringLiteral("actiVelgTovrik"));
     ui->dxbVelgBil->setDefaultAction(velgBil);
 
@@ -259,23 +263,23 @@ void TfrmMain::FormShow()
 
     try {
         ui->dxbbFjernsupport->setVisible(
-            QFile::exists(AppContext->ProgramPath + QStringLiteral("support.exe")));
+            QFile::exists(Installasjon().ProgramPath + QStringLiteral("support.exe")));
     } catch (...) {
     }
 
-    StartupRoutine::ReadKid(*this, AppContext->ProgramPath + QStringLiteral("KID.txt"));
+    StartupRoutine::ReadKid(*this, Installasjon().ProgramPath + QStringLiteral("KID.txt"));
 }
 
 void TfrmMain::InitierOppstart()
 {
     platform::Connection &c = db();
-    AppContext->GlobalDebugFlag = false;
+    Driftsmodus().GlobalDebugFlag = false;
     Maindatamodule->LesInnstill();
     const Conversions::TDisplayFormats formats = Conversions::SetFormats(
         innstill(QStringLiteral("IN_DATOFORMAT")), innstill(QStringLiteral("IN_FLYTTALLFORMAT")));
-    AppContext->sDateFormat = formats.sDateFormat;
-    AppContext->sFloatFormat = formats.sFloatFormat;
-    AppContext->DateTimeFormatSql =
+    Formater().sDateFormat = formats.sDateFormat;
+    Formater().sFloatFormat = formats.sFloatFormat;
+    Formater().DateTimeFormatSql =
         formats.DateFormatSql + QLatin1Char(' ') + formats.LongTimeFormatSql;
     AppContext->iMaksDagerKreditt = 100000;
 
@@ -312,7 +316,7 @@ void TfrmMain::InitierOppstart()
         StartupRoutine::openDatasets(*this, &m, names, mainSets);
     };
 
-    Misc::SettVisningsformater(m, AppContext->sFloatFormat, AppContext->sDateFormat);
+    Misc::SettVisningsformater(m, Formater().sFloatFormat, Formater().sDateFormat);
     UpdateProgress();
     openMain({QStringLiteral("tblBetalingsbetingelse"), QStringLiteral("qryBetalingsbetingelse")});
     UpdateProgress();
@@ -335,35 +339,35 @@ void TfrmMain::InitierOppstart()
               QStringLiteral("qryLinker"),           QStringLiteral("qryKortutstder")});
 
     // Central management.
-    AppContext->UlmaroStyrt = filled(innstillTekst(QStringLiteral("IN_SENTRAL_DATABASE"))) &&
+    Driftsmodus().UlmaroStyrt = filled(innstillTekst(QStringLiteral("IN_SENTRAL_DATABASE"))) &&
                               filled(innstillTekst(QStringLiteral("IN_SENTRAL_SERVER"))) &&
                               filled(innstillTekst(QStringLiteral("IN_SENTRAL_IK_KU_ID")));
-    AppContext->SentralstyrtDekkInstalled = AppContext->UlmaroStyrt;
-    AppContext->sSentralDatabase = innstillTekst(QStringLiteral("IN_SENTRAL_DATABASE")).trimmed();
-    if (!AppContext->sSentralDatabase.isEmpty())
-        AppContext->sSentralDatabase += QStringLiteral("..");
-    AppContext->sSentralKuId = innstillTekst(QStringLiteral("IN_SENTRAL_IK_KU_ID")).trimmed();
+    Driftsmodus().SentralstyrtDekkInstalled = Driftsmodus().UlmaroStyrt;
+    Driftsmodus().sSentralDatabase = innstillTekst(QStringLiteral("IN_SENTRAL_DATABASE")).trimmed();
+    if (!Driftsmodus().sSentralDatabase.isEmpty())
+        Driftsmodus().sSentralDatabase += QStringLiteral("..");
+    Driftsmodus().sSentralKuId = innstillTekst(QStringLiteral("IN_SENTRAL_IK_KU_ID")).trimmed();
 
     // The region lives in the head office's database, which is another database here:
     // read through the central connection, made now.
-    if (AppContext->UlmaroStyrt)
+    if (Driftsmodus().UlmaroStyrt)
         m.ConnectUlmaro();
-    AppContext->iRegion = -1;
-    if (AppContext->UlmaroStyrt && m.dbUlmaro && m.dbUlmaro->isOpen()) {
+    Driftsmodus().iRegion = -1;
+    if (Driftsmodus().UlmaroStyrt && m.dbUlmaro && m.dbUlmaro->isOpen()) {
         // Without an answer the shop has no region; the start goes on.
         try {
             QSqlQuery q = m.dbUlmaro->exec(
                 QStringLiteral("select regionid from mvx_v_region where departmentid = :dep"),
                 {{QStringLiteral("dep"), innstill(QStringLiteral("IN_AV_KU_ID"))}});
             if (q.next())
-                AppContext->iRegion = q.value(0).toInt();
+                Driftsmodus().iRegion = q.value(0).toInt();
         } catch (const platform::DatabaseError &e) {
             platform::showMessage(e.message());
         }
     }
 
     // The tyre-hotel datasets come with the tyre hotel.
-    if (AppContext->DekkInstalled || AppContext->StandardInstalled)
+    if (Driftsmodus().DekkInstalled || Driftsmodus().StandardInstalled)
         StartupRoutine::openDatasets(
             *this, &m,
             {QStringLiteral("tblDHAvtale"), QStringLiteral("tblDHLokasjon"),
@@ -377,8 +381,8 @@ void TfrmMain::InitierOppstart()
     {
         QSqlQuery q = c.exec(QStringLiteral("select session_user, pg_backend_pid()"));
         if (q.next()) {
-            AppContext->CurrentSqlLogin = q.value(0).toString().trimmed();
-            AppContext->CurrentSqlSpId = q.value(1).toString().trimmed();
+            Sesjon().CurrentSqlLogin = q.value(0).toString().trimmed();
+            Sesjon().CurrentSqlSpId = q.value(1).toString().trimmed();
         }
     }
 
@@ -392,9 +396,9 @@ void TfrmMain::InitierOppstart()
           &AppContext->sMecaUser, &AppContext->sMecaPassword, &AppContext->sAutoShopUser,
           &AppContext->sAutoShopPasword})
         s->clear();
-    AppContext->bConectoSalg = false;
+    Driftsmodus().bConectoSalg = false;
 
-    if (AppContext->UlmaroStyrt) {
+    if (Driftsmodus().UlmaroStyrt) {
         if (frmLogin)
             frmLogin->hide();
         LoggInnMedAnsattkode(
@@ -402,37 +406,37 @@ void TfrmMain::InitierOppstart()
         if (frmLogin)
             frmLogin->show();
     } else {
-        AppContext->LoginAnId = AppContext->LoginRaId = AppContext->LoginAvKuId = 0;
+        Sesjon().LoginAnId = Sesjon().LoginRaId = Sesjon().LoginAvKuId = 0;
         {
             QSqlQuery q = c.exec(QStringLiteral(
                 "select an_id, an_ra_id, an_av_ku_id from ansatt where an_sql_login = session_user "
                 "order by an_id limit 1"));
             if (q.next()) {
-                AppContext->LoginAnId = q.value(0).toInt();
-                AppContext->LoginRaId = q.value(1).toInt();
+                Sesjon().LoginAnId = q.value(0).toInt();
+                Sesjon().LoginRaId = q.value(1).toInt();
                 // The employee's department counts only when it is listed.
                 const QVariant dep = q.value(2);
                 if (!dep.isNull() &&
                     c.scalar(QStringLiteral("select 1 from avdeling where av_ku_id = :d"),
                              {{QStringLiteral("d"), dep}})
                         .isValid())
-                    AppContext->LoginAvKuId = dep.toInt();
+                    Sesjon().LoginAvKuId = dep.toInt();
             }
         }
-        if (AppContext->LoginAvKuId == 0) {
+        if (Sesjon().LoginAvKuId == 0) {
             const QVariant dep =
                 TMaindatamodule::LagretInnstilling(c, QStringLiteral("IN_AV_KU_ID")).value();
             if (dep.isValid())
-                AppContext->LoginAvKuId = dep.toInt();
+                Sesjon().LoginAvKuId = dep.toInt();
         }
-        AppContext->LoginAnNavn.clear();
+        Sesjon().LoginAnNavn.clear();
         QSqlQuery q = c.exec(
             QStringLiteral("select an_navn, an_nbk_ident, an_nbk_passord, an_romnes_bruker, "
                            "an_romnes_passord, an_romnes_kundenr, an_meca_bruker, an_meca_passord, "
                            "an_nds_bruker, an_nds_passord from ansatt where an_id = :id"),
-            {{QStringLiteral("id"), AppContext->LoginAnId}});
+            {{QStringLiteral("id"), Sesjon().LoginAnId}});
         if (q.next()) {
-            QString *to[] = {&AppContext->LoginAnNavn,        &AppContext->LoginNBKIdent,
+            QString *to[] = {&Sesjon().LoginAnNavn,        &AppContext->LoginNBKIdent,
                              &AppContext->LoginNBKPassord,    &AppContext->LoginRomnesIdent,
                              &AppContext->LoginRomnesPassord, &AppContext->LoginRomnesKundenummer,
                              &AppContext->sMecaUser,          &AppContext->sMecaPassword,
@@ -457,14 +461,14 @@ void TfrmMain::InitierOppstart()
     auto module = [&](QObject *mod, const QStringList &names) {
         if (!mod)
             return;
-        Misc::SettVisningsformater(*mod, AppContext->sFloatFormat, AppContext->sDateFormat);
+        Misc::SettVisningsformater(*mod, Formater().sFloatFormat, Formater().sDateFormat);
         UpdateProgress();
         StartupRoutine::openDatasets(*this, mod, names, {});
     };
     // Centrally managed rows may be changed by the head office meanwhile: an update that
     // finds no row or several is then no error.
     auto lenient = [&](QObject *mod, std::initializer_list<const char *> names) {
-        if (!mod || !AppContext->UlmaroStyrt)
+        if (!mod || !Driftsmodus().UlmaroStyrt)
             return;
         for (const char *n : names)
             if (auto *q = mod->findChild<platform::Query *>(QString::fromLatin1(n)))
@@ -502,103 +506,103 @@ void TfrmMain::InitierOppstart()
     });
 
     // The program folder is the installation folder: the program's own on Windows.
-    AppContext->ProgramPath = withSlash(
+    Installasjon().ProgramPath = withSlash(
         StartFolderOverride.isEmpty() ? platform::installationFolder() : StartFolderOverride);
-    makeFolder(AppContext->ProgramPath);
+    makeFolder(Installasjon().ProgramPath);
     auto below = [&](QString *field, const char *rel) {
-        *field = AppContext->ProgramPath + QString::fromUtf8(rel);
+        *field = Installasjon().ProgramPath + QString::fromUtf8(rel);
         makeFolder(*field);
     };
-    below(&AppContext->FormularPath, "Formular/");
+    below(&Installasjon().FormularPath, "Formular/");
     // The print forms shipped with the program, where the shop has none of its own.
-    platform::guarded([&] { StandardForms::install(AppContext->FormularPath); });
-    below(&AppContext->RapportPath, "Rapport/");
-    below(&AppContext->SmsMalPath, "SmsMaler/");
-    below(&AppContext->DokMalPath, "Maler/");
-    below(&AppContext->ImportPath, "Importfiler/");
-    below(&AppContext->OcrFilPathNew, "OcrFiler/");
-    below(&AppContext->OcrFilPathOld, "OcrFiler/Eksporterte/");
+    platform::guarded([&] { StandardForms::install(Installasjon().FormularPath); });
+    below(&Installasjon().RapportPath, "Rapport/");
+    below(&Installasjon().SmsMalPath, "SmsMaler/");
+    below(&Installasjon().DokMalPath, "Maler/");
+    below(&Installasjon().ImportPath, "Importfiler/");
+    below(&Installasjon().OcrFilPathNew, "OcrFiler/");
+    below(&Installasjon().OcrFilPathOld, "OcrFiler/Eksporterte/");
 
-    AppContext->IsMasterDatabase = innstill(QStringLiteral("IN_IS_MASTER")).toInt() != 0;
-    AppContext->MasterDatabase = innstillTekst(QStringLiteral("IN_MASTER"));
-    AppContext->bEInvoceSettingsOk =
+    Driftsmodus().IsMasterDatabase = innstill(QStringLiteral("IN_IS_MASTER")).toInt() != 0;
+    Driftsmodus().MasterDatabase = innstillTekst(QStringLiteral("IN_MASTER"));
+    Driftsmodus().bEInvoceSettingsOk =
         !innstillTekst(QStringLiteral("IN_EFAKTURA_FTP_ADR")).isEmpty() &&
         !innstillTekst(QStringLiteral("IN_EFAKTURA_FTP_BRUKER")).isEmpty() &&
         !innstillTekst(QStringLiteral("IN_EFAKTURA_FTP_PASSORD")).isEmpty();
     // The vehicle-inspection token comes with its service.
     AppContext->sCurrentBusToken.reset();
-    AppContext->EksternKasseType = std::max(0, innstill(QStringLiteral("IN_KASSASYSTEM")).toInt());
+    Driftsmodus().EksternKasseType = std::max(0, innstill(QStringLiteral("IN_KASSASYSTEM")).toInt());
 
-    if (AppContext->SentralstyrtDekkInstalled && AppContext->IsMasterDatabase) {
-        AppContext->VismaFilePath = AppContext->ProgramPath + QStringLiteral("Til_Visma/") +
+    if (Driftsmodus().SentralstyrtDekkInstalled && Driftsmodus().IsMasterDatabase) {
+        Installasjon().VismaFilePath = Installasjon().ProgramPath + QStringLiteral("Til_Visma/") +
                                     Maindatamodule->sDatabase + QLatin1Char('/');
-        makeFolder(AppContext->VismaFilePath);
+        makeFolder(Installasjon().VismaFilePath);
     }
-    AppContext->DokPath = AppContext->ProgramPath + QStringLiteral("Dokumenter/") +
+    Installasjon().DokPath = Installasjon().ProgramPath + QStringLiteral("Dokumenter/") +
                           QString::number(platform::ShopClock::today().year()) + QLatin1Char('/');
-    makeFolder(AppContext->DokPath);
-    AppContext->DokHotellPath = AppContext->ProgramPath + QStringLiteral("Dekkhotell/");
-    makeFolder(AppContext->DokHotellPath);
+    makeFolder(Installasjon().DokPath);
+    Installasjon().DokHotellPath = Installasjon().ProgramPath + QStringLiteral("Dekkhotell/");
+    makeFolder(Installasjon().DokHotellPath);
     // The login names a folder: keep it one path element.
-    QString login = AppContext->CurrentSqlLogin;
+    QString login = Sesjon().CurrentSqlLogin;
     login.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
     if (login.isEmpty() || login == QLatin1String(".") || login == QLatin1String(".."))
         login = QStringLiteral("_");
-    AppContext->PrivPath =
-        AppContext->ProgramPath + QStringLiteral("Users/") + login + QLatin1Char('/');
-    makeFolder(AppContext->PrivPath);
+    Installasjon().PrivPath =
+        Installasjon().ProgramPath + QStringLiteral("Users/") + login + QLatin1Char('/');
+    makeFolder(Installasjon().PrivPath);
 
     // Picture folder.
     try {
         const QVariant bildesti = innstill(QStringLiteral("IN_BILDESTI"));
         if (bildesti.isNull()) {
-            AppContext->RomnesImagePath = AppContext->ProgramPath + QStringLiteral("Bilder/");
+            Installasjon().RomnesImagePath = Installasjon().ProgramPath + QStringLiteral("Bilder/");
             c.exec(QStringLiteral("update innstill set in_bildesti = :p"),
-                   {{QStringLiteral("p"), QDir::toNativeSeparators(AppContext->RomnesImagePath)}});
+                   {{QStringLiteral("p"), QDir::toNativeSeparators(Installasjon().RomnesImagePath)}});
         } else {
-            AppContext->RomnesImagePath = withSlash(platform::nativePath(bildesti.toString()));
+            Installasjon().RomnesImagePath = withSlash(platform::nativePath(bildesti.toString()));
         }
-        AppContext->RomnesImageThumbPath = AppContext->RomnesImagePath + QStringLiteral("Thumbs/");
-        makeFolder(AppContext->RomnesImagePath);
-        makeFolder(AppContext->RomnesImageThumbPath);
-        AppContext->setImagePath(AppContext->RomnesImagePath);
+        Installasjon().RomnesImageThumbPath = Installasjon().RomnesImagePath + QStringLiteral("Thumbs/");
+        makeFolder(Installasjon().RomnesImagePath);
+        makeFolder(Installasjon().RomnesImageThumbPath);
+        Installasjon().setImagePath(Installasjon().RomnesImagePath);
     } catch (...) {
-        AppContext->RomnesImagePath = AppContext->ProgramPath + QStringLiteral("Bilder/");
-        AppContext->RomnesImageThumbPath = AppContext->RomnesImagePath + QStringLiteral("Thumbs/");
-        makeFolder(AppContext->RomnesImagePath);
-        makeFolder(AppContext->RomnesImageThumbPath);
-        AppContext->setImagePath(AppContext->RomnesImagePath);
+        Installasjon().RomnesImagePath = Installasjon().ProgramPath + QStringLiteral("Bilder/");
+        Installasjon().RomnesImageThumbPath = Installasjon().RomnesImagePath + QStringLiteral("Thumbs/");
+        makeFolder(Installasjon().RomnesImagePath);
+        makeFolder(Installasjon().RomnesImageThumbPath);
+        Installasjon().setImagePath(Installasjon().RomnesImagePath);
     }
 
-    AppContext->FtpFormularPath = QStringLiteral("/wwwroot/molvex2000/formular/sdac");
-    AppContext->FtpRapportPath = QStringLiteral("/wwwroot/molvex2000/rapporter/sdac");
-    AppContext->FtpMalerPath = QStringLiteral("/wwwroot/molvex2000/maler");
-    AppContext->FtpSmsMalPath = QStringLiteral("/wwwroot/molvex2000/smsmaler");
+    Installasjon().FtpFormularPath = QStringLiteral("/wwwroot/molvex2000/formular/sdac");
+    Installasjon().FtpRapportPath = QStringLiteral("/wwwroot/molvex2000/rapporter/sdac");
+    Installasjon().FtpMalerPath = QStringLiteral("/wwwroot/molvex2000/maler");
+    Installasjon().FtpSmsMalPath = QStringLiteral("/wwwroot/molvex2000/smsmaler");
     {
         const QVariant code =
             TMaindatamodule::LagretInnstilling(c, QStringLiteral("IN_LANDKODE")).value();
         const QString land = code.isValid() ? code.toString().trimmed().toUpper() : QString();
         if (code.isValid() && land != QLatin1String("NO")) {
-            AppContext->FtpFormularPath =
+            Installasjon().FtpFormularPath =
                 QStringLiteral("/wwwroot/molvex2000/formular/sdac/") + land;
-            AppContext->FtpRapportPath =
+            Installasjon().FtpRapportPath =
                 QStringLiteral("/wwwroot/molvex2000/rapporter/sdac/") + land;
-            AppContext->FtpMalerPath = QStringLiteral("/wwwroot/molvex2000/maler/") + land;
+            Installasjon().FtpMalerPath = QStringLiteral("/wwwroot/molvex2000/maler/") + land;
         }
     }
 
-    const QString edi = AppContext->ProgramPath + QStringLiteral("AdHocEdiA2/");
-    AppContext->JAVA_PATH = edi + QStringLiteral("jre/bin/");
-    AppContext->ERPEDI_PATH = edi + QStringLiteral("simulateur.jar");
-    AppContext->INI_INQUIRY_PATH = edi + QStringLiteral("config/Params_Inquiry.ini");
-    AppContext->INI_ORDER_PATH = edi + QStringLiteral("config/Params_Order.ini");
-    AppContext->INI_PARAMS = edi + QStringLiteral("config/Params.ini");
-    AppContext->FILE_INQUIRY = QStringLiteral("ItemInquiry.req");
-    AppContext->FILE_ORDER = QStringLiteral("ItemOrder.req");
-    AppContext->FILE_EXPORT_IN = edi + QStringLiteral("export/ItemInquiry.res");
-    AppContext->FILE_EXPORT_OR = edi + QStringLiteral("export/ItemOrder.res");
+    const QString edi = Installasjon().ProgramPath + QStringLiteral("AdHocEdiA2/");
+    Installasjon().JAVA_PATH = edi + QStringLiteral("jre/bin/");
+    Installasjon().ERPEDI_PATH = edi + QStringLiteral("simulateur.jar");
+    Installasjon().INI_INQUIRY_PATH = edi + QStringLiteral("config/Params_Inquiry.ini");
+    Installasjon().INI_ORDER_PATH = edi + QStringLiteral("config/Params_Order.ini");
+    Installasjon().INI_PARAMS = edi + QStringLiteral("config/Params.ini");
+    Installasjon().FILE_INQUIRY = QStringLiteral("ItemInquiry.req");
+    Installasjon().FILE_ORDER = QStringLiteral("ItemOrder.req");
+    Installasjon().FILE_EXPORT_IN = edi + QStringLiteral("export/ItemInquiry.res");
+    Installasjon().FILE_EXPORT_OR = edi + QStringLiteral("export/ItemOrder.res");
 
-    AppContext->sMotorvognDB = innstillTekst(QStringLiteral("IN_MOTORVOGNDB"));
+    Driftsmodus().sMotorvognDB = innstillTekst(QStringLiteral("IN_MOTORVOGNDB"));
     AppContext->ProxyServer = innstillTekst(QStringLiteral("IN_PROXY_SERVER"));
     AppContext->ProxyUser = innstillTekst(QStringLiteral("IN_PROXY_USERNAME"));
     AppContext->ProxyPassword = innstillTekst(QStringLiteral("IN_PROXY_PASSWORD"));
@@ -607,24 +611,24 @@ void TfrmMain::InitierOppstart()
 
     AppContext->UpdateFile.clear();
     AppContext->UpdateFileLocal.clear();
-    if (AppContext->DekkInstalled && !AppContext->SentralstyrtDekkInstalled)
+    if (Driftsmodus().DekkInstalled && !Driftsmodus().SentralstyrtDekkInstalled)
         StartupRoutine::FetchChangeList(*this,
                                         QStringLiteral("updatedMD_") +
                                             innstillTekst(QStringLiteral("IN_LANDKODE")).trimmed() +
                                             QStringLiteral(".txt"));
-    else if (AppContext->StandardInstalled)
+    else if (Driftsmodus().StandardInstalled)
         StartupRoutine::FetchChangeList(*this, QStringLiteral("updated_ro.txt"));
 
     const QString stiTerminal = innstillTekst(QStringLiteral("IN_STI_TERMINAL"));
     const QString filTerminal = innstillTekst(QStringLiteral("IN_FIL_TERMINAL"));
-    AppContext->DataFraTerminalPath =
+    Installasjon().DataFraTerminalPath =
         (!stiTerminal.isEmpty() && !filTerminal.isEmpty())
             ? stiTerminal + filTerminal
-            : AppContext->ProgramPath + QStringLiteral("Datafraterminal.txt");
-    AppContext->DataFraTerminalOnlyPath =
-        !stiTerminal.isEmpty() ? stiTerminal : AppContext->ProgramPath;
+            : Installasjon().ProgramPath + QStringLiteral("Datafraterminal.txt");
+    Installasjon().DataFraTerminalOnlyPath =
+        !stiTerminal.isEmpty() ? stiTerminal : Installasjon().ProgramPath;
 
-    AppContext->CurrentUser = Maindatamodule->sUserName;
+    Sesjon().CurrentUser = Maindatamodule->sUserName;
     OppstartFullfort = true;
 
     AppContext->IsBestilling = false;
@@ -634,7 +638,7 @@ void TfrmMain::InitierOppstart()
     // The login told the user that the database is newer than the program: the update
     // is offered, and the program ends however it went. The start has not reached the
     // message loop yet, so the request is a flag the program start reads.
-    if (AppContext->AskForDownload) {
+    if (Driftsmodus().AskForDownload) {
         {
             TfrmHentMolvexFraNett dlg(this);
             platform::prompts().execDialog(dlg);
@@ -644,7 +648,7 @@ void TfrmMain::InitierOppstart()
             onTerminate();
     }
 
-    if (AppContext->DekkInstalled && !AppContext->SentralstyrtDekkInstalled)
+    if (Driftsmodus().DekkInstalled && !Driftsmodus().SentralstyrtDekkInstalled)
         StartupRoutine::ChangeListNotice(
             QStringLiteral("Det er lagt ut nye vare-/prisfiler fra Trevask! Oppdater via "
                            "vanlig oppdateringsrutine under "
@@ -655,7 +659,7 @@ void TfrmMain::InitierOppstart()
                            "varegrupper etter oppdatering!\n\nTrykk Nei dersom du ikke vil "
                            "se denne meldingen neste gang "
                            "du logger inn!\n"));
-    else if (AppContext->StandardInstalled)
+    else if (Driftsmodus().StandardInstalled)
         StartupRoutine::ChangeListNotice(
             QStringLiteral("Det er lagt ut nye vare-/prisfiler fra Trevask! Oppdater via "
                            "vanlig oppdateringsrutine under "
@@ -663,7 +667,7 @@ void TfrmMain::InitierOppstart()
                            "se denne meldingen neste gang "
                            "du logger inn!\n"));
 
-    if (AppContext->IsAsp)
+    if (Driftsmodus().IsAsp)
         setWindowState(windowState() | Qt::WindowMaximized);
 
     // The SMS service's account was built into older versions: it is a setting now.
@@ -673,33 +677,33 @@ void TfrmMain::InitierOppstart()
     } catch (const std::exception &e) {
         SharedDialogs::WriteToErrorLog(platform::errorText(e));
     }
-    AppContext->bSMSAccount = !innstillTekst(QStringLiteral("In_SMSUrl")).isEmpty() &&
+    Driftsmodus().bSMSAccount = !innstillTekst(QStringLiteral("In_SMSUrl")).isEmpty() &&
                               !innstillTekst(QStringLiteral("In_SMSKundenr")).isEmpty() &&
                               !innstillTekst(QStringLiteral("In_SMSBrukernavn")).isEmpty() &&
                               !innstillTekst(QStringLiteral("In_SMSPassord")).isEmpty();
-    AppContext->AutoSms = innstill(QStringLiteral("IN_AUTO_SMS")).toInt();
+    Driftsmodus().AutoSms = innstill(QStringLiteral("IN_AUTO_SMS")).toInt();
     {
         const QDateTime start = innstill(QStringLiteral("IN_AUTO_SMS_START")).toDateTime();
-        AppContext->AutoSmsTid =
+        Driftsmodus().AutoSmsTid =
             start.isValid() ? start.time().msecsSinceStartOfDay() / 86400000.0 : 0;
     }
-    AppContext->IsMasterDatabase = innstill(QStringLiteral("IN_IS_MASTER")).toInt() != 0;
-    AppContext->MasterDatabase = innstillTekst(QStringLiteral("IN_MASTER"));
+    Driftsmodus().IsMasterDatabase = innstill(QStringLiteral("IN_IS_MASTER")).toInt() != 0;
+    Driftsmodus().MasterDatabase = innstillTekst(QStringLiteral("IN_MASTER"));
     tSms->start();
 
-    AppContext->sDivVaId = innstillTekst(QStringLiteral("IN_DIVERSE_VA_ID"));
+    Driftsmodus().sDivVaId = innstillTekst(QStringLiteral("IN_DIVERSE_VA_ID"));
 
     // 35. Daily synchronisation with the chain master, by the one workstation a day that
     // moves its date. 36. The master writes its price file at every start. A failure is shown; the start
     // goes on.
-    if (AppContext->SentralstyrtDekkInstalled) {
+    if (Driftsmodus().SentralstyrtDekkInstalled) {
         try {
             if (Maindatamodule->TaDagensSynkronisering())
                 Maindatamodule->SynkroniserDatabase(true);
         } catch (const std::exception &e) {
             platform::showMessage(platform::errorText(e));
         }
-        if (AppContext->IsMasterDatabase) {
+        if (Driftsmodus().IsMasterDatabase) {
             try {
                 Maindatamodule->MakeVismaFiles();
             } catch (const std::exception &e) {
@@ -710,20 +714,20 @@ void TfrmMain::InitierOppstart()
 
     {
         const QVariant f = c.scalar(QStringLiteral("select max(vg_pakkefaktor) from varegruppe"));
-        AppContext->fPakkefaktor = (f.isValid() && !f.isNull()) ? f.toDouble() : 1.0;
+        Driftsmodus().fPakkefaktor = (f.isValid() && !f.isNull()) ? f.toDouble() : 1.0;
     }
-    AppContext->sAutoFrontalExeFile.clear();
+    Installasjon().sAutoFrontalExeFile.clear();
     AppContext->sGSUser = innstillTekst(QStringLiteral("IN_GSBILDELER_BRUKER"));
     AppContext->sGSPassword = innstillTekst(QStringLiteral("IN_GSBILDELER_PASSORD"));
     AppContext->sGSShopUrl =
         Registry().stringOr(QStringLiteral("FileServer"), QStringLiteral("GSShopUrl"),
                             QString::fromLatin1(gsbildeler::DefaultUrl));
-    AppContext->sAutoDataUrl = Registry().stringOr(
+    Installasjon().sAutoDataUrl = Registry().stringOr(
         QString::fromLatin1(AutoDataGateway::RegistryKey),
         QString::fromLatin1(AutoDataGateway::RegistryValue),
         QString::fromLatin1(AutoDataGateway::DefaultServer));
 
-    if (AppContext->StandardInstalled || AppContext->TovrikInstalled) {
+    if (Driftsmodus().StandardInstalled || Driftsmodus().TovrikInstalled) {
         auto fill = [&](QString &to, const char *col) {
             if (to.isEmpty())
                 to = innstillTekst(QString::fromLatin1(col));
@@ -747,20 +751,20 @@ void TfrmMain::InitierOppstart()
     }
 
     if (QAction *a = action(QStringLiteral("actiNorgesdekk")))
-        a->setVisible(AppContext->DekkInstalled);
+        a->setVisible(Driftsmodus().DekkInstalled);
 
     AppContext->sADLeId.clear();
     AppContext->sADBeId.clear();
     AppContext->MailFileName.clear();
     AppContext->sGlobalJobName = QStringLiteral("Generell");
-    AppContext->fLunchStart = AppContext->fLunchSlutt = 0;
+    Sesjon().fLunchStart = Sesjon().fLunchSlutt = 0;
     {
         QSqlQuery q = c.exec(QStringLiteral("select extract(epoch from in_lunch_start::time) / 60 "
                                             "as start, in_lunch_minutter as stop "
                                             "from innstill"));
         if (q.next() && !q.value(0).isNull()) {
-            AppContext->fLunchStart = q.value(0).toDouble();
-            AppContext->fLunchSlutt = AppContext->fLunchStart + q.value(1).toDouble();
+            Sesjon().fLunchStart = q.value(0).toDouble();
+            Sesjon().fLunchSlutt = Sesjon().fLunchStart + q.value(1).toDouble();
         }
     }
 
@@ -774,7 +778,7 @@ void TfrmMain::InitierOppstart()
 
     AppContext->sRecentOrderList.clear();
     {
-        QFile f(AppContext->PrivPath + QStringLiteral("RecentOrders.txt"));
+        QFile f(Installasjon().PrivPath + QStringLiteral("RecentOrders.txt"));
         if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
             QTextStream in(&f);
             while (!in.atEnd())
@@ -799,7 +803,7 @@ void TfrmMain::InitierOppstart()
         platform::showError(text);
     }
 
-    if (AppContext->EksternKasseType == 0)
+    if (Driftsmodus().EksternKasseType == 0)
         c.exec(QStringLiteral("update innstill set in_velgkontaktkunde = 0"));
 
     // The free-text and workshop-material articles come with the orders.
@@ -814,11 +818,11 @@ void TfrmMain::InitierOppstart()
     KundeSamtykke().Utsender = [this]() -> TSmsUtsender * {
         return SmsUtsender() ? SmsUtsender() : &SmsKlient();
     };
-    KundeSamtykke().OppdaterVedOppstart(c, AppContext->UlmaroStyrt);
+    KundeSamtykke().OppdaterVedOppstart(c, Driftsmodus().UlmaroStyrt);
     // Without a token no cash order can be handed over until the settings window's
     // test succeeds.
-    if (AppContext->EksternKasseType == 1 && duellKasse().GetValidDuellToken().isEmpty())
-        AppContext->EksternKasseType = 0;
+    if (Driftsmodus().EksternKasseType == 1 && duellKasse().GetValidDuellToken().isEmpty())
+        Driftsmodus().EksternKasseType = 0;
 
     tAppOnIdle->start();
     tSjekkOmProgAktivt->start();
@@ -846,18 +850,18 @@ void TfrmMain::GjenopprettVinduOgLayout()
     // Find stays with the active window: enabled from the first docked show on.
     ui->actiFind->setEnabled(ActiveGenericWindow() != nullptr);
 
-    AppContext->ComputerName = QHostInfo::localHostName().left(32);
+    Sesjon().ComputerName = QHostInfo::localHostName().left(32);
     UpdateProgress();
 
     // The post-code source and the order-customer panel come with their windows.
 
     const QString key = QStringLiteral("Windows\\") + objectName();
-    Registry &r = *AppContext->TheRegistry;
+    Registry &r = *Installasjon().TheRegistry;
     int modeIndex;
     if (auto v = r.readInteger(key, QStringLiteral("ModeIndex")))
         modeIndex = *v;
     else
-        modeIndex = AppContext->StandardInstalled ? 0 : (AppContext->DekkInstalled ? 2 : 1);
+        modeIndex = Driftsmodus().StandardInstalled ? 0 : (Driftsmodus().DekkInstalled ? 2 : 1);
     QString skin = r.stringOr(key, QStringLiteral("LayOutToUseNy"), QString());
     if (skin.isEmpty())
         skin = QStringLiteral("ingenting");

@@ -1,5 +1,6 @@
 // The working modes of the workstation and the module options of the main window.
 #include "frmMain.h"
+#include "foundation/Driftsmodus.h"
 
 #include "MainActions.h"
 #include "foundation/Maindatamodule.h"
@@ -40,15 +41,15 @@ void TfrmMain::SetModuleOptions()
     };
 
     show("actiHentMolvexFraNett",
-         AppContext->StandardInstalled ||
-             (AppContext->DekkInstalled && !AppContext->SentralstyrtDekkInstalled));
-    show("actiHuthcard", AppContext->TovrikInstalled);
+         Driftsmodus().StandardInstalled ||
+             (Driftsmodus().DekkInstalled && !Driftsmodus().SentralstyrtDekkInstalled));
+    show("actiHuthcard", Driftsmodus().TovrikInstalled);
     for (QAction *a : {pmiRomnes, pmiDekk, pmiTovrik})
         a->setEnabled(true);
-    ui->dxbbDekkhotell->setEnabled(AppContext->DekkInstalled || AppContext->StandardInstalled);
-    show("actiSamtykke", !AppContext->SentralstyrtDekkInstalled);
+    ui->dxbbDekkhotell->setEnabled(Driftsmodus().DekkInstalled || Driftsmodus().StandardInstalled);
+    show("actiSamtykke", !Driftsmodus().SentralstyrtDekkInstalled);
 
-    if (AppContext->UlmaroStyrt) {
+    if (Driftsmodus().UlmaroStyrt) {
         // The head office decides the bars: back to the designed layout, locked.
         restoreState(designedBarLayout());
         for (const QString &name : MainActions::UserButtonNames())
@@ -65,14 +66,14 @@ void TfrmMain::SetModuleOptions()
         if (Maindatamodule && !Maindatamodule->dbUlmaro->isOpen() &&
             !Maindatamodule->UlmaroForsokt())
             Maindatamodule->ConnectUlmaro();
-        AppContext->UlmaroStyrt =
+        Driftsmodus().UlmaroStyrt =
             Maindatamodule && Maindatamodule->dbUlmaro && Maindatamodule->dbUlmaro->isOpen();
     } else {
         ui->pmiModus->menuAction()->setVisible(true);
         carry("actiStemplingOrdre");
     }
 
-    if (AppContext->UlmaroStyrt && !AppContext->sSentralDatabase.isEmpty()) {
+    if (Driftsmodus().UlmaroStyrt && !Driftsmodus().sSentralDatabase.isEmpty()) {
         for (const char *name :
              {"actiReskontro", "actiHentMolvexFraNett", "actiOppdaterVarer", "actiRunSql",
               "actiVelgLayout", "actiVaremottak", "actiRabattmatrise", "actiPrisEndring",

@@ -1,4 +1,5 @@
 #include "frmAnsattkode.h"
+#include "foundation/Sesjon.h"
 
 #include "MainWindowParts.h"
 #include "foundation/Maindatamodule.h"
@@ -70,8 +71,8 @@ void TfrmAnsattkode::edAnsattkodeChange()
                       {{QStringLiteral("id"), anId}})
                 .toString();
 
-        const QString spId = frmMain ? AppContext->CurrentSqlSpId : QString();
-        const QString login = frmMain ? AppContext->CurrentSqlLogin : QString();
+        const QString spId = frmMain ? Sesjon().CurrentSqlSpId : QString();
+        const QString login = frmMain ? Sesjon().CurrentSqlLogin : QString();
         const int spid = spId.toInt();
         platform::Transaction t(db);
         const QVariantMap keys{{QStringLiteral("an"), anId},
@@ -98,10 +99,10 @@ void TfrmAnsattkode::edAnsattkodeChange()
         t.commit();
 
         if (frmMain) {
-            AppContext->LoginAnId = anId;
-            AppContext->LoginRaId = raId;
-            AppContext->LoginAvKuId = avKuId;
-            AppContext->LoginAnNavn = name;
+            Sesjon().LoginAnId = anId;
+            Sesjon().LoginRaId = raId;
+            Sesjon().LoginAvKuId = avKuId;
+            Sesjon().LoginAnNavn = name;
         }
     } catch (const platform::Error &e) {
         platform::showError(e.message());

@@ -1,4 +1,7 @@
 #include "frmMain.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Formater.h"
+#include "foundation/Installasjon.h"
 
 #include "ActionIcons.h"
 #include "shared/Generic.h"
@@ -358,16 +361,16 @@ void TfrmMain::AppException(const QString &message)
 void TfrmMain::FormCreate()
 {
     OppstartFullfort = false;
-    AppContext->TheRegistry = std::make_unique<Registry>();
+    Installasjon().TheRegistry = std::make_unique<Registry>();
     const int windowState =
-        AppContext->TheRegistry->integerOr(kFrmMain, QStringLiteral("WindowState"), 0);
+        Installasjon().TheRegistry->integerOr(kFrmMain, QStringLiteral("WindowState"), 0);
     const QString innstill = QStringLiteral("Windows\\frmInnstill");
-    AppContext->sComPort = AppContext->TheRegistry->stringOr(innstill, QStringLiteral("edComPort"),
+    Installasjon().sComPort = Installasjon().TheRegistry->stringOr(innstill, QStringLiteral("edComPort"),
                                                              QStringLiteral("INGEN"));
-    AppContext->sKasseSkuff =
-        AppContext->TheRegistry->stringOr(innstill, QStringLiteral("edKasseSkuff"), QString());
-    if (AppContext->sComPort.isEmpty())
-        AppContext->sComPort = QStringLiteral("INGEN");
+    Installasjon().sKasseSkuff =
+        Installasjon().TheRegistry->stringOr(innstill, QStringLiteral("edKasseSkuff"), QString());
+    if (Installasjon().sComPort.isEmpty())
+        Installasjon().sComPort = QStringLiteral("INGEN");
 
     if (windowState != 2) {
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -389,12 +392,12 @@ void TfrmMain::FormCreate()
                       QCoreApplication::applicationDirPath() + QStringLiteral("/Molvex.hlp"));
 
     // The bars' layout; a damaged one is removed and the designed bars stay.
-    if (AppContext->TheRegistry->valueExists(kBarLayout, QStringLiteral("State"))) {
+    if (Installasjon().TheRegistry->valueExists(kBarLayout, QStringLiteral("State"))) {
         const QByteArray state = QByteArray::fromBase64(
-            AppContext->TheRegistry->stringOr(kBarLayout, QStringLiteral("State"), QString())
+            Installasjon().TheRegistry->stringOr(kBarLayout, QStringLiteral("State"), QString())
                 .toLatin1());
         if (state.isEmpty() || !restoreState(state))
-            AppContext->TheRegistry->deleteKey(kBarLayout);
+            Installasjon().TheRegistry->deleteKey(kBarLayout);
     }
 
     AppContext->RabattMatriseCount = 0;
@@ -431,21 +434,21 @@ void TfrmMain::FormCreate()
 
     LagFormularListe();
 
-    if (AppContext->IsAsp)
+    if (Driftsmodus().IsAsp)
         setWindowFlag(Qt::FramelessWindowHint, true);
 
-    AppContext->RegnrLengde = 7;
+    Formater().RegnrLengde = 7;
     if (Maindatamodule && Maindatamodule->dbMain && Maindatamodule->dbMain->isOpen()) {
         const QVariant code =
             Maindatamodule->LagretInnstilling(QStringLiteral("IN_LANDKODE")).value();
         if (code.isValid()) {
             const QString c = code.toString().trimmed().toUpper();
-            AppContext->RegnrLengde =
+            Formater().RegnrLengde =
                 (c == QLatin1String("SE") || c == QLatin1String("SF")) ? 6 : 7;
         }
     }
 
-    PurgeStaleGridLayouts(*AppContext->TheRegistry);
+    PurgeStaleGridLayouts(*Installasjon().TheRegistry);
 
     if (Maindatamodule)
         Maindatamodule->LesInnstill();
@@ -456,13 +459,13 @@ void TfrmMain::FormCreate()
         Maindatamodule
             ? Maindatamodule->Innstilling(QStringLiteral("IN_MEKONOMEN_CART_PATH")).text()
             : QString();
-    AppContext->sMekonomenExeFile.clear();
-    AppContext->sBilxtraExeFile.clear();
-    AppContext->sMekonomenCartFile = QStringLiteral("\\sys-best.txt");
-    AppContext->sBilxtraCartFile = QStringLiteral("\\sys-best.txt");
-    AppContext->sMekonomenActivateFile = QStringLiteral("\\sysdata.txt");
-    AppContext->sBilxtraActivateFile = QStringLiteral("\\sysdata.txt");
-    for (QString *cart : {&AppContext->sMekonomenCartFile, &AppContext->sBilxtraCartFile})
+    Installasjon().sMekonomenExeFile.clear();
+    Installasjon().sBilxtraExeFile.clear();
+    Installasjon().sMekonomenCartFile = QStringLiteral("\\sys-best.txt");
+    Installasjon().sBilxtraCartFile = QStringLiteral("\\sys-best.txt");
+    Installasjon().sMekonomenActivateFile = QStringLiteral("\\sysdata.txt");
+    Installasjon().sBilxtraActivateFile = QStringLiteral("\\sysdata.txt");
+    for (QString *cart : {&Installasjon().sMekonomenCartFile, &Installasjon().sBilxtraCartFile})
         if (*cart == QLatin1String("\\sys-best.txt"))
             *cart = cartPath;
     const QString cartFolder = [&] {
@@ -470,12 +473,12 @@ void TfrmMain::FormCreate()
                                    cartPath.lastIndexOf(QLatin1Char('/')));
         return slash < 0 ? QString() : cartPath.left(slash + 1);
     }();
-    for (QString *act : {&AppContext->sMekonomenActivateFile, &AppContext->sBilxtraActivateFile})
+    for (QString *act : {&Installasjon().sMekonomenActivateFile, &Installasjon().sBilxtraActivateFile})
         if (*act == QLatin1String("\\sysdata.txt"))
             *act = cartFolder + QStringLiteral("sysdata.txt");
 
-    AppContext->sMecaUrl = QStringLiteral("https://www.meca.no");
-    AppContext->sMecaShopUrl =
+    Installasjon().sMecaUrl = QStringLiteral("https://www.meca.no");
+    Installasjon().sMecaShopUrl =
         Maindatamodule ? Maindatamodule->Innstilling(QStringLiteral("IN_MECA_CART_URL")).text()
                        : QString();
     AppContext->RegNrSokFraOrdreTilBestilling.clear();
@@ -572,7 +575,7 @@ void TfrmMain::LagFormularListe()
         f->JobName = QString::fromUtf8(name);
         f->Extention = QString::fromLatin1(ext);
     }
-    AppContext->FormularListe->formularPath = [this] { return AppContext->FormularPath; };
+    AppContext->FormularListe->formularPath = [this] { return Installasjon().FormularPath; };
     AppContext->FormularListe->LoadFromRegistry();
 }
 
@@ -612,7 +615,7 @@ void TfrmMain::FormCloseQuery(bool &CanClose)
 
 void TfrmMain::FormDestroy()
 {
-    if (m_destroyed || !AppContext->TheRegistry)
+    if (m_destroyed || !Installasjon().TheRegistry)
         return;
     m_destroyed = true;
     for (QTimer *t : {tSms, tClock, tSjekkOmProgAktivt, tAppOnIdle})
@@ -622,7 +625,7 @@ void TfrmMain::FormDestroy()
     delete AppContext->FormularListe;
     AppContext->FormularListe = nullptr;
 
-    Registry &r = *AppContext->TheRegistry;
+    Registry &r = *Installasjon().TheRegistry;
     // A start that failed before a mode was chosen keeps the stored one: with no button
     // checked the index would read as Dekk and change the workstation's mode.
     if (pmiRomnes->isChecked() || pmiTovrik->isChecked() || pmiDekk->isChecked())
@@ -641,8 +644,8 @@ void TfrmMain::FormDestroy()
         r.deleteKey(QStringLiteral("Windows\\frmOrdre\\dbgOrdrelinjeNy"));
     r.sync();
 
-    if (!AppContext->PrivPath.isEmpty()) {
-        QFile f(AppContext->PrivPath + QStringLiteral("RecentOrders.txt"));
+    if (!Installasjon().PrivPath.isEmpty()) {
+        QFile f(Installasjon().PrivPath + QStringLiteral("RecentOrders.txt"));
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
             QTextStream out(&f);
             for (const QString &line : std::as_const(AppContext->sRecentOrderList))

@@ -2,6 +2,8 @@
 
 #include "shared/Generic.h"
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Sesjon.h"
 #include "foundation/Hovedvindu.h"
 #include "services/BisnodeBileier.h"
 #include "services/GSBildelerService.h"
@@ -244,20 +246,20 @@ public:
     void SetPrintMenu(QMenu *menu) override;
     void SetDatasetActionsSource(platform::DataSource *source) override;
     void SetMainCaption(const QString &caption) override;
-    bool IsUlmaroStyrt() const override { return AppContext && AppContext->UlmaroStyrt; }
+    bool IsUlmaroStyrt() const override { return Driftsmodus().UlmaroStyrt; }
     bool IsSentralstyrtDekkInstalled() const override
     {
-        return AppContext && AppContext->SentralstyrtDekkInstalled;
+        return Driftsmodus().SentralstyrtDekkInstalled;
     }
     QString ShopName() const override;
     QString DatabaseName() const override;
     QString SqlLogin() const override
     {
-        return AppContext ? AppContext->CurrentSqlLogin : QString();
+        return Sesjon().CurrentSqlLogin;
     }
     QString EmployeeName() const override
     {
-        return AppContext ? AppContext->LoginAnNavn : QString();
+        return Sesjon().LoginAnNavn;
     }
     void LoggInnMedAnsattkode(const QString &prompt) override;
     platform::DataSource *DatasetActionsSource() const;

@@ -1,6 +1,7 @@
 #include "orders/DirektMarkedsforing.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "foundation/EksportSporringer.h"
 #include "foundation/InnstillSftpNokkel.h"
 #include "foundation/Maindatamodule.h"
@@ -300,7 +301,7 @@ void kjor()
     if (!p.kontant.isNull())
         p.kontant = p.kontant.toInt();
     const QString dag = slutt.toString(QStringLiteral("yyyyMMdd"));
-    const QString mappe = AppContext ? AppContext->DokPath : QString();
+    const QString mappe = Installasjon().DokPath;
 
     QStringList filer;
     bool data = false;

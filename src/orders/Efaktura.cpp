@@ -4,6 +4,7 @@
 #include "OrdreContext.h"
 #include "OrdreDataModule.h"
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "foundation/InnstillSftpNokkel.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
@@ -501,7 +502,7 @@ bool LagEfakturaFil(QString &feil, const QString &pdfFil)
         Maindatamodule->dbMain
             ->scalar(S("select or_faktfritekst from ordre where or_id = :id"), {{S("id"), orId}})
             .toString();
-    const QString mappe = AppContext ? AppContext->DokPath : QString();
+    const QString mappe = Installasjon().DokPath;
     const QString navn = S("eInvoice_") + f("Fakturanr").asString() + S(".txt");
     const QString fil = QDir(platform::nativePath(mappe)).filePath(navn);
     const QByteArray innhold = Fil(rader, fritekst, pdfFil, kidBeregning());
@@ -555,7 +556,7 @@ bool SkrivKassekvitteringFil()
     } lukk{rader};
     if (rader.isEmpty())
         return false;
-    const QString mappe = AppContext ? AppContext->sKasseSkuff.trimmed() : QString();
+    const QString mappe = Installasjon().sKasseSkuff.trimmed();
     const QString navn =
         S("Kassekvittering_") + rader.fieldByName(S("Fakturanr")).asString() + S(".txt");
     const QString fil = QDir(platform::nativePath(mappe)).filePath(navn);

@@ -2,6 +2,7 @@
 
 #include "OrdreDataModule.h"
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "frmFalck.h"
@@ -184,7 +185,7 @@ double BegrensMiljoavgift(double belop, double maks)
 
 int TFaktureringMiljo::EksternKasseType() const
 {
-    return AppContext ? AppContext->EksternKasseType : 0;
+    return Driftsmodus().EksternKasseType;
 }
 
 void TFaktureringMiljo::PostDigitalServiceBook(bool spor)

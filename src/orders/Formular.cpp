@@ -1,6 +1,7 @@
 #include "Formular.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
 
@@ -48,7 +49,7 @@ QString FinnFormularfil(const QString &folder, const QString &fileName)
 
 TFormularListe::TFormularListe()
 {
-    formularPath = [] { return AppContext ? AppContext->FormularPath : QString(); };
+    formularPath = [] { return Installasjon().FormularPath; };
 }
 
 TFormularListe::~TFormularListe() = default;

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/Installasjon.h"
 
 #include <QString>
 #include <functional>
@@ -80,7 +81,7 @@ public:
     void SetUserPreferredFileName(const QString &JobName, const QString &AFileName);
     void SetPrinterName(const QString &JobName, const QString &PrinterName);
 
-    // The main window's print-form folder (default: AppContext->FormularPath).
+    // The main window's print-form folder (default: Installasjon().FormularPath).
     std::function<QString()> formularPath;
     // The main window's report print dialog takes the copies of the job to print.
     std::function<void(int copies)> setReportPrintCopies;

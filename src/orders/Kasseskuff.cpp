@@ -1,6 +1,7 @@
 #include "Kasseskuff.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "platform/errors.h"
 #include "platform/installation.h"
 #include "platform/launcher.h"
@@ -17,7 +18,7 @@ namespace {
 
 QString port()
 {
-    return AppContext ? AppContext->sComPort.trimmed() : QStringLiteral("INGEN");
+    return Installasjon().sComPort.trimmed();
 }
 
 } // namespace
@@ -65,7 +66,7 @@ void Apne()
         SkrivKasseBat();
     if (!platform::launcher().start(bat, {}, platform::installationFolder(), false))
         platform::showError(QStringLiteral("Kunne ikke åpne kasseskuffen."));
-    const QString mappe = AppContext ? AppContext->sKasseSkuff.trimmed() : QString();
+    const QString mappe = Installasjon().sKasseSkuff.trimmed();
     if (!mappe.isEmpty()) {
         QFile f(QDir(platform::nativePath(mappe)).filePath(QStringLiteral("molvex_open.txt")));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -1,6 +1,9 @@
 #include "OrdreContext.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
+#include "foundation/Sesjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/data/field.h"
@@ -15,35 +18,35 @@
 
 bool TOrdreContext::StandardInstalled() const
 {
-    return AppContext ? AppContext->StandardInstalled : true;
+    return Driftsmodus().StandardInstalled;
 }
 bool TOrdreContext::DekkInstalled() const
 {
-    return AppContext && AppContext->DekkInstalled;
+    return Driftsmodus().DekkInstalled;
 }
 bool TOrdreContext::TovrikInstalled() const
 {
-    return AppContext && AppContext->TovrikInstalled;
+    return Driftsmodus().TovrikInstalled;
 }
 bool TOrdreContext::UlmaroStyrt() const
 {
-    return AppContext && AppContext->UlmaroStyrt;
+    return Driftsmodus().UlmaroStyrt;
 }
 int TOrdreContext::LoginAnId() const
 {
-    return AppContext ? AppContext->LoginAnId : 0;
+    return Sesjon().LoginAnId;
 }
 int TOrdreContext::LoginRaId() const
 {
-    return AppContext ? AppContext->LoginRaId : 0;
+    return Sesjon().LoginRaId;
 }
 int TOrdreContext::LoginAvKuId() const
 {
-    return AppContext ? AppContext->LoginAvKuId : 0;
+    return Sesjon().LoginAvKuId;
 }
 QString TOrdreContext::DivVaId() const
 {
-    return AppContext ? AppContext->sDivVaId : QString();
+    return Driftsmodus().sDivVaId;
 }
 bool TOrdreContext::MakeSameOrder() const
 {
@@ -64,11 +67,11 @@ int TOrdreContext::LastOrBileierId() const
 }
 QString TOrdreContext::DokPath() const
 {
-    return AppContext ? AppContext->DokPath : QString();
+    return Installasjon().DokPath;
 }
 bool TOrdreContext::KidEgenDef() const
 {
-    return AppContext && AppContext->KidEgenDef;
+    return Installasjon().KidEgenDef;
 }
 QVector<TKidElement> TOrdreContext::KidLayout() const
 {
@@ -102,7 +105,7 @@ bool TOrdreContext::FraVelgBil() const
 }
 QString TOrdreContext::SentralDatabase() const
 {
-    return AppContext ? AppContext->sSentralDatabase : QString();
+    return Driftsmodus().sSentralDatabase;
 }
 int TOrdreContext::MaksDagerKreditt() const
 {
@@ -110,7 +113,7 @@ int TOrdreContext::MaksDagerKreditt() const
 }
 QString TOrdreContext::LoginAnNavn() const
 {
-    return AppContext ? AppContext->LoginAnNavn : QString();
+    return Sesjon().LoginAnNavn;
 }
 bool TOrdreContext::EndreOrdreEtterFaktura()
 {

@@ -4,6 +4,7 @@
 #include "OrdreUtskrift.h"
 #include "documents/EpostUtsending.h"
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
 #include "platform/clock.h"
@@ -100,7 +101,7 @@ const char *const vtimezone[] = {
 
 QString KalenderfilNavn(const QString &id)
 {
-    const QString mappe = AppContext ? AppContext->DokPath : QString();
+    const QString mappe = Installasjon().DokPath;
     return QDir(mappe).filePath(S("Avtale_") + id + S(".ics"));
 }
 

@@ -8,6 +8,8 @@
 #include "Sentralfaktura.h"
 #include "articles/VareDatamodule.h"
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Sesjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "frmOrdre.h"
@@ -115,32 +117,32 @@ void opprettSpesialvare(const QString &vaId, const QString &navn)
 
 bool TOrdreAksjonMiljo::UlmaroStyrt() const
 {
-    return AppContext && AppContext->UlmaroStyrt;
+    return Driftsmodus().UlmaroStyrt;
 }
 
 bool TOrdreAksjonMiljo::StandardInstalled() const
 {
-    return AppContext ? AppContext->StandardInstalled : true;
+    return Driftsmodus().StandardInstalled;
 }
 
 bool TOrdreAksjonMiljo::DekkInstalled() const
 {
-    return AppContext && AppContext->DekkInstalled;
+    return Driftsmodus().DekkInstalled;
 }
 
 bool TOrdreAksjonMiljo::FinansiertSalg() const
 {
-    return AppContext && AppContext->bConectoSalg;
+    return Driftsmodus().bConectoSalg;
 }
 
 int TOrdreAksjonMiljo::EksternKasseType() const
 {
-    return AppContext ? AppContext->EksternKasseType : 0;
+    return Driftsmodus().EksternKasseType;
 }
 
 int TOrdreAksjonMiljo::LoginAnId() const
 {
-    return AppContext ? AppContext->LoginAnId : 0;
+    return Sesjon().LoginAnId;
 }
 
 TFormularListe *TOrdreAksjonMiljo::FormularListe() const

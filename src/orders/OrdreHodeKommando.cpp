@@ -3,6 +3,7 @@
 #include "HistorikkAction.h"
 #include "OrdreDataModule.h"
 #include "foundation/AppContext.h"
+#include "foundation/Formater.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "frmHistorikk.h"
@@ -64,7 +65,7 @@ select trim(o1.or_bilregnr) || ' - ' || trim(bm_navn) || ' ' || coalesce(trim(tg
 
 int TOrdreHodeTjenester::RegnrLengde() const
 {
-    return AppContext ? AppContext->RegnrLengde : 7;
+    return Formater().RegnrLengde;
 }
 
 TfrmHistorikk *TOrdreHodeTjenester::VisHistorikk()

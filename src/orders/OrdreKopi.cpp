@@ -3,6 +3,7 @@
 #include "Fakturering.h"
 #include "OrdreDataModule.h"
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/SharedDialogs.h"
 #include "shared/frmConfirmDialog.h"
@@ -114,7 +115,7 @@ struct EtterKopi
 
 bool TOrdreKopiMiljo::BankterminalAktiv() const
 {
-    return AppContext && AppContext->bBankterminalActive;
+    return Driftsmodus().bBankterminalActive;
 }
 
 void TOrdreKopiMiljo::SetValgteOrdrelinjer(const QStringList &olIds)

@@ -7,6 +7,7 @@
 #include "OrdreEpost.h"
 #include "OrdreUtskrift.h"
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
@@ -54,7 +55,7 @@ bool harOrdre()
 
 QString iDokumenter(const QString &navn)
 {
-    return QDir(platform::nativePath(AppContext ? AppContext->DokPath : QString())).filePath(navn);
+    return QDir(platform::nativePath(Installasjon().DokPath)).filePath(navn);
 }
 
 } // namespace
@@ -89,7 +90,7 @@ void TOrdreUtskriftMiljo::ElektroniskKopi(const QString &jobb, const QString &fo
 void TOrdreUtskriftMiljo::Kvitteringsfil(const QString &jobb, bool fakturertNaa)
 {
     if (!AppContext || jobb != QLatin1String("Kassekvittering") || !fakturertNaa ||
-        !Kasseskuff::IngenPort(AppContext->sComPort) || AppContext->sKasseSkuff.trimmed().isEmpty())
+        !Kasseskuff::IngenPort(Installasjon().sComPort) || Installasjon().sKasseSkuff.trimmed().isEmpty())
         return;
     Efaktura::SkrivKassekvitteringFil();
 }

@@ -8,6 +8,7 @@
 #include "OrdreUtskrift.h"
 #include "Samlefaktura.h"
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/frmProgressBar.h"
@@ -67,7 +68,7 @@ void visLogg(QString tekst, const QString &tittel, const QString &filnavn)
         showInformation(tekst);
         return;
     }
-    const QString mappe = nativePath(AppContext ? AppContext->PrivPath : QString());
+    const QString mappe = nativePath(Installasjon().PrivPath);
     const QString fil = QDir(mappe).filePath(filnavn);
     QFile ut(fil);
     if (mappe.isEmpty() || !ut.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -8,6 +8,9 @@
 #include "documents/PrintDialog.h"
 #include "documents/Printers.h"
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Formater.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
@@ -259,22 +262,22 @@ std::unique_ptr<MemoryTable> TOrdreUtskrift::Linjer(qint64 sumLinjerOre)
 
 bool TOrdreUtskriftMiljo::UlmaroStyrt() const
 {
-    return AppContext && AppContext->UlmaroStyrt;
+    return Driftsmodus().UlmaroStyrt;
 }
 
 bool TOrdreUtskriftMiljo::EInvoiceSettingsOk() const
 {
-    return AppContext && AppContext->bEInvoceSettingsOk;
+    return Driftsmodus().bEInvoceSettingsOk;
 }
 
 bool TOrdreUtskriftMiljo::FinansiertSalg() const
 {
-    return AppContext && AppContext->bConectoSalg;
+    return Driftsmodus().bConectoSalg;
 }
 
 QString TOrdreUtskriftMiljo::FormularPath() const
 {
-    return AppContext ? AppContext->FormularPath : QString();
+    return Installasjon().FormularPath;
 }
 
 TFormularListe *TOrdreUtskriftMiljo::FormularListe() const
@@ -432,10 +435,8 @@ std::shared_ptr<void> TOrdreUtskrift::BindDatasett(report::Report &r)
     }
     r.setConnection(Maindatamodule->dbMain.get());
     r.setParameter(S("OR_ID"), m_om.tblOrdre->fieldByName(S("OR_ID")).value());
-    if (AppContext) {
-        r.floatFormat = AppContext->sFloatFormat;
-        r.dateFormat = AppContext->sDateFormat;
-    }
+    r.floatFormat = Formater().sFloatFormat;
+    r.dateFormat = Formater().sDateFormat;
     return bundet;
 }
 
@@ -619,7 +620,7 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
         // user hears of it before anything is invoiced, and may have PDF files instead.
         QString pdfMappe;
         if (!m_miljo->HarSkriver()) {
-            pdfMappe = nativePath(AppContext ? AppContext->DokPath : QString());
+            pdfMappe = nativePath(Installasjon().DokPath);
             if (!askYesNo(S("Det er ingen skriver på denne maskinen, så fakturaene kan ikke "
                             "skrives ut.\r\nVil du lagre dem som PDF-filer i %1 i stedet?\r\n"
                             "(Svarer du Nei, blir ingen ordrer fakturert.)")

@@ -7,6 +7,7 @@
 #include "documents/CustomPreview.h"
 #include "documents/PrintDialog.h"
 #include "foundation/AppContext.h"
+#include "foundation/Formater.h"
 #include "foundation/Hovedvindu.h"
 #include "platform/errors.h"
 #include "platform/report/report.h"
@@ -102,10 +103,8 @@ bool TOrdreUtskrift::PrintFormularet(
         m_miljo->Suspender(!vis);
         std::unique_ptr<report::Report> r = report::Report::loadFile(FileName);
         const std::shared_ptr<void> data = binding(*r);
-        if (AppContext) {
-            r->floatFormat = AppContext->sFloatFormat;
-            r->dateFormat = AppContext->sDateFormat;
-        }
+        r->floatFormat = Formater().sFloatFormat;
+        r->dateFormat = Formater().sDateFormat;
         sider = r->render();
         if (!vis)
             for (int i = 0; i < kopier; ++i)

@@ -1,6 +1,7 @@
 #include "orders/Sentralfaktura.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/Adresser.h"
 #include "orders/EksportFil.h"
@@ -160,7 +161,7 @@ void eksporter()
             fakturaer << id;
     }
 
-    const QString dokPath = AppContext ? AppContext->DokPath : QString();
+    const QString dokPath = Installasjon().DokPath;
     const QString fil = QDir(dokPath).filePath(slutt.toString(QStringLiteral("yyyyMMddHHmmss")) +
                                                QStringLiteral(".txt"));
     try {

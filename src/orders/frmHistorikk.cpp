@@ -2,6 +2,8 @@
 
 #include "OrdreDataModule.h"
 #include "foundation/AppContext.h"
+#include "foundation/Formater.h"
+#include "foundation/Installasjon.h"
 #include "foundation/LoginSettings.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/connection.h"
@@ -107,7 +109,7 @@ public:
 
 QString privFolder()
 {
-    QString folder = AppContext ? AppContext->PrivPath : QString();
+    QString folder = Installasjon().PrivPath;
     if (folder.isEmpty())
         folder = QDir::homePath();
     return folder;
@@ -488,7 +490,7 @@ void TfrmHistorikk::Display(const QString &sFieldName, const QString &sValue)
 
     QStringList vilkaar;
     QVariantMap params;
-    const int regnrLengde = AppContext ? AppContext->RegnrLengde : 7;
+    const int regnrLengde = Formater().RegnrLengde;
     if (!regnr.isEmpty()) {
         params[QStringLiteral("regnr")] = regnr + QLatin1Char('%');
         vilkaar << (regnr.length() == regnrLengde

@@ -1,6 +1,7 @@
 #include "frmMotorvogn.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
 #include "shared/Beskjedmeny.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
@@ -128,7 +129,7 @@ QVariantMap radTilMap(QSqlQuery &q)
 
 QString MotorvognSkjema()
 {
-    const QString s = AppContext ? AppContext->sMotorvognDB.trimmed() : QString();
+    const QString s = Driftsmodus().sMotorvognDB.trimmed();
     return s.isEmpty() ? L("motorvogndb") : s.toLower();
 }
 

@@ -11,6 +11,7 @@
 #include "articles/frmVareSok.h"
 #include "articles/frmVarealiasListe.h"
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Credentials.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
@@ -1220,7 +1221,7 @@ void TfrmOrdre::Private::synlighet()
     Ui::frmOrdre &u = ui();
     const bool st = standard(), dk = dekk(), tv = tovrik();
     const auto mainText = [](QString TAppContext::*member) {
-        return AppContext ? (AppContext->*member).trimmed() : QString();
+        return (AppContext->*member).trimmed();
     };
     u.dbcbSettInnAutoVare->setVisible(st);
     for (QWidget *w : std::initializer_list<QWidget *>{u.btnDH, u.edordrenr, u.lOrdrenummer,
@@ -1248,14 +1249,14 @@ void TfrmOrdre::Private::synlighet()
     u.sbNBKwb->setEnabled(false);
     u.sbTolerancedata->setVisible(st && satt("IN_TOLERANCEDATA_BRUKER"));
     u.btnSjekkpunkt->setVisible(st && satt("In_SjekkPunktBruker") && satt("In_SjekkPunktPassord"));
-    u.btnAutofrontal->setVisible(!mainText(&TAppContext::sAutoFrontalExeFile).isEmpty());
+    u.btnAutofrontal->setVisible(!Installasjon().sAutoFrontalExeFile.trimmed().isEmpty());
     u.sbMeca->setVisible(st && !mainText(&TAppContext::sMecaUser).isEmpty());
     u.sbMekonomen->setVisible(satt("IN_MEKONOMEN_WEB_USER") && satt("IN_MEKONOMEN_WEB_PASSWORD"));
     u.btnHella->setVisible(st && !mainText(&TAppContext::sAutoShopUser).isEmpty());
     u.sbGSBildeler->setVisible(st && !mainText(&TAppContext::sGSUser).isEmpty());
     for (QWidget *w : {u.sbSvendsen, u.btnServiceSvendsen, u.btnMorrisOil})
         w->setVisible(tv);
-    u.btnOpneKasseskuff->setVisible(!mainText(&TAppContext::sKasseSkuff).isEmpty());
+    u.btnOpneKasseskuff->setVisible(!Installasjon().sKasseSkuff.trimmed().isEmpty());
     u.btnRiis->setVisible(false);
     u.btnExide->setVisible(!tv);
     u.btnValvoline->setVisible(st && paa("IN_VIS_SMOREKATALOG_VALVOLINE"));
@@ -1379,9 +1380,8 @@ void TfrmOrdre::SetVisibleProp()
                                 st && st->isActive() && !st->isEmpty());
     // The key tag needs its report or print form.
     const bool tag =
-        AppContext &&
-        (QFileInfo::exists(QDir(AppContext->RapportPath).filePath(S("NokkelTag.QR2"))) ||
-         QFileInfo::exists(QDir(AppContext->FormularPath).filePath(S("NokkelTag.NT2"))));
+        (QFileInfo::exists(QDir(Installasjon().RapportPath).filePath(S("NokkelTag.QR2"))) ||
+         QFileInfo::exists(QDir(Installasjon().FormularPath).filePath(S("NokkelTag.NT2"))));
     u.sbNokkelTag->setVisible(tag && OrdreDataModule &&
                               OrdreDataModule->tblOrdre->state() != DatasetState::Insert);
     if (TGenericHost *h = genericHost()) {

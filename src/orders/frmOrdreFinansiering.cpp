@@ -8,6 +8,7 @@
 #include "OrdreDataModule.h"
 #include "OrdreFakturaAksjoner.h"
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 #include "payments/gateway/ConectoApi.h"
 #include "platform/data/field.h"
@@ -116,13 +117,11 @@ void fakturerFinansiert(TOrdreUtskriftMiljo *utskrift)
     {
         Flagg()
         {
-            if (AppContext)
-                AppContext->bConectoSalg = true;
+            Driftsmodus().bConectoSalg = true;
         }
         ~Flagg()
         {
-            if (AppContext)
-                AppContext->bConectoSalg = false;
+            Driftsmodus().bConectoSalg = false;
         }
     } flagg;
     TOrdreFakturaAksjoner(*OrdreDataModule, nullptr, utskrift).actiFakturaExecute(false);

@@ -9,6 +9,7 @@
 #include "OrdreFakturaAksjoner.h"
 #include "OrdreSharebox.h"
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "frmMotorvogn.h"
@@ -429,7 +430,7 @@ void TfrmOrdre::lagHodeKontroller()
         platform::guarded([&] {
             if (!klar())
                 return;
-            const QString exe = AppContext ? AppContext->sAutoFrontalExeFile.trimmed() : QString();
+            const QString exe = Installasjon().sAutoFrontalExeFile.trimmed();
             const TEndreOrdreMeny m = kommando(this).pmEndreOrdreMeny(
                 !exe.isEmpty() && QFileInfo::exists(exe), AppContext && AppContext->bNBK_Ok);
             endreRegnr->setVisible(m.EndreRegnrSynlig);

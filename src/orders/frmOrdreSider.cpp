@@ -6,6 +6,7 @@
 
 #include "OrdreDataModule.h"
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/connection.h"
@@ -87,7 +88,7 @@ void visGrid(QTableView *grid, DataSource *source,
 // The picture folder of the main window with a separator at the end.
 QString bildemappe()
 {
-    QString mappe = AppContext ? platform::nativePath(AppContext->ImagePath()) : QString();
+    QString mappe = platform::nativePath(Installasjon().ImagePath());
     if (!mappe.isEmpty() && !mappe.endsWith(QLatin1Char('/')))
         mappe += QLatin1Char('/');
     return mappe;

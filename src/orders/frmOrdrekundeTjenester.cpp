@@ -6,6 +6,8 @@
 #include "OrdreDataModule.h"
 #include "customers/frmKunde.h"
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Sesjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
 #include "platform/connection.h"
@@ -269,7 +271,7 @@ void TfrmOrdrekunde::btnKredittsjekkClick()
         return;
     }
     const QVariantList args{hode.fieldByName(QStringLiteral("OR_FRA_AV_KU_ID")).value(),
-                            AppContext ? AppContext->CurrentSqlLogin : QString(),
+                            Sesjon().CurrentSqlLogin,
                             hode.fieldByName(QStringLiteral("OR_KU_ID")).value(),
                             qRound64(onsket),
                             QStringLiteral("Bisnode"),
@@ -324,7 +326,7 @@ void TfrmOrdrekunde::btnSamtykkeClick(bool owner)
 {
     if (!OrdreDataModule)
         return;
-    if (!(AppContext && AppContext->bSMSAccount))
+    if (!(Driftsmodus().bSMSAccount))
         throw Error(S("Du må ha integrert SMS konto i Molvex for å gjøre dette!"));
     Query &q = owner ? *OrdreDataModule->qryOrdreBileier : *OrdreDataModule->qryOrdreKunde;
     const bool har = q.isActive() && !q.isEmpty();

@@ -3,6 +3,7 @@
 #include "frmOrdrekunde.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/query.h"
@@ -89,7 +90,7 @@ TfrmVelgOrdrekunde::TfrmVelgOrdrekunde(QWidget *parent)
     dbgKunde->setColumnWidth(0, 60);
     dbgKunde->setColumnWidth(1, 200);
     dbgKunde->setColumnWidth(2, 160);
-    sBtnVelgKontantKunde->setVisible(AppContext && AppContext->EksternKasseType > 0);
+    sBtnVelgKontantKunde->setVisible(Driftsmodus().EksternKasseType > 0);
     actiPickCustomer->setEnabled(false);
 
     timSearch = new QTimer(this);

@@ -2,6 +2,7 @@
 
 #include "documents/EpostUtsending.h"
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
@@ -24,7 +25,7 @@ QString innstilling(platform::Connection &db, const char *kolonne)
 QString SendMorgenliste(platform::Connection &db)
 {
     const QDateTime naa = platform::ShopClock::now();
-    QString mappe = AppContext ? AppContext->DokPath : QString();
+    QString mappe = Installasjon().DokPath;
     if (!mappe.isEmpty() && !mappe.endsWith(QLatin1Char('/')) && !mappe.endsWith(QLatin1Char('\\')))
         mappe += QLatin1Char('/');
     mappe.replace(QLatin1Char('\\'), QLatin1Char('/'));

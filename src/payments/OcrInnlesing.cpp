@@ -1,6 +1,7 @@
 #include "OcrInnlesing.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/OrdreContext.h"
 #include "orders/OrdreDataModule.h"
@@ -270,12 +271,12 @@ int TOcrInnlesing::DecodeKid(const QString &kid)
 
 QString TOcrInnlesing::OcrFilPathNew() const
 {
-    return AppContext ? AppContext->OcrFilPathNew : QString();
+    return Installasjon().OcrFilPathNew;
 }
 
 QString TOcrInnlesing::PrivPath() const
 {
-    return AppContext ? AppContext->PrivPath : QString();
+    return Installasjon().PrivPath;
 }
 
 int TOcrInnlesing::GetID(const QString &name, const QString &display)

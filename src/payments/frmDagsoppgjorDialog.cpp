@@ -1,6 +1,8 @@
 #include "frmDagsoppgjorDialog.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Sesjon.h"
 #include "foundation/InnstillKommandoer.h"
 #include "shared/SharedDialogs.h"
 #include "payments/DagsoppgjorMorgenliste.h"
@@ -37,19 +39,17 @@ TfrmDagsoppgjorDialog::TfrmDagsoppgjorDialog(platform::Connection &db, bool bare
     connect(ui->dbgBetaling, &QTableWidget::itemChanged, this,
             [this](QTableWidgetItem *item) { dbgBetalingEndret(item); });
 
-    const bool sentral = AppContext && AppContext->UlmaroStyrt;
-    ui->btnZoppgjorBankterm->setVisible(AppContext && AppContext->bBankterminalActive);
+    const bool sentral = Driftsmodus().UlmaroStyrt;
+    ui->btnZoppgjorBankterm->setVisible(Driftsmodus().bBankterminalActive);
 
     m_laster = true;
     ui->peBruker2->addItem(QString(), 0);
     QSqlQuery a = m_db.exec(QStringLiteral("select an_id, an_navn from ansatt order by an_navn"));
     while (a.next())
         ui->peBruker2->addItem(a.value(1).toString(), a.value(0).toInt());
-    if (AppContext) {
-        const int i = ui->peBruker2->findData(AppContext->LoginAnId);
-        if (i > 0)
-            ui->peBruker2->setCurrentIndex(i);
-    }
+    const int i = ui->peBruker2->findData(Sesjon().LoginAnId);
+    if (i > 0)
+        ui->peBruker2->setCurrentIndex(i);
     if (sentral) {
         ui->peBruker2->setEnabled(false);
         ui->cbManuell->setChecked(false);
@@ -142,14 +142,14 @@ void TfrmDagsoppgjorDialog::LastOppgjor()
     ui->ceKontantuttak->setText(tekst(0));
     m_oppgjor.LagArbeidsrader();
     fSumKontant = m_oppgjor.SumKontant();
-    if (!(AppContext && AppContext->UlmaroStyrt))
+    if (!(Driftsmodus().UlmaroStyrt))
         beregnUB();
     visLinjer();
 }
 
 void TfrmDagsoppgjorDialog::beregnUB()
 {
-    if (AppContext && AppContext->UlmaroStyrt)
+    if (Driftsmodus().UlmaroStyrt)
         return;
     const qint64 ub = belop(ui->ceIB).value_or(0) + fSumKontant -
                       belop(ui->ceKontantuttak).value_or(0) - belop(ui->ceBankInnskudd).value_or(0);
@@ -215,8 +215,7 @@ void TfrmDagsoppgjorDialog::rgUtvalgClick()
     const bool ny = ui->rbNyeSalg->isChecked();
     ui->pnlOppgjor->setVisible(ny);
     ui->btnVisSalg->setVisible(ny && !m_bareKopi);
-    ui->btnZoppgjorBankterm->setVisible(ny && !m_bareKopi && AppContext &&
-                                        AppContext->bBankterminalActive);
+    ui->btnZoppgjorBankterm->setVisible(ny && !m_bareKopi && Driftsmodus().bBankterminalActive);
     ui->edOppgjorsId->setVisible(!ny);
 }
 
@@ -239,7 +238,7 @@ void TfrmDagsoppgjorDialog::visDetaljer(int opId, const QString &undertittel)
 
 void TfrmDagsoppgjorDialog::morgenliste()
 {
-    if (AppContext && AppContext->TovrikInstalled)
+    if (Driftsmodus().TovrikInstalled)
         platform::guarded([this] { SendMorgenliste(m_db); });
 }
 

@@ -1,6 +1,8 @@
 #include "frmOrdrebetaling.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
@@ -54,7 +56,7 @@ using namespace platform;
 
 bool TOrdrebetalingMiljo::BankterminalActive() const
 {
-    return AppContext && AppContext->bBankterminalActive;
+    return Driftsmodus().bBankterminalActive;
 }
 int TOrdrebetalingMiljo::Bankterminaltype() const
 {
@@ -63,15 +65,15 @@ int TOrdrebetalingMiljo::Bankterminaltype() const
 }
 bool TOrdrebetalingMiljo::VippsActive() const
 {
-    return AppContext && AppContext->bVippsActive;
+    return Driftsmodus().bVippsActive;
 }
 bool TOrdrebetalingMiljo::UlmaroStyrt() const
 {
-    return AppContext && AppContext->UlmaroStyrt;
+    return Driftsmodus().UlmaroStyrt;
 }
 QString TOrdrebetalingMiljo::DokPath() const
 {
-    return AppContext ? AppContext->DokPath : QString();
+    return Installasjon().DokPath;
 }
 TBankterminal *TOrdrebetalingMiljo::Bankterminal()
 {
@@ -80,7 +82,7 @@ TBankterminal *TOrdrebetalingMiljo::Bankterminal()
 TPointTilkobling TOrdrebetalingMiljo::PointTilkobling() const
 {
     TPointTilkobling t;
-    t.flexIP = AppContext && AppContext->bFlexIP;
+    t.flexIP = Driftsmodus().bFlexIP;
     t.ip = Innstilling(QStringLiteral("IN_FLEXIP_IP")).trimmed();
     t.port = Innstilling(QStringLiteral("IN_FLEXIP_PORT")).trimmed().toInt();
     t.bibliotek = TFlexBibliotek::Bibliotekssti(t.flexIP, platform::installationFolder());
@@ -89,11 +91,11 @@ TPointTilkobling TOrdrebetalingMiljo::PointTilkobling() const
 }
 QString TOrdrebetalingMiljo::ProgramPath() const
 {
-    return AppContext ? AppContext->ProgramPath : QString();
+    return Installasjon().ProgramPath;
 }
 QString TOrdrebetalingMiljo::PrivPath() const
 {
-    return AppContext ? AppContext->PrivPath : QString();
+    return Installasjon().PrivPath;
 }
 TSharebox *TOrdrebetalingMiljo::Sharebox()
 {

@@ -2,6 +2,8 @@
 
 #include "documents/CustomPreview.h"
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
+#include "foundation/Sesjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/Adresser.h"
@@ -147,13 +149,13 @@ TfrmReskontro::TfrmReskontro(QWidget *parent)
     // The debt-collection partners; the settings row is read again each time.
     connect(ui->btnHokas, &QPushButton::clicked, this, [this] {
         platform::guarded([this] {
-            HokasClick(LesPartnerFirma(db(), AppContext ? AppContext->LoginAnNavn : QString()),
+            HokasClick(LesPartnerFirma(db(), Sesjon().LoginAnNavn),
                        Adresse("Hokas"));
         });
     });
     connect(ui->btnFinexa, &QPushButton::clicked, this, [this] {
         platform::guarded([this] {
-            FinexaClick(LesPartnerFirma(db(), AppContext ? AppContext->LoginAnNavn : QString()),
+            FinexaClick(LesPartnerFirma(db(), Sesjon().LoginAnNavn),
                         Adresse("Finexa"), Adresse("FinexaEpost"),
                         platform::installationFolder());
         });
@@ -496,7 +498,7 @@ void TfrmReskontro::TilbakestillPurringClick()
 
 void TfrmReskontro::LagreSomExcel()
 {
-    QString folder = AppContext ? AppContext->PrivPath : QString();
+    QString folder = Installasjon().PrivPath;
     if (folder.isEmpty())
         folder = QDir::homePath();
     const QString path = QDir(folder).filePath(S("Reskontro.xlsx"));

@@ -1,6 +1,7 @@
 #include "BestillingDataModule.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Sesjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
@@ -64,7 +65,7 @@ void TBestillingDataModule::tblBestillingNewRecord(Dataset &ds)
     if (id.isNull() || id.asInteger() == 0)
         id.setValue(Maindatamodule->GetID(QStringLiteral("BE_ID"), QStringLiteral("Bestilling")));
     ds.fieldByName(QStringLiteral("BE_DATO")).setValue(platform::ShopClock::now());
-    int avdeling = AppContext ? AppContext->LoginAvKuId : 0;
+    int avdeling = Sesjon().LoginAvKuId;
     if (avdeling <= 0)
         avdeling = Maindatamodule->Innstilling(QStringLiteral("IN_AV_KU_ID")).intOr(0);
     ds.fieldByName(QStringLiteral("BE_AV_KU_ID")).setValue(avdeling);

@@ -1,6 +1,6 @@
 #include "AdHocEdi.h"
 
-#include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "platform/inifile.h"
 #include "platform/launcher.h"
 #include "platform/pause.h"
@@ -93,7 +93,7 @@ qint64 storrelse(const QString &fil)
 
 } // namespace
 
-Stier Stier::fra(const TAppContext &c)
+Stier Stier::fra(const TInstallasjon &c)
 {
     Stier s;
     s.ediFolder = slutt(c.ProgramPath) + L("AdHocEdiA2/");
@@ -228,9 +228,9 @@ QString GetAdHocEdiA2(int AdHocEdiType, const QString &AdHocEdiRefId,
                       const QString &AdHocEdiDate1, const QString &AdHocEdiDate2,
                       const QStringList &AcHocEdiItemList)
 {
-    if (!AppContext)
+    if (Installasjon().ProgramPath.isEmpty())
         return IngenSvar;
-    return GetAdHocEdiA2(Stier::fra(*AppContext), AdHocEdiType, AdHocEdiRefId, AdHocEdiRushOrder,
+    return GetAdHocEdiA2(Stier::fra(Installasjon()), AdHocEdiType, AdHocEdiRefId, AdHocEdiRushOrder,
                          AdHocEdiBlanketOrder, AdHocEdiDate1, AdHocEdiDate2, AcHocEdiItemList);
 }
 
@@ -257,7 +257,7 @@ std::optional<QStringList> ReadMichelin(const Stier &s, const QString &f)
 
 std::optional<QStringList> ReadMichelin(const QString &f)
 {
-    return ReadMichelin(AppContext ? Stier::fra(*AppContext) : Stier(), f);
+    return ReadMichelin(Installasjon().ProgramPath.isEmpty() ? Stier() : Stier::fra(Installasjon()), f);
 }
 
 QString DatoTekst(const QString &d)

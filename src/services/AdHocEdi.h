@@ -5,7 +5,7 @@
 
 #include <optional>
 
-class TAppContext;
+class TInstallasjon;
 
 // The tyre maker's AdHoc EDI exchange (message version A2). A Java client on the
 // workstation does the talking: the system writes the request file into the client's
@@ -24,7 +24,7 @@ struct Stier
     QString fileInquiry, fileOrder;     // request file names, without folder
     QString exportInquiry, exportOrder; // the answer files
 
-    static Stier fra(const TAppContext &context);
+    static Stier fra(const TInstallasjon &installasjon);
     // The layout the program start gives ProgramPath.
     static Stier under(const QString &programPath);
 };
@@ -40,7 +40,7 @@ QString GetAdHocEdiA2(const Stier &stier, int AdHocEdiType, const QString &AdHoc
                       const QString &AdHocEdiRushOrder, const QString &AdHocEdiBlanketOrder,
                       const QString &AdHocEdiDate1, const QString &AdHocEdiDate2,
                       const QStringList &AcHocEdiItemList);
-// The same with the program's own folders (AppContext).
+// The same with the installation's own folders.
 QString GetAdHocEdiA2(int AdHocEdiType, const QString &AdHocEdiRefId,
                       const QString &AdHocEdiRushOrder, const QString &AdHocEdiBlanketOrder,
                       const QString &AdHocEdiDate1, const QString &AdHocEdiDate2,

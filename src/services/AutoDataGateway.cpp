@@ -1,6 +1,7 @@
 #include "AutoDataGateway.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "platform/net/httpclient.h"
 
 #include <QUrl>
@@ -47,7 +48,7 @@ QByteArray stockQuery(const QString &vaId, const QString &adGrossist, const QStr
 
 QString pageUrl()
 {
-    QString server = AppContext ? AppContext->sAutoDataUrl.trimmed() : QString();
+    QString server = Installasjon().sAutoDataUrl.trimmed();
     if (server.isEmpty())
         server = QString::fromLatin1(DefaultServer);
     if (!server.endsWith(QLatin1Char('/')))

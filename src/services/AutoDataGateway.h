@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/httpsettings.h"
+#include "foundation/Installasjon.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,7 +11,7 @@
 // The AutoData gateway of the wholesalers: one page, "molvex/molvex3.php", asked with a
 // GET whose query names the article and the quantity, answering a short text of items
 // separated by "|". The server's address is the registry value read at start-up
-// (AppContext->sAutoDataUrl). Owned by the foundation's supplier checks; the stock
+// (Installasjon().sAutoDataUrl). Owned by the foundation's supplier checks; the stock
 // check of the purchasing windows asks it with a query of its own.
 namespace AutoDataGateway {
 

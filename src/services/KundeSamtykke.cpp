@@ -4,6 +4,8 @@
 #include "SmsKlient.h"
 #include "customers/KundeDataModule.h"
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
@@ -88,8 +90,8 @@ struct TKundeSamtykke::Konto
 
 TKundeSamtykke::TKundeSamtykke()
     : Utsender([] { return SmsUtsender(); }),
-      DekkInstalled([] { return AppContext && AppContext->DekkInstalled; }),
-      StandardInstalled([] { return !AppContext || AppContext->StandardInstalled; })
+      DekkInstalled([] { return Driftsmodus().DekkInstalled; }),
+      StandardInstalled([] { return Driftsmodus().StandardInstalled; })
 {}
 
 void TKundeSamtykke::BrukTokenFelt(QString *token, QDateTime *utloper)
@@ -254,9 +256,9 @@ bool TKundeSamtykke::BeOmKundeSamtykke(int KundeId, const QString &Mobil,
     }
     QString tekst;
     try {
-        const QString mappe = AppContext && !AppContext->SmsMalPath.isEmpty()
-                                  ? AppContext->SmsMalPath
-                                  : (AppContext ? AppContext->ProgramPath : QString());
+        const QString mappe = !Installasjon().SmsMalPath.isEmpty()
+                                  ? Installasjon().SmsMalPath
+                                  : (Installasjon().ProgramPath);
         tekst = TSmsKlient::GetSMSMal(mappe, S("Samtykke"), S("Samtykke_Mal.txt"),
                                       Maindatamodule->Innstilling(S("IN_TELEFON")).text(),
                                       Maindatamodule->Innstilling(S("IN_NAVN")).text());

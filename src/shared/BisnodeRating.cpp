@@ -2,6 +2,7 @@
 
 #include "platform/Conversions.h"
 #include "foundation/AppContext.h"
+#include "foundation/Sesjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "frmConfirmDialog.h"
@@ -93,7 +94,7 @@ double GetBisnodeRating(const QString &sOrgnr, int &iRating)
     const QString passord =
         Maindatamodule ? Maindatamodule->GetCredential(S("IN_BIZNODE_DM_PASSWORD")) : QString();
     const std::optional<DmWSResponse> svar = tjeneste.getInformation(
-        innstilling("IN_BIZNODE_DM_USER"), passord, AppContext ? AppContext->CurrentUser : QString(),
+        innstilling("IN_BIZNODE_DM_USER"), passord, Sesjon().CurrentUser,
         QString(), soker, S("alpha:products(ho,cr,lm):xml:server"));
 
     double resultat = 0;

@@ -3,6 +3,7 @@
 #include "documents/CustomPreview.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/AppContext.h"
+#include "foundation/Formater.h"
 #include "foundation/Hovedvindu.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -75,9 +76,9 @@ TfrmGenericReportQR::TfrmGenericReportQR(QWidget *parent) : QWidget(parent)
 
     if (Maindatamodule && Maindatamodule->tblInnstill)
         r.setDataset(QStringLiteral("INNSTILL"), Maindatamodule->tblInnstill);
-    floatFormatSource = [] { return Hovedvindu ? AppContext->sFloatFormat : QStringLiteral("0.00"); };
+    floatFormatSource = [] { return Hovedvindu ? Formater().sFloatFormat : QStringLiteral("0.00"); };
     dateFormatSource = [] {
-        return Hovedvindu ? AppContext->sDateFormat : QStringLiteral("dd.MM.yyyy");
+        return Hovedvindu ? Formater().sDateFormat : QStringLiteral("dd.MM.yyyy");
     };
     r.beforePrint = [this](Report &rep) { qrReportBeforePrint(rep); };
 }

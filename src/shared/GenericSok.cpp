@@ -3,6 +3,7 @@
 
 #include "foundation/Maindatamodule.h"
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
@@ -55,8 +56,8 @@ struct WaitCursor
 // The main window's registry where it exists, else one of our own (headless use).
 platform::Registry &registry()
 {
-    if (Hovedvindu && AppContext->TheRegistry)
-        return *AppContext->TheRegistry;
+    if (Hovedvindu && Installasjon().TheRegistry)
+        return *Installasjon().TheRegistry;
     static platform::Registry own;
     return own;
 }
@@ -713,7 +714,7 @@ bool TfrmGenericSok::eventFilter(QObject *watched, QEvent *event)
 
 QString TfrmGenericSok::ExportToExcel()
 {
-    QString folder = Hovedvindu ? AppContext->PrivPath : QString();
+    QString folder = Hovedvindu ? Installasjon().PrivPath : QString();
     if (folder.isEmpty())
         folder = QDir::homePath();
     const QString path = QDir(folder).filePath(QStringLiteral("search_result.xlsx"));

@@ -1,6 +1,7 @@
 #include "shared/Handterminal.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "platform/Conversions.h"
 #include "platform/clock.h"
 #include "platform/installation.h"
@@ -20,8 +21,8 @@ namespace {
 
 QString programPath()
 {
-    QString p = AppContext && !AppContext->ProgramPath.isEmpty()
-                    ? AppContext->ProgramPath
+    QString p = !Installasjon().ProgramPath.isEmpty()
+                    ? Installasjon().ProgramPath
                     : platform::installationFolder() + QLatin1Char('/');
     if (!p.endsWith(QLatin1Char('/')) && !p.endsWith(QLatin1Char('\\')))
         p += QLatin1Char('/');
@@ -71,8 +72,7 @@ bool StartTerminal()
                                "for kommunikasjon mot håndterminal!"));
             return false;
         }
-        if (AppContext)
-            AppContext->TerminalSyncFile = QStringLiteral("terminal.bat");
+        Installasjon().TerminalSyncFile = QStringLiteral("terminal.bat");
         // By its full path, never one found in the current folder; the message box
         // below is the wait.
         if (!platform::launcher().start(bat, {}, programPath(), false)) {
@@ -123,7 +123,7 @@ bool LesIR_ReadFil(TTerminalFil &F, QString &sVaId, QString &sEkstra, double &dA
 bool CleanUpFile()
 {
     try {
-        const QString fil = AppContext ? AppContext->DataFraTerminalPath : QString();
+        const QString fil = Installasjon().DataFraTerminalPath;
         if (fil.isEmpty() || !QFileInfo::exists(fil))
             return true;
         // The hour is part of the name: two runs an hour apart at the same minute and

@@ -3,6 +3,7 @@
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
@@ -29,8 +30,8 @@ constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
 
 QString programFolder()
 {
-    const QString p = AppContext && !AppContext->ProgramPath.isEmpty()
-                          ? AppContext->ProgramPath
+    const QString p = !Installasjon().ProgramPath.isEmpty()
+                          ? Installasjon().ProgramPath
                           : platform::installationFolder();
     return QDir::cleanPath(QFileInfo(p).absoluteFilePath());
 }

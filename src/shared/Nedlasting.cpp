@@ -1,6 +1,7 @@
 #include "shared/Nedlasting.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Filserver.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/ErrorLog.h"
@@ -25,8 +26,8 @@ namespace Nedlasting {
 
 QString PrivMappe()
 {
-    QString p = AppContext && !AppContext->PrivPath.isEmpty()
-                    ? AppContext->PrivPath
+    QString p = !Installasjon().PrivPath.isEmpty()
+                    ? Installasjon().PrivPath
                     : platform::installationFolder() + QLatin1Char('/');
     if (!p.endsWith(QLatin1Char('/')) && !p.endsWith(QLatin1Char('\\')))
         p += QLatin1Char('/');
@@ -239,7 +240,7 @@ void SjekkOmFinnesFtpOgLastNed(const QString &sFileName)
     // scroll may ask again.
     if (busy)
         return;
-    const QString bilder = AppContext ? AppContext->ImagePath() : QString();
+    const QString bilder = Installasjon().ImagePath();
     if (bilder.trimmed().isEmpty())
         return;
     const QFileInfo fil(platform::nativePath(sFileName));

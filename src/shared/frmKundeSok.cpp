@@ -2,6 +2,7 @@
 #include "ui_frmKundeSok.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
@@ -14,8 +15,8 @@ namespace {
 
 platform::Registry &registry()
 {
-    if (Hovedvindu && AppContext->TheRegistry)
-        return *AppContext->TheRegistry;
+    if (Hovedvindu && Installasjon().TheRegistry)
+        return *Installasjon().TheRegistry;
     static platform::Registry own;
     return own;
 }

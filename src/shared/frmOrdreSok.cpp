@@ -2,6 +2,8 @@
 #include "ui_frmOrdreSok.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "platform/clock.h"
 #include "platform/data/datasetmodel.h"
@@ -24,8 +26,8 @@ namespace {
 
 platform::Registry &registry()
 {
-    if (Hovedvindu && AppContext->TheRegistry)
-        return *AppContext->TheRegistry;
+    if (Hovedvindu && Installasjon().TheRegistry)
+        return *Installasjon().TheRegistry;
     static platform::Registry own;
     return own;
 }
@@ -55,7 +57,7 @@ TfrmOrdreSok::TfrmOrdreSok(QWidget *parent) : TfrmGenericSok(parent), crit(new U
     setObjectName(QStringLiteral("frmOrdreSok"));
     setWindowTitle(QStringLiteral("Søk etter ordre"));
     crit->setupUi(pnlSearchObjects());
-    UlmaroStyrt = Hovedvindu && AppContext->UlmaroStyrt;
+    UlmaroStyrt = Hovedvindu && Driftsmodus().UlmaroStyrt;
     setPrimaryKey(QStringLiteral("OR_ID"));
     qryFind->setSqlLines({
         QStringLiteral(

@@ -1,6 +1,7 @@
 #include "frmMeldinger.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Sesjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
@@ -49,8 +50,8 @@ TfrmMeldinger::TfrmMeldinger(QWidget *parent) : QDialog(parent), ui(new Ui::frmM
         if (Maindatamodule && Maindatamodule->dbMain)
             m_bskId = Maindatamodule->GetID(QStringLiteral("BSK_ID"), QStringLiteral("MeldingsId"));
         ui->dbtBskId->setText(QString::number(m_bskId));
-        if (AppContext && AppContext->LoginAnId > 0)
-            select(ui->cbFra, AppContext->LoginAnId);
+        if (Sesjon().LoginAnId > 0)
+            select(ui->cbFra, Sesjon().LoginAnId);
     });
 }
 

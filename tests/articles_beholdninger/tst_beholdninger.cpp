@@ -1,6 +1,8 @@
 #include "articles/frmBeholdninger.h"
 #include "centraldatabase.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Driftsmodus.h"
 #include "orders/OrdreDataModule.h"
 #include "ordretestcontext.h"
 #include "platform/data/table.h"
@@ -99,6 +101,7 @@ class tst_Beholdninger : public QObject
     {
         testsupport::ScriptedPrompt prompt;
         TAppContext ctx;
+        testsupport::FriskProgramtilstand friskTilstand;
         std::unique_ptr<TBestillingDataModule> bm;
         explicit Fixture(const QString &script = QString::fromUtf8(kButikk))
         {
@@ -274,7 +277,7 @@ private:
             hk.pointShop(*dm->dbMain);
             dm->tblInnstill->close();
             dm->tblInnstill->open();
-            ctx.UlmaroStyrt = true;
+            Driftsmodus().UlmaroStyrt = true;
             dm->ConnectUlmaro();
             if (!dm->dbUlmaro->isOpen())
                 qFatal("no head office");

@@ -1,6 +1,8 @@
 #include "articles/VareDatamodule.h"
 #include "articles/frmSalgsbudsjett.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/clock.h"
 #include "platform/data/field.h"
@@ -111,9 +113,10 @@ private Q_SLOTS:
         env = std::make_unique<testsupport::TestEnvironment>();
         QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
         app = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = app.get();
-        AppContext->ProgramPath = platform::installationFolder() + QLatin1Char('/');
-        QDir().mkpath(AppContext->ProgramPath);
+        Installasjon().ProgramPath = platform::installationFolder() + QLatin1Char('/');
+        QDir().mkpath(Installasjon().ProgramPath);
     }
     void cleanupTestCase() { AppContext = nullptr; }
 
@@ -255,7 +258,7 @@ private Q_SLOTS:
         QCOMPARE(g->model()->index(0, 3).data().toInt(), 60); // 15 of 25
         // The report to a spreadsheet in the installation folder, opened.
         w.EksporterTilExcel(g, T("Salgsbudsjett.xlsx"));
-        const QString fil = AppContext->ProgramPath + T("Salgsbudsjett.xlsx");
+        const QString fil = Installasjon().ProgramPath + T("Salgsbudsjett.xlsx");
         QCOMPARE(launcher.documents, QStringList{fil});
         const auto celler = testsupport::xlsxCells(fil);
         QCOMPARE(celler.value(T("A1")), T("Varegruppe"));

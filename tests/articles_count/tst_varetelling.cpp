@@ -3,6 +3,8 @@
 #include "articles/Varetelling.h"
 #include "articles/frmVaretelling.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "pdftext.h"
 #include "platform/clock.h"
@@ -178,12 +180,13 @@ private Q_SLOTS:
         env = std::make_unique<testsupport::TestEnvironment>();
         QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
         app = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = app.get();
         prog = platform::installationFolder() + QLatin1Char('/');
         QDir().mkpath(prog);
-        AppContext->ProgramPath = prog;
-        AppContext->DataFraTerminalOnlyPath = prog;
-        AppContext->DataFraTerminalPath = prog + T("Datafraterminal.txt");
+        Installasjon().ProgramPath = prog;
+        Installasjon().DataFraTerminalOnlyPath = prog;
+        Installasjon().DataFraTerminalPath = prog + T("Datafraterminal.txt");
     }
     void cleanupTestCase()
     {
@@ -577,7 +580,7 @@ update beholdning set bh_antall = 1, bh_lokasjon = null where bh_va_id = 'N0' an
         Fixture f;
         const int vh = f.telling(T("('B1', 4.0, 0.0, 'A10')"));
         TerminalLauncher l;
-        l.sti = AppContext->DataFraTerminalPath;
+        l.sti = Installasjon().DataFraTerminalPath;
         l.datafil = "NOPE,1\r\nX1,2,A1\r\nX1,3,B2\r\nB1,1,A1\r\nEAN-B1,1\r\nX1\r\n";
         QFile bat(prog + T("terminal.bat"));
         QVERIFY(bat.open(QIODevice::WriteOnly));
@@ -600,7 +603,7 @@ update beholdning set bh_antall = 1, bh_lokasjon = null where bh_va_id = 'N0' an
                                      T("Første varenummer").leftJustified(20) + T("\tNOPE"));
         QCOMPARE(l.documents, QStringList{prog + T("Varenummer.txt")});
         // The file was consumed; a second reading adds nothing.
-        QVERIFY(!QFile::exists(AppContext->DataFraTerminalPath));
+        QVERIFY(!QFile::exists(Installasjon().DataFraTerminalPath));
         QCOMPARE(QDir(prog).entryList({T("Datafraterminal.txt*.bak")}).size(), 1);
         l.datafil = QByteArray();
         f.t->LesInnFraHandterminal();
@@ -639,7 +642,7 @@ update beholdning set bh_antall = 1, bh_lokasjon = null where bh_va_id = 'N0' an
                            "return new; end $$;\n"
                            "create trigger stopp_linje before update on varetellinglinje for each "
                            "row execute function stopp_linje();"));
-        const QString fil = AppContext->DataFraTerminalPath;
+        const QString fil = Installasjon().DataFraTerminalPath;
         QFile d(fil);
         QVERIFY(d.open(QIODevice::WriteOnly));
         d.write("B1,2\nO1,1\n");

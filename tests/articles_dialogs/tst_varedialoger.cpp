@@ -10,6 +10,7 @@
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
+#include "foundation/Driftsmodus.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -178,7 +179,7 @@ void tst_VareDialoger::stockAndLocation()
     db.connection().exec(QStringLiteral("UPDATE innstill SET in_oppdater_beholdning = :v"),
                          {{QStringLiteral("v"), oppdater}});
     TfrmMain main;
-    AppContext->TovrikInstalled = tovrik;
+    Driftsmodus().TovrikInstalled = tovrik;
     frmMain = &main;
     testsupport::ScriptedPrompt prompt;
     platform::Query row(&db.connection());

@@ -4,6 +4,9 @@
 #include "articles/frmHentVarerPriserInternett.h"
 #include "articles/frmRomnesImport.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Installasjon.h"
+#include "foundation/Driftsmodus.h"
 #include "netservers.h"
 #include "ordretestcontext.h"
 #include "platform/connection.h"
@@ -86,7 +89,7 @@ class tst_HentVarer : public QObject
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(content);
     }
-    QString importPath() const { return app->ImportPath; }
+    QString importPath() const { return Installasjon().ImportPath; }
     QStringList importFiles() const
     {
         return QDir(importPath()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -134,11 +137,12 @@ private Q_SLOTS:
         lev = std::make_unique<TLeverandorDataModule>();
         LeverandorDataModule = lev.get();
         app = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = app.get();
         dir = std::make_unique<QTemporaryDir>();
-        app->ProgramPath = dir->path() + QLatin1Char('/');
-        app->PrivPath = app->ProgramPath;
-        app->ImportPath = app->ProgramPath + QStringLiteral("Importfiler/");
+        Installasjon().ProgramPath = dir->path() + QLatin1Char('/');
+        Installasjon().PrivPath = Installasjon().ProgramPath;
+        Installasjon().ImportPath = Installasjon().ProgramPath + QStringLiteral("Importfiler/");
         supplierSeen.clear();
         acceptFactors();
     }
@@ -166,10 +170,10 @@ private Q_SLOTS:
     {
         QFETCH(int, kind);
         QFETCH(QString, panel);
-        app->StandardInstalled = kind == 0;
-        app->TovrikInstalled = kind == 1;
-        app->DekkInstalled = kind == 2;
-        app->SentralstyrtDekkInstalled = kind == 3;
+        Driftsmodus().StandardInstalled = kind == 0;
+        Driftsmodus().TovrikInstalled = kind == 1;
+        Driftsmodus().DekkInstalled = kind == 2;
+        Driftsmodus().SentralstyrtDekkInstalled = kind == 3;
         Dlg d;
         d.show();
         for (const char *p : {"pnlRomnes", "pnlTovrik", "pnlOstrivek"})
@@ -378,8 +382,8 @@ private Q_SLOTS:
         QFETCH(QStringList, unpacked);
         db().exec("UPDATE innstill SET in_prisavtale = :p",
                   {{"p", prisavtale.isEmpty() ? QVariant() : QVariant(prisavtale)}});
-        app->StandardInstalled = false;
-        app->DekkInstalled = true;
+        Driftsmodus().StandardInstalled = false;
+        Driftsmodus().DekkInstalled = true;
         publish("VarekatalogMD.zip", zipOf({{"katalog.sdv", vare("D1", "LEVERANDØR")}}));
         publish("VarekatalogMD77.zip", zipOf({{"avtale.sdv", vare("D2", "LEVERANDØR")}}));
         QStringList listed;
@@ -407,8 +411,8 @@ private Q_SLOTS:
     void centralTyreInstallationOfAnotherCountryFetchesNothing()
     {
         db().exec("UPDATE innstill SET in_landkode = 'DK'");
-        app->StandardInstalled = false;
-        app->SentralstyrtDekkInstalled = true;
+        Driftsmodus().StandardInstalled = false;
+        Driftsmodus().SentralstyrtDekkInstalled = true;
         publish("Ostrivek.zip", zipOf({{"kjede.sdv", vare("K1", "OSTRIVEK")}}));
         Dlg d;
         d.show();

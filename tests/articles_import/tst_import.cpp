@@ -3,6 +3,10 @@
 #include "articles/frmRomnesImport.h"
 #include "articles/frmRomnesImport2.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Sesjon.h"
+#include "foundation/Installasjon.h"
+#include "foundation/Driftsmodus.h"
 #include "foundation/DatabaseUpgrade.h"
 #include "shared/ErrorLog.h"
 #include "ordretestcontext.h"
@@ -143,10 +147,11 @@ private Q_SLOTS:
         lev = std::make_unique<TLeverandorDataModule>();
         LeverandorDataModule = lev.get();
         app = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = app.get();
-        app->StandardInstalled = false;
+        Driftsmodus().StandardInstalled = false;
         dir = std::make_unique<QTemporaryDir>();
-        app->PrivPath = dir->path() + QLatin1Char('/');
+        Installasjon().PrivPath = dir->path() + QLatin1Char('/');
         group(QStringLiteral("GRP1"), 0.9, 1.2);
     }
     void cleanup()
@@ -628,10 +633,10 @@ private Q_SLOTS:
         QFETCH(QString, from);
         db().execScript("UPDATE innstill SET in_sti_lokale_varer = '/lokal/', in_sti_sentrale_varer = '\\\\server\\varer\\'");
         platform::Registry().writeString(TfrmRomnesImport::RegistryKey(), "KjedeAdministrator", "kjedeadm");
-        app->SentralstyrtDekkInstalled = sentral;
-        app->TovrikInstalled = tovrik;
-        app->StandardInstalled = standard;
-        app->CurrentSqlLogin = login;
+        Driftsmodus().SentralstyrtDekkInstalled = sentral;
+        Driftsmodus().TovrikInstalled = tovrik;
+        Driftsmodus().StandardInstalled = standard;
+        Sesjon().CurrentSqlLogin = login;
         TfrmRomnesImport d;
         d.ConfirmImport = confirm;
         d.ui->edFilePath->setText(dir->path());

@@ -3,6 +3,7 @@
 // their staging tables, then the merge scripts in one transaction.
 #include "articles/RomnesImport.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
 #include "ordretestcontext.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
@@ -114,6 +115,7 @@ private Q_SLOTS:
         mods = std::make_unique<testsupport::OrdreTestModuler>();
         mods->openMain(QStringLiteral("DELETE FROM avdeling;"));
         app = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = app.get();
         dir = std::make_unique<QTemporaryDir>();
     }

@@ -4,6 +4,7 @@
 #include "articles/frmVare.h"
 #include "customers/KundeDataModule.h"
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindowhost.h"
 #include "orders/OrdreDataModule.h"
@@ -150,7 +151,7 @@ private Q_SLOTS:
     // Only the chain's master database keeps central agreements.
     void centralAgreementsOnlyInTheMaster()
     {
-        QVERIFY(!AppContext->IsMasterDatabase);
+        QVERIFY(!Driftsmodus().IsMasterDatabase);
         QVERIFY(!act("dxBarButton3")->isVisible());
         act("dxBarButton3")->trigger();
         QVERIFY(prompt->texts().isEmpty());

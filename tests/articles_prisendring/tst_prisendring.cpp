@@ -2,6 +2,7 @@
 #include "articles/VareDatamodule.h"
 #include "articles/frmPrisEndring.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/prompt.h"
 #include "scriptedprompt.h"
@@ -125,6 +126,7 @@ private Q_SLOTS:
         env = std::make_unique<testsupport::TestEnvironment>();
         QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
         app = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = app.get();
     }
     void cleanupTestCase() { AppContext = nullptr; }

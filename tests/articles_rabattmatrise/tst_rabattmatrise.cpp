@@ -1,5 +1,6 @@
 #include "articles/frmRabattmatrise.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
 #include "ordretestcontext.h"
 #include "platform/data/query.h"
 #include "scriptedprompt.h"
@@ -43,6 +44,7 @@ struct Fixture : testsupport::OrdreTestModuler
     testsupport::ScriptedPrompt prompt;
     testsupport::OrdreTestContext ctx;
     TAppContext app;
+    testsupport::FriskProgramtilstand friskTilstand;
     explicit Fixture(bool ordre = false)
     {
         AppContext = &app;

@@ -1,5 +1,7 @@
 #include "articles/frmSentraleRabatter.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Installasjon.h"
 #include "ordretestcontext.h"
 #include "platform/data/table.h"
 #include "recordinglauncher.h"
@@ -58,11 +60,12 @@ class tst_SentraleRabatter : public QObject
         testsupport::ScriptedPrompt prompt;
         testsupport::RecordingLauncher launcher;
         TAppContext app;
+        testsupport::FriskProgramtilstand friskTilstand;
         QTemporaryDir priv;
         Fixture()
         {
             AppContext = &app;
-            app.PrivPath = priv.path() + QLatin1Char('/');
+            Installasjon().PrivPath = priv.path() + QLatin1Char('/');
             openMain(QString::fromUtf8(kMaster));
         }
         ~Fixture()

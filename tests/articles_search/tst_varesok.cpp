@@ -1,5 +1,8 @@
 #include "articles/frmVareSok.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 #include "mainwindow/frmMain.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
@@ -574,7 +577,7 @@ void tst_VareSok::keysOnCriteria()
                        "INSERT INTO avdeling (av_ku_id, av_id, av_aktiv) VALUES (8101, 81, 1);"));
     testsupport::ScriptedPrompt prompt;
     TfrmMain main;
-    AppContext->DekkInstalled = true;
+    Driftsmodus().DekkInstalled = true;
     frmMain = &main;
     {
         TfrmVareSok dlg;
@@ -624,7 +627,7 @@ void tst_VareSok::tyreSizeFieldsStartASearch()
     seed(db.connection());
     testsupport::ScriptedPrompt prompt;
     TfrmMain main;
-    AppContext->DekkInstalled = true;
+    Driftsmodus().DekkInstalled = true;
     frmMain = &main;
     {
         TfrmVareSok dlg;
@@ -679,7 +682,8 @@ void tst_VareSok::sizeFieldsInEveryWorkingMode()
     seed(db.connection());
     testsupport::ScriptedPrompt prompt;
     TAppContext ctx;
-    ctx.DekkInstalled = dekk;
+    testsupport::FriskProgramtilstand friskTilstand;
+    Driftsmodus().DekkInstalled = dekk;
     TAppContext *before = AppContext;
     AppContext = &ctx;
     const auto reset = qScopeGuard([before] { AppContext = before; });
@@ -836,7 +840,7 @@ void tst_VareSok::centralColumns()
         QVERIFY(!child<QWidget>(local, "pnlLast")->isVisibleTo(&local));
     }
     TfrmMain main;
-    AppContext->UlmaroStyrt = true;
+    Driftsmodus().UlmaroStyrt = true;
     AppContext->bVaresokBestilling = true;
     frmMain = &main;
     {
@@ -910,7 +914,7 @@ void tst_VareSok::doubleClickOnOtherStockOpensIt()
     seed(db.connection());
     testsupport::ScriptedPrompt prompt;
     TfrmMain main;
-    AppContext->UlmaroStyrt = true;
+    Driftsmodus().UlmaroStyrt = true;
     frmMain = &main;
     QString shown;
     TfrmVareSok::VisBeholdninger = [&](const QString &vaId, int) { shown = vaId; };
@@ -946,7 +950,7 @@ void tst_VareSok::readsInPacketsAndExportsEveryRow()
     testsupport::ScriptedPrompt prompt;
     testsupport::RecordingLauncher launcher;
     TfrmMain main;
-    AppContext->PrivPath = dir.path();
+    Installasjon().PrivPath = dir.path();
     frmMain = &main;
     {
         TfrmVareSok dlg;

@@ -1,6 +1,8 @@
 #include "articles/frmVareSok.h"
 #include "customers/LevBeholdning.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "httpsfake.h"
 #include "ordretestcontext.h"
@@ -150,7 +152,7 @@ class tst_LevBeholdning : public QObject
     // Every kind of supplier at one fake.
     static void pointAt(HttpsFake &fake)
     {
-        AppContext->sAutoDataUrl = fake.url(QStringLiteral("/"));
+        Installasjon().sAutoDataUrl = fake.url(QStringLiteral("/"));
         AppContext->sGSShopUrl = fake.url(QString::fromLatin1(kGs));
         platform::Registry().writeString(QString::fromLatin1(sapgateway::RegistryKey),
                                          QString::fromLatin1(sapgateway::RegistryValue),
@@ -163,6 +165,7 @@ private Q_SLOTS:
         env = std::make_unique<testsupport::TestEnvironment>();
         testsupport::useNorwegianShop();
         app = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = app.get();
     }
     void cleanupTestCase()

@@ -2,6 +2,8 @@
 
 #include "customers/KundeDataModule.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/frmProgressBar.h"
@@ -83,6 +85,7 @@ class tst_KundeSamtykke : public QObject
     {
         testsupport::TestDatabase db;
         TAppContext app;
+        testsupport::FriskProgramtilstand friskTilstand;
         TMaindatamodule main;
         TKundeDataModule kunde;
         testsupport::ScriptedPrompt prompt;
@@ -473,9 +476,9 @@ private Q_SLOTS:
         Fixture f;
         f.gyldigToken();
         QTemporaryDir maler;
-        f.app.SmsMalPath = maler.path() + QLatin1Char('/');
+        Installasjon().SmsMalPath = maler.path() + QLatin1Char('/');
         {
-            QFile mal(f.app.SmsMalPath + T("Samtykke_Mal.txt"));
+            QFile mal(Installasjon().SmsMalPath + T("Samtykke_Mal.txt"));
             QVERIFY(mal.open(QIODevice::WriteOnly));
             mal.write(QByteArray("Hei! Oppdater samtykkene dine: <samtykke> ") +
                       QByteArray(300, 'x'));

@@ -1,6 +1,7 @@
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
 #include "foundation/AppContext.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindowhost.h"
@@ -119,7 +120,7 @@ private Q_SLOTS:
         main = testsupport::startMainWindow(1280, 900);
         main->action(T("actiKunde"))->trigger();
         QVERIFY(frmKunde && frmKunde->isVisible());
-        dok = AppContext->ProgramPath + T("Dokumenter/") +
+        dok = Installasjon().ProgramPath + T("Dokumenter/") +
               QString::number(QDate::currentDate().year()) + T("/");
     }
     void cleanupTestCase()

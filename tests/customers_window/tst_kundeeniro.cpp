@@ -1,6 +1,7 @@
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
 #include "foundation/Maindatamodule.h"
 #include "katalogfake.h"
 #include "platform/data/table.h"
@@ -100,6 +101,7 @@ private Q_SLOTS:
         env = std::make_unique<testsupport::TestEnvironment>();
         if (!AppContext) {
             context = std::make_unique<TAppContext>();
+            testsupport::nullstillProgramtilstand();
             AppContext = context.get();
         }
     }

@@ -15,6 +15,7 @@
 #include "testdatabase.h"
 #include "testenv.h"
 #include "ui_frmKundeSok.h"
+#include "foundation/Driftsmodus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -173,7 +174,7 @@ private Q_SLOTS:
         Fixture fx;
         fx.dm->dbMain->exec(QStringLiteral("update kunde set ku_mobil = :m"),
                             {{QStringLiteral("m"), mobil}});
-        AppContext->bSMSAccount = true;
+        Driftsmodus().bSMSAccount = true;
         TfrmKunde &w = fx.kunder();
         fx.kunde->LocateKunde(QStringLiteral("101"));
         QList<QStringList> calls;
@@ -192,7 +193,7 @@ private Q_SLOTS:
     void offersOutsideWorkshop()
     {
         Fixture fx;
-        AppContext->StandardInstalled = false;
+        Driftsmodus().StandardInstalled = false;
         TfrmKunde &w = fx.kunder();
         QCOMPARE(w.findChild<QCheckBox *>(QStringLiteral("dbcbSamtykkePkkSms"))->text(),
                  QStringLiteral("Tilbud/kampanjer via SMS"));

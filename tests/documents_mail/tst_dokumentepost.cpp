@@ -2,6 +2,8 @@
 #include "documents/DokumentEpost.h"
 #include "documents/VelgEpostAdresse.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "netservers.h"
 #include "orders/OrdreDataModule.h"
@@ -107,8 +109,8 @@ class tst_DokumentEpost : public QObject
                                "in_mailpassword = :p, in_smtp_port = :port"),
                              {{T("k"), konto}, {T("p"), passord}, {T("port"), s.port()}});
             openOrdre();
-            AppContext->DokPath = dir.path() + QLatin1Char('/');
-            AppContext->PrivPath = dir.path() + QLatin1Char('/');
+            Installasjon().DokPath = dir.path() + QLatin1Char('/');
+            Installasjon().PrivPath = dir.path() + QLatin1Char('/');
             AppContext->MailFileName.clear();
             AppContext->bSendByEmail = false;
             AppContext->iDocumentType = -1;
@@ -149,6 +151,7 @@ private Q_SLOTS:
         qputenv("PATH", programmappe.path().toLocal8Bit() + ':' + path);
         env = std::make_unique<testsupport::TestEnvironment>();
         ctx = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = ctx.get();
         SmtpTestServer::Options medKonto;
         medKonto.user = konto;

@@ -2,6 +2,9 @@
 #include "documents/SignertNedlasting.h"
 #include "documents/frmRapportRedigering.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 #include "orders/Formular.h"
 #include "platform/errors.h"
 #include "platform/installation.h"
@@ -120,10 +123,11 @@ private Q_SLOTS:
         env = std::make_unique<testsupport::TestEnvironment>();
         testsupport::useNorwegianLocale();
         app = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = app.get();
         forms = platform::installationFolder() + T("/Formular/");
-        AppContext->FormularPath = forms;
-        AppContext->FtpFormularPath = kServer;
+        Installasjon().FormularPath = forms;
+        Installasjon().FtpFormularPath = kServer;
         jobber = std::make_unique<TFormularListe>();
         for (const auto &[job, ext] :
              {std::pair{"Tilbud", "TIL"}, std::pair{"Arbeidsseddel", "ARB"},
@@ -149,7 +153,7 @@ private Q_SLOTS:
             writeBytes(form(T("Tilbud.TIL")), testsupport::formMedTekst(T("Tilbud"), T("lokal"))));
         for (int i = 0; i < jobber->Count(); ++i)
             jobber->GetItem(i)->UserPreferredFileName.clear();
-        AppContext->UlmaroStyrt = false;
+        Driftsmodus().UlmaroStyrt = false;
     }
 
     void theJobsAndTheFirstJobsFiles()
@@ -172,7 +176,7 @@ private Q_SLOTS:
 
     void theDownloadIsNotOfferedInACentrallyManagedShop()
     {
-        AppContext->UlmaroStyrt = true;
+        Driftsmodus().UlmaroStyrt = true;
         Vindu v(T("Faktura"));
         QVERIFY(!v.w.btnGetFromInternet->isEnabled());
         QVERIFY(v.liste().isEmpty());

@@ -2,6 +2,9 @@
 #include "documents/RapportDesigner.h"
 #include "documents/frmRapport.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 #include "ordretestcontext.h"
 #include "platform/installation.h"
 #include "recordinglauncher.h"
@@ -93,12 +96,13 @@ private Q_SLOTS:
         env = std::make_unique<testsupport::TestEnvironment>();
         testsupport::useNorwegianShop();
         app = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = app.get();
         rapporter = platform::installationFolder() + T("/Rapport/");
-        AppContext->RapportPath = rapporter;
-        AppContext->PrivPath = platform::installationFolder() + T("/Users/ola/");
-        QVERIFY(QDir().mkpath(AppContext->PrivPath));
-        AppContext->FtpRapportPath = kServer;
+        Installasjon().RapportPath = rapporter;
+        Installasjon().PrivPath = platform::installationFolder() + T("/Users/ola/");
+        QVERIFY(QDir().mkpath(Installasjon().PrivPath));
+        Installasjon().FtpRapportPath = kServer;
         prompt = std::make_unique<testsupport::ScriptedPrompt>();
         // Read-only checks: one database for the run.
         moduler = std::make_unique<testsupport::OrdreTestModuler>();
@@ -118,7 +122,7 @@ private Q_SLOTS:
         QDir(rapporter).removeRecursively();
         QVERIFY(writeBytes(rapport(T("Kunder.QR2")), kKunder));
         prompt->clear();
-        AppContext->UlmaroStyrt = false;
+        Driftsmodus().UlmaroStyrt = false;
     }
 
     void theListLeavesOutDotNames()
@@ -146,7 +150,7 @@ private Q_SLOTS:
 
     void theFetchIsHiddenInACentrallyManagedShop()
     {
-        AppContext->UlmaroStyrt = true;
+        Driftsmodus().UlmaroStyrt = true;
         auto w = vindu();
         QVERIFY(w->btnHentFraInternett->isHidden());
     }
@@ -197,7 +201,7 @@ private Q_SLOTS:
 
         QVERIFY(p.btnExcel->isVisible());
         p.btnExcel->click();
-        const QString file = QDir(AppContext->PrivPath).filePath(T("grunnlag.xlsx"));
+        const QString file = QDir(Installasjon().PrivPath).filePath(T("grunnlag.xlsx"));
         QCOMPARE(launcher.documents, QStringList{file});
         const auto cells = testsupport::xlsxCells(file);
         QCOMPARE(cells.value(T("B2")), T("Ola Nordmann"));

@@ -2,6 +2,7 @@
 
 #include "documents/AutoSms.h"
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/frmMain.h"
 #include "platform/connection.h"
@@ -292,8 +293,8 @@ insert into dekkhotellreservasjon (dhr_id, dhr_dha_id, dhr_dato_inn, dhr_status,
         setMainTimersClock(&b.klokke);
         {
             TfrmMain w;
-            AppContext->AutoSms = 1;
-            AppContext->AutoSmsTid = kSju;
+            Driftsmodus().AutoSms = 1;
+            Driftsmodus().AutoSmsTid = kSju;
             w.tSms->setInterval(10);
             w.tSms->start();
             QTRY_COMPARE_WITH_TIMEOUT(b.rader(), 1, 20000);

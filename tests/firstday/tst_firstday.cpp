@@ -9,6 +9,9 @@
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
+#include "foundation/Sesjon.h"
 
 #include "articles/frmVare.h"
 #include "customers/KundeDataModule.h"
@@ -295,7 +298,7 @@ private Q_SLOTS:
         // No complaint at start-up, the free-text article among them.
         QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
         main->OrdreUtskriftMiljo = &printer;
-        QVERIFY(AppContext->LoginAnId > 0);
+        QVERIFY(Sesjon().LoginAnId > 0);
         grab(main.get(), "hovedvindu");
     }
 
@@ -535,7 +538,7 @@ private Q_SLOTS:
 
         // In a tyre installation the customer window offers a new mobile number to the
         // customer's open agreement.
-        AppContext->DekkInstalled = true;
+        Driftsmodus().DekkInstalled = true;
         main->activateWindow();
         act("actiKunde")->trigger();
         QVERIFY(frmKunde && frmKunde->isVisible());
@@ -544,7 +547,7 @@ private Q_SLOTS:
         prompt->answer(Button::Yes);
         act("actiPost")->trigger();
         grab(main.get(), "kunde_mobil_dekkhotell");
-        AppContext->DekkInstalled = false;
+        Driftsmodus().DekkInstalled = false;
         QCOMPARE(prompt->texts(),
                  QStringList{T("Det finnes 1 aktiv(e) Dekkhotellavtaler på denne kunden i "
                                "Dekkhotellet ditt. Vil du oppdatere den/disse med det nye "
@@ -774,7 +777,7 @@ private Q_SLOTS:
                 w.lbFormularType->findItems(T("Faktura"), Qt::MatchExactly).value(0));
             QApplication::processEvents();
             w.FormularListBox->setCurrentRow(0);
-            file = QDir(AppContext->FormularPath)
+            file = QDir(Installasjon().FormularPath)
                        .filePath(w.FormularListBox->currentItem()->text() + T(".FAK"));
             QFile f(file);
             if (f.open(QIODevice::ReadOnly))

@@ -1,4 +1,7 @@
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/ErrorLog.h"
 #include "ordretestcontext.h"
@@ -132,6 +135,7 @@ private Q_SLOTS:
         env = std::make_unique<testsupport::TestEnvironment>();
         testsupport::useNorwegianShop();
         app = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = app.get();
     }
     void cleanupTestCase() { AppContext = nullptr; }
@@ -139,19 +143,19 @@ private Q_SLOTS:
     {
         env->clearSettings();
         QFile::remove(ErrorLog::fileName());
-        AppContext->MasterDatabase = QStringLiteral("Kjede");
-        AppContext->IsMasterDatabase = false;
+        Driftsmodus().MasterDatabase = QStringLiteral("Kjede");
+        Driftsmodus().IsMasterDatabase = false;
     }
 
     // The master's name is the shop's own database in other letters: nothing to do.
     void theMasterItselfSynchronisesNothing()
     {
         Fixture fx;
-        AppContext->MasterDatabase = fx.db.name().toUpper();
+        Driftsmodus().MasterDatabase = fx.db.name().toUpper();
         const QStringList grupper =
             fx.rader(QStringLiteral("select * from kundegruppe order by 1"));
         fx.dm->SynkroniserDatabase(true);
-        AppContext->IsMasterDatabase = true;
+        Driftsmodus().IsMasterDatabase = true;
         fx.dm->SynkroniserDatabase(true);
         QCOMPARE(fx.rader(QStringLiteral("select * from kundegruppe order by 1")), grupper);
         QCOMPARE(fx.rabatter().size(), 3);
@@ -213,7 +217,7 @@ private Q_SLOTS:
     void masterInstallationTakesCustomersAndPostcodes()
     {
         Fixture fx;
-        AppContext->IsMasterDatabase = true;
+        Driftsmodus().IsMasterDatabase = true;
         fx.dm->SynkroniserDatabase(true);
         // Payment and delivery terms and customer groups missing here come; the shared
         // group takes the master's values.
@@ -299,7 +303,7 @@ insert into rabattmatrise (rm_kg_id, rm_vg_id, rm_rabatt) values (5, 10, 12.5), 
 insert into varepris_kundegruppe (vpkg_va_id, vpkg_kg_id, vpkg_pris) values ('SKJ-1', 5, 999.5);
 )"));
         QTemporaryDir dir;
-        AppContext->VismaFilePath = dir.filePath(QStringLiteral("Til_Visma/butikk")) + '/';
+        Installasjon().VismaFilePath = dir.filePath(QStringLiteral("Til_Visma/butikk")) + '/';
         fx.dm->MakeVismaFiles();
         QFile f(dir.filePath(QStringLiteral("Til_Visma/butikk/TilVisma.txt")));
         QVERIFY(f.open(QIODevice::ReadOnly));

@@ -1,4 +1,6 @@
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "httpsfake.h"
 #include "shared/ErrorLog.h"
@@ -164,6 +166,7 @@ private Q_SLOTS:
         env = std::make_unique<testsupport::TestEnvironment>();
         testsupport::useNorwegianShop();
         app = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = app.get();
     }
     void cleanupTestCase()
@@ -217,7 +220,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, query);
         HttpsFake fake;
         fake.answer("GET", QString::fromLatin1(kSide), FakeResponse::text(200, answer));
-        AppContext->sAutoDataUrl = fake.url(QStringLiteral("/"));
+        Installasjon().sAutoDataUrl = fake.url(QStringLiteral("/"));
         Fixture fx;
         fx.dm->SjekkBeholdningPris(article, 2.5);
         QCOMPARE(fx.prompt.texts(), QStringList{message});
@@ -239,7 +242,7 @@ private Q_SLOTS:
         QLocale::setDefault(locale);
         HttpsFake fake;
         fake.answer("GET", QString::fromLatin1(kSide), FakeResponse::text(200, "1|2|3"));
-        AppContext->sAutoDataUrl = fake.url(QStringLiteral("/"));
+        Installasjon().sAutoDataUrl = fake.url(QStringLiteral("/"));
         Fixture fx;
         fx.dm->SjekkBeholdningPris(T("HAF-12/3"), 2.5);
         QCOMPARE(fake.requests.size(), 1);
@@ -268,7 +271,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         HttpsFake fake;
         fake.answer("GET", QString::fromLatin1(kSide), FakeResponse::text(200, answer));
-        AppContext->sAutoDataUrl = fake.url(QStringLiteral("/"));
+        Installasjon().sAutoDataUrl = fake.url(QStringLiteral("/"));
         Fixture fx;
         QCOMPARE(fx.dm->HentBeholdningPris(article), expected);
         QCOMPARE(fake.requests.size(), expected.isEmpty() ? 0 : 1);
@@ -283,7 +286,7 @@ private Q_SLOTS:
     void articleWithoutLinkDoesNothing()
     {
         HttpsFake fake;
-        AppContext->sAutoDataUrl = fake.url(QStringLiteral("/"));
+        Installasjon().sAutoDataUrl = fake.url(QStringLiteral("/"));
         Fixture fx;
         fx.dm->SjekkBeholdningPris(T("EGEN1"), 1);
         fx.dm->SjekkBeholdningPris(T("FINNES-IKKE"), 1);
@@ -298,7 +301,7 @@ private Q_SLOTS:
         Fixture fx;
         {
             testsupport::SilentServer stille;
-            AppContext->sAutoDataUrl = stille.url(QStringLiteral("/"));
+            Installasjon().sAutoDataUrl = stille.url(QStringLiteral("/"));
             QElapsedTimer t;
             t.start();
             bool raised = false;
@@ -313,7 +316,7 @@ private Q_SLOTS:
         {
             HttpsFake fremmed(testsupport::TestCa::foreign().server());
             fremmed.answer("GET", QString::fromLatin1(kSide), FakeResponse::text(200, "1|2|3"));
-            AppContext->sAutoDataUrl = fremmed.url(QStringLiteral("/"));
+            Installasjon().sAutoDataUrl = fremmed.url(QStringLiteral("/"));
             bool raised = false;
             try {
                 fx.dm->SjekkBeholdningPris(T("HAF-12/3"), 1);

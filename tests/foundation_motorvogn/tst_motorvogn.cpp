@@ -1,5 +1,6 @@
 #include "articles/frmVareSok.h"
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmMotorvognManuell.h"
 #include "foundation/frmMotorvognTillegg.h"
@@ -862,9 +863,9 @@ insert into dekkhotellavtale (dha_id, dha_regnr, dha_status, dha_ku_id, dha_dato
             {
                 openOrdre();
                 main = testsupport::startMainWindow();
-                AppContext->StandardInstalled = true;
-                AppContext->DekkInstalled = false;
-                AppContext->TovrikInstalled = false;
+                Driftsmodus().StandardInstalled = true;
+                Driftsmodus().DekkInstalled = false;
+                Driftsmodus().TovrikInstalled = false;
             }
             ~VinduFixture()
             {

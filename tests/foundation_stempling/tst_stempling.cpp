@@ -1,4 +1,6 @@
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/data/memorytable.h"
 #include "platform/data/query.h"
@@ -102,6 +104,7 @@ private Q_SLOTS:
         env = std::make_unique<testsupport::TestEnvironment>();
         testsupport::useNorwegianLocale();
         context = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = context.get();
         felles = std::make_unique<Modul>(T(R"(
 insert into vare (va_id, va_navn, va_prisut, va_lagerstyres) values
@@ -304,14 +307,14 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_bestilt, ol_levert) values
         QFETCH(QString, vaId);
         QFETCH(int, avdeling);
         QFETCH(QString, forventet);
-        AppContext->UlmaroStyrt = sentral;
+        Driftsmodus().UlmaroStyrt = sentral;
         platform::Query &q = *felles->dm.qryVareInfo;
         q.close();
         q.setParam(T("ku_id"), kunde);
         q.setParam(T("or_fra_av_ku_id"), avdeling);
         q.setParam(T("va_id"), vaId);
         q.open();
-        AppContext->UlmaroStyrt = false;
+        Driftsmodus().UlmaroStyrt = false;
         QString fikk;
         if (!q.isEmpty()) {
             auto f = [&q](const char *n) { return q.fieldByName(QString::fromLatin1(n)).asString(); };

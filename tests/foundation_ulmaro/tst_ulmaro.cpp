@@ -15,6 +15,7 @@
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
+#include "foundation/Driftsmodus.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -826,7 +827,7 @@ private Q_SLOTS:
         KundeDataModule = &kunde;
         testsupport::RecordingLauncher launcher;
         auto main = testsupport::startMainWindow(1280, 900);
-        const bool styrt = AppContext->UlmaroStyrt;
+        const bool styrt = Driftsmodus().UlmaroStyrt;
         const bool apen = f.dm->dbUlmaro->isOpen();
         testsupport::stopMainWindow(main);
         KundeDataModule = nullptr;

@@ -1,4 +1,6 @@
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Installasjon.h"
 #include "shared/Handterminal.h"
 #include "shared/Nedlasting.h"
 #include "platform/clock.h"
@@ -42,10 +44,11 @@ private Q_SLOTS:
         testsupport::useNorwegianShop();
         env = std::make_unique<testsupport::TestEnvironment>();
         app = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = app.get();
         prog = platform::installationFolder() + QLatin1Char('/');
-        AppContext->ProgramPath = prog;
-        AppContext->DataFraTerminalPath = prog + T("Datafraterminal.txt");
+        Installasjon().ProgramPath = prog;
+        Installasjon().DataFraTerminalPath = prog + T("Datafraterminal.txt");
     }
     void cleanupTestCase()
     {
@@ -113,15 +116,15 @@ private Q_SLOTS:
             d.remove(f);
         QDateTime at(QDate(2026, 12, 17), QTime(9, 15, 30));
         platform::ShopClock::setInstantSource([&at] { return at.toUTC(); });
-        QVERIFY(writeBytes(AppContext->DataFraTerminalPath, "A,1\n"));
+        QVERIFY(writeBytes(Installasjon().DataFraTerminalPath, "A,1\n"));
         QVERIFY(CleanUpFile());
-        QVERIFY(!QFile::exists(AppContext->DataFraTerminalPath));
+        QVERIFY(!QFile::exists(Installasjon().DataFraTerminalPath));
         // An hour later at the same minute and second.
         at = at.addSecs(3600);
-        QVERIFY(writeBytes(AppContext->DataFraTerminalPath, "B,2\n"));
+        QVERIFY(writeBytes(Installasjon().DataFraTerminalPath, "B,2\n"));
         QVERIFY(CleanUpFile());
         // The same second again.
-        QVERIFY(writeBytes(AppContext->DataFraTerminalPath, "C,3\n"));
+        QVERIFY(writeBytes(Installasjon().DataFraTerminalPath, "C,3\n"));
         QVERIFY(CleanUpFile());
         const QStringList baks =
             d.entryList({T("Datafraterminal.txt*.bak")}, QDir::Files, QDir::Name);
@@ -139,10 +142,10 @@ private Q_SLOTS:
     {
 #ifdef Q_OS_LINUX
         // A file nobody may rename, whoever runs the test.
-        const QString was = AppContext->DataFraTerminalPath;
-        AppContext->DataFraTerminalPath = T("/proc/version");
+        const QString was = Installasjon().DataFraTerminalPath;
+        Installasjon().DataFraTerminalPath = T("/proc/version");
         const bool moved = CleanUpFile();
-        AppContext->DataFraTerminalPath = was;
+        Installasjon().DataFraTerminalPath = was;
         QVERIFY(!moved);
         QVERIFY(QFile::exists(T("/proc/version")));
 #else
@@ -180,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(launcher.started.size(), 1);
         QCOMPARE(launcher.started[0].program, prog + T("terminal.bat"));
         QVERIFY(!launcher.started[0].wait);
-        QCOMPARE(AppContext->TerminalSyncFile, T("terminal.bat"));
+        QCOMPARE(Installasjon().TerminalSyncFile, T("terminal.bat"));
         QCOMPARE(
             prompt.texts(),
             QStringList{T("Trykk Ok når håndterminalen er ferdig med å laste over tellefilen!")});
@@ -246,7 +249,7 @@ private Q_SLOTS:
     {
         testsupport::ScriptedPrompt prompt;
         testsupport::RecordingLauncher launcher;
-        AppContext->PrivPath = prog + T("Users/ola/");
+        Installasjon().PrivPath = prog + T("Users/ola/");
         AppContext->Change.clear();
         Nedlasting::VisEndringerVarefilerMolvexDekk();
         QCOMPARE(prompt.texts(),

@@ -1,4 +1,6 @@
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Installasjon.h"
 #include "httpsfake.h"
 #include "shared/Nedlasting.h"
 #include "netservers.h"
@@ -63,10 +65,11 @@ private Q_SLOTS:
         testsupport::useNorwegianShop();
         env = std::make_unique<testsupport::TestEnvironment>();
         app = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = app.get();
         prog = platform::installationFolder() + QLatin1Char('/');
-        AppContext->ProgramPath = prog;
-        AppContext->PrivPath = prog + T("Users/ola/");
+        Installasjon().ProgramPath = prog;
+        Installasjon().PrivPath = prog + T("Users/ola/");
         bilder = prog + T("Bilder/");
         QDir().mkpath(bilder);
     }
@@ -180,8 +183,8 @@ private Q_SLOTS:
         r.writeInteger(T("FileServer"), T("Port"), ftp.port());
         r.writeString(T("FileServer"), T("User"), T("molvex"));
         r.writeString(T("FileServer"), T("Password"), T("bilde-passord"));
-        AppContext->TheRegistry = std::make_unique<platform::Registry>();
-        AppContext->setImagePath(bilder);
+        Installasjon().TheRegistry = std::make_unique<platform::Registry>();
+        Installasjon().setImagePath(bilder);
 
         // A listed file is fetched.
         Nedlasting::SjekkOmFinnesFtpOgLastNed(bilder + T("MICHELIN_ALPIN6.jpg"));
@@ -219,8 +222,8 @@ private Q_SLOTS:
         platform::Registry r;
         r.writeString(T("FileServer"), T("Host"), T("127.0.0.1"));
         r.writeInteger(T("FileServer"), T("Port"), 1);
-        AppContext->TheRegistry = std::make_unique<platform::Registry>();
-        AppContext->setImagePath(bilder);
+        Installasjon().TheRegistry = std::make_unique<platform::Registry>();
+        Installasjon().setImagePath(bilder);
         Nedlasting::SjekkOmFinnesFtpOgLastNed(bilder + T("INGEN.jpg"));
         QVERIFY(!QFile::exists(bilder + T("INGEN.jpg")));
     }

@@ -19,6 +19,8 @@
 #include "testdatabase.h"
 #include "testenv.h"
 #include "ui_frmMain.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -151,7 +153,7 @@ private Q_SLOTS:
             w->ui->dxbbStemplingTouchOrdre->isEnabled(),
             w->action(w->ui->dxbbStemplingTouchOrdre->property("carries").toString())->isEnabled());
         QVERIFY(!w->ui->dxbbFjernsupport->isVisible() ||
-                QFile::exists(AppContext->ProgramPath + QStringLiteral("support.exe")));
+                QFile::exists(Installasjon().ProgramPath + QStringLiteral("support.exe")));
         // The article search asks the main window which suppliers it can ask for stock.
         QVERIFY(TfrmVareSok::IsIntegratedSupplier && TfrmVareSok::VisLevBeh);
         f.sql(QStringLiteral("insert into leverandor (le_id, le_navn) values"
@@ -404,8 +406,8 @@ private Q_SLOTS:
         testsupport::RecordingLauncher launcher;
         auto w = makeWindow();
         QDir dir(env->installationFolder());
-        AppContext->ProgramPath = dir.absolutePath() + QLatin1Char('/');
-        QFile tool(AppContext->ProgramPath + QStringLiteral("support.exe"));
+        Installasjon().ProgramPath = dir.absolutePath() + QLatin1Char('/');
+        QFile tool(Installasjon().ProgramPath + QStringLiteral("support.exe"));
         QVERIFY(tool.open(QIODevice::WriteOnly));
         tool.close();
         w->action(QStringLiteral("dxbbFjernsupport"))->trigger();
@@ -447,7 +449,7 @@ private Q_SLOTS:
         QFETCH(QStringList, texts);
         testsupport::ScriptedPrompt prompt;
         auto w = makeWindow();
-        AppContext->EksternKasseType = kasseType;
+        Driftsmodus().EksternKasseType = kasseType;
         // The reports menu shows the setting as it is when it opens.
         Q_EMIT w->ui->mmiRapporter->aboutToShow();
         if (action == QLatin1String("Dagsoppgjr1"))
@@ -817,10 +819,10 @@ private Q_SLOTS:
                                QStringLiteral("dxbbFakturamottak"));
         auto w = makeWindow();
         QVERIFY(items(w->ui->bmMainButtons->actions()).contains(QStringLiteral("dxbbFakturamottak")));
-        AppContext->UlmaroStyrt = AppContext->SentralstyrtDekkInstalled = true;
-        AppContext->sSentralDatabase = hk.name() + QStringLiteral("..");
+        Driftsmodus().UlmaroStyrt = Driftsmodus().SentralstyrtDekkInstalled = true;
+        Driftsmodus().sSentralDatabase = hk.name() + QStringLiteral("..");
         w->SetModuleOptions();
-        QVERIFY(AppContext->UlmaroStyrt); // the head office answered
+        QVERIFY(Driftsmodus().UlmaroStyrt); // the head office answered
         QVERIFY(!items(w->ui->bmMainButtons->actions()).contains(QStringLiteral("dxbbFakturamottak")));
 
         QAction *entry = nullptr;

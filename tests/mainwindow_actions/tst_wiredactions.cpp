@@ -4,6 +4,7 @@
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstill.h"
 #include "mainwindow/MainActions.h"
@@ -355,7 +356,7 @@ private Q_SLOTS:
         QAction *a = act(QStringLiteral("Dagsoppgjr1"));
         QVERIFY(main->ui->mmiRapporter->actions().contains(a));
         for (int type : {0, 2}) {
-            AppContext->EksternKasseType = type;
+            Driftsmodus().EksternKasseType = type;
             Q_EMIT main->ui->mmiRapporter->aboutToShow();
             QVERIFY(a->isEnabled());
             bool shown = false, kopi = false, valgLast = false, visSalg = true;
@@ -375,7 +376,7 @@ private Q_SLOTS:
             QCOMPARE(valgLast, type == 2);
             QCOMPARE(visSalg, type == 0);
         }
-        AppContext->EksternKasseType = 0;
+        Driftsmodus().EksternKasseType = 0;
     }
 
     // "Huthcard" belongs to the Tovrik mode: hidden, and so not to be pressed, elsewhere.
@@ -384,7 +385,7 @@ private Q_SLOTS:
         QAction *a = act(QStringLiteral("actiHuthcard"));
         QVERIFY(!a->isVisible());
         QVERIFY(!a->isEnabled());
-        AppContext->TovrikInstalled = true;
+        Driftsmodus().TovrikInstalled = true;
         main->SetModuleOptions();
         QVERIFY(a->isVisible());
         QVERIFY(a->isEnabled());
@@ -392,7 +393,7 @@ private Q_SLOTS:
         QCOMPARE(name(main->ActiveGenericWindow()), QStringLiteral("frmHuthcard"));
         QCOMPARE(main->ActiveGenericWindow()->parentWidget(), main->pnlMainDock);
         shoot(QStringLiteral("frmMain_actiHuthcard"));
-        AppContext->TovrikInstalled = false;
+        Driftsmodus().TovrikInstalled = false;
         main->SetModuleOptions();
         QVERIFY(!a->isVisible());
     }

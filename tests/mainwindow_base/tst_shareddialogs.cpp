@@ -11,6 +11,7 @@
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
+#include "foundation/Sesjon.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -455,19 +456,19 @@ private Q_SLOTS:
             "(5, 'kasse1', localtimestamp, 4242), (6, 'kasse2', localtimestamp, 999);")));
         TfrmMain main;
         frmMain = &main;
-        AppContext->CurrentSqlSpId = QStringLiteral("4242");
-        AppContext->CurrentSqlLogin = QStringLiteral("kasse1");
-        AppContext->LoginAnId = 5;
+        Sesjon().CurrentSqlSpId = QStringLiteral("4242");
+        Sesjon().CurrentSqlLogin = QStringLiteral("kasse1");
+        Sesjon().LoginAnId = 5;
         TfrmAnsattkode dlg;
         dlg.show();
         dlg.findChild<QLineEdit *>(QStringLiteral("edAnsattkode"))->setText(code);
         QCOMPARE(dlg.VinduKanLukkes, unlocks);
         if (unlocks) {
             QCOMPARE(dlg.result(), int(QDialog::Accepted));
-            QCOMPARE(AppContext->LoginAnId, 801);
-            QCOMPARE(AppContext->LoginAnNavn, QStringLiteral("Kari Kasse"));
+            QCOMPARE(Sesjon().LoginAnId, 801);
+            QCOMPARE(Sesjon().LoginAnNavn, QStringLiteral("Kari Kasse"));
             // No department with that id: the shop's own department.
-            QCOMPARE(AppContext->LoginAvKuId, 17);
+            QCOMPARE(Sesjon().LoginAvKuId, 17);
             // The earlier employee's row of this server process is replaced.
             QCOMPARE(
                 f.scalar(QStringLiteral("select string_agg(ia_an_id::text, ',' order by ia_an_id) "
@@ -482,7 +483,7 @@ private Q_SLOTS:
             QVERIFY(dlg.isVisible());
             dlg.reject(); // Escape does not close it
             QVERIFY(dlg.isVisible());
-            QCOMPARE(AppContext->LoginAnId, 5);
+            QCOMPARE(Sesjon().LoginAnId, 5);
             QCOMPARE(
                 f.scalar(QStringLiteral("select count(*) from innlogget_ansatt where ia_an_id = 5"))
                     .toInt(),

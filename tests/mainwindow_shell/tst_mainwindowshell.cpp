@@ -17,6 +17,10 @@
 #include "testdatabase.h"
 #include "testenv.h"
 #include "ui_frmMain.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Formater.h"
+#include "foundation/Installasjon.h"
+#include "foundation/Sesjon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -147,9 +151,9 @@ class tst_MainWindowShell : public QObject
         Registry().writeInteger(kMain, QStringLiteral("ModeIndex"), modeIndex);
         auto w = std::make_unique<TfrmMain>();
         frmMain = w.get();
-        AppContext->StandardInstalled = modeIndex == 0;
-        AppContext->TovrikInstalled = modeIndex == 1;
-        AppContext->DekkInstalled = modeIndex != 0 && modeIndex != 1;
+        Driftsmodus().StandardInstalled = modeIndex == 0;
+        Driftsmodus().TovrikInstalled = modeIndex == 1;
+        Driftsmodus().DekkInstalled = modeIndex != 0 && modeIndex != 1;
         w->onTerminate = [terminated] {
             if (terminated)
                 *terminated = true;
@@ -179,7 +183,7 @@ private Q_SLOTS:
         });
         bool terminated = false;
         auto w = makeWindow(0, &terminated);
-        AppContext->AskForDownload = true;
+        Driftsmodus().AskForDownload = true;
         start(*w);
         QCOMPARE(dialogs, QStringList{QStringLiteral("frmHentMolvexFraNett")});
         // Before the message loop runs, ending is a request the program start reads.
@@ -247,31 +251,31 @@ private Q_SLOTS:
         QCOMPARE(f.fetches.paths, fetched);
 
         // Not centrally managed; the employee found by the SQL login.
-        QVERIFY(!AppContext->UlmaroStyrt);
-        QVERIFY(!AppContext->SentralstyrtDekkInstalled);
-        QCOMPARE(AppContext->iRegion, -1);
-        QCOMPARE(AppContext->CurrentSqlLogin, f.scalar("select session_user").toString());
-        QVERIFY(AppContext->LoginAnId > 0);
-        QCOMPARE(AppContext->LoginAnNavn, QStringLiteral("Kari Verksted"));
+        QVERIFY(!Driftsmodus().UlmaroStyrt);
+        QVERIFY(!Driftsmodus().SentralstyrtDekkInstalled);
+        QCOMPARE(Driftsmodus().iRegion, -1);
+        QCOMPARE(Sesjon().CurrentSqlLogin, f.scalar("select session_user").toString());
+        QVERIFY(Sesjon().LoginAnId > 0);
+        QCOMPARE(Sesjon().LoginAnNavn, QStringLiteral("Kari Verksted"));
 
         // The program folders below the installation folder.
         const QString prog = platform::installationFolder() + QLatin1Char('/');
-        QCOMPARE(AppContext->ProgramPath, prog);
+        QCOMPARE(Installasjon().ProgramPath, prog);
         for (const char *sub : {"Formular/", "Rapport/", "SmsMaler/", "Maler/", "Importfiler/",
                                 "OcrFiler/Eksporterte/", "Dekkhotell/", "Bilder/Thumbs/"})
             QVERIFY2(QDir(prog + QString::fromLatin1(sub)).exists(), sub);
-        QCOMPARE(AppContext->PrivPath, prog + "Users/" + AppContext->CurrentSqlLogin + "/");
-        QVERIFY(QDir(AppContext->PrivPath).exists());
-        QCOMPARE(AppContext->DokPath,
+        QCOMPARE(Installasjon().PrivPath, prog + "Users/" + Sesjon().CurrentSqlLogin + "/");
+        QVERIFY(QDir(Installasjon().PrivPath).exists());
+        QCOMPARE(Installasjon().DokPath,
                  prog + "Dokumenter/" + QString::number(QDate::currentDate().year()) + "/");
         // A null picture folder is set to the program's and stored.
-        QCOMPARE(AppContext->RomnesImagePath, prog + "Bilder/");
+        QCOMPARE(Installasjon().RomnesImagePath, prog + "Bilder/");
         QCOMPARE(
             QDir::fromNativeSeparators(f.scalar("select in_bildesti from innstill").toString()),
             prog + "Bilder/");
-        QCOMPARE(AppContext->ImagePath(), prog + "Bilder/");
+        QCOMPARE(Installasjon().ImagePath(), prog + "Bilder/");
         QCOMPARE(f.scalar("select count(*) from purreparameter").toInt(), 1);
-        QCOMPARE(AppContext->FtpFormularPath, QStringLiteral("/wwwroot/molvex2000/formular/sdac"));
+        QCOMPARE(Installasjon().FtpFormularPath, QStringLiteral("/wwwroot/molvex2000/formular/sdac"));
         QCOMPARE(AppContext->sGlobalJobName, QStringLiteral("Generell"));
         QCOMPARE(AppContext->FormularListe->Count(), 17);
         QVERIFY(w->tClock->isActive() && w->tSms->isActive() && w->tAppOnIdle->isActive());
@@ -309,9 +313,9 @@ private Q_SLOTS:
         testsupport::ScriptedPrompt prompt;
         auto w = makeWindow(1);
         start(*w);
-        QCOMPARE(AppContext->RegnrLengde, regnrLengde);
-        QCOMPARE(AppContext->FtpFormularPath, formular);
-        QCOMPARE(AppContext->FtpSmsMalPath, QStringLiteral("/wwwroot/molvex2000/smsmaler"));
+        QCOMPARE(Formater().RegnrLengde, regnrLengde);
+        QCOMPARE(Installasjon().FtpFormularPath, formular);
+        QCOMPARE(Installasjon().FtpSmsMalPath, QStringLiteral("/wwwroot/molvex2000/smsmaler"));
     }
 
     void centralManagement_data()
@@ -332,11 +336,11 @@ private Q_SLOTS:
         testsupport::ScriptedPrompt prompt;
         auto w = makeWindow(2);
         start(*w);
-        QCOMPARE(AppContext->SentralstyrtDekkInstalled, central);
-        QCOMPARE(AppContext->sSentralDatabase, QStringLiteral("hq.."));
+        QCOMPARE(Driftsmodus().SentralstyrtDekkInstalled, central);
+        QCOMPARE(Driftsmodus().sSentralDatabase, QStringLiteral("hq.."));
         // Without a central connection the shop runs as not centrally managed, with the
         // mode menu hidden and the bars locked, but every function kept.
-        QVERIFY(!AppContext->UlmaroStyrt);
+        QVERIFY(!Driftsmodus().UlmaroStyrt);
         QCOMPARE(w->ui->pmiModus->menuAction()->isVisible(), !central);
         QCOMPARE(w->ui->bmMainButtons->isMovable(), !central);
         QVERIFY(w->action("actiReskontro")->isVisible());
@@ -360,9 +364,9 @@ private Q_SLOTS:
         testsupport::ScriptedPrompt prompt;
         auto w = makeWindow(0);
         start(*w);
-        QCOMPARE(AppContext->fLunchStart, 690.0);
-        QCOMPARE(AppContext->fLunchSlutt, 720.0);
-        QCOMPARE(AppContext->AutoSmsTid, 0.3125);
+        QCOMPARE(Sesjon().fLunchStart, 690.0);
+        QCOMPARE(Sesjon().fLunchSlutt, 720.0);
+        QCOMPARE(Driftsmodus().AutoSmsTid, 0.3125);
         // The employee's NBK login is kept; the settings fill only what is empty.
         QCOMPARE(AppContext->LoginNBKIdent, QStringLiteral("nbk-per"));
         QCOMPARE(AppContext->LoginNBKPassord, QStringLiteral("per-pw"));
@@ -380,7 +384,7 @@ private Q_SLOTS:
         auto w = makeWindow(1);
         start(*w);
         QFile::remove(platform::installationPath(QStringLiteral("KID.txt")));
-        QVERIFY(AppContext->KidEgenDef);
+        QVERIFY(Installasjon().KidEgenDef);
         QCOMPARE(w->FeltList->count(), 3);
         QCOMPARE(w->FeltList->item(1)->text(), QStringLiteral("ORDRENR"));
         QCOMPARE(w->AntList->item(1)->text(), QStringLiteral("7"));
@@ -394,9 +398,9 @@ private Q_SLOTS:
         Fixture f;
         testsupport::ScriptedPrompt prompt;
         auto w = makeWindow(0);
-        AppContext->ProgramPath = platform::installationFolder() + QLatin1Char('/');
-        AppContext->UpdateFile = AppContext->ProgramPath + QStringLiteral("fetched.txt");
-        AppContext->UpdateFileLocal = AppContext->ProgramPath + QStringLiteral("seen.txt");
+        Installasjon().ProgramPath = platform::installationFolder() + QLatin1Char('/');
+        AppContext->UpdateFile = Installasjon().ProgramPath + QStringLiteral("fetched.txt");
+        AppContext->UpdateFileLocal = Installasjon().ProgramPath + QStringLiteral("seen.txt");
         writeFile(AppContext->UpdateFile, {"dekk 2026", "olje 2026"});
         QFile::remove(AppContext->UpdateFileLocal);
         // The first list is taken as seen without a question.
@@ -553,7 +557,7 @@ private Q_SLOTS:
         w->pmiRomnesClick(w->pmiDekk);
         QVERIFY(w->pmiDekk->isChecked() && !w->pmiRomnes->isChecked());
         AppContext->sRecentOrderList = QStringList{"1001", "1002"};
-        const QString priv = AppContext->PrivPath;
+        const QString priv = Installasjon().PrivPath;
         frmMain = nullptr;
         w.reset();
 
@@ -673,8 +677,8 @@ private Q_SLOTS:
         Registry().writeString("Windows\\frmInnstill", "edKasseSkuff", "/mnt/skuff");
         auto w = makeWindow(0);
         w->FormCreate();
-        QCOMPARE(AppContext->sComPort, QStringLiteral("INGEN"));
-        QCOMPARE(AppContext->sKasseSkuff, QStringLiteral("/mnt/skuff"));
+        QCOMPARE(Installasjon().sComPort, QStringLiteral("INGEN"));
+        QCOMPARE(Installasjon().sKasseSkuff, QStringLiteral("/mnt/skuff"));
         QCOMPARE(AppContext->sLastVaGruppe, -1);
         QCOMPARE(AppContext->iLastOrKuId, -1);
         QCOMPARE(AppContext->iDocumentType, -1);
@@ -730,9 +734,9 @@ private Q_SLOTS:
         QVERIFY(ProgramHooks().createMainWindow(login, TWorkingMode::FromIndex(2)));
         QVERIFY2(prompt.shown().isEmpty(), qPrintable(prompt.texts().join('|')));
         QVERIFY(frmMain && frmMain->isVisible());
-        QVERIFY(AppContext->DekkInstalled && !AppContext->StandardInstalled &&
-                !AppContext->TovrikInstalled);
-        QVERIFY(AppContext->IsTerminalServer);
+        QVERIFY(Driftsmodus().DekkInstalled && !Driftsmodus().StandardInstalled &&
+                !Driftsmodus().TovrikInstalled);
+        QVERIFY(Driftsmodus().IsTerminalServer);
         QVERIFY(frmMain->pmiDekk->isChecked());
         QVERIFY(OppstartFullfort);
         delete frmMain;

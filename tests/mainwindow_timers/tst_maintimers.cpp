@@ -12,6 +12,8 @@
 #include "ui_frmConfirmDialog.h"
 #include "ui_frmMeldinger.h"
 #include "workshop/frmMeldinger.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Sesjon.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -76,8 +78,8 @@ class tst_MainTimers : public QObject
             InstallMainTimers(*w);
             Maindatamodule->LesInnstill();
             // As the start-up finds them: the sign-in by code is recorded under these.
-            AppContext->CurrentSqlLogin = scalar("select session_user").toString();
-            AppContext->CurrentSqlSpId = scalar("select pg_backend_pid()").toString();
+            Sesjon().CurrentSqlLogin = scalar("select session_user").toString();
+            Sesjon().CurrentSqlSpId = scalar("select pg_backend_pid()").toString();
         }
         ~Fixture()
         {
@@ -253,7 +255,7 @@ private Q_SLOTS:
         else
             f.sql("update innstill set in_ant_sek_autoutlogging = null");
         Maindatamodule->LesInnstill();
-        AppContext->UlmaroStyrt = central;
+        Driftsmodus().UlmaroStyrt = central;
         f.unlockWith({QStringLiteral("1234")});
         f.startAll();
         f.clock.idleFor(idle);
@@ -264,11 +266,11 @@ private Q_SLOTS:
         QVERIFY2(f.prompt.shown().isEmpty(), qPrintable(f.prompt.texts().join('|')));
         if (locks) {
             QCOMPARE(f.unlockPrompts.first(), kUnlockPrompt);
-            QCOMPARE(AppContext->LoginAnId, 701);
-            QCOMPARE(AppContext->LoginAnNavn, QStringLiteral("Kari Verksted"));
+            QCOMPARE(Sesjon().LoginAnId, 701);
+            QCOMPARE(Sesjon().LoginAnNavn, QStringLiteral("Kari Verksted"));
             QCOMPARE(IdleSeconds(), qint64(0));
         } else {
-            QCOMPARE(AppContext->LoginAnId, 0);
+            QCOMPARE(Sesjon().LoginAnId, 0);
         }
         // Afterwards the clock and the idle check run as before.
         QVERIFY(f.w->tAppOnIdle->isActive());
@@ -279,7 +281,7 @@ private Q_SLOTS:
     void unlockOnlyWithAValidCode()
     {
         Fixture f;
-        AppContext->UlmaroStyrt = true;
+        Driftsmodus().UlmaroStyrt = true;
         // Unknown code, an employee who has left, then the right one.
         f.unlockWith({QStringLiteral("999"), QStringLiteral("5555"), QStringLiteral("1234")});
         f.startAll();
@@ -287,7 +289,7 @@ private Q_SLOTS:
         tAppOnIdleTimer(*f.w);
         QCOMPARE(f.unlockPrompts.size(), 1);
         QCOMPARE(f.stayedOpen, (QList<bool>{true, true}));
-        QCOMPARE(AppContext->LoginAnId, 701);
+        QCOMPARE(Sesjon().LoginAnId, 701);
         QCOMPARE(f.scalar("select count(*) from innlogget_ansatt where ia_an_id = 701").toInt(), 1);
         QVERIFY(f.w->tClock->isActive());
         QVERIFY(f.w->tAppOnIdle->isActive());
@@ -321,7 +323,7 @@ private Q_SLOTS:
         QFETCH(bool, clockRan);
         QFETCH(bool, idleRan);
         Fixture f;
-        AppContext->UlmaroStyrt = true;
+        Driftsmodus().UlmaroStyrt = true;
         // The dialog stops both while a code is typed; its own restart is left out here,
         // so what runs afterwards is what the unlock itself started again.
         f.prompt.onDialog(QStringLiteral("frmAnsattkode"), [](QDialog &d) {
@@ -362,7 +364,7 @@ private Q_SLOTS:
     void counters()
     {
         Fixture f;
-        AppContext->UlmaroStyrt = true;
+        Driftsmodus().UlmaroStyrt = true;
         f.sql(
             "insert into ordre (or_id, or_fra_av_ku_id, or_dato, or_status, or_internfaktura, "
             "or_tovriksystemid) values "
@@ -401,7 +403,7 @@ private Q_SLOTS:
     void messagesComeAgainUntilConfirmed()
     {
         Fixture f;
-        AppContext->LoginAnId = 701;
+        Sesjon().LoginAnId = 701;
         f.sql("insert into beskjeder (bsk_id, bsk_fra_an_id, bsk_til_an_id, bsk_sendt, "
               "bsk_melding) values (11, 703, 701, '2026-03-02 08:00', 'Ring kunden'),"
               "(12, 703, 701, '2026-03-02 08:05', 'Bilen er klar'),"
@@ -440,7 +442,7 @@ private Q_SLOTS:
     void replyGoesToTheSender()
     {
         Fixture f;
-        AppContext->LoginAnId = 701;
+        Sesjon().LoginAnId = 701;
         f.sql("insert into beskjeder (bsk_id, bsk_fra_an_id, bsk_til_an_id, bsk_sendt, "
               "bsk_melding) values (21, 703, 701, '2026-03-02 08:00', 'Hei')");
         f.prompt.onDialog(QStringLiteral("frmConfirmDialog"),
@@ -473,8 +475,8 @@ private Q_SLOTS:
     void messagesWaitWhileLocked()
     {
         Fixture f;
-        AppContext->UlmaroStyrt = true;
-        AppContext->LoginAnId = 703;
+        Driftsmodus().UlmaroStyrt = true;
+        Sesjon().LoginAnId = 703;
         f.sql("insert into beskjeder (bsk_id, bsk_fra_an_id, bsk_til_an_id, bsk_sendt, "
               "bsk_melding) values (41, 703, 701, '2026-03-02 08:00', 'Hei')");
         int asked = 0;
@@ -484,7 +486,7 @@ private Q_SLOTS:
         });
         f.prompt.onDialog(QStringLiteral("frmAnsattkode"), [&](QDialog &d) {
             // Kari's message is due, but the workstation is locked.
-            AppContext->LoginAnId = 701;
+            Sesjon().LoginAnId = 701;
             tSjekkOmProgAktivtTimer(*f.w);
             static_cast<TfrmAnsattkode &>(d).ui->edAnsattkode->setText(QStringLiteral("1234"));
             return d.result();
@@ -514,7 +516,7 @@ private Q_SLOTS:
     void failingMessageQueryIsShownAndTheTimerRunsAgain()
     {
         Fixture f;
-        AppContext->LoginAnId = 701;
+        Sesjon().LoginAnId = 701;
         f.sql("drop table beskjeder cascade");
         f.w->tSjekkOmProgAktivt->start();
         tSjekkOmProgAktivtTimer(*f.w);

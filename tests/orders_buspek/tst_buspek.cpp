@@ -1,4 +1,5 @@
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/BUSpekApi.h"
 #include "shared/ErrorLog.h"
@@ -160,9 +161,9 @@ class tst_BUSpek : public QObject
         {
             open(T(kShop));
             main = testsupport::startMainWindow();
-            AppContext->StandardInstalled = true;
-            AppContext->DekkInstalled = false;
-            AppContext->TovrikInstalled = false;
+            Driftsmodus().StandardInstalled = true;
+            Driftsmodus().DekkInstalled = false;
+            Driftsmodus().TovrikInstalled = false;
         }
         ~Fixture()
         {

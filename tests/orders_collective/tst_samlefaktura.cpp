@@ -1,6 +1,8 @@
 #include "documents/Printers.h"
 #include "documents/StandardForms.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "netservers.h"
 #include "orders/Efaktura.h"
@@ -211,8 +213,8 @@ class tst_Samlefaktura : public QObject
             QDir().mkpath(dok);
             QDir().mkpath(priv);
             ctx.dokPath = dok;
-            AppContext->DokPath = dok;
-            AppContext->PrivPath = priv;
+            Installasjon().DokPath = dok;
+            Installasjon().PrivPath = priv;
             AppContext->bSendByEmail = false;
             StandardForms::install(miljo.formularer);
             const QString folder = miljo.formularer;
@@ -284,6 +286,7 @@ private Q_SLOTS:
         testsupport::useNorwegianShop();
         env = std::make_unique<testsupport::TestEnvironment>();
         app = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = app.get();
         Pause::setScale(0);
         QVERIFY2(ftp.start(T("efaktura"), T("Ftp-Hemmelig-7")), qPrintable(ftp.error()));

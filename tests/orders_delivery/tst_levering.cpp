@@ -1,6 +1,8 @@
 #include "documents/Printers.h"
 #include "documents/StandardForms.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "netservers.h"
 #include "orders/Efaktura.h"
@@ -186,9 +188,9 @@ class tst_Levering : public QObject
             dok = dir.filePath(T("Dokumenter")) + QLatin1Char('/');
             QDir().mkpath(dok);
             ctx.dokPath = dok;
-            AppContext->DokPath = dok;
-            AppContext->sComPort = T("INGEN");
-            AppContext->sKasseSkuff.clear();
+            Installasjon().DokPath = dok;
+            Installasjon().sComPort = T("INGEN");
+            Installasjon().sKasseSkuff.clear();
             AppContext->bSendByEmail = false;
             ordre(10);
         }
@@ -232,6 +234,7 @@ private Q_SLOTS:
         testsupport::useNorwegianShop();
         env = std::make_unique<testsupport::TestEnvironment>();
         app = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = app.get();
         QVERIFY2(ftp.start(ftpBruker, ftpPassord), qPrintable(ftp.error()));
         QVERIFY2(sftp.start(ftpBruker, ftpPassord), qPrintable(sftp.error()));
@@ -437,10 +440,10 @@ private Q_SLOTS:
     void efakturaUskrivbarMappe()
     {
         Fixture fx;
-        AppContext->DokPath = fx.dir.filePath(T("finnes/ikke")) + QLatin1Char('/');
+        Installasjon().DokPath = fx.dir.filePath(T("finnes/ikke")) + QLatin1Char('/');
         QString feil;
         QVERIFY(!Efaktura::LagEfakturaFil(feil, QString()));
-        QCOMPARE(feil, T("Klarte ikke å opprette e-fakturafil på: ") + AppContext->DokPath +
+        QCOMPARE(feil, T("Klarte ikke å opprette e-fakturafil på: ") + Installasjon().DokPath +
                            T("eInvoice_700.txt. Sjekk at du har tilgang til å skrive filer til "
                              "dette området!"));
         QCOMPARE(fx.fritekst(10), QString());
@@ -555,7 +558,7 @@ private Q_SLOTS:
         fx.ordre(10);
         const QString mappe = fx.dir.filePath(T("Kasse"));
         QVERIFY(QDir().mkpath(mappe));
-        AppContext->sKasseSkuff = skilletegn ? mappe + QLatin1Char('/') : mappe;
+        Installasjon().sKasseSkuff = skilletegn ? mappe + QLatin1Char('/') : mappe;
         QVERIFY(Efaktura::SkrivKassekvitteringFil());
         QCOMPARE(QDir(mappe).entryList(QDir::Files), QStringList{T("Kassekvittering_700.txt")});
         const QStringList linjer =
@@ -616,8 +619,8 @@ private Q_SLOTS:
         testsupport::RecordingLauncher launcher;
         const QString mappe = fx.dir.filePath(T("Kasse"));
         QVERIFY(QDir().mkpath(mappe));
-        AppContext->sComPort = port;
-        AppContext->sKasseSkuff = medMappe ? mappe : QString();
+        Installasjon().sComPort = port;
+        Installasjon().sKasseSkuff = medMappe ? mappe : QString();
         TOrdreUtskriftMiljo miljo;
         miljo.Kasseskuff(naa);
         miljo.Kvitteringsfil(T("Kassekvittering"), naa);

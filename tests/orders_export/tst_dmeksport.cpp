@@ -1,4 +1,6 @@
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/ErrorLog.h"
 #include "netservers.h"
@@ -192,11 +194,12 @@ class tst_DmEksport : public QObject
     {
         testsupport::ScriptedPrompt prompt;
         TAppContext context;
+        testsupport::FriskProgramtilstand friskTilstand;
         QTemporaryDir dok;
         explicit Fixture(const QString &extra = QString())
         {
             AppContext = &context;
-            context.DokPath = dok.path() + QLatin1Char('/');
+            Installasjon().DokPath = dok.path() + QLatin1Char('/');
             openMain(T(kShop) + extra);
             dm->LesInnstill();
         }

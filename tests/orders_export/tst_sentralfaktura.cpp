@@ -1,4 +1,6 @@
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "netservers.h"
 #include "orders/OrdreContext.h"
@@ -151,12 +153,13 @@ class tst_Sentralfaktura : public QObject
     {
         testsupport::ScriptedPrompt prompt;
         TAppContext context;
+        testsupport::FriskProgramtilstand friskTilstand;
         KidContext kid;
         QTemporaryDir dok;
         Fixture()
         {
             AppContext = &context;
-            context.DokPath = dok.path() + QLatin1Char('/');
+            Installasjon().DokPath = dok.path() + QLatin1Char('/');
             open(T(kShop), &kid);
         }
         ~Fixture()
@@ -342,7 +345,7 @@ private Q_SLOTS:
     void aFileThatCannotBeWrittenSendsNothing()
     {
         Fixture fx;
-        fx.context.DokPath = fx.dok.path() + QStringLiteral("/finnes-ikke/");
+        Installasjon().DokPath = fx.dok.path() + QStringLiteral("/finnes-ikke/");
         EksporterSentralfaktura();
         QCOMPARE(fx.prompt.texts(), QStringList{T(kFeilFil)});
         QCOMPARE(onServer(), QStringList());

@@ -22,6 +22,8 @@
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Sesjon.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -588,9 +590,9 @@ private Q_SLOTS:
                        "ol_levert, ol_pris, ol_rabattprosent, ol_mvakode, ol_enhet, ol_linjenr) "
                        "values (94701, 47, 'A1', 'Vinterdekk Nokian', 1, 1, 361, 0, 1, 'STK', 1);")
                        .arg(btId));
-        AppContext->EksternKasseType = ekstern;
-        AppContext->UlmaroStyrt = ulmaro;
-        AppContext->LoginAnId = 7;
+        Driftsmodus().EksternKasseType = ekstern;
+        Driftsmodus().UlmaroStyrt = ulmaro;
+        Sesjon().LoginAnId = 7;
         QVERIFY(fx.om->LocateOrder(QStringLiteral("OR_ID"), 47));
         fx.prompt.clear();
         fx.prompt.answer(Button(svar));

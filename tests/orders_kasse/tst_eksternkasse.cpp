@@ -1,4 +1,5 @@
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
 #include "foundation/InnstillKommandoer.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/ErrorLog.h"
@@ -281,7 +282,7 @@ private Q_SLOTS:
             QStringLiteral("update innstill set in_kassasystem = 1, in_kassasystem_adr = '%1';")
                 .arg(duell->https.url(QStringLiteral("/api/"))));
         QCOMPARE(duell->kall(), QStringLiteral("POST /api/getaccesstokens"));
-        QCOMPARE(AppContext->EksternKasseType, 1);
+        QCOMPARE(Driftsmodus().EksternKasseType, 1);
         QCOMPARE(AppContext->sDuellToken, QStringLiteral("tok-4711"));
     }
     void cleanupTestCase()
@@ -301,7 +302,7 @@ private Q_SLOTS:
             "update kunde set ku_ekstern_id = null; update varegruppe set vg_ekstern_id = null, "
             "vg_ekstern_account_id = null; update vare set va_ekstern_id = null; "
             "update beholdning set bh_antall = 2 where bh_va_id = 'A1' and bh_av_ku_id = 100;"));
-        AppContext->EksternKasseType = 1;
+        Driftsmodus().EksternKasseType = 1;
         AppContext->sDuellToken.clear();
         AppContext->dExpDuellDateTime = QDateTime();
         fx->prompt.clear();
@@ -695,7 +696,7 @@ private Q_SLOTS:
     void otherCashSystemOnlyLocks()
     {
         fx->innstill(QStringLiteral("in_kassasystem = 2"));
-        AppContext->EksternKasseType = 2;
+        Driftsmodus().EksternKasseType = 2;
         fx->nyOrdre(56, 2, {QStringLiteral("A1;1;361;Vinterdekk Nokian")});
         const double forLager = fx->lager("A1");
         duell->https.requests.clear();

@@ -1,5 +1,7 @@
 #include "documents/EpostUtsending.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "netservers.h"
 #include "orders/OrdreDataModule.h"
@@ -106,7 +108,7 @@ class tst_OrdreEpost : public QObject
                                "in_smtp_port = :port, in_smtp_tls = 1"),
                              {{T("konto"), account}, {T("pw"), passord}, {T("port"), s.port()}});
             openOrdre();
-            AppContext->DokPath = dir.path() + QLatin1Char('/');
+            Installasjon().DokPath = dir.path() + QLatin1Char('/');
             if (!om->LocateOrder(T("OR_ID"), 10))
                 qFatal("order 10 not found");
         }
@@ -137,6 +139,7 @@ private Q_SLOTS:
     {
         env = std::make_unique<testsupport::TestEnvironment>();
         ctx = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = ctx.get();
         SmtpTestServer::Options medKonto;
         medKonto.user = konto;

@@ -1,5 +1,7 @@
 #include "fixture.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Sesjon.h"
 #include "foundation/Credentials.h"
 #include "httpsfake.h"
 #include "shared/BisnodeRating.h"
@@ -150,9 +152,10 @@ private Q_SLOTS:
         });
         if (!AppContext) {
             app = std::make_unique<TAppContext>();
+            testsupport::nullstillProgramtilstand();
             AppContext = app.get();
         }
-        AppContext->CurrentUser = T("kari_sql");
+        Sesjon().CurrentUser = T("kari_sql");
         fx = std::make_unique<ShopFixture>(T("update innstill set in_biznode_dm_url = '%1', "
                                              "in_biznode_dm_user = 'dmbruker', "
                                              "in_biznode_dm_min_credit = 10000, "

@@ -27,6 +27,8 @@
 #include "testdatabase.h"
 #include "testenv.h"
 #include "ui_frmOrdre.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -178,9 +180,9 @@ class tst_OrdreVindu : public QObject
         }
         void mode(const QString &m)
         {
-            AppContext->StandardInstalled = m == QLatin1String("Standard");
-            AppContext->TovrikInstalled = m == QLatin1String("Tovrik");
-            AppContext->DekkInstalled = m == QLatin1String("Dekk");
+            Driftsmodus().StandardInstalled = m == QLatin1String("Standard");
+            Driftsmodus().TovrikInstalled = m == QLatin1String("Tovrik");
+            Driftsmodus().DekkInstalled = m == QLatin1String("Dekk");
         }
         QAction *act(const char *name) { return main->action(QString::fromLatin1(name)); }
         // The article register, for the commands that open the article window.
@@ -604,7 +606,7 @@ private Q_SLOTS:
         Fixture fx;
         AppContext->sMecaUser = QStringLiteral("meca");
         AppContext->sGSUser = QStringLiteral("gs");
-        AppContext->sKasseSkuff = QStringLiteral("/tmp");
+        Installasjon().sKasseSkuff = QStringLiteral("/tmp");
         AppContext->sRecentOrderList = QStringList{QStringLiteral("1")};
         TfrmOrdre &w = fx.vindu();
         for (QWidget *c : std::initializer_list<QWidget *>{
@@ -640,8 +642,8 @@ private Q_SLOTS:
         Fixture fx;
         const QString bat = platform::installationPath(QStringLiteral("KASSE.BAT"));
         QFile::remove(bat);
-        AppContext->sComPort = port;
-        AppContext->sKasseSkuff = skuff.path();
+        Installasjon().sComPort = port;
+        Installasjon().sKasseSkuff = skuff.path();
         TfrmOrdre &w = fx.vindu();
         QFile f(bat);
         if (batch.isEmpty()) {
@@ -1979,7 +1981,7 @@ private Q_SLOTS:
                                                "de_plyrating, de_monster) values "
                                                "('OLJEFILTER', '205/55R16', 0, 0, :m)"),
                                 {{QStringLiteral("m"), monster}});
-        AppContext->TheRegistry->writeString(QStringLiteral("Images"), QStringLiteral("Path"),
+        Installasjon().TheRegistry->writeString(QStringLiteral("Images"), QStringLiteral("Path"),
                                              dir.path() + QLatin1Char('/'));
         TfrmOrdre &w = fx.vindu();
         fx.sok(w, QStringLiteral("1002"));
@@ -2036,7 +2038,7 @@ private Q_SLOTS:
         fx.dm->dbMain->exec(
             QStringLiteral("update ordre set or_tovriksystemid = :s where or_id = 2"),
             {{QStringLiteral("s"), system}});
-        AppContext->UlmaroStyrt = central;
+        Driftsmodus().UlmaroStyrt = central;
         TfrmOrdre &w = fx.vindu();
         fx.sok(w, QStringLiteral("1002"));
         Ui::frmOrdre &u = *w.ui;

@@ -18,6 +18,7 @@
 #include "testdatabase.h"
 #include "testenv.h"
 #include "ui_frmOrdre.h"
+#include "foundation/Driftsmodus.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -146,9 +147,9 @@ class tst_OrdreVinduHode : public QObject
         {
             open(T(kShop) + extraSql);
             main = testsupport::startMainWindow();
-            AppContext->StandardInstalled = true;
-            AppContext->DekkInstalled = false;
-            AppContext->TovrikInstalled = false;
+            Driftsmodus().StandardInstalled = true;
+            Driftsmodus().DekkInstalled = false;
+            Driftsmodus().TovrikInstalled = false;
         }
         ~Fixture()
         {
@@ -453,9 +454,9 @@ private Q_SLOTS:
         QFETCH(bool, services);
         QFETCH(bool, endreRegnr);
         Fixture fx;
-        AppContext->StandardInstalled = standard;
-        AppContext->DekkInstalled = !standard;
-        AppContext->UlmaroStyrt = central;
+        Driftsmodus().StandardInstalled = standard;
+        Driftsmodus().DekkInstalled = !standard;
+        Driftsmodus().UlmaroStyrt = central;
         TfrmOrdre &w = fx.vindu(1);
         QMenu *m = fx.hoyreklikk(w.ui->dbedKundensRef->lineEdit(), w.pmEndreOrdre);
         QVERIFY(m);

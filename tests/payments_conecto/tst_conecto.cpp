@@ -5,6 +5,8 @@
 
 #include "documents/StandardForms.h"
 #include "foundation/AppContext.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "httpsfake.h"
 #include "shared/ErrorLog.h"
@@ -134,9 +136,9 @@ class tst_Conecto : public QObject
         {
             open(T(kShop));
             main = testsupport::startMainWindow();
-            AppContext->StandardInstalled = true;
-            AppContext->DekkInstalled = false;
-            AppContext->TovrikInstalled = false;
+            Driftsmodus().StandardInstalled = true;
+            Driftsmodus().DekkInstalled = false;
+            Driftsmodus().TovrikInstalled = false;
         }
         ~Fixture()
         {
@@ -243,7 +245,7 @@ private Q_SLOTS:
         testsupport::leggTilUtskriftsjobb(jobber, "Faktura", "FAK", "Faktura.FAK");
         utskrift.liste = &jobber;
         AppContext->FormularListe = &jobber;
-        AppContext->FormularPath = folder;
+        Installasjon().FormularPath = folder;
         fx->prompt.onDialog(T("frmApiWaitDialog"), [this](QDialog &d) {
             ++ventedialoger;
             if (avbrytEtter >= 0)
@@ -454,7 +456,7 @@ private Q_SLOTS:
         QVERIFY2(kolonne(2, "or_status").toInt() >= 4,
                  qPrintable((fx->prompt.texts() + bekreftelser).join('|')));
         QCOMPARE(betalinger(2), QStringList{T("120 -500.00")});
-        QVERIFY(!AppContext->bConectoSalg);
+        QVERIFY(!Driftsmodus().bConectoSalg);
     }
 
     void creditRefusedIsRecorded()
@@ -564,7 +566,7 @@ private Q_SLOTS:
         const QStringList b = betalinger(1);
         QCOMPARE(b.size(), 1);
         QVERIFY(b.first().startsWith(T("120 ")));
-        QVERIFY(!AppContext->bConectoSalg);
+        QVERIFY(!Driftsmodus().bConectoSalg);
         QVERIFY(fake->requests.isEmpty());
     }
 };

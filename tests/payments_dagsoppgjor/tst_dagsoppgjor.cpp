@@ -1,5 +1,9 @@
 #include "documents/CustomPreview.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
+#include "foundation/Sesjon.h"
 #include "foundation/InnstillKommandoer.h"
 #include "netservers.h"
 #include "ordretestcontext.h"
@@ -135,15 +139,16 @@ private Q_SLOTS:
         testsupport::useNorwegianShop();
         env = std::make_unique<testsupport::TestEnvironment>();
         app = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = app.get();
         ShopClock::setInstantSource([] { return kNaa; });
     }
     void init()
     {
-        AppContext->LoginAnId = 1;
-        AppContext->UlmaroStyrt = false;
-        AppContext->TovrikInstalled = false;
-        AppContext->bBankterminalActive = false;
+        Sesjon().LoginAnId = 1;
+        Driftsmodus().UlmaroStyrt = false;
+        Driftsmodus().TovrikInstalled = false;
+        Driftsmodus().bBankterminalActive = false;
     }
     void cleanup() { lukkForhandsvisninger(); }
     void cleanupTestCase()
@@ -588,7 +593,7 @@ private Q_SLOTS:
     void reprintOnly()
     {
         Fixture f;
-        AppContext->bBankterminalActive = true;
+        Driftsmodus().bBankterminalActive = true;
         TfrmDagsoppgjorDialog d(*f.dm->dbMain, true);
         d.show();
         QVERIFY(barn<QRadioButton>(d, "rbKopi")->isChecked());
@@ -611,7 +616,7 @@ private Q_SLOTS:
         } terminal;
         setBankterminal(&terminal);
         Fixture f(T("update innstill set in_bankterminal = 1;"));
-        AppContext->bBankterminalActive = true;
+        Driftsmodus().bBankterminalActive = true;
         TfrmDagsoppgjorDialog d(*f.dm->dbMain);
         d.show();
         QVERIFY(barn<QWidget>(d, "btnZoppgjorBankterm")->isVisible());
@@ -625,7 +630,7 @@ private Q_SLOTS:
     void centrallyManaged()
     {
         Fixture f;
-        AppContext->UlmaroStyrt = true;
+        Driftsmodus().UlmaroStyrt = true;
         TfrmDagsoppgjorDialog d(*f.dm->dbMain);
         d.show();
         QVERIFY(!barn<QWidget>(d, "peBruker2")->isEnabled());
@@ -685,15 +690,15 @@ private Q_SLOTS:
               "in_epost = 'post@bergbil.no', in_navn = 'Berg Bil'")
                 .arg(smtp.port()));
         Registry().writeString(T("Mail"), T("CaFile"), testsupport::TestCa::trusted().caFile());
-        AppContext->DokPath = f.dir.filePath(T("dok")) + QLatin1Char('/');
-        AppContext->TovrikInstalled = true;
+        Installasjon().DokPath = f.dir.filePath(T("dok")) + QLatin1Char('/');
+        Driftsmodus().TovrikInstalled = true;
         TfrmDagsoppgjorDialog d(*f.dm->dbMain);
         f.prompt.answer(Button::No);
         f.prompt.answer(Button::Yes);
         f.prompt.answer(Button::No);
         d.OKBtnClick();
         QCOMPARE(d.godkjentNummer, 7);
-        const QString fil = AppContext->DokPath + T("AvtalerOrdrer12-03-2026.xlsx");
+        const QString fil = Installasjon().DokPath + T("AvtalerOrdrer12-03-2026.xlsx");
         QVERIFY(QFileInfo::exists(fil));
         QTRY_COMPARE(smtp.messages().size(), 1);
         const auto m = smtp.messages().first();
@@ -715,8 +720,8 @@ private Q_SLOTS:
             T("update innstill set in_mailhost = '127.0.0.1', in_smtp_port = 1, in_smtp_tls = 1, "
               "in_mailuseraccount = 'verksted@eksempel.no', in_mailpassword = 'x', "
               "in_epost = 'post@bergbil.no', in_navn = 'Berg Bil'"));
-        AppContext->DokPath = f.dir.path();
-        AppContext->TovrikInstalled = true;
+        Installasjon().DokPath = f.dir.path();
+        Driftsmodus().TovrikInstalled = true;
         TfrmDagsoppgjorDialog d(*f.dm->dbMain);
         f.prompt.answer(Button::No);
         f.prompt.answer(Button::Yes);

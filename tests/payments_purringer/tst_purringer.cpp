@@ -1,6 +1,8 @@
 #include "documents/CustomPreview.h"
 #include "documents/StandardForms.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/Formular.h"
 #include "orders/OrdreDataModule.h"
@@ -121,6 +123,7 @@ struct Fixture : testsupport::OrdreTestModuler
         open(T(shopRows), &ctx);
         dm->tblInnstill->open();
         app = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = app.get();
         miljo.mappe = dir.path();
         miljo.formularer = dir.filePath(QStringLiteral("Formular")) + QLatin1Char('/');
@@ -131,7 +134,7 @@ struct Fixture : testsupport::OrdreTestModuler
         testsupport::leggTilUtskriftsjobb(liste, "Inkassovarsel", "INK", "Inkassovarsel.INK");
         miljo.liste = &liste;
         AppContext->FormularListe = &liste;
-        AppContext->FormularPath = folder;
+        Installasjon().FormularPath = folder;
         // The print dialog is confirmed as it stands.
         prompt.onDialog(QStringLiteral("frmPrintDialog"),
                         [](QDialog &) { return int(QDialog::Accepted); });

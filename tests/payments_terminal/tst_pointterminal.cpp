@@ -1,4 +1,5 @@
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
 #include "foundation/InnstillKommandoer.h"
 #include "orders/OrdreDataModule.h"
 #include "ordrebetalingfixture.h"
@@ -378,6 +379,7 @@ private Q_SLOTS:
     void statusWindow()
     {
         TAppContext ctx;
+        testsupport::FriskProgramtilstand friskTilstand;
         TAppContext *before = AppContext;
         AppContext = &ctx;
         ctx.iOrdrebetalingTop = 300;

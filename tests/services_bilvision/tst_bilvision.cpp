@@ -1,4 +1,7 @@
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Formater.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "httpsfake.h"
 #include "orders/OrdreHodeKommando.h"
@@ -108,8 +111,9 @@ private Q_SLOTS:
     {
         env = std::make_unique<testsupport::TestEnvironment>();
         app = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = app.get();
-        AppContext->PrivPath = priv.path() + QLatin1Char('/');
+        Installasjon().PrivPath = priv.path() + QLatin1Char('/');
     }
     void cleanupTestCase()
     {
@@ -378,7 +382,7 @@ private Q_SLOTS:
         ctx.standard = false;
         ctx.dekk = true;
         fx.openOrdre(&ctx);
-        AppContext->RegnrLengde = 6;
+        Formater().RegnrLengde = 6;
         TOrdreVinduTjenester tj(nullptr);
         TOrdreHodeKommando k(*fx.om, fx.db.connection(), &tj);
         k.dbedKundensRefChange(QStringLiteral("ABC123"));

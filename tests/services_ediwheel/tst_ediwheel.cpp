@@ -1,6 +1,8 @@
 #include "articles/FinnEan.h"
 #include "articles/frmVareSok.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Credentials.h"
 #include "httpsfake.h"
 #include "platform/net/httpclient.h"
@@ -102,8 +104,9 @@ private Q_SLOTS:
         env = std::make_unique<testsupport::TestEnvironment>();
         testsupport::useNorwegianLocale();
         app = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = app.get();
-        AppContext->PrivPath = priv.path() + QLatin1Char('/');
+        Installasjon().PrivPath = priv.path() + QLatin1Char('/');
     }
     void cleanupTestCase()
     {

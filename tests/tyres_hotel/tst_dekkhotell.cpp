@@ -1,5 +1,8 @@
 #include "centraldatabase.h"
 #include "foundation/AppContext.h"
+#include "programtilstand.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Sesjon.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/MaindatamoduleDekkhotell.h"
 #include "foundation/MaindatamoduleSettings.h"
@@ -171,14 +174,16 @@ private Q_SLOTS:
         env = std::make_unique<testsupport::TestEnvironment>();
         testsupport::useNorwegianLocale();
         context = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = context.get();
     }
     void init()
     {
         context = std::make_unique<TAppContext>();
+        testsupport::nullstillProgramtilstand();
         AppContext = context.get();
-        AppContext->DekkInstalled = true;
-        AppContext->StandardInstalled = false;
+        Driftsmodus().DekkInstalled = true;
+        Driftsmodus().StandardInstalled = false;
         platform::ShopClock::setInstantSource({});
     }
     void cleanupTestCase()
@@ -374,7 +379,7 @@ create trigger nekt before update on dekkhotellavtale for each row execute funct
     {
         QFETCH(QStringList, perioder);
         QFETCH(bool, refused);
-        AppContext->LoginAvKuId = 100;
+        Sesjon().LoginAvKuId = 100;
         Hotell h(avtale(1, 1, perioder));
         h.dm.ApneDekkhotellAvtale(1);
         const QString why = Hotell::refusal([&] { h.dm.tblDHReservasjon->append(); });
@@ -763,8 +768,8 @@ insert into dekkhotelldekk (dhd_id, dhd_dhr_id, dhd_bredde, dhd_hoyde, dhd_profi
         testsupport::CentralDatabase hk;
         hk.fillSample();
         hk.pointShop(*h.dm.dbMain);
-        AppContext->UlmaroStyrt = true;
-        AppContext->LoginAnNavn = T("Kari");
+        Driftsmodus().UlmaroStyrt = true;
+        Sesjon().LoginAnNavn = T("Kari");
         h.dm.ConnectUlmaro();
         QVERIFY(h.dm.dbUlmaro->isOpen());
         h.dm.ApneDekkhotellAvtale(1);
@@ -947,8 +952,8 @@ insert into dekkhotelldekk (dhd_id, dhd_dhr_id, dhd_bredde, dhd_hoyde, dhd_profi
 
     void theMobileQuestionIsForTyreInstallationsOnly()
     {
-        AppContext->DekkInstalled = false;
-        AppContext->StandardInstalled = true;
+        Driftsmodus().DekkInstalled = false;
+        Driftsmodus().StandardInstalled = true;
         Hotell h(avtale(1, 1, {}));
         h.dm.SjekkOmMobilSkalOppdateresDekkhotell(500, T("99999999"));
         QVERIFY(h.prompt.texts().isEmpty());
