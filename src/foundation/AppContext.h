@@ -69,42 +69,16 @@ public:
     QString DateTimeFormatSql = QStringLiteral("yyyy-MM-dd hh:mm:ss");
     int RegnrLengde = 7;
     TFormularListe *FormularListe = nullptr;
-    QStringList sRecentOrderList;
-    QStringList sValgteOrdrelinjer;
-    bool AskQuestion = true;
     int iDocumentType = -1;
     QString sGlobalJobName = QStringLiteral("Generell");
     QString MailFileName;
-    bool IsBestilling = false;
-    bool bAssignCopyText = false;
-    QString LastUsedPrinterName;
     bool bUpdateStatusBar = false;
     bool bResetColumns = false;
     QString sComPort = QStringLiteral("INGEN");
     QString sKasseSkuff;
-    int RabattMatriseCount = 0;
-    bool bMakeSameOrder = false, bOrderNoSearch = false, bDoInternordreSok = false,
-         bDoTilbudSok = false, bDoNettordreSok = false;
-    QString sNyOrdreKunde;
-    int iLastOrKuId = -1, iLastOrBileierId = -1, iLastAvKuId = -1;
-    QString sLastVaId, sLastVaNr, sLastVaNavn, sLastVaLev, sLastLokasjon, sLastLager;
-    int sLastVaGruppe = -1, sLastTiryType = -1;
-    bool sLastRubberType = false, sNavnInneholder = false, bVarerBeholdning = false;
-    QString sLastBredde, sLastProfil, sLastHoyde, sFelgBredde, sFelgHoyde, sFelgBolter, sFelgSirkel;
-    bool bLastBeholdning = false, bLastUtgaatt = false, bLastSokFritekst = false;
-    // Whether the article search has left its last values here (the window then
-    // restores its check boxes from them).
-    bool bVaresokHusket = false;
-    QString sOrdreSokNavn, sOrdreSokRef, sOrdreSokRegnr, sOrdreSokTekst, sOrdreSokFaktNr,
-        sOrdreSokOrdreNr, sOrdreSokTilbudNr, sOrdreSokOrdreDato, sOrdreSokFakturaDato;
-    bool bOrdreSokOrdreDato = false, bOrdreSokFakturaDato = false, bOrdreSokFakturert = false,
-         bOrdreSokAvtaleIDag = false, bOrdreSokSlettede = false, bOrdreSokSkjulTilbud = false;
-    QString sAntallInternordrer, sAntallTilbud, sAntallNettordre, sAntallAvtaler;
     QWidget *sComponentSender = nullptr;
     QWidget *sComponentOwner = nullptr;
     QString Change, UpdateFile, UpdateFileLocal;
-    QString sADLeId, sADBeId;
-    QString RegNrSokFraOrdreTilBestilling;
     QVector<int> BinNumbers;
     Qt::CursorShape OldCursor = Qt::ArrowCursor;
     QString sMekonomenExeFile, sMekonomenCartFile, sMekonomenActivateFile, sBilxtraExeFile,
@@ -112,7 +86,6 @@ public:
 
     // Settings copied at start-up for other subsystems.
     bool GlobalDebugFlag = false;
-    int iMaksDagerKreditt = 100000;
     bool bEInvoceSettingsOk = false;
     int EksternKasseType = 0;
     QString JAVA_PATH, ERPEDI_PATH, INI_INQUIRY_PATH, INI_ORDER_PATH, INI_PARAMS, FILE_INQUIRY,
@@ -121,8 +94,6 @@ public:
     QString ProxyServer, ProxyUser, ProxyPassword;
     int ProxyPort = 0;
     bool ProxyAuth = false;
-    bool bNyKundeFraOrdre = true;
-    bool bVaresokBestilling = false;
     bool bSMSAccount = false;
     int AutoSms = 0;
     double AutoSmsTid = 0;
@@ -137,7 +108,6 @@ public:
     bool bNBK_Ok = false;
     bool bConectoSalg = false;
     double fLunchStart = 0, fLunchSlutt = 0;
-    bool bFraVelgBil = false;
     bool bSendByEmail = false;
     QString sSamtykkeToken, sSMSToken, sDuellToken;
     QDateTime dExpDateTime, dSMSExpDateTime, dExpDuellDateTime;
@@ -148,10 +118,6 @@ public:
     bool bBankterminalActive = false;
     bool bVippsActive = false;
     bool bFlexIP = false;
-    // Where the card terminal's status window goes: set by the payment dialog while it
-    // exists (-1: centred).
-    int iOrdrebetalingTop = -1;
-    int iOrdrebetalingLeft = -1;
     bool KidEgenDef = false;
     qint64 BytesToTransfer = 0;
 };

@@ -9,6 +9,7 @@
 #include "mainwindow/Conversions.h"
 #include "mainwindow/ErrorLog.h"
 #include "orders/OrdreDataModule.h"
+#include "orders/OrdreHusket.h"
 #include "orders/frmOrdre.h"
 #include "platform/data/table.h"
 #include "platform/prompt.h"
@@ -28,8 +29,8 @@ public:
     }
 
     bool UlmaroStyrt() const override { return AppContext->UlmaroStyrt; }
-    int MaksDagerKreditt() const override { return AppContext->iMaksDagerKreditt; }
-    void SetMaksDagerKreditt(int days) override { AppContext->iMaksDagerKreditt = days; }
+    int MaksDagerKreditt() const override { return OrdreHusket().iMaksDagerKreditt; }
+    void SetMaksDagerKreditt(int days) override { OrdreHusket().iMaksDagerKreditt = days; }
     QString LoginAnNavn() const override { return AppContext->LoginAnNavn; }
 
     void InnstillPosted(const QString &divVaId) override

@@ -3,7 +3,9 @@
 #include "StartupRoutine.h"
 
 #include "articles/VareDatamodule.h"
+#include "articles/frmVareSok.h"
 #include "customers/KundeDataModule.h"
+#include "documents/DokumentEpost.h"
 #include "documents/StandardForms.h"
 #include "foundation/Credentials.h"
 #include "foundation/Filserver.h"
@@ -25,6 +27,7 @@
 #include "orders/DirektMarkedsforing.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreFakturaAksjoner.h"
+#include "orders/OrdreHusket.h"
 #include "payments/frmOrdrebetaling.h"
 #include "payments/terminal/OrdrebetalingTerminal.h"
 #include "platform/clock.h"
@@ -277,7 +280,7 @@ void TfrmMain::InitierOppstart()
     AppContext->sFloatFormat = formats.sFloatFormat;
     AppContext->DateTimeFormatSql =
         formats.DateFormatSql + QLatin1Char(' ') + formats.LongTimeFormatSql;
-    AppContext->iMaksDagerKreditt = 100000;
+    OrdreHusket().iMaksDagerKreditt = 100000;
 
     TMaindatamodule &m = *Maindatamodule;
     const std::map<QString, platform::Dataset *> mainSets = {
@@ -627,9 +630,9 @@ void TfrmMain::InitierOppstart()
     AppContext->CurrentUser = Maindatamodule->sUserName;
     OppstartFullfort = true;
 
-    AppContext->IsBestilling = false;
-    AppContext->bNyKundeFraOrdre = true;
-    AppContext->bVaresokBestilling = false;
+    TDokumentEpostGrunnlag::sIsBestilling = false;
+    OrdreHusket().bNyKundeFraOrdre = true;
+    TfrmVareSok::Husket().bVaresokBestilling = false;
 
     // The login told the user that the database is newer than the program: the update
     // is offered, and the program ends however it went. The start has not reached the
@@ -749,8 +752,8 @@ void TfrmMain::InitierOppstart()
     if (QAction *a = action(QStringLiteral("actiNorgesdekk")))
         a->setVisible(AppContext->DekkInstalled);
 
-    AppContext->sADLeId.clear();
-    AppContext->sADBeId.clear();
+    sADLeId.clear();
+    sADBeId.clear();
     AppContext->MailFileName.clear();
     AppContext->sGlobalJobName = QStringLiteral("Generell");
     AppContext->fLunchStart = AppContext->fLunchSlutt = 0;
@@ -764,7 +767,7 @@ void TfrmMain::InitierOppstart()
         }
     }
 
-    AppContext->bFraVelgBil = false;
+    OrdreHusket().bFraVelgBil = false;
     AppContext->bSendByEmail = false;
     // Its failures are logged by the export itself; the start-up goes on whatever happens.
     try {
@@ -772,16 +775,16 @@ void TfrmMain::InitierOppstart()
     } catch (...) {
     }
 
-    AppContext->sRecentOrderList.clear();
+    OrdreHusket().sRecentOrderList.clear();
     {
         QFile f(AppContext->PrivPath + QStringLiteral("RecentOrders.txt"));
         if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
             QTextStream in(&f);
             while (!in.atEnd())
-                AppContext->sRecentOrderList << in.readLine();
+                OrdreHusket().sRecentOrderList << in.readLine();
         }
     }
-    AppContext->sValgteOrdrelinjer.clear();
+    OrdreHusket().sValgteOrdrelinjer.clear();
 
     // The holidays only block the tyre hotel's calendar: a refusal is logged and told
     // once, and the start goes on (the step's own transaction is rolled back).

@@ -2,6 +2,7 @@
 #include "frmMain.h"
 
 #include "MainActions.h"
+#include "articles/frmVareSok.h"
 #include "foundation/Maindatamodule.h"
 #include "ui_frmMain.h"
 
@@ -92,6 +93,6 @@ void TfrmMain::SetModuleOptions()
             ui->dxNavBar1Rutiner->hide();
         }
         carry("actiStemplingTouch");
-        AppContext->bVarerBeholdning = true;
+        TfrmVareSok::Husket().bVarerBeholdning = true;
     }
 }

@@ -21,6 +21,8 @@ platform::Registry &registry()
 
 } // namespace
 
+bool TfrmKundeSok::sNavnInneholder = false;
+
 TfrmKundeSok::TfrmKundeSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui::frmKundeSok)
 {
     setObjectName(QStringLiteral("frmKundeSok"));
@@ -118,17 +120,17 @@ void TfrmKundeSok::btnNyttSokClick()
     for (QLineEdit *e : {crit->edKundenr, crit->edNavn, crit->edTelefon, crit->edPostnr,
                          crit->edPoststed, crit->edRegNr})
         e->clear();
-    crit->cbNavnInneholder->setChecked(frmMain && AppContext->sNavnInneholder);
+    crit->cbNavnInneholder->setChecked(frmMain && sNavnInneholder);
 }
 
 void TfrmKundeSok::FormShow()
 {
     TfrmGenericSok::FormShow();
     const auto stored = registry().readBool(RegistryKey(), QStringLiteral("cbNavnInneholder"));
-    const bool inneholder = stored ? *stored : (frmMain && AppContext->sNavnInneholder);
+    const bool inneholder = stored ? *stored : (frmMain && sNavnInneholder);
     crit->cbNavnInneholder->setChecked(inneholder);
     if (frmMain)
-        AppContext->sNavnInneholder = inneholder;
+        sNavnInneholder = inneholder;
     crit->edNavn->setFocus();
 }
 
@@ -142,5 +144,5 @@ void TfrmKundeSok::FormClose()
         // The setting is a convenience; the dialog closes regardless.
     }
     if (frmMain)
-        AppContext->sNavnInneholder = inneholder;
+        sNavnInneholder = inneholder;
 }
