@@ -1,7 +1,6 @@
 #include "frmRabattmatrise.h"
 #include "ui_frmRabattmatrise.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
 #include "frmVareSok.h"
 #include "platform/connection.h"
@@ -86,6 +85,8 @@ private:
     TfrmRabattmatrise *m_w;
 };
 
+int TfrmRabattmatrise::RabattMatriseCount = 0;
+
 TfrmRabattmatrise::TfrmRabattmatrise(QWidget *parent)
     : TfrmGeneric(parent), ui(new Ui::frmRabattmatrise)
 {
@@ -95,8 +96,7 @@ TfrmRabattmatrise::TfrmRabattmatrise(QWidget *parent)
     setFindEnabled(false);
     m_connection = Maindatamodule ? Maindatamodule->dbMain.get() : nullptr;
     frmRabattmatrise = this;
-    if (AppContext)
-        ++AppContext->RabattMatriseCount;
+    ++RabattMatriseCount;
 
     m_model = new Model(this);
     QTableView *g = ui->tlRabattmatrise;
@@ -143,8 +143,7 @@ TfrmRabattmatrise::~TfrmRabattmatrise()
 {
     if (frmRabattmatrise == this)
         frmRabattmatrise = nullptr;
-    if (AppContext)
-        --AppContext->RabattMatriseCount;
+    --RabattMatriseCount;
     // The grid asks its model while the base class tears the widgets down; the model
     // reads the matrix, which is gone by then.
     ui->tlRabattmatrise->setModel(nullptr);

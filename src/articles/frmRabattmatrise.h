@@ -23,6 +23,10 @@ public:
 
     void setConnection(platform::Connection *connection) { m_connection = connection; }
 
+    // The matrix windows that exist (the main window opens a second one only when none
+    // does).
+    static int RabattMatriseCount;
+
     // Reads the matrix again with the filter (values typed and not saved are dropped).
     void ByggMatrise();
     // Builds it unless the grid holds values not yet saved.

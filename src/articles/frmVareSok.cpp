@@ -48,6 +48,12 @@ std::function<QStringList(const TfrmVareSok::EdiWheelSettings &, const QString &
     TfrmVareSok::GetStockEdiWheel = EdiWheel::VareTilgjengelighet;
 std::function<QString *()> TfrmVareSok::OrdreDirectSearch;
 
+TfrmVareSok::THusket &TfrmVareSok::Husket()
+{
+    static THusket husket;
+    return husket;
+}
+
 namespace {
 
 // The chosen group and department stay for the whole program run.
@@ -503,7 +509,7 @@ TfrmVareSok::TfrmVareSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui:
     crit->pnlLast->setVisible(central);
     if (central) {
         crit->cbUtgaatt->setChecked(true);
-        crit->cbVarerMedBeholdning->setChecked(!(AppContext && AppContext->bVaresokBestilling));
+        crit->cbVarerMedBeholdning->setChecked(!Husket().bVaresokBestilling);
     }
     if (crit->cbSokFritekstVarenavn->isHidden())
         crit->cbSokFritekstVarenavn->setChecked(false);
@@ -1045,7 +1051,7 @@ void TfrmVareSok::btnNyttSokClick()
     crit->lcLager->setCurrentIndex(0);
     if (centrallyManaged()) {
         crit->cbUtgaatt->setChecked(true);
-        crit->cbVarerMedBeholdning->setChecked(!(AppContext && AppContext->bVaresokBestilling));
+        crit->cbVarerMedBeholdning->setChecked(!Husket().bVaresokBestilling);
     }
     crit->rbAlle->setChecked(true);
     for (QCheckBox *b : {crit->cbRegummiert, crit->cbStyr, crit->cbDriv, crit->cbHenger, crit->cbMS,
@@ -1080,29 +1086,29 @@ void TfrmVareSok::FormShow()
     remember = v.toInt() == 1;
     if (!pending && remember) {
         const std::pair<QLineEdit *, const QString *> texts[] = {
-            {crit->edVarenummer, &AppContext->sLastVaNr},
-            {crit->edVarenavn, &AppContext->sLastVaNavn},
-            {crit->edLeverandor, &AppContext->sLastVaLev},
-            {crit->edLokasjon, &AppContext->sLastLokasjon},
-            {crit->edBredde, &AppContext->sLastBredde},
-            {crit->edHoyde, &AppContext->sLastHoyde},
-            {crit->edProfil, &AppContext->sLastProfil},
-            {crit->edBreddeFelg, &AppContext->sFelgBredde},
-            {crit->edHoydeFelg, &AppContext->sFelgHoyde},
-            {crit->edBolterFelg, &AppContext->sFelgBolter},
-            {crit->edSirkelFelg, &AppContext->sFelgSirkel}};
+            {crit->edVarenummer, &Husket().sLastVaNr},
+            {crit->edVarenavn, &Husket().sLastVaNavn},
+            {crit->edLeverandor, &Husket().sLastVaLev},
+            {crit->edLokasjon, &Husket().sLastLokasjon},
+            {crit->edBredde, &Husket().sLastBredde},
+            {crit->edHoyde, &Husket().sLastHoyde},
+            {crit->edProfil, &Husket().sLastProfil},
+            {crit->edBreddeFelg, &Husket().sFelgBredde},
+            {crit->edHoydeFelg, &Husket().sFelgHoyde},
+            {crit->edBolterFelg, &Husket().sFelgBolter},
+            {crit->edSirkelFelg, &Husket().sFelgSirkel}};
         for (const auto &[edit, value] : texts)
             if (!value->isEmpty()) {
                 edit->setText(*value);
                 filled = true;
             }
         QRadioButton *radios[] = {crit->rbAlle, crit->rbPigg, crit->rbPiggfritt, crit->rbSommer};
-        if (AppContext->sLastTiryType >= 0 && AppContext->sLastTiryType < 4)
-            radios[AppContext->sLastTiryType]->setChecked(true);
-        if (AppContext->sLastRubberType)
+        if (Husket().sLastTiryType >= 0 && Husket().sLastTiryType < 4)
+            radios[Husket().sLastTiryType]->setChecked(true);
+        if (Husket().sLastRubberType)
             crit->cbRegummiert->setChecked(true);
         const int group =
-            AppContext->sLastVaGruppe != -1 ? AppContext->sLastVaGruppe : g_chosenGroup;
+            Husket().sLastVaGruppe != -1 ? Husket().sLastVaGruppe : g_chosenGroup;
         if (group != -1 && qryFind->connection()) {
             const QVariant name = qryFind->connection()->scalar(
                 QStringLiteral("SELECT vg_navn FROM varegruppe WHERE vg_id = :vg"),
@@ -1113,17 +1119,17 @@ void TfrmVareSok::FormShow()
             }
         }
         const int dept =
-            AppContext->iLastAvKuId != -1 ? AppContext->iLastAvKuId : g_chosenDepartment;
+            Husket().iLastAvKuId != -1 ? Husket().iLastAvKuId : g_chosenDepartment;
         if (dept != -1) {
             const int index = crit->lcLager->findData(dept);
             if (index > 0)
                 crit->lcLager->setCurrentIndex(index);
         }
-        if (AppContext->bVaresokHusket) {
-            crit->cbVarerMedBeholdning->setChecked(AppContext->bLastBeholdning);
-            crit->cbUtgaatt->setChecked(AppContext->bLastUtgaatt);
+        if (Husket().bVaresokHusket) {
+            crit->cbVarerMedBeholdning->setChecked(Husket().bLastBeholdning);
+            crit->cbUtgaatt->setChecked(Husket().bLastUtgaatt);
             if (crit->cbSokFritekstVarenavn->isVisibleTo(this))
-                crit->cbSokFritekstVarenavn->setChecked(AppContext->bLastSokFritekst);
+                crit->cbSokFritekstVarenavn->setChecked(Husket().bLastSokFritekst);
         }
     }
     if (pending) {
@@ -1143,7 +1149,7 @@ void TfrmVareSok::FormShow()
         bbtnOK()->setEnabled(true);
         bbtnOK()->setText(QStringLiteral("&Søk"));
         bbtnOK()->click();
-        const QString last = AppContext ? AppContext->sLastVaId : QString();
+        const QString last = Husket().sLastVaId;
         if (qryFind->isActive() && qryFind->recordCount() > 10 && !last.isEmpty() &&
             qryFind->locate(QStringLiteral("va_id"), last, platform::LocateOption::CaseInsensitive))
             dbgResultsNyDBTableView1()->selectRow(qryFind->recNo());
@@ -1161,36 +1167,35 @@ void TfrmVareSok::FormClose()
     TfrmGenericSok::FormClose();
     g_chosenGroup = m_vgId;
     g_chosenDepartment = ChosenDepartment();
-    if (AppContext) {
-        AppContext->bVaresokHusket = true;
-        AppContext->sLastVaNr = crit->edVarenummer->text();
-        AppContext->sLastVaNavn = crit->edVarenavn->text();
-        AppContext->sLastVaLev = crit->edLeverandor->text();
-        AppContext->sLastLokasjon = crit->edLokasjon->text();
-        AppContext->sLastBredde = crit->edBredde->text();
-        AppContext->sLastProfil = crit->edProfil->text();
-        AppContext->sLastHoyde = crit->edHoyde->text();
-        AppContext->sFelgBredde = crit->edBreddeFelg->text();
-        AppContext->sFelgHoyde = crit->edHoydeFelg->text();
-        AppContext->sFelgBolter = crit->edBolterFelg->text();
-        AppContext->sFelgSirkel = crit->edSirkelFelg->text();
-        AppContext->sLastVaGruppe = m_vgId;
-        const int dept = ChosenDepartment();
-        AppContext->sLastLager = dept == -1 ? QString() : crit->lcLager->currentText();
-        AppContext->iLastAvKuId = dept;
-        const QRadioButton *radios[] = {crit->rbAlle, crit->rbPigg, crit->rbPiggfritt,
-                                        crit->rbSommer};
-        AppContext->sLastTiryType = -1;
-        for (int i = 0; i < 4; ++i)
-            if (radios[i]->isChecked())
-                AppContext->sLastTiryType = i;
-        AppContext->sLastRubberType = crit->cbRegummiert->isChecked();
-        AppContext->bLastBeholdning = crit->cbVarerMedBeholdning->isChecked();
-        AppContext->bLastUtgaatt = crit->cbUtgaatt->isChecked();
-        AppContext->bLastSokFritekst = crit->cbSokFritekstVarenavn->isChecked();
-        if (qryFind->isActive() && !qryFind->isEmpty())
-            AppContext->sLastVaId = fieldText(*qryFind, "va_id");
-    }
+    THusket &h = Husket();
+    h.bVaresokHusket = true;
+    h.sLastVaNr = crit->edVarenummer->text();
+    h.sLastVaNavn = crit->edVarenavn->text();
+    h.sLastVaLev = crit->edLeverandor->text();
+    h.sLastLokasjon = crit->edLokasjon->text();
+    h.sLastBredde = crit->edBredde->text();
+    h.sLastProfil = crit->edProfil->text();
+    h.sLastHoyde = crit->edHoyde->text();
+    h.sFelgBredde = crit->edBreddeFelg->text();
+    h.sFelgHoyde = crit->edHoydeFelg->text();
+    h.sFelgBolter = crit->edBolterFelg->text();
+    h.sFelgSirkel = crit->edSirkelFelg->text();
+    h.sLastVaGruppe = m_vgId;
+    const int dept = ChosenDepartment();
+    h.sLastLager = dept == -1 ? QString() : crit->lcLager->currentText();
+    h.iLastAvKuId = dept;
+    const QRadioButton *radios[] = {crit->rbAlle, crit->rbPigg, crit->rbPiggfritt,
+                                    crit->rbSommer};
+    h.sLastTiryType = -1;
+    for (int i = 0; i < 4; ++i)
+        if (radios[i]->isChecked())
+            h.sLastTiryType = i;
+    h.sLastRubberType = crit->cbRegummiert->isChecked();
+    h.bLastBeholdning = crit->cbVarerMedBeholdning->isChecked();
+    h.bLastUtgaatt = crit->cbUtgaatt->isChecked();
+    h.bLastSokFritekst = crit->cbSokFritekstVarenavn->isChecked();
+    if (qryFind->isActive() && !qryFind->isEmpty())
+        h.sLastVaId = fieldText(*qryFind, "va_id");
     for (const char *name : kRememberedBoxes) {
         auto *box = findChild<QCheckBox *>(QString::fromLatin1(name));
         if (!box)

@@ -74,6 +74,27 @@ public:
     // null when the order window does not exist.
     static std::function<QString *()> OrdreDirectSearch;
 
+    // What the search left at its last close, restored at the next opening when the shop
+    // remembers the article search (IN_HUSK_VARESOK); the main window clears part of it
+    // when it is created. Tests reset it with Husket() = THusket().
+    struct THusket
+    {
+        QString sLastVaId, sLastVaNr, sLastVaNavn, sLastVaLev, sLastLokasjon, sLastLager;
+        int sLastVaGruppe = -1, sLastTiryType = -1, iLastAvKuId = -1;
+        bool sLastRubberType = false;
+        QString sLastBredde, sLastProfil, sLastHoyde, sFelgBredde, sFelgHoyde, sFelgBolter,
+            sFelgSirkel;
+        bool bLastBeholdning = false, bLastUtgaatt = false, bLastSokFritekst = false;
+        // Whether a close has left its values here (the check boxes are then restored).
+        bool bVaresokHusket = false;
+        // The search is for a purchase order: in centrally managed mode the stock-only
+        // box starts unticked.
+        bool bVaresokBestilling = false;
+        // The working mode asks for articles in stock.
+        bool bVarerBeholdning = false;
+    };
+    static THusket &Husket();
+
     Ui::frmVareSok *crit;
 
 protected:

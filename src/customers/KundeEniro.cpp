@@ -1,11 +1,11 @@
 #include "KundeEniro.h"
 
 #include "KundeDataModule.h"
-#include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
 #include "frmKunde.h"
 #include "platform/Conversions.h"
 #include "shared/SharedDialogs.h"
+#include "orders/OrdreHusket.h"
 #include "platform/data/dataset.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
@@ -83,11 +83,8 @@ void KundeEniroOppslag(TfrmKunde &window)
     (void)window;
     if (!KundeDataModule)
         return;
-    QString nummer;
-    if (AppContext) {
-        nummer = AppContext->sNyOrdreKunde;
-        AppContext->sNyOrdreKunde.clear();
-    }
+    QString nummer = OrdreHusket().sNyOrdreKunde;
+    OrdreHusket().sNyOrdreKunde.clear();
     const QString tekst = QStringLiteral("Skriv inn telefon- eller mobilnummeret til kunden du "
                                          "vil opprette");
     if (!platform::prompts().inputText(tekst, tekst, nummer, false) || nummer.trimmed().isEmpty())

@@ -1,4 +1,5 @@
 #include "frmKunde.h"
+#include "orders/OrdreHusket.h"
 #include "orders/frmStatistikk.h"
 #include "ui_frmKunde.h"
 
@@ -835,8 +836,7 @@ void TfrmKunde::dbgKundeOrdreDblClick()
 {
     if (OrdreDataModule && OrdreDataModule->SjekkOmOrdreSkalKanselleres())
         return;
-    if (AppContext)
-        AppContext->AskQuestion = false;
+    OrdreHusket().AskQuestion = false;
     if (OrdreDataModule && OrdreDataModule->tblOrdre->isActive() &&
         OrdreDataModule->tblOrdre->state() == platform::DatasetState::Insert &&
         OrdreDataModule->qryOrdrelinje->isActive() &&

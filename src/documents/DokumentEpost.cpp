@@ -86,6 +86,8 @@ bool sendViaEpostprogram(const QString &mottaker, const QString &emne, const QSt
 
 } // namespace
 
+bool TDokumentEpostGrunnlag::sIsBestilling = false;
+
 TDokumentEpostGrunnlag TDokumentEpostGrunnlag::FraProgrammet()
 {
     TDokumentEpostGrunnlag g;
@@ -93,8 +95,8 @@ TDokumentEpostGrunnlag TDokumentEpostGrunnlag::FraProgrammet()
         g.MailFileName = AppContext->MailFileName;
         g.bSendByEmail = AppContext->bSendByEmail;
         g.iDocumentType = AppContext->iDocumentType;
-        g.IsBestilling = AppContext->IsBestilling;
     }
+    g.IsBestilling = sIsBestilling;
     // A dunning letter goes to the dunned customer of the letter shown.
     if (g.iDocumentType == 30 && OrdreDataModule && OrdreDataModule->qryPurringer &&
         OrdreDataModule->qryPurringer->isActive() && !OrdreDataModule->qryPurringer->isEmpty()) {

@@ -17,6 +17,9 @@ struct TDokumentEpostGrunnlag
     int iDocumentType = -1; // 1 quote, 2 order confirmation, 3 packing slip, 4 invoice,
                             // 10 purchase order, 20 tyre hotel, 30 dunning letter
     bool IsBestilling = false;
+    // The program's IsBestilling, taken by FraProgrammet: the document shown is a
+    // purchase order's (cleared at the start).
+    static bool sIsBestilling;
     int OrId = 0; // the order the document belongs to; 0: none
     int BeId = 0; // the purchase order; 0: none
     int BileierId = 0;

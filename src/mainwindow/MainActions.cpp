@@ -27,11 +27,13 @@
 #include "frmAbout.h"
 #include "frmBilmodell.h"
 #include "frmMain.h"
+#include "shared/frmOrdreSok.h"
 #include "frmOversikt.h"
 #include "frmVelgSkin.h"
 #include "orders/Formular.h"
 #include "orders/HistorikkAction.h"
 #include "orders/OrdreDataModule.h"
+#include "orders/OrdreHusket.h"
 #include "orders/frmFakturamottak.h"
 #include "orders/frmOrdre.h"
 #include "payments/Purringer.h"
@@ -709,21 +711,22 @@ void Install(TfrmMain &w)
     auto *clicks = new StatusClicks(w);
     clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsAvtalerIDag")), act("actiAvtale"),
                   [&w] { runIfEnabled(w, "actiAvtale"); });
-    auto preset = [&w](bool TAppContext::*flag) {
+    auto preset = [&w](bool *flag) {
         return [&w, flag] {
             QAction *a = w.action(QStringLiteral("actiOrdreIkkeFakturert"));
             if (!a || !a->isEnabled())
                 return;
-            AppContext->*flag = true;
+            *flag = true;
             a->trigger();
         };
     };
+    TfrmOrdreSok::THusket &ordreSok = TfrmOrdreSok::Husket();
     clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsTilbud")), act("actiOrdreIkkeFakturert"),
-                  preset(&TAppContext::bDoTilbudSok));
+                  preset(&ordreSok.bDoTilbudSok));
     clicks->watch(w.findChild<QLabel *>(QStringLiteral("bsNettordre")),
-                  act("actiOrdreIkkeFakturert"), preset(&TAppContext::bDoNettordreSok));
+                  act("actiOrdreIkkeFakturert"), preset(&ordreSok.bDoNettordreSok));
     clicks->watch(w.findChild<QLabel *>(QStringLiteral("lblMarquee")),
-                  act("actiOrdreIkkeFakturert"), preset(&TAppContext::bDoInternordreSok));
+                  act("actiOrdreIkkeFakturert"), preset(&ordreSok.bDoInternordreSok));
 }
 
 void KeepPendingDisabled(TfrmMain &w)
@@ -906,9 +909,9 @@ void TfrmMain::actiNyOrdreSammeKundeExecute()
     TOrdreDataModule *o = OrdreDataModule;
     if (!o)
         return;
-    AppContext->bMakeSameOrder = true;
+    OrdreHusket().bMakeSameOrder = true;
     // Cleared whatever the new order took, so that a later new order is an ordinary one.
-    const auto clear = qScopeGuard([this] { AppContext->bMakeSameOrder = false; });
+    const auto clear = qScopeGuard([this] { OrdreHusket().bMakeSameOrder = false; });
     o->NyOrdre();
 }
 
@@ -947,8 +950,8 @@ void TfrmMain::actiFindOrderExecute()
 
 void TfrmMain::actiFindOrderNoExecute()
 {
-    AppContext->bOrderNoSearch = true;
-    const auto clear = qScopeGuard([this] { AppContext->bOrderNoSearch = false; });
+    TfrmOrdreSok::Husket().bOrderNoSearch = true;
+    const auto clear = qScopeGuard([this] { TfrmOrdreSok::Husket().bOrderNoSearch = false; });
     actiFindOrderExecute();
 }
 

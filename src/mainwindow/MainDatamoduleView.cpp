@@ -13,6 +13,7 @@
 #include "platform/Conversions.h"
 #include "shared/ErrorLog.h"
 #include "orders/OrdreDataModule.h"
+#include "orders/OrdreHusket.h"
 #include "orders/frmOrdre.h"
 #include "platform/data/table.h"
 #include "platform/prompt.h"
@@ -32,8 +33,8 @@ public:
     }
 
     bool UlmaroStyrt() const override { return Driftsmodus().UlmaroStyrt; }
-    int MaksDagerKreditt() const override { return AppContext->iMaksDagerKreditt; }
-    void SetMaksDagerKreditt(int days) override { AppContext->iMaksDagerKreditt = days; }
+    int MaksDagerKreditt() const override { return OrdreHusket().iMaksDagerKreditt; }
+    void SetMaksDagerKreditt(int days) override { OrdreHusket().iMaksDagerKreditt = days; }
     QString LoginAnNavn() const override { return Sesjon().LoginAnNavn; }
 
     void InnstillPosted(const QString &divVaId) override

@@ -27,7 +27,7 @@ void TfrmMain::VisBeholdninger(const QString &s, int iFraModulX)
 void TfrmMain::actiRabattmatriseExecute()
 {
     // One matrix window at a time: a second "Rabattmatrise" brings the open one forward.
-    const bool ny = AppContext->RabattMatriseCount == 0 || !frmRabattmatrise;
+    const bool ny = TfrmRabattmatrise::RabattMatriseCount == 0 || !frmRabattmatrise;
     if (ny)
         new TfrmRabattmatrise(nullptr);
     frmRabattmatrise->Show(pnlMainDock);

@@ -93,7 +93,7 @@ enum class Colour { None, Yellow, Cream };
 
 struct Counter
 {
-    QString TAppContext::*field;
+    QString TfrmMain::*field;
     const char *label;
     const char *sql;
     QString (*text)(int count);
@@ -106,17 +106,17 @@ QString blanks(int n, const char *suffix)
 }
 
 const Counter kCounters[] = {
-    {&TAppContext::sAntallInternordrer, "lblMarquee",
+    {&TfrmMain::sAntallInternordrer, "lblMarquee",
      "select count(*) from ordre where or_status = 2 and OR_INTERNFAKTURA = 1",
      [](int n) { return blanks(n, " internordre(r)!"); }, Colour::Yellow},
-    {&TAppContext::sAntallTilbud, "bsTilbud",
+    {&TfrmMain::sAntallTilbud, "bsTilbud",
      "select count(*) from ordre where or_status = 1 and OR_INTERNFAKTURA = 0 and "
      "or_dato < statement_timestamp()::timestamp - interval '1 day'",
      [](int n) { return blanks(n, " tilbud!"); }, Colour::Cream},
-    {&TAppContext::sAntallNettordre, "bsNettordre",
+    {&TfrmMain::sAntallNettordre, "bsNettordre",
      "select count(*) from ordre where or_status = 2 and upper(OR_TOVRIKSYSTEMID) = 'NETTORDRE'",
      [](int n) { return blanks(n, " nettordre(r)!"); }, Colour::Cream},
-    {&TAppContext::sAntallAvtaler, "bsAvtalerIDag",
+    {&TfrmMain::sAntallAvtaler, "bsAvtalerIDag",
      "select count(*) from avtalebok where ab_fra between :fra::timestamp and :til::timestamp",
      [](int n) { return QStringLiteral("Antall avtaler i dag: ") + QString::number(n); },
      Colour::None},
@@ -292,7 +292,7 @@ void SjekkInternOrdrerOgAvtaler(TfrmMain &w)
         const QDateTime now = mainTimersClock().now();
         const QDate today = now.date();
         for (const Counter &k : kCounters) {
-            QString &field = AppContext->*k.field;
+            QString &field = w.*k.field;
             const QString before = field;
             QVariantMap params;
             const QString sql = QString::fromLatin1(k.sql);

@@ -7,7 +7,9 @@
 #include "foundation/Sesjon.h"
 
 #include "articles/VareDatamodule.h"
+#include "articles/frmVareSok.h"
 #include "customers/KundeDataModule.h"
+#include "documents/DokumentEpost.h"
 #include "documents/StandardForms.h"
 #include "foundation/Credentials.h"
 #include "foundation/Filserver.h"
@@ -29,6 +31,7 @@
 #include "orders/DirektMarkedsforing.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreFakturaAksjoner.h"
+#include "orders/OrdreHusket.h"
 #include "payments/frmOrdrebetaling.h"
 #include "payments/terminal/OrdrebetalingTerminal.h"
 #include "platform/clock.h"
@@ -281,7 +284,7 @@ void TfrmMain::InitierOppstart()
     Formater().sFloatFormat = formats.sFloatFormat;
     Formater().DateTimeFormatSql =
         formats.DateFormatSql + QLatin1Char(' ') + formats.LongTimeFormatSql;
-    AppContext->iMaksDagerKreditt = 100000;
+    OrdreHusket().iMaksDagerKreditt = 100000;
 
     TMaindatamodule &m = *Maindatamodule;
     const std::map<QString, platform::Dataset *> mainSets = {
@@ -631,9 +634,9 @@ void TfrmMain::InitierOppstart()
     Sesjon().CurrentUser = Maindatamodule->sUserName;
     OppstartFullfort = true;
 
-    AppContext->IsBestilling = false;
-    AppContext->bNyKundeFraOrdre = true;
-    AppContext->bVaresokBestilling = false;
+    TDokumentEpostGrunnlag::sIsBestilling = false;
+    OrdreHusket().bNyKundeFraOrdre = true;
+    TfrmVareSok::Husket().bVaresokBestilling = false;
 
     // The login told the user that the database is newer than the program: the update
     // is offered, and the program ends however it went. The start has not reached the
@@ -753,8 +756,8 @@ void TfrmMain::InitierOppstart()
     if (QAction *a = action(QStringLiteral("actiNorgesdekk")))
         a->setVisible(Driftsmodus().DekkInstalled);
 
-    AppContext->sADLeId.clear();
-    AppContext->sADBeId.clear();
+    sADLeId.clear();
+    sADBeId.clear();
     AppContext->MailFileName.clear();
     AppContext->sGlobalJobName = QStringLiteral("Generell");
     Sesjon().fLunchStart = Sesjon().fLunchSlutt = 0;
@@ -768,7 +771,7 @@ void TfrmMain::InitierOppstart()
         }
     }
 
-    AppContext->bFraVelgBil = false;
+    OrdreHusket().bFraVelgBil = false;
     AppContext->bSendByEmail = false;
     // Its failures are logged by the export itself; the start-up goes on whatever happens.
     try {
@@ -776,16 +779,16 @@ void TfrmMain::InitierOppstart()
     } catch (...) {
     }
 
-    AppContext->sRecentOrderList.clear();
+    OrdreHusket().sRecentOrderList.clear();
     {
         QFile f(Installasjon().PrivPath + QStringLiteral("RecentOrders.txt"));
         if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
             QTextStream in(&f);
             while (!in.atEnd())
-                AppContext->sRecentOrderList << in.readLine();
+                OrdreHusket().sRecentOrderList << in.readLine();
         }
     }
-    AppContext->sValgteOrdrelinjer.clear();
+    OrdreHusket().sValgteOrdrelinjer.clear();
 
     // The holidays only block the tyre hotel's calendar: a refusal is logged and told
     // once, and the start goes on (the step's own transaction is rolled back).

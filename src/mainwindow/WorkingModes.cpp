@@ -3,6 +3,7 @@
 #include "foundation/Driftsmodus.h"
 
 #include "MainActions.h"
+#include "articles/frmVareSok.h"
 #include "foundation/Maindatamodule.h"
 #include "ui_frmMain.h"
 
@@ -93,6 +94,6 @@ void TfrmMain::SetModuleOptions()
             ui->dxNavBar1Rutiner->hide();
         }
         carry("actiStemplingTouch");
-        AppContext->bVarerBeholdning = true;
+        TfrmVareSok::Husket().bVarerBeholdning = true;
     }
 }

@@ -2,6 +2,7 @@
 #include "ui_frmBestillingSok.h"
 
 #include "frmMain.h"
+#include "orders/OrdreHusket.h"
 #include "platform/clock.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
@@ -168,8 +169,8 @@ void TfrmBestillingSok::FormShow()
     TfrmGenericSok::FormShow();
     platform::guarded([this] { LoadDepartments(); });
     InputHasChanged(crit->cbKunUleverte);
-    if (frmMain && !AppContext->RegNrSokFraOrdreTilBestilling.isEmpty()) {
-        crit->edFritekst->setText(AppContext->RegNrSokFraOrdreTilBestilling);
+    if (frmMain && !OrdreHusket().RegNrSokFraOrdreTilBestilling.isEmpty()) {
+        crit->edFritekst->setText(OrdreHusket().RegNrSokFraOrdreTilBestilling);
         Search();
     }
 }

@@ -8,11 +8,16 @@
 #include "MainWindowParts.h"
 #include "MainShortcuts.h"
 #include "NavigationBar.h"
+#include "articles/frmRabattmatrise.h"
+#include "articles/frmVareSok.h"
 #include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
+#include "shared/frmKundeSok.h"
+#include "shared/frmOrdreSok.h"
 #include "shared/ErrorLog.h"
 #include "orders/Formular.h"
 #include "orders/OrdreDataModule.h"
+#include "orders/OrdreHusket.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
@@ -383,10 +388,10 @@ void TfrmMain::FormCreate()
     }
 
     AppContext->FormularListe = nullptr;
-    AppContext->LastUsedPrinterName.clear();
+    LastUsedPrinterName.clear();
     AppContext->bUpdateStatusBar = false;
     AppContext->bResetColumns = false;
-    AppContext->AskQuestion = true;
+    OrdreHusket().AskQuestion = true;
 
     qApp->setProperty("helpFile",
                       QCoreApplication::applicationDirPath() + QStringLiteral("/Molvex.hlp"));
@@ -400,36 +405,37 @@ void TfrmMain::FormCreate()
             Installasjon().TheRegistry->deleteKey(kBarLayout);
     }
 
-    AppContext->RabattMatriseCount = 0;
+    TfrmRabattmatrise::RabattMatriseCount = 0;
     qApp->installEventFilter(this);
     SetActiveGenericWindow(nullptr);
     m_appExceptionInstalled = true;
 
-    AppContext->sLastVaId.clear();
-    AppContext->sLastVaNr.clear();
-    AppContext->sLastVaNavn.clear();
-    AppContext->sLastVaLev.clear();
-    AppContext->sLastLokasjon.clear();
-    AppContext->sLastLager.clear();
-    AppContext->sLastVaGruppe = -1;
-    AppContext->sLastTiryType = -1;
-    AppContext->sLastRubberType = false;
-    AppContext->sNavnInneholder = false;
-    AppContext->bVarerBeholdning = false;
-    for (QString *s :
-         {&AppContext->sOrdreSokNavn, &AppContext->sOrdreSokRef, &AppContext->sOrdreSokRegnr,
-          &AppContext->sOrdreSokTekst, &AppContext->sOrdreSokFaktNr, &AppContext->sOrdreSokOrdreNr,
-          &AppContext->sOrdreSokTilbudNr, &AppContext->sOrdreSokOrdreDato,
-          &AppContext->sOrdreSokFakturaDato})
+    TfrmVareSok::THusket &vare = TfrmVareSok::Husket();
+    vare.sLastVaId.clear();
+    vare.sLastVaNr.clear();
+    vare.sLastVaNavn.clear();
+    vare.sLastVaLev.clear();
+    vare.sLastLokasjon.clear();
+    vare.sLastLager.clear();
+    vare.sLastVaGruppe = -1;
+    vare.sLastTiryType = -1;
+    vare.sLastRubberType = false;
+    TfrmKundeSok::sNavnInneholder = false;
+    vare.bVarerBeholdning = false;
+    TfrmOrdreSok::THusket &ordreSok = TfrmOrdreSok::Husket();
+    for (QString *s : {&ordreSok.sOrdreSokNavn, &ordreSok.sOrdreSokRef, &ordreSok.sOrdreSokRegnr,
+                       &ordreSok.sOrdreSokTekst, &ordreSok.sOrdreSokFaktNr,
+                       &ordreSok.sOrdreSokOrdreNr, &ordreSok.sOrdreSokTilbudNr,
+                       &ordreSok.sOrdreSokOrdreDato, &ordreSok.sOrdreSokFakturaDato})
         s->clear();
-    for (bool *b : {&AppContext->bOrdreSokOrdreDato, &AppContext->bOrdreSokFakturaDato,
-                    &AppContext->bOrdreSokFakturert, &AppContext->bOrdreSokAvtaleIDag,
-                    &AppContext->bOrdreSokSlettede, &AppContext->bOrdreSokSkjulTilbud,
-                    &AppContext->bDoInternordreSok})
+    for (bool *b : {&ordreSok.bOrdreSokOrdreDato, &ordreSok.bOrdreSokFakturaDato,
+                    &ordreSok.bOrdreSokFakturert, &ordreSok.bOrdreSokAvtaleIDag,
+                    &ordreSok.bOrdreSokSlettede, &ordreSok.bOrdreSokSkjulTilbud,
+                    &ordreSok.bDoInternordreSok})
         *b = false;
-    AppContext->iLastOrKuId = -1;
-    AppContext->iLastOrBileierId = -1;
-    AppContext->iLastAvKuId = -1;
+    OrdreHusket().iLastOrKuId = -1;
+    OrdreHusket().iLastOrBileierId = -1;
+    vare.iLastAvKuId = -1;
     AppContext->iDocumentType = -1;
 
     LagFormularListe();
@@ -481,7 +487,7 @@ void TfrmMain::FormCreate()
     Installasjon().sMecaShopUrl =
         Maindatamodule ? Maindatamodule->Innstilling(QStringLiteral("IN_MECA_CART_URL")).text()
                        : QString();
-    AppContext->RegNrSokFraOrdreTilBestilling.clear();
+    OrdreHusket().RegNrSokFraOrdreTilBestilling.clear();
 }
 
 void TfrmMain::PurgeStaleGridLayouts(Registry &r)
@@ -587,7 +593,7 @@ void TfrmMain::FormCloseQuery(bool &CanClose)
     TOrdreDataModule *o = OrdreDataModule;
     if (o && o->SjekkOmOrdreSkalKanselleres())
         platform::abortSilently();
-    AppContext->AskQuestion = false;
+    OrdreHusket().AskQuestion = false;
     if (o && o->tblOrdre && o->tblOrdre->isActive()) {
         platform::Dataset &ordre = *o->tblOrdre;
         const bool hasLines =
@@ -648,7 +654,7 @@ void TfrmMain::FormDestroy()
         QFile f(Installasjon().PrivPath + QStringLiteral("RecentOrders.txt"));
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
             QTextStream out(&f);
-            for (const QString &line : std::as_const(AppContext->sRecentOrderList))
+            for (const QString &line : std::as_const(OrdreHusket().sRecentOrderList))
                 out << line << '\n';
         }
     }

@@ -294,6 +294,11 @@ public:
     QAction *pmiTovrik = nullptr;
     QAction *pmiDekk = nullptr;
     Ui::frmMain *ui = nullptr;
+    // The status-bar counters' last texts (centrally managed mode; empty: none).
+    QString sAntallInternordrer, sAntallTilbud, sAntallNettordre, sAntallAvtaler;
+    // Cleared when the window is created and at the start.
+    QString LastUsedPrinterName;
+    QString sADLeId, sADBeId;
     // The action named by objectName ("actiFind", "actiNewOrder"...), or null.
     QAction *action(const QString &name) const override;
     // The dataset behind the focused grid or data-bound control, if any.

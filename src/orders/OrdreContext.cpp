@@ -1,5 +1,6 @@
 #include "OrdreContext.h"
 
+#include "OrdreHusket.h"
 #include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
@@ -50,20 +51,19 @@ QString TOrdreContext::DivVaId() const
 }
 bool TOrdreContext::MakeSameOrder() const
 {
-    return AppContext && AppContext->bMakeSameOrder;
+    return OrdreHusket().bMakeSameOrder;
 }
 void TOrdreContext::ClearMakeSameOrder()
 {
-    if (AppContext)
-        AppContext->bMakeSameOrder = false;
+    OrdreHusket().bMakeSameOrder = false;
 }
 int TOrdreContext::LastOrKuId() const
 {
-    return AppContext ? AppContext->iLastOrKuId : -1;
+    return OrdreHusket().iLastOrKuId;
 }
 int TOrdreContext::LastOrBileierId() const
 {
-    return AppContext ? AppContext->iLastOrBileierId : -1;
+    return OrdreHusket().iLastOrBileierId;
 }
 QString TOrdreContext::DokPath() const
 {
@@ -89,8 +89,7 @@ QVector<TKidElement> TOrdreContext::KidLayout() const
 }
 void TOrdreContext::SetAskQuestion(bool on)
 {
-    if (AppContext)
-        AppContext->AskQuestion = on;
+    OrdreHusket().AskQuestion = on;
 }
 void TOrdreContext::ShowOrderWindow()
 {
@@ -101,7 +100,7 @@ void TOrdreContext::ShowOrderWindow()
 }
 bool TOrdreContext::FraVelgBil() const
 {
-    return AppContext && AppContext->bFraVelgBil;
+    return OrdreHusket().bFraVelgBil;
 }
 QString TOrdreContext::SentralDatabase() const
 {
@@ -109,7 +108,7 @@ QString TOrdreContext::SentralDatabase() const
 }
 int TOrdreContext::MaksDagerKreditt() const
 {
-    return AppContext ? AppContext->iMaksDagerKreditt : 100000;
+    return OrdreHusket().iMaksDagerKreditt;
 }
 QString TOrdreContext::LoginAnNavn() const
 {

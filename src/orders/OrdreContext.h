@@ -52,7 +52,7 @@ public:
     // The own KID layout read at start ("KID.txt"); empty: the built-in layouts.
     virtual bool KidEgenDef() const;
     virtual QVector<TKidElement> KidLayout() const;
-    // The main window's AskQuestion flag.
+    // The order module's AskQuestion flag (OrdreHusket).
     virtual void SetAskQuestion(bool on);
     // Brings the order window forward (actiOrdre).
     virtual void ShowOrderWindow();

@@ -126,7 +126,7 @@ double seksDesimaler(double v)
     return QString::number(v, 'f', 6).toDouble();
 }
 
-// Leaves the main window's AskQuestion off while the check runs, whatever way it ends.
+// Leaves the order module's AskQuestion off while the check runs, whatever way it ends.
 struct AskQuestionOff
 {
     TOrdreContext &c;

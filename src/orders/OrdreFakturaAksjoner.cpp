@@ -4,6 +4,7 @@
 #include "Fakturering.h"
 #include "Formular.h"
 #include "OrdreDataModule.h"
+#include "OrdreHusket.h"
 #include "OrdreUtskrift.h"
 #include "Sentralfaktura.h"
 #include "articles/VareDatamodule.h"
@@ -157,8 +158,7 @@ bool TOrdreAksjonMiljo::InternfakturaValgt() const
 
 void TOrdreAksjonMiljo::VisAlleBetalingsbetingelser()
 {
-    if (AppContext)
-        AppContext->iMaksDagerKreditt = 100000;
+    OrdreHusket().iMaksDagerKreditt = 100000;
     if (Table *t = Maindatamodule->tblBetalingsbetingelse; t && t->isActive())
         t->refresh();
 }

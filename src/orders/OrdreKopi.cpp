@@ -2,6 +2,7 @@
 
 #include "Fakturering.h"
 #include "OrdreDataModule.h"
+#include "OrdreHusket.h"
 #include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
@@ -120,8 +121,7 @@ bool TOrdreKopiMiljo::BankterminalAktiv() const
 
 void TOrdreKopiMiljo::SetValgteOrdrelinjer(const QStringList &olIds)
 {
-    if (AppContext)
-        AppContext->sValgteOrdrelinjer = olIds;
+    OrdreHusket().sValgteOrdrelinjer = olIds;
 }
 
 TOrdreKopi::TOrdreKopi(TOrdreDataModule &om, Connection &c, TOrdreKopiMiljo *miljo)

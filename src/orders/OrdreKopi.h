@@ -33,7 +33,7 @@ public:
     virtual ~TOrdreKopiMiljo() = default;
     // bBankterminalActive: a copy then carries no invoice text.
     virtual bool BankterminalAktiv() const;
-    // The main window's list of lines chosen for a new order (sValgteOrdrelinjer).
+    // The order module's list of lines chosen for a new order (sValgteOrdrelinjer).
     virtual void SetValgteOrdrelinjer(const QStringList &olIds);
 };
 

@@ -1,7 +1,7 @@
 #include "OrdreLagring.h"
 
 #include "OrdreDataModule.h"
-#include "foundation/AppContext.h"
+#include "OrdreHusket.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
@@ -168,42 +168,38 @@ void TOrdreLagringContext::FokuserKundefelt()
 
 int TOrdreLagringContext::SisteOrdreKunde() const
 {
-    return AppContext ? AppContext->iLastOrKuId : -1;
+    return OrdreHusket().iLastOrKuId;
 }
 
 int TOrdreLagringContext::SisteOrdreBileier() const
 {
-    return AppContext ? AppContext->iLastOrBileierId : -1;
+    return OrdreHusket().iLastOrBileierId;
 }
 
 void TOrdreLagringContext::SetSisteOrdreKunde(int kuId, int bileierId)
 {
-    if (!AppContext)
-        return;
-    AppContext->iLastOrKuId = kuId;
-    AppContext->iLastOrBileierId = bileierId;
+    OrdreHusket().iLastOrKuId = kuId;
+    OrdreHusket().iLastOrBileierId = bileierId;
 }
 
 QStringList TOrdreLagringContext::ValgteOrdrelinjer() const
 {
-    return AppContext ? AppContext->sValgteOrdrelinjer : QStringList();
+    return OrdreHusket().sValgteOrdrelinjer;
 }
 
 void TOrdreLagringContext::TomValgteOrdrelinjer()
 {
-    if (AppContext)
-        AppContext->sValgteOrdrelinjer.clear();
+    OrdreHusket().sValgteOrdrelinjer.clear();
 }
 
 QStringList TOrdreLagringContext::SisteOrdrer() const
 {
-    return AppContext ? AppContext->sRecentOrderList : QStringList();
+    return OrdreHusket().sRecentOrderList;
 }
 
 void TOrdreLagringContext::SetSisteOrdrer(const QStringList &ids)
 {
-    if (AppContext)
-        AppContext->sRecentOrderList = ids;
+    OrdreHusket().sRecentOrderList = ids;
 }
 
 void TOrdreLagringContext::SetStatusOrdrenr(const QString &text)

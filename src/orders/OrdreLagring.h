@@ -32,7 +32,7 @@ public:
     virtual QString KundefeltTekst() const;
     virtual void FokuserKundefelt();
 
-    // The main window's customer and vehicle owner of the order stored last
+    // The customer and vehicle owner of the order stored last
     // (iLastOrKuId, iLastOrBileierId).
     virtual int SisteOrdreKunde() const;
     virtual int SisteOrdreBileier() const;

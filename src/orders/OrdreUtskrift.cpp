@@ -395,8 +395,6 @@ report::PageModel TOrdreUtskrift::gjengi(const QString &fil, bool kopi)
     if (report::ReportElement *merke = r->element(S("lblKopi")))
         merke->visible = kopi;
     bAssignCopyText = kopi;
-    if (AppContext)
-        AppContext->bAssignCopyText = kopi;
     return r->render();
 }
 

@@ -1,7 +1,7 @@
 #include "frmNyKunde.h"
 
 #include "OrdreDataModule.h"
-#include "foundation/AppContext.h"
+#include "OrdreHusket.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
@@ -88,7 +88,7 @@ void TfrmNyKunde::FormShow()
         sett("KU_ORGNR", BisnodeKunde.KU_ORGANISASJONSNUMBER);
         navn->setText(BisnodeKunde.KU_MOLVEXNAVN);
     } else if (!Maindatamodule->Innstilling(QStringLiteral("IN_AUTO_ENIRO")).boolOr(false)) {
-        const QString forslag = AppContext ? AppContext->sNyOrdreKunde : QString();
+        const QString forslag = OrdreHusket().sNyOrdreKunde;
         if (!forslag.isEmpty()) {
             kunde.fieldByName(QStringLiteral("KU_NAVN")).setValue(forslag);
             navn->setText(forslag);
@@ -116,12 +116,10 @@ void TfrmNyKunde::FormClose()
     {
         ~Flagg()
         {
-            if (AppContext)
-                AppContext->bNyKundeFraOrdre = true;
+            OrdreHusket().bNyKundeFraOrdre = true;
         }
     } flagg;
-    if (AppContext)
-        AppContext->bNyKundeFraOrdre = false;
+    OrdreHusket().bNyKundeFraOrdre = false;
     // What is typed but not yet left belongs to the customer.
     Q_EMIT OrdreDataModule->dsOrdreKunde->updateRecord();
     const bool harNavn =

@@ -2,6 +2,7 @@
 #include "Kasseskuff.h"
 
 #include "Formular.h"
+#include "OrdreHusket.h"
 #include "OrdreSharebox.h"
 #include "OrdreDataModule.h"
 #include "OrdreHodeKommando.h"
@@ -1265,7 +1266,7 @@ void TfrmOrdre::Private::synlighet()
     u.btnEni->setVisible(paa("IN_VIS_SMOREKATALOG_ENI"));
     u.btnShell->setVisible(paa("IN_SHELL_OLJE"));
     u.btnRessursbank->setVisible(st && satt("In_ResursBankBruker") && satt("In_ResursBankPassord"));
-    u.btnSiste20->setVisible(AppContext && !AppContext->sRecentOrderList.isEmpty());
+    u.btnSiste20->setVisible(!OrdreHusket().sRecentOrderList.isEmpty());
     // Pages that are never shown.
     u.pgcTekster->setTabVisible(u.pgcTekster->indexOf(u.tsStemplinger), false);
 }
@@ -1494,7 +1495,7 @@ void TfrmOrdre::CurrentOrderChanged()
         OrdreDataModule->qryOrdrelinje->isActive() && !OrdreDataModule->qryOrdrelinje->isEmpty();
     ui->sbStempling->setVisible(st == 2 && d->standard() && linjer);
     ui->dbtTotStempling->setVisible(st >= 2 && d->standard() && linjer);
-    ui->btnSiste20->setVisible(AppContext && !AppContext->sRecentOrderList.isEmpty());
+    ui->btnSiste20->setVisible(!OrdreHusket().sRecentOrderList.isEmpty());
     ui->btnSharebox->setVisible(OrdreSharebox::Synlig(st));
     d->visAvtale();
     SetVisibleProp();
@@ -2068,7 +2069,7 @@ void TfrmOrdre::pmSiste20Popup()
     // The orders newest first, read by one query and shown in the list's order.
     QVector<int> ids;
     QStringList idTekst;
-    const QStringList liste = AppContext->sRecentOrderList;
+    const QStringList liste = OrdreHusket().sRecentOrderList;
     for (auto it = liste.crbegin(); it != liste.crend(); ++it) {
         bool ok = false;
         const int orId = it->trimmed().toInt(&ok);

@@ -7,6 +7,7 @@
 #include "OrdreBusPek.h"
 #include "OrdreDataModule.h"
 #include "OrdreFakturaAksjoner.h"
+#include "OrdreHusket.h"
 #include "OrdreSharebox.h"
 #include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
@@ -198,7 +199,7 @@ void TOrdreVinduTjenester::SokIBestillinger(const QString &regnr)
     if (!a || !a->isEnabled())
         return;
     a->trigger();
-    AppContext->RegNrSokFraOrdreTilBestilling = regnr;
+    OrdreHusket().RegNrSokFraOrdreTilBestilling = regnr;
 }
 
 void TOrdreVinduTjenester::PostDigitalServiceBook(bool spor)

@@ -1,13 +1,13 @@
 // The order's customer panel: layout, binding, modes and the picker's hand-over.
 
 #include "frmOrdrekunde.h"
+#include "OrdreHusket.h"
 #include "OrdrekundeKatalog.h"
 
 #include "OrdreDataModule.h"
 #include "OrdreEpost.h"
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
-#include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "frmNyttPoststed.h"
@@ -330,8 +330,7 @@ void TfrmOrdrekunde::build()
             fillLists();
         };
         c->afterPopup = [this] {
-            if (AppContext)
-                AppContext->iMaksDagerKreditt = 100000;
+            OrdreHusket().iMaksDagerKreditt = 100000;
             markKunKontant();
         };
     }
@@ -619,8 +618,7 @@ void TfrmOrdrekunde::dblcOrdreKundePropertiesInitPopup()
     if (!OrdreDataModule)
         return;
     OrdreDataModule->IsOrdreEditable(false);
-    if (AppContext)
-        AppContext->bFraVelgBil = false;
+    OrdreHusket().bFraVelgBil = false;
     TfrmVelgOrdrekunde &v = *m_velg;
     v.OverrideTimer = true;
     v.edRegNr->clear();
@@ -738,11 +736,11 @@ void TfrmOrdrekunde::bbtnSaveCustomerClick()
             b->commit();
     if (kunde.isEditing())
         kunde.post();
-    const bool nyFraOrdre = AppContext ? AppContext->bNyKundeFraOrdre : true;
+    const bool nyFraOrdre = OrdreHusket().bNyKundeFraOrdre;
     if (hode.fieldByName(QStringLiteral("OR_STATUS")).asInteger() < 3 && nyFraOrdre &&
         kunde.isActive() && !kunde.isEmpty()) {
         OrdreDataModule->EnsureOrdreEdit(hode);
-        const int maks = AppContext ? AppContext->iMaksDagerKreditt : 100000;
+        const int maks = OrdreHusket().iMaksDagerKreditt;
         if (OrdreDataModule->Context()->UlmaroStyrt() && maks < 10)
             hode.fieldByName(QStringLiteral("OR_BT_ID")).setValue(1);
         else

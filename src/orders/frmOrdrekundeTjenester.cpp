@@ -1,6 +1,7 @@
 // The customer panel's outside services: the phone directory and the credit-information
 // service for a new customer, the head office's credit check and consent requests.
 
+#include "OrdreHusket.h"
 #include "frmOrdrekunde.h"
 
 #include "OrdreDataModule.h"
@@ -53,11 +54,8 @@ void TfrmOrdrekunde::bbnEniroClick()
     if (!OrdreDataModule)
         return;
     Query &kunde = *OrdreDataModule->qryOrdreKunde;
-    QString svar;
-    if (AppContext) {
-        svar = AppContext->sNyOrdreKunde;
-        AppContext->sNyOrdreKunde.clear();
-    }
+    QString svar = OrdreHusket().sNyOrdreKunde;
+    OrdreHusket().sNyOrdreKunde.clear();
     const QString tekst =
         S("Skriv inn telefon-, mobilnummeret eller navnet til kunden du vil opprette");
     if (!prompts().inputText(tekst, tekst, svar, false))

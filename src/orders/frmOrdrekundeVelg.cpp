@@ -1,5 +1,6 @@
 // The customer picker: searching as the user types, and what a pick hands back.
 
+#include "OrdreHusket.h"
 #include "frmOrdrekunde.h"
 
 #include "foundation/AppContext.h"
@@ -255,8 +256,7 @@ void TfrmVelgOrdrekunde::actiPickCustomerExecute()
 
 void TfrmVelgOrdrekunde::actiNewCustomerExecute()
 {
-    if (AppContext)
-        AppContext->sNyOrdreKunde = edNavn->text();
+    OrdreHusket().sNyOrdreKunde = edNavn->text();
     SelectedCustomerID = -1;
     SelectedCustomerInvoiceID = -1;
     SelectedCustomerName = edNavn->text();

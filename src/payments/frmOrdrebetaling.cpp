@@ -186,6 +186,9 @@ TfrmOrdrebetaling &TfrmOrdrebetaling::Felles(QWidget *eier)
     return *felles;
 }
 
+int TfrmOrdrebetaling::iOrdrebetalingTop = -1;
+int TfrmOrdrebetaling::iOrdrebetalingLeft = -1;
+
 TfrmOrdrebetaling::TfrmOrdrebetaling(QWidget *parent)
     : QDialog(parent), ui(new Ui::frmOrdrebetaling), d(std::make_unique<Private>())
 {
@@ -260,10 +263,8 @@ TfrmOrdrebetaling::~TfrmOrdrebetaling()
     PayPointBankterminal.reset();
     BaxiBankTerminal.reset();
     BaxiDotNetBankTerminal.reset();
-    if (AppContext) {
-        AppContext->iOrdrebetalingTop = -1;
-        AppContext->iOrdrebetalingLeft = -1;
-    }
+    iOrdrebetalingTop = -1;
+    iOrdrebetalingLeft = -1;
     delete ui;
 }
 
@@ -569,10 +570,8 @@ void TfrmOrdrebetaling::FormShow()
     if (QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
     // The terminal's status window opens below and to the right of the dialog's corner.
-    if (AppContext) {
-        AppContext->iOrdrebetalingTop = y() + 250;
-        AppContext->iOrdrebetalingLeft = x() + 350;
-    }
+    iOrdrebetalingTop = y() + 250;
+    iOrdrebetalingLeft = x() + 350;
     // The clerk types the cash the customer hands over, and Enter confirms.
     ui->Bet2Belop->setFocus();
     ui->Bet2Belop->selectAll();

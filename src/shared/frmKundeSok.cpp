@@ -23,6 +23,8 @@ platform::Registry &registry()
 
 } // namespace
 
+bool TfrmKundeSok::sNavnInneholder = false;
+
 TfrmKundeSok::TfrmKundeSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui::frmKundeSok)
 {
     setObjectName(QStringLiteral("frmKundeSok"));
@@ -120,17 +122,17 @@ void TfrmKundeSok::btnNyttSokClick()
     for (QLineEdit *e : {crit->edKundenr, crit->edNavn, crit->edTelefon, crit->edPostnr,
                          crit->edPoststed, crit->edRegNr})
         e->clear();
-    crit->cbNavnInneholder->setChecked(Hovedvindu && AppContext->sNavnInneholder);
+    crit->cbNavnInneholder->setChecked(Hovedvindu && sNavnInneholder);
 }
 
 void TfrmKundeSok::FormShow()
 {
     TfrmGenericSok::FormShow();
     const auto stored = registry().readBool(RegistryKey(), QStringLiteral("cbNavnInneholder"));
-    const bool inneholder = stored ? *stored : (Hovedvindu && AppContext->sNavnInneholder);
+    const bool inneholder = stored ? *stored : (Hovedvindu && sNavnInneholder);
     crit->cbNavnInneholder->setChecked(inneholder);
     if (Hovedvindu)
-        AppContext->sNavnInneholder = inneholder;
+        sNavnInneholder = inneholder;
     crit->edNavn->setFocus();
 }
 
@@ -144,5 +146,5 @@ void TfrmKundeSok::FormClose()
         // The setting is a convenience; the dialog closes regardless.
     }
     if (Hovedvindu)
-        AppContext->sNavnInneholder = inneholder;
+        sNavnInneholder = inneholder;
 }

@@ -17,6 +17,10 @@ public:
     void btnNyttSokClick() override;
     void PrepareSql();
 
+    // The tick "navn inneholder" of the last opening while the main window exists, for
+    // a workstation that has none stored (cleared when the main window is created).
+    static bool sNavnInneholder;
+
     Ui::frmKundeSok *crit;
 
 protected:

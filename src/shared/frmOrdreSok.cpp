@@ -52,6 +52,12 @@ int number(const QString &text, const QString &caption)
 
 } // namespace
 
+TfrmOrdreSok::THusket &TfrmOrdreSok::Husket()
+{
+    static THusket husket;
+    return husket;
+}
+
 TfrmOrdreSok::TfrmOrdreSok(QWidget *parent) : TfrmGenericSok(parent), crit(new Ui::frmOrdreSok)
 {
     setObjectName(QStringLiteral("frmOrdreSok"));
@@ -331,9 +337,9 @@ void TfrmOrdreSok::FormShow()
 {
     TfrmGenericSok::FormShow();
     crit->cbIkkeFakturert->setChecked(true);
-    if (Hovedvindu && AppContext->bOrderNoSearch) {
+    if (Hovedvindu && Husket().bOrderNoSearch) {
         crit->edOrdrenr->setFocus();
-        AppContext->bOrderNoSearch = false;
+        Husket().bOrderNoSearch = false;
     }
     crit->cbSkjulTilbud->setChecked(
         registry().boolOr(RegistryKey(), QStringLiteral("cbSkjulTilbud"), false));
@@ -353,47 +359,43 @@ void TfrmOrdreSok::FormClose()
 
 void TfrmOrdreSok::restoreLastSearch()
 {
-    if (!AppContext)
-        return;
-    crit->edNavn->setText(AppContext->sOrdreSokNavn);
-    crit->edRef->setText(AppContext->sOrdreSokRef);
-    crit->edRegNr->setText(AppContext->sOrdreSokRegnr);
-    crit->edTekst->setText(AppContext->sOrdreSokTekst);
-    crit->edFaktnr->setText(AppContext->sOrdreSokFaktNr);
-    crit->edOrdrenr->setText(AppContext->sOrdreSokOrdreNr);
-    crit->edTilbudnr->setText(AppContext->sOrdreSokTilbudNr);
-    crit->cbOrdreDato->setChecked(AppContext->bOrdreSokOrdreDato);
-    crit->cbFakturadato->setChecked(AppContext->bOrdreSokFakturaDato);
-    const QDate od = QDate::fromString(AppContext->sOrdreSokOrdreDato, Qt::ISODate);
-    const QDate fd = QDate::fromString(AppContext->sOrdreSokFakturaDato, Qt::ISODate);
+    crit->edNavn->setText(Husket().sOrdreSokNavn);
+    crit->edRef->setText(Husket().sOrdreSokRef);
+    crit->edRegNr->setText(Husket().sOrdreSokRegnr);
+    crit->edTekst->setText(Husket().sOrdreSokTekst);
+    crit->edFaktnr->setText(Husket().sOrdreSokFaktNr);
+    crit->edOrdrenr->setText(Husket().sOrdreSokOrdreNr);
+    crit->edTilbudnr->setText(Husket().sOrdreSokTilbudNr);
+    crit->cbOrdreDato->setChecked(Husket().bOrdreSokOrdreDato);
+    crit->cbFakturadato->setChecked(Husket().bOrdreSokFakturaDato);
+    const QDate od = QDate::fromString(Husket().sOrdreSokOrdreDato, Qt::ISODate);
+    const QDate fd = QDate::fromString(Husket().sOrdreSokFakturaDato, Qt::ISODate);
     if (od.isValid())
         crit->deOrdreDato->setDate(od);
     if (fd.isValid())
         crit->deFakturadato->setDate(fd);
-    crit->cbIkkeFakturert->setChecked(AppContext->bOrdreSokFakturert);
-    crit->cbAvtaleIDag->setChecked(AppContext->bOrdreSokAvtaleIDag);
-    crit->cbTaMedSlettede->setChecked(AppContext->bOrdreSokSlettede);
-    crit->cbSkjulTilbud->setChecked(AppContext->bOrdreSokSkjulTilbud);
+    crit->cbIkkeFakturert->setChecked(Husket().bOrdreSokFakturert);
+    crit->cbAvtaleIDag->setChecked(Husket().bOrdreSokAvtaleIDag);
+    crit->cbTaMedSlettede->setChecked(Husket().bOrdreSokSlettede);
+    crit->cbSkjulTilbud->setChecked(Husket().bOrdreSokSkjulTilbud);
     m_restored = true;
 }
 
 void TfrmOrdreSok::keepLastSearch()
 {
-    if (!AppContext)
-        return;
-    AppContext->sOrdreSokNavn = crit->edNavn->text();
-    AppContext->sOrdreSokRef = crit->edRef->text();
-    AppContext->sOrdreSokRegnr = crit->edRegNr->text();
-    AppContext->sOrdreSokTekst = crit->edTekst->text();
-    AppContext->sOrdreSokFaktNr = crit->edFaktnr->text();
-    AppContext->sOrdreSokOrdreNr = crit->edOrdrenr->text();
-    AppContext->sOrdreSokTilbudNr = crit->edTilbudnr->text();
-    AppContext->bOrdreSokOrdreDato = crit->cbOrdreDato->isChecked();
-    AppContext->bOrdreSokFakturaDato = crit->cbFakturadato->isChecked();
-    AppContext->sOrdreSokOrdreDato = crit->deOrdreDato->date().toString(Qt::ISODate);
-    AppContext->sOrdreSokFakturaDato = crit->deFakturadato->date().toString(Qt::ISODate);
-    AppContext->bOrdreSokFakturert = crit->cbIkkeFakturert->isChecked();
-    AppContext->bOrdreSokAvtaleIDag = crit->cbAvtaleIDag->isChecked();
-    AppContext->bOrdreSokSlettede = crit->cbTaMedSlettede->isChecked();
-    AppContext->bOrdreSokSkjulTilbud = crit->cbSkjulTilbud->isChecked();
+    Husket().sOrdreSokNavn = crit->edNavn->text();
+    Husket().sOrdreSokRef = crit->edRef->text();
+    Husket().sOrdreSokRegnr = crit->edRegNr->text();
+    Husket().sOrdreSokTekst = crit->edTekst->text();
+    Husket().sOrdreSokFaktNr = crit->edFaktnr->text();
+    Husket().sOrdreSokOrdreNr = crit->edOrdrenr->text();
+    Husket().sOrdreSokTilbudNr = crit->edTilbudnr->text();
+    Husket().bOrdreSokOrdreDato = crit->cbOrdreDato->isChecked();
+    Husket().bOrdreSokFakturaDato = crit->cbFakturadato->isChecked();
+    Husket().sOrdreSokOrdreDato = crit->deOrdreDato->date().toString(Qt::ISODate);
+    Husket().sOrdreSokFakturaDato = crit->deFakturadato->date().toString(Qt::ISODate);
+    Husket().bOrdreSokFakturert = crit->cbIkkeFakturert->isChecked();
+    Husket().bOrdreSokAvtaleIDag = crit->cbAvtaleIDag->isChecked();
+    Husket().bOrdreSokSlettede = crit->cbTaMedSlettede->isChecked();
+    Husket().bOrdreSokSkjulTilbud = crit->cbSkjulTilbud->isChecked();
 }

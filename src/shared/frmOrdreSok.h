@@ -22,6 +22,21 @@ public:
     // Centrally managed mode; taken from the main window at creation.
     bool UlmaroStyrt = false;
 
+    // The criteria of the last search, shown again at the next opening when "Husk siste"
+    // is ticked, and the requests the main window leaves for the next opening: the order
+    // number field takes the focus, or a status-bar counter asks for its orders. The main
+    // window clears them when it is created. Tests reset it with Husket() = THusket().
+    struct THusket
+    {
+        QString sOrdreSokNavn, sOrdreSokRef, sOrdreSokRegnr, sOrdreSokTekst, sOrdreSokFaktNr,
+            sOrdreSokOrdreNr, sOrdreSokTilbudNr, sOrdreSokOrdreDato, sOrdreSokFakturaDato;
+        bool bOrdreSokOrdreDato = false, bOrdreSokFakturaDato = false, bOrdreSokFakturert = false,
+             bOrdreSokAvtaleIDag = false, bOrdreSokSlettede = false, bOrdreSokSkjulTilbud = false;
+        bool bOrderNoSearch = false, bDoInternordreSok = false, bDoTilbudSok = false,
+             bDoNettordreSok = false;
+    };
+    static THusket &Husket();
+
     Ui::frmOrdreSok *crit;
     QPlainTextEdit *memFritekst = nullptr;
     QTableView *cxGrid1 = nullptr;

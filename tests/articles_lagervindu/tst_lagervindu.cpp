@@ -138,13 +138,13 @@ private Q_SLOTS:
         act("actiRabattmatrise")->trigger();
         TfrmRabattmatrise *w = frmRabattmatrise;
         QVERIFY(w);
-        QCOMPARE(AppContext->RabattMatriseCount, 1);
+        QCOMPARE(TfrmRabattmatrise::RabattMatriseCount, 1);
         QCOMPARE(main->ActiveGenericWindow(), static_cast<TfrmGeneric *>(w));
         QVERIFY(w->Matrise().vgNavn.contains(QStringLiteral("Deler")));
         act("actiOrdre")->trigger();
         act("actiRabattmatrise")->trigger();
         QCOMPARE(frmRabattmatrise, w);
-        QCOMPARE(AppContext->RabattMatriseCount, 1);
+        QCOMPARE(TfrmRabattmatrise::RabattMatriseCount, 1);
         QCOMPARE(main->ActiveGenericWindow(), static_cast<TfrmGeneric *>(w));
     }
 

@@ -116,7 +116,7 @@ private Q_SLOTS:
         f.dm->dbMain->execScript(
             QStringLiteral("insert into rabattmatrise values (4, 5, 20), (3, 5, 10);"));
         TfrmRabattmatrise w;
-        QCOMPARE(AppContext->RabattMatriseCount, 1);
+        QCOMPARE(TfrmRabattmatrise::RabattMatriseCount, 1);
         w.ByggMatrise();
         const int r = rad(w, QStringLiteral("Deler"));
         QCOMPARE(w.Verdi(r, kolonne(w, 4)), 20.0);
@@ -335,9 +335,9 @@ private Q_SLOTS:
         Fixture f;
         {
             TfrmRabattmatrise a;
-            QCOMPARE(AppContext->RabattMatriseCount, 1);
+            QCOMPARE(TfrmRabattmatrise::RabattMatriseCount, 1);
         }
-        QCOMPARE(AppContext->RabattMatriseCount, 0);
+        QCOMPARE(TfrmRabattmatrise::RabattMatriseCount, 0);
         QVERIFY(!frmRabattmatrise);
     }
 };

@@ -147,7 +147,11 @@ class tst_VareSok : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
-    void init() { env->clearSettings(); }
+    void init()
+    {
+        env->clearSettings();
+        TfrmVareSok::Husket() = TfrmVareSok::THusket();
+    }
 
     void finds_data();
     void finds();
@@ -725,10 +729,10 @@ void tst_VareSok::criteriaRememberedAndSearchedAgain()
         dlg.dbgResultsNyDBTableView1()->selectRow(2);
         dlg.reject();
     }
-    QCOMPARE(AppContext->sLastVaNavn, QStringLiteral("QDEKK"));
-    QCOMPARE(AppContext->sLastTiryType, 1);
-    QVERIFY(AppContext->bLastUtgaatt);
-    QCOMPARE(AppContext->sLastVaId, QStringLiteral("QD3"));
+    QCOMPARE(TfrmVareSok::Husket().sLastVaNavn, QStringLiteral("QDEKK"));
+    QCOMPARE(TfrmVareSok::Husket().sLastTiryType, 1);
+    QVERIFY(TfrmVareSok::Husket().bLastUtgaatt);
+    QCOMPARE(TfrmVareSok::Husket().sLastVaId, QStringLiteral("QD3"));
     {
         TfrmVareSok again;
         again.setConnection(&db.connection());
@@ -841,7 +845,7 @@ void tst_VareSok::centralColumns()
     }
     TfrmMain main;
     Driftsmodus().UlmaroStyrt = true;
-    AppContext->bVaresokBestilling = true;
+    TfrmVareSok::Husket().bVaresokBestilling = true;
     frmMain = &main;
     {
         TfrmVareSok central;

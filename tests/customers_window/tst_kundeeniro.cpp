@@ -4,6 +4,7 @@
 #include "programtilstand.h"
 #include "foundation/Maindatamodule.h"
 #include "katalogfake.h"
+#include "orders/OrdreHusket.h"
 #include "platform/data/table.h"
 #include "platform/vcard.h"
 #include "quiethost.h"
@@ -270,10 +271,10 @@ private Q_SLOTS:
         fx.fake.answer("GET", QStringLiteral("/tk/search.php"), testsupport::katalogSvar(kort));
         TfrmKunde &w = fx.open();
         fx.kunde.tblKunde->append();
-        AppContext->sNyOrdreKunde = QStringLiteral("forslag");
+        OrdreHusket().sNyOrdreKunde = QStringLiteral("forslag");
         fx.prompt.answerInput(nummer);
         w.iEniroClick();
-        QCOMPARE(AppContext->sNyOrdreKunde, QString());
+        QCOMPARE(OrdreHusket().sNyOrdreKunde, QString());
         QCOMPARE(fx.prompt.texts(), QStringList{kSporsmal});
         QCOMPARE(fx.fake.requests.size(), 1);
         QString sendt = nummer;

@@ -5,6 +5,7 @@
 #include "shared/Adresser.h"
 #include "mainwindow/StartupRoutine.h"
 #include "mainwindow/frmMain.h"
+#include "shared/frmOrdreSok.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/frmFakturamottak.h"
 #include "platform/data/dataset.h"
@@ -743,8 +744,8 @@ private Q_SLOTS:
         prompt.clear();
         QTest::mouseClick(w->findChild<QLabel *>(QStringLiteral("lblMarquee")), Qt::LeftButton);
         QTest::mouseClick(w->findChild<QLabel *>(QStringLiteral("bsNettordre")), Qt::LeftButton);
-        QVERIFY(!AppContext->bDoInternordreSok);
-        QVERIFY(!AppContext->bDoNettordreSok);
+        QVERIFY(!TfrmOrdreSok::Husket().bDoInternordreSok);
+        QVERIFY(!TfrmOrdreSok::Husket().bDoNettordreSok);
         QVERIFY(prompt.texts().isEmpty());
         // Nor do they look clickable while their windows are missing.
         for (const char *n : {"lblMarquee", "bsNettordre", "bsTilbud", "bsAvtalerIDag"})

@@ -9,9 +9,11 @@
 #include "foundation/frmInnstill.h"
 #include "mainwindow/MainActions.h"
 #include "mainwindow/frmMain.h"
+#include "shared/frmOrdreSok.h"
 #include "mainwindow/frmOversikt.h"
 #include "mainwindowhost.h"
 #include "orders/OrdreDataModule.h"
+#include "orders/OrdreHusket.h"
 #include "orders/frmFakturamottak.h"
 #include "orders/frmHistorikk.h"
 #include "orders/frmOrdre.h"
@@ -129,6 +131,8 @@ private Q_SLOTS:
     void init()
     {
         prompt->clear();
+        OrdreHusket() = TOrdreHusket();
+        TfrmOrdreSok::Husket() = TfrmOrdreSok::THusket();
         // Every dialog a row may open is answered with Cancel unless the row says more.
         for (const char *d : {"frmKundeSok", "frmVareSok", "frmOrdreSok", "frmKundeliste"})
             prompt->onDialog(QString::fromLatin1(d),
@@ -289,7 +293,7 @@ private Q_SLOTS:
             QVERIFY(focused != QLatin1String("edOrdrenr"));
         if (action.startsWith(QLatin1String("actiFindOrder"))) {
             QVERIFY(!frmOrdre->bIsOrderSearch);
-            QVERIFY(!AppContext->bOrderNoSearch);
+            QVERIFY(!TfrmOrdreSok::Husket().bOrderNoSearch);
         }
         if (action == QLatin1String("actiVisKonto"))
             QCOMPARE(frmInnstill->pcMain()->currentWidget()->objectName(),
@@ -402,24 +406,24 @@ private Q_SLOTS:
     // request does not outlive it.
     void newOrderSameCustomer()
     {
-        AppContext->iLastOrKuId = 500;
-        AppContext->iLastOrBileierId = 501;
+        OrdreHusket().iLastOrKuId = 500;
+        OrdreHusket().iLastOrBileierId = 501;
         act(QStringLiteral("actiNyOrdreSammeKunde"))->trigger();
         QCOMPARE(name(main->ActiveGenericWindow()), QStringLiteral("frmOrdre"));
         QCOMPARE(mods.om->tblOrdre->state(), platform::DatasetState::Insert);
         QCOMPARE(mods.om->tblOrdre->fieldByName(QStringLiteral("OR_KU_ID")).asInteger(), 500);
         QCOMPARE(mods.om->tblOrdre->fieldByName(QStringLiteral("OR_BILEIER_ID")).asInteger(), 501);
-        QVERIFY(!AppContext->bMakeSameOrder);
+        QVERIFY(!OrdreHusket().bMakeSameOrder);
         shoot(QStringLiteral("frmMain_actiNyOrdreSammeKunde"));
         mods.om->tblOrdre->cancel();
 
         // Without a previous order: the usual new order, and no request left behind for
         // the next one.
-        AppContext->iLastOrKuId = -1;
+        OrdreHusket().iLastOrKuId = -1;
         act(QStringLiteral("actiNyOrdreSammeKunde"))->trigger();
         QCOMPARE(mods.om->tblOrdre->state(), platform::DatasetState::Insert);
         QVERIFY(mods.om->tblOrdre->fieldByName(QStringLiteral("OR_KU_ID")).isNull());
-        QVERIFY(!AppContext->bMakeSameOrder);
+        QVERIFY(!OrdreHusket().bMakeSameOrder);
         mods.om->tblOrdre->cancel();
         QVERIFY2(prompt->texts().isEmpty(), qPrintable(prompt->texts().join('|')));
     }

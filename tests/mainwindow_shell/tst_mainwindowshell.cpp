@@ -1,3 +1,4 @@
+#include "articles/frmVareSok.h"
 #include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/Program.h"
@@ -7,6 +8,7 @@
 #include "mainwindow/StartupRoutine.h"
 #include "mainwindow/frmMain.h"
 #include "orders/Formular.h"
+#include "orders/OrdreHusket.h"
 #include "platform/data/dataset.h"
 #include "platform/data/memorytable.h"
 #include "platform/errors.h"
@@ -170,7 +172,12 @@ class tst_MainWindowShell : public QObject
 
 private Q_SLOTS:
     void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
-    void init() { env->clearSettings(); }
+    void init()
+    {
+        env->clearSettings();
+        OrdreHusket() = TOrdreHusket();
+        TfrmVareSok::Husket() = TfrmVareSok::THusket();
+    }
 
     void updateAskedForAtTheLoginIsOfferedAndTheProgramEnds()
     {
@@ -549,14 +556,14 @@ private Q_SLOTS:
         QVERIFY(!w->close());
         QCOMPARE(prompt.texts(), QStringList{"Vil du avslutte Molvex?"});
         QVERIFY(Registry().valueNames(kMain).isEmpty());
-        QVERIFY(AppContext->AskQuestion);
+        QVERIFY(OrdreHusket().AskQuestion);
         prompt.answer(platform::Button::Yes);
         QVERIFY(w->close());
-        QVERIFY(!AppContext->AskQuestion);
+        QVERIFY(!OrdreHusket().AskQuestion);
         // Choose Dekk before the window goes.
         w->pmiRomnesClick(w->pmiDekk);
         QVERIFY(w->pmiDekk->isChecked() && !w->pmiRomnes->isChecked());
-        AppContext->sRecentOrderList = QStringList{"1001", "1002"};
+        OrdreHusket().sRecentOrderList = QStringList{"1001", "1002"};
         const QString priv = Installasjon().PrivPath;
         frmMain = nullptr;
         w.reset();
@@ -679,8 +686,8 @@ private Q_SLOTS:
         w->FormCreate();
         QCOMPARE(Installasjon().sComPort, QStringLiteral("INGEN"));
         QCOMPARE(Installasjon().sKasseSkuff, QStringLiteral("/mnt/skuff"));
-        QCOMPARE(AppContext->sLastVaGruppe, -1);
-        QCOMPARE(AppContext->iLastOrKuId, -1);
+        QCOMPARE(TfrmVareSok::Husket().sLastVaGruppe, -1);
+        QCOMPARE(OrdreHusket().iLastOrKuId, -1);
         QCOMPARE(AppContext->iDocumentType, -1);
     }
 

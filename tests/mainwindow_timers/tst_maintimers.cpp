@@ -358,7 +358,7 @@ private Q_SLOTS:
         tClockTimer(*f.w);
         QCOMPARE(f.label("dxbbClock")->text(), QStringLiteral("10:41"));
         // The counters are only for centrally managed shops.
-        QVERIFY(AppContext->sAntallAvtaler.isEmpty());
+        QVERIFY(f.w->sAntallAvtaler.isEmpty());
     }
 
     void counters()
@@ -378,7 +378,7 @@ private Q_SLOTS:
               "(3, '2026-03-03 00:00', null), (4, '2026-03-01 23:59', null)");
         tClockTimer(*f.w);
         const QString yellowText = QStringLiteral("   3 internordre(r)!");
-        QCOMPARE(AppContext->sAntallInternordrer, yellowText);
+        QCOMPARE(f.w->sAntallInternordrer, yellowText);
         QCOMPARE(f.label("lblMarquee")->text(), yellowText);
         QCOMPARE(f.label("bsTilbud")->text(), QStringLiteral("   1 tilbud!"));
         QCOMPARE(f.label("bsNettordre")->text(), QStringLiteral("   1 nettordre(r)!"));

@@ -9,6 +9,7 @@
 #include "mainwindowhost.h"
 #include "orders/Formular.h"
 #include "orders/OrdreDataModule.h"
+#include "orders/OrdreHusket.h"
 #include "orders/OrdreKunde.h"
 #include "orders/frmFastPris.h"
 #include "orders/frmOrdre.h"
@@ -294,7 +295,11 @@ private Q_SLOTS:
         env = std::make_unique<testsupport::TestEnvironment>();
         testsupport::useNorwegianLocale();
     }
-    void init() { env->clearSettings(); }
+    void init()
+    {
+        env->clearSettings();
+        OrdreHusket() = TOrdreHusket();
+    }
 
     void orderActionDocksWindowOnNewOrder()
     {
@@ -607,7 +612,7 @@ private Q_SLOTS:
         AppContext->sMecaUser = QStringLiteral("meca");
         AppContext->sGSUser = QStringLiteral("gs");
         Installasjon().sKasseSkuff = QStringLiteral("/tmp");
-        AppContext->sRecentOrderList = QStringList{QStringLiteral("1")};
+        OrdreHusket().sRecentOrderList = QStringList{QStringLiteral("1")};
         TfrmOrdre &w = fx.vindu();
         for (QWidget *c : std::initializer_list<QWidget *>{
                  w.ui->sbMeca, w.ui->sbGSBildeler, w.ui->btnOpneKasseskuff, w.ui->btnSiste20})
@@ -1137,7 +1142,7 @@ private Q_SLOTS:
     void recentOrders()
     {
         Fixture fx(QStringLiteral("update ordre set or_ku_id = 900 where or_id = 1;"));
-        AppContext->sRecentOrderList = QStringList{QStringLiteral("1"), QStringLiteral("x"),
+        OrdreHusket().sRecentOrderList = QStringList{QStringLiteral("1"), QStringLiteral("x"),
                                                    QStringLiteral("2"), QStringLiteral("99")};
         TfrmOrdre &w = fx.vindu();
         QVERIFY(w.ui->btnSiste20->isVisibleTo(&w));

@@ -382,8 +382,8 @@ private Q_SLOTS:
         testsupport::FriskProgramtilstand friskTilstand;
         TAppContext *before = AppContext;
         AppContext = &ctx;
-        ctx.iOrdrebetalingTop = 300;
-        ctx.iOrdrebetalingLeft = 420;
+        TfrmOrdrebetaling::iOrdrebetalingTop = 300;
+        TfrmOrdrebetaling::iOrdrebetalingLeft = 420;
         {
             TfrmBankterminalTransaction w(1);
             QCOMPARE(w.BankTerminalType, bttBopos);
@@ -406,13 +406,13 @@ private Q_SLOTS:
             // The payment dialog sets the place while it exists.
             Fixture f;
             f.run([&](TfrmOrdrebetaling &d) {
-                QCOMPARE(ctx.iOrdrebetalingTop, d.y() + 250);
-                QCOMPARE(ctx.iOrdrebetalingLeft, d.x() + 350);
+                QCOMPARE(TfrmOrdrebetaling::iOrdrebetalingTop, d.y() + 250);
+                QCOMPARE(TfrmOrdrebetaling::iOrdrebetalingLeft, d.x() + 350);
                 d.hide();
             });
             f.dlg.reset();
-            QCOMPARE(ctx.iOrdrebetalingTop, -1);
-            QCOMPARE(ctx.iOrdrebetalingLeft, -1);
+            QCOMPARE(TfrmOrdrebetaling::iOrdrebetalingTop, -1);
+            QCOMPARE(TfrmOrdrebetaling::iOrdrebetalingLeft, -1);
         }
         AppContext = before;
     }

@@ -1,6 +1,6 @@
 #include "frmBankterminalTransaction.h"
 
-#include "foundation/AppContext.h"
+#include "payments/frmOrdrebetaling.h"
 #include "ui_frmBankterminalTransaction.h"
 
 #include <QCloseEvent>
@@ -60,8 +60,8 @@ void TfrmBankterminalTransaction::FormShow()
     ui->lblInfo2->clear();
     QCoreApplication::processEvents();
     // Below and to the right of the payment dialog's corner, where it says.
-    if (AppContext && AppContext->iOrdrebetalingTop != -1 && AppContext->iOrdrebetalingLeft != -1)
-        move(AppContext->iOrdrebetalingLeft, AppContext->iOrdrebetalingTop);
+    if (TfrmOrdrebetaling::iOrdrebetalingTop != -1 && TfrmOrdrebetaling::iOrdrebetalingLeft != -1)
+        move(TfrmOrdrebetaling::iOrdrebetalingLeft, TfrmOrdrebetaling::iOrdrebetalingTop);
 }
 
 void TfrmBankterminalTransaction::hideEvent(QHideEvent *event)

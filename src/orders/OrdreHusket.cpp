@@ -1,0 +1,7 @@
+#include "OrdreHusket.h"
+
+TOrdreHusket &OrdreHusket()
+{
+    static TOrdreHusket husket;
+    return husket;
+}
