@@ -12,12 +12,10 @@
 namespace platform {
 class Registry;
 }
-class QWidget;
-class TFormularListe;
 class BUSSecurityToken2;
 
 // The program's shared state: folders, the login's employee and department, the working
-// mode and central-management flags, formats, the print-job list, tokens, the remembered
+// mode and central-management flags, formats, tokens, the remembered
 // search and "last used" values and the settings copied at start-up for the other
 // subsystems. The program start creates one and fills it; tests create their own. No
 // widget: any subsystem reads it without the window that shows it.
@@ -68,18 +66,12 @@ public:
     QString sFloatFormat = QStringLiteral("0.00");
     QString DateTimeFormatSql = QStringLiteral("yyyy-MM-dd hh:mm:ss");
     int RegnrLengde = 7;
-    TFormularListe *FormularListe = nullptr;
     QStringList sRecentOrderList;
     QStringList sValgteOrdrelinjer;
     bool AskQuestion = true;
-    int iDocumentType = -1;
-    QString sGlobalJobName = QStringLiteral("Generell");
-    QString MailFileName;
     bool IsBestilling = false;
     bool bAssignCopyText = false;
     QString LastUsedPrinterName;
-    bool bUpdateStatusBar = false;
-    bool bResetColumns = false;
     QString sComPort = QStringLiteral("INGEN");
     QString sKasseSkuff;
     int RabattMatriseCount = 0;
@@ -100,13 +92,8 @@ public:
     bool bOrdreSokOrdreDato = false, bOrdreSokFakturaDato = false, bOrdreSokFakturert = false,
          bOrdreSokAvtaleIDag = false, bOrdreSokSlettede = false, bOrdreSokSkjulTilbud = false;
     QString sAntallInternordrer, sAntallTilbud, sAntallNettordre, sAntallAvtaler;
-    QWidget *sComponentSender = nullptr;
-    QWidget *sComponentOwner = nullptr;
-    QString Change, UpdateFile, UpdateFileLocal;
     QString sADLeId, sADBeId;
     QString RegNrSokFraOrdreTilBestilling;
-    QVector<int> BinNumbers;
-    Qt::CursorShape OldCursor = Qt::ArrowCursor;
     QString sMekonomenExeFile, sMekonomenCartFile, sMekonomenActivateFile, sBilxtraExeFile,
         sBilxtraCartFile, sBilxtraActivateFile, sMecaUrl, sMecaShopUrl;
 
@@ -138,7 +125,6 @@ public:
     bool bConectoSalg = false;
     double fLunchStart = 0, fLunchSlutt = 0;
     bool bFraVelgBil = false;
-    bool bSendByEmail = false;
     QString sSamtykkeToken, sSMSToken, sDuellToken;
     QDateTime dExpDateTime, dSMSExpDateTime, dExpDuellDateTime;
     QString sBusSalt;
@@ -153,7 +139,6 @@ public:
     int iOrdrebetalingTop = -1;
     int iOrdrebetalingLeft = -1;
     bool KidEgenDef = false;
-    qint64 BytesToTransfer = 0;
 };
 
 // The one context of the running program (null before the start has made it).

@@ -1,6 +1,7 @@
 #include "foundation/InnstillKommandoer.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/Endringsliste.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/KjedeMaster.h"
 #include "foundation/Maindatamodule.h"
@@ -864,9 +865,9 @@ void pmLesinnsentralrabattavtaleClick()
     if (AppContext) {
         k.master = AppContext->MasterDatabase;
         k.sentralstyrt = AppContext->SentralstyrtDekkInstalled;
-        k.updateFile = AppContext->UpdateFile;
-        k.updateFileLocal = AppContext->UpdateFileLocal;
     }
+    k.updateFile = Endringsliste().UpdateFile;
+    k.updateFileLocal = Endringsliste().UpdateFileLocal;
     LesInnSentralRabattavtale(db(), k);
 }
 

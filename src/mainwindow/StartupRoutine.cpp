@@ -6,6 +6,7 @@
 #include "customers/KundeDataModule.h"
 #include "documents/StandardForms.h"
 #include "foundation/Credentials.h"
+#include "foundation/Endringsliste.h"
 #include "foundation/Filserver.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/InnstillKommandoer.h"
@@ -152,7 +153,6 @@ void StartupRoutine::FetchChangeList(TfrmMain &w, const QString &name)
         std::unique_ptr<platform::net::FileClient> client =
             fileClientFactory ? fileClientFactory() : std::make_unique<platform::net::FileClient>();
         const platform::net::FileServer server = Filserver::FraInnstillinger();
-        AppContext->BytesToTransfer = 0;
         client->onBegin = [&w](qint64 max) { w.ftpServerWorkBegin(max); };
         client->onWork = [&w](qint64 count) { w.ftpServerWork(count); };
         client->onEnd = [&w] { w.ftpServerWorkEnd(); };
@@ -160,29 +160,30 @@ void StartupRoutine::FetchChangeList(TfrmMain &w, const QString &name)
     } catch (...) {
         // The change list is a courtesy: without it the start goes on.
     }
-    AppContext->UpdateFile = target;
-    AppContext->UpdateFileLocal = AppContext->ProgramPath + name;
+    Endringsliste().UpdateFile = target;
+    Endringsliste().UpdateFileLocal = AppContext->ProgramPath + name;
 }
 
 void StartupRoutine::ChangeListNotice(const QString &question)
 {
-    if (!QFile::exists(AppContext->UpdateFile))
+    TEndringsliste &liste = Endringsliste();
+    if (!QFile::exists(liste.UpdateFile))
         return;
-    if (!QFile::exists(AppContext->UpdateFileLocal)) {
-        QFile::copy(AppContext->UpdateFile, AppContext->UpdateFileLocal);
+    if (!QFile::exists(liste.UpdateFileLocal)) {
+        QFile::copy(liste.UpdateFile, liste.UpdateFileLocal);
         return;
     }
-    if (!Nedlasting::AreNewerItemsAvailable(AppContext->UpdateFileLocal, AppContext->UpdateFile,
-                                            AppContext->Change))
+    if (!Nedlasting::AreNewerItemsAvailable(liste.UpdateFileLocal, liste.UpdateFile,
+                                            liste.Change))
         return;
     const QString text = question.contains(QLatin1String("%s"))
-                             ? QString(question).replace(QLatin1String("%s"), AppContext->Change)
-                             : question + QLatin1Char('\n') + AppContext->Change;
+                             ? QString(question).replace(QLatin1String("%s"), liste.Change)
+                             : question + QLatin1Char('\n') + liste.Change;
     if (platform::messageDlg(text, platform::MessageKind::Confirmation,
                              platform::Button::Yes | platform::Button::No) ==
         platform::Button::No) {
-        QFile::remove(AppContext->UpdateFileLocal);
-        QFile::copy(AppContext->UpdateFile, AppContext->UpdateFileLocal);
+        QFile::remove(liste.UpdateFileLocal);
+        QFile::copy(liste.UpdateFile, liste.UpdateFileLocal);
     }
 }
 
@@ -196,9 +197,8 @@ void TfrmMain::UpdateProgress()
 
 void TfrmMain::ftpServerWorkBegin(qint64 maxCount)
 {
-    const qint64 max = maxCount > 0 ? maxCount : AppContext->BytesToTransfer;
     if (onTransferProgress)
-        onTransferProgress(0, max);
+        onTransferProgress(0, std::max<qint64>(maxCount, 0));
 }
 
 void TfrmMain::ftpServerWork(qint64 count)
@@ -209,7 +209,6 @@ void TfrmMain::ftpServerWork(qint64 count)
 
 void TfrmMain::ftpServerWorkEnd()
 {
-    AppContext->BytesToTransfer = 0;
     if (onTransferProgress)
         onTransferProgress(0, 0);
 }
@@ -605,8 +604,8 @@ void TfrmMain::InitierOppstart()
     AppContext->ProxyPort = innstill(QStringLiteral("IN_PROXY_PORT")).toInt();
     AppContext->ProxyAuth = innstill(QStringLiteral("IN_PROXY_AUTHENT")).toInt() != 0;
 
-    AppContext->UpdateFile.clear();
-    AppContext->UpdateFileLocal.clear();
+    Endringsliste().UpdateFile.clear();
+    Endringsliste().UpdateFileLocal.clear();
     if (AppContext->DekkInstalled && !AppContext->SentralstyrtDekkInstalled)
         StartupRoutine::FetchChangeList(*this,
                                         QStringLiteral("updatedMD_") +
@@ -751,8 +750,6 @@ void TfrmMain::InitierOppstart()
 
     AppContext->sADLeId.clear();
     AppContext->sADBeId.clear();
-    AppContext->MailFileName.clear();
-    AppContext->sGlobalJobName = QStringLiteral("Generell");
     AppContext->fLunchStart = AppContext->fLunchSlutt = 0;
     {
         QSqlQuery q = c.exec(QStringLiteral("select extract(epoch from in_lunch_start::time) / 60 "
@@ -765,7 +762,6 @@ void TfrmMain::InitierOppstart()
     }
 
     AppContext->bFraVelgBil = false;
-    AppContext->bSendByEmail = false;
     // Its failures are logged by the export itself; the start-up goes on whatever happens.
     try {
         EksporterDmData();

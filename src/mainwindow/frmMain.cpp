@@ -12,6 +12,7 @@
 #include "mainwindow/ErrorLog.h"
 #include "orders/Formular.h"
 #include "orders/OrdreDataModule.h"
+#include "orders/frmOrdre.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
@@ -381,10 +382,9 @@ void TfrmMain::FormCreate()
         }
     }
 
-    AppContext->FormularListe = nullptr;
+    SettFormularListe(nullptr);
     AppContext->LastUsedPrinterName.clear();
-    AppContext->bUpdateStatusBar = false;
-    AppContext->bResetColumns = false;
+    TfrmOrdre::bResetColumns = false;
     AppContext->AskQuestion = true;
 
     qApp->setProperty("helpFile",
@@ -429,7 +429,6 @@ void TfrmMain::FormCreate()
     AppContext->iLastOrKuId = -1;
     AppContext->iLastOrBileierId = -1;
     AppContext->iLastAvKuId = -1;
-    AppContext->iDocumentType = -1;
 
     LagFormularListe();
 
@@ -548,8 +547,8 @@ void TfrmMain::PurgeStaleGridLayouts(Registry &r)
 
 void TfrmMain::LagFormularListe()
 {
-    delete AppContext->FormularListe;
-    AppContext->FormularListe = new TFormularListe();
+    SettFormularListe(std::make_unique<TFormularListe>());
+    TFormularListe &liste = *FormularListe();
     static const std::pair<const char *, const char *> kinds[] = {
         {"Tilbud", "TIL"},
         {"Arbeidsseddel", "ARB"},
@@ -570,12 +569,12 @@ void TfrmMain::LagFormularListe()
         {"Annet", "QR2"},
     };
     for (const auto &[name, ext] : kinds) {
-        TFormular *f = AppContext->FormularListe->Add();
+        TFormular *f = liste.Add();
         f->JobName = QString::fromUtf8(name);
         f->Extention = QString::fromLatin1(ext);
     }
-    AppContext->FormularListe->formularPath = [this] { return AppContext->FormularPath; };
-    AppContext->FormularListe->LoadFromRegistry();
+    liste.formularPath = [this] { return AppContext->FormularPath; };
+    liste.LoadFromRegistry();
 }
 
 void TfrmMain::FormCloseQuery(bool &CanClose)
@@ -621,8 +620,7 @@ void TfrmMain::FormDestroy()
         if (t)
             t->stop();
     SmsVentPaaSendinger(*this);
-    delete AppContext->FormularListe;
-    AppContext->FormularListe = nullptr;
+    SettFormularListe(nullptr);
 
     Registry &r = *AppContext->TheRegistry;
     // A start that failed before a mode was chosen keeps the stored one: with no button
@@ -639,7 +637,7 @@ void TfrmMain::FormDestroy()
                   m_skinName.isEmpty() ? QStringLiteral("ingenting") : m_skinName);
     r.writeInteger(kFrmMain, QStringLiteral("LayOutToUseUtseende"), m_look);
     r.writeString(kBarLayout, QStringLiteral("State"), QString::fromLatin1(saveState().toBase64()));
-    if (AppContext->bResetColumns)
+    if (TfrmOrdre::bResetColumns)
         r.deleteKey(QStringLiteral("Windows\\frmOrdre\\dbgOrdrelinjeNy"));
     r.sync();
 
