@@ -5,6 +5,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
+#include "foundation/Endringsliste.h"
 #include "foundation/Filserver.h"
 #include "foundation/Maindatamodule.h"
 #include "ImportOppsett.h"
@@ -227,15 +228,9 @@ TfrmHentVarerPriserInternett::TfrmHentVarerPriserInternett(QWidget *parent)
     ui->cbPassive->setVisible(false);
     ui->pbarStatus->setVisible(false);
 
-    onWorkBegin = [this](qint64 max) {
-        VisOverforing(0, max > 0 ? max : (AppContext ? AppContext->BytesToTransfer : 0));
-    };
+    onWorkBegin = [this](qint64 max) { VisOverforing(0, max); };
     onWork = [this](qint64 n) { VisOverforing(n, -1); };
-    onWorkEnd = [this] {
-        if (AppContext)
-            AppContext->BytesToTransfer = 0;
-        VisOverforing(0, 0);
-    };
+    onWorkEnd = [this] { VisOverforing(0, 0); };
 
     connect(ui->cbBilmodell, &QCheckBox::toggled, this,
             [this](bool on) { ui->rgFirma->setEnabled(!on); });
@@ -466,15 +461,17 @@ void TfrmHentVarerPriserInternett::HentKatalog(int kode)
         fileClientFactory ? fileClientFactory() : std::make_unique<FileClient>();
     // "Lukk" can still be pressed while a transfer runs; Oppdater cannot.
     client->holdInput = false;
+    // A server that does not tell a file's size shows the size of the whole download.
     client->onBegin = [this](qint64 m) {
         if (onWorkBegin)
-            onWorkBegin(m);
+            onWorkBegin(m > 0 ? m : m_bytesToTransfer);
     };
     client->onWork = [this](qint64 n) {
         if (onWork)
             onWork(n);
     };
     client->onEnd = [this] {
+        m_bytesToTransfer = 0;
         if (onWorkEnd)
             onWorkEnd();
     };
@@ -513,8 +510,7 @@ void TfrmHentVarerPriserInternett::HentKatalog(int kode)
         qint64 bytes = 0;
         for (const QString &a : std::as_const(arkiver))
             bytes += qMax<qint64>(0, client->size(server, Servermappe() + QLatin1Char('/') + a));
-        if (AppContext)
-            AppContext->BytesToTransfer = bytes;
+        m_bytesToTransfer = bytes;
         for (const QString &a : std::as_const(arkiver))
             LastNed(*client, server, a);
         m_client = nullptr;
@@ -546,11 +542,12 @@ void TfrmHentVarerPriserInternett::btnOppdaterClick()
     if (ui->pnlOstrivek->isVisibleTo(this)) {
         if (ui->rbVarekatalog->isChecked())
             HentKatalog(KodeDekk);
-        if (ImportOppsett::Installert(&TDriftsmodus::DekkInstalled) && AppContext
-            && QFile::exists(AppContext->UpdateFile)) {
-            QFile::remove(AppContext->UpdateFileLocal);
-            QFile::copy(AppContext->UpdateFile, AppContext->UpdateFileLocal);
-            AppContext->Change.clear();
+        TEndringsliste &liste = Endringsliste();
+        if (ImportOppsett::Installert(&TDriftsmodus::DekkInstalled)
+            && QFile::exists(liste.UpdateFile)) {
+            QFile::remove(liste.UpdateFileLocal);
+            QFile::copy(liste.UpdateFile, liste.UpdateFileLocal);
+            liste.Change.clear();
         }
     } else if (ui->pnlTovrik->isVisibleTo(this)) {
         HentKatalog(KodeValgt());
@@ -563,9 +560,10 @@ void TfrmHentVarerPriserInternett::btnOppdaterClick()
                 "\nVil du fortsette?")))
             return;
         HentKatalog(KodeValgt());
-        if (AppContext && QFile::exists(AppContext->UpdateFile)) {
-            QFile::remove(AppContext->UpdateFileLocal);
-            QFile::copy(AppContext->UpdateFile, AppContext->UpdateFileLocal);
+        TEndringsliste &liste = Endringsliste();
+        if (AppContext && QFile::exists(liste.UpdateFile)) {
+            QFile::remove(liste.UpdateFileLocal);
+            QFile::copy(liste.UpdateFile, liste.UpdateFileLocal);
         }
     }
     if (result() != QDialog::Accepted)

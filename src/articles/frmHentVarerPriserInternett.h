@@ -86,6 +86,9 @@ private:
     QButtonGroup *m_firma;
     QButtonGroup *m_tovrik;
     platform::net::FileClient *m_client = nullptr; // while connected
+    // The size of the archives of the running download, for a file whose size the
+    // server does not tell; 0 after each file.
+    qint64 m_bytesToTransfer = 0;
     bool m_busy = false;
     bool m_avbrutt = false;
 };

@@ -50,7 +50,8 @@ void TPreviewMasterReport::Print()
     PrinterSettings.setCopyCount(copies);
 }
 
-TfrmCustomPreview::TfrmCustomPreview(platform::report::PageModel pages, QWidget *parent)
+TfrmCustomPreview::TfrmCustomPreview(platform::report::PageModel pages, QWidget *parent,
+                                     const TDokumentEpostValg &epost)
     : TfrmGenericEmpty(parent), m_pages(std::move(pages)),
       ui(std::make_unique<Ui::frmCustomPreview>())
 {
@@ -131,7 +132,7 @@ TfrmCustomPreview::TfrmCustomPreview(platform::report::PageModel pages, QWidget 
     connect(btnEpost, &QPushButton::clicked, this, [this] {
         platform::guarded([this] { btnEpostClick(); });
     });
-    EpostGrunnlag = TDokumentEpostGrunnlag::FraProgrammet();
+    EpostGrunnlag = TDokumentEpostGrunnlag::FraProgrammet(epost);
     tSendPrEpost = new QTimer(this);
     tSendPrEpost->setObjectName(QStringLiteral("tSendPrEpost"));
     tSendPrEpost->setInterval(500);
@@ -166,13 +167,6 @@ void TfrmCustomPreview::FormShow()
     // The pages are rendered before the window opens: it shows them finished.
     lblStatus->setText(QStringLiteral("Fullført"));
     tSendPrEpost->start();
-}
-
-void TfrmCustomPreview::closeEvent(QCloseEvent *event)
-{
-    if (AppContext)
-        AppContext->MailFileName.clear();
-    TfrmGenericEmpty::closeEvent(event);
 }
 
 bool TfrmCustomPreview::btnEpostClick()

@@ -55,7 +55,9 @@ class TfrmCustomPreview : public TfrmGenericEmpty
 {
     Q_OBJECT
 public:
-    explicit TfrmCustomPreview(platform::report::PageModel pages, QWidget *parent = nullptr);
+    // `epost`: the mail of the document shown, as the routine that shows it knows it.
+    explicit TfrmCustomPreview(platform::report::PageModel pages, QWidget *parent = nullptr,
+                               const TDokumentEpostValg &epost = {});
     ~TfrmCustomPreview() override;
 
     bool bCanPrint = true;
@@ -91,9 +93,9 @@ public:
     // returns the file. Raises platform::Error with a Norwegian message.
     QString ExportGrunnlag();
 
-    // The document's mail as the program stood when the preview opened (mail name,
-    // "S&end e-post", document type, the order and its recipient); the caller may
-    // amend it before the preview is shown.
+    // The document's mail as it stood when the preview opened (mail name, "S&end
+    // e-post", document type, the order and its recipient); the caller may amend it
+    // before the preview is shown.
     TDokumentEpostGrunnlag EpostGrunnlag;
     // Fires once, half a second after the pages are shown: presses "e-post" when the
     // user chose to send the document by e-mail.
@@ -108,7 +110,6 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     void FormShow() override;
 
 private:

@@ -88,14 +88,12 @@ bool sendViaEpostprogram(const QString &mottaker, const QString &emne, const QSt
 
 bool TDokumentEpostGrunnlag::sIsBestilling = false;
 
-TDokumentEpostGrunnlag TDokumentEpostGrunnlag::FraProgrammet()
+TDokumentEpostGrunnlag TDokumentEpostGrunnlag::FraProgrammet(const TDokumentEpostValg &valg)
 {
     TDokumentEpostGrunnlag g;
-    if (AppContext) {
-        g.MailFileName = AppContext->MailFileName;
-        g.bSendByEmail = AppContext->bSendByEmail;
-        g.iDocumentType = AppContext->iDocumentType;
-    }
+    g.MailFileName = valg.MailFileName;
+    g.bSendByEmail = valg.bSendByEmail;
+    g.iDocumentType = valg.iDocumentType;
     g.IsBestilling = sIsBestilling;
     // A dunning letter goes to the dunned customer of the letter shown.
     if (g.iDocumentType == 30 && OrdreDataModule && OrdreDataModule->qryPurringer &&
@@ -273,7 +271,5 @@ bool TDokumentEpost::SendMed(const TfrmVelgEpostAdresse &dlg)
             showError(e.message());
         }
     }
-    if (AppContext)
-        AppContext->iDocumentType = -1;
     return sendt;
 }

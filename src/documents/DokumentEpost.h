@@ -7,9 +7,18 @@
 class QWidget;
 class TfrmVelgEpostAdresse;
 
+// What the routine that shows a document tells of its mail: the name the PDF is mailed
+// under, whether the user chose to send it by e-mail, and the document's type.
+struct TDokumentEpostValg
+{
+    QString MailFileName; // job name, "_" and document number; empty: none
+    bool bSendByEmail = false;
+    int iDocumentType = -1; // as TDokumentEpostGrunnlag's
+};
+
 // What a document's mail needs of the program, taken when its preview opens: the print
-// routine clears its own values when it returns, and the order window may have moved to
-// another order before the user presses "e-post".
+// routine is done when it returns, and the order window may have moved to another order
+// before the user presses "e-post".
 struct TDokumentEpostGrunnlag
 {
     QString MailFileName; // job name, "_" and document number; empty: none
@@ -26,8 +35,8 @@ struct TDokumentEpostGrunnlag
     QString Ordrenummer, Fakturanummer, Regnr;
     QString Mottaker; // the proposed recipient
 
-    // The main window's values and the current order now.
-    static TDokumentEpostGrunnlag FraProgrammet();
+    // The routine's values and the current order now.
+    static TDokumentEpostGrunnlag FraProgrammet(const TDokumentEpostValg &valg = {});
 };
 
 // Sending one rendered document as PDF: the address dialog, SMTP or the desktop's mail

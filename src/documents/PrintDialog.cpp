@@ -65,10 +65,9 @@ TfrmPrintDialog::TfrmPrintDialog(QWidget *parent)
     connect(btnSetup, &QPushButton::clicked, this, [this] { btnSetupClick(); });
     connect(cbPrinter, &QComboBox::activated, this, [this] { cbPrinterChange(); });
 
-    if (AppContext) {
-        FormularListe = AppContext->FormularListe;
+    FormularListe = ::FormularListe();
+    if (AppContext)
         FormularPath = Installasjon().FormularPath;
-    }
 }
 
 TfrmPrintDialog::~TfrmPrintDialog() = default;

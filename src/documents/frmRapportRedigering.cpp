@@ -157,9 +157,10 @@ TfrmRapportRedigering::~TfrmRapportRedigering() = default;
 
 TFormularListe &TfrmRapportRedigering::liste() const
 {
-    if (!AppContext || !AppContext->FormularListe)
+    TFormularListe *jobber = FormularListe();
+    if (!jobber)
         throw Error(S("Utskriftsjobbene er ikke lest inn."));
-    return *AppContext->FormularListe;
+    return *jobber;
 }
 
 QString TfrmRapportRedigering::formularPath() const
@@ -244,9 +245,10 @@ bool TfrmRapportRedigering::ErMerket(int row) const
         return false;
     if (FormularListBox->count() == 1)
         return true;
-    if (!AppContext || !AppContext->FormularListe)
+    TFormularListe *jobber = FormularListe();
+    if (!jobber)
         return false;
-    const QString preferred = AppContext->FormularListe->GetUserPreferredFileName(ValgtJobb());
+    const QString preferred = jobber->GetUserPreferredFileName(ValgtJobb());
     if (preferred.isEmpty())
         return false;
     const int dot = preferred.lastIndexOf(QLatin1Char('.'));

@@ -12,12 +12,10 @@
 namespace platform {
 class Registry;
 }
-class QWidget;
-class TFormularListe;
 class BUSSecurityToken2;
 
 // The program's shared state: folders, the login's employee and department, the working
-// mode and central-management flags, formats, the print-job list, tokens, the remembered
+// mode and central-management flags, formats, tokens, the remembered
 // search and "last used" values and the settings copied at start-up for the other
 // subsystems. The program start creates one and fills it; tests create their own. No
 // widget: any subsystem reads it without the window that shows it.
@@ -29,17 +27,6 @@ public:
     TAppContext(const TAppContext &) = delete;
     TAppContext &operator=(const TAppContext &) = delete;
 
-    TFormularListe *FormularListe = nullptr;
-    int iDocumentType = -1;
-    QString sGlobalJobName = QStringLiteral("Generell");
-    QString MailFileName;
-    bool bUpdateStatusBar = false;
-    bool bResetColumns = false;
-    QWidget *sComponentSender = nullptr;
-    QWidget *sComponentOwner = nullptr;
-    QString Change, UpdateFile, UpdateFileLocal;
-    QVector<int> BinNumbers;
-    Qt::CursorShape OldCursor = Qt::ArrowCursor;
 
     // Settings copied at start-up for other subsystems.
     // Proxy of the outside connections; the password is never logged or shown.
@@ -50,14 +37,12 @@ public:
     QString LoginNBKIdent, LoginNBKPassord, LoginRomnesIdent, LoginRomnesPassord,
         LoginRomnesKundenummer, sMecaUser, sMecaPassword, sAutoShopUser, sAutoShopPasword;
     bool bNBK_Ok = false;
-    bool bSendByEmail = false;
     QString sSamtykkeToken, sSMSToken, sDuellToken;
     QDateTime dExpDateTime, dSMSExpDateTime, dExpDuellDateTime;
     QString sBusSalt;
     // The inspection service's token for the run of the program; empty until the first
     // login there.
     std::shared_ptr<BUSSecurityToken2> sCurrentBusToken;
-    qint64 BytesToTransfer = 0;
 };
 
 // The one context of the running program (null before the start has made it).

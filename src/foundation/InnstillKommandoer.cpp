@@ -3,6 +3,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
+#include "foundation/Endringsliste.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/KjedeMaster.h"
 #include "foundation/Maindatamodule.h"
@@ -865,9 +866,9 @@ void pmLesinnsentralrabattavtaleClick()
     if (AppContext) {
         k.master = Driftsmodus().MasterDatabase;
         k.sentralstyrt = Driftsmodus().SentralstyrtDekkInstalled;
-        k.updateFile = AppContext->UpdateFile;
-        k.updateFileLocal = AppContext->UpdateFileLocal;
     }
+    k.updateFile = Endringsliste().UpdateFile;
+    k.updateFileLocal = Endringsliste().UpdateFileLocal;
     LesInnSentralRabattavtale(db(), k);
 }
 

@@ -508,7 +508,7 @@ void Install(TfrmMain &w)
     // The reminder letters through their print job.
     QObject::connect(w.action(QStringLiteral("actiPurringer")), &QAction::triggered, &w, [&w] {
         w.guard([] {
-            if (AppContext->FormularListe && OrdreDataModule)
+            if (FormularListe() && OrdreDataModule)
                 SkrivPaaminnelser(*OrdreDataModule);
         });
     });
@@ -533,7 +533,7 @@ void Install(TfrmMain &w)
         QObject::connect(w.action(QString::fromLatin1(name)), &QAction::triggered, &w,
                          [&w, jobb = QString::fromLatin1(jobb)] {
                              w.guard([&] {
-                                 if (AppContext->FormularListe && currentOrderOrSayNone())
+                                 if (FormularListe() && currentOrderOrSayNone())
                                      w.SkrivOrdredokumentFraHandling(jobb);
                              });
                          });
@@ -1054,8 +1054,6 @@ void TfrmMain::actiWhatIsThisExecute()
 {
     QAction *a = action(QStringLiteral("actiWhatIsThis"));
     if (a && a->isChecked()) {
-        const QCursor *current = QGuiApplication::overrideCursor();
-        AppContext->OldCursor = current ? current->shape() : Qt::ArrowCursor;
         QGuiApplication::setOverrideCursor(Qt::WhatsThisCursor);
     } else {
         QGuiApplication::restoreOverrideCursor();

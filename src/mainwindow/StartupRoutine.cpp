@@ -12,6 +12,7 @@
 #include "documents/DokumentEpost.h"
 #include "documents/StandardForms.h"
 #include "foundation/Credentials.h"
+#include "foundation/Endringsliste.h"
 #include "foundation/Filserver.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/InnstillKommandoer.h"
@@ -159,7 +160,6 @@ void StartupRoutine::FetchChangeList(TfrmMain &w, const QString &name)
         std::unique_ptr<platform::net::FileClient> client =
             fileClientFactory ? fileClientFactory() : std::make_unique<platform::net::FileClient>();
         const platform::net::FileServer server = Filserver::FraInnstillinger();
-        AppContext->BytesToTransfer = 0;
         client->onBegin = [&w](qint64 max) { w.ftpServerWorkBegin(max); };
         client->onWork = [&w](qint64 count) { w.ftpServerWork(count); };
         client->onEnd = [&w] { w.ftpServerWorkEnd(); };
@@ -167,29 +167,30 @@ void StartupRoutine::FetchChangeList(TfrmMain &w, const QString &name)
     } catch (...) {
         // The change list is a courtesy: without it the start goes on.
     }
-    AppContext->UpdateFile = target;
-    AppContext->UpdateFileLocal = Installasjon().ProgramPath + name;
+    Endringsliste().UpdateFile = target;
+    Endringsliste().UpdateFileLocal = Installasjon().ProgramPath + name;
 }
 
 void StartupRoutine::ChangeListNotice(const QString &question)
 {
-    if (!QFile::exists(AppContext->UpdateFile))
+    TEndringsliste &liste = Endringsliste();
+    if (!QFile::exists(liste.UpdateFile))
         return;
-    if (!QFile::exists(AppContext->UpdateFileLocal)) {
-        QFile::copy(AppContext->UpdateFile, AppContext->UpdateFileLocal);
+    if (!QFile::exists(liste.UpdateFileLocal)) {
+        QFile::copy(liste.UpdateFile, liste.UpdateFileLocal);
         return;
     }
-    if (!Nedlasting::AreNewerItemsAvailable(AppContext->UpdateFileLocal, AppContext->UpdateFile,
-                                            AppContext->Change))
+    if (!Nedlasting::AreNewerItemsAvailable(liste.UpdateFileLocal, liste.UpdateFile,
+                                            liste.Change))
         return;
     const QString text = question.contains(QLatin1String("%s"))
-                             ? QString(question).replace(QLatin1String("%s"), AppContext->Change)
-                             : question + QLatin1Char('\n') + AppContext->Change;
+                             ? QString(question).replace(QLatin1String("%s"), liste.Change)
+                             : question + QLatin1Char('\n') + liste.Change;
     if (platform::messageDlg(text, platform::MessageKind::Confirmation,
                              platform::Button::Yes | platform::Button::No) ==
         platform::Button::No) {
-        QFile::remove(AppContext->UpdateFileLocal);
-        QFile::copy(AppContext->UpdateFile, AppContext->UpdateFileLocal);
+        QFile::remove(liste.UpdateFileLocal);
+        QFile::copy(liste.UpdateFile, liste.UpdateFileLocal);
     }
 }
 
@@ -203,9 +204,8 @@ void TfrmMain::UpdateProgress()
 
 void TfrmMain::ftpServerWorkBegin(qint64 maxCount)
 {
-    const qint64 max = maxCount > 0 ? maxCount : AppContext->BytesToTransfer;
     if (onTransferProgress)
-        onTransferProgress(0, max);
+        onTransferProgress(0, std::max<qint64>(maxCount, 0));
 }
 
 void TfrmMain::ftpServerWork(qint64 count)
@@ -216,7 +216,6 @@ void TfrmMain::ftpServerWork(qint64 count)
 
 void TfrmMain::ftpServerWorkEnd()
 {
-    AppContext->BytesToTransfer = 0;
     if (onTransferProgress)
         onTransferProgress(0, 0);
 }
@@ -612,8 +611,8 @@ void TfrmMain::InitierOppstart()
     AppContext->ProxyPort = innstill(QStringLiteral("IN_PROXY_PORT")).toInt();
     AppContext->ProxyAuth = innstill(QStringLiteral("IN_PROXY_AUTHENT")).toInt() != 0;
 
-    AppContext->UpdateFile.clear();
-    AppContext->UpdateFileLocal.clear();
+    Endringsliste().UpdateFile.clear();
+    Endringsliste().UpdateFileLocal.clear();
     if (Driftsmodus().DekkInstalled && !Driftsmodus().SentralstyrtDekkInstalled)
         StartupRoutine::FetchChangeList(*this,
                                         QStringLiteral("updatedMD_") +
@@ -758,8 +757,6 @@ void TfrmMain::InitierOppstart()
 
     sADLeId.clear();
     sADBeId.clear();
-    AppContext->MailFileName.clear();
-    AppContext->sGlobalJobName = QStringLiteral("Generell");
     Sesjon().fLunchStart = Sesjon().fLunchSlutt = 0;
     {
         QSqlQuery q = c.exec(QStringLiteral("select extract(epoch from in_lunch_start::time) / 60 "
@@ -772,7 +769,6 @@ void TfrmMain::InitierOppstart()
     }
 
     OrdreHusket().bFraVelgBil = false;
-    AppContext->bSendByEmail = false;
     // Its failures are logged by the export itself; the start-up goes on whatever happens.
     try {
         EksporterDmData();

@@ -25,7 +25,7 @@ struct StartupRoutine
     // "KID.txt": line triples (field, value, count) into FeltList, VerdiList, AntList.
     static void ReadKid(TfrmMain &w, const QString &fileName);
     // Fetches a change list from the maker's file server into ImportPath; every
-    // failure is ignored. Sets UpdateFile and UpdateFileLocal.
+    // failure is ignored. Sets UpdateFile and UpdateFileLocal of Endringsliste().
     static void FetchChangeList(TfrmMain &w, const QString &name);
     // Asks about new entries of the fetched change list; No stores the list as seen.
     static void ChangeListNotice(const QString &question);

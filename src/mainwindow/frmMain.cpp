@@ -18,6 +18,7 @@
 #include "orders/Formular.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreHusket.h"
+#include "orders/frmOrdre.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/field.h"
@@ -387,10 +388,9 @@ void TfrmMain::FormCreate()
         }
     }
 
-    AppContext->FormularListe = nullptr;
+    SettFormularListe(nullptr);
     LastUsedPrinterName.clear();
-    AppContext->bUpdateStatusBar = false;
-    AppContext->bResetColumns = false;
+    TfrmOrdre::bResetColumns = false;
     OrdreHusket().AskQuestion = true;
 
     qApp->setProperty("helpFile",
@@ -436,7 +436,6 @@ void TfrmMain::FormCreate()
     OrdreHusket().iLastOrKuId = -1;
     OrdreHusket().iLastOrBileierId = -1;
     vare.iLastAvKuId = -1;
-    AppContext->iDocumentType = -1;
 
     LagFormularListe();
 
@@ -555,8 +554,8 @@ void TfrmMain::PurgeStaleGridLayouts(Registry &r)
 
 void TfrmMain::LagFormularListe()
 {
-    delete AppContext->FormularListe;
-    AppContext->FormularListe = new TFormularListe();
+    SettFormularListe(std::make_unique<TFormularListe>());
+    TFormularListe &liste = *FormularListe();
     static const std::pair<const char *, const char *> kinds[] = {
         {"Tilbud", "TIL"},
         {"Arbeidsseddel", "ARB"},
@@ -577,12 +576,12 @@ void TfrmMain::LagFormularListe()
         {"Annet", "QR2"},
     };
     for (const auto &[name, ext] : kinds) {
-        TFormular *f = AppContext->FormularListe->Add();
+        TFormular *f = liste.Add();
         f->JobName = QString::fromUtf8(name);
         f->Extention = QString::fromLatin1(ext);
     }
-    AppContext->FormularListe->formularPath = [this] { return Installasjon().FormularPath; };
-    AppContext->FormularListe->LoadFromRegistry();
+    liste.formularPath = [this] { return Installasjon().FormularPath; };
+    liste.LoadFromRegistry();
 }
 
 void TfrmMain::FormCloseQuery(bool &CanClose)
@@ -628,8 +627,7 @@ void TfrmMain::FormDestroy()
         if (t)
             t->stop();
     SmsVentPaaSendinger(*this);
-    delete AppContext->FormularListe;
-    AppContext->FormularListe = nullptr;
+    SettFormularListe(nullptr);
 
     Registry &r = *Installasjon().TheRegistry;
     // A start that failed before a mode was chosen keeps the stored one: with no button
@@ -646,7 +644,7 @@ void TfrmMain::FormDestroy()
                   m_skinName.isEmpty() ? QStringLiteral("ingenting") : m_skinName);
     r.writeInteger(kFrmMain, QStringLiteral("LayOutToUseUtseende"), m_look);
     r.writeString(kBarLayout, QStringLiteral("State"), QString::fromLatin1(saveState().toBase64()));
-    if (AppContext->bResetColumns)
+    if (TfrmOrdre::bResetColumns)
         r.deleteKey(QStringLiteral("Windows\\frmOrdre\\dbgOrdrelinjeNy"));
     r.sync();
 

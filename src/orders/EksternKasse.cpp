@@ -79,14 +79,6 @@ void TEksternKasse::tilbakeTilOrdre(bool overfort)
 
 void TEksternKasse::OverforTilEksternKasse()
 {
-    struct Dokumenttype
-    {
-        ~Dokumenttype()
-        {
-            if (AppContext)
-                AppContext->iDocumentType = -1;
-        }
-    } dokumenttype;
     if (!m_om.IsReadyForOrder())
         return;
     bool overfort = false;

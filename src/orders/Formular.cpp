@@ -20,7 +20,39 @@ std::optional<TOutputBin> binFrom(std::optional<int> v)
     return TOutputBin(*v);
 }
 
+std::unique_ptr<TFormularListe> &formularListe()
+{
+    static std::unique_ptr<TFormularListe> liste;
+    return liste;
+}
+
+QVector<int> &binNumbers()
+{
+    static QVector<int> numbers;
+    return numbers;
+}
+
 } // namespace
+
+TFormularListe *FormularListe()
+{
+    return formularListe().get();
+}
+
+void SettFormularListe(std::unique_ptr<TFormularListe> liste)
+{
+    formularListe() = std::move(liste);
+}
+
+QVector<int> BinNumbers()
+{
+    return binNumbers();
+}
+
+void SettBinNumbers(const QVector<int> &numbers)
+{
+    binNumbers() = numbers;
+}
 
 QString FormularAnnetNavn(const QString &fileName)
 {

@@ -2,6 +2,7 @@
 #include "foundation/Installasjon.h"
 
 #include <QString>
+#include <QVector>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -89,3 +90,14 @@ public:
 private:
     std::vector<std::unique_ptr<TFormular>> m_items;
 };
+
+// The program's print jobs: made by the main window when it starts and dropped when it
+// closes; null while there is none.
+TFormularListe *FormularListe();
+// Puts `liste` in place of the program's print jobs (null: none), which it then owns.
+void SettFormularListe(std::unique_ptr<TFormularListe> liste);
+
+// The printer codes of the trays in the print dialog's tray lists, by position, as the
+// lists were last filled from the current printer; empty until then.
+QVector<int> BinNumbers();
+void SettBinNumbers(const QVector<int> &numbers);

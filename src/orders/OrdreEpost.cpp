@@ -274,12 +274,12 @@ QString MailFilnavn(const QString &jobb, int orId, const QString &ordrenummer,
 
 } // namespace OrdreEpost
 
-void TOrdreUtskriftMiljo::SettMailFilnavn(const QString &jobb)
+QString TOrdreUtskriftMiljo::MailFilnavn(const QString &jobb)
 {
     if (!AppContext || !OrdreDataModule || !OrdreDataModule->tblOrdre)
-        return;
+        return QString();
     Query &h = *OrdreDataModule->tblOrdre;
-    AppContext->MailFileName = OrdreEpost::MailFilnavn(
+    return OrdreEpost::MailFilnavn(
         jobb, h.fieldByName(QStringLiteral("OR_ID")).asInteger(),
         h.fieldByName(QStringLiteral("OR_ORDRENUMMER")).asString(),
         h.fieldByName(QStringLiteral("OR_FAKTURANR")).asString());

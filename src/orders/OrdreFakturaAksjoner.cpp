@@ -58,25 +58,6 @@ void settStatus(int orId, int status)
                                  {{S("status"), status}, {S("id"), orId}});
 }
 
-// Resets iDocumentType on every way out of the invoice action and the document
-// commands; type 0 leaves the current one while printing.
-struct Dokumenttype
-{
-    TOrdreAksjonMiljo &miljo;
-    bool satt = false;
-    void sett(int type = 4)
-    {
-        if (type)
-            miljo.SettDokumenttype(type);
-        satt = true;
-    }
-    ~Dokumenttype()
-    {
-        if (satt)
-            miljo.SettDokumenttype(-1);
-    }
-};
-
 void opprettSpesialvare(const QString &vaId, const QString &navn)
 {
     try {
@@ -148,7 +129,7 @@ int TOrdreAksjonMiljo::LoginAnId() const
 
 TFormularListe *TOrdreAksjonMiljo::FormularListe() const
 {
-    return AppContext ? AppContext->FormularListe : nullptr;
+    return ::FormularListe();
 }
 
 bool TOrdreAksjonMiljo::InternfakturaValgt() const
@@ -161,12 +142,6 @@ void TOrdreAksjonMiljo::VisAlleBetalingsbetingelser()
     OrdreHusket().iMaksDagerKreditt = 100000;
     if (Table *t = Maindatamodule->tblBetalingsbetingelse; t && t->isActive())
         t->refresh();
-}
-
-void TOrdreAksjonMiljo::SettDokumenttype(int type)
-{
-    if (AppContext)
-        AppContext->iDocumentType = type;
 }
 
 void TOrdreAksjonMiljo::EksporterSentralfaktura()
@@ -349,9 +324,7 @@ void TOrdreFakturaAksjoner::actiFakturaExecute(bool fraHandling)
                     "fortsette å fakturere den?")))
         return;
 
-    Dokumenttype dokument{*m_miljo};
     m_miljo->VisAlleBetalingsbetingelser();
-    dokument.sett();
 
     const QString jobb = kontant ? S("Kassekvittering") : S("Faktura");
     TFormularListe *liste = m_miljo->FormularListe();
@@ -390,7 +363,7 @@ void TOrdreFakturaAksjoner::actiFakturaExecute(bool fraHandling)
         }
     };
     try {
-        skrevet = SkrivOrdreDokument(jobb, fil);
+        skrevet = SkrivOrdreDokument(jobb, fil, 4);
     } catch (...) {
         etterpaa();
         throw;
@@ -400,13 +373,11 @@ void TOrdreFakturaAksjoner::actiFakturaExecute(bool fraHandling)
 
 bool TOrdreFakturaAksjoner::SkrivOrdredokumentFraHandling(const QString &jobb)
 {
-    // Quote 1, order confirmation 2, packing slip 3; the work order leaves the type as it is.
+    // Quote 1, order confirmation 2, packing slip 3; the work order has none.
     const int type = jobb == QLatin1String("Tilbud")             ? 1
                      : jobb == QLatin1String("Ordrebekreftelse") ? 2
                      : jobb == QLatin1String("Pakkseddel")       ? 3
-                                                                 : 0;
-    Dokumenttype dokument{*m_miljo};
-    dokument.sett(type);
+                                                                 : -1;
 
     Query &hode = *m_om.tblOrdre;
     TFakturering(m_om, m_fakturering).SjekkMvaSats();
@@ -417,13 +388,14 @@ bool TOrdreFakturaAksjoner::SkrivOrdredokumentFraHandling(const QString &jobb)
     TFormularListe *liste = m_miljo->FormularListe();
     if (!liste)
         throw Error(S("Utskriftsjobbene er ikke lastet."));
-    const bool skrevet = SkrivOrdreDokument(jobb, liste->GetFileToUse(jobb));
+    const bool skrevet = SkrivOrdreDokument(jobb, liste->GetFileToUse(jobb), type);
     if (type == 3 && m_miljo->DekkInstalled() && hode.fieldByName(S("OR_STATUS")).asInteger() < 3)
         actiEffektuerExecute();
     return skrevet;
 }
 
-bool TOrdreFakturaAksjoner::SkrivOrdreDokument(const QString &JobName, const QString &FileName)
+bool TOrdreFakturaAksjoner::SkrivOrdreDokument(const QString &JobName, const QString &FileName,
+                                               int iDocumentType)
 {
     Query &hode = *m_om.tblOrdre;
     auto h = [&hode](const char *n) -> Field & { return hode.fieldByName(QString::fromLatin1(n)); };
@@ -458,7 +430,8 @@ bool TOrdreFakturaAksjoner::SkrivOrdreDokument(const QString &JobName, const QSt
     const int skriver = liste->GetPrinterNo(JobName);
     const bool finansiert = m_miljo->FinansiertSalg();
     TOrdreUtskrift utskrift(m_om, m_utskrift, m_fakturering);
-    return utskrift.PrintFormularet(skriver, kopier, finansiert, !finansiert, JobName, FileName);
+    return utskrift.PrintFormularet(skriver, kopier, finansiert, !finansiert, JobName, FileName,
+                                    iDocumentType);
 }
 
 bool TOrdreFakturaAksjoner::ErUgyldigKunde(int OrId, QString &s, bool ulmaroStyrt)

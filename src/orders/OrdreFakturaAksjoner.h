@@ -25,9 +25,8 @@ public:
     virtual TFormularListe *FormularListe() const;
     // The order window's check box cbInternfaktura.
     virtual bool InternfakturaValgt() const;
-    // iMaksDagerKreditt and the refreshed payment terms; iDocumentType.
+    // iMaksDagerKreditt and the refreshed payment terms.
     virtual void VisAlleBetalingsbetingelser();
-    virtual void SettDokumenttype(int type);
     // The central-invoicing file, when a day has passed since the last sending.
     virtual void EksporterSentralfaktura();
     virtual void OverforTilEksternKasse();
@@ -50,7 +49,10 @@ public:
     // window completing a financed sale).
     void actiFakturaExecute(bool fraHandling);
     // Prints one document of the current order through its print job; true when printed.
-    bool SkrivOrdreDokument(const QString &JobName, const QString &FileName);
+    // iDocumentType: the type a mail from the preview is sent and logged as (4 the
+    // invoice or cash receipt, -1 none).
+    bool SkrivOrdreDokument(const QString &JobName, const QString &FileName,
+                            int iDocumentType = -1);
     // The main window's document commands: "Tilbud", "Arbeidsseddel", "Ordrebekreftelse"
     // and "Pakkseddel" with the document type the preview mails and logs them by.
     bool SkrivOrdredokumentFraHandling(const QString &jobb);

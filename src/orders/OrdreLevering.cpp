@@ -95,10 +95,10 @@ void TOrdreUtskriftMiljo::Kvitteringsfil(const QString &jobb, bool fakturertNaa)
     Efaktura::SkrivKassekvitteringFil();
 }
 
-int TOrdreUtskriftMiljo::Leveringstilbud(const QString &jobb, bool fakturertNaa)
+int TOrdreUtskriftMiljo::Leveringstilbud(const QString &jobb, bool fakturertNaa,
+                                         bool bSendByEmail)
 {
-    if (jobb != QLatin1String("Faktura") || !harOrdre() || !AppContext ||
-        AppContext->bSendByEmail)
+    if (jobb != QLatin1String("Faktura") || !harOrdre() || !AppContext || bSendByEmail)
         return 0;
     int levert = 0;
     bool eFaktura = false;

@@ -282,12 +282,12 @@ QString TOrdreUtskriftMiljo::FormularPath() const
 
 TFormularListe *TOrdreUtskriftMiljo::FormularListe() const
 {
-    return AppContext ? AppContext->FormularListe : nullptr;
+    return ::FormularListe();
 }
 
 QVector<int> TOrdreUtskriftMiljo::BinNumbers() const
 {
-    return AppContext ? AppContext->BinNumbers : QVector<int>();
+    return ::BinNumbers();
 }
 
 int TOrdreUtskriftMiljo::VisOrdrebetaling(TOrdreDataModule &om)
@@ -313,8 +313,6 @@ void TOrdreUtskriftMiljo::Gjenopprett()
 {
     if (!AppContext)
         return;
-    AppContext->bSendByEmail = false;
-    AppContext->MailFileName.clear();
     if (!m_suspendert)
         return;
     m_suspendert = false;
@@ -340,9 +338,10 @@ void TOrdreUtskriftMiljo::Skriv(const report::PageModel &sider, const QString &s
     sider.print(printer, 0, 0, 1);
 }
 
-void TOrdreUtskriftMiljo::Forhandsvis(const report::PageModel &sider, const QString &jobb)
+void TOrdreUtskriftMiljo::Forhandsvis(const report::PageModel &sider, const QString &jobb,
+                                      const TDokumentEpostValg &epost)
 {
-    auto *preview = new TfrmCustomPreview(sider, HovedvinduWidget());
+    auto *preview = new TfrmCustomPreview(sider, HovedvinduWidget(), epost);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->sJobName = jobb;
     preview->show();
@@ -455,11 +454,11 @@ void TOrdreUtskrift::EksportKopiTilPDF(const QString &ReportFilename, const QStr
 }
 
 void TOrdreUtskrift::skrivUt(const QString &fil, const QString &skriver, int skuff, bool kopi,
-                             bool vis)
+                             bool vis, const TDokumentEpostValg &epost)
 {
     const report::PageModel sider = gjengi(fil, kopi);
     if (vis)
-        m_miljo->Forhandsvis(sider, QFileInfo(fil).completeBaseName());
+        m_miljo->Forhandsvis(sider, QFileInfo(fil).completeBaseName(), epost);
     else
         m_miljo->Skriv(sider, skriver, skuff);
 }
@@ -482,7 +481,7 @@ QString TOrdreUtskrift::kundensFormular(const QString &fil) const
 }
 
 bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview, bool ShowDialog,
-                                     const QString &JobName, QString FileName)
+                                     const QString &JobName, QString FileName, int iDocumentType)
 {
     (void)nPrinterNo;
     tomKladdetabell();
@@ -541,8 +540,6 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
     Gjenoppretting gjenopprett{*m_miljo, m_om};
     m_miljo->Suspender(!forhandsvisValgt);
     const bool epost = dlg->iSendTo == 99;
-    if (AppContext)
-        AppContext->bSendByEmail = epost;
 
     const bool rangeValgt = t.range && dlg->cbRange->isChecked() &&
                             !dlg->edFra->text().trimmed().isEmpty() &&
@@ -670,15 +667,15 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
     }
     if (kasse)
         m_miljo->Kasseskuff(fakturertNaa);
-    m_miljo->SettMailFilnavn(JobName);
+    const TDokumentEpostValg mail{m_miljo->MailFilnavn(JobName), epost, iDocumentType};
     ControlsDisabled frakoblet(hode);
     m_miljo->ElektroniskKopi(JobName, FileName);
     m_miljo->Kvitteringsfil(JobName, fakturertNaa);
-    gjenstaar -= m_miljo->Leveringstilbud(JobName, fakturertNaa);
+    gjenstaar -= m_miljo->Leveringstilbud(JobName, fakturertNaa, epost);
     if (gjenstaar >= 0) {
         const bool kopi = kasse && !fakturertNaa;
         const bool vis = bPreview || epost;
-        skrivUt(FileName, skriver, skuff1, kopi, vis);
+        skrivUt(FileName, skriver, skuff1, kopi, vis, mail);
         if (!vis)
             for (; gjenstaar > 0; --gjenstaar)
                 skrivUt(FileName, skriver, skuff2, kasse, false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/DokumentEpost.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <QVector>
@@ -45,12 +47,13 @@ public:
     virtual bool HarSkriver() const;
     // One copy of the rendered form on the printer and tray given.
     virtual void Skriv(const platform::report::PageModel &sider, const QString &skriver, int skuff);
-    // The preview window of the rendered form.
-    virtual void Forhandsvis(const platform::report::PageModel &sider, const QString &jobb);
+    // The preview window of the rendered form, which mails it as `epost` says.
+    virtual void Forhandsvis(const platform::report::PageModel &sider, const QString &jobb,
+                             const TDokumentEpostValg &epost);
     // The same preview, returning only when the user has closed it: for a caller that
     // asks about the printout afterwards.
     virtual void ForhandsvisOgVent(const platform::report::PageModel &sider,
-                                   const QString &jobb);
+                                   const QString &jobb, const TDokumentEpostValg &epost);
 
     // The delivery steps around one printed document, in the order they run. Each
     // belongs to its own part of the program (cash drawer, mail, electronic copies,
@@ -58,16 +61,17 @@ public:
     // step does nothing. fakturertNaa: this print call made the invoice or receipt.
     // A cash receipt: the drawer opens (a reprint too).
     virtual void Kasseskuff(bool fakturertNaa);
-    // The name the preview mails the PDF under (AppContext's MailFileName), from the
-    // job and the current order of OrdreDataModule.
-    virtual void SettMailFilnavn(const QString &jobb);
+    // The name the preview mails the PDF under, from the job and the current order of
+    // OrdreDataModule; empty without one.
+    virtual QString MailFilnavn(const QString &jobb);
     // With IN_ELEKTRONISK_KOPI: the PDF copy of an invoice, cash receipt or quote, the
     // form file `formular` rendered for the current order; an existing copy is kept.
     virtual void ElektroniskKopi(const QString &jobb, const QString &formular);
     // A new cash receipt handed to the outside cash program's folder.
     virtual void Kvitteringsfil(const QString &jobb, bool fakturertNaa);
-    // The e-invoice and e-mail offers; the number of invoices delivered that way.
-    virtual int Leveringstilbud(const QString &jobb, bool fakturertNaa);
+    // The e-invoice and e-mail offers; the number of invoices delivered that way. None
+    // when the user chose to send the document by e-mail from the preview.
+    virtual int Leveringstilbud(const QString &jobb, bool fakturertNaa, bool bSendByEmail);
     // A printed credit note settled against the invoice it credits.
     virtual void MotregnKreditnota();
 
@@ -98,8 +102,9 @@ public:
     // True when the dialog was confirmed and, for a cash receipt, the payment was not
     // cancelled nor the invoicing check refused. Raises platform::Error for the two
     // refusals and for a fault while printing (an invoice made before stays invoiced).
+    // iDocumentType: the type a mail from the preview is sent and logged as.
     bool PrintFormularet(int nPrinterNo, int nCopies, bool bPreview, bool ShowDialog,
-                         const QString &JobName, QString FileName);
+                         const QString &JobName, QString FileName, int iDocumentType = -1);
 
     // Prints a form file of a print job for the records the caller binds (the dunning
     // letters), not the current order: the job's print dialog with its form, printer,
@@ -108,7 +113,8 @@ public:
     bool PrintFormularet(int nPrinterNo, int nCopies, bool bPreview, bool ShowDialog,
                          const QString &JobName, QString FileName,
                          const std::function<std::shared_ptr<void>(platform::report::Report &)>
-                             &binding);
+                             &binding,
+                         int iDocumentType = -1);
 
     // The offer flags of the dialog for the current order and a job.
     struct Tilbud
@@ -168,7 +174,9 @@ private:
     // The customer's own invoice form when it names a file of the forms folder.
     QString kundensFormular(const QString &fil) const;
     platform::report::PageModel gjengi(const QString &fil, bool kopi);
-    void skrivUt(const QString &fil, const QString &skriver, int skuff, bool kopi, bool vis);
+    // vis: into the preview, which mails it as `epost` says.
+    void skrivUt(const QString &fil, const QString &skriver, int skuff, bool kopi, bool vis,
+                 const TDokumentEpostValg &epost = {});
 
     TOrdreDataModule &m_om;
     TOrdreUtskriftMiljo m_standard;

@@ -24,9 +24,11 @@
 
 using namespace platform;
 
-void TOrdreUtskriftMiljo::ForhandsvisOgVent(const report::PageModel &sider, const QString &jobb)
+void TOrdreUtskriftMiljo::ForhandsvisOgVent(const report::PageModel &sider, const QString &jobb,
+                                            const TDokumentEpostValg &epost)
 {
-    QPointer<TfrmCustomPreview> preview = new TfrmCustomPreview(sider, HovedvinduWidget());
+    QPointer<TfrmCustomPreview> preview =
+        new TfrmCustomPreview(sider, HovedvinduWidget(), epost);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->sJobName = jobb;
     QEventLoop vent;
@@ -40,7 +42,8 @@ void TOrdreUtskriftMiljo::ForhandsvisOgVent(const report::PageModel &sider, cons
 
 bool TOrdreUtskrift::PrintFormularet(
     int nPrinterNo, int nCopies, bool bPreview, bool ShowDialog, const QString &JobName,
-    QString FileName, const std::function<std::shared_ptr<void>(report::Report &)> &binding)
+    QString FileName, const std::function<std::shared_ptr<void>(report::Report &)> &binding,
+    int iDocumentType)
 {
     (void)nPrinterNo;
     TFormularListe *liste = m_miljo->FormularListe();
@@ -110,16 +113,8 @@ bool TOrdreUtskrift::PrintFormularet(
             for (int i = 0; i < kopier; ++i)
                 m_miljo->Skriv(sider, skriver, i == 0 ? skuff1 : skuff2);
     }
-    if (vis) {
-        if (AppContext) {
-            AppContext->bSendByEmail = epost;
-            AppContext->MailFileName = JobName;
-        }
-        m_miljo->ForhandsvisOgVent(sider, QFileInfo(FileName).completeBaseName());
-        if (AppContext) {
-            AppContext->bSendByEmail = false;
-            AppContext->MailFileName.clear();
-        }
-    }
+    if (vis)
+        m_miljo->ForhandsvisOgVent(sider, QFileInfo(FileName).completeBaseName(),
+                                   {JobName, epost, iDocumentType});
     return true;
 }

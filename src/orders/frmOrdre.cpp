@@ -797,6 +797,8 @@ QTableView *TfrmOrdre::dbgOrdrelinjeNy() const
     return ui->dbgOrdrelinjeNy;
 }
 
+bool TfrmOrdre::bResetColumns = false;
+
 QStringList TfrmOrdre::ColumnNames()
 {
     QStringList names;
@@ -880,15 +882,14 @@ void TfrmOrdre::Private::lagHandlinger()
         QAction *a = action(name, S(caption), QString(), {});
         a->setCheckable(true);
         const QString job = S(caption);
-        TFormularListe *jobs = AppContext ? AppContext->FormularListe : nullptr;
+        TFormularListe *jobs = ::FormularListe();
         if (jobs && jobs->GetFormular(job))
             a->setChecked(jobs->GetPreview(job));
         // The switch is the print job's own preview flag.
         connect(a, &QAction::toggled, q, [job](bool on) {
             platform::guarded([&] {
-                if (AppContext && AppContext->FormularListe &&
-                    AppContext->FormularListe->GetFormular(job))
-                    AppContext->FormularListe->SetPreview(job, on);
+                if (TFormularListe *jobs = ::FormularListe(); jobs && jobs->GetFormular(job))
+                    jobs->SetPreview(job, on);
             });
         });
         preview << a;
@@ -1715,8 +1716,7 @@ void TfrmOrdre::Private::lagLinjeMeny()
     pmiOrdrelinjeArbeid = item("pmiOrdrelinjeArbeid", "Spesifisering av arbeid pr. mekaniker",
                                [this] { mekanikerDialog(); });
     item("miTilbakestillVisning", "Tilbakstill visning av ordrelinjer", [] {
-        if (AppContext)
-            AppContext->bResetColumns = true;
+        TfrmOrdre::bResetColumns = true;
         platform::showMessage(S("Du må logge ut og inn igjen i Molvex for at oppfriskning av "
                                 "tabell skal vise!"));
     });
@@ -2292,7 +2292,7 @@ void TfrmOrdre::Private::skrivHoyder()
 
 void TfrmOrdre::Private::lesGridLayout()
 {
-    if (AppContext && AppContext->bResetColumns)
+    if (TfrmOrdre::bResetColumns)
         return;
     const std::optional<QString> state =
         platform::Registry().readString(kGridKey, QStringLiteral("Layout"));

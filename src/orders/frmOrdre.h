@@ -140,6 +140,9 @@ public:
 
     // The grid's column captions in display order (hidden columns included).
     static QStringList ColumnNames();
+    // "Tilbakstill visning av ordrelinjer" was chosen since the main window started: the
+    // grid's stored layout is not read again, and the main window drops it when it closes.
+    static bool bResetColumns;
 
     // ---- The header's vehicle, appointment and history controls
     // (frmOrdreHodeKontroller.cpp). The registers, dialogs and windows they call; the

@@ -32,21 +32,6 @@ bool skrivBrevene(TOrdreDataModule &om, const QString &jobb, TOrdreUtskriftMiljo
     if (!liste)
         throw Error(S("Utskriftsjobbene er ikke lastet."));
     const QString fil = liste->GetFileToUse(jobb);
-    // An e-mailed letter proposes the dunned customer's address; the document type is
-    // the run's until its letters are done with.
-    struct Dokumenttype
-    {
-        Dokumenttype()
-        {
-            if (AppContext)
-                AppContext->iDocumentType = 30;
-        }
-        ~Dokumenttype()
-        {
-            if (AppContext)
-                AppContext->iDocumentType = -1;
-        }
-    } dokumenttype;
     Query &brev = *om.qryPurringer;
     const auto binding = [&brev](report::Report &r) -> std::shared_ptr<void> {
         r.setDataset(S("PURRINGER"), &brev);
@@ -59,7 +44,9 @@ bool skrivBrevene(TOrdreDataModule &om, const QString &jobb, TOrdreUtskriftMiljo
             r.setConnection(Maindatamodule->dbMain.get());
         return nullptr;
     };
-    return TOrdreUtskrift(om, &m).PrintFormularet(-1, 1, true, true, jobb, fil, binding);
+    // An e-mailed letter proposes the dunned customer's address: its type is the
+    // dunning letter's.
+    return TOrdreUtskrift(om, &m).PrintFormularet(-1, 1, true, true, jobb, fil, binding, 30);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
+#include "foundation/Endringsliste.h"
 #include "foundation/Filserver.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/ErrorLog.h"
@@ -125,7 +126,7 @@ bool AreNewerItemsAvailable(const QString &CurrentFileName, const QString &NewFi
 
 void VisEndringerVarefilerMolvexDekk()
 {
-    const QString change = AppContext ? AppContext->Change : QString();
+    const QString change = Endringsliste().Change;
     if (change.isEmpty()) {
         platform::showMessage(
             QStringLiteral("Det er ingen nye filer siden sist du lastet ned varekatalogen."));
@@ -138,7 +139,7 @@ void VisEndringerVarefilerMolvexDekk()
 
 void VisAlleVarefilerMolvexDekk()
 {
-    const QString fil = AppContext ? AppContext->UpdateFileLocal : QString();
+    const QString fil = Endringsliste().UpdateFileLocal;
     if (!fil.isEmpty() && QFileInfo(fil).isFile())
         platform::launcher().openDocument(fil);
 }

@@ -17,8 +17,8 @@ namespace Nedlasting {
 // last entry known as newest), each followed by a line break; true when there is one.
 bool AreNewerItemsAvailable(const QString &CurrentFileName, const QString &NewFileName,
                             QString &Change);
-// The new catalogue files (the start-up's Change) as "NewFiles.txt" in the user's folder,
-// opened; or the message that there are none.
+// The new catalogue files (the start-up's Endringsliste().Change) as "NewFiles.txt" in the
+// user's folder, opened; or the message that there are none.
 void VisEndringerVarefilerMolvexDekk();
 // The whole local catalogue list, opened when it is there.
 void VisAlleVarefilerMolvexDekk();

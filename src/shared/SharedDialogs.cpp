@@ -6,6 +6,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
 #include "frmVisBilde.h"
+#include "orders/Formular.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/errors.h"
@@ -337,7 +338,7 @@ void FillBinLists(QComboBox &combo)
     for (int i = 0; i < names.size(); ++i)
         numbers << i;
     if (Hovedvindu)
-        AppContext->BinNumbers = numbers;
+        SettBinNumbers(numbers);
     combo.clear();
     combo.addItems(names);
 }

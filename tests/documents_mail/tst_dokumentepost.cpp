@@ -111,9 +111,6 @@ class tst_DokumentEpost : public QObject
             openOrdre();
             Installasjon().DokPath = dir.path() + QLatin1Char('/');
             Installasjon().PrivPath = dir.path() + QLatin1Char('/');
-            AppContext->MailFileName.clear();
-            AppContext->bSendByEmail = false;
-            AppContext->iDocumentType = -1;
             ordre(10);
         }
         ~Fixture() { close(); }
@@ -291,9 +288,7 @@ private Q_SLOTS:
         QFETCH(QString, tittel);
         QFETCH(QString, heading);
         Fixture fx(server);
-        AppContext->MailFileName = mail;
-        AppContext->iDocumentType = 4;
-        TfrmCustomPreview p(sider(1, tittel));
+        TfrmCustomPreview p(sider(1, tittel), nullptr, {mail, false, 4});
         if (tittel.isEmpty())
             QCOMPARE(p.windowTitle(), T("Rapport uten navn - 1 side"));
         fx.bekreft({}, QDialog::Rejected);
@@ -309,20 +304,16 @@ private Q_SLOTS:
     }
 
     // "S&end e-post": the preview mails its document by itself once the print routine
-    // has returned (and cleared its values), to the customer of its own order, and logs
-    // on that order though the order window has moved on.
+    // has returned, to the customer of its own order, and logs on that order though the
+    // order window has moved on.
     void sendEpostEtterUtskrift()
     {
         Fixture fx(server);
-        AppContext->iDocumentType = 4;
-        AppContext->bSendByEmail = true;
         TOrdreUtskriftMiljo miljo;
-        miljo.SettMailFilnavn(T("Faktura"));
-        QCOMPARE(AppContext->MailFileName, T("Faktura_10234"));
-        miljo.Forhandsvis(sider(2), T("Faktura"));
+        const QString navn = miljo.MailFilnavn(T("Faktura"));
+        QCOMPARE(navn, T("Faktura_10234"));
+        miljo.Forhandsvis(sider(2), T("Faktura"), {navn, true, 4});
         miljo.Gjenopprett();
-        QVERIFY(AppContext->MailFileName.isEmpty());
-        QVERIFY(!AppContext->bSendByEmail);
         fx.ordre(11);
         TfrmCustomPreview *p = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -353,7 +344,9 @@ private Q_SLOTS:
                              "from dokument"))
                      .toString(),
                  T("500|5|Faktura/kontantnota: 10234 - faktura@ola.no"));
-        QCOMPARE(AppContext->iDocumentType, -1);
+        // Mailed once by itself; the preview keeps what its document is.
+        QVERIFY(!p->EpostGrunnlag.bSendByEmail);
+        QCOMPARE(p->EpostGrunnlag.iDocumentType, 4);
         p->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -363,16 +356,14 @@ private Q_SLOTS:
     void avbruttOgToLoggLinjer()
     {
         Fixture fx(server);
-        AppContext->MailFileName = T("Tilbud_10");
-        AppContext->iDocumentType = 1;
-        TfrmCustomPreview p(sider(1));
+        TfrmCustomPreview p(sider(1), nullptr, {T("Tilbud_10"), false, 1});
         const int for_ = server.messages().size();
         fx.bekreft({}, QDialog::Rejected);
         QVERIFY(!p.btnEpostClick());
         QCOMPARE(server.messages().size(), for_);
         QVERIFY(fx.scalar(T("select or_tilbudfritekst from ordre where or_id = 10")).isNull());
         QCOMPARE(fx.scalar(T("select count(*) from dokument")).toInt(), 0);
-        QCOMPARE(AppContext->iDocumentType, 1); // a cancel leaves the type
+        QCOMPARE(p.EpostGrunnlag.iDocumentType, 1); // a cancel leaves the type
 
         fx.bekreft([](TfrmVelgEpostAdresse &d) {
             d.edMailAddress->setText(T("ola@kunde.no"));
@@ -401,9 +392,7 @@ private Q_SLOTS:
     {
         Fixture fx(server);
         testsupport::RecordingLauncher launcher;
-        AppContext->MailFileName = T("Faktura_10234");
-        AppContext->iDocumentType = 4;
-        TfrmCustomPreview p(sider(1));
+        TfrmCustomPreview p(sider(1), nullptr, {T("Faktura_10234"), false, 4});
         fx.bekreft([](TfrmVelgEpostAdresse &d) {
             d.cbSendViaOutlook->setChecked(true);
             d.edMailAddress->setText(T("a@b.no; c@d.no"));
@@ -427,9 +416,7 @@ private Q_SLOTS:
     {
         Fixture fx(server);
         fx.dm->dbMain->exec(T("update innstill set in_sms_melding_faktura = 1"));
-        AppContext->MailFileName = T("Faktura_10234");
-        AppContext->iDocumentType = 4;
-        TfrmCustomPreview p(sider(1));
+        TfrmCustomPreview p(sider(1), nullptr, {T("Faktura_10234"), false, 4});
         bool synlig = false;
         fx.bekreft([&synlig](TfrmVelgEpostAdresse &d) { synlig = !d.cbSendSMSVarsel->isHidden(); });
         QVERIFY(p.btnEpostClick());

@@ -111,7 +111,7 @@ class tst_FormularRedigering : public QObject
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
     std::unique_ptr<TAppContext> app;
-    std::unique_ptr<TFormularListe> jobber;
+    TFormularListe *jobber = nullptr;
     std::unique_ptr<testsupport::SignertTre> tre;
     QString forms;
 
@@ -128,7 +128,8 @@ private Q_SLOTS:
         forms = platform::installationFolder() + T("/Formular/");
         Installasjon().FormularPath = forms;
         Installasjon().FtpFormularPath = kServer;
-        jobber = std::make_unique<TFormularListe>();
+        SettFormularListe(std::make_unique<TFormularListe>());
+        jobber = FormularListe();
         for (const auto &[job, ext] :
              {std::pair{"Tilbud", "TIL"}, std::pair{"Arbeidsseddel", "ARB"},
               std::pair{"Faktura", "FAK"}, std::pair{"Annet", "QR2"}}) {
@@ -136,12 +137,12 @@ private Q_SLOTS:
             f->JobName = T(job);
             f->Extention = T(ext);
         }
-        AppContext->FormularListe = jobber.get();
         tre = std::make_unique<testsupport::SignertTre>();
         QVERIFY2(tre->start(), qPrintable(tre->ftp.error()));
     }
     void cleanupTestCase()
     {
+        SettFormularListe(nullptr);
         tre.reset();
         AppContext = nullptr;
     }

@@ -100,7 +100,8 @@ public:
     {
         keep(pages);
     }
-    void Forhandsvis(const platform::report::PageModel &pages, const QString &) override
+    void Forhandsvis(const platform::report::PageModel &pages, const QString &,
+                     const TDokumentEpostValg &) override
     {
         keep(pages);
     }

@@ -1,5 +1,6 @@
 #include "foundation/AppContext.h"
 #include "programtilstand.h"
+#include "foundation/Endringsliste.h"
 #include "foundation/Installasjon.h"
 #include "shared/Handterminal.h"
 #include "shared/Nedlasting.h"
@@ -250,18 +251,18 @@ private Q_SLOTS:
         testsupport::ScriptedPrompt prompt;
         testsupport::RecordingLauncher launcher;
         Installasjon().PrivPath = prog + T("Users/ola/");
-        AppContext->Change.clear();
+        Endringsliste().Change.clear();
         Nedlasting::VisEndringerVarefilerMolvexDekk();
         QCOMPARE(prompt.texts(),
                  QStringList{T("Det er ingen nye filer siden sist du lastet ned varekatalogen.")});
-        AppContext->Change = T("a.zip\nb.zip\n");
+        Endringsliste().Change = T("a.zip\nb.zip\n");
         Nedlasting::VisEndringerVarefilerMolvexDekk();
         QCOMPARE(launcher.documents, QStringList{prog + T("Users/ola/NewFiles.txt")});
         QCOMPARE(readBytes(prog + T("Users/ola/NewFiles.txt")), QByteArray("a.zip\nb.zip\n"));
-        AppContext->UpdateFileLocal = prog + T("finnes-ikke.txt");
+        Endringsliste().UpdateFileLocal = prog + T("finnes-ikke.txt");
         Nedlasting::VisAlleVarefilerMolvexDekk();
         QCOMPARE(launcher.documents.size(), 1);
-        AppContext->UpdateFileLocal = prog + T("lokal.txt");
+        Endringsliste().UpdateFileLocal = prog + T("lokal.txt");
         Nedlasting::VisAlleVarefilerMolvexDekk();
         QCOMPARE(launcher.documents.last(), prog + T("lokal.txt"));
     }

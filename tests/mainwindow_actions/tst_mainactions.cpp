@@ -555,7 +555,6 @@ private Q_SLOTS:
         a->trigger();
         QVERIFY(QGuiApplication::overrideCursor());
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WhatsThisCursor);
-        QCOMPARE(AppContext->OldCursor, Qt::ArrowCursor);
         a->trigger();
         QVERIFY(!QGuiApplication::overrideCursor());
     }

@@ -1,5 +1,6 @@
 #include "articles/frmVareSok.h"
 #include "foundation/Credentials.h"
+#include "foundation/Endringsliste.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/Program.h"
 #include "foundation/frmLogin.h"
@@ -283,8 +284,7 @@ private Q_SLOTS:
         QCOMPARE(Installasjon().ImagePath(), prog + "Bilder/");
         QCOMPARE(f.scalar("select count(*) from purreparameter").toInt(), 1);
         QCOMPARE(Installasjon().FtpFormularPath, QStringLiteral("/wwwroot/molvex2000/formular/sdac"));
-        QCOMPARE(AppContext->sGlobalJobName, QStringLiteral("Generell"));
-        QCOMPARE(AppContext->FormularListe->Count(), 17);
+        QCOMPARE(FormularListe()->Count(), 17);
         QVERIFY(w->tClock->isActive() && w->tSms->isActive() && w->tAppOnIdle->isActive());
     }
 
@@ -406,16 +406,16 @@ private Q_SLOTS:
         testsupport::ScriptedPrompt prompt;
         auto w = makeWindow(0);
         Installasjon().ProgramPath = platform::installationFolder() + QLatin1Char('/');
-        AppContext->UpdateFile = Installasjon().ProgramPath + QStringLiteral("fetched.txt");
-        AppContext->UpdateFileLocal = Installasjon().ProgramPath + QStringLiteral("seen.txt");
-        writeFile(AppContext->UpdateFile, {"dekk 2026", "olje 2026"});
-        QFile::remove(AppContext->UpdateFileLocal);
+        Endringsliste().UpdateFile = Installasjon().ProgramPath + QStringLiteral("fetched.txt");
+        Endringsliste().UpdateFileLocal = Installasjon().ProgramPath + QStringLiteral("seen.txt");
+        writeFile(Endringsliste().UpdateFile, {"dekk 2026", "olje 2026"});
+        QFile::remove(Endringsliste().UpdateFileLocal);
         // The first list is taken as seen without a question.
         StartupRoutine::ChangeListNotice(QStringLiteral("Nye: %s"));
         QVERIFY(prompt.shown().isEmpty());
-        QVERIFY(QFile::exists(AppContext->UpdateFileLocal));
+        QVERIFY(QFile::exists(Endringsliste().UpdateFileLocal));
         // A new entry on top asks; No stores the list so that the notice is not shown again.
-        writeFile(AppContext->UpdateFile, {"felg 2027", "dekk 2026", "olje 2026"});
+        writeFile(Endringsliste().UpdateFile, {"felg 2027", "dekk 2026", "olje 2026"});
         prompt.answer(platform::Button::No);
         StartupRoutine::ChangeListNotice(QStringLiteral("Nye: %s"));
         QCOMPARE(prompt.texts(), QStringList{"Nye: felg 2027\n"});
@@ -688,7 +688,6 @@ private Q_SLOTS:
         QCOMPARE(Installasjon().sKasseSkuff, QStringLiteral("/mnt/skuff"));
         QCOMPARE(TfrmVareSok::Husket().sLastVaGruppe, -1);
         QCOMPARE(OrdreHusket().iLastOrKuId, -1);
-        QCOMPARE(AppContext->iDocumentType, -1);
     }
 
     void secretsAreReadInClearAndKeptOutOfTheLog()

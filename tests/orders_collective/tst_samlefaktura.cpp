@@ -143,18 +143,16 @@ public:
     TFormularListe *FormularListe() const override { return liste; }
     QVector<int> BinNumbers() const override { return {15, 4, 7}; }
     void Suspender(bool) override {}
-    void Gjenopprett() override
-    {
-        if (AppContext)
-            AppContext->bSendByEmail = false;
-    }
+    void Gjenopprett() override {}
     void Skriv(const report::PageModel &sider, const QString &, int skuff) override
     {
         const QString fil = mappe + QStringLiteral("/u%1.pdf").arg(utskrifter.size());
         sider.exportPdf(fil);
         utskrifter.append({testsupport::pdfToText(fil), skuff});
     }
-    void Forhandsvis(const report::PageModel &, const QString &) override {}
+    void Forhandsvis(const report::PageModel &, const QString &, const TDokumentEpostValg &) override
+    {
+    }
     void Fremdrift(const QString &tekst, int, int) override
     {
         fremdrift << tekst;
@@ -215,7 +213,6 @@ class tst_Samlefaktura : public QObject
             ctx.dokPath = dok;
             Installasjon().DokPath = dok;
             Installasjon().PrivPath = priv;
-            AppContext->bSendByEmail = false;
             StandardForms::install(miljo.formularer);
             const QString folder = miljo.formularer;
             liste.formularPath = [folder] { return folder; };

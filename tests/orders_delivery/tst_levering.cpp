@@ -155,13 +155,12 @@ public:
     TFormularListe *FormularListe() const override { return liste; }
     QVector<int> BinNumbers() const override { return {}; }
     void Suspender(bool) override {}
-    void Gjenopprett() override
-    {
-        if (AppContext)
-            AppContext->bSendByEmail = false;
-    }
+    void Gjenopprett() override {}
     void Skriv(const report::PageModel &, const QString &, int) override { ++utskrifter; }
-    void Forhandsvis(const report::PageModel &, const QString &) override { ++utskrifter; }
+    void Forhandsvis(const report::PageModel &, const QString &, const TDokumentEpostValg &) override
+    {
+        ++utskrifter;
+    }
 };
 
 } // namespace
@@ -191,7 +190,6 @@ class tst_Levering : public QObject
             Installasjon().DokPath = dok;
             Installasjon().sComPort = T("INGEN");
             Installasjon().sKasseSkuff.clear();
-            AppContext->bSendByEmail = false;
             ordre(10);
         }
         ~Fixture() { close(); }
@@ -788,11 +786,11 @@ private Q_SLOTS:
         fx.pdf(T("Faktura_700.pdf"));
         TOrdreUtskriftMiljo miljo;
         // Not invoiced now: no question.
-        QCOMPARE(miljo.Leveringstilbud(T("Faktura"), false), 0);
+        QCOMPARE(miljo.Leveringstilbud(T("Faktura"), false, false), 0);
         QVERIFY(fx.prompt.texts().isEmpty());
         const qsizetype for_ = smtp.messages().size();
         fx.prompt.answer(Button::Yes);
-        QCOMPARE(miljo.Leveringstilbud(T("Faktura"), true), 1);
+        QCOMPARE(miljo.Leveringstilbud(T("Faktura"), true, false), 1);
         QCOMPARE(fx.prompt.texts(),
                  (QStringList{T("Kunden er satt opp med e-post faktura adresse. Vil du sende "
                                 "fakturaen som en e-post faktura til mottaker nå?"),
@@ -804,14 +802,12 @@ private Q_SLOTS:
         QCOMPARE(m.attachments.first().data, pdfBytes());
         // Sent by e-mail from the preview: no offer at all.
         fx.prompt.clear();
-        AppContext->bSendByEmail = true;
-        QCOMPARE(miljo.Leveringstilbud(T("Faktura"), true), 0);
-        AppContext->bSendByEmail = false;
+        QCOMPARE(miljo.Leveringstilbud(T("Faktura"), true, true), 0);
         QVERIFY(fx.prompt.texts().isEmpty());
         // A missing copy: the mail fails and says so.
         QFile::remove(fx.dok + T("Faktura_700.pdf"));
         fx.prompt.answer(Button::Yes);
-        QCOMPARE(miljo.Leveringstilbud(T("Faktura"), true), 0);
+        QCOMPARE(miljo.Leveringstilbud(T("Faktura"), true, false), 0);
         QCOMPARE(fx.prompt.texts().last(),
                  T("Epost faktura IKKE sendt til: Ola Nordmann AS - faktura@kunde.no. FEILET!!!"));
     }

@@ -79,8 +79,9 @@ insert into ledigid (li_navn, li_nesteid) values ('OR_FAKTURANR', 700), ('OR_KON
 
 using testsupport::pdfToText;
 
-// The printers of the main window, keeping each printed page set as a PDF and its text;
-// everything else (suspending the window, the payment dialog) is the program's own.
+// The printers of the main window, keeping each printed page set as a PDF and its text,
+// and the document type each preview would mail it as; everything else (suspending the
+// window, the payment dialog) is the program's own.
 class PdfMiljo : public TOrdreUtskriftMiljo
 {
 public:
@@ -92,7 +93,6 @@ public:
     {
         if (frmMain)
             hovedvinduAktivtUnderUtskrift = frmMain->isEnabled();
-        dokumenttyper << (AppContext ? AppContext->iDocumentType : -2);
         const QString fil = mappe + QStringLiteral("/u%1.pdf").arg(filer.size());
         sider.exportPdf(fil);
         filer << fil;
@@ -109,19 +109,22 @@ public:
     {
         lagre(sider);
     }
-    void Forhandsvis(const platform::report::PageModel &sider, const QString &) override
+    void Forhandsvis(const platform::report::PageModel &sider, const QString &,
+                     const TDokumentEpostValg &epost) override
     {
+        dokumenttyper << epost.iDocumentType;
         lagre(sider);
     }
 };
 
-// Confirms the print dialog for the order on the screen, printing rather than previewing.
-int bekreftUtskrift(QDialog &d)
+// Confirms the print dialog for the order on the screen, printing rather than previewing
+// unless asked to preview.
+int bekreftUtskrift(QDialog &d, bool forhandsvis = false)
 {
     if (auto *c = d.findChild<QRadioButton *>(QStringLiteral("cbCurrent")))
         c->setChecked(true);
     if (auto *p = d.findChild<QCheckBox *>(QStringLiteral("cbPreview")))
-        p->setChecked(false);
+        p->setChecked(forhandsvis);
     return QDialog::Accepted;
 }
 
@@ -145,6 +148,7 @@ struct Fixture : testsupport::OrdreTestModuler
     QTemporaryDir dir;
     PdfMiljo utskrift;
     QStringList dialoger; // objectNames of the modal dialogs shown
+    bool forhandsvis = false; // the print dialog confirmed with its preview
 
     explicit Fixture(const QString &extraSql = QString())
     {
@@ -154,7 +158,7 @@ struct Fixture : testsupport::OrdreTestModuler
         main->OrdreUtskriftMiljo = &utskrift;
         prompt.onDialog(QStringLiteral("frmPrintDialog"), [this](QDialog &d) {
             dialoger << d.objectName();
-            return bekreftUtskrift(d);
+            return bekreftUtskrift(d, forhandsvis);
         });
     }
     ~Fixture()
@@ -301,7 +305,6 @@ private Q_SLOTS:
         // The window was disabled while printing and is back afterwards.
         QVERIFY(!fx.utskrift.hovedvinduAktivtUnderUtskrift);
         QVERIFY(fx.main->isEnabled());
-        QCOMPARE(AppContext->iDocumentType, -1);
         QVERIFY(fx.om->bCheckQty);
 
         // Invoiced again: the same number, printed once more.
@@ -407,6 +410,7 @@ private Q_SLOTS:
         fx.nyOrdre(500, 3);
         QCOMPARE(fx.status(), 1);
         fx.prompt.clear();
+        fx.forhandsvis = true;
         fx.main->action(handling)->trigger();
         QCOMPARE(fx.prompt.texts(), QStringList());
         QCOMPARE(fx.dialoger, QStringList{T("frmPrintDialog")});
@@ -419,7 +423,6 @@ private Q_SLOTS:
         QCOMPARE(fx.lager(), 2.0);
         QVERIFY(fx.main->isEnabled());
         QCOMPARE(fx.utskrift.dokumenttyper, QList<int>{dokumenttype});
-        QCOMPARE(AppContext->iDocumentType, -1);
     }
 
     // Without a customer or a seller nothing prints.

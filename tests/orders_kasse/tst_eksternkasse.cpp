@@ -405,7 +405,6 @@ private Q_SLOTS:
                      .toString(),
                  QStringLiteral("A1:61 B2:62 VM:63"));
         QCOMPARE(fx->lager("A1"), 1.0);
-        QCOMPARE(AppContext->iDocumentType, -1);
 
         // A second order of the same articles: everything is known, so only the known
         // rows go, and the known customer is sent with id, phone and e-mail.

@@ -460,9 +460,7 @@ private Q_SLOTS:
         QFETCH(QString, jobb);
         QFETCH(QString, navn);
         Fixture fx(server);
-        AppContext->MailFileName.clear();
-        TOrdreUtskriftMiljo().SettMailFilnavn(jobb);
-        QCOMPARE(AppContext->MailFileName, navn);
+        QCOMPARE(TOrdreUtskriftMiljo().MailFilnavn(jobb), navn);
     }
 
 };

@@ -251,7 +251,8 @@ public:
         steg << QStringLiteral("print");
         lagre(sider, skriver, skuff, false);
     }
-    void Forhandsvis(const report::PageModel &sider, const QString &) override
+    void Forhandsvis(const report::PageModel &sider, const QString &,
+                     const TDokumentEpostValg &) override
     {
         lagre(sider, QString(), 0, true);
     }
@@ -259,7 +260,11 @@ public:
     QStringList steg;
     int levert = 0; // invoices the delivery offers send
     void Kasseskuff(bool naa) override { steg << QStringLiteral("skuff %1").arg(naa); }
-    void SettMailFilnavn(const QString &j) override { steg << QStringLiteral("mail ") + j; }
+    QString MailFilnavn(const QString &j) override
+    {
+        steg << QStringLiteral("mail ") + j;
+        return j;
+    }
     void ElektroniskKopi(const QString &j, const QString &) override
     {
         steg << QStringLiteral("kopi ") + j;
@@ -268,7 +273,7 @@ public:
     {
         steg << QStringLiteral("kvittering %1").arg(naa);
     }
-    int Leveringstilbud(const QString &j, bool naa) override
+    int Leveringstilbud(const QString &j, bool naa, bool) override
     {
         steg << QStringLiteral("levering %1 %2").arg(j).arg(naa);
         return levert;

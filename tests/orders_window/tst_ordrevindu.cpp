@@ -1261,7 +1261,7 @@ private Q_SLOTS:
     void previewSwitchesAreThePrintJobs()
     {
         Fixture fx;
-        TFormularListe *jobs = AppContext->FormularListe;
+        TFormularListe *jobs = FormularListe();
         QVERIFY(jobs && jobs->GetFormular(QStringLiteral("Faktura")) &&
                 jobs->GetFormular(QStringLiteral("Tilbud")));
         jobs->SetPreview(QStringLiteral("Faktura"), false);
@@ -1537,7 +1537,7 @@ private Q_SLOTS:
         // Dropping the stored layout at the next start.
         fx.prompt.answer(platform::Button::Ok);
         item("miTilbakestillVisning")->trigger();
-        QVERIFY(AppContext->bResetColumns);
+        QVERIFY(TfrmOrdre::bResetColumns);
         QCOMPARE(fx.prompt.texts(),
                  QStringList{T("Du må logge ut og inn igjen i Molvex for at oppfriskning av "
                                "tabell skal vise!")});
@@ -1569,7 +1569,7 @@ private Q_SLOTS:
             QCOMPARE(h->sectionSize(pris), 133);
             QCOMPARE(h->visualIndex(pris), 0);
             // Asked to drop it: the next window starts from the defaults.
-            AppContext->bResetColumns = true;
+            TfrmOrdre::bResetColumns = true;
             delete frmOrdre;
             TfrmOrdre &ny = fx.vindu();
             QVERIFY(ny.dbgOrdrelinjeNy()->isColumnHidden(enhet));

@@ -110,7 +110,11 @@ public:
     QString FormularPath() const override { return formularer; }
     TFormularListe *FormularListe() const override { return liste; }
     void Skriv(const platform::report::PageModel &, const QString &, int) override { ++skrevet; }
-    void Forhandsvis(const platform::report::PageModel &, const QString &) override { ++skrevet; }
+    void Forhandsvis(const platform::report::PageModel &, const QString &,
+                     const TDokumentEpostValg &) override
+    {
+        ++skrevet;
+    }
     void Suspender(bool) override {}
     void Gjenopprett() override {}
     int VisOrdrebetaling(TOrdreDataModule &) override { return QDialog::Rejected; }
@@ -155,7 +159,6 @@ class tst_Conecto : public QObject
     std::unique_ptr<Fixture> fx;
     StilleUtskrift utskrift;
     QTemporaryDir mappe;
-    TFormularListe jobber;
     // Pressing "Avbryt" this many ms after the wait dialog shows; -1: never.
     int avbrytEtter = -1;
     int ventedialoger = 0;
@@ -240,11 +243,12 @@ private Q_SLOTS:
         utskrift.formularer = mappe.filePath(T("Formular")) + QLatin1Char('/');
         StandardForms::install(utskrift.formularer);
         const QString folder = utskrift.formularer;
+        SettFormularListe(std::make_unique<TFormularListe>());
+        TFormularListe &jobber = *FormularListe();
         jobber.formularPath = [folder] { return folder; };
         testsupport::leggTilUtskriftsjobb(jobber, "Kassekvittering", "KAS", "Kassekvittering.KAS");
         testsupport::leggTilUtskriftsjobb(jobber, "Faktura", "FAK", "Faktura.FAK");
         utskrift.liste = &jobber;
-        AppContext->FormularListe = &jobber;
         Installasjon().FormularPath = folder;
         fx->prompt.onDialog(T("frmApiWaitDialog"), [this](QDialog &d) {
             ++ventedialoger;
@@ -274,8 +278,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        if (AppContext)
-            AppContext->FormularListe = nullptr;
+        SettFormularListe(nullptr);
         fx.reset();
         fake.reset();
         env.reset();

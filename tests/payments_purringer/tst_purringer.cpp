@@ -99,9 +99,12 @@ public:
         veier << QStringLiteral("skriv");
         lagre(sider);
     }
-    void ForhandsvisOgVent(const report::PageModel &sider, const QString &) override
+    QList<int> dokumenttyper; // of the previews' mail
+    void ForhandsvisOgVent(const report::PageModel &sider, const QString &,
+                           const TDokumentEpostValg &epost) override
     {
-        const TfrmCustomPreview preview(sider);
+        const TfrmCustomPreview preview(sider, nullptr, epost);
+        dokumenttyper << preview.EpostGrunnlag.iDocumentType;
         veier << (preview.EpostGrunnlag.bSendByEmail ? QStringLiteral("vis epost")
                                                      : QStringLiteral("vis"));
         lagre(sider);
@@ -114,7 +117,11 @@ struct Fixture : testsupport::OrdreTestModuler
     testsupport::ScriptedPrompt prompt;
     testsupport::OrdreTestContext ctx;
     QTemporaryDir dir;
-    TFormularListe liste;
+    // The program's print jobs, for the run and the windows alike.
+    TFormularListe &liste = [] () -> TFormularListe & {
+        SettFormularListe(std::make_unique<TFormularListe>());
+        return *FormularListe();
+    }();
     TestMiljo miljo;
     std::unique_ptr<TAppContext> app;
 
@@ -133,7 +140,6 @@ struct Fixture : testsupport::OrdreTestModuler
         testsupport::leggTilUtskriftsjobb(liste, "Påminnelse", "PAA", "Påminnelse.PAA");
         testsupport::leggTilUtskriftsjobb(liste, "Inkassovarsel", "INK", "Inkassovarsel.INK");
         miljo.liste = &liste;
-        AppContext->FormularListe = &liste;
         Installasjon().FormularPath = folder;
         // The print dialog is confirmed as it stands.
         prompt.onDialog(QStringLiteral("frmPrintDialog"),
@@ -143,6 +149,7 @@ struct Fixture : testsupport::OrdreTestModuler
     {
         close();
         AppContext = nullptr;
+        SettFormularListe(nullptr);
     }
     Connection &c() { return *dm->dbMain; }
     void sql(const QString &s) { c().execScript(s); }
@@ -310,7 +317,9 @@ private Q_SLOTS:
                  QStringList{T("Skal purrestatus oppdateres på utskrevne varsel?")});
         QVERIFY2(fx.miljo.tekster.value(0).contains(T("PÅMINNELSE")),
                  qPrintable(fx.miljo.tekster.value(0)));
-        QCOMPARE(AppContext->bSendByEmail, false);
+        // A preview mails its letters as dunning letters.
+        const qsizetype viste = fx.miljo.veier.size() - fx.miljo.veier.count(T("skriv"));
+        QCOMPARE(fx.miljo.dokumenttyper, QList<int>(viste, 30));
     }
 
     // No leaves code and date as they were; a cancelled print dialog asks nothing.
@@ -609,7 +618,6 @@ private Q_SLOTS:
         QCOMPARE(
             fx.scalar(T("select pu_purregebyr from purreparameter where pu_id = 1")).toDouble(),
             75.0);
-        QCOMPARE(AppContext->iDocumentType, -1);
 
         // The focused invoice that does not qualify gives no letter.
         fx.sql(T("update ordre set or_forfallsdato = localtimestamp where or_id = 11"));
@@ -618,8 +626,6 @@ private Q_SLOTS:
         w.UtskriftPurringerClick(true);
         QCOMPARE(fx.prompt.texts().last(),
                  T("Ingen påminnelser/inkassoer å skrive i utvalget ditt!"));
-        // A run that prints nothing leaves no document type behind for the next letter.
-        QCOMPARE(AppContext->iDocumentType, -1);
     }
 };
 

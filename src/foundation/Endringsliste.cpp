@@ -1,0 +1,7 @@
+#include "Endringsliste.h"
+
+TEndringsliste &Endringsliste()
+{
+    static TEndringsliste liste;
+    return liste;
+}
