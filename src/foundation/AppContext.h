@@ -14,10 +14,9 @@ class Registry;
 }
 class QWidget;
 class TFormularListe;
-class BUSSecurityToken2;
 
 // The program's shared state: folders, the login's employee and department, the working
-// mode and central-management flags, formats, the print-job list, tokens, the remembered
+// mode and central-management flags, formats, the print-job list, the remembered
 // search and "last used" values and the settings copied at start-up for the other
 // subsystems. The program start creates one and fills it; tests create their own. No
 // widget: any subsystem reads it without the window that shows it.
@@ -117,10 +116,6 @@ public:
     int EksternKasseType = 0;
     QString JAVA_PATH, ERPEDI_PATH, INI_INQUIRY_PATH, INI_ORDER_PATH, INI_PARAMS, FILE_INQUIRY,
         FILE_ORDER, FILE_EXPORT_IN, FILE_EXPORT_OR;
-    // Proxy of the outside connections; the password is never logged or shown.
-    QString ProxyServer, ProxyUser, ProxyPassword;
-    int ProxyPort = 0;
-    bool ProxyAuth = false;
     bool bNyKundeFraOrdre = true;
     bool bVaresokBestilling = false;
     bool bSMSAccount = false;
@@ -129,22 +124,12 @@ public:
     QString sDivVaId;
     double fPakkefaktor = 1.0;
     QString sAutoFrontalExeFile;
-    QString sGSUser, sGSPassword, sGSShopUrl;
     // The supplier gateway's server (registry); the page is the gateway client's.
     QString sAutoDataUrl;
-    QString LoginNBKIdent, LoginNBKPassord, LoginRomnesIdent, LoginRomnesPassord,
-        LoginRomnesKundenummer, sMecaUser, sMecaPassword, sAutoShopUser, sAutoShopPasword;
-    bool bNBK_Ok = false;
     bool bConectoSalg = false;
     double fLunchStart = 0, fLunchSlutt = 0;
     bool bFraVelgBil = false;
     bool bSendByEmail = false;
-    QString sSamtykkeToken, sSMSToken, sDuellToken;
-    QDateTime dExpDateTime, dSMSExpDateTime, dExpDuellDateTime;
-    QString sBusSalt;
-    // The inspection service's token for the run of the program; empty until the first
-    // login there.
-    std::shared_ptr<BUSSecurityToken2> sCurrentBusToken;
     bool bBankterminalActive = false;
     bool bVippsActive = false;
     bool bFlexIP = false;

@@ -962,10 +962,6 @@ void installInnstillKommandoer(TfrmInnstill &w)
     connectButton(w, N::TestBilvision, [&w] { btnTestBilvisionClick(w); });
     connectButton(w, N::TestDuell, [] {
         int type = AppContext ? AppContext->EksternKasseType : 0;
-        if (AppContext) {
-            AppContext->sDuellToken.clear();
-            AppContext->dExpDuellDateTime = QDateTime();
-        }
         TestDuellKommunikasjon(type);
         if (AppContext)
             AppContext->EksternKasseType = type;

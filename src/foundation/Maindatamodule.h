@@ -68,6 +68,15 @@ struct TBetFormItem
     int Id = 0;
 };
 
+// The suppliers' web shops where an employee may have an account of his own.
+enum class TLeverandorportal { NBK, Romnes, Meca, AutoShop };
+
+// An account at such a web shop (the customer number only at Romnes).
+struct TLeverandorkonto
+{
+    QString bruker, passord, kundenummer;
+};
+
 // The process-wide main data module: the shop database connection `dbMain`, the
 // central database connection `dbUlmaro`, the scratch queries of PerformSQL and its
 // variants, the script runner, the counters, and the settings row and lookups.
@@ -323,6 +332,14 @@ public:
     // Puts the secret into the settings row encrypted (the row goes into edit; the
     // caller posts).
     void SetCredential(const QString &column, const QString &clear);
+    // The signed-in employee's account at a supplier's web shop, read when it is used:
+    // the employee row's (not in a centrally managed shop), and in the workshop and lorry
+    // installations the settings row's where the employee has none. The password is
+    // opened here, handed to the error log's mask and kept by no one.
+    TLeverandorkonto Leverandorkonto(TLeverandorportal portal);
+    // NBK's catalogue is offered: the workshop or lorry installation names it and the
+    // employee's NBK account has a user and a password.
+    bool NBKKatalogKlar();
 
     // In a centrally managed installation, limits the payment terms to the credit
     // days of the order's customer.

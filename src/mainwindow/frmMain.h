@@ -169,6 +169,8 @@ public:
 
     // ---- SMS to customers (MainSms.cpp): the SMS service's client and the senders
     TSmsKlient &SmsKlient();
+    // The SMS client keeps its token; a new start-up forgets it.
+    void GlemSmsToken();
     QString GetSMSToken();
     QString GetValidSMSToken();
     bool SendEnSMS_Api(const QString &sCustomerId, const QString &sPassword,

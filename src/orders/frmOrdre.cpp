@@ -33,6 +33,7 @@
 #include "platform/registry.h"
 #include "platform/widgets/databinders.h"
 #include "platform/widgets/uppercasevalidator.h"
+#include "services/GSBildelerService.h"
 #include "ui_frmOrdre.h"
 
 #include <QAbstractTableModel>
@@ -1227,8 +1228,13 @@ void TfrmOrdre::Private::synlighet()
                                                        u.lLager, u.dblcLager, u.dblcProsjekt,
                                                        u.dblcObjekt, u.lObjekt, u.lProsjekt})
         w->setVisible(dk || st);
-    u.btnRomnesKatalog->setVisible(st && !mainText(&TAppContext::LoginRomnesIdent).isEmpty() &&
-                                   !mainText(&TAppContext::LoginRomnesPassord).isEmpty());
+    // The employee's accounts at the suppliers' web shops (or the shop's).
+    const auto konto = [](TLeverandorportal portal) {
+        return Maindatamodule ? Maindatamodule->Leverandorkonto(portal) : TLeverandorkonto();
+    };
+    const TLeverandorkonto romnes = konto(TLeverandorportal::Romnes);
+    u.btnRomnesKatalog->setVisible(st && !romnes.bruker.trimmed().isEmpty() &&
+                                   !romnes.passord.trimmed().isEmpty());
     u.sbADBestill->setVisible(st || tv);
     bool ad = false;
     if (Maindatamodule && Maindatamodule->dbMain)
@@ -1249,10 +1255,10 @@ void TfrmOrdre::Private::synlighet()
     u.sbTolerancedata->setVisible(st && satt("IN_TOLERANCEDATA_BRUKER"));
     u.btnSjekkpunkt->setVisible(st && satt("In_SjekkPunktBruker") && satt("In_SjekkPunktPassord"));
     u.btnAutofrontal->setVisible(!mainText(&TAppContext::sAutoFrontalExeFile).isEmpty());
-    u.sbMeca->setVisible(st && !mainText(&TAppContext::sMecaUser).isEmpty());
+    u.sbMeca->setVisible(st && !konto(TLeverandorportal::Meca).bruker.trimmed().isEmpty());
     u.sbMekonomen->setVisible(satt("IN_MEKONOMEN_WEB_USER") && satt("IN_MEKONOMEN_WEB_PASSWORD"));
-    u.btnHella->setVisible(st && !mainText(&TAppContext::sAutoShopUser).isEmpty());
-    u.sbGSBildeler->setVisible(st && !mainText(&TAppContext::sGSUser).isEmpty());
+    u.btnHella->setVisible(st && !konto(TLeverandorportal::AutoShop).bruker.trimmed().isEmpty());
+    u.sbGSBildeler->setVisible(st && !gsbildeler::Bruker().trimmed().isEmpty());
     for (QWidget *w : {u.sbSvendsen, u.btnServiceSvendsen, u.btnMorrisOil})
         w->setVisible(tv);
     u.btnOpneKasseskuff->setVisible(!mainText(&TAppContext::sKasseSkuff).isEmpty());

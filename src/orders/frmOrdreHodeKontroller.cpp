@@ -430,8 +430,9 @@ void TfrmOrdre::lagHodeKontroller()
             if (!klar())
                 return;
             const QString exe = AppContext ? AppContext->sAutoFrontalExeFile.trimmed() : QString();
-            const TEndreOrdreMeny m = kommando(this).pmEndreOrdreMeny(
-                !exe.isEmpty() && QFileInfo::exists(exe), AppContext && AppContext->bNBK_Ok);
+            const TEndreOrdreMeny m =
+                kommando(this).pmEndreOrdreMeny(!exe.isEmpty() && QFileInfo::exists(exe),
+                                                Maindatamodule && Maindatamodule->NBKKatalogKlar());
             endreRegnr->setVisible(m.EndreRegnrSynlig);
             endreRegnr->setEnabled(m.EndreRegnrAktiv);
             for (QAction *a : {autoFrontal, nbk, autoData, busPek, euroMek})

@@ -1,6 +1,7 @@
 #include "articles/frmVareSok.h"
 #include "customers/LevBeholdning.h"
 #include "foundation/AppContext.h"
+#include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
 #include "httpsfake.h"
 #include "ordretestcontext.h"
@@ -142,7 +143,15 @@ class tst_LevBeholdning : public QObject
     struct Fixture : testsupport::OrdreTestModuler
     {
         testsupport::ScriptedPrompt prompt;
-        Fixture() { openMain(T(kShop)); }
+        Fixture()
+        {
+            openMain(T(kShop));
+            // The shop's account at GS Bildeler, its password stored encrypted.
+            dm->dbMain->exec(
+                T("update innstill set in_gsbildeler_bruker = 'gsbruker', "
+                  "in_gsbildeler_passord = :p"),
+                {{T("p"), Credentials::Encrypt(T("IN_GSBILDELER_PASSORD"), T("gspass"))}});
+        }
         ~Fixture() { close(); }
         QVariant scalar(const QString &sql) { return db.connection().scalar(sql); }
     };
@@ -151,7 +160,8 @@ class tst_LevBeholdning : public QObject
     static void pointAt(HttpsFake &fake)
     {
         AppContext->sAutoDataUrl = fake.url(QStringLiteral("/"));
-        AppContext->sGSShopUrl = fake.url(QString::fromLatin1(kGs));
+        platform::Registry().writeString(QStringLiteral("FileServer"), QStringLiteral("GSShopUrl"),
+                                         fake.url(QString::fromLatin1(kGs)));
         platform::Registry().writeString(QString::fromLatin1(sapgateway::RegistryKey),
                                          QString::fromLatin1(sapgateway::RegistryValue),
                                          fake.url(QString()));
@@ -176,8 +186,6 @@ private Q_SLOTS:
         platform::Registry().writeString(QString::fromLatin1(platform::net::HttpClient::CaFileKey),
                                          QString::fromLatin1(platform::net::HttpClient::CaFileName),
                                          testsupport::TestCa::trusted().caFile());
-        AppContext->sGSUser = QStringLiteral("gsbruker");
-        AppContext->sGSPassword = QStringLiteral("gspass");
         TGSBildelerInnlogging::instance().Glem();
     }
 
