@@ -5,6 +5,7 @@
 #include "foundation/frmLogin.h"
 #include "mainwindow/ErrorLog.h"
 #include "mainwindow/Generic.h"
+#include "mainwindow/MainDatamoduleView.h"
 #include "mainwindow/StartupRoutine.h"
 #include "mainwindow/frmMain.h"
 #include "orders/Formular.h"
@@ -709,6 +710,8 @@ private Q_SLOTS:
                                                         QStringLiteral("proxy-hemmelig"))}});
         testsupport::ScriptedPrompt prompt;
         auto w = makeWindow(1);
+        // As the program start does: the settings' secrets reach the error log's mask.
+        RegisterMaindatamoduleView(*w);
         start(*w);
         // The outside connections get the proxy as the settings row names it.
         const platform::HttpClientSettings http = Filserver::MedProxy({});
