@@ -4,7 +4,6 @@
 // test cluster (MOLVEX_TEST_PGSOCKET), with the template already built. The goal: the
 // answer is applied to no fewer than a tenth of the bare UPDATEs' customers per second.
 #include "customers/KundeDataModule.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/data/query.h"
@@ -28,14 +27,12 @@ struct Butikk
 {
     testsupport::TestEnvironment env;
     TestDatabase db{QStringLiteral("bench_samtykke")};
-    TAppContext app;
     testsupport::FriskProgramtilstand friskTilstand;
     std::unique_ptr<TMaindatamodule> main;
     std::unique_ptr<TKundeDataModule> kunde;
     QString svar;
     Butikk()
     {
-        AppContext = &app;
         db.connection().execScript(QStringLiteral(R"(
 insert into innstill (in_dbversion) select 408 where not exists (select * from innstill);
 insert into poststed (po_id, po_navn) values ('3001', 'DRAMMEN');

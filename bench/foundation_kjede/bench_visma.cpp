@@ -4,7 +4,6 @@
 // template already built. Goal: at least half the rows per second of the COPY, counting
 // the file's data rows.
 #include "../plaincopy.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
@@ -30,13 +29,11 @@ struct Shop
 {
     testsupport::TestDatabase db;
     std::unique_ptr<TMaindatamodule> dm;
-    TAppContext context;
     testsupport::FriskProgramtilstand friskTilstand;
     QTemporaryDir dir;
 
     Shop()
     {
-        AppContext = &context;
         Installasjon().VismaFilePath = dir.path() + QLatin1Char('/');
         dm = std::make_unique<TMaindatamodule>();
         Maindatamodule = dm.get();
@@ -66,7 +63,6 @@ analyze;
     {
         Maindatamodule = nullptr;
         dm.reset();
-        AppContext = nullptr;
     }
 };
 

@@ -3,7 +3,6 @@
 // (MOLVEX_TEST_PGSOCKET), with the template already built. Goal: at least half the rows
 // per second of the COPY.
 #include "../plaincopy.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Installasjon.h"
 #include "foundation/EksportSporringer.h"
@@ -38,13 +37,11 @@ struct Shop
 {
     testsupport::TestDatabase db;
     std::unique_ptr<TMaindatamodule> dm;
-    TAppContext context;
     testsupport::FriskProgramtilstand friskTilstand;
     QTemporaryDir dok;
 
     Shop()
     {
-        AppContext = &context;
         Installasjon().DokPath = dok.path() + QLatin1Char('/');
         dm = std::make_unique<TMaindatamodule>();
         Maindatamodule = dm.get();
@@ -77,7 +74,6 @@ analyze;
     {
         Maindatamodule = nullptr;
         dm.reset();
-        AppContext = nullptr;
     }
 };
 

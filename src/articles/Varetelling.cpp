@@ -1,6 +1,5 @@
 #include "articles/Varetelling.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Sesjon.h"
@@ -209,8 +208,6 @@ TVaretelling::TVaretelling(Connection *db, QObject *parent) : QObject(parent), m
         m_db = Maindatamodule->dbMain.get();
     UlmaroStyrt = [] { return Driftsmodus().UlmaroStyrt; };
     Bruker = [] {
-        if (!AppContext)
-            return QString();
         return Sesjon().CurrentUser.isEmpty() ? Sesjon().CurrentSqlLogin
                                                  : Sesjon().CurrentUser;
     };

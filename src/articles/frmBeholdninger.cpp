@@ -1,7 +1,6 @@
 #include "frmBeholdninger.h"
 #include "ui_frmBeholdninger.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/OrdreDataModule.h"

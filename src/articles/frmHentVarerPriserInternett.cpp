@@ -2,7 +2,6 @@
 #include "ui_frmHentVarerPriserInternett.h"
 #include "ui_frmRomnesImport.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Endringsliste.h"
@@ -561,7 +560,7 @@ void TfrmHentVarerPriserInternett::btnOppdaterClick()
             return;
         HentKatalog(KodeValgt());
         TEndringsliste &liste = Endringsliste();
-        if (AppContext && QFile::exists(liste.UpdateFile)) {
+        if (QFile::exists(liste.UpdateFile)) {
             QFile::remove(liste.UpdateFileLocal);
             QFile::copy(liste.UpdateFile, liste.UpdateFileLocal);
         }

@@ -1,7 +1,6 @@
 #include "frmManuellBeholdning.h"
 #include "ui_frmManuellBeholdning.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/connection.h"

@@ -5,7 +5,6 @@
 #include "ImportOppsett.h"
 #include "RomnesImport.h"
 #include "frmRomnesImport2.h"
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Sesjon.h"

@@ -2,7 +2,6 @@
 #include "ui_frmSalgsbudsjett.h"
 
 #include "VareDatamodule.h"
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "platform/clock.h"

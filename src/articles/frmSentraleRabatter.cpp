@@ -2,7 +2,6 @@
 #include "ui_frmSentraleRabatter.h"
 #include "ui_frmVelgKundegruppeRabatt.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "frmVareSok.h"

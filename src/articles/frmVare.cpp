@@ -7,7 +7,6 @@
 #include "articles/frmVareRegler.h"
 #include "articles/frmVareSide.h"
 #include "articles/frmVareSok.h"
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"

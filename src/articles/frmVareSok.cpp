@@ -3,7 +3,6 @@
 #include "FinnEan.h"
 #include "ui_frmVareSok.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"

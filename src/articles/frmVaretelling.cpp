@@ -5,7 +5,6 @@
 #include "articles/VareDatamodule.h"
 #include "articles/VaregruppeTre.h"
 #include "articles/frmVareSok.h"
-#include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/SharedDialogs.h"

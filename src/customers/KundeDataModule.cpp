@@ -1,6 +1,5 @@
 #include "KundeDataModule.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"

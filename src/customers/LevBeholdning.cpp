@@ -1,6 +1,5 @@
 #include "LevBeholdning.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Filserver.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
@@ -155,7 +154,7 @@ double GetQty(const QString &s, int position)
 
 QString SjekkMotAutodataAPI(const QString &VaId, const QString &ADGrossist, const QString &ADIdent)
 {
-    // The main window's proxy, as every call of the gateway has it.
+    // The settings row's proxy, as every call of the gateway has it.
     return AutoDataGateway::get(AutoDataGateway::stockQuery(VaId, ADGrossist, ADIdent),
                                 Filserver::MedProxy(platform::HttpClientSettings()));
 }
@@ -163,8 +162,7 @@ QString SjekkMotAutodataAPI(const QString &VaId, const QString &ADGrossist, cons
 ArrayOfBasketItem SjekkMotGSAPI(const QString &VaId)
 {
     platform::net::HttpClient http;
-    const std::unique_ptr<ServiceSoap> service =
-        GetServiceSoap(AppContext ? AppContext->sGSShopUrl : QString(), http);
+    const std::unique_ptr<ServiceSoap> service = GetServiceSoap(gsbildeler::ShopUrl(), http);
     // The service knows the number after the article number's prefix, nothing else.
     const std::optional<qint64> itemid = gsbildeler::Varenummer(VaId);
     if (!itemid)

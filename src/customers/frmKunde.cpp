@@ -6,7 +6,6 @@
 #include "KundeDataModule.h"
 #include "KundeEniro.h"
 #include "articles/frmVareSok.h"
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Sesjon.h"
 #include "foundation/Hovedvindu.h"

@@ -4,7 +4,6 @@
 #include "KundeDataModule.h"
 #include "articles/VareDatamodule.h"
 #include "articles/frmVareSok.h"
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/clock.h"

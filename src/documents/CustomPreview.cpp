@@ -2,7 +2,6 @@
 
 #include "Printers.h"
 #include "SelectPrinter.h"
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasetmodel.h"

@@ -2,7 +2,6 @@
 
 #include "EpostUtsending.h"
 #include "VelgEpostAdresse.h"
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/OrdreDataModule.h"

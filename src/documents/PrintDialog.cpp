@@ -1,7 +1,6 @@
 #include "PrintDialog.h"
 
 #include "Printers.h"
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "orders/Formular.h"
 #include "platform/errors.h"
@@ -66,8 +65,7 @@ TfrmPrintDialog::TfrmPrintDialog(QWidget *parent)
     connect(cbPrinter, &QComboBox::activated, this, [this] { cbPrinterChange(); });
 
     FormularListe = ::FormularListe();
-    if (AppContext)
-        FormularPath = Installasjon().FormularPath;
+    FormularPath = Installasjon().FormularPath;
 }
 
 TfrmPrintDialog::~TfrmPrintDialog() = default;

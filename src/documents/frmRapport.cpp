@@ -1,7 +1,6 @@
 #include "frmRapport.h"
 
 #include "documents/SignertNedlasting.h"
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "platform/errors.h"

@@ -1,7 +1,6 @@
 #include "frmRapportRedigering.h"
 
 #include "documents/SignertNedlasting.h"
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "orders/Formular.h"

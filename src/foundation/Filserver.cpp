@@ -1,6 +1,5 @@
 #include "foundation/Filserver.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/protect.h"
 #include "platform/registry.h"
@@ -36,6 +35,27 @@ bool FraInnstillingsraden(platform::net::FileServer &s)
     }
 }
 
+// The proxy of the outside connections as the settings row names it, read for each
+// connection (the password opened only here, never logged). None without an open row.
+platform::HttpClientSettings Proxy()
+{
+    platform::HttpClientSettings p;
+    TMaindatamodule *m = Maindatamodule;
+    if (!m || !m->dbMain || !m->dbMain->isOpen())
+        return p;
+    try {
+        p.proxyServer = m->Innstilling(QStringLiteral("IN_PROXY_SERVER")).text();
+        p.proxyUserName = m->Innstilling(QStringLiteral("IN_PROXY_USERNAME")).text();
+        p.proxyPassword = m->GetCredential(QStringLiteral("IN_PROXY_PASSWORD"));
+        p.proxyPort = m->Innstilling(QStringLiteral("IN_PROXY_PORT")).value().toInt();
+        p.proxyBasicAuthentication =
+            m->Innstilling(QStringLiteral("IN_PROXY_AUTHENT")).value().toInt() != 0;
+    } catch (const std::exception &) {
+        return {}; // a database not yet upgraded: no proxy
+    }
+    return p;
+}
+
 } // namespace
 
 platform::net::FileServer FraInnstillinger()
@@ -59,26 +79,17 @@ platform::net::FileServer FraInnstillinger()
         s.caFile = r.stringOr(key, QStringLiteral("CaFile"), QString());
     }
     s.passive = true;
-    if (AppContext) {
-        s.proxyServer = AppContext->ProxyServer;
-        s.proxyPort = AppContext->ProxyPort;
-        s.proxyUser = AppContext->ProxyUser;
-        s.proxyPassword = AppContext->ProxyPassword;
-    }
+    const platform::HttpClientSettings proxy = Proxy();
+    s.proxyServer = proxy.proxyServer;
+    s.proxyPort = proxy.proxyPort;
+    s.proxyUser = proxy.proxyUserName;
+    s.proxyPassword = proxy.proxyPassword;
     return s;
 }
 
 platform::HttpClientSettings MedProxy(platform::HttpClientSettings base)
 {
-    if (!AppContext)
-        return base;
-    platform::HttpClientSettings proxy;
-    proxy.proxyServer = AppContext->ProxyServer;
-    proxy.proxyPort = AppContext->ProxyPort;
-    proxy.proxyUserName = AppContext->ProxyUser;
-    proxy.proxyPassword = AppContext->ProxyPassword;
-    proxy.proxyBasicAuthentication = AppContext->ProxyAuth;
-    base.applyProxy(proxy);
+    base.applyProxy(Proxy());
     return base;
 }
 

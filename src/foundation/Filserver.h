@@ -9,12 +9,12 @@
 namespace Filserver {
 
 // Protocol ("ftp" or "https"), host, port, account, TLS and extra CA file from the
-// settings, passive FTP, and the proxy of the start-up when one is set. The password is
+// settings, passive FTP, and the settings row's proxy when one is set. The passwords are
 // read as the settings keep secrets (encrypted in the row; protected in the registry,
 // where an older value in clear still counts).
 platform::net::FileServer FraInnstillinger();
 
-// `base` with the start-up's proxy when one is set (a port above 0), else as it is: the
+// `base` with the settings row's proxy when one is set (a port above 0), else as it is: the
 // web calls' counterpart of the file server's proxy.
 platform::HttpClientSettings MedProxy(platform::HttpClientSettings base);
 

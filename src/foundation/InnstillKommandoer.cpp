@@ -1,6 +1,5 @@
 #include "foundation/InnstillKommandoer.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Endringsliste.h"
@@ -863,10 +862,8 @@ void pmLesinnsentralrabattavtaleClick()
     SentralRabattKontekst k;
     k.kgId = g->fieldByName(QStringLiteral("KG_ID")).asInteger();
     k.kgNavn = g->fieldByName(QStringLiteral("KG_NAVN")).asString();
-    if (AppContext) {
-        k.master = Driftsmodus().MasterDatabase;
-        k.sentralstyrt = Driftsmodus().SentralstyrtDekkInstalled;
-    }
+    k.master = Driftsmodus().MasterDatabase;
+    k.sentralstyrt = Driftsmodus().SentralstyrtDekkInstalled;
     k.updateFile = Endringsliste().UpdateFile;
     k.updateFileLocal = Endringsliste().UpdateFileLocal;
     LesInnSentralRabattavtale(db(), k);
@@ -904,7 +901,7 @@ void BitBtn1Click()
 void btnOppdaterMichelinClick()
 {
     postInnstill();
-    if (!AppContext)
+    if (Installasjon().ProgramPath.isEmpty())
         throw Error(QStringLiteral("Programmets mapper er ikke satt opp."));
     MichelinInnstillinger m{innstillText("IN_KUNDENRTYPE_MICHELIN"),
                             innstillText("IN_KUNDENR_MICHELIN"), innstillText("IN_URL_MICHELIN"),
@@ -964,10 +961,6 @@ void installInnstillKommandoer(TfrmInnstill &w)
     connectButton(w, N::TestBilvision, [&w] { btnTestBilvisionClick(w); });
     connectButton(w, N::TestDuell, [] {
         int type = Driftsmodus().EksternKasseType;
-        if (AppContext) {
-            AppContext->sDuellToken.clear();
-            AppContext->dExpDuellDateTime = QDateTime();
-        }
         TestDuellKommunikasjon(type);
         Driftsmodus().EksternKasseType = type;
     });

@@ -69,6 +69,15 @@ struct TBetFormItem
     int Id = 0;
 };
 
+// The suppliers' web shops where an employee may have an account of his own.
+enum class TLeverandorportal { NBK, Romnes, Meca, AutoShop };
+
+// An account at such a web shop (the customer number only at Romnes).
+struct TLeverandorkonto
+{
+    QString bruker, passord, kundenummer;
+};
+
 // The process-wide main data module: the shop database connection `dbMain`, the
 // central database connection `dbUlmaro`, the scratch queries of PerformSQL and its
 // variants, the script runner, the counters, and the settings row and lookups.
@@ -324,6 +333,14 @@ public:
     // Puts the secret into the settings row encrypted (the row goes into edit; the
     // caller posts).
     void SetCredential(const QString &column, const QString &clear);
+    // The signed-in employee's account at a supplier's web shop, read when it is used:
+    // the employee row's (not in a centrally managed shop), and in the workshop and lorry
+    // installations the settings row's where the employee has none. The password is
+    // opened here, handed to the error log's mask and kept by no one.
+    TLeverandorkonto Leverandorkonto(TLeverandorportal portal);
+    // NBK's catalogue is offered: the workshop or lorry installation names it and the
+    // employee's NBK account has a user and a password.
+    bool NBKKatalogKlar();
 
     // In a centrally managed installation, limits the payment terms to the credit
     // days of the order's customer.
@@ -459,7 +476,7 @@ public:
     void mRomnesDelerCalcFields(platform::Dataset &ds);
 
     // ---- the chain master database (MaindatamoduleKjede.cpp)
-    // Copies reference data between the shop and the chain master (AppContext's
+    // Copies reference data between the shop and the chain master (the working mode's
     // MasterDatabase, a schema of the shop database). Failures of the master's own
     // steps raise; the discount and article-group steps of a shop each run in one
     // transaction and report their own failure.

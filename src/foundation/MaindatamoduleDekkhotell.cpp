@@ -1,7 +1,6 @@
 // The tyre hotel's datasets: agreements, storage periods, stored tyres, the order lines
 // of a period and the shelf locations, with the rules every tyre-hotel window shares.
 #include "MaindatamoduleDekkhotell.h"
-#include "AppContext.h"
 #include "Maindatamodule.h"
 #include "MaindatamoduleSettings.h"
 #include "foundation/Driftsmodus.h"

@@ -6,7 +6,6 @@
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 
-#include "AppContext.h"
 #include "KjedeMaster.h"
 #include "shared/ErrorLog.h"
 #include "platform/connection.h"

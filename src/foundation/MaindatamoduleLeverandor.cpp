@@ -4,7 +4,6 @@
 
 #include "Maindatamodule.h"
 
-#include "AppContext.h"
 #include "platform/Conversions.h"
 #include "shared/ErrorLog.h"
 #include "platform/connection.h"

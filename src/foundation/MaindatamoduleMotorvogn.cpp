@@ -5,7 +5,6 @@
 #include "Maindatamodule.h"
 #include "foundation/Driftsmodus.h"
 
-#include "AppContext.h"
 #include "Filserver.h"
 #include "Hovedvindu.h"
 #include "articles/frmVareSok.h"

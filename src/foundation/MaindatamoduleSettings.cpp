@@ -1,13 +1,17 @@
 #include "MaindatamoduleSettings.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Sesjon.h"
 
 #include "Credentials.h"
 #include "EksportSporringer.h"
 #include "Maindatamodule.h"
+#include "SecretFieldBinder.h"
 
 #include "platform/clock.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/secrets.h"
 
 #include <QDate>
 #include <QLocale>
@@ -537,6 +541,75 @@ void TMaindatamodule::SetCredential(const QString &column, const QString &clear)
     if (!Credentials::IsSecretColumn(column))
         throw platform::Error(QStringLiteral("%1 er ikke et passordfelt").arg(column));
     tblInnstill->fieldByName(column).setValue(Credentials::Encrypt(column, clear));
+}
+
+TLeverandorkonto TMaindatamodule::Leverandorkonto(TLeverandorportal portal)
+{
+    // The employee row's columns and the settings row's of each web shop.
+    struct Kolonner
+    {
+        const char *bruker, *passord, *kundenummer;
+        const char *innstBruker, *innstPassord, *innstKundenummer;
+    };
+    static const Kolonner kolonner[] = {
+        {"an_nbk_ident", "an_nbk_passord", nullptr, "IN_NBK_BRUKER", "IN_NBK_PASSORD", nullptr},
+        {"an_romnes_bruker", "an_romnes_passord", "an_romnes_kundenr", "IN_ROMNES_BRUKER",
+         "IN_ROMNES_PASSORD", "IN_ROMNES_KUNDENR"},
+        {"an_meca_bruker", "an_meca_passord", nullptr, "IN_MECA_USER", "IN_MECA_PASSWORD", nullptr},
+        {"an_nds_bruker", "an_nds_passord", nullptr, "IN_AUTOSHOP_BRUKER", "IN_AUTOSHOP_PASSORD",
+         nullptr},
+    };
+    const Kolonner &k = kolonner[int(portal)];
+    const auto tekst = [](const QVariant &v) { return v.isNull() ? QString() : v.toString(); };
+    TLeverandorkonto konto;
+    if (!dbMain || !dbMain->isOpen())
+        return konto;
+    if (!Driftsmodus().UlmaroStyrt) {
+        // The names are the fixed ones above, never the caller's text.
+        QSqlQuery q =
+            dbMain->exec(QStringLiteral("select %1, %2, %3 from ansatt where an_id = :id")
+                             .arg(QString::fromLatin1(k.bruker), QString::fromLatin1(k.passord),
+                                  k.kundenummer ? QString::fromLatin1(k.kundenummer)
+                                                : QStringLiteral("null::text")),
+                         {{QStringLiteral("id"), Sesjon().LoginAnId}});
+        if (q.next()) {
+            konto.bruker = tekst(q.value(0));
+            // Stored encrypted (older rows in clear).
+            konto.passord = Credentials::EmployeeSecret(QString::fromLatin1(k.passord), q.value(1));
+            konto.kundenummer = tekst(q.value(2));
+        }
+    }
+    if (Driftsmodus().StandardInstalled || Driftsmodus().TovrikInstalled) {
+        const auto innstilling = [this](const char *kolonne) {
+            const QString c = QString::fromLatin1(kolonne);
+            return Credentials::IsSecretColumn(c) ? GetCredential(c) : Innstilling(c).text();
+        };
+        if (portal == TLeverandorportal::NBK || portal == TLeverandorportal::Romnes) {
+            // Each value of its own: the employee's user may go with the shop's password.
+            if (konto.bruker.isEmpty())
+                konto.bruker = innstilling(k.innstBruker);
+            if (konto.passord.isEmpty())
+                konto.passord = innstilling(k.innstPassord);
+            if (k.innstKundenummer && konto.kundenummer.isEmpty())
+                konto.kundenummer = innstilling(k.innstKundenummer);
+        } else if (konto.bruker.isEmpty()) {
+            // The shop's account whole, or the employee's.
+            konto.bruker = innstilling(k.innstBruker);
+            konto.passord = innstilling(k.innstPassord);
+        }
+    }
+    platform::registerSecret(konto.passord);
+    return konto;
+}
+
+bool TMaindatamodule::NBKKatalogKlar()
+{
+    if ((!Driftsmodus().StandardInstalled && !Driftsmodus().TovrikInstalled))
+        return false;
+    if (Innstilling(QStringLiteral("IN_NBK_KATALOG")).text().isEmpty())
+        return false;
+    const TLeverandorkonto k = Leverandorkonto(TLeverandorportal::NBK);
+    return !k.bruker.isEmpty() && !k.passord.isEmpty();
 }
 
 // ---- settings row --------------------------------------------------------------------

@@ -1,4 +1,3 @@
-#include "AppContext.h"
 #include "Maindatamodule.h"
 #include "foundation/Driftsmodus.h"
 

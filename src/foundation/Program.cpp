@@ -3,7 +3,6 @@
 #include "CreateDatamodule.h"
 #include "IconHint.h"
 #include "Maindatamodule.h"
-#include "foundation/AppContext.h"
 #include "frmLogin.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
@@ -144,8 +143,6 @@ int MolvexMain(int argc, char **argv)
     platform::installShopLocale();
     InstallIconHint();
     // The program's shared state, filled by the start-up and read by every subsystem.
-    TAppContext context;
-    AppContext = &context;
     // The help file is the program's name with ".hlp".
     const QFileInfo exe(QCoreApplication::applicationFilePath());
     app.setProperty("helpFile", exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() +

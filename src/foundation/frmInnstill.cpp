@@ -1,7 +1,6 @@
 #include "foundation/frmInnstill.h"
 #include "ui_frmInnstill.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Credentials.h"
@@ -360,8 +359,7 @@ void TfrmInnstill::BeforeActivate(TfrmGeneric *WindowLosingFocus)
         if (TMaindatamodule *m = Maindatamodule) {
             if (!m->tblVerkstedmeny->isActive())
                 m->tblVerkstedmeny->open();
-            if (AppContext)
-                if (auto *e = findChild<QLineEdit *>(QStringLiteral("edIN_BILDESTI")))
+            if (auto *e = findChild<QLineEdit *>(QStringLiteral("edIN_BILDESTI")))
                     e->setText(Installasjon().ImagePath());
             // All employees, former ones too, are listed here.
             if (m->tblAnsatt->isActive())

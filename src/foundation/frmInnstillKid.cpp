@@ -1,7 +1,6 @@
 // The KID layout editor of the settings window: three parallel lists (kind, value,
 // positions) mirrored in the main window's lists and in "KID.txt".
 
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/frmInnstillPrivate.h"

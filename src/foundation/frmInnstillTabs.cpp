@@ -5,7 +5,6 @@
 #include "articles/VareDatamodule.h"
 #include "articles/frmVareSok.h"
 #include "customers/KundeDataModule.h"
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
@@ -980,8 +979,6 @@ void TfrmInnstill::KasseskuffEndret(const QString &name, const QString &value)
 {
     platform::Registry reg;
     reg.writeString(kWindowKey, name, value);
-    if (!AppContext)
-        return;
     if (name == QLatin1String("edComPort"))
         Installasjon().sComPort = value;
     else

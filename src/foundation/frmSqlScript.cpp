@@ -2,7 +2,6 @@
 
 #include "Maindatamodule.h"
 #include "Program.h"
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "platform/connection.h"
 #include "platform/errors.h"

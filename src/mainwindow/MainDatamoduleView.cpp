@@ -90,7 +90,7 @@ void RegisterMaindatamoduleView(TfrmMain &w)
 
 void LesInnstillingsflagg()
 {
-    if (!Maindatamodule || !AppContext)
+    if (!Maindatamodule)
         return;
     auto tekst = [](const char *column) {
         return Maindatamodule->Innstilling(QString::fromLatin1(column)).text();

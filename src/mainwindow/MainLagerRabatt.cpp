@@ -4,7 +4,6 @@
 #include "articles/frmRabattmatrise.h"
 #include "articles/frmSentraleRabatter.h"
 #include "articles/frmVareSok.h"
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "frmMain.h"
 #include "platform/prompt.h"

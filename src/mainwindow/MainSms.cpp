@@ -47,9 +47,13 @@ TSmsKlient &TfrmMain::SmsKlient()
         if (!SmsUtsender())
             SetSmsUtsender(k);
     }
-    // The token is the program's shared state, which may have been replaced meanwhile.
-    k->BrukTokenFelt(&AppContext->sSMSToken, &AppContext->dSMSExpDateTime);
     return *k;
+}
+
+void TfrmMain::GlemSmsToken()
+{
+    if (auto *k = findChild<TSmsKlient *>(kKlientNavn, Qt::FindDirectChildrenOnly))
+        k->GlemToken();
 }
 
 QString TfrmMain::GetSMSToken()

@@ -371,7 +371,7 @@ void tSmsTimer(TfrmMain &w)
 {
     StoppedWhileWorking pause(w.tSms);
     try {
-        if (!AppContext || !Maindatamodule || !Maindatamodule->dbMain ||
+        if (!Maindatamodule || !Maindatamodule->dbMain ||
             !Maindatamodule->dbMain->isOpen())
             return;
         TSmsUtsender &sender = SmsUtsender() ? *SmsUtsender() : w.SmsKlient();

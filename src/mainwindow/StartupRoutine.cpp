@@ -18,12 +18,14 @@
 #include "foundation/InnstillKommandoer.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/Misc.h"
-#include "foundation/SecretFieldBinder.h"
 #include "foundation/SelfUpdate.h"
 #include "foundation/frmLogin.h"
 #include "frmMain.h"
 #include "platform/Conversions.h"
 #include "shared/ErrorLog.h"
+#include "shared/Helligdager.h"
+#include "shared/BUSpekApi.h"
+#include "platform/Conversions.h"
 #include "shared/Helligdager.h"
 #include "mainwindow/MainTimers.h"
 #include "mainwindow/MainDatamoduleView.h"
@@ -46,7 +48,7 @@
 #include "purchasing/BestillingDataModule.h"
 #include "purchasing/LeverandorDataModule.h"
 #include "services/AutoDataGateway.h"
-#include "services/GSBildelerService.h"
+#include "services/DuellKasse.h"
 #include "services/KundeSamtykke.h"
 #include "services/SmsKlient.h"
 #include "ui_frmMain.h"
@@ -388,16 +390,6 @@ void TfrmMain::InitierOppstart()
         }
     }
 
-    // The vehicle-inspection token's salt comes from the company name at run time.
-    AppContext->sBusSalt = innstillTekst(QStringLiteral("IN_NAVN"));
-    AppContext->sBusSalt.remove(QLatin1Char(' '));
-
-    for (QString *s :
-         {&AppContext->LoginNBKIdent, &AppContext->LoginNBKPassord, &AppContext->LoginRomnesIdent,
-          &AppContext->LoginRomnesPassord, &AppContext->LoginRomnesKundenummer,
-          &AppContext->sMecaUser, &AppContext->sMecaPassword, &AppContext->sAutoShopUser,
-          &AppContext->sAutoShopPasword})
-        s->clear();
     Driftsmodus().bConectoSalg = false;
 
     if (Driftsmodus().UlmaroStyrt) {
@@ -432,31 +424,12 @@ void TfrmMain::InitierOppstart()
                 Sesjon().LoginAvKuId = dep.toInt();
         }
         Sesjon().LoginAnNavn.clear();
-        QSqlQuery q = c.exec(
-            QStringLiteral("select an_navn, an_nbk_ident, an_nbk_passord, an_romnes_bruker, "
-                           "an_romnes_passord, an_romnes_kundenr, an_meca_bruker, an_meca_passord, "
-                           "an_nds_bruker, an_nds_passord from ansatt where an_id = :id"),
-            {{QStringLiteral("id"), Sesjon().LoginAnId}});
-        if (q.next()) {
-            QString *to[] = {&Sesjon().LoginAnNavn,        &AppContext->LoginNBKIdent,
-                             &AppContext->LoginNBKPassord,    &AppContext->LoginRomnesIdent,
-                             &AppContext->LoginRomnesPassord, &AppContext->LoginRomnesKundenummer,
-                             &AppContext->sMecaUser,          &AppContext->sMecaPassword,
-                             &AppContext->sAutoShopUser,      &AppContext->sAutoShopPasword};
-            for (int i = 0; i < 10; ++i)
-                *to[i] = q.value(i).isNull() ? QString() : q.value(i).toString();
-            // The suppliers' passwords are stored encrypted (older rows in clear).
-            const QStringList &cols = Credentials::EmployeeSecretColumns();
-            QString *secrets[] = {&AppContext->LoginNBKPassord, &AppContext->LoginRomnesPassord,
-                                  &AppContext->sMecaPassword, &AppContext->sAutoShopPasword};
-            for (int i = 0; i < 4; ++i)
-                *secrets[i] = Credentials::EmployeeSecret(cols.at(i), *secrets[i]);
-            for (const QString *secret :
-                 {&AppContext->LoginNBKPassord, &AppContext->LoginRomnesPassord,
-                  &AppContext->sMecaPassword, &AppContext->sAutoShopPasword})
-                if (!secret->isEmpty())
-                    ErrorLog::registerSecret(*secret);
-        }
+        // The employee's accounts at the suppliers' web shops are read where they are
+        // used (Maindatamodule->Leverandorkonto).
+        QSqlQuery q = c.exec(QStringLiteral("select an_navn from ansatt where an_id = :id"),
+                             {{QStringLiteral("id"), Sesjon().LoginAnId}});
+        if (q.next())
+            Sesjon().LoginAnNavn = q.value(0).isNull() ? QString() : q.value(0).toString();
     }
 
     // The other data modules: their datasets open as they are built.
@@ -532,7 +505,7 @@ void TfrmMain::InitierOppstart()
         !innstillTekst(QStringLiteral("IN_EFAKTURA_FTP_BRUKER")).isEmpty() &&
         !innstillTekst(QStringLiteral("IN_EFAKTURA_FTP_PASSORD")).isEmpty();
     // The vehicle-inspection token comes with its service.
-    AppContext->sCurrentBusToken.reset();
+    buspek::GlemToken();
     Driftsmodus().EksternKasseType = std::max(0, innstill(QStringLiteral("IN_KASSASYSTEM")).toInt());
 
     if (Driftsmodus().SentralstyrtDekkInstalled && Driftsmodus().IsMasterDatabase) {
@@ -605,11 +578,6 @@ void TfrmMain::InitierOppstart()
     Installasjon().FILE_EXPORT_OR = edi + QStringLiteral("export/ItemOrder.res");
 
     Driftsmodus().sMotorvognDB = innstillTekst(QStringLiteral("IN_MOTORVOGNDB"));
-    AppContext->ProxyServer = innstillTekst(QStringLiteral("IN_PROXY_SERVER"));
-    AppContext->ProxyUser = innstillTekst(QStringLiteral("IN_PROXY_USERNAME"));
-    AppContext->ProxyPassword = innstillTekst(QStringLiteral("IN_PROXY_PASSWORD"));
-    AppContext->ProxyPort = innstill(QStringLiteral("IN_PROXY_PORT")).toInt();
-    AppContext->ProxyAuth = innstill(QStringLiteral("IN_PROXY_AUTHENT")).toInt() != 0;
 
     Endringsliste().UpdateFile.clear();
     Endringsliste().UpdateFileLocal.clear();
@@ -719,38 +687,10 @@ void TfrmMain::InitierOppstart()
         Driftsmodus().fPakkefaktor = (f.isValid() && !f.isNull()) ? f.toDouble() : 1.0;
     }
     Installasjon().sAutoFrontalExeFile.clear();
-    AppContext->sGSUser = innstillTekst(QStringLiteral("IN_GSBILDELER_BRUKER"));
-    AppContext->sGSPassword = innstillTekst(QStringLiteral("IN_GSBILDELER_PASSORD"));
-    AppContext->sGSShopUrl =
-        Registry().stringOr(QStringLiteral("FileServer"), QStringLiteral("GSShopUrl"),
-                            QString::fromLatin1(gsbildeler::DefaultUrl));
     Installasjon().sAutoDataUrl = Registry().stringOr(
         QString::fromLatin1(AutoDataGateway::RegistryKey),
         QString::fromLatin1(AutoDataGateway::RegistryValue),
         QString::fromLatin1(AutoDataGateway::DefaultServer));
-
-    if (Driftsmodus().StandardInstalled || Driftsmodus().TovrikInstalled) {
-        auto fill = [&](QString &to, const char *col) {
-            if (to.isEmpty())
-                to = innstillTekst(QString::fromLatin1(col));
-        };
-        fill(AppContext->LoginNBKIdent, "IN_NBK_BRUKER");
-        fill(AppContext->LoginNBKPassord, "IN_NBK_PASSORD");
-        AppContext->bNBK_Ok = !innstillTekst(QStringLiteral("IN_NBK_KATALOG")).isEmpty() &&
-                              !AppContext->LoginNBKIdent.isEmpty() &&
-                              !AppContext->LoginNBKPassord.isEmpty();
-        fill(AppContext->LoginRomnesIdent, "IN_ROMNES_BRUKER");
-        fill(AppContext->LoginRomnesPassord, "IN_ROMNES_PASSORD");
-        fill(AppContext->LoginRomnesKundenummer, "IN_ROMNES_KUNDENR");
-        if (AppContext->sMecaUser.isEmpty()) {
-            AppContext->sMecaUser = innstillTekst(QStringLiteral("IN_MECA_USER"));
-            AppContext->sMecaPassword = innstillTekst(QStringLiteral("IN_MECA_PASSWORD"));
-        }
-        if (AppContext->sAutoShopUser.isEmpty()) {
-            AppContext->sAutoShopUser = innstillTekst(QStringLiteral("IN_AUTOSHOP_BRUKER"));
-            AppContext->sAutoShopPasword = innstillTekst(QStringLiteral("IN_AUTOSHOP_PASSORD"));
-        }
-    }
 
     if (QAction *a = action(QStringLiteral("actiNorgesdekk")))
         a->setVisible(Driftsmodus().DekkInstalled);
@@ -807,12 +747,10 @@ void TfrmMain::InitierOppstart()
 
     // The free-text and workshop-material articles come with the orders.
 
-    AppContext->sSamtykkeToken.clear();
-    AppContext->sSMSToken.clear();
-    AppContext->dExpDateTime = QDateTime();
-    AppContext->dSMSExpDateTime = QDateTime();
-    AppContext->sDuellToken.clear();
-    AppContext->dExpDuellDateTime = QDateTime();
+    // The services' tokens belong to the database signed out of.
+    KundeSamtykke().GlemToken();
+    GlemSmsToken();
+    DuellKasse().NullstillToken();
     // The consent request's SMS leaves by the main window's client.
     KundeSamtykke().Utsender = [this]() -> TSmsUtsender * {
         return SmsUtsender() ? SmsUtsender() : &SmsKlient();

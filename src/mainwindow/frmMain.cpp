@@ -112,10 +112,6 @@ struct TfrmMain::Private
 TfrmMain::TfrmMain(QWidget *parent)
     : TfrmMainBase(parent), ui(new Ui::frmMain), d(std::make_unique<Private>())
 {
-    if (!AppContext) {
-        m_ownContext = std::make_unique<TAppContext>();
-        AppContext = m_ownContext.get();
-    }
     Hovedvindu = this;
     ui->setupUi(this);
     pnlMainDock = ui->pnlMainDock;
@@ -288,8 +284,6 @@ TfrmMain::~TfrmMain()
     if (Hovedvindu == this)
         Hovedvindu = nullptr;
     delete ui;
-    if (m_ownContext && AppContext == m_ownContext.get())
-        AppContext = nullptr;
 }
 
 platform::Dataset *TfrmMain::ActionsDataset() const

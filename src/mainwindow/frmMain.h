@@ -1,7 +1,6 @@
 #pragma once
 
 #include "shared/Generic.h"
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Sesjon.h"
 #include "foundation/Hovedvindu.h"
@@ -176,6 +175,8 @@ public:
 
     // ---- SMS to customers (MainSms.cpp): the SMS service's client and the senders
     TSmsKlient &SmsKlient();
+    // The SMS client keeps its token; a new start-up forgets it.
+    void GlemSmsToken();
     QString GetSMSToken();
     QString GetValidSMSToken();
     bool SendEnSMS_Api(const QString &sCustomerId, const QString &sPassword,
@@ -192,7 +193,7 @@ public:
     bool SendEnTilbudMeldingSMS(int OrId, const QString &sTilbudNr, const QString &sMailAdr);
 
     // ---- the consent service, the key cabinet and wheel data (MainTjenester.cpp): the
-    // clients of src/services, with the token in AppContext
+    // clients of src/services
     QString GetValidSamtykkeToken();
     QString GetSamtykkeToken();
     QString GetKundeSamtykkeUrl(const QString &sPhoneNo, const QString &sCustNo,
@@ -348,7 +349,6 @@ private:
     bool m_printSuspended = false;
     bool m_clockWasActive = false, m_idleWasActive = false, m_aliveWasActive = false;
     // A context the window made itself because none was there (a window on its own).
-    std::unique_ptr<TAppContext> m_ownContext;
 
     friend struct StartupRoutine;
     friend struct WorkingModes;

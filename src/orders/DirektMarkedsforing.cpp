@@ -1,6 +1,5 @@
 #include "orders/DirektMarkedsforing.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "foundation/EksportSporringer.h"
 #include "foundation/InnstillSftpNokkel.h"

@@ -3,7 +3,6 @@
 #include "OrdreBeregning.h"
 #include "OrdreContext.h"
 #include "OrdreDataModule.h"
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "foundation/InnstillSftpNokkel.h"
 #include "foundation/Maindatamodule.h"

@@ -2,7 +2,6 @@
 
 #include "Fakturering.h"
 #include "OrdreDataModule.h"
-#include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/connection.h"
 #include "platform/data/field.h"

@@ -1,7 +1,6 @@
 #include "Fakturering.h"
 
 #include "OrdreDataModule.h"
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"

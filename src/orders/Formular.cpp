@@ -1,6 +1,5 @@
 #include "Formular.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "platform/errors.h"
 #include "platform/registry.h"

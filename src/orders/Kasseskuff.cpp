@@ -1,6 +1,5 @@
 #include "Kasseskuff.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "platform/errors.h"
 #include "platform/installation.h"

@@ -1,7 +1,6 @@
 #include "OrdreBusPek.h"
 
 #include "OrdreDataModule.h"
-#include "foundation/AppContext.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/BUSpekApi.h"
 #include "shared/SharedDialogs.h"
@@ -35,7 +34,7 @@ QString understellsnr(const QString &bilregnr)
 
 void OrdreBusPekNyKontroll(const QString &regnr)
 {
-    if (!OrdreDataModule || !OrdreDataModule->tblOrdre || !AppContext)
+    if (!OrdreDataModule || !OrdreDataModule->tblOrdre)
         return;
     platform::Query &ordre = *OrdreDataModule->tblOrdre;
     if (ordre.isEditing()) {
@@ -48,8 +47,7 @@ void OrdreBusPekNyKontroll(const QString &regnr)
     const QString kundeNr = ordre.fieldByName(S("OR_KU_ID")).asString();
 
     try {
-        AppContext->sCurrentBusToken = BUSpekApiGetValidToken(AppContext->sCurrentBusToken);
-        const std::shared_ptr<BUSSecurityToken2> token = AppContext->sCurrentBusToken;
+        const std::shared_ptr<BUSSecurityToken2> token = buspek::GyldigToken();
         if (!token) {
             platform::showMessage(S("Login til BUS feilet! Sjekk brukernavn og passord og prøv å "
                                     "logge inn en gang til"));

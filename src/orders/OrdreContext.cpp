@@ -1,7 +1,6 @@
 #include "OrdreContext.h"
 
 #include "OrdreHusket.h"
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Sesjon.h"

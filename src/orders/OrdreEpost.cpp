@@ -3,7 +3,6 @@
 #include "OrdreDataModule.h"
 #include "OrdreUtskrift.h"
 #include "documents/EpostUtsending.h"
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
@@ -276,7 +275,7 @@ QString MailFilnavn(const QString &jobb, int orId, const QString &ordrenummer,
 
 QString TOrdreUtskriftMiljo::MailFilnavn(const QString &jobb)
 {
-    if (!AppContext || !OrdreDataModule || !OrdreDataModule->tblOrdre)
+    if (!OrdreDataModule || !OrdreDataModule->tblOrdre)
         return QString();
     Query &h = *OrdreDataModule->tblOrdre;
     return OrdreEpost::MailFilnavn(

@@ -8,7 +8,6 @@
 #include "OrdreUtskrift.h"
 #include "Sentralfaktura.h"
 #include "articles/VareDatamodule.h"
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Sesjon.h"
 #include "foundation/Hovedvindu.h"

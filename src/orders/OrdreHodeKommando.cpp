@@ -2,7 +2,6 @@
 
 #include "HistorikkAction.h"
 #include "OrdreDataModule.h"
-#include "foundation/AppContext.h"
 #include "foundation/Formater.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"

@@ -3,7 +3,6 @@
 #include "Fakturering.h"
 #include "OrdreDataModule.h"
 #include "OrdreHusket.h"
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/SharedDialogs.h"

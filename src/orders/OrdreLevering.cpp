@@ -6,7 +6,6 @@
 #include "OrdreDataModule.h"
 #include "OrdreEpost.h"
 #include "OrdreUtskrift.h"
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/clock.h"
@@ -89,7 +88,7 @@ void TOrdreUtskriftMiljo::ElektroniskKopi(const QString &jobb, const QString &fo
 
 void TOrdreUtskriftMiljo::Kvitteringsfil(const QString &jobb, bool fakturertNaa)
 {
-    if (!AppContext || jobb != QLatin1String("Kassekvittering") || !fakturertNaa ||
+    if (jobb != QLatin1String("Kassekvittering") || !fakturertNaa ||
         !Kasseskuff::IngenPort(Installasjon().sComPort) || Installasjon().sKasseSkuff.trimmed().isEmpty())
         return;
     Efaktura::SkrivKassekvitteringFil();
@@ -98,7 +97,7 @@ void TOrdreUtskriftMiljo::Kvitteringsfil(const QString &jobb, bool fakturertNaa)
 int TOrdreUtskriftMiljo::Leveringstilbud(const QString &jobb, bool fakturertNaa,
                                          bool bSendByEmail)
 {
-    if (jobb != QLatin1String("Faktura") || !harOrdre() || !AppContext || bSendByEmail)
+    if (jobb != QLatin1String("Faktura") || !harOrdre() || bSendByEmail)
         return 0;
     int levert = 0;
     bool eFaktura = false;

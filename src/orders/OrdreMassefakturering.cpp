@@ -7,7 +7,6 @@
 #include "OrdreEpost.h"
 #include "OrdreUtskrift.h"
 #include "Samlefaktura.h"
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"

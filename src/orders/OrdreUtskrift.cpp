@@ -7,7 +7,6 @@
 #include "documents/CustomPreview.h"
 #include "documents/PrintDialog.h"
 #include "documents/Printers.h"
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Formater.h"
 #include "foundation/Installasjon.h"
@@ -311,8 +310,6 @@ void TOrdreUtskriftMiljo::Suspender(bool handlinger)
 
 void TOrdreUtskriftMiljo::Gjenopprett()
 {
-    if (!AppContext)
-        return;
     if (!m_suspendert)
         return;
     m_suspendert = false;

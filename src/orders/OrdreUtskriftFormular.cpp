@@ -6,7 +6,6 @@
 #include "Formular.h"
 #include "documents/CustomPreview.h"
 #include "documents/PrintDialog.h"
-#include "foundation/AppContext.h"
 #include "foundation/Formater.h"
 #include "foundation/Hovedvindu.h"
 #include "platform/errors.h"

@@ -1,6 +1,5 @@
 #include "orders/Sentralfaktura.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/Adresser.h"

@@ -1,7 +1,6 @@
 #include "frmHistorikk.h"
 
 #include "OrdreDataModule.h"
-#include "foundation/AppContext.h"
 #include "foundation/Formater.h"
 #include "foundation/Installasjon.h"
 #include "foundation/LoginSettings.h"

@@ -1,6 +1,5 @@
 #include "frmMotorvogn.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "shared/Beskjedmeny.h"
 #include "platform/connection.h"

@@ -11,7 +11,6 @@
 #include "OrdreStatus.h"
 #include "articles/frmVareSok.h"
 #include "articles/frmVarealiasListe.h"
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Credentials.h"
 #include "foundation/Hovedvindu.h"
@@ -35,6 +34,7 @@
 #include "platform/registry.h"
 #include "platform/widgets/databinders.h"
 #include "platform/widgets/uppercasevalidator.h"
+#include "services/GSBildelerService.h"
 #include "ui_frmOrdre.h"
 
 #include <QAbstractTableModel>
@@ -1222,16 +1222,18 @@ void TfrmOrdre::Private::synlighet()
 {
     Ui::frmOrdre &u = ui();
     const bool st = standard(), dk = dekk(), tv = tovrik();
-    const auto mainText = [](QString TAppContext::*member) {
-        return (AppContext->*member).trimmed();
-    };
     u.dbcbSettInnAutoVare->setVisible(st);
     for (QWidget *w : std::initializer_list<QWidget *>{u.btnDH, u.edordrenr, u.lOrdrenummer,
                                                        u.lLager, u.dblcLager, u.dblcProsjekt,
                                                        u.dblcObjekt, u.lObjekt, u.lProsjekt})
         w->setVisible(dk || st);
-    u.btnRomnesKatalog->setVisible(st && !mainText(&TAppContext::LoginRomnesIdent).isEmpty() &&
-                                   !mainText(&TAppContext::LoginRomnesPassord).isEmpty());
+    // The employee's accounts at the suppliers' web shops (or the shop's).
+    const auto konto = [](TLeverandorportal portal) {
+        return Maindatamodule ? Maindatamodule->Leverandorkonto(portal) : TLeverandorkonto();
+    };
+    const TLeverandorkonto romnes = konto(TLeverandorportal::Romnes);
+    u.btnRomnesKatalog->setVisible(st && !romnes.bruker.trimmed().isEmpty() &&
+                                   !romnes.passord.trimmed().isEmpty());
     u.sbADBestill->setVisible(st || tv);
     bool ad = false;
     if (Maindatamodule && Maindatamodule->dbMain)
@@ -1252,10 +1254,10 @@ void TfrmOrdre::Private::synlighet()
     u.sbTolerancedata->setVisible(st && satt("IN_TOLERANCEDATA_BRUKER"));
     u.btnSjekkpunkt->setVisible(st && satt("In_SjekkPunktBruker") && satt("In_SjekkPunktPassord"));
     u.btnAutofrontal->setVisible(!Installasjon().sAutoFrontalExeFile.trimmed().isEmpty());
-    u.sbMeca->setVisible(st && !mainText(&TAppContext::sMecaUser).isEmpty());
+    u.sbMeca->setVisible(st && !konto(TLeverandorportal::Meca).bruker.trimmed().isEmpty());
     u.sbMekonomen->setVisible(satt("IN_MEKONOMEN_WEB_USER") && satt("IN_MEKONOMEN_WEB_PASSWORD"));
-    u.btnHella->setVisible(st && !mainText(&TAppContext::sAutoShopUser).isEmpty());
-    u.sbGSBildeler->setVisible(st && !mainText(&TAppContext::sGSUser).isEmpty());
+    u.btnHella->setVisible(st && !konto(TLeverandorportal::AutoShop).bruker.trimmed().isEmpty());
+    u.sbGSBildeler->setVisible(st && !gsbildeler::Bruker().trimmed().isEmpty());
     for (QWidget *w : {u.sbSvendsen, u.btnServiceSvendsen, u.btnMorrisOil})
         w->setVisible(tv);
     u.btnOpneKasseskuff->setVisible(!Installasjon().sKasseSkuff.trimmed().isEmpty());
@@ -2064,7 +2066,7 @@ void TfrmOrdre::pgcTeksterChange(int index)
 void TfrmOrdre::pmSiste20Popup()
 {
     pmSiste20->clear();
-    if (!AppContext || !Maindatamodule || !Maindatamodule->dbMain)
+    if (!Maindatamodule || !Maindatamodule->dbMain)
         return;
     // The orders newest first, read by one query and shown in the list's order.
     QVector<int> ids;

@@ -7,7 +7,6 @@
 
 #include "OrdreDataModule.h"
 #include "OrdreFakturaAksjoner.h"
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 #include "payments/gateway/ConectoApi.h"

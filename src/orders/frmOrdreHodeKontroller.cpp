@@ -9,7 +9,6 @@
 #include "OrdreFakturaAksjoner.h"
 #include "OrdreHusket.h"
 #include "OrdreSharebox.h"
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
@@ -432,8 +431,9 @@ void TfrmOrdre::lagHodeKontroller()
             if (!klar())
                 return;
             const QString exe = Installasjon().sAutoFrontalExeFile.trimmed();
-            const TEndreOrdreMeny m = kommando(this).pmEndreOrdreMeny(
-                !exe.isEmpty() && QFileInfo::exists(exe), AppContext && AppContext->bNBK_Ok);
+            const TEndreOrdreMeny m =
+                kommando(this).pmEndreOrdreMeny(!exe.isEmpty() && QFileInfo::exists(exe),
+                                                Maindatamodule && Maindatamodule->NBKKatalogKlar());
             endreRegnr->setVisible(m.EndreRegnrSynlig);
             endreRegnr->setEnabled(m.EndreRegnrAktiv);
             for (QAction *a : {autoFrontal, nbk, autoData, busPek, euroMek})

@@ -5,7 +5,6 @@
 #include "frmOrdre.h"
 
 #include "OrdreDataModule.h"
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"

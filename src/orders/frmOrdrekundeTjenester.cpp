@@ -6,7 +6,6 @@
 
 #include "OrdreDataModule.h"
 #include "customers/frmKunde.h"
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Sesjon.h"
 #include "foundation/Maindatamodule.h"

@@ -3,7 +3,6 @@
 #include "OrdreHusket.h"
 #include "frmOrdrekunde.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/data/datasetmodel.h"

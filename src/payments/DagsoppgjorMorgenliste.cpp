@@ -1,7 +1,6 @@
 #include "DagsoppgjorMorgenliste.h"
 
 #include "documents/EpostUtsending.h"
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/clock.h"

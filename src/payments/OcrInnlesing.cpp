@@ -1,6 +1,5 @@
 #include "OcrInnlesing.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/OrdreContext.h"

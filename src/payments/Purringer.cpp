@@ -1,6 +1,5 @@
 #include "Purringer.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/Formular.h"

@@ -1,6 +1,5 @@
 #include "frmDagsoppgjorDialog.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Sesjon.h"
 #include "foundation/InnstillKommandoer.h"

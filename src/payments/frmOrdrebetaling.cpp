@@ -1,6 +1,5 @@
 #include "frmOrdrebetaling.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Credentials.h"

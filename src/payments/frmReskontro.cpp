@@ -1,7 +1,6 @@
 #include "frmReskontro.h"
 
 #include "documents/CustomPreview.h"
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Sesjon.h"
 #include "foundation/Hovedvindu.h"

@@ -1,6 +1,5 @@
 #include "BestillingDataModule.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Sesjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/clock.h"

@@ -1,6 +1,5 @@
 #include "AutoDataGateway.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "platform/net/httpclient.h"
 

@@ -1,6 +1,5 @@
 #include "DuellKasse.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Filserver.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
@@ -14,6 +13,7 @@
 #include "platform/net/httpclient.h"
 #include "platform/net/json.h"
 #include "platform/prompt.h"
+#include "platform/secrets.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -398,24 +398,25 @@ QString TDuellKasse::DuellQueryToJson()
 
 void TDuellKasse::NullstillToken()
 {
-    if (!AppContext)
-        return;
-    AppContext->sDuellToken.clear();
-    AppContext->dExpDuellDateTime = QDateTime();
+    m_token.clear();
+    m_tokenTid = QDateTime();
+}
+
+void TDuellKasse::SettToken(const QString &token, const QDateTime &hentet)
+{
+    m_token = token;
+    m_tokenTid = hentet;
 }
 
 QString TDuellKasse::GetValidDuellToken()
 {
-    if (!AppContext)
-        return QString();
     const QDateTime naa = platform::ShopClock::now();
-    if (!AppContext->sDuellToken.isEmpty() && AppContext->dExpDuellDateTime.isValid() &&
-        naa.addDays(-2) < AppContext->dExpDuellDateTime)
-        return AppContext->sDuellToken;
+    if (!m_token.isEmpty() && m_tokenTid.isValid() && naa.addDays(-2) < m_tokenTid)
+        return m_token;
     QString token;
     // A failed request leaves the old token as it was; a refusal empties it.
     if (hentToken(token))
-        AppContext->sDuellToken = token;
+        m_token = token;
     return token;
 }
 
@@ -429,9 +430,9 @@ QString TDuellKasse::GetDuellToken()
 bool TDuellKasse::hentToken(QString &token)
 {
     token.clear();
-    if (!AppContext || !Maindatamodule)
+    if (!Maindatamodule)
         return false;
-    AppContext->dExpDuellDateTime = platform::ShopClock::now();
+    m_tokenTid = platform::ShopClock::now();
     try {
         const QString klient =
             Maindatamodule->GetCredential(QStringLiteral("IN_KASSASYSTEM_BRUKER"));
@@ -457,6 +458,7 @@ bool TDuellKasse::hentToken(QString &token)
         token = tekst(j, "token");
         if (token.isEmpty())
             throw Error(S("Svaret fra Duell mangler \"token\"."));
+        platform::registerSecret(token);
         return true;
     } catch (const platform::SilentAbort &) {
         throw;
@@ -471,7 +473,7 @@ bool TDuellKasse::hentToken(QString &token)
             // The message below still tells the user.
         }
         platform::showMessage(t);
-        AppContext->dExpDuellDateTime = QDateTime();
+        m_tokenTid = QDateTime();
         return false;
     }
 }

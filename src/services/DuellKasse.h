@@ -2,6 +2,7 @@
 
 #include "foundation/InnstillKommandoer.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QVariantMap>
 
@@ -32,6 +33,11 @@ public:
     void NullstillToken() override;
     QString GetValidDuellToken() override;
     QString GetDuellToken();
+    // The token held and when it was asked for (a token is used for two days from then);
+    // tests set them.
+    const QString &Token() const { return m_token; }
+    const QDateTime &TokenHentet() const { return m_tokenTid; }
+    void SettToken(const QString &token, const QDateTime &hentet);
 
     bool PutDuellCustomer();
     bool UpdateProductCategories();
@@ -59,6 +65,10 @@ public:
 private:
     // The token request; false when the request failed (shown and logged).
     bool hentToken(QString &token);
+
+    // Kept by this client alone, for the run of the program.
+    QString m_token;
+    QDateTime m_tokenTid;
 };
 
 // The process's client; the settings window reaches it through setDuellKasse.

@@ -1,6 +1,5 @@
 #include "EdiWheel.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Filserver.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"

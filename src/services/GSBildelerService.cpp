@@ -1,9 +1,10 @@
 #include "GSBildelerService.h"
 
-#include "foundation/AppContext.h"
+#include "foundation/Maindatamodule.h"
 #include "platform/errors.h"
 #include "platform/net/httpclient.h"
 #include "platform/net/soapclient.h"
+#include "platform/registry.h"
 
 #include <QLocale>
 #include <QUrl>
@@ -104,6 +105,19 @@ std::optional<qint64> gsbildeler::Varenummer(const QString &vaId)
     return std::nullopt;
 }
 
+QString gsbildeler::ShopUrl()
+{
+    return platform::Registry().stringOr(QStringLiteral("FileServer"), QStringLiteral("GSShopUrl"),
+                                         L(DefaultUrl));
+}
+
+QString gsbildeler::Bruker()
+{
+    return Maindatamodule
+               ? Maindatamodule->Innstilling(QStringLiteral("IN_GSBILDELER_BRUKER")).text()
+               : QString();
+}
+
 QString gsbildeler::TjenesteUrl(const QString &setting)
 {
     QString s = setting.trimmed();
@@ -197,8 +211,10 @@ TGSBildelerInnlogging &TGSBildelerInnlogging::instance()
 QString TGSBildelerInnlogging::LoginGS(ServiceSoap &service)
 {
     if (loginTokenGS.isEmpty()) {
-        const QString user = AppContext ? AppContext->sGSUser : QString();
-        const QString password = AppContext ? AppContext->sGSPassword : QString();
+        const QString user = gsbildeler::Bruker();
+        const QString password =
+            Maindatamodule ? Maindatamodule->GetCredential(QStringLiteral("IN_GSBILDELER_PASSORD"))
+                           : QString();
         loginTokenGS = service.Login(user, password);
     }
     return loginTokenGS;

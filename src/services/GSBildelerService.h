@@ -31,6 +31,12 @@ QString TjenesteUrl(const QString &setting);
 // three-character prefix and its separator ("GSB-123" is 123); an article number of digits
 // alone is that number. None when the article number holds no such number.
 std::optional<qint64> Varenummer(const QString &vaId);
+// The web shop's address on this workstation: the registry value "GSShopUrl" under
+// "FileServer", else the default.
+QString ShopUrl();
+// The shop's user at the web shop (the settings row), read when asked; empty when the
+// shop has no account there. The password is read by the login alone.
+QString Bruker();
 } // namespace gsbildeler
 
 // One item of a basket or of the item information.
@@ -82,7 +88,7 @@ private:
 std::unique_ptr<ServiceSoap> GetServiceSoap(const QString &addr, platform::net::HttpClient &http);
 
 // The login at GS Bildeler that the stock check and the parts-catalogue window share:
-// made once with the program's GS user and password and kept for every later call.
+// made once with the shop's GS user and password and kept for every later call.
 class TGSBildelerInnlogging
 {
 public:

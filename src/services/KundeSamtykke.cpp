@@ -3,7 +3,6 @@
 #include "JsonTjeneste.h"
 #include "SmsKlient.h"
 #include "customers/KundeDataModule.h"
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
@@ -100,14 +99,20 @@ void TKundeSamtykke::BrukTokenFelt(QString *token, QDateTime *utloper)
     m_utloper = utloper;
 }
 
+void TKundeSamtykke::GlemToken()
+{
+    token().clear();
+    utloper() = QDateTime();
+}
+
 QString &TKundeSamtykke::token()
 {
-    return m_token ? *m_token : (AppContext ? AppContext->sSamtykkeToken : m_egetToken);
+    return m_token ? *m_token : m_egetToken;
 }
 
 QDateTime &TKundeSamtykke::utloper()
 {
-    return m_utloper ? *m_utloper : (AppContext ? AppContext->dExpDateTime : m_egenUtlop);
+    return m_utloper ? *m_utloper : m_egenUtlop;
 }
 
 TKundeSamtykke::Konto TKundeSamtykke::konto() const

@@ -20,14 +20,15 @@ class TKundeSamtykke
 public:
     TKundeSamtykke();
 
-    // Where the token lives: by default the program's shared state (AppContext) of the
-    // moment, else the client's own.
+    // Where the token lives: by default the client's own members, else the given ones.
     void BrukTokenFelt(QString *token, QDateTime *utloper);
+    // Forgets the token and its expiry: the next call asks for a new one.
+    void GlemToken();
     // Extra trusted CA certificates (tests); empty: the registry's value.
     void SettCaFil(const QString &caFile) { m_caFile = caFile; }
     // The sender of the SMS request; by default the program's (SmsUtsender()).
     std::function<TSmsUtsender *()> Utsender;
-    // A tyre installation: the types 8 and 9 count too. By default AppContext's flags.
+    // A tyre installation: the types 8 and 9 count too. By default the working mode's flags.
     std::function<bool()> DekkInstalled;
     // The workshop installation (MolvexVerksted as delivering system, else MolvexDekk).
     std::function<bool()> StandardInstalled;

@@ -190,10 +190,10 @@ bool TSmsKlient::SkrivStandardInnlogging(platform::Connection &c)
     return b.numRowsAffected() > 0 || p.numRowsAffected() > 0;
 }
 
-void TSmsKlient::BrukTokenFelt(QString *token, QDateTime *utloper)
+void TSmsKlient::GlemToken()
 {
-    m_token = token ? token : &m_egetToken;
-    m_utloper = utloper ? utloper : &m_egenUtlop;
+    m_token.clear();
+    m_utloper = QDateTime();
 }
 
 void TSmsKlient::SettSamtidige(int antall)
@@ -241,7 +241,7 @@ QString TSmsKlient::GetSMSToken()
             return QString();
         }
         meldHemmelighet(token);
-        *m_utloper = naa().addSecs(kTokenLevetidSek);
+        m_utloper = naa().addSecs(kTokenLevetidSek);
         return token;
     } catch (const std::exception &e) {
         logg(S("Problem med uthenting av SMS token: ") + platform::errorText(e));
@@ -252,14 +252,14 @@ QString TSmsKlient::GetSMSToken()
 QString TSmsKlient::GetValidSMSToken()
 {
     // Renewed at the moment recorded as the expiry.
-    if (m_token->isEmpty() || !m_utloper->isValid() || naa() >= *m_utloper) {
+    if (m_token.isEmpty() || !m_utloper.isValid() || naa() >= m_utloper) {
         try {
-            *m_token = GetSMSToken();
+            m_token = GetSMSToken();
         } catch (const std::exception &e) {
             logg(S("Uthenting av SMS token feilet. ") + platform::errorText(e));
         }
     }
-    return *m_token;
+    return m_token;
 }
 
 bool TSmsKlient::SendEnSMS_Api(const QString &sCustomerId, const QString &sPassword,
@@ -325,7 +325,7 @@ bool TSmsKlient::SendEnSMS_Api(const QString &sCustomerId, const QString &sPassw
         logg(S("Sending av SMS via API til ") + sPhoneNumber + S(" feilet!''") +
              platform::errorText(e));
         // A token that could not serve is replaced at once.
-        *m_token = GetSMSToken();
+        m_token = GetSMSToken();
         return false;
     }
 }
@@ -340,7 +340,7 @@ void TSmsKlient::avslutt(const Svar &svar)
         utfall = TSmsUtfall::IkkeBedomt;
     } else if (svar.status == 401) {
         // The service no longer takes this token: the next send fetches another.
-        m_token->clear();
+        m_token.clear();
         logg(feilet + svar.tekst);
         utfall = TSmsUtfall::IkkeBedomt;
     } else if (svar.status >= 500) {

@@ -88,10 +88,11 @@ public:
     // where they are empty. True when something was written.
     static bool SkrivStandardInnlogging(platform::Connection &c);
 
-    // Where the token lives: the main window keeps it in the program's shared state.
-    void BrukTokenFelt(QString *token, QDateTime *utloper);
-    QString Token() const { return *m_token; }
-    QDateTime TokenUtloper() const { return *m_utloper; }
+    // The token is the client's own, for as long as the client lives.
+    QString Token() const { return m_token; }
+    QDateTime TokenUtloper() const { return m_utloper; }
+    // Forgets the token: the next message fetches another.
+    void GlemToken();
     // The clock of the expiry and of DO_DATO (not owned; null: the main timers' clock).
     void SettKlokke(const MainTimersClock *klokke) { m_klokke = klokke; }
     void SettHttp(const platform::HttpClientSettings &s) { m_http = s; }
@@ -136,10 +137,8 @@ private:
 
     platform::Connection *m_db;
     LesInnlogging m_innlogging;
-    QString m_egetToken;
-    QDateTime m_egenUtlop;
-    QString *m_token = &m_egetToken;
-    QDateTime *m_utloper = &m_egenUtlop;
+    QString m_token;
+    QDateTime m_utloper;
     const MainTimersClock *m_klokke = nullptr;
     platform::HttpClientSettings m_http;
     QString m_caFile;

@@ -1,6 +1,5 @@
 #include "BUSpekApi.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
 #include "frmBrukerPassDlg.h"
@@ -28,7 +27,14 @@ QString innstilling(const char *kolonne)
 
 QString salt()
 {
-    return AppContext ? AppContext->sBusSalt : QString();
+    return buspek::Salt();
+}
+
+// The token of the program's run; empty until the first login at the service.
+std::shared_ptr<BUSSecurityToken2> &holdtToken()
+{
+    static std::shared_ptr<BUSSecurityToken2> token;
+    return token;
 }
 
 // One client per call, on the program's HTTP settings.
@@ -75,6 +81,34 @@ QString TjenesteAdresse(const QString &innstilling)
     if (!url.endsWith(QLatin1Char('/')))
         url += QLatin1Char('/');
     return url + L(buslink2::TjenesteSti);
+}
+
+QString Salt()
+{
+    QString s = Maindatamodule ? Maindatamodule->Innstilling(L("IN_NAVN")).text() : QString();
+    s.remove(QLatin1Char(' '));
+    return s;
+}
+
+std::shared_ptr<BUSSecurityToken2> GyldigToken()
+{
+    holdtToken() = BUSpekApiGetValidToken(holdtToken());
+    return holdtToken();
+}
+
+std::shared_ptr<BUSSecurityToken2> Token()
+{
+    return holdtToken();
+}
+
+void SettToken(std::shared_ptr<BUSSecurityToken2> token)
+{
+    holdtToken() = std::move(token);
+}
+
+void GlemToken()
+{
+    holdtToken().reset();
 }
 
 } // namespace buspek

@@ -32,4 +32,15 @@ namespace buspek {
 // The service's address from the setting IN_BUS_URL: the setting itself when it names
 // the service, else the setting with the service's path added.
 QString TjenesteAdresse(const QString &innstilling);
+// The salt of the service's login: the company name (IN_NAVN) without its blanks.
+QString Salt();
+// The token of the program's run, kept by this client alone: the held one while it is
+// valid, else renewed or a new login (BUSpekApiGetValidToken), and held from then on.
+std::shared_ptr<BUSSecurityToken2> GyldigToken();
+// The token held now, without a call (the error log's mask; tests).
+std::shared_ptr<BUSSecurityToken2> Token();
+// Holds the given token (tests).
+void SettToken(std::shared_ptr<BUSSecurityToken2> token);
+// Forgets the token: the next use logs in again.
+void GlemToken();
 } // namespace buspek

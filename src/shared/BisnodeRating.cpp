@@ -1,7 +1,6 @@
 #include "BisnodeRating.h"
 
 #include "platform/Conversions.h"
-#include "foundation/AppContext.h"
 #include "foundation/Sesjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"

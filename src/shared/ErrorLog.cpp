@@ -1,12 +1,11 @@
 #include "ErrorLog.h"
 
 #include "foundation/Maindatamodule.h"
-#include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
+#include "shared/BUSpekApi.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/installation.h"
-#include "services/BUSlink2Service.h"
 
 #include <QFile>
 #include <QMutex>
@@ -65,13 +64,10 @@ QString ErrorLog::sanitize(const QString &message)
     QStringList known;
     if (Maindatamodule)
         known << Maindatamodule->sPassword;
-    if (Hovedvindu)
-        known << AppContext->ProxyPassword << AppContext->sGSPassword << AppContext->LoginNBKPassord
-              << AppContext->LoginRomnesPassord << AppContext->sMecaPassword
-              << AppContext->sAutoShopPasword << AppContext->sSamtykkeToken << AppContext->sSMSToken
-              << AppContext->sDuellToken;
-    if (Hovedvindu && AppContext->sCurrentBusToken && AppContext->sCurrentBusToken->Signature)
-        known << *AppContext->sCurrentBusToken->Signature;
+    // The services' passwords and tokens are registered as their clients read them; the
+    // inspection token's signature is asked of its client, since it may be replaced.
+    if (const std::shared_ptr<BUSSecurityToken2> bus = buspek::Token(); bus && bus->Signature)
+        known << *bus->Signature;
     known.removeIf([](const QString &v) { return v.size() < 3; });
     QMutexLocker lock(&logMutex());
     known << secrets();

@@ -2,7 +2,6 @@
 
 #include "documents/CustomPreview.h"
 #include "foundation/Maindatamodule.h"
-#include "foundation/AppContext.h"
 #include "foundation/Formater.h"
 #include "foundation/Hovedvindu.h"
 #include "platform/data/dataset.h"

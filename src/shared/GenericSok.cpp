@@ -2,7 +2,6 @@
 #include "ui_frmGenericSok.h"
 
 #include "foundation/Maindatamodule.h"
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "platform/data/datasetmodel.h"

@@ -1,6 +1,5 @@
 #include "shared/Handterminal.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "platform/Conversions.h"
 #include "platform/clock.h"

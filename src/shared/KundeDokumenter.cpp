@@ -2,7 +2,6 @@
 
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/clock.h"

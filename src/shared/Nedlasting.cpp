@@ -1,6 +1,5 @@
 #include "shared/Nedlasting.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Endringsliste.h"
 #include "foundation/Filserver.h"

@@ -3,7 +3,6 @@
 #include "ErrorLog.h"
 #include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
-#include "foundation/AppContext.h"
 #include "foundation/Hovedvindu.h"
 #include "frmVisBilde.h"
 #include "orders/Formular.h"

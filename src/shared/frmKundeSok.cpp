@@ -1,7 +1,6 @@
 #include "frmKundeSok.h"
 #include "ui_frmKundeSok.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "platform/data/query.h"

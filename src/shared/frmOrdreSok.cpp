@@ -1,7 +1,6 @@
 #include "frmOrdreSok.h"
 #include "ui_frmOrdreSok.h"
 
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"

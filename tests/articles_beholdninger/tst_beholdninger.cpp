@@ -1,6 +1,5 @@
 #include "articles/frmBeholdninger.h"
 #include "centraldatabase.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Driftsmodus.h"
 #include "orders/OrdreDataModule.h"
@@ -100,12 +99,10 @@ class tst_Beholdninger : public QObject
     struct Fixture : testsupport::OrdreTestModuler
     {
         testsupport::ScriptedPrompt prompt;
-        TAppContext ctx;
         testsupport::FriskProgramtilstand friskTilstand;
         std::unique_ptr<TBestillingDataModule> bm;
         explicit Fixture(const QString &script = QString::fromUtf8(kButikk))
         {
-            AppContext = &ctx;
             open(script);
             dm->tblInnstill->open();
             bm = std::make_unique<TBestillingDataModule>();
@@ -116,7 +113,6 @@ class tst_Beholdninger : public QObject
             BestillingDataModule = nullptr;
             bm.reset();
             close();
-            AppContext = nullptr;
             TfrmBeholdninger::VisBestilling = nullptr;
             TfrmBeholdninger::SendBestilling = nullptr;
         }

@@ -1,6 +1,5 @@
 #include "articles/VareDatamodule.h"
 #include "articles/frmSalgsbudsjett.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
@@ -104,7 +103,6 @@ class tst_Salgsbudsjett : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
-    std::unique_ptr<TAppContext> app;
     const int iAar = QDate::currentDate().year();
 
 private Q_SLOTS:
@@ -112,13 +110,10 @@ private Q_SLOTS:
     {
         env = std::make_unique<testsupport::TestEnvironment>();
         QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
-        app = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = app.get();
         Installasjon().ProgramPath = platform::installationFolder() + QLatin1Char('/');
         QDir().mkpath(Installasjon().ProgramPath);
     }
-    void cleanupTestCase() { AppContext = nullptr; }
 
     // Budget so far: up to the current month in the current year, the whole of another.
     void hittil_data()

@@ -2,7 +2,6 @@
 #include "articles/VareDatamodule.h"
 #include "articles/Varetelling.h"
 #include "articles/frmVaretelling.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
@@ -171,7 +170,6 @@ class tst_Varetelling : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
-    std::unique_ptr<TAppContext> app;
     QString prog;
 
 private Q_SLOTS:
@@ -179,9 +177,7 @@ private Q_SLOTS:
     {
         env = std::make_unique<testsupport::TestEnvironment>();
         QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
-        app = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = app.get();
         prog = platform::installationFolder() + QLatin1Char('/');
         QDir().mkpath(prog);
         Installasjon().ProgramPath = prog;
@@ -190,7 +186,6 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        AppContext = nullptr;
     }
     void init()
     {

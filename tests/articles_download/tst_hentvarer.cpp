@@ -3,7 +3,6 @@
 // and handed to the supplier file import; prompts scripted.
 #include "articles/frmHentVarerPriserInternett.h"
 #include "articles/frmRomnesImport.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Driftsmodus.h"
@@ -77,7 +76,6 @@ class tst_HentVarer : public QObject
     std::unique_ptr<testsupport::ScriptedPrompt> prompt;
     std::unique_ptr<testsupport::OrdreTestModuler> mods;
     std::unique_ptr<TLeverandorDataModule> lev;
-    std::unique_ptr<TAppContext> app;
     std::unique_ptr<QTemporaryDir> dir;
 
     platform::Connection &db() { return *mods->dm->dbMain; }
@@ -136,9 +134,7 @@ private Q_SLOTS:
             " vg_pakkefaktor) VALUES (9001, 'GRP1', 1, 1, 1);"));
         lev = std::make_unique<TLeverandorDataModule>();
         LeverandorDataModule = lev.get();
-        app = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = app.get();
         dir = std::make_unique<QTemporaryDir>();
         Installasjon().ProgramPath = dir->path() + QLatin1Char('/');
         Installasjon().PrivPath = Installasjon().ProgramPath;
@@ -148,8 +144,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        AppContext = nullptr;
-        app.reset();
         LeverandorDataModule = nullptr;
         lev.reset();
         mods.reset();

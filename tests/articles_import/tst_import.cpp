@@ -2,7 +2,6 @@
 #include "articles/RomnesImportLoader.h"
 #include "articles/frmRomnesImport.h"
 #include "articles/frmRomnesImport2.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Sesjon.h"
 #include "foundation/Installasjon.h"
@@ -70,7 +69,6 @@ class tst_Import : public QObject
     std::unique_ptr<testsupport::ScriptedPrompt> prompt;
     std::unique_ptr<testsupport::OrdreTestModuler> mods;
     std::unique_ptr<TLeverandorDataModule> lev;
-    std::unique_ptr<TAppContext> app;
     std::unique_ptr<QTemporaryDir> dir;
 
     platform::Connection &db() { return *mods->dm->dbMain; }
@@ -146,9 +144,7 @@ private Q_SLOTS:
         mods->openMain(QStringLiteral("DELETE FROM avdeling;"));
         lev = std::make_unique<TLeverandorDataModule>();
         LeverandorDataModule = lev.get();
-        app = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = app.get();
         Driftsmodus().StandardInstalled = false;
         dir = std::make_unique<QTemporaryDir>();
         Installasjon().PrivPath = dir->path() + QLatin1Char('/');
@@ -156,8 +152,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        AppContext = nullptr;
-        app.reset();
         LeverandorDataModule = nullptr;
         lev.reset();
         mods.reset();

@@ -2,7 +2,6 @@
 // models, type approvals and vehicles, run as the import runs it: files streamed into
 // their staging tables, then the merge scripts in one transaction.
 #include "articles/RomnesImport.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "ordretestcontext.h"
 #include "platform/connection.h"
@@ -52,7 +51,6 @@ class tst_ImportRegister : public QObject
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
     std::unique_ptr<testsupport::OrdreTestModuler> mods;
-    std::unique_ptr<TAppContext> app;
     std::unique_ptr<QTemporaryDir> dir;
 
     platform::Connection &db() { return *mods->dm->dbMain; }
@@ -114,15 +112,11 @@ private Q_SLOTS:
         env->clearSettings();
         mods = std::make_unique<testsupport::OrdreTestModuler>();
         mods->openMain(QStringLiteral("DELETE FROM avdeling;"));
-        app = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = app.get();
         dir = std::make_unique<QTemporaryDir>();
     }
     void cleanup()
     {
-        AppContext = nullptr;
-        app.reset();
         mods.reset();
         dir.reset();
     }

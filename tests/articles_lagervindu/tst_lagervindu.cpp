@@ -3,7 +3,6 @@
 #include "articles/frmRabattmatrise.h"
 #include "articles/frmVare.h"
 #include "customers/KundeDataModule.h"
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindowhost.h"

@@ -1,7 +1,6 @@
 #include "articles/PrisEndring.h"
 #include "articles/VareDatamodule.h"
 #include "articles/frmPrisEndring.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/prompt.h"
@@ -118,18 +117,14 @@ class tst_PrisEndring : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
-    std::unique_ptr<TAppContext> app;
 
 private Q_SLOTS:
     void initTestCase()
     {
         env = std::make_unique<testsupport::TestEnvironment>();
         QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
-        app = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = app.get();
     }
-    void cleanupTestCase() { AppContext = nullptr; }
     void cleanup() { PrisEndring::LinjerPerSetning = 500; }
 
     void lesing_data()

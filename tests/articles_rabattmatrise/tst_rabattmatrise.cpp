@@ -1,5 +1,4 @@
 #include "articles/frmRabattmatrise.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "ordretestcontext.h"
 #include "platform/data/query.h"
@@ -43,11 +42,9 @@ struct Fixture : testsupport::OrdreTestModuler
 {
     testsupport::ScriptedPrompt prompt;
     testsupport::OrdreTestContext ctx;
-    TAppContext app;
     testsupport::FriskProgramtilstand friskTilstand;
     explicit Fixture(bool ordre = false)
     {
-        AppContext = &app;
         if (ordre)
             open(QString::fromUtf8(kRader), &ctx);
         else
@@ -56,7 +53,6 @@ struct Fixture : testsupport::OrdreTestModuler
     ~Fixture()
     {
         close();
-        AppContext = nullptr;
     }
     QString rader()
     {

@@ -1,5 +1,4 @@
 #include "articles/frmSentraleRabatter.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Installasjon.h"
 #include "ordretestcontext.h"
@@ -59,19 +58,16 @@ class tst_SentraleRabatter : public QObject
     {
         testsupport::ScriptedPrompt prompt;
         testsupport::RecordingLauncher launcher;
-        TAppContext app;
         testsupport::FriskProgramtilstand friskTilstand;
         QTemporaryDir priv;
         Fixture()
         {
-            AppContext = &app;
             Installasjon().PrivPath = priv.path() + QLatin1Char('/');
             openMain(QString::fromUtf8(kMaster));
         }
         ~Fixture()
         {
             close();
-            AppContext = nullptr;
         }
         // "Ny Rabattavtale" based on the customer group named `navn` (empty: none).
         void ny(TfrmSentraleRabatter &d, const QString &navn)

@@ -1,5 +1,4 @@
 #include "articles/frmVareSok.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
@@ -685,12 +684,8 @@ void tst_VareSok::sizeFieldsInEveryWorkingMode()
     testsupport::TestDatabase db;
     seed(db.connection());
     testsupport::ScriptedPrompt prompt;
-    TAppContext ctx;
     testsupport::FriskProgramtilstand friskTilstand;
     Driftsmodus().DekkInstalled = dekk;
-    TAppContext *before = AppContext;
-    AppContext = &ctx;
-    const auto reset = qScopeGuard([before] { AppContext = before; });
     TfrmVareSok dlg;
     dlg.setConnection(&db.connection());
     dlg.show();

@@ -1,8 +1,8 @@
 #include "articles/frmVareSok.h"
 #include "customers/LevBeholdning.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Installasjon.h"
+#include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
 #include "httpsfake.h"
 #include "ordretestcontext.h"
@@ -139,12 +139,19 @@ class tst_LevBeholdning : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
-    std::unique_ptr<TAppContext> app;
 
     struct Fixture : testsupport::OrdreTestModuler
     {
         testsupport::ScriptedPrompt prompt;
-        Fixture() { openMain(T(kShop)); }
+        Fixture()
+        {
+            openMain(T(kShop));
+            // The shop's account at GS Bildeler, its password stored encrypted.
+            dm->dbMain->exec(
+                T("update innstill set in_gsbildeler_bruker = 'gsbruker', "
+                  "in_gsbildeler_passord = :p"),
+                {{T("p"), Credentials::Encrypt(T("IN_GSBILDELER_PASSORD"), T("gspass"))}});
+        }
         ~Fixture() { close(); }
         QVariant scalar(const QString &sql) { return db.connection().scalar(sql); }
     };
@@ -153,7 +160,8 @@ class tst_LevBeholdning : public QObject
     static void pointAt(HttpsFake &fake)
     {
         Installasjon().sAutoDataUrl = fake.url(QStringLiteral("/"));
-        AppContext->sGSShopUrl = fake.url(QString::fromLatin1(kGs));
+        platform::Registry().writeString(QStringLiteral("FileServer"), QStringLiteral("GSShopUrl"),
+                                         fake.url(QString::fromLatin1(kGs)));
         platform::Registry().writeString(QString::fromLatin1(sapgateway::RegistryKey),
                                          QString::fromLatin1(sapgateway::RegistryValue),
                                          fake.url(QString()));
@@ -164,14 +172,10 @@ private Q_SLOTS:
     {
         env = std::make_unique<testsupport::TestEnvironment>();
         testsupport::useNorwegianShop();
-        app = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = app.get();
     }
     void cleanupTestCase()
     {
-        AppContext = nullptr;
-        app.reset();
     }
     void init()
     {
@@ -179,8 +183,6 @@ private Q_SLOTS:
         platform::Registry().writeString(QString::fromLatin1(platform::net::HttpClient::CaFileKey),
                                          QString::fromLatin1(platform::net::HttpClient::CaFileName),
                                          testsupport::TestCa::trusted().caFile());
-        AppContext->sGSUser = QStringLiteral("gsbruker");
-        AppContext->sGSPassword = QStringLiteral("gspass");
         TGSBildelerInnlogging::instance().Glem();
     }
 

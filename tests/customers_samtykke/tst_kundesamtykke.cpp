@@ -1,7 +1,6 @@
 #include "../documents_sms/smstestsupport.h"
 
 #include "customers/KundeDataModule.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Credentials.h"
@@ -84,7 +83,6 @@ class tst_KundeSamtykke : public QObject
     struct Fixture
     {
         testsupport::TestDatabase db;
-        TAppContext app;
         testsupport::FriskProgramtilstand friskTilstand;
         TMaindatamodule main;
         TKundeDataModule kunde;
@@ -96,7 +94,6 @@ class tst_KundeSamtykke : public QObject
 
         Fixture()
         {
-            AppContext = &app;
             main.sServer = testsupport::TestDatabase::socketDir();
             main.sDatabase = db.name();
             main.dbMain->open();
@@ -131,7 +128,6 @@ class tst_KundeSamtykke : public QObject
         {
             KundeDataModule = nullptr;
             Maindatamodule = nullptr;
-            AppContext = nullptr;
         }
         bool dekk = false;
         void sql(const char *s) { main.dbMain->execScript(QString::fromUtf8(s)); }

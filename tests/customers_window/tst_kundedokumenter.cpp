@@ -1,6 +1,5 @@
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
-#include "foundation/AppContext.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/frmMain.h"

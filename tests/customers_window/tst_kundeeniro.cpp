@@ -1,6 +1,5 @@
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Maindatamodule.h"
 #include "katalogfake.h"
@@ -47,7 +46,6 @@ class tst_KundeEniro : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
-    std::unique_ptr<TAppContext> context;
 
     struct Fixture
     {
@@ -100,16 +98,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         env = std::make_unique<testsupport::TestEnvironment>();
-        if (!AppContext) {
-            context = std::make_unique<TAppContext>();
-            testsupport::nullstillProgramtilstand();
-            AppContext = context.get();
-        }
-    }
-    void cleanupTestCase()
-    {
-        if (AppContext == context.get())
-            AppContext = nullptr;
+        testsupport::nullstillProgramtilstand();
     }
 
     void cardsAreRead_data()

@@ -1,7 +1,6 @@
 #include "documents/CustomPreview.h"
 #include "documents/DokumentEpost.h"
 #include "documents/VelgEpostAdresse.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
@@ -92,7 +91,6 @@ class tst_DokumentEpost : public QObject
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
     SmtpTestServer server;
-    std::unique_ptr<TAppContext> ctx;
     // A stand-in for the desktop's mail program, first on PATH; the launcher records
     // what it would be handed.
     QTemporaryDir programmappe;
@@ -147,9 +145,7 @@ private Q_SLOTS:
         path = qgetenv("PATH");
         qputenv("PATH", programmappe.path().toLocal8Bit() + ':' + path);
         env = std::make_unique<testsupport::TestEnvironment>();
-        ctx = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = ctx.get();
         SmtpTestServer::Options medKonto;
         medKonto.user = konto;
         medKonto.password = passord;
@@ -166,7 +162,6 @@ private Q_SLOTS:
     {
         qputenv("PATH", path);
         ShopClock::setInstantSource({});
-        AppContext = nullptr;
     }
 
     void okRegel_data()

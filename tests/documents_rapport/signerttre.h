@@ -1,6 +1,5 @@
 #pragma once
 
-#include "foundation/AppContext.h"
 #include "foundation/Signatur.h"
 #include "netservers.h"
 #include "platform/registry.h"

@@ -1,7 +1,6 @@
 #include "documents/RapportDesigner.h"
 #include "documents/SignertNedlasting.h"
 #include "documents/frmRapportRedigering.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
@@ -110,7 +109,6 @@ class tst_FormularRedigering : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
-    std::unique_ptr<TAppContext> app;
     TFormularListe *jobber = nullptr;
     std::unique_ptr<testsupport::SignertTre> tre;
     QString forms;
@@ -122,9 +120,7 @@ private Q_SLOTS:
     {
         env = std::make_unique<testsupport::TestEnvironment>();
         testsupport::useNorwegianLocale();
-        app = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = app.get();
         forms = platform::installationFolder() + T("/Formular/");
         Installasjon().FormularPath = forms;
         Installasjon().FtpFormularPath = kServer;
@@ -144,7 +140,6 @@ private Q_SLOTS:
     {
         SettFormularListe(nullptr);
         tre.reset();
-        AppContext = nullptr;
     }
     // Every case starts with the first job's form only, and no preference.
     void init()

@@ -1,7 +1,6 @@
 #include "documents/CustomPreview.h"
 #include "documents/RapportDesigner.h"
 #include "documents/frmRapport.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
@@ -68,7 +67,6 @@ class tst_Rapport : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
-    std::unique_ptr<TAppContext> app;
     std::unique_ptr<testsupport::ScriptedPrompt> prompt;
     std::unique_ptr<testsupport::OrdreTestModuler> moduler;
     std::unique_ptr<testsupport::SignertTre> tre;
@@ -95,9 +93,7 @@ private Q_SLOTS:
     {
         env = std::make_unique<testsupport::TestEnvironment>();
         testsupport::useNorwegianShop();
-        app = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = app.get();
         rapporter = platform::installationFolder() + T("/Rapport/");
         Installasjon().RapportPath = rapporter;
         Installasjon().PrivPath = platform::installationFolder() + T("/Users/ola/");
@@ -115,7 +111,6 @@ private Q_SLOTS:
         tre.reset();
         moduler.reset();
         prompt.reset();
-        AppContext = nullptr;
     }
     void init()
     {

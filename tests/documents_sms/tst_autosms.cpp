@@ -1,7 +1,6 @@
 #include "smstestsupport.h"
 
 #include "documents/AutoSms.h"
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/frmMain.h"
@@ -299,8 +298,8 @@ insert into dekkhotellreservasjon (dhr_id, dhr_dha_id, dhr_dato_inn, dhr_status,
             w.tSms->start();
             QTRY_COMPARE_WITH_TIMEOUT(b.rader(), 1, 20000);
             w.tSms->stop();
-            // The token is the program's.
-            QCOMPARE(AppContext->sSMSToken.toUtf8(), kToken);
+            // The token is kept by the main window's SMS client.
+            QCOMPARE(w.SmsKlient().Token().toUtf8(), kToken);
             QCOMPARE(b.t.til("/token")[0].body,
                      QByteArray("grant_type=password&username=q7xk%7Czv2031LMS"
                                 "&password=~%3AVp%7B%293k9%2AWn%3Ec%5DE"));

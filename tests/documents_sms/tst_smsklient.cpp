@@ -1,6 +1,5 @@
 #include "smstestsupport.h"
 
-#include "foundation/AppContext.h"
 #include "platform/net/httpclient.h"
 #include "platform/secrets.h"
 #include "testdatabase.h"

@@ -1,4 +1,3 @@
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
@@ -91,7 +90,6 @@ class tst_Kjede : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
-    std::unique_ptr<TAppContext> app;
 
     struct Fixture : testsupport::OrdreTestModuler
     {
@@ -134,11 +132,8 @@ private Q_SLOTS:
     {
         env = std::make_unique<testsupport::TestEnvironment>();
         testsupport::useNorwegianShop();
-        app = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = app.get();
     }
-    void cleanupTestCase() { AppContext = nullptr; }
     void init()
     {
         env->clearSettings();

@@ -1,4 +1,3 @@
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
@@ -112,7 +111,6 @@ class tst_Leverandor : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
-    std::unique_ptr<TAppContext> app;
     QTemporaryDir temp;
 
     struct Fixture : testsupport::OrdreTestModuler
@@ -165,14 +163,10 @@ private Q_SLOTS:
         qputenv("TMPDIR", QFile::encodeName(temp.path()));
         env = std::make_unique<testsupport::TestEnvironment>();
         testsupport::useNorwegianShop();
-        app = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = app.get();
     }
     void cleanupTestCase()
     {
-        AppContext = nullptr;
-        app.reset();
     }
     void init()
     {
@@ -469,7 +463,6 @@ private Q_SLOTS:
             VinduFixture()
             {
                 openOrdre();
-                AppContext = nullptr; // the main window's own, as the program runs
                 main = testsupport::startMainWindow();
             }
             ~VinduFixture()
@@ -527,7 +520,6 @@ private Q_SLOTS:
             QCOMPARE(fake.requests.size(), 1);
             QVERIFY(sendtSporring(fake.requests[0]).contains("|2,50&"));
         }
-        AppContext = app.get();
     }
 };
 

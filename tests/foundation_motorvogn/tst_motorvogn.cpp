@@ -1,5 +1,4 @@
 #include "articles/frmVareSok.h"
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmMotorvognManuell.h"

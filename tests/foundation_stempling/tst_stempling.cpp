@@ -1,4 +1,3 @@
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
@@ -79,7 +78,6 @@ class tst_Stempling : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
-    std::unique_ptr<TAppContext> context;
     // The read-only cases share one database.
     std::unique_ptr<Modul> felles;
 
@@ -103,9 +101,7 @@ private Q_SLOTS:
     {
         env = std::make_unique<testsupport::TestEnvironment>();
         testsupport::useNorwegianLocale();
-        context = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = context.get();
         felles = std::make_unique<Modul>(T(R"(
 insert into vare (va_id, va_navn, va_prisut, va_lagerstyres) values
   ('PAKKE', 'Dekkskift', 100, 0), ('VENTIL', 'Ventil', 20, 0), ('BALANSE', 'Balansering', 30, 0),
@@ -136,7 +132,6 @@ insert into dekkhotellordrelinje (dho_id, dho_dhr_id, dho_va_id, dho_antall) val
     void cleanupTestCase()
     {
         felles.reset();
-        AppContext = nullptr;
     }
 
     // ---- the time clock

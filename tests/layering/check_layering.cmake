@@ -26,6 +26,63 @@ foreach(f ${_all_files})
   endforeach()
 endforeach()
 
+# The shared state holds no secret and no widget: no field of these headers is named after
+# a password or a token (case-sensitive, anywhere in the name), and none is a QWidget *.
+foreach(_name Installasjon Sesjon Driftsmodus Formater Endringsliste)
+  set(f ${SOURCE_DIR}/foundation/${_name}.h)
+  if(NOT EXISTS ${f})
+    string(APPEND _faults "${f}: a header of the shared state is missing\n")
+    continue()
+  endif()
+  file(READ ${f} _code)
+  # Semicolons would split the matches as lists: they end a declaration as "|" does here.
+  string(REPLACE ";" "|" _code "${_code}")
+  # Block comments, line comments and string literals say nothing of the fields.
+  string(FIND "${_code}" "/*" _from)
+  while(_from GREATER -1)
+    string(SUBSTRING "${_code}" ${_from} -1 _rest)
+    string(FIND "${_rest}" "*/" _to)
+    string(SUBSTRING "${_code}" 0 ${_from} _head)
+    if(_to LESS 0)
+      set(_code "${_head}")
+    else()
+      math(EXPR _to "${_to} + 2")
+      string(SUBSTRING "${_rest}" ${_to} -1 _rest)
+      set(_code "${_head} ${_rest}")
+    endif()
+    string(FIND "${_code}" "/*" _from)
+  endwhile()
+  string(REGEX REPLACE "//[^\n]*" "" _code "${_code}")
+  string(REGEX REPLACE "\"([^\"\\]|\\.)*\"" "\"\"" _code "${_code}")
+  # Parameter lists, innermost first, so that only declarations at member level remain
+  # (a function keeps a mark in place of its parentheses).
+  while(_code MATCHES "\\([^()]*\\)")
+    string(REGEX REPLACE "\\([^()]*\\)" "@" _code "${_code}")
+  endwhile()
+  # The names of types (forward declarations, classes, enumerations) are no fields.
+  string(REGEX REPLACE
+         "(enum[ \t\r\n]+)?(class|struct|union|enum|namespace)[ \t\r\n]+[A-Za-z_][A-Za-z0-9_:]*"
+         " " _code "${_code}")
+  set(_id "[A-Za-z_0-9]*")
+  string(REGEX MATCHALL
+         "(^|[^A-Za-z0-9_])${_id}(Password|Pasword|Token)${_id}[ \t\r\n]*(\\[[^]]*\\][ \t\r\n]*)?[=,{|]"
+         _secrets "${_code}")
+  foreach(m ${_secrets})
+    string(REGEX REPLACE "^[^A-Za-z0-9_]" "" m "${m}")
+    string(REGEX REPLACE "[ \t\r\n]*(\\[[^]]*\\][ \t\r\n]*)?[=,{|]$" "" m "${m}")
+    string(APPEND _faults "${f}: the shared state holds a secret (${m})\n")
+  endforeach()
+  string(REGEX MATCHALL
+         "QWidget[ \t\r\n]*\\*[ \t\r\n]*(const[ \t\r\n]+)?[A-Za-z_][A-Za-z0-9_]*[ \t\r\n]*[=,{|]"
+         _widgets "${_code}")
+  foreach(m ${_widgets})
+    string(REGEX REPLACE "[ \t\r\n]*[=,{|]$" "" m "${m}")
+    string(APPEND _faults "${f}: the shared state holds a widget (${m})\n")
+  endforeach()
+endforeach()
+
 if(_faults)
-  message(FATAL_ERROR "Includes that point the wrong way:\n${_faults}")
+  message(FATAL_ERROR
+          "Includes that point the wrong way, or shared state that holds what it must not:\n"
+          "${_faults}")
 endif()

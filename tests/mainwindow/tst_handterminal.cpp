@@ -1,4 +1,3 @@
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Endringsliste.h"
 #include "foundation/Installasjon.h"
@@ -36,7 +35,6 @@ class tst_Handterminal : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
-    std::unique_ptr<TAppContext> app;
     QString prog;
 
 private Q_SLOTS:
@@ -44,9 +42,7 @@ private Q_SLOTS:
     {
         testsupport::useNorwegianShop();
         env = std::make_unique<testsupport::TestEnvironment>();
-        app = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = app.get();
         prog = platform::installationFolder() + QLatin1Char('/');
         Installasjon().ProgramPath = prog;
         Installasjon().DataFraTerminalPath = prog + T("Datafraterminal.txt");
@@ -54,7 +50,6 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         platform::ShopClock::setInstantSource({});
-        AppContext = nullptr;
     }
 
     void terminalLines_data()

@@ -1,4 +1,3 @@
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Installasjon.h"
 #include "httpsfake.h"
@@ -48,7 +47,6 @@ class tst_Nedlasting : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
-    std::unique_ptr<TAppContext> app;
     QString prog;
     QString bilder;
 
@@ -64,16 +62,13 @@ private Q_SLOTS:
     {
         testsupport::useNorwegianShop();
         env = std::make_unique<testsupport::TestEnvironment>();
-        app = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = app.get();
         prog = platform::installationFolder() + QLatin1Char('/');
         Installasjon().ProgramPath = prog;
         Installasjon().PrivPath = prog + T("Users/ola/");
         bilder = prog + T("Bilder/");
         QDir().mkpath(bilder);
     }
-    void cleanupTestCase() { AppContext = nullptr; }
 
     void shortAnswerIsNoAnswer()
     {

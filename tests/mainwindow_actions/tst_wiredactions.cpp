@@ -3,7 +3,6 @@
 #include "articles/frmVare.h"
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstill.h"

@@ -6,6 +6,10 @@
 #include "foundation/frmLogin.h"
 #include "shared/ErrorLog.h"
 #include "shared/Generic.h"
+#include "foundation/Filserver.h"
+#include "shared/ErrorLog.h"
+#include "shared/Generic.h"
+#include "mainwindow/MainDatamoduleView.h"
 #include "mainwindow/StartupRoutine.h"
 #include "mainwindow/frmMain.h"
 #include "orders/Formular.h"
@@ -364,21 +368,38 @@ private Q_SLOTS:
             "update innstill set in_lunch_start = timestamp '1899-12-30 11:30', "
             "in_lunch_minutter = 30, in_auto_sms_start = timestamp '1900-01-01 07:30', "
             "in_nbk_bruker = 'nbk-shop', in_nbk_passord = 'shop-pw', in_nbk_katalog = 'K', "
-            "in_romnes_bruker = 'rom-shop'"));
+            "in_romnes_bruker = 'rom-shop', in_meca_user = 'meca-shop', "
+            "in_meca_password = 'meca-pw', in_autoshop_bruker = 'as-shop', "
+            "in_autoshop_passord = 'as-pw'"));
         f.sql(QStringLiteral(
-            "insert into ansatt (an_id, an_navn, an_sql_login, an_nbk_ident, an_nbk_passord) "
-            "values (502, 'Per', session_user, 'nbk-per', 'per-pw')"));
+            "insert into ansatt (an_id, an_navn, an_sql_login, an_nbk_ident, an_nbk_passord, "
+            "an_nds_bruker) values (502, 'Per', session_user, 'nbk-per', 'per-pw', 'nds-per')"));
         testsupport::ScriptedPrompt prompt;
         auto w = makeWindow(0);
         start(*w);
         QCOMPARE(Sesjon().fLunchStart, 690.0);
         QCOMPARE(Sesjon().fLunchSlutt, 720.0);
         QCOMPARE(Driftsmodus().AutoSmsTid, 0.3125);
-        // The employee's NBK login is kept; the settings fill only what is empty.
-        QCOMPARE(AppContext->LoginNBKIdent, QStringLiteral("nbk-per"));
-        QCOMPARE(AppContext->LoginNBKPassord, QStringLiteral("per-pw"));
-        QVERIFY(AppContext->bNBK_Ok);
-        QCOMPARE(AppContext->LoginRomnesIdent, QStringLiteral("rom-shop"));
+        QCOMPARE(Sesjon().LoginAnNavn, QStringLiteral("Per"));
+        // The employee's NBK login counts; the settings fill only what is empty.
+        const TLeverandorkonto nbk = f.dm->Leverandorkonto(TLeverandorportal::NBK);
+        QCOMPARE(nbk.bruker, QStringLiteral("nbk-per"));
+        QCOMPARE(nbk.passord, QStringLiteral("per-pw"));
+        QVERIFY(f.dm->NBKKatalogKlar());
+        QCOMPARE(f.dm->Leverandorkonto(TLeverandorportal::Romnes).bruker,
+                 QStringLiteral("rom-shop"));
+        // Meca and the auto shop: the shop's account only where the employee has no user,
+        // and then whole.
+        const TLeverandorkonto meca = f.dm->Leverandorkonto(TLeverandorportal::Meca);
+        QCOMPARE(meca.bruker, QStringLiteral("meca-shop"));
+        QCOMPARE(meca.passord, QStringLiteral("meca-pw"));
+        const TLeverandorkonto autoShop = f.dm->Leverandorkonto(TLeverandorportal::AutoShop);
+        QCOMPARE(autoShop.bruker, QStringLiteral("nds-per"));
+        QCOMPARE(autoShop.passord, QString());
+        // Without a catalogue NBK is not offered, whatever the accounts.
+        f.sql(QStringLiteral("update innstill set in_nbk_katalog = null"));
+        f.dm->LesInnstill();
+        QVERIFY(!f.dm->NBKKatalogKlar());
         QCOMPARE(f.scalar("select in_velgkontaktkunde from innstill").toInt(), 0);
     }
 
@@ -701,10 +722,18 @@ private Q_SLOTS:
                                                         QStringLiteral("proxy-hemmelig"))}});
         testsupport::ScriptedPrompt prompt;
         auto w = makeWindow(1);
+        // As the program start does: the settings' secrets reach the error log's mask.
+        RegisterMaindatamoduleView(*w);
         start(*w);
-        QCOMPARE(AppContext->ProxyServer, QStringLiteral("proxy.lan"));
-        QCOMPARE(AppContext->ProxyPort, 3128);
-        QCOMPARE(AppContext->ProxyPassword, QStringLiteral("proxy-hemmelig"));
+        // The outside connections get the proxy as the settings row names it.
+        const platform::HttpClientSettings http = Filserver::MedProxy({});
+        QCOMPARE(http.proxyServer, QStringLiteral("proxy.lan"));
+        QCOMPARE(http.proxyPort, 3128);
+        QCOMPARE(http.proxyPassword, QStringLiteral("proxy-hemmelig"));
+        const platform::net::FileServer server = Filserver::FraInnstillinger();
+        QCOMPARE(server.proxyServer, QStringLiteral("proxy.lan"));
+        QCOMPARE(server.proxyPort, 3128);
+        QCOMPARE(server.proxyPassword, QStringLiteral("proxy-hemmelig"));
         QVERIFY(!f.scalar("select in_proxy_password from innstill")
                      .toString()
                      .contains("proxy-hemmelig"));

@@ -1,4 +1,3 @@
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/BUSpekApi.h"
@@ -262,7 +261,7 @@ private Q_SLOTS:
                              {{T("u"), fake->url(T("/"))}});
         fx->dm->LesInnstill();
         // The salt is the shop's name without its blanks.
-        QCOMPARE(AppContext->sBusSalt, T("TestverkstedetAS"));
+        QCOMPARE(buspek::Salt(), T("TestverkstedetAS"));
         fx->prompt.onDialog(T("frmBrukerPassDlg"), [this](QDialog &d) {
             ++dialogVist;
             return innlogging ? innlogging(static_cast<TfrmBrukerPassDlg &>(d))
@@ -282,7 +281,7 @@ private Q_SLOTS:
         bekreftelser.clear();
         dialogVist = 0;
         innlogging = nullptr;
-        AppContext->sCurrentBusToken.reset();
+        buspek::GlemToken();
         if (OrdreDataModule->tblOrdre->isEditing())
             OrdreDataModule->tblOrdre->cancel();
     }
@@ -358,8 +357,8 @@ private Q_SLOTS:
         QCOMPARE(bekreftelser, QStringList{T("Bil overført til BUSpek|Bil er overført til "
                                              "\"Aktive kontroller\" i BUSpek")});
         QVERIFY(fx->prompt.texts().isEmpty());
-        QVERIFY(AppContext->sCurrentBusToken);
-        QCOMPARE(AppContext->sCurrentBusToken->Signature.value_or(QString()), T("sig-4711"));
+        QVERIFY(buspek::Token());
+        QCOMPARE(buspek::Token()->Signature.value_or(QString()), T("sig-4711"));
 
         // The user name and the token's signature are kept, the token protected, the
         // password not at all.
@@ -387,7 +386,7 @@ private Q_SLOTS:
 
     void expiredTokenIsRenewed()
     {
-        AppContext->sCurrentBusToken = gyldigToken(platform::ShopClock::now().addSecs(-60));
+        buspek::SettToken(gyldigToken(platform::ShopClock::now().addSecs(-60)));
         svarPaa[T("RenewToken")] = svar(
             T("RenewToken"), tokenXml(T("sig-ny"), platform::ShopClock::now().addDays(1)));
         svarPaa[T("GetCustomer")] = svar(T("GetCustomer"), T("<a:CustomerNo>500</a:CustomerNo>"));
@@ -412,7 +411,7 @@ private Q_SLOTS:
         QCOMPARE(operasjoner(), QStringList{T("Authenticate")});
         QCOMPARE(fx->prompt.texts(), QStringList{T("Login til BUS feilet! Sjekk brukernavn og "
                                                    "passord og prøv å logge inn en gang til")});
-        QVERIFY(!AppContext->sCurrentBusToken);
+        QVERIFY(!buspek::Token());
     }
 
     void cancelledLoginCreatesNothingAndAsksAgain()
@@ -422,8 +421,8 @@ private Q_SLOTS:
         QVERIFY(fake->requests.isEmpty());
         QVERIFY(fx->prompt.texts().isEmpty());
         QVERIFY(bekreftelser.isEmpty());
-        QVERIFY(AppContext->sCurrentBusToken);
-        QCOMPARE(AppContext->sCurrentBusToken->Salt.value_or(QString()), T("Avbrutt"));
+        QVERIFY(buspek::Token());
+        QCOMPARE(buspek::Token()->Salt.value_or(QString()), T("Avbrutt"));
         klikkBus(1);
         QCOMPARE(dialogVist, 2);
         QVERIFY(fake->requests.isEmpty());
@@ -431,7 +430,7 @@ private Q_SLOTS:
 
     void unknownCustomerIsCreatedFromTheLocalRow()
     {
-        AppContext->sCurrentBusToken = gyldigToken(platform::ShopClock::now().addDays(1));
+        buspek::SettToken(gyldigToken(platform::ShopClock::now().addDays(1)));
         svarPaa[T("SaveCustomer")] = svar(T("SaveCustomer"), T("<a:CustomerNo>500</a:CustomerNo>"));
         svarPaa[T("SaveInspection")] =
             svar(T("SaveInspection"), T("<a:CreateSucceeded>true</a:CreateSucceeded>"));
@@ -461,7 +460,7 @@ private Q_SLOTS:
 
     void customerKnownNowhereGivesNoInspection()
     {
-        AppContext->sCurrentBusToken = gyldigToken(platform::ShopClock::now().addDays(1));
+        buspek::SettToken(gyldigToken(platform::ShopClock::now().addDays(1)));
         klikkBus(3);
         QCOMPARE(operasjoner(), QStringList{T("GetCustomer")});
         QVERIFY(fx->prompt.texts().isEmpty());
@@ -470,7 +469,7 @@ private Q_SLOTS:
 
     void refusalShowsTheReason()
     {
-        AppContext->sCurrentBusToken = gyldigToken(platform::ShopClock::now().addDays(1));
+        buspek::SettToken(gyldigToken(platform::ShopClock::now().addDays(1)));
         svarPaa[T("GetCustomer")] = svar(T("GetCustomer"), T("<a:CustomerNo>500</a:CustomerNo>"));
         svarPaa[T("SaveInspection")] =
             svar(T("SaveInspection"), T("<a:CreateFailedReason>Kjøretøyet har en åpen kontroll"
@@ -498,7 +497,7 @@ private Q_SLOTS:
         if (feilPaa == QLatin1String("Authenticate"))
             loggInnMed(T("verksted"), T("pw"));
         else
-            AppContext->sCurrentBusToken = gyldigToken(platform::ShopClock::now().addDays(1));
+            buspek::SettToken(gyldigToken(platform::ShopClock::now().addDays(1)));
         svarPaa[T("GetCustomer")] = svar(T("GetCustomer"), T("<a:CustomerNo>500</a:CustomerNo>"));
         svarPaa[feilPaa] = fault(T("Ugyldig token"));
         klikkBus(1);
@@ -511,7 +510,7 @@ private Q_SLOTS:
 
     void unreachableServiceIsTold()
     {
-        AppContext->sCurrentBusToken = gyldigToken(platform::ShopClock::now().addDays(1));
+        buspek::SettToken(gyldigToken(platform::ShopClock::now().addDays(1)));
         fx->dm->dbMain->exec(T("update innstill set in_bus_url = 'https://127.0.0.1:1/'"));
         fx->dm->LesInnstill();
         klikkBus(1);
@@ -526,8 +525,8 @@ private Q_SLOTS:
     // The kept token's signature never reaches the error log.
     void errorLogMasksTheSignature()
     {
-        AppContext->sCurrentBusToken = gyldigToken(platform::ShopClock::now().addDays(1));
-        AppContext->sCurrentBusToken->Signature = T("sig-hemmelig-4711");
+        buspek::SettToken(gyldigToken(platform::ShopClock::now().addDays(1)));
+        buspek::Token()->Signature = T("sig-hemmelig-4711");
         const QString linje = ErrorLog::sanitize(T("svar: sig-hemmelig-4711 avvist"));
         QVERIFY(!linje.contains(T("sig-hemmelig-4711")));
         QVERIFY(linje.startsWith(T("svar: ")));

@@ -1,6 +1,5 @@
 #include "documents/Printers.h"
 #include "documents/StandardForms.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
@@ -184,7 +183,6 @@ class tst_Samlefaktura : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
-    std::unique_ptr<TAppContext> app;
     testsupport::FtpTestServer ftp;
     testsupport::SmtpTestServer smtp;
 
@@ -282,9 +280,7 @@ private Q_SLOTS:
     {
         testsupport::useNorwegianShop();
         env = std::make_unique<testsupport::TestEnvironment>();
-        app = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = app.get();
         Pause::setScale(0);
         QVERIFY2(ftp.start(T("efaktura"), T("Ftp-Hemmelig-7")), qPrintable(ftp.error()));
         testsupport::SmtpTestServer::Options o;
@@ -300,7 +296,6 @@ private Q_SLOTS:
         env->clearSettings();
         Registry().writeString(T("Mail"), T("CaFile"), testsupport::TestCa::trusted().caFile());
     }
-    void cleanupTestCase() { AppContext = nullptr; }
 
     // One customer, one department: one collector with a heading, the lines and a subtotal
     // per order, numbered on from 10000; the orders point to it and keep copies of their

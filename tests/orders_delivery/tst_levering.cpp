@@ -1,6 +1,5 @@
 #include "documents/Printers.h"
 #include "documents/StandardForms.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
@@ -169,7 +168,6 @@ class tst_Levering : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
-    std::unique_ptr<TAppContext> app;
     testsupport::FtpTestServer ftp;
     testsupport::SftpTestServer sftp;
     testsupport::SmtpTestServer smtp;
@@ -231,9 +229,7 @@ private Q_SLOTS:
     {
         testsupport::useNorwegianShop();
         env = std::make_unique<testsupport::TestEnvironment>();
-        app = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = app.get();
         QVERIFY2(ftp.start(ftpBruker, ftpPassord), qPrintable(ftp.error()));
         QVERIFY2(sftp.start(ftpBruker, ftpPassord), qPrintable(sftp.error()));
         testsupport::SmtpTestServer::Options o;
@@ -256,7 +252,6 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         ShopClock::setInstantSource({});
-        AppContext = nullptr;
     }
 
     // The whole file against the one worked out by hand; the server stores the same

@@ -1,4 +1,3 @@
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
@@ -193,12 +192,10 @@ class tst_DmEksport : public QObject
     struct Fixture : testsupport::OrdreTestModuler
     {
         testsupport::ScriptedPrompt prompt;
-        TAppContext context;
         testsupport::FriskProgramtilstand friskTilstand;
         QTemporaryDir dok;
         explicit Fixture(const QString &extra = QString())
         {
-            AppContext = &context;
             Installasjon().DokPath = dok.path() + QLatin1Char('/');
             openMain(T(kShop) + extra);
             dm->LesInnstill();
@@ -206,7 +203,6 @@ class tst_DmEksport : public QObject
         ~Fixture()
         {
             close();
-            AppContext = nullptr;
         }
         QDateTime stamp()
         {

@@ -1,4 +1,3 @@
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
@@ -152,20 +151,17 @@ class tst_Sentralfaktura : public QObject
     struct Fixture : testsupport::OrdreTestModuler
     {
         testsupport::ScriptedPrompt prompt;
-        TAppContext context;
         testsupport::FriskProgramtilstand friskTilstand;
         KidContext kid;
         QTemporaryDir dok;
         Fixture()
         {
-            AppContext = &context;
             Installasjon().DokPath = dok.path() + QLatin1Char('/');
             open(T(kShop), &kid);
         }
         ~Fixture()
         {
             close();
-            AppContext = nullptr;
         }
         QDateTime stamp()
         {

@@ -1,4 +1,3 @@
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/InnstillKommandoer.h"
 #include "foundation/Maindatamodule.h"
@@ -283,7 +282,7 @@ private Q_SLOTS:
                 .arg(duell->https.url(QStringLiteral("/api/"))));
         QCOMPARE(duell->kall(), QStringLiteral("POST /api/getaccesstokens"));
         QCOMPARE(Driftsmodus().EksternKasseType, 1);
-        QCOMPARE(AppContext->sDuellToken, QStringLiteral("tok-4711"));
+        QCOMPARE(DuellKasse().Token(), QStringLiteral("tok-4711"));
     }
     void cleanupTestCase()
     {
@@ -303,8 +302,7 @@ private Q_SLOTS:
             "vg_ekstern_account_id = null; update vare set va_ekstern_id = null; "
             "update beholdning set bh_antall = 2 where bh_va_id = 'A1' and bh_av_ku_id = 100;"));
         Driftsmodus().EksternKasseType = 1;
-        AppContext->sDuellToken.clear();
-        AppContext->dExpDuellDateTime = QDateTime();
+        DuellKasse().NullstillToken();
         fx->prompt.clear();
     }
 
@@ -642,17 +640,16 @@ private Q_SLOTS:
         });
         QCOMPARE(DuellKasse().GetValidDuellToken(), QString());
         QCOMPARE(fx->prompt.texts(), QStringList{T("Ukjent klient")});
-        QVERIFY(AppContext->sDuellToken.isEmpty());
+        QVERIFY(DuellKasse().Token().isEmpty());
 
         testsupport::HttpsFake fremmed(testsupport::TestCa::foreign().server());
         fx->innstill(QStringLiteral("in_kassasystem_adr = '%1'").arg(fremmed.url(QStringLiteral("/api/"))));
-        AppContext->sDuellToken = QStringLiteral("gammel-token");
-        AppContext->dExpDuellDateTime = QDateTime();
+        DuellKasse().SettToken(QStringLiteral("gammel-token"), QDateTime());
         fx->prompt.clear();
         QCOMPARE(DuellKasse().GetValidDuellToken(), QString());
         QVERIFY(fremmed.requests.isEmpty());
-        QCOMPARE(AppContext->sDuellToken, QStringLiteral("gammel-token"));
-        QVERIFY(!AppContext->dExpDuellDateTime.isValid());
+        QCOMPARE(DuellKasse().Token(), QStringLiteral("gammel-token"));
+        QVERIFY(!DuellKasse().TokenHentet().isValid());
         QCOMPARE(fx->prompt.texts().size(), 1);
         QVERIFY(fx->prompt.texts().at(0).startsWith(
             T("Autentisering mot eksternt kassasystem feilet! Du vil ikke kunne overføre "

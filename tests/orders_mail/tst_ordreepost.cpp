@@ -1,5 +1,4 @@
 #include "documents/EpostUtsending.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
@@ -94,7 +93,6 @@ class tst_OrdreEpost : public QObject
     SmtpTestServer server; // STARTTLS and login required
     SmtpTestServer utenKonto; // STARTTLS required, no login
     SmtpTestServer fremmed;   // a certificate of a CA nobody trusts
-    std::unique_ptr<TAppContext> ctx;
 
     struct Fixture : testsupport::OrdreTestModuler
     {
@@ -138,9 +136,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         env = std::make_unique<testsupport::TestEnvironment>();
-        ctx = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = ctx.get();
         SmtpTestServer::Options medKonto;
         medKonto.user = konto;
         medKonto.password = passord;
@@ -160,7 +156,6 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         ShopClock::setInstantSource({});
-        AppContext = nullptr;
     }
 
     // Both invoice addresses get the PDF unchanged over verified STARTTLS with the

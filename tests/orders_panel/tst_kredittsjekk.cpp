@@ -1,5 +1,4 @@
 #include "fixture.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Sesjon.h"
 #include "foundation/Credentials.h"
@@ -115,7 +114,6 @@ class tst_Kredittsjekk : public QObject
     std::unique_ptr<testsupport::TestEnvironment> env;
     std::unique_ptr<testsupport::HttpsFake> fake;
     std::unique_ptr<ShopFixture> fx;
-    std::unique_ptr<TAppContext> app;
     QByteArray svarKropp;
     int svarStatus = 200;
     QStringList dialoger; // "caption|text" of the confirmation dialogs
@@ -150,11 +148,7 @@ private Q_SLOTS:
         fake->handle("POST", kSti, [this](const RecordedRequest &) {
             return FakeResponse::text(svarStatus, svarKropp, "text/xml; charset=utf-8");
         });
-        if (!AppContext) {
-            app = std::make_unique<TAppContext>();
-            testsupport::nullstillProgramtilstand();
-            AppContext = app.get();
-        }
+        testsupport::nullstillProgramtilstand();
         Sesjon().CurrentUser = T("kari_sql");
         fx = std::make_unique<ShopFixture>(T("update innstill set in_biznode_dm_url = '%1', "
                                              "in_biznode_dm_user = 'dmbruker', "
@@ -182,10 +176,6 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         fx.reset();
-        if (app) {
-            AppContext = nullptr;
-            app.reset();
-        }
         fake.reset();
         env.reset();
     }

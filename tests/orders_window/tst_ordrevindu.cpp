@@ -608,9 +608,9 @@ private Q_SLOTS:
 
     void mainWindowFieldsShowTheirButtons()
     {
-        Fixture fx;
-        AppContext->sMecaUser = QStringLiteral("meca");
-        AppContext->sGSUser = QStringLiteral("gs");
+        // The shop's accounts at Meca and GS Bildeler; no employee has one of his own.
+        Fixture fx(QStringLiteral(
+            "update innstill set in_meca_user = 'meca', in_gsbildeler_bruker = 'gs';"));
         Installasjon().sKasseSkuff = QStringLiteral("/tmp");
         OrdreHusket().sRecentOrderList = QStringList{QStringLiteral("1")};
         TfrmOrdre &w = fx.vindu();

@@ -4,7 +4,6 @@
 // password.
 
 #include "documents/StandardForms.h"
-#include "foundation/AppContext.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"

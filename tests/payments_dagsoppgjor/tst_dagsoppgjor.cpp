@@ -1,5 +1,4 @@
 #include "documents/CustomPreview.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
@@ -131,16 +130,13 @@ class tst_Dagsoppgjor : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
-    std::unique_ptr<TAppContext> app;
 
 private Q_SLOTS:
     void initTestCase()
     {
         testsupport::useNorwegianShop();
         env = std::make_unique<testsupport::TestEnvironment>();
-        app = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = app.get();
         ShopClock::setInstantSource([] { return kNaa; });
     }
     void init()
@@ -153,7 +149,6 @@ private Q_SLOTS:
     void cleanup() { lukkForhandsvisninger(); }
     void cleanupTestCase()
     {
-        AppContext = nullptr;
         ShopClock::setInstantSource(nullptr);
     }
 

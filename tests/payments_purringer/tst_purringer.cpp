@@ -1,6 +1,5 @@
 #include "documents/CustomPreview.h"
 #include "documents/StandardForms.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
@@ -123,15 +122,12 @@ struct Fixture : testsupport::OrdreTestModuler
         return *FormularListe();
     }();
     TestMiljo miljo;
-    std::unique_ptr<TAppContext> app;
 
     Fixture()
     {
         open(T(shopRows), &ctx);
         dm->tblInnstill->open();
-        app = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = app.get();
         miljo.mappe = dir.path();
         miljo.formularer = dir.filePath(QStringLiteral("Formular")) + QLatin1Char('/');
         StandardForms::install(miljo.formularer);
@@ -148,7 +144,6 @@ struct Fixture : testsupport::OrdreTestModuler
     ~Fixture()
     {
         close();
-        AppContext = nullptr;
         SettFormularListe(nullptr);
     }
     Connection &c() { return *dm->dbMain; }

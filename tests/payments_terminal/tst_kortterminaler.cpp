@@ -1,4 +1,3 @@
-#include "foundation/AppContext.h"
 #include "foundation/InnstillKommandoer.h"
 #include "ordrebetalingfixture.h"
 #include "payments/frmOrdrebetaling.h"

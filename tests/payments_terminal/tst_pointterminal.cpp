@@ -1,4 +1,3 @@
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/InnstillKommandoer.h"
 #include "orders/OrdreDataModule.h"
@@ -378,10 +377,7 @@ private Q_SLOTS:
     // clerk.
     void statusWindow()
     {
-        TAppContext ctx;
         testsupport::FriskProgramtilstand friskTilstand;
-        TAppContext *before = AppContext;
-        AppContext = &ctx;
         TfrmOrdrebetaling::iOrdrebetalingTop = 300;
         TfrmOrdrebetaling::iOrdrebetalingLeft = 420;
         {
@@ -414,7 +410,6 @@ private Q_SLOTS:
             QCOMPARE(TfrmOrdrebetaling::iOrdrebetalingTop, -1);
             QCOMPARE(TfrmOrdrebetaling::iOrdrebetalingLeft, -1);
         }
-        AppContext = before;
     }
 
     void manualCardData_data()

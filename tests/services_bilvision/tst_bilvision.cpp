@@ -1,4 +1,3 @@
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Formater.h"
 #include "foundation/Installasjon.h"
@@ -73,7 +72,6 @@ class tst_Bilvision : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
-    std::unique_ptr<TAppContext> app;
     QTemporaryDir priv;
 
     struct Fixture : testsupport::OrdreTestModuler
@@ -110,15 +108,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         env = std::make_unique<testsupport::TestEnvironment>();
-        app = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = app.get();
         Installasjon().PrivPath = priv.path() + QLatin1Char('/');
     }
     void cleanupTestCase()
     {
-        AppContext = nullptr;
-        app.reset();
     }
     void init()
     {

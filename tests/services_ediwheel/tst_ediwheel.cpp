@@ -1,6 +1,5 @@
 #include "articles/FinnEan.h"
 #include "articles/frmVareSok.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Credentials.h"
@@ -84,7 +83,6 @@ class tst_EdiWheel : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
-    std::unique_ptr<TAppContext> app;
     QTemporaryDir priv;
 
     EdiWheel::Konto konto(const HttpsFake &fake)
@@ -103,15 +101,11 @@ private Q_SLOTS:
     {
         env = std::make_unique<testsupport::TestEnvironment>();
         testsupport::useNorwegianLocale();
-        app = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = app.get();
         Installasjon().PrivPath = priv.path() + QLatin1Char('/');
     }
     void cleanupTestCase()
     {
-        AppContext = nullptr;
-        app.reset();
     }
     void init()
     {

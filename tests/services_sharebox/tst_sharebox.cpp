@@ -1,4 +1,3 @@
-#include "foundation/AppContext.h"
 #include "foundation/Credentials.h"
 #include "httpsfake.h"
 #include "shared/ErrorLog.h"

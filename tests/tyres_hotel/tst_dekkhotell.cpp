@@ -1,5 +1,4 @@
 #include "centraldatabase.h"
-#include "foundation/AppContext.h"
 #include "programtilstand.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Sesjon.h"
@@ -160,7 +159,6 @@ class tst_Dekkhotell : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
-    std::unique_ptr<TAppContext> context;
 
     static void pinDate(const QDate &d)
     {
@@ -173,15 +171,11 @@ private Q_SLOTS:
     {
         env = std::make_unique<testsupport::TestEnvironment>();
         testsupport::useNorwegianLocale();
-        context = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = context.get();
     }
     void init()
     {
-        context = std::make_unique<TAppContext>();
         testsupport::nullstillProgramtilstand();
-        AppContext = context.get();
         Driftsmodus().DekkInstalled = true;
         Driftsmodus().StandardInstalled = false;
         platform::ShopClock::setInstantSource({});
@@ -189,7 +183,6 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         platform::ShopClock::setInstantSource({});
-        AppContext = nullptr;
     }
 
     // ---- agreements
