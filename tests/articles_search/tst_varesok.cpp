@@ -149,6 +149,7 @@ private Q_SLOTS:
     void init()
     {
         env->clearSettings();
+        testsupport::nullstillProgramtilstand();
         TfrmVareSok::Husket() = TfrmVareSok::THusket();
     }
 

@@ -1,4 +1,5 @@
 #include "articles/frmVareSok.h"
+#include "programtilstand.h"
 #include "foundation/Credentials.h"
 #include "foundation/Endringsliste.h"
 #include "foundation/Maindatamodule.h"
@@ -180,6 +181,7 @@ private Q_SLOTS:
     void init()
     {
         env->clearSettings();
+        testsupport::nullstillProgramtilstand();
         OrdreHusket() = TOrdreHusket();
         TfrmVareSok::Husket() = TfrmVareSok::THusket();
     }

@@ -1,4 +1,5 @@
 #include "foundation/Maindatamodule.h"
+#include "programtilstand.h"
 #include "shared/Generic.h"
 #include "mainwindow/MainTimers.h"
 #include "mainwindow/frmAnsattkode.h"
@@ -123,7 +124,11 @@ class tst_MainTimers : public QObject
 
 private Q_SLOTS:
     void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
-    void init() { env->clearSettings(); }
+    void init()
+    {
+        env->clearSettings();
+        testsupport::nullstillProgramtilstand();
+    }
 
     void installedStoppedWithTheirIntervals()
     {

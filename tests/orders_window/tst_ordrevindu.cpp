@@ -1,4 +1,5 @@
 #include "articles/VareDatamodule.h"
+#include "programtilstand.h"
 #include "articles/frmVare.h"
 #include "articles/frmVareSok.h"
 #include "foundation/Credentials.h"
@@ -298,6 +299,7 @@ private Q_SLOTS:
     void init()
     {
         env->clearSettings();
+        testsupport::nullstillProgramtilstand();
         OrdreHusket() = TOrdreHusket();
     }
 
