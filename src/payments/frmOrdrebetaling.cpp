@@ -22,6 +22,7 @@
 #include "terminal/BaxiBankTerminal.h"
 #include "terminal/FlexBibliotek.h"
 #include "terminal/OrdrebetalingTerminal.h"
+#include "terminal/frmBankterminalTransaction.h"
 #include "terminal/SteriaPAYBankTerminal.h"
 #include "terminal/TerminalKomponenter.h"
 #include "ui_frmOrdrebetaling.h"
@@ -185,8 +186,6 @@ TfrmOrdrebetaling &TfrmOrdrebetaling::Felles(QWidget *eier)
     return *felles;
 }
 
-int TfrmOrdrebetaling::iOrdrebetalingTop = -1;
-int TfrmOrdrebetaling::iOrdrebetalingLeft = -1;
 
 TfrmOrdrebetaling::TfrmOrdrebetaling(QWidget *parent)
     : QDialog(parent), ui(new Ui::frmOrdrebetaling), d(std::make_unique<Private>())
@@ -262,8 +261,8 @@ TfrmOrdrebetaling::~TfrmOrdrebetaling()
     PayPointBankterminal.reset();
     BaxiBankTerminal.reset();
     BaxiDotNetBankTerminal.reset();
-    iOrdrebetalingTop = -1;
-    iOrdrebetalingLeft = -1;
+    TfrmBankterminalTransaction::iOrdrebetalingTop = -1;
+    TfrmBankterminalTransaction::iOrdrebetalingLeft = -1;
     delete ui;
 }
 
@@ -569,8 +568,8 @@ void TfrmOrdrebetaling::FormShow()
     if (QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
     // The terminal's status window opens below and to the right of the dialog's corner.
-    iOrdrebetalingTop = y() + 250;
-    iOrdrebetalingLeft = x() + 350;
+    TfrmBankterminalTransaction::iOrdrebetalingTop = y() + 250;
+    TfrmBankterminalTransaction::iOrdrebetalingLeft = x() + 350;
     // The clerk types the cash the customer hands over, and Enter confirms.
     ui->Bet2Belop->setFocus();
     ui->Bet2Belop->selectAll();

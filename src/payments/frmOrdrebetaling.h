@@ -142,11 +142,6 @@ public:
     // owned by eier (the main window); made anew if that owner has gone or changed.
     static TfrmOrdrebetaling &Felles(QWidget *eier);
 
-    // Where the card terminal's status window goes: set by the dialog while it exists
-    // (-1: centred).
-    static int iOrdrebetalingTop;
-    static int iOrdrebetalingLeft;
-
     // The order module (null: the global one) and the environment (null: the default).
     void SetOrdreDataModule(TOrdreDataModule *om) { m_om = om; }
     void SetMiljo(TOrdrebetalingMiljo *miljo);

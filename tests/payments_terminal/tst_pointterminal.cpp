@@ -378,8 +378,8 @@ private Q_SLOTS:
     void statusWindow()
     {
         testsupport::FriskProgramtilstand friskTilstand;
-        TfrmOrdrebetaling::iOrdrebetalingTop = 300;
-        TfrmOrdrebetaling::iOrdrebetalingLeft = 420;
+        TfrmBankterminalTransaction::iOrdrebetalingTop = 300;
+        TfrmBankterminalTransaction::iOrdrebetalingLeft = 420;
         {
             TfrmBankterminalTransaction w(1);
             QCOMPARE(w.BankTerminalType, bttBopos);
@@ -402,13 +402,13 @@ private Q_SLOTS:
             // The payment dialog sets the place while it exists.
             Fixture f;
             f.run([&](TfrmOrdrebetaling &d) {
-                QCOMPARE(TfrmOrdrebetaling::iOrdrebetalingTop, d.y() + 250);
-                QCOMPARE(TfrmOrdrebetaling::iOrdrebetalingLeft, d.x() + 350);
+                QCOMPARE(TfrmBankterminalTransaction::iOrdrebetalingTop, d.y() + 250);
+                QCOMPARE(TfrmBankterminalTransaction::iOrdrebetalingLeft, d.x() + 350);
                 d.hide();
             });
             f.dlg.reset();
-            QCOMPARE(TfrmOrdrebetaling::iOrdrebetalingTop, -1);
-            QCOMPARE(TfrmOrdrebetaling::iOrdrebetalingLeft, -1);
+            QCOMPARE(TfrmBankterminalTransaction::iOrdrebetalingTop, -1);
+            QCOMPARE(TfrmBankterminalTransaction::iOrdrebetalingLeft, -1);
         }
     }
 

@@ -1,7 +1,9 @@
 #include "frmBankterminalTransaction.h"
 
-#include "payments/frmOrdrebetaling.h"
 #include "ui_frmBankterminalTransaction.h"
+
+int TfrmBankterminalTransaction::iOrdrebetalingTop = -1;
+int TfrmBankterminalTransaction::iOrdrebetalingLeft = -1;
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -60,8 +62,8 @@ void TfrmBankterminalTransaction::FormShow()
     ui->lblInfo2->clear();
     QCoreApplication::processEvents();
     // Below and to the right of the payment dialog's corner, where it says.
-    if (TfrmOrdrebetaling::iOrdrebetalingTop != -1 && TfrmOrdrebetaling::iOrdrebetalingLeft != -1)
-        move(TfrmOrdrebetaling::iOrdrebetalingLeft, TfrmOrdrebetaling::iOrdrebetalingTop);
+    if (iOrdrebetalingTop != -1 && iOrdrebetalingLeft != -1)
+        move(iOrdrebetalingLeft, iOrdrebetalingTop);
 }
 
 void TfrmBankterminalTransaction::hideEvent(QHideEvent *event)

@@ -24,6 +24,10 @@ class TfrmBankterminalTransaction : public QDialog
 {
     Q_OBJECT
 public:
+    // Where the window goes: set by the payment dialog while it exists (-1: centred).
+    static int iOrdrebetalingTop;
+    static int iOrdrebetalingLeft;
+
     // `bankterminal` is IN_BANKTERMINAL; the driver sets its own type afterwards.
     explicit TfrmBankterminalTransaction(int bankterminal = 0, QWidget *parent = nullptr);
     ~TfrmBankterminalTransaction() override;
