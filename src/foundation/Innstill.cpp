@@ -1,0 +1,41 @@
+#include "foundation/Innstill.h"
+
+#include "foundation/Maindatamodule.h"
+
+const QStringList &TInnstill::Kolonner()
+{
+#define MOLVEX_INNSTILL_NAVN(kolonne) QStringLiteral(#kolonne),
+    static const QStringList kolonner{MOLVEX_INNSTILL_KOLONNER(MOLVEX_INNSTILL_NAVN,
+                                                               MOLVEX_INNSTILL_NAVN)};
+#undef MOLVEX_INNSTILL_NAVN
+    return kolonner;
+}
+
+TInnstillingVerdi TInnstill::les(const char *kolonne) const
+{
+    const QString k = QString::fromLatin1(kolonne);
+    if (m_lagret) {
+        if (m_c)
+            return TMaindatamodule::LagretInnstilling(*m_c, k);
+        return Maindatamodule ? Maindatamodule->LagretInnstilling(k) : TInnstillingVerdi();
+    }
+    if (Maindatamodule)
+        return Maindatamodule->Innstilling(k, m_c);
+    return m_c ? TMaindatamodule::LagretInnstilling(*m_c, k) : TInnstillingVerdi();
+}
+
+QString TInnstill::hemmelig(const char *kolonne) const
+{
+    return Maindatamodule ? Maindatamodule->GetCredential(QString::fromLatin1(kolonne))
+                          : QString();
+}
+
+TInnstill Innstill(platform::Connection *c)
+{
+    return TInnstill(false, c);
+}
+
+TInnstill InnstillLagret(platform::Connection *c)
+{
+    return TInnstill(true, c);
+}
