@@ -182,10 +182,6 @@ double BegrensMiljoavgift(double belop, double maks)
 
 // ---- the main window's side
 
-int TFaktureringMiljo::EksternKasseType() const
-{
-    return Driftsmodus().EksternKasseType;
-}
 
 void TFaktureringMiljo::PostDigitalServiceBook(bool spor)
 {
@@ -418,7 +414,7 @@ bool TFakturering::IsReadyForInvoicing()
     if (!ctx.UlmaroStyrt()) {
         const QString fast = innstilling("IN_FAST_VA_ID").toString().trimmed();
         if (h("OR_INTERNFAKTURA").asInteger() == 0 &&
-            (m_miljo->EksternKasseType() == 0 || h("ANTDAGER_KREDITT").asInteger() >= 1) &&
+            (Driftsmodus().EksternKasseType == 0 || h("ANTDAGER_KREDITT").asInteger() >= 1) &&
             h("OR_VARE_ALLTID_MED").asBoolean() && !fast.isEmpty() &&
             c.scalar(QStringLiteral("select va_id from vare where va_id = :va::citext"),
                      {{QStringLiteral("va"), fast}})

@@ -49,8 +49,6 @@ class TFaktureringMiljo
 {
 public:
     virtual ~TFaktureringMiljo() = default;
-    // EksternKasseType: 0 = no outside cash register.
-    virtual int EksternKasseType() const;
     // The order window's check box cbInternfaktura (no window: not checked).
     virtual bool InternfakturaValgt() const;
     // A card terminal is active (the back order then leaves the invoice text behind).

@@ -96,40 +96,16 @@ void opprettSpesialvare(const QString &vaId, const QString &navn)
 
 // ---- the default environment: the main window
 
-bool TOrdreAksjonMiljo::UlmaroStyrt() const
-{
-    return Driftsmodus().UlmaroStyrt;
-}
 
-bool TOrdreAksjonMiljo::StandardInstalled() const
-{
-    return Driftsmodus().StandardInstalled;
-}
 
-bool TOrdreAksjonMiljo::DekkInstalled() const
-{
-    return Driftsmodus().DekkInstalled;
-}
 
 bool TOrdreAksjonMiljo::FinansiertSalg() const
 {
     return Driftsmodus().bConectoSalg;
 }
 
-int TOrdreAksjonMiljo::EksternKasseType() const
-{
-    return Driftsmodus().EksternKasseType;
-}
 
-int TOrdreAksjonMiljo::LoginAnId() const
-{
-    return Sesjon().LoginAnId;
-}
 
-TFormularListe *TOrdreAksjonMiljo::FormularListe() const
-{
-    return ::FormularListe();
-}
 
 bool TOrdreAksjonMiljo::InternfakturaValgt() const
 {
@@ -198,12 +174,12 @@ void TOrdreFakturaAksjoner::actiEffektuerExecute()
     if (!askYesNo(S("Vil du effektuere ordren slik at den er klar for fakturering?")))
         return;
     m_om.LocateOrder(S("OR_ID"), h("OR_ID").value());
-    if (m_miljo->StandardInstalled() && harBil(hode) && h("OR_KMSTAND").asFloat() < 1 &&
+    if (Driftsmodus().StandardInstalled && harBil(hode) && h("OR_KMSTAND").asFloat() < 1 &&
         h("OR_STATUS").asInteger() < 4 &&
         !askYesNo(S("Du har ikke fylt ut kilometerstand på denne ordren! Vil du likevel "
                     "fortsette å effektuere den og klargjøre den for fakturering?")))
         return;
-    if (m_miljo->UlmaroStyrt() && h("OR_STATUS").asInteger() < 3 &&
+    if (Driftsmodus().UlmaroStyrt && h("OR_STATUS").asInteger() < 3 &&
         h("OR_INTERNFAKTURA").asInteger() == 0 && h("OR_BILREGNR").asString().trimmed().isEmpty() &&
         !fortsettUtenRegnr())
         return;
@@ -244,7 +220,7 @@ void TOrdreFakturaAksjoner::actiFakturaExecute(bool fraHandling)
         m_miljo->EksporterSentralfaktura();
 
     const bool finansiert = m_miljo->FinansiertSalg();
-    const bool ulmaro = m_miljo->UlmaroStyrt();
+    const bool ulmaro = Driftsmodus().UlmaroStyrt;
     auto status = [&h] { return h("OR_STATUS").asInteger(); };
     if (fraHandling && status() < 4 &&
         h("OR_FRITEKST").asString().contains(S("Instabank ordrereferanse")))
@@ -276,7 +252,7 @@ void TOrdreFakturaAksjoner::actiFakturaExecute(bool fraHandling)
         return;
 
     const bool kontant = h("ANTDAGER_KREDITT").asInteger() == 0;
-    if (kontant && m_miljo->EksternKasseType() > 0 && status() < 4) {
+    if (kontant && Driftsmodus().EksternKasseType > 0 && status() < 4) {
         if (askYesNo(S("Vil du overføre denne kontantordren til ekstern kasse?"), Button::Yes))
             m_miljo->OverforTilEksternKasse();
         return;
@@ -317,7 +293,7 @@ void TOrdreFakturaAksjoner::actiFakturaExecute(bool fraHandling)
         showMessage(S("Ordren er markert som slettet"));
         return;
     }
-    if (m_miljo->StandardInstalled() && !finansiert && harBil(hode) &&
+    if (Driftsmodus().StandardInstalled && !finansiert && harBil(hode) &&
         h("OR_KMSTAND").asFloat() < 1 && status() < 4 &&
         !askYesNo(S("Du har ikke fylt ut kilometerstand på denne ordren! Vil du likevel "
                     "fortsette å fakturere den?")))
@@ -326,7 +302,7 @@ void TOrdreFakturaAksjoner::actiFakturaExecute(bool fraHandling)
     m_miljo->VisAlleBetalingsbetingelser();
 
     const QString jobb = kontant ? S("Kassekvittering") : S("Faktura");
-    TFormularListe *liste = m_miljo->FormularListe();
+    TFormularListe *liste = FormularListe();
     if (!liste)
         throw Error(S("Utskriftsjobbene er ikke lastet."));
     const QString fil = liste->GetFileToUse(jobb);
@@ -343,7 +319,7 @@ void TOrdreFakturaAksjoner::actiFakturaExecute(bool fraHandling)
                               "klar for fakturering?"),
                             Button::Yes)) {
             hode.edit();
-            h("OR_AN_ID").setValue(m_miljo->LoginAnId());
+            h("OR_AN_ID").setValue(Sesjon().LoginAnId);
             h("OR_STATUS").setValue(3);
             hode.post();
         }
@@ -384,11 +360,11 @@ bool TOrdreFakturaAksjoner::SkrivOrdredokumentFraHandling(const QString &jobb)
         hode.refreshRecord();
     if (type != 1 && !m_om.IsReadyForOrder())
         return false;
-    TFormularListe *liste = m_miljo->FormularListe();
+    TFormularListe *liste = FormularListe();
     if (!liste)
         throw Error(S("Utskriftsjobbene er ikke lastet."));
     const bool skrevet = SkrivOrdreDokument(jobb, liste->GetFileToUse(jobb), type);
-    if (type == 3 && m_miljo->DekkInstalled() && hode.fieldByName(S("OR_STATUS")).asInteger() < 3)
+    if (type == 3 && Driftsmodus().DekkInstalled && hode.fieldByName(S("OR_STATUS")).asInteger() < 3)
         actiEffektuerExecute();
     return skrevet;
 }
@@ -422,7 +398,7 @@ bool TOrdreFakturaAksjoner::SkrivOrdreDokument(const QString &JobName, const QSt
             linjer->post();
         }
     }
-    TFormularListe *liste = m_miljo->FormularListe();
+    TFormularListe *liste = FormularListe();
     if (!liste)
         throw Error(S("Utskriftsjobbene er ikke lastet."));
     const int kopier = std::max(1, liste->GetCopies(JobName));

@@ -14,15 +14,8 @@ class TOrdreAksjonMiljo
 {
 public:
     virtual ~TOrdreAksjonMiljo() = default;
-    virtual bool UlmaroStyrt() const;
-    virtual bool StandardInstalled() const;
-    virtual bool DekkInstalled() const;
     // A sale financed through the financing service is being completed.
     virtual bool FinansiertSalg() const;
-    // 0: no outside cash register.
-    virtual int EksternKasseType() const;
-    virtual int LoginAnId() const;
-    virtual TFormularListe *FormularListe() const;
     // The order window's check box cbInternfaktura.
     virtual bool InternfakturaValgt() const;
     // iMaksDagerKreditt and the refreshed payment terms.

@@ -113,10 +113,6 @@ struct EtterKopi
 
 } // namespace
 
-bool TOrdreKopiMiljo::BankterminalAktiv() const
-{
-    return Driftsmodus().bBankterminalActive;
-}
 
 void TOrdreKopiMiljo::SetValgteOrdrelinjer(const QStringList &olIds)
 {
@@ -202,7 +198,7 @@ int TOrdreKopi::Kopier(TOrdreKopiType type, int *nyttOrdrenummer)
     const bool kreditnota = type == TOrdreKopiType::Kreditnota;
     const int s = kreditnota ? -1 : 1;
     const bool kreditererFaktura = kreditnota && m_om.Totals().SUM_INKL_MVA > 0;
-    const bool bankterminal = m_miljo->BankterminalAktiv();
+    const bool bankterminal = Driftsmodus().bBankterminalActive;
     const int anId = m_om.Context()->LoginAnId();
 
     EtterKopi etter{m_om, fraId};

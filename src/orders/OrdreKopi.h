@@ -31,8 +31,6 @@ class TOrdreKopiMiljo
 {
 public:
     virtual ~TOrdreKopiMiljo() = default;
-    // bBankterminalActive: a copy then carries no invoice text.
-    virtual bool BankterminalAktiv() const;
     // The order module's list of lines chosen for a new order (sValgteOrdrelinjer).
     virtual void SetValgteOrdrelinjer(const QStringList &olIds);
 };

@@ -6,6 +6,7 @@
 #include "OrdreDataModule.h"
 #include "OrdreEpost.h"
 #include "OrdreUtskrift.h"
+#include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/clock.h"
@@ -103,7 +104,7 @@ int TOrdreUtskriftMiljo::Leveringstilbud(const QString &jobb, bool fakturertNaa,
     bool eFaktura = false;
     const QString navn = kunde("KU_NAVN");
     const QString eAdresse = kunde("KU_EFAKTURA_ADR");
-    if (EInvoiceSettingsOk() && !eAdresse.trimmed().isEmpty() &&
+    if (Driftsmodus().bEInvoceSettingsOk && !eAdresse.trimmed().isEmpty() &&
         platform::askYesNo(S("Kunden er satt opp med e-faktura adresse. Vil du sende fakturaen "
                              "som en e-faktura til mottaker nå?"))) {
         QString feil;

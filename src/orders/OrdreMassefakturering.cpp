@@ -7,6 +7,7 @@
 #include "OrdreEpost.h"
 #include "OrdreUtskrift.h"
 #include "Samlefaktura.h"
+#include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
@@ -212,7 +213,7 @@ void TOrdreUtskrift::Massefakturering(const Masse &m)
         const QString pdf = TOrdreUtskriftMiljo::Fakturakopi(m.JobName);
         m_miljo->ElektroniskKopi(m.JobName, fil);
         bool levert = false;
-        if (faktura && m_miljo->EInvoiceSettingsOk() && !m.epost && !eAdresse.isEmpty()) {
+        if (faktura && Driftsmodus().bEInvoceSettingsOk && !m.epost && !eAdresse.isEmpty()) {
             QString feil;
             const bool ok = Efaktura::LagEfakturaFil(feil, pdf);
             efakturaLogg += navn + S(" - ") + eAdresse + (ok ? QString() : kFeilet) + kCrLf;

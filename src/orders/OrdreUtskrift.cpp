@@ -259,25 +259,9 @@ std::unique_ptr<MemoryTable> TOrdreUtskrift::Linjer(qint64 sumLinjerOre)
 
 // ---- the default environment: the main window
 
-bool TOrdreUtskriftMiljo::UlmaroStyrt() const
-{
-    return Driftsmodus().UlmaroStyrt;
-}
 
-bool TOrdreUtskriftMiljo::EInvoiceSettingsOk() const
-{
-    return Driftsmodus().bEInvoceSettingsOk;
-}
 
-bool TOrdreUtskriftMiljo::FinansiertSalg() const
-{
-    return Driftsmodus().bConectoSalg;
-}
 
-QString TOrdreUtskriftMiljo::FormularPath() const
-{
-    return Installasjon().FormularPath;
-}
 
 TFormularListe *TOrdreUtskriftMiljo::FormularListe() const
 {
@@ -369,7 +353,7 @@ TOrdreUtskrift::Tilbud TOrdreUtskrift::Tilbudt(const QString &JobName) const
     const bool fakturajobb = ext == QLatin1String("FAK") || ext == QLatin1String("KAS");
     Tilbud t;
     t.range = ext == QLatin1String("ORD") || (status > 3 && fakturajobb);
-    t.bulk = !m_miljo->UlmaroStyrt() && status == 3 && fakturajobb;
+    t.bulk = !Driftsmodus().UlmaroStyrt && status == 3 && fakturajobb;
     t.samleEn = t.bulk && samle;
     return t;
 }
@@ -473,7 +457,7 @@ QString TOrdreUtskrift::kundensFormular(const QString &fil) const
     // Only a plain file name of the forms folder counts; a missing file is ignored.
     if (egen.isEmpty() || QFileInfo(egen).fileName() != egen)
         return fil;
-    const QString egenFil = QDir(m_miljo->FormularPath()).filePath(egen);
+    const QString egenFil = QDir(Installasjon().FormularPath).filePath(egen);
     return QFileInfo::exists(egenFil) ? egenFil : fil;
 }
 
@@ -505,7 +489,7 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
 
     auto dlg = std::make_unique<TfrmPrintDialog>(HovedvinduWidget());
     dlg->FormularListe = liste;
-    dlg->FormularPath = m_miljo->FormularPath();
+    dlg->FormularPath = Installasjon().FormularPath;
     dlg->sJobName = JobName;
 
     const Tilbud t = Tilbudt(JobName);
@@ -527,7 +511,7 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
     const bool eFakturaAdr =
         m_om.qryOrdreKunde && m_om.qryOrdreKunde->isActive() && !m_om.qryOrdreKunde->isEmpty() &&
         !m_om.qryOrdreKunde->fieldByName(S("KU_EFAKTURA_ADR")).asString().trimmed().isEmpty();
-    dlg->imgEfaktura->setVisible(faktura && !m_miljo->EInvoiceSettingsOk() && eFakturaAdr);
+    dlg->imgEfaktura->setVisible(faktura && !Driftsmodus().bEInvoceSettingsOk && eFakturaAdr);
 
     if (!dlg->Execute(JobName, ShowDialog))
         return false;
@@ -552,7 +536,7 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
         TFakturering fakt(m_om, m_faktureringMiljo);
         if (kasse && status < 4) {
             const bool visBetaling = innstilling("IN_VIS_ORDREBETALING");
-            const bool finansiert = m_miljo->FinansiertSalg();
+            const bool finansiert = Driftsmodus().bConectoSalg;
             if (!fakt.IsReadyForInvoicing())
                 return false;
             if (visBetaling && !finansiert) {

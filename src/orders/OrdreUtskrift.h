@@ -29,10 +29,6 @@ class TOrdreUtskriftMiljo
 public:
     TOrdreUtskriftMiljo();
     virtual ~TOrdreUtskriftMiljo();
-    virtual bool UlmaroStyrt() const;
-    virtual bool EInvoiceSettingsOk() const;
-    virtual bool FinansiertSalg() const; // a financed sale is being completed
-    virtual QString FormularPath() const;
     virtual TFormularListe *FormularListe() const;
     // The trays of the print dialog's list as the printer's bin codes, by position.
     virtual QVector<int> BinNumbers() const;

@@ -8,6 +8,7 @@
 #include "documents/PrintDialog.h"
 #include "foundation/Formater.h"
 #include "foundation/Hovedvindu.h"
+#include "foundation/Installasjon.h"
 #include "platform/errors.h"
 #include "platform/report/report.h"
 
@@ -51,7 +52,7 @@ bool TOrdreUtskrift::PrintFormularet(
 
     auto dlg = std::make_unique<TfrmPrintDialog>(HovedvinduWidget());
     dlg->FormularListe = liste;
-    dlg->FormularPath = m_miljo->FormularPath();
+    dlg->FormularPath = Installasjon().FormularPath;
     dlg->sJobName = JobName;
     // The letters of the run are the one choice: no ranges, runs or collective invoices.
     for (QWidget *w :

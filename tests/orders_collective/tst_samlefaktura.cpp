@@ -1,6 +1,7 @@
 #include "documents/Printers.h"
 #include "documents/StandardForms.h"
 #include "programtilstand.h"
+#include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "netservers.h"
@@ -130,15 +131,12 @@ public:
     };
     QString mappe, formularer;
     TFormularListe *liste = nullptr;
-    bool efaktura = false;
     QList<Utskrift> utskrifter;
     QStringList fremdrift;
     std::function<void(const QString &)> vedFremdrift;
 
     bool skriver = true; // the machine has a printer
     bool HarSkriver() const override { return skriver; }
-    bool EInvoiceSettingsOk() const override { return efaktura; }
-    QString FormularPath() const override { return formularer; }
     TFormularListe *FormularListe() const override { return liste; }
     QVector<int> BinNumbers() const override { return {15, 4, 7}; }
     void Suspender(bool) override {}
@@ -212,6 +210,8 @@ class tst_Samlefaktura : public QObject
             Installasjon().DokPath = dok;
             Installasjon().PrivPath = priv;
             StandardForms::install(miljo.formularer);
+            Installasjon().FormularPath = miljo.formularer;
+            Driftsmodus().bEInvoceSettingsOk = false;
             const QString folder = miljo.formularer;
             liste.formularPath = [folder] { return folder; };
             testsupport::leggTilUtskriftsjobb(liste, "Faktura", "FAK", "Faktura.FAK");
@@ -594,7 +594,7 @@ create trigger test_feil before update on ordre for each row execute function te
                  "in_efaktura_ftp_mappe = 'ut';"
                  "update kunde set ku_efaktura_adr = '9908 1234 5' where ku_id = 500;"));
         fx.dm->tblInnstill->refresh();
-        fx.miljo.efaktura = efaktura;
+        Driftsmodus().bEInvoceSettingsOk = efaktura;
         const int filerFor = int(QDir(ftp.folder() + T("/ut")).entryList(QDir::Files).size());
         QVERIFY(fx.alleEffektuerte(31, kopier, jobb));
         QList<int> gitt;

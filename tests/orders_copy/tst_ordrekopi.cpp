@@ -1,5 +1,6 @@
 #include "ordretestcontext.h"
 #include "fixture.h"
+#include "foundation/Driftsmodus.h"
 #include "orders/OrdreKopi.h"
 #include "testenv.h"
 
@@ -16,9 +17,7 @@ namespace {
 class TestMiljo : public TOrdreKopiMiljo
 {
 public:
-    bool bank = false;
     QStringList *valgte = nullptr;
-    bool BankterminalAktiv() const override { return bank; }
     void SetValgteOrdrelinjer(const QStringList &ids) override { *valgte = ids; }
 };
 
@@ -67,6 +66,9 @@ private Q_SLOTS:
         env = std::make_unique<testsupport::TestEnvironment>();
     }
 
+    // The cases copy without a card terminal unless they say otherwise.
+    void init() { Driftsmodus().bBankterminalActive = false; }
+
     void actionsName()
     {
         QCOMPARE(TOrdreKopi::KopiTypeForAction(QStringLiteral("actiKopierOrdre")),
@@ -111,8 +113,8 @@ private Q_SLOTS:
         QFETCH(QString, melding);
         Fixture f;
         kilde(f, status);
+        Driftsmodus().bBankterminalActive = bank;
         TestMiljo miljo;
-        miljo.bank = bank;
         miljo.valgte = &f.lc.valgte;
         QVERIFY(f.locate(50));
         TOrdreKopi k(*f.om, f.c(), &miljo);

@@ -1,6 +1,7 @@
 #include "documents/Printers.h"
 #include "documents/StandardForms.h"
 #include "programtilstand.h"
+#include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "netservers.h"
@@ -147,10 +148,7 @@ class TestMiljo : public TOrdreUtskriftMiljo
 public:
     QString formularer;
     TFormularListe *liste = nullptr;
-    bool efakturaOk = true;
     int utskrifter = 0;
-    bool EInvoiceSettingsOk() const override { return efakturaOk; }
-    QString FormularPath() const override { return formularer; }
     TFormularListe *FormularListe() const override { return liste; }
     QVector<int> BinNumbers() const override { return {}; }
     void Suspender(bool) override {}
@@ -738,6 +736,8 @@ private Q_SLOTS:
         TFormularListe liste;
         miljo.formularer = fx.dir.filePath(T("Formular")) + QLatin1Char('/');
         StandardForms::install(miljo.formularer);
+        Installasjon().FormularPath = miljo.formularer;
+        Driftsmodus().bEInvoceSettingsOk = true;
         const QString folder = miljo.formularer;
         liste.formularPath = [folder] { return folder; };
         TFormular *f = liste.Add();

@@ -1,5 +1,7 @@
 #include "documents/Printers.h"
 #include "documents/StandardForms.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/Fakturering.h"
 #include "orders/Formular.h"
@@ -213,15 +215,9 @@ public:
     };
     QString mappe, formularer;
     TFormularListe *liste = nullptr;
-    bool ulmaro = false;
     int betaling = QDialog::Rejected, betalingVist = 0, suspendert = 0, gjenopprettet = 0;
     QVector<int> bins{15, 4, 7};
     QList<Utskrift> utskrifter;
-    bool finansiert = false; // a financed sale is being completed
-    bool FinansiertSalg() const override { return finansiert; }
-
-    bool UlmaroStyrt() const override { return ulmaro; }
-    QString FormularPath() const override { return formularer; }
     TFormularListe *FormularListe() const override { return liste; }
     QVector<int> BinNumbers() const override { return bins; }
     bool ekteBetaling = false; // the real payment dialog
@@ -298,6 +294,9 @@ struct Fixture : testsupport::OrdreTestModuler
         miljo.mappe = dir.path();
         miljo.formularer = dir.filePath(QStringLiteral("Formular")) + QLatin1Char('/');
         StandardForms::install(miljo.formularer);
+        Installasjon().FormularPath = miljo.formularer;
+        Driftsmodus().UlmaroStyrt = false;
+        Driftsmodus().bConectoSalg = false;
         const QString folder = miljo.formularer;
         liste.formularPath = [folder] { return folder; };
         struct Jobb
@@ -439,7 +438,7 @@ private Q_SLOTS:
         QFETCH(int, kunde);
         QFETCH(bool, ulmaro);
         Fixture fx;
-        fx.miljo.ulmaro = ulmaro;
+        Driftsmodus().UlmaroStyrt = ulmaro;
         fx.ordre(status, kunde);
         const TOrdreUtskrift::Tilbud t = fx.u->Tilbudt(jobb);
         QTEST(t.range, "range");
@@ -635,7 +634,7 @@ private Q_SLOTS:
         fx.sql(QStringLiteral("update innstill set in_vis_ordrebetaling = %1;")
                    .arg(betalinger.isEmpty() ? 0 : 1));
         fx.dm->tblInnstill->refresh();
-        fx.miljo.finansiert = finansiert;
+        Driftsmodus().bConectoSalg = finansiert; // a financed sale is being completed
         fx.miljo.betaling = QDialog::Accepted;
         fx.miljo.dialogBetalinger = betalinger;
         fx.ordre(2, 500, 1);
@@ -716,7 +715,7 @@ private Q_SLOTS:
         QVERIFY(ut.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ut.write(xml.toUtf8());
         ut.close();
-        fx.miljo.finansiert = true;
+        Driftsmodus().bConectoSalg = true;
         fx.ordre(2, 500, 1);
         QVERIFY(fx.skriv(T("Kassekvittering")));
         QCOMPARE(fx.miljo.utskrifter.size(), 1);

@@ -106,7 +106,6 @@ public:
     int skrevet = 0;
     QString formularer;
     TFormularListe *liste = nullptr;
-    QString FormularPath() const override { return formularer; }
     TFormularListe *FormularListe() const override { return liste; }
     void Skriv(const platform::report::PageModel &, const QString &, int) override { ++skrevet; }
     void Forhandsvis(const platform::report::PageModel &, const QString &,
@@ -241,6 +240,7 @@ private Q_SLOTS:
         settUrl(fake->url(T("/")));
         utskrift.formularer = mappe.filePath(T("Formular")) + QLatin1Char('/');
         StandardForms::install(utskrift.formularer);
+        Installasjon().FormularPath = utskrift.formularer;
         const QString folder = utskrift.formularer;
         SettFormularListe(std::make_unique<TFormularListe>());
         TFormularListe &jobber = *FormularListe();

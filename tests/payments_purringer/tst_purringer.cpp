@@ -74,7 +74,6 @@ public:
     QVector<QPair<int, int>> fremdrift;
     std::function<void()> underUtskrift; // runs while the printout is on the screen
 
-    QString FormularPath() const override { return formularer; }
     TFormularListe *FormularListe() const override { return liste; }
     void Suspender(bool) override {}
     void Gjenopprett() override {}
@@ -131,6 +130,7 @@ struct Fixture : testsupport::OrdreTestModuler
         miljo.mappe = dir.path();
         miljo.formularer = dir.filePath(QStringLiteral("Formular")) + QLatin1Char('/');
         StandardForms::install(miljo.formularer);
+        Installasjon().FormularPath = miljo.formularer;
         const QString folder = miljo.formularer;
         liste.formularPath = [folder] { return folder; };
         testsupport::leggTilUtskriftsjobb(liste, "Påminnelse", "PAA", "Påminnelse.PAA");
