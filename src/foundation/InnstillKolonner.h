@@ -114,6 +114,7 @@
     X(IN_HKTOPL) \
     X(IN_HMKTOFRI) \
     X(IN_HMKTOPL) \
+    X(IN_HOKAS_LOGIN) \
     X(IN_HUSK_VARESOK) \
     X(IN_ID) \
     X(IN_IS_MASTER) \

@@ -1,5 +1,6 @@
 #include "orders/DirektMarkedsforing.h"
 
+#include "foundation/Innstill.h"
 #include "foundation/Installasjon.h"
 #include "foundation/EksportSporringer.h"
 #include "foundation/InnstillSftpNokkel.h"
@@ -13,8 +14,8 @@
 #include "platform/net/fileclient.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSet>
-#include <QSqlQuery>
 #include <cmath>
 #include <optional>
 
@@ -241,11 +242,10 @@ bool skrivDirektMedia(const QString &mappe, const QString &dag, const Periode &p
 
 void lastOpp(int format, const QStringList &filer)
 {
-    TMaindatamodule &dm = *Maindatamodule;
-    const QString adresse = dm.Innstilling(QStringLiteral("IN_DM_FTP_ADR")).text();
-    const QString mappe = dm.Innstilling(QStringLiteral("IN_DM_FTP_MAPPE")).text().trimmed();
-    const QString bruker = dm.Innstilling(QStringLiteral("IN_DM_FTP_BRUKER")).text();
-    const QString passord = dm.GetCredential(QStringLiteral("IN_DM_FTP_PASSORD"));
+    const QString adresse = Innstill().IN_DM_FTP_ADR().text();
+    const QString mappe = Innstill().IN_DM_FTP_MAPPE().text().trimmed();
+    const QString bruker = Innstill().IN_DM_FTP_BRUKER().text();
+    const QString passord = Innstill().IN_DM_FTP_PASSORD();
 
     using platform::net::FileServer;
     const std::optional<FileServer> sftp = InnstillSftpNokkel::DmServer(format, adresse);
@@ -282,12 +282,10 @@ void kjor()
     g_skrevne.clear();
     if (!Maindatamodule || !Maindatamodule->qryOcolusKundeBil)
         return;
-    TMaindatamodule &dm = *Maindatamodule;
-    if (dm.LagretInnstilling(QStringLiteral("IN_DM_FTP_ADR")).text().trimmed().isEmpty())
+    if (InnstillLagret().IN_DM_FTP_ADR().text().trimmed().isEmpty())
         return;
-    const int intervall = dm.LagretInnstilling(QStringLiteral("IN_DM_FTP_INTERVALL")).intOr(0);
-    QDateTime sist =
-        dm.LagretInnstilling(QStringLiteral("IN_DM_FTP_SISTEDATO")).value().toDateTime();
+    const int intervall = InnstillLagret().IN_DM_FTP_INTERVALL().intOr(0);
+    QDateTime sist = InnstillLagret().IN_DM_FTP_SISTEDATO().value().toDateTime();
     if (!sist.isValid())
         sist = QDateTime(QDate(1899, 12, 30), QTime(0, 0));
     // The period ends before its rows are read: what is invoiced meanwhile goes next time.
@@ -295,8 +293,8 @@ void kjor()
     if (slutt < sist.addDays(intervall))
         return;
 
-    const int format = dm.Innstilling(QStringLiteral("IN_DM_FORMAT")).intOr(0);
-    Periode p{sist, slutt, dm.Innstilling(QStringLiteral("IN_KONTANT_KU_ID")).value()};
+    const int format = Innstill().IN_DM_FORMAT().intOr(0);
+    Periode p{sist, slutt, Innstill().IN_KONTANT_KU_ID().value()};
     if (!p.kontant.isNull())
         p.kontant = p.kontant.toInt();
     const QString dag = slutt.toString(QStringLiteral("yyyyMMdd"));
@@ -305,11 +303,8 @@ void kjor()
     QStringList filer;
     bool data = false;
     if (format == 1) {
-        QString verkstedId;
-        QSqlQuery q = dm.dbMain->exec(QStringLiteral(
-            "select removenonnumbercharacters(coalesce(in_orgnr, '')::text) from innstill"));
-        if (q.next())
-            verkstedId = q.value(0).toString();
+        const QString verkstedId =
+            InnstillLagret().IN_ORGNR().text().remove(QRegularExpression(QStringLiteral("[^0-9]")));
         data = skrivOculos(mappe, verkstedId, dag, p, filer);
     } else {
         data = skrivDirektMedia(mappe, dag, p, filer);

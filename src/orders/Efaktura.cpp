@@ -3,6 +3,7 @@
 #include "OrdreBeregning.h"
 #include "OrdreContext.h"
 #include "OrdreDataModule.h"
+#include "foundation/Innstill.h"
 #include "foundation/Installasjon.h"
 #include "foundation/InnstillSftpNokkel.h"
 #include "foundation/Maindatamodule.h"
@@ -119,12 +120,6 @@ QString tall(double v, int desimaler)
 QString dato(const Field &f)
 {
     return f.isNull() ? QString() : f.asDateTime().toString(S("yyyyMMdd"));
-}
-
-// The settings column as text.
-QString innstilling(const char *kolonne)
-{
-    return Maindatamodule->Innstilling(QString::fromLatin1(kolonne)).text();
 }
 
 QString tekstMedNull(const Field &f)
@@ -416,8 +411,8 @@ const char *ftpFeil = "Klarte ikke å koble til ftp server for sending av e-fakt
 QString lastOpp(const QString &fil)
 {
     const Opplasting &o = opplasting();
-    const QString adresse = innstilling("IN_EFAKTURA_FTP_ADR");
-    const QString mappe = innstilling("IN_EFAKTURA_FTP_MAPPE").trimmed();
+    const QString adresse = Innstill().IN_EFAKTURA_FTP_ADR().text();
+    const QString mappe = Innstill().IN_EFAKTURA_FTP_MAPPE().text().trimmed();
     const bool sftp = platform::net::addressSelectsSftp(adresse);
     FileServer server;
     if (sftp) {
@@ -433,8 +428,8 @@ QString lastOpp(const QString &fil)
                                              QString(), QString());
         server.passive = true;
     }
-    server.user = innstilling("IN_EFAKTURA_FTP_BRUKER");
-    server.password = Maindatamodule->GetCredential(S("IN_EFAKTURA_FTP_PASSORD"));
+    server.user = Innstill().IN_EFAKTURA_FTP_BRUKER().text();
+    server.password = Innstill().IN_EFAKTURA_FTP_PASSORD();
     platform::net::UploadOptions valg;
     valg.replace = true;
     if (!mappe.isEmpty()) {
@@ -489,7 +484,7 @@ bool LagEfakturaFil(QString &feil, const QString &pdfFil)
     if (!tom && Conversions::MakeOrgNr(tekstMedNull(f("SenderOrgNr"))).isEmpty())
         feil = S("Du må ha fylt ut eget organisasjonsnummer under innstillinger for å kunne "
                  "sende e-faktura!");
-    if (tom && Conversions::MakeOrgNr(innstilling("IN_ORGNR")).isEmpty())
+    if (tom && Conversions::MakeOrgNr(Innstill().IN_ORGNR().text()).isEmpty())
         feil = S("Du må ha fylt ut eget organisasjonsnummer under innstillinger for å kunne "
                  "sende e-faktura!");
     if (!feil.isEmpty())

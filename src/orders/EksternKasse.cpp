@@ -2,6 +2,7 @@
 
 #include "Fakturering.h"
 #include "OrdreDataModule.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/connection.h"
 #include "platform/data/field.h"
@@ -26,15 +27,6 @@ platform::Connection &db()
     if (!Maindatamodule || !Maindatamodule->dbMain)
         throw Error(S("Ingen forbindelse til databasen."));
     return *Maindatamodule->dbMain;
-}
-
-bool satt(const char *kolonne)
-{
-    return !Maindatamodule->Innstilling(QString::fromLatin1(kolonne))
-                .value()
-                .toString()
-                .trimmed()
-                .isEmpty();
 }
 
 } // namespace
@@ -84,7 +76,7 @@ void TEksternKasse::OverforTilEksternKasse()
     try {
         TFakturering fakt(m_om, m_miljo);
         fakt.LagreOrdre();
-        const int type = Maindatamodule->Innstilling(QStringLiteral("IN_KASSASYSTEM")).intOr(0);
+        const int type = Innstill().IN_KASSASYSTEM().intOr(0);
         if (type == 1) {
             const int tomme =
                 db().scalar(QStringLiteral("select count(*) from ordrelinje where ol_or_id = :id "
@@ -110,8 +102,9 @@ void TEksternKasse::OverforTilEksternKasse()
         platform::Query &hode = *m_om.tblOrdre;
         hode.refreshRecord();
         if (hode.fieldByName(QStringLiteral("OR_STATUS")).asInteger() == 9 &&
-            satt("IN_DIGITAL_SERVICE_URL") && satt("IN_DIGITAL_SERVICE_VAT") &&
-            satt("IN_DIGITAL_SERVICE_ID") &&
+            !Innstill().IN_DIGITAL_SERVICE_URL().text().trimmed().isEmpty() &&
+            !Innstill().IN_DIGITAL_SERVICE_VAT().text().trimmed().isEmpty() &&
+            !Innstill().IN_DIGITAL_SERVICE_ID().text().trimmed().isEmpty() &&
             !hode.fieldByName(QStringLiteral("OR_BILREGNR")).asString().trimmed().isEmpty() &&
             hode.fieldByName(QStringLiteral("OR_KMSTAND")).asInteger() > 0) {
             TFaktureringMiljo standard;

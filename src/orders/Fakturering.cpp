@@ -3,6 +3,7 @@
 #include "OrdreDataModule.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Hovedvindu.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "frmFalck.h"
 #include "frmOrdre.h"
@@ -231,13 +232,6 @@ Connection &TFakturering::db() const
     return *c;
 }
 
-QVariant TFakturering::innstilling(const char *kolonne) const
-{
-    if (!Maindatamodule || !Maindatamodule->dbMain)
-        db(); // raises: no settings without the database
-    return Maindatamodule->Innstilling(QString::fromLatin1(kolonne)).value();
-}
-
 void TFakturering::LagreOrdre()
 {
     Query &linjer = *m_om.qryOrdrelinje;
@@ -281,7 +275,7 @@ void TFakturering::leggTilLinje(const QString &vaId, const QVariant &pris)
 
 bool TFakturering::CanDeliverAllItems(int or_id)
 {
-    const int kontroll = innstilling("IN_LEVERINGSKONTROLL").toInt();
+    const int kontroll = Innstill().IN_LEVERINGSKONTROLL().value().toInt();
     if (kontroll == 0)
         return true;
     const int antall = db().scalar(S(R"(select count(*)
@@ -329,7 +323,7 @@ bool TFakturering::IsReadyForInvoicing()
         return false;
     }
     // 5. Another department than the employee's.
-    if (innstilling("IN_LAGER_AVD_ADVARSEL_FAKTURA").toInt() != 0) {
+    if (Innstill().IN_LAGER_AVD_ADVARSEL_FAKTURA().value().toInt() != 0) {
         QSqlQuery a = c.exec(
             QStringLiteral("select an_ra_id, an_av_ku_id from ansatt where an_id = :an"),
             {{QStringLiteral("an"), h("OR_AN_ID").isNull() ? nullInt() : h("OR_AN_ID").value()}});
@@ -342,7 +336,7 @@ bool TFakturering::IsReadyForInvoicing()
             return false;
     }
     // 6. Invoice warnings of the customer and of a vehicle owner who is someone else.
-    if (innstilling("IN_KU_FAKT_ADVARSEL").toInt() != 0) {
+    if (Innstill().IN_KU_FAKT_ADVARSEL().value().toInt() != 0) {
         QVector<int> kunder;
         if (!h("OR_KU_ID").isNull())
             kunder << h("OR_KU_ID").asInteger();
@@ -412,7 +406,7 @@ bool TFakturering::IsReadyForInvoicing()
     }
     // 11. The fixed article.
     if (!ctx.UlmaroStyrt()) {
-        const QString fast = innstilling("IN_FAST_VA_ID").toString().trimmed();
+        const QString fast = Innstill().IN_FAST_VA_ID().value().toString().trimmed();
         if (h("OR_INTERNFAKTURA").asInteger() == 0 &&
             (Driftsmodus().EksternKasseType == 0 || h("ANTDAGER_KREDITT").asInteger() >= 1) &&
             h("OR_VARE_ALLTID_MED").asBoolean() && !fast.isEmpty() &&
@@ -472,7 +466,7 @@ bool TFakturering::IsReadyForInvoicing()
         m_kodeAnId = an.toInt();
     }
     // 15. A credit note needs the system password.
-    if (h("OR_SUM_INKL_MVA").asFloat() < 0 && innstilling("IN_SLETTE_ORDRER").toInt() != 0 &&
+    if (h("OR_SUM_INKL_MVA").asFloat() < 0 && Innstill().IN_SLETTE_ORDRER().value().toInt() != 0 &&
         !ctx.SystemPasswordOk(S(" for å kreditere ordre")))
         abortSilently();
     // 16. Effectuated.
@@ -502,8 +496,8 @@ void TFakturering::nyFalckRad(Dataset &ds)
     f("FALCK_STATUS").setValue(0);
     f("Falck_Partner").setValue(QStringLiteral("SjekkPunkt"));
     f("Falck_RegistrationNumber").setValue(hode.fieldByName(QStringLiteral("OR_BILREGNR")).value());
-    f("Falck_HomeDealerName").setValue(innstilling("IN_NAVN"));
-    const QString orgnr = Conversions::MakeOrgNr(innstilling("IN_ORGNR").toString());
+    f("Falck_HomeDealerName").setValue(Innstill().IN_NAVN().value());
+    const QString orgnr = Conversions::MakeOrgNr(Innstill().IN_ORGNR().value().toString());
     f("Falck_HomeDealerOrgId").setValue(orgnr);
     f("Falck_OrgId").setValue(orgnr.toInt());
     f("Falck_WarrantyPeriod").setValue(1);
@@ -517,7 +511,7 @@ void TFakturering::nyFalckRad(Dataset &ds)
     QString fornavn, etternavn;
     if (k.next()) {
         const QString navn = k.value(0).toString().trimmed();
-        if (innstilling("IN_ENIRO_ETTERNAVN").toInt() != 0) {
+        if (Innstill().IN_ENIRO_ETTERNAVN().value().toInt() != 0) {
             // Names stored surname first.
             const int blank = navn.indexOf(QLatin1Char(' '));
             etternavn = navn.left(blank + 1);
@@ -570,7 +564,7 @@ void TFakturering::SjekkMvaSats()
     if (hode.fieldByName(QStringLiteral("OR_STATUS")).asInteger() >= 3)
         return;
     Field &sats = hode.fieldByName(QStringLiteral("OR_MVASATS"));
-    const double ny = innstilling("IN_MVASATS").toDouble();
+    const double ny = Innstill().IN_MVASATS().value().toDouble();
     if (qRound64(sats.asFloat() * 1e6) == qRound64(ny * 1e6))
         return;
     const QLocale l;
@@ -589,19 +583,20 @@ void TFakturering::SjekkMiljoavgift()
     Connection &c = db();
     if (m_om.tblOrdre->fieldByName(QStringLiteral("OR_STATUS")).asInteger() >= 3)
         return;
-    const QString vaId = innstilling("IN_MILJO_VA_ID").toString().trimmed();
-    if (vaId.isEmpty() || innstilling("IN_MILJO_AVGIFT").toDouble() <= 0 || harLinjeMedVare(vaId))
+    const QString vaId = Innstill().IN_MILJO_VA_ID().value().toString().trimmed();
+    if (vaId.isEmpty() || Innstill().IN_MILJO_AVGIFT().value().toDouble() <= 0 ||
+        harLinjeMedVare(vaId))
         return;
     if (!c.scalar(QStringLiteral("select va_id from vare where va_id = :va::citext"),
                   {{QStringLiteral("va"), vaId}})
              .isValid())
         return;
-    if (innstilling("IN_MILJO_AUTO").toInt() != 1 &&
+    if (Innstill().IN_MILJO_AUTO().value().toInt() != 1 &&
         !askYesNo(S("Vil du legge til miljø-/emballasjeavgift på ordren ut fra delene som er "
                     "solgt?")))
         return;
     const double avgift =
-        BegrensMiljoavgift(m_om.CalcParts(), innstilling("IN_MILJO_MAKS").toDouble());
+        BegrensMiljoavgift(m_om.CalcParts(), Innstill().IN_MILJO_MAKS().value().toDouble());
     if (qRound64(avgift * 100) == 0)
         return;
     leggTilLinje(vaId, avgift);
@@ -617,8 +612,8 @@ void TFakturering::SjekkFakturagebyr()
     if (h("OR_STATUS").asInteger() >= 3 || h("OR_INTERNFAKTURA").asInteger() != 0 ||
         h("ANTDAGER_KREDITT").asInteger() <= 0)
         return;
-    const double gebyr = innstilling("IN_FAKTURAGEBYR").toDouble();
-    const QString vaId = innstilling("IN_FAKTURAGEBYR_VA_ID").toString().trimmed();
+    const double gebyr = Innstill().IN_FAKTURAGEBYR().value().toDouble();
+    const QString vaId = Innstill().IN_FAKTURAGEBYR_VA_ID().value().toString().trimmed();
     if (gebyr <= 0 || vaId.isEmpty())
         return;
     QSqlQuery k = c.exec(
@@ -630,13 +625,13 @@ void TFakturering::SjekkFakturagebyr()
         return;
     const bool papir = !k.value(0).toString().contains(QLatin1Char('@')) &&
                        k.value(1).toString().trimmed().isEmpty();
-    if (!papir && innstilling("IN_FAKTURAGEBYR_ALLE").toInt() == 0)
+    if (!papir && Innstill().IN_FAKTURAGEBYR_ALLE().value().toInt() == 0)
         return;
     if (k.value(2).toInt() != 0)
         return;
     m_om.CalcTotals();
     const double eksMva = m_om.Totals().SUM_EKS_MVA;
-    if (!(eksMva > 0 && eksMva < innstilling("IN_FAKTURAGEBYR_INNSLAG").toDouble()))
+    if (!(eksMva > 0 && eksMva < Innstill().IN_FAKTURAGEBYR_INNSLAG().value().toDouble()))
         return;
     if (!c.scalar(QStringLiteral("select va_id from vare where va_id = :va::citext"),
                   {{QStringLiteral("va"), vaId}})
@@ -679,7 +674,7 @@ void TFakturering::UpdateInvoiceData(const QString &JobName)
                 ran = true;
             }
         } else if (m_miljo->InternfakturaValgt()) {
-            nr = innstilling("IN_LAGERSTYR_INTERNFAKTURA").toInt() != 0
+            nr = Innstill().IN_LAGERSTYR_INTERNFAKTURA().value().toInt() != 0
                      ? qryMakeInternalInvoice2(c, id)
                      : qryMakeInternalInvoice(c, id);
             c.exec(QStringLiteral("update ordre set or_status = 7 where or_status < 7 and "
@@ -720,9 +715,9 @@ void TFakturering::UpdateInvoiceData(const QString &JobName)
         if (olId.isValid())
             linjer.locate(QStringLiteral("OL_ID"), olId);
     }
-    if (!already && !innstilling("IN_DIGITAL_SERVICE_URL").toString().trimmed().isEmpty() &&
-        !innstilling("IN_DIGITAL_SERVICE_VAT").toString().trimmed().isEmpty() &&
-        !innstilling("IN_DIGITAL_SERVICE_ID").toString().trimmed().isEmpty() &&
+    if (!already && !Innstill().IN_DIGITAL_SERVICE_URL().value().toString().trimmed().isEmpty() &&
+        !Innstill().IN_DIGITAL_SERVICE_VAT().value().toString().trimmed().isEmpty() &&
+        !Innstill().IN_DIGITAL_SERVICE_ID().value().toString().trimmed().isEmpty() &&
         !h("OR_BILREGNR").asString().trimmed().isEmpty() && h("OR_KMSTAND").asInteger() > 0)
         m_miljo->PostDigitalServiceBook(false);
 }

@@ -88,7 +88,6 @@ public:
 
 private:
     platform::Connection &db() const;
-    QVariant innstilling(const char *kolonne) const;
     bool harLinjeMedVare(const QString &vaId);
     void leggTilLinje(const QString &vaId, const QVariant &pris);
     void nyFalckRad(platform::Dataset &ds);

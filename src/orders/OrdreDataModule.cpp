@@ -3,6 +3,7 @@
 #include "OrdreHode.h"
 #include "OrdreKunde.h"
 
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
@@ -314,13 +315,6 @@ Connection &TOrdreDataModule::db() const
     return *c;
 }
 
-QVariant TOrdreDataModule::innstilling(const char *column) const
-{
-    if (!Maindatamodule || !Maindatamodule->dbMain)
-        db(); // raises: no settings without the database
-    return Maindatamodule->Innstilling(QString::fromLatin1(column)).value();
-}
-
 QString TOrdreDataModule::StatusTekst(int status)
 {
     switch (status) {
@@ -410,7 +404,8 @@ void TOrdreDataModule::tblOrdreNewRecord(Dataset &ds)
     f("OR_ID").setValue(id);
 
     const int avKuId = m_context->LoginAvKuId();
-    f("OR_FRA_AV_KU_ID").setValue(avKuId >= 1 ? QVariant(avKuId) : innstilling("IN_AV_KU_ID"));
+    f("OR_FRA_AV_KU_ID")
+        .setValue(avKuId >= 1 ? QVariant(avKuId) : Innstill().IN_AV_KU_ID().value());
     apneOrdrelinjer(id, f("OR_FRA_AV_KU_ID").value());
 
     f("OR_DATO").setValue(platform::ShopClock::now());
@@ -426,15 +421,15 @@ void TOrdreDataModule::tblOrdreNewRecord(Dataset &ds)
                           "OR_SUM_MVAPLIKTIG", "OR_ARBEID", "OR_BETALT"})
         f(n).setValue(0);
     f("OR_MVABEREGNES").setValue(1);
-    f("OR_MVASATS").setValue(innstilling("IN_MVASATS").toDouble());
+    f("OR_MVASATS").setValue(Innstill().IN_MVASATS().value().toDouble());
 
     if (m_context->MakeSameOrder() && m_context->LastOrKuId() != -1 &&
         m_context->LastOrBileierId() != -1) {
         f("OR_KU_ID").setValue(m_context->LastOrKuId());
         f("OR_BILEIER_ID").setValue(m_context->LastOrBileierId());
         m_context->ClearMakeSameOrder();
-    } else if (innstilling("IN_VELGKONTAKTKUNDE").toInt() == 1) {
-        const QVariant kontant = innstilling("IN_KONTANT_KU_ID");
+    } else if (Innstill().IN_VELGKONTAKTKUNDE().value().toInt() == 1) {
+        const QVariant kontant = Innstill().IN_KONTANT_KU_ID().value();
         f("OR_KU_ID").setValue(kontant);
         f("OR_BILEIER_ID").setValue(kontant);
     }
@@ -453,7 +448,7 @@ void TOrdreDataModule::tblOrdreNewRecord(Dataset &ds)
         f("OR_RA_ID").setValue(m_context->LoginRaId());
     f("OR_INTERNFAKTURA").setValue(0);
     f("OR_VARE_ALLTID_MED")
-        .setAsBoolean(!innstilling("IN_FAST_VA_ID").toString().trimmed().isEmpty());
+        .setAsBoolean(!Innstill().IN_FAST_VA_ID().value().toString().trimmed().isEmpty());
 
     // The totals of the order before are not this one's.
     m_totals = TOrdreTotal{};
@@ -866,7 +861,7 @@ void TOrdreDataModule::CalcTotals()
     hode.Status = h("OR_STATUS").asInteger();
     hode.TovrikSystemId = h("OR_TOVRIKSYSTEMID").asString();
     hode.SumOreavr = h("OR_SUM_OREAVR").asFloat();
-    const bool oreavrunding = innstilling("IN_OREAVRUNDING").toInt() == 1;
+    const bool oreavrunding = Innstill().IN_OREAVRUNDING().value().toInt() == 1;
     m_totals = BeregnOrdreTotal(linjer, hode, oreavrunding, betalt(h("OR_ID").asInteger()));
 
     const double values[] = {
@@ -1172,7 +1167,7 @@ bool TOrdreDataModule::SjekkOmOrdreSkalKanselleres()
         return tblOrdre->fieldByName(QString::fromLatin1(name));
     };
     if (tblOrdre->state() == DatasetState::Insert && h("OR_STATUS").asInteger() < 2) {
-        const QVariant kontant = innstilling("IN_KONTANT_KU_ID");
+        const QVariant kontant = Innstill().IN_KONTANT_KU_ID().value();
         const bool kontantkunde =
             h("OR_KU_ID").isNull() ||
             (!kontant.isNull() && h("OR_KU_ID").asInteger() == kontant.toInt());
@@ -1180,7 +1175,7 @@ bool TOrdreDataModule::SjekkOmOrdreSkalKanselleres()
             const int linjer = qryOrdrelinje->isActive() ? qryOrdrelinje->rowCount() : 0;
             bool urort = linjer == 0;
             if (linjer == 1) {
-                const QString fast = innstilling("IN_FAST_VA_ID").toString().trimmed();
+                const QString fast = Innstill().IN_FAST_VA_ID().value().toString().trimmed();
                 const QString va =
                     qryOrdrelinje
                         ->valueAt(0, qryOrdrelinje->fieldByName(QStringLiteral("OL_VA_ID")))
@@ -1258,14 +1253,15 @@ select :nyid, null, k1.ku_lb_id, k1.ku_fakt_eier_id, k1.ku_id,
   coalesce((select k2.ku_bt_id from kunde k2 where k2.ku_id = k1.ku_fakt_eier_id), k1.ku_bt_id),
   dhr_av_ku_id, :ra, statement_timestamp()::timestamp, null, :tekst, 1, null, null, null,
   null, null, null, 0, 2, dha_regnr, cast(dha_deres_ref as varchar(50)), null, null, null,
-  0, 0, 0, in_mvasats, null, 'ONLINE', 0, 0, 0, null, :an, 0, 0, k1.ku_kg_id,
+  0, 0, 0, :mvasats, null, 'ONLINE', 0, 0, 0, null, :an, 0, 0, k1.ku_kg_id,
   dha_innkalling_mobil, dha_innkalling_epost
-from kunde k1, dekkhotellavtale, dekkhotellreservasjon, innstill
+from kunde k1, dekkhotellavtale, dekkhotellreservasjon
 where dha_ku_id = k1.ku_id and dhr_dha_id = dha_id and dhr_id = :res
 limit 1)"),
                          {{QStringLiteral("nyid"), id},
                           {QStringLiteral("ra"), raId},
                           {QStringLiteral("tekst"), tekst},
+                          {QStringLiteral("mvasats"), InnstillLagret(&c).IN_MVASATS().value()},
                           {QStringLiteral("an"), anId},
                           {QStringLiteral("res"), Fra_DH_Res_Id}});
     if (q.numRowsAffected() < 1)

@@ -340,7 +340,6 @@ private:
     QString iOrdreSql() const;
     bool skalLinjerPrises(bool kgTest);
     platform::Connection &db() const;
-    QVariant innstilling(const char *column) const;
     void apneOrdrelinjer(const QVariant &orId, const QVariant &avKuId);
     void apneDetaljer();
     void lesOrdreIgjen();

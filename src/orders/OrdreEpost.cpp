@@ -3,6 +3,7 @@
 #include "OrdreDataModule.h"
 #include "OrdreUtskrift.h"
 #include "documents/EpostUtsending.h"
+#include "foundation/Innstill.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
@@ -28,11 +29,6 @@ namespace {
 QString S(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-QString innstilling(const char *kolonne)
-{
-    return Maindatamodule->Innstilling(QString::fromLatin1(kolonne)).text();
 }
 
 // A TEXT value of RFC 5545: backslash, semicolon, comma and line breaks escaped.
@@ -166,10 +162,10 @@ bool SendFakturaEpost(const QString &Filnavn)
 
     TEpost e;
     e.mottaker = mottaker;
-    e.emne = S("Et dokument fra ") + innstilling("IN_NAVN");
+    e.emne = S("Et dokument fra ") + Innstill().IN_NAVN().text();
     e.tekst = S("Vedlagte følger en faktura i PDF format.");
     e.vedlegg << Filnavn;
-    e.lesebekreftelseTil = innstilling("In_Epost").trimmed();
+    e.lesebekreftelseTil = Innstill().IN_EPOST().text().trimmed();
     if (!SendEpost(e, TSmtpPort::MedKonto))
         return false;
 
@@ -197,10 +193,10 @@ bool SendKredittsjekkEpost(const QString &sMessage)
     if (sMessage.isEmpty() || !Maindatamodule)
         return false;
     TEpost e;
-    e.mottaker = innstilling("IN_BIZNODE_DM_MANUALCHECK_MAIL").trimmed();
-    e.emne = S("Kredittsjekk fra ") + innstilling("IN_NAVN");
+    e.mottaker = Innstill().IN_BIZNODE_DM_MANUALCHECK_MAIL().text().trimmed();
+    e.emne = S("Kredittsjekk fra ") + Innstill().IN_NAVN().text();
     e.tekst = sMessage;
-    e.lesebekreftelseTil = innstilling("In_Epost").trimmed();
+    e.lesebekreftelseTil = Innstill().IN_EPOST().text().trimmed();
     return SendEpost(e, TSmtpPort::MedKonto);
 }
 
@@ -210,7 +206,7 @@ bool SendAvtaleEpost(const QString &Filnavn, const QString &epostadr, const QStr
         return false;
     TEpost e;
     e.mottaker = epostadr;
-    e.emne = S("En avtale fra ") + innstilling("IN_NAVN");
+    e.emne = S("En avtale fra ") + Innstill().IN_NAVN().text();
     e.tekst = BodyTekst;
     e.vedlegg << Filnavn;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -226,14 +222,13 @@ bool SendEnAvtaleEpost(int AbId, const QString &epostadr, const QString &bodytek
 {
     if (!Maindatamodule)
         return false;
-    const bool medTid =
-        Maindatamodule->Innstilling(S("IN_AUTO_SMS_VISTID")).intOr(0) == 1;
+    const bool medTid = Innstill().IN_AUTO_SMS_VISTID().intOr(0) == 1;
     const QString tekst =
-        AvtaleTekst(innstilling("IN_AUTO_MAIL_TEKST"), bodytekst.trimmed(), fraTid, medTid);
+        AvtaleTekst(Innstill().IN_AUTO_MAIL_TEKST().text(), bodytekst.trimmed(), fraTid, medTid);
 
     TAvtaleKalender k;
-    k.navn = innstilling("IN_NAVN");
-    k.orgnr = innstilling("IN_ORGNR");
+    k.navn = Innstill().IN_NAVN().text();
+    k.orgnr = Innstill().IN_ORGNR().text();
     k.id = QString::number(AbId);
     k.tekst = tekst;
     k.fra = fraTid;

@@ -9,6 +9,7 @@
 #include "Sentralfaktura.h"
 #include "articles/VareDatamodule.h"
 #include "foundation/Driftsmodus.h"
+#include "foundation/Innstill.h"
 #include "foundation/Sesjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
@@ -190,7 +191,7 @@ void TOrdreFakturaAksjoner::actiEffektuerExecute()
     if (!samle)
         fakt.SjekkFakturagebyr();
     fakt.SjekkMiljoavgift();
-    if (Maindatamodule->Innstilling(QStringLiteral("IN_FAKTFRITEKST_ADVARSEL")).boolOr(false) &&
+    if (Innstill().IN_FAKTFRITEKST_ADVARSEL().boolOr(false) &&
         h("OR_FAKTFRITEKST").asString().trimmed().isEmpty() && !askYesNo(S(kUtenFakturatekst)))
         return;
     if (h("OR_STATUS").asInteger() == 1)
@@ -213,9 +214,9 @@ void TOrdreFakturaAksjoner::actiFakturaExecute(bool fraHandling)
     if (!hode.isEditing())
         hode.refreshRecord();
 
-    if (Maindatamodule->Innstilling(QStringLiteral("IN_SENTRALFAKTURA_KU_ID")).intOr(0) > 0 &&
-        Maindatamodule->InnstillingSatt(QStringLiteral("IN_SENTRALFAKTURA_FTP_ADR")) &&
-        Maindatamodule->InnstillingSatt(QStringLiteral("IN_SENTRALFAKTURA_FTP_BRUKER")) &&
+    if (Innstill().IN_SENTRALFAKTURA_KU_ID().intOr(0) > 0 &&
+        !Innstill().IN_SENTRALFAKTURA_FTP_ADR().text().trimmed().isEmpty() &&
+        !Innstill().IN_SENTRALFAKTURA_FTP_BRUKER().text().trimmed().isEmpty() &&
         Maindatamodule->InnstillingSatt(QStringLiteral("IN_SENTRALFAKTURA_FTP_PASSORD")))
         m_miljo->EksporterSentralfaktura();
 
@@ -246,8 +247,7 @@ void TOrdreFakturaAksjoner::actiFakturaExecute(bool fraHandling)
     fakt.SjekkMiljoavgift();
     fakt.SjekkMvaSats();
 
-    if (!finansiert && status() < 4 &&
-        Maindatamodule->Innstilling(QStringLiteral("IN_FAKTFRITEKST_ADVARSEL")).boolOr(false) &&
+    if (!finansiert && status() < 4 && Innstill().IN_FAKTFRITEKST_ADVARSEL().boolOr(false) &&
         h("OR_FAKTFRITEKST").asString().trimmed().isEmpty() && !askYesNo(S(kUtenFakturatekst)))
         return;
 

@@ -1,5 +1,6 @@
 #include "OrdreDataModule.h"
 
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
@@ -47,7 +48,7 @@ select :or_id, :ordrenummer, ori.ori_ku_id, k.ku_lb_id, k.ku_bt_id,
   ori.ori_fra_av_ku_id, ori.ori_fritekst, ori.ori_bilregnr, ori.ori_kunderef, ori.ori_motreferanse,
   ori.ori_faktfritekst, ori.ori_an_id, ori.ori_kmstand, ori.ori_ra_id, ori.ori_tilbudfritekst,
   ori.ori_bileier_id, ori.ori_fakt_ref, ori.ori_for_kunde_id, ori.ori_pr_id, ori.ori_ob_id,
-  statement_timestamp()::timestamp, 1, 2, (select in_mvasats from innstill limit 1), 0, 0,
+  statement_timestamp()::timestamp, 1, 2, :mvasats, 0, 0,
   1, 0, 1, 0.0, 0.0, 0.0, 0.0, 0.0, k.ku_kg_id
 from ordreimport ori
 left join kunde k on k.ku_id = ori.ori_ku_id
@@ -411,7 +412,7 @@ void TOrdreDataModule::FakturamottakDetaljer()
     if (avKuId >= 1)
         felt("ORI_FRA_AV_KU_ID").setValue(avKuId);
     else
-        felt("ORI_FRA_AV_KU_ID").setValue(innstilling("IN_AV_KU_ID"));
+        felt("ORI_FRA_AV_KU_ID").setValue(Innstill().IN_AV_KU_ID().value());
     if (m_context->LoginAnId() > 0)
         felt("ORI_AN_ID").setValue(m_context->LoginAnId());
     if (m_context->LoginRaId() > 0)
@@ -548,9 +549,11 @@ int TOrdreDataModule::OverforFakturamottakTilOrdre()
             Maindatamodule->GetID(QStringLiteral("OR_ORDRENUMMER"), QStringLiteral("Ordrenummer"));
         if (orId == -1 || ordrenummer == -1)
             throw Error(S("Klarte ikke å tildele id."));
-        c.exec(S(kNyOrdreSql), {{QStringLiteral("or_id"), orId},
-                                {QStringLiteral("ordrenummer"), ordrenummer},
-                                {QStringLiteral("ori_id"), oriId}});
+        c.exec(S(kNyOrdreSql),
+               {{QStringLiteral("or_id"), orId},
+                {QStringLiteral("ordrenummer"), ordrenummer},
+                {QStringLiteral("mvasats"), InnstillLagret(&c).IN_MVASATS().value()},
+                {QStringLiteral("ori_id"), oriId}});
         for (int oliId : linjer) {
             const int olId =
                 Maindatamodule->GetID(QStringLiteral("OL_ID"), QStringLiteral("Ordrelinje"));

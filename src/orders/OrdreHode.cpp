@@ -5,6 +5,7 @@
 
 #include "OrdreDataModule.h"
 #include "OrdreKunde.h"
+#include "foundation/Innstill.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
@@ -167,7 +168,7 @@ void TOrdreDataModule::tblOrdreOR_BILEIER_IDChange(Field &f)
                    : qryOrdreBileier->fieldByName(QString::fromLatin1(name)).value();
     };
     const QString kontakt = eier("ku_kontaktperson").toString();
-    if (innstilling("IN_KONTAKT_TIL_REFERANSE").toBool() &&
+    if (Innstill().IN_KONTAKT_TIL_REFERANSE().value().toBool() &&
         h("OR_KUNDEREF").asString().trimmed().isEmpty() && !kontakt.trimmed().isEmpty())
         h("OR_KUNDEREF").setValue(kontakt);
 

@@ -4,6 +4,7 @@
 #include "OrdreDataModule.h"
 #include "foundation/Formater.h"
 #include "foundation/Hovedvindu.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "frmHistorikk.h"
 #include "frmMotorvogn.h"
@@ -116,10 +117,10 @@ TRegnrTilstand TOrdreHodeKommando::dbedKundensRefChange(const QString &nr)
     if (nr.length() == m_tj->RegnrLengde()) {
         t.Oppslag = true;
         m_tj->LastNedOgOpprettMV(nr, false);
-        const QVariant land = Maindatamodule->Innstilling(L("IN_LANDKODE"), &m_c).value();
+        const QVariant land = Innstill(&m_c).IN_LANDKODE().value();
         if (m_om.Context()->DekkInstalled() &&
             land.toString().compare(L("SE"), Qt::CaseInsensitive) == 0 &&
-            Maindatamodule->InnstillingSatt(L("IN_BRUKER_BILVISION"), &m_c) &&
+            !Innstill(&m_c).IN_BRUKER_BILVISION().text().trimmed().isEmpty() &&
             !m_c.scalar(L("select exists (select 1 from motorvogn where mv_regnr = :regnr)"),
                         regnrParam(nr))
                  .toBool())
@@ -262,9 +263,6 @@ TEndreOrdreMeny TOrdreHodeKommando::pmEndreOrdreMeny(bool autoFrontalFunnet, boo
     Query &h = *m_om.tblOrdre;
     const QString n = regnr();
     const bool fullLengde = n.length() == m_tj->RegnrLengde();
-    auto satt = [this](const char *kol) {
-        return Maindatamodule->InnstillingSatt(QString::fromLatin1(kol), &m_c);
-    };
     m.EndreRegnrSynlig = !m_om.Context()->UlmaroStyrt();
     m.VerkstedtjenesterSynlig =
         m_om.Context()->StandardInstalled() && !m_om.Context()->UlmaroStyrt();
@@ -272,16 +270,19 @@ TEndreOrdreMeny TOrdreHodeKommando::pmEndreOrdreMeny(bool autoFrontalFunnet, boo
                         h.state() != DatasetState::Insert;
     m.AutoFrontalAktiv = fullLengde && autoFrontalFunnet;
     m.NbkAktiv = fullLengde && nbkOk;
-    m.AutoDataPkkAktiv =
-        !n.isEmpty() && satt("IN_AUTODATA_KU_IDENT") && satt("IN_AUTODATA_KU_PASSORD");
+    m.AutoDataPkkAktiv = !n.isEmpty() &&
+                         !Innstill(&m_c).IN_AUTODATA_KU_IDENT().text().trimmed().isEmpty() &&
+                         Maindatamodule->InnstillingSatt(L("IN_AUTODATA_KU_PASSORD"), &m_c);
     m.BusPekAktiv = !n.isEmpty();
-    m.EuroMekAktiv = !n.isEmpty() && satt("IN_EUROMEK_KU_ID") && satt("IN_EUROMEK_KU_BRUKER") &&
-                     satt("IN_EUROMEK_KU_PASSORD");
+    m.EuroMekAktiv = !n.isEmpty() &&
+                     !Innstill(&m_c).IN_EUROMEK_KU_ID().text().trimmed().isEmpty() &&
+                     !Innstill(&m_c).IN_EUROMEK_KU_BRUKER().text().trimmed().isEmpty() &&
+                     Maindatamodule->InnstillingSatt(L("IN_EUROMEK_KU_PASSORD"), &m_c);
     m.SokBestillingerSynlig = !n.isEmpty();
     m.SokBestillingerTekst = S("Søk i bestillinger på: ") + n;
     if (h.isActive() && !h.isEmpty()) {
         const Field &ku = h.fieldByName(L("OR_KU_ID"));
-        const QVariant kontant = Maindatamodule->Innstilling(L("IN_KONTANT_KU_ID"), &m_c).value();
+        const QVariant kontant = Innstill(&m_c).IN_KONTANT_KU_ID().value();
         const bool erKontant = !kontant.isNull() && kontant.toInt() == ku.asInteger();
         m.RegnrKundeSynlig = !ku.isNull() && ku.asInteger() > 0 && n.isEmpty() && !erKontant;
         if (m.RegnrKundeSynlig)

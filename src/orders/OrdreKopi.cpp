@@ -4,6 +4,7 @@
 #include "OrdreDataModule.h"
 #include "OrdreHusket.h"
 #include "foundation/Driftsmodus.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/SharedDialogs.h"
 #include "shared/frmConfirmDialog.h"
@@ -492,8 +493,7 @@ int TOrdreKopi::KopierTilServiceOrdre(const QDateTime &ServiceDato, const QDateT
     for (int i = 0; i < fraLinjer.size(); ++i)
         nyeLinjer << NesteTellerverdi(m_c, QStringLiteral("OL_ID"), S("Ordrelinje"));
     const int abId = NesteTellerverdi(m_c, QStringLiteral("Ab_ID"), S("Avtalebok"));
-    const int sms =
-        TMaindatamodule::LagretInnstilling(m_c, QStringLiteral("IN_SMS_ALLE_AVTALER")).intOr(0);
+    const int sms = InnstillLagret(&m_c).IN_SMS_ALLE_AVTALER().intOr(0);
 
     QString sql = S(kHodeSql);
     sql.replace(QStringLiteral("{{tekstkolonner}}"), QStringLiteral("or_fritekst, "));

@@ -6,6 +6,7 @@
 
 #include "OrdreDataModule.h"
 #include "customers/KundeDataModule.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/SharedDialogs.h"
 #include "platform/connection.h"
@@ -262,7 +263,7 @@ void TOrdreDataModule::tblOrdreOR_KU_IDChange(Field &f)
         else
             h("OR_BT_ID").setValue(1);
 
-        if (innstilling("IN_KONTAKT_TIL_REFERANSE").toBool() &&
+        if (Innstill().IN_KONTAKT_TIL_REFERANSE().value().toBool() &&
             h("OR_KUNDEREF").asString().trimmed().isEmpty() && qryOrdreBileier->isActive() &&
             !qryOrdreBileier->isEmpty()) {
             const QString kontakt =
@@ -325,7 +326,7 @@ void TOrdreDataModule::qryOrdreKundeNewRecord(Dataset &ds)
     f("KU_NAVN").setValue(DefaultCustomerName);
     if (OrdrekundeView)
         OrdrekundeView->FocusControl(QStringLiteral("dbedKundeNavn"));
-    const QVariant bt = innstilling("IN_KU_BT_ID");
+    const QVariant bt = Innstill().IN_KU_BT_ID().value();
     if (bt.toInt() > 0)
         f("KU_BT_ID").setValue(bt.toInt());
     const QVariant lb = c.scalar(QStringLiteral("select min(lb_id) from leveringsbetingelse"));
@@ -449,7 +450,8 @@ void TOrdreDataModule::qryOrdreKundeAfterCancel(Dataset &)
 void TOrdreDataModule::qryOrdreKundeAfterInsert(Dataset &ds)
 {
     ds.fieldByName(QStringLiteral("KU_ADRESSE1")).clear();
-    if (OrdrekundeView && !OrdrekundeView->BisnodeKunde() && innstilling("IN_AUTO_ENIRO").toBool())
+    if (OrdrekundeView && !OrdrekundeView->BisnodeKunde() &&
+        Innstill().IN_AUTO_ENIRO().value().toBool())
         OrdrekundeView->bbnEniroClick();
 }
 

@@ -3,6 +3,7 @@
 #include "OrdreDataModule.h"
 #include "OrdreHusket.h"
 #include "foundation/Hovedvindu.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
 #include "shared/Generic.h"
@@ -296,7 +297,7 @@ void TOrdreDataModule::tblOrdreAfterInsert(Dataset &ds)
     iLastKuKgId = -1;
     if (!m_context->UlmaroStyrt() || !bAddFastVaId)
         return;
-    const QString fast = innstilling("IN_FAST_VA_ID").toString();
+    const QString fast = Innstill().IN_FAST_VA_ID().value().toString();
     if (fast.isEmpty())
         return;
     const QVariant finnes = db().scalar(
@@ -354,7 +355,7 @@ void TOrdreDataModule::tblOrdreBeforePost(Dataset &ds)
         abortSilently();
 
     // 2. An open order follows the current VAT rate.
-    const double mvasats = innstilling("IN_MVASATS").toDouble();
+    const double mvasats = Innstill().IN_MVASATS().value().toDouble();
     if (h("OR_STATUS").asInteger() < 3 && h("OR_MVASATS").asFloat() != mvasats) {
         showMessage(S("Denne ordren er registrert med ") + tall2(h("OR_MVASATS").asFloat()) +
                     S("% mva sats. Den vil nå bli oppdatert til ") + tall2(mvasats) +
@@ -370,7 +371,7 @@ void TOrdreDataModule::tblOrdreBeforePost(Dataset &ds)
     if (nytt && h("OR_STATUS").asInteger() < 2 && h("OR_KU_ID").isNull()) {
         bool urort = linjer == 0;
         if (linjer == 1) {
-            const QString fast = innstilling("IN_FAST_VA_ID").toString().trimmed();
+            const QString fast = Innstill().IN_FAST_VA_ID().value().toString().trimmed();
             const QString va =
                 qryOrdrelinje->valueAt(0, qryOrdrelinje->fieldByName(QStringLiteral("OL_VA_ID")))
                     .toString()
@@ -612,7 +613,7 @@ void TOrdreDataModule::tblOrdreAfterPost(Dataset &ds)
 
     // 7. The shop's own credit limit.
     if (!m_context->UlmaroStyrt() && status == 2 && f("ANTDAGER_KREDITT").asInteger() > 0 &&
-        innstilling("IN_SJEKK_KREDITT").toInt() != 0)
+        Innstill().IN_SJEKK_KREDITT().value().toInt() != 0)
         visFeilOgFortsett(c, [&] { sjekkLokalKredittgrense(f("OR_KU_ID").asInteger()); });
 
     // 8. The registration number on the list left out of the inspection reminders.

@@ -7,6 +7,7 @@
 #include "OrdreEpost.h"
 #include "OrdreUtskrift.h"
 #include "foundation/Driftsmodus.h"
+#include "foundation/Innstill.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/clock.h"
@@ -27,11 +28,6 @@ namespace {
 QString S(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-bool innstilling(const char *kolonne)
-{
-    return Maindatamodule && Maindatamodule->Innstilling(QString::fromLatin1(kolonne)).boolOr(false);
 }
 
 platform::Field &hode(const char *navn)
@@ -73,7 +69,7 @@ void TOrdreUtskriftMiljo::Kasseskuff(bool fakturertNaa)
 
 void TOrdreUtskriftMiljo::ElektroniskKopi(const QString &jobb, const QString &formular)
 {
-    if (!harOrdre() || !innstilling("IN_ELEKTRONISK_KOPI"))
+    if (!harOrdre() || !Innstill().IN_ELEKTRONISK_KOPI().boolOr(false))
         return;
     QString pdf;
     if (jobb == QLatin1String("Faktura") || jobb == QLatin1String("Kassekvittering"))
@@ -117,7 +113,7 @@ int TOrdreUtskriftMiljo::Leveringstilbud(const QString &jobb, bool fakturertNaa,
         }
     }
     const QString epost = kunde("KU_FAKTURA_EPOST");
-    if (fakturertNaa && !eFaktura && innstilling("IN_ELEKTRONISK_KOPI") &&
+    if (fakturertNaa && !eFaktura && Innstill().IN_ELEKTRONISK_KOPI().boolOr(false) &&
         epost.contains(QLatin1Char('@')) &&
         platform::askYesNo(S("Kunden er satt opp med e-post faktura adresse. Vil du sende "
                              "fakturaen som en e-post faktura til mottaker nå?"))) {
@@ -169,7 +165,7 @@ void TOrdreUtskriftMiljo::MotregnKreditnota()
     platform::Transaction tx(db);
     OrdreDataModule->PostPaymentGeneral(
         hode("OR_FAKTURADATO").asDateTime().toString(S("yyyy-MM-dd hh:mm:ss")), kreditnota, 7,
-        innstilling("IN_OREAVRUNDING"));
+        Innstill().IN_OREAVRUNDING().boolOr(false));
     OrdreDataModule->PostPaymentFromOrdreBetaling(belop, faktura, 7, -1);
     tx.commit();
 }

@@ -3,6 +3,7 @@
 
 #include "OrdreDataModule.h"
 
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/connection.h"
 #include "platform/data/memorytable.h"
@@ -487,7 +488,7 @@ void TOrdreDataModule::qryOrdrelinjeOL_VA_IDChange(Field &f)
             m_delvareSti.clear();
         }
     }
-    if (innstilling("IN_ENTERNYORDRELINJE").toInt() != 1) {
+    if (Innstill().IN_ENTERNYORDRELINJE().value().toInt() != 1) {
         if (!ds.isEditing())
             ds.locate(QStringLiteral("OL_ID"), olId);
         if (View)
@@ -746,8 +747,8 @@ void TOrdreDataModule::LeggTilDelvarer(const QString &vaId, int morOlId, double 
                 "where dv.dv_mor_va_id = :va::citext"),
             {{QStringLiteral("ku"), tblOrdre->fieldByName(QStringLiteral("OR_KU_ID")).asInteger()},
              {QStringLiteral("va"), vaId}});
-        const bool fjernP = innstilling("IN_FJERN_AVG_P").toInt() == 1;
-        const bool fjernC = innstilling("IN_FJERN_AVG_C").toInt() == 1;
+        const bool fjernP = Innstill().IN_FJERN_AVG_P().value().toInt() == 1;
+        const bool fjernC = Innstill().IN_FJERN_AVG_C().value().toInt() == 1;
         while (q.next()) {
             const QString datter = q.value(0).toString();
             if ((fjernP && datter.compare(QLatin1String("AVG-P"), Qt::CaseInsensitive) == 0) ||
@@ -901,7 +902,7 @@ void TOrdreDataModule::SetFixedPrice(double FixedPrice)
     LinjeVandring walk(ds);
     double fast = 0;
     bool kunDeler = true;
-    bool timer = innstilling("IN_TIMEVARE_MED_I_FASTPRIS").toInt() == 1;
+    bool timer = Innstill().IN_TIMEVARE_MED_I_FASTPRIS().value().toInt() == 1;
     if (m_context->StandardInstalled() && timer) {
         if (askYesNo(S("Vil du fordele rabatten på kun deler eller også arbeid? Svar ja, "
                        "dersom kun deler!"))) {
@@ -912,7 +913,7 @@ void TOrdreDataModule::SetFixedPrice(double FixedPrice)
             kunDeler = false;
         }
     }
-    const double materialsats = innstilling("IN_MATERIALSATS").toDouble();
+    const double materialsats = Innstill().IN_MATERIALSATS().value().toDouble();
     auto erTime = [&ds] {
         return EnhetMedTimer(ds.fieldByName(QStringLiteral("OL_ENHET")).asString());
     };
@@ -993,8 +994,8 @@ double TOrdreDataModule::CalcMountingParts()
         if (v.isValid() && v.toInt() == 0)
             sum += ds.valueAt(r, sumF).toDouble();
     }
-    const double x = innstilling("IN_MATERIALSATS").toDouble() / 100 * sum;
-    const QVariant maks = innstilling("IN_MAKS_ARBEID");
+    const double x = Innstill().IN_MATERIALSATS().value().toDouble() / 100 * sum;
+    const QVariant maks = Innstill().IN_MAKS_ARBEID().value();
     return maks.isNull() ? x : std::min(x, maks.toDouble());
 }
 
@@ -1012,7 +1013,7 @@ double TOrdreDataModule::CalcParts()
     for (int r = 0; r < ds.rowCount(); ++r)
         if (!ErArbeidslinje(ds.valueAt(r, enhet).toString()) && ds.valueAt(r, ikke).toInt() == 0)
             sum += ds.valueAt(r, sumF).toDouble();
-    return innstilling("IN_MILJO_AVGIFT").toDouble() / 100 * sum;
+    return Innstill().IN_MILJO_AVGIFT().value().toDouble() / 100 * sum;
 }
 
 double TOrdreDataModule::GetMountingTime()

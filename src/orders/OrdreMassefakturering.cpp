@@ -8,6 +8,7 @@
 #include "OrdreUtskrift.h"
 #include "Samlefaktura.h"
 #include "foundation/Driftsmodus.h"
+#include "foundation/Innstill.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
@@ -42,11 +43,6 @@ QString S(const char *s)
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kFeilet = QStringLiteral(". FEILET!!!");
-
-bool innstilling(const char *kolonne)
-{
-    return Maindatamodule->Innstilling(QString::fromLatin1(kolonne)).boolOr(false);
-}
 
 // The progress window goes on every way out of a run.
 struct FremdriftVekk
@@ -166,7 +162,7 @@ void TOrdreUtskrift::Massefakturering(const Masse &m)
 
     TFormularListe *liste = m_miljo->FormularListe();
     const bool faktura = m.JobName == QLatin1String("Faktura");
-    const bool kopiPaa = innstilling("IN_ELEKTRONISK_KOPI");
+    const bool kopiPaa = Innstill().IN_ELEKTRONISK_KOPI().boolOr(false);
     QString epostLogg, efakturaLogg;
     QStringList ikkeFakturert, pdfer;
     int n = 0;

@@ -1,6 +1,7 @@
 #include "OrdreSharebox.h"
 
 #include "OrdreDataModule.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
 #include "platform/clock.h"
@@ -25,17 +26,12 @@ QString S(const char *s)
     return QString::fromUtf8(s);
 }
 
-QString innstilling(const char *kolonne)
+// The session of the key locker, as the locker's service was given it; empty when unset.
+QString shareboxSesjon()
 {
-    if (!Maindatamodule)
-        return {};
-    const QString c = S(kolonne);
-    return Maindatamodule->InnstillingSatt(c) ? Maindatamodule->GetCredential(c) : QString();
-}
-
-bool satt(const char *kolonne)
-{
-    return Maindatamodule && Maindatamodule->InnstillingSatt(S(kolonne));
+    return Maindatamodule && Maindatamodule->InnstillingSatt(S("IN_SHAREBOX_SESSION_ID"))
+               ? Innstill().IN_SHAREBOX_SESSION_ID()
+               : QString();
 }
 
 QString felt(platform::Query *q, const char *navn)
@@ -66,8 +62,10 @@ QIcon Ikon()
 
 bool Synlig(int status)
 {
-    return status >= 2 && status <= 5 && satt("IN_SHAREBOX_USER") &&
-           satt("IN_SHAREBOX_PASSWORD") && satt("IN_SHAREBOX_SESSION_ID");
+    return status >= 2 && status <= 5 &&
+           !Innstill().IN_SHAREBOX_USER().text().trimmed().isEmpty() && Maindatamodule &&
+           Maindatamodule->InnstillingSatt(S("IN_SHAREBOX_PASSWORD")) &&
+           Maindatamodule->InnstillingSatt(S("IN_SHAREBOX_SESSION_ID"));
 }
 
 bool Reserver(TShareboxKlient *klient)
@@ -88,7 +86,7 @@ bool Reserver(TShareboxKlient *klient)
                           Button::Ok, Button::Ok, S("Sharebox feilmelding!"));
         return false;
     }
-    const QString sesjon = innstilling("IN_SHAREBOX_SESSION_ID");
+    const QString sesjon = shareboxSesjon();
     const QStringList linjer = sb.GetShareboxAvailableReservation(sesjon);
     const QString reservasjon = linjer.value(0);
     if (reservasjon.contains(QLatin1String("Sharebox errorcode"))) {
@@ -165,8 +163,7 @@ void Tilbakestill(TShareboxKlient *klient)
                              S("Angi reservasjonsnummer du vil tilbakestille: "), nummer, false))
         return;
     TShareboxKlient &sb = klient ? *klient : ShareboxKlient();
-    sb.ResetShareboxReservation(innstilling("IN_SHAREBOX_SESSION_ID"),
-                                Conversions::MakeValidIntString(nummer));
+    sb.ResetShareboxReservation(shareboxSesjon(), Conversions::MakeValidIntString(nummer));
 }
 
 } // namespace OrdreSharebox

@@ -1,5 +1,6 @@
 #include "OrdreDataModule.h"
 
+#include "foundation/Innstill.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
@@ -68,7 +69,7 @@ void TOrdreDataModule::tblOrdreBeforeDelete(Dataset &)
         abortSilently();
 
     if (status >= 1) {
-        if (status >= 2 && innstilling("IN_SLETTE_ORDRER").toInt() != 0 &&
+        if (status >= 2 && Innstill().IN_SLETTE_ORDRER().value().toInt() != 0 &&
             !m_context->SystemPasswordOk(QStringLiteral(" for å slette ordre")))
             abortSilently();
         IsOrdreEditable(false);

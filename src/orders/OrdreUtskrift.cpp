@@ -9,6 +9,7 @@
 #include "documents/Printers.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Formater.h"
+#include "foundation/Innstill.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
@@ -63,29 +64,17 @@ struct Gjenoppretting
     }
 };
 
-// A Boolean setting of the shop; the open settings row when there is one.
-bool innstilling(const char *kolonne)
-{
-    return Maindatamodule->Innstilling(QString::fromLatin1(kolonne)).boolOr(false);
-}
-
-// A setting of the shop as text; the open settings row when there is one.
-QString innstillingTekst(const char *kolonne)
-{
-    return Maindatamodule->Innstilling(QString::fromLatin1(kolonne)).text();
-}
-
 // The shop's VAT rate; the open settings row when there is one.
 double mvaSats()
 {
-    return Maindatamodule->Innstilling(S("IN_MVASATS")).doubleOr(0);
+    return Innstill().IN_MVASATS().doubleOr(0);
 }
 
 // The seller's organisation number as a Norwegian invoice carries it: nine digits in
 // groups of three, "MVA" after it when the shop is VAT-registered.
 QString selgersOrgnr(bool mvaRegistrert)
 {
-    const QString tall = Conversions::MakeOrgNr(innstillingTekst("IN_ORGNR"));
+    const QString tall = Conversions::MakeOrgNr(Innstill().IN_ORGNR().text());
     if (tall.isEmpty())
         return QString();
     QString nr = tall;
@@ -139,7 +128,7 @@ std::unique_ptr<MemoryTable> TOrdreUtskrift::Belop()
                              ore(h("OR_FRAKT").asFloat()) + ore(h("OR_RABATT").asFloat());
     // A shop that charges VAT is VAT-registered.
     const bool mvaRegistrert = mvaSats() > 0;
-    const bool foretak = innstilling("IN_FORETAKSREGISTERET");
+    const bool foretak = Innstill().IN_FORETAKSREGISTERET().boolOr(false);
 
     auto b = std::make_unique<MemoryTable>();
     b->setObjectName(S("BELOP"));
@@ -535,7 +524,7 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
     if (!rangeValgt && !masse && (kasse || faktura)) {
         TFakturering fakt(m_om, m_faktureringMiljo);
         if (kasse && status < 4) {
-            const bool visBetaling = innstilling("IN_VIS_ORDREBETALING");
+            const bool visBetaling = Innstill().IN_VIS_ORDREBETALING().boolOr(false);
             const bool finansiert = Driftsmodus().bConectoSalg;
             if (!fakt.IsReadyForInvoicing())
                 return false;
@@ -543,7 +532,7 @@ bool TOrdreUtskrift::PrintFormularet(int nPrinterNo, int nCopies, bool bPreview,
                 if (m_miljo->VisOrdrebetaling(m_om) != QDialog::Accepted)
                     return false;
             } else {
-                const bool avrunding = innstilling("IN_OREAVRUNDING");
+                const bool avrunding = Innstill().IN_OREAVRUNDING().boolOr(false);
                 Transaction tx(*Maindatamodule->dbMain);
                 m_om.PostPaymentGeneral(
                     platform::ShopClock::now().toString(S("yyyy-MM-dd hh:mm:ss")),

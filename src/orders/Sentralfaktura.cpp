@@ -1,5 +1,6 @@
 #include "orders/Sentralfaktura.h"
 
+#include "foundation/Innstill.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/Adresser.h"
@@ -137,8 +138,7 @@ void eksporter()
     if (!Maindatamodule || !Maindatamodule->qrySentralfakturaer)
         return;
     TMaindatamodule &dm = *Maindatamodule;
-    const QDateTime sist =
-        dm.LagretInnstilling(QStringLiteral("in_sist_oppdatert")).value().toDateTime();
+    const QDateTime sist = InnstillLagret().IN_SIST_OPPDATERT().value().toDateTime();
     // The sending's time, which names the file and starts the day to the next one.
     const QDateTime slutt = EksportFil::Periodeslutt();
     if (sist.isValid() && slutt < sist.addDays(1))
@@ -146,8 +146,7 @@ void eksporter()
 
     platform::Query &q = *dm.qrySentralfakturaer;
     q.close();
-    q.setParam(QStringLiteral("ku_id"),
-               dm.Innstilling(QStringLiteral("IN_SENTRALFAKTURA_KU_ID")).intOr(0));
+    q.setParam(QStringLiteral("ku_id"), Innstill().IN_SENTRALFAKTURA_KU_ID().intOr(0));
     q.open();
     if (q.isEmpty()) {
         q.close();
@@ -206,10 +205,9 @@ void eksporter()
         if (etterUtvalg)
             etterUtvalg();
         platform::net::FileServer server = platform::net::uploadServer(
-            dm.Innstilling(QStringLiteral("IN_SENTRALFAKTURA_FTP_ADR")).text(),
-            platform::net::FileServer::Protocol::Ftp, 0,
-            dm.Innstilling(QStringLiteral("IN_SENTRALFAKTURA_FTP_BRUKER")).text(),
-            dm.GetCredential(QStringLiteral("IN_SENTRALFAKTURA_FTP_PASSORD")));
+            Innstill().IN_SENTRALFAKTURA_FTP_ADR().text(), platform::net::FileServer::Protocol::Ftp,
+            0, Innstill().IN_SENTRALFAKTURA_FTP_BRUKER().text(),
+            Innstill().IN_SENTRALFAKTURA_FTP_PASSORD());
         server.passive = true;
         platform::net::UploadOptions options;
         if (erStandardServer(server.host))

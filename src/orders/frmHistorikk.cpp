@@ -2,6 +2,7 @@
 
 #include "OrdreDataModule.h"
 #include "foundation/Formater.h"
+#include "foundation/Innstill.h"
 #include "foundation/Installasjon.h"
 #include "foundation/LoginSettings.h"
 #include "foundation/Maindatamodule.h"
@@ -698,8 +699,7 @@ void TfrmHistorikk::DeleteRecord()
     Connection &c = *Maindatamodule->dbMain;
     if (status >= 2) {
         // Read now: the rule may have been changed at another workstation.
-        const bool slette =
-            TMaindatamodule::LagretInnstilling(c, QStringLiteral("IN_SLETTE_ORDRER")).intOr(0) != 0;
+        const bool slette = InnstillLagret(&c).IN_SLETTE_ORDRER().intOr(0) != 0;
         if (slette && !(om->Context() &&
                         om->Context()->SystemPasswordOk(QStringLiteral(" for å slette ordre"))))
             return;

@@ -2,6 +2,7 @@
 
 #include "OrdreDataModule.h"
 #include "OrdreHusket.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
@@ -87,7 +88,7 @@ void TfrmNyKunde::FormShow()
         sett("KU_MOBIL", BisnodeKunde.KU_MOBIL);
         sett("KU_ORGNR", BisnodeKunde.KU_ORGANISASJONSNUMBER);
         navn->setText(BisnodeKunde.KU_MOLVEXNAVN);
-    } else if (!Maindatamodule->Innstilling(QStringLiteral("IN_AUTO_ENIRO")).boolOr(false)) {
+    } else if (!Innstill().IN_AUTO_ENIRO().boolOr(false)) {
         const QString forslag = OrdreHusket().sNyOrdreKunde;
         if (!forslag.isEmpty()) {
             kunde.fieldByName(QStringLiteral("KU_NAVN")).setValue(forslag);

@@ -11,6 +11,7 @@
 #include "OrdreStatus.h"
 #include "articles/frmVareSok.h"
 #include "articles/frmVarealiasListe.h"
+#include "foundation/Innstill.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Credentials.h"
 #include "foundation/Hovedvindu.h"
@@ -491,24 +492,10 @@ protected:
     }
 };
 
-QVariant innstill(const char *column)
+// A flag of the settings row as the order window reads it: 1 or "true".
+bool paa(const TInnstillingVerdi &innstilling)
 {
-    return Maindatamodule ? Maindatamodule->Innstilling(QString::fromLatin1(column)).value()
-                          : QVariant();
-}
-
-// A column holds more than blanks; a password counts when this workstation can open it.
-bool satt(const char *column)
-{
-    const QString name = QString::fromLatin1(column);
-    if (Credentials::IsSecretColumn(name))
-        return Maindatamodule && !Maindatamodule->GetCredential(name).trimmed().isEmpty();
-    return !innstill(column).toString().trimmed().isEmpty();
-}
-
-bool paa(const char *column)
-{
-    const QVariant v = innstill(column);
+    const QVariant &v = innstilling.value();
     return v.toInt() == 1 || v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
@@ -1098,7 +1085,7 @@ void TfrmOrdre::Private::lagGrid()
     };
     delegate->levertKolonne = kolonneNr("OL_LEVERT1");
     // 10. Article names in capitals only where the shop's setting says so.
-    delegate->versalKolonne = paa("IN_BARE_VERSALER") ? kolonneNr("OL_NAVN1") : -1;
+    delegate->versalKolonne = paa(Innstill().IN_BARE_VERSALER()) ? kolonneNr("OL_NAVN1") : -1;
     delegate->onLevert = [this] {
         QMetaObject::invokeMethod(
             q, [this] { platform::guarded([this] { levertKlikk(); }); }, Qt::QueuedConnection);
@@ -1251,11 +1238,15 @@ void TfrmOrdre::Private::synlighet()
         w->setVisible(st);
     u.sbNBKwb->setVisible(st);
     u.sbNBKwb->setEnabled(false);
-    u.sbTolerancedata->setVisible(st && satt("IN_TOLERANCEDATA_BRUKER"));
-    u.btnSjekkpunkt->setVisible(st && satt("In_SjekkPunktBruker") && satt("In_SjekkPunktPassord"));
+    u.sbTolerancedata->setVisible(st &&
+                                  !Innstill().IN_TOLERANCEDATA_BRUKER().text().trimmed().isEmpty());
+    u.btnSjekkpunkt->setVisible(st &&
+                                !Innstill().IN_SJEKKPUNKTBRUKER().text().trimmed().isEmpty() &&
+                                !Innstill().IN_SJEKKPUNKTPASSORD().trimmed().isEmpty());
     u.btnAutofrontal->setVisible(!Installasjon().sAutoFrontalExeFile.trimmed().isEmpty());
     u.sbMeca->setVisible(st && !konto(TLeverandorportal::Meca).bruker.trimmed().isEmpty());
-    u.sbMekonomen->setVisible(satt("IN_MEKONOMEN_WEB_USER") && satt("IN_MEKONOMEN_WEB_PASSWORD"));
+    u.sbMekonomen->setVisible(!Innstill().IN_MEKONOMEN_WEB_USER().text().trimmed().isEmpty() &&
+                              !Innstill().IN_MEKONOMEN_WEB_PASSWORD().trimmed().isEmpty());
     u.btnHella->setVisible(st && !konto(TLeverandorportal::AutoShop).bruker.trimmed().isEmpty());
     u.sbGSBildeler->setVisible(st && !gsbildeler::Bruker().trimmed().isEmpty());
     for (QWidget *w : {u.sbSvendsen, u.btnServiceSvendsen, u.btnMorrisOil})
@@ -1263,12 +1254,14 @@ void TfrmOrdre::Private::synlighet()
     u.btnOpneKasseskuff->setVisible(!Installasjon().sKasseSkuff.trimmed().isEmpty());
     u.btnRiis->setVisible(false);
     u.btnExide->setVisible(!tv);
-    u.btnValvoline->setVisible(st && paa("IN_VIS_SMOREKATALOG_VALVOLINE"));
-    u.btnTotal->setVisible(paa("IN_VIS_SMOREKATALOG_TOTAL"));
-    u.btnGulf->setVisible(paa("IN_VIS_SMOREKATALOG_GULF"));
-    u.btnEni->setVisible(paa("IN_VIS_SMOREKATALOG_ENI"));
-    u.btnShell->setVisible(paa("IN_SHELL_OLJE"));
-    u.btnRessursbank->setVisible(st && satt("In_ResursBankBruker") && satt("In_ResursBankPassord"));
+    u.btnValvoline->setVisible(st && paa(Innstill().IN_VIS_SMOREKATALOG_VALVOLINE()));
+    u.btnTotal->setVisible(paa(Innstill().IN_VIS_SMOREKATALOG_TOTAL()));
+    u.btnGulf->setVisible(paa(Innstill().IN_VIS_SMOREKATALOG_GULF()));
+    u.btnEni->setVisible(paa(Innstill().IN_VIS_SMOREKATALOG_ENI()));
+    u.btnShell->setVisible(paa(Innstill().IN_SHELL_OLJE()));
+    u.btnRessursbank->setVisible(st &&
+                                 !Innstill().IN_RESURSBANKBRUKER().text().trimmed().isEmpty() &&
+                                 !Innstill().IN_RESURSBANKPASSORD().trimmed().isEmpty());
     u.btnSiste20->setVisible(!OrdreHusket().sRecentOrderList.isEmpty());
     // Pages that are never shown.
     u.pgcTekster->setTabVisible(u.pgcTekster->indexOf(u.tsStemplinger), false);
@@ -1770,7 +1763,7 @@ void TfrmOrdre::Private::levertKlikk()
     levert.setValue(levert.asFloat() == 0 ? 1 : 0);
     if (m.IsOrdreEditable(true))
         m.CalcTotals();
-    if (paa("IN_AUTOORDRELINJEMEKANIKER") &&
+    if (paa(Innstill().IN_AUTOORDRELINJEMEKANIKER()) &&
         EnhetMedTimer(l.fieldByName(QStringLiteral("OL_ENHET")).asString()))
         mekanikerDialog();
 }
@@ -1841,7 +1834,7 @@ void TfrmOrdre::Private::nesteCelle(bool nesteLinje)
         return;
     const QString kolonne = QString::fromLatin1(kKolonner[cur.column()].name);
     if (kolonne == QLatin1String("OL_RABATTPROSENT1") || kolonne == QLatin1String("OL_LEVERT1") ||
-        (kolonne == QLatin1String("OL_VA_ID1") && paa("In_EnterNyOrdreLinje")))
+        (kolonne == QLatin1String("OL_VA_ID1") && paa(Innstill().IN_ENTERNYORDRELINJE())))
         nesteLinje = true;
     if (nesteLinje) {
         if (cur.row() + 1 < kolonner->rowCount())
@@ -2165,7 +2158,7 @@ void TfrmOrdre::SetMountingBtns()
                             q.value(4).toString(), q.value(2)});
     }
     auto *lay = static_cast<QHBoxLayout *>(u.layMontering);
-    const bool medPris = innstill("IN_VIS_PRIS_HURTIGKNAPP").toInt() == 1;
+    const bool medPris = Innstill().IN_VIS_PRIS_HURTIGKNAPP().value().toInt() == 1;
     int pos = 0;
     for (const Knapp &k : knapper) {
         const QString &vaId = k.vaId;

@@ -8,6 +8,7 @@
 #include "OrdreDataModule.h"
 #include "OrdreFakturaAksjoner.h"
 #include "foundation/Driftsmodus.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "payments/gateway/ConectoApi.h"
 #include "platform/data/field.h"
@@ -166,7 +167,8 @@ void TfrmOrdre::LagFinansiering()
         btnInstabank->setParent(ui->btnDH->parentWidget());
     bool vis = false;
     if (Maindatamodule && Maindatamodule->dbMain)
-        platform::guarded([&vis] { vis = Maindatamodule->InnstillingSatt(T("IN_CONECTO_URL")); });
+        platform::guarded(
+            [&vis] { vis = !Innstill().IN_CONECTO_URL().text().trimmed().isEmpty(); });
     btnInstabank->setVisible(vis);
 }
 

@@ -9,6 +9,7 @@
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
 #include "foundation/Hovedvindu.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "frmNyttPoststed.h"
 #include "frmOrdrekundeListe.h"
@@ -55,17 +56,6 @@ namespace {
 QString S(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-QVariant setting(const char *column)
-{
-    return Maindatamodule ? Maindatamodule->Innstilling(QString::fromLatin1(column)).value()
-                          : QVariant();
-}
-
-bool filled(const char *column)
-{
-    return Maindatamodule && Maindatamodule->InnstillingSatt(QString::fromLatin1(column));
 }
 
 void upperCase(QLineEdit *e)
@@ -378,15 +368,17 @@ void TfrmOrdrekunde::build()
 void TfrmOrdrekunde::applySettings()
 {
     // The web directory is offered where the installation names one.
-    ui->iEniro->setVisible(filled("IN_NETTKATALOG_URL"));
-    if (setting("IN_STORE_BOKSTAVER").toBool()) {
+    ui->iEniro->setVisible(!Innstill().IN_NETTKATALOG_URL().text().trimmed().isEmpty());
+    if (Innstill().IN_STORE_BOKSTAVER().value().toBool()) {
         for (const char *n : {"dblcOrdreKunde", "dbedKU_ADRESSE1", "dbedKU_ADRESSE2",
                               "dbedKU_TELEFON", "dbedKU_MOBIL", "dbedKundeNavn"})
             if (auto *e = findChild<QLineEdit *>(QString::fromLatin1(n)))
                 upperCase(e);
     }
     auto *bisnode = findChild<QPushButton *>(QStringLiteral("btnBisnodeKunde"));
-    bisnode->setEnabled(filled("IN_BISNODE_BRUKER") && filled("IN_BISNODE_PASSORD"));
+    bisnode->setEnabled(!Innstill().IN_BISNODE_BRUKER().text().trimmed().isEmpty() &&
+                        Maindatamodule &&
+                        Maindatamodule->InnstillingSatt(QStringLiteral("IN_BISNODE_PASSORD")));
     const bool ulmaro = OrdreDataModule && OrdreDataModule->Context()->UlmaroStyrt();
     if (ulmaro) {
         for (const char *n : {"cbEier_ku_stop_pkk", "cbEier_ku_stop_dm", "cbKU_SAMLEFAKTURA",
@@ -395,7 +387,7 @@ void TfrmOrdrekunde::applySettings()
             if (auto *w = findChild<QWidget *>(QString::fromLatin1(n)))
                 w->hide();
         findChild<QWidget *>(QStringLiteral("btnKredittsjekk"))
-            ->setVisible(filled("IN_BIZNODE_DM_URL"));
+            ->setVisible(!Innstill().IN_BIZNODE_DM_URL().text().trimmed().isEmpty());
     }
 }
 
@@ -659,7 +651,8 @@ void TfrmOrdrekunde::dblcOrdreKundePropertiesCloseUp()
         auto *ny = findChild<QPushButton *>(QStringLiteral("sbtnNewCustomer"));
         if (ny->isEnabled() && !ny->isHidden()) {
             sbtnNewCustomerClick();
-            if (!setting("IN_AUTO_ENIRO").toBool() && OrdreDataModule->qryOrdreKunde->isEditing())
+            if (!Innstill().IN_AUTO_ENIRO().value().toBool() &&
+                OrdreDataModule->qryOrdreKunde->isEditing())
                 OrdreDataModule->qryOrdreKunde->fieldByName(QStringLiteral("KU_NAVN"))
                     .setValue(v.SelectedCustomerName);
         }
@@ -698,7 +691,7 @@ void TfrmOrdrekunde::sbtnEditCustomerClick()
         return;
     TOrdreContext &ctx = *OrdreDataModule->Context();
     Query &hode = *OrdreDataModule->tblOrdre;
-    const QVariant kontant = setting("IN_KONTANT_KU_ID");
+    const QVariant kontant = Innstill().IN_KONTANT_KU_ID().value();
     if (!kontant.isNull() && !kontant.toString().trimmed().isEmpty() &&
         hode.fieldByName(QStringLiteral("OR_KU_ID")).asInteger() == kontant.toInt()) {
         if (ctx.TovrikInstalled())
@@ -802,7 +795,7 @@ void TfrmOrdrekunde::sbtnFindCustomerClick()
 
 QString TfrmOrdrekunde::NettkatalogUrl() const
 {
-    QString site = setting("IN_NETTKATALOG_URL").toString().trimmed();
+    QString site = Innstill().IN_NETTKATALOG_URL().value().toString().trimmed();
     if (site.isEmpty() || !OrdreDataModule)
         return QString();
     Query *eier = OrdreDataModule->qryOrdreBileier;

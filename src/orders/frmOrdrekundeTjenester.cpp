@@ -7,6 +7,7 @@
 #include "OrdreDataModule.h"
 #include "customers/frmKunde.h"
 #include "foundation/Driftsmodus.h"
+#include "foundation/Innstill.h"
 #include "foundation/Sesjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
@@ -28,11 +29,6 @@ namespace {
 QString S(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-QVariant innstill(const char *column)
-{
-    return Maindatamodule->Innstilling(QString::fromLatin1(column)).value();
 }
 
 // "912 34 567" is a number as well: the blanks are only grouping.
@@ -110,7 +106,7 @@ void TfrmOrdrekunde::bbnEniroClick()
     if (!kunde.isEditing())
         return;
 
-    const bool store = innstill("IN_STORE_BOKSTAVER").toBool();
+    const bool store = Innstill().IN_STORE_BOKSTAVER().value().toBool();
     auto tekstverdi = [store](const QString &s) {
         return store ? s.trimmed().toUpper() : s.trimmed();
     };
@@ -122,7 +118,7 @@ void TfrmOrdrekunde::bbnEniroClick()
     QString navn;
     if (fornavn.isEmpty())
         navn = etternavn;
-    else if (innstill("IN_ENIRO_ETTERNAVN").toBool())
+    else if (Innstill().IN_ENIRO_ETTERNAVN().value().toBool())
         navn = etternavn + QLatin1Char(' ') + fornavn;
     else
         navn = fornavn + QLatin1Char(' ') + etternavn;
@@ -220,8 +216,8 @@ void TfrmOrdrekunde::btnKredittsjekkClick()
     if (tillatt == -1)
         return;
 
-    const double minKreditt = innstill("IN_BIZNODE_DM_MIN_CREDIT").toDouble();
-    QString onsketTekst = innstill("IN_BIZNODE_DM_MIN_CREDIT").toString();
+    const double minKreditt = Innstill().IN_BIZNODE_DM_MIN_CREDIT().value().toDouble();
+    QString onsketTekst = Innstill().IN_BIZNODE_DM_MIN_CREDIT().value().toString();
     if (!prompts().inputText(S("Oppgi ønsket kreditt"), S("Ønsket kreditt"), onsketTekst, false))
         return;
     bool ok = false;
@@ -242,7 +238,7 @@ void TfrmOrdrekunde::btnKredittsjekkClick()
             cr + cr + S("Kundenummer: ") + kuId + cr + S("Kundenavn: ") + k("KU_NAVN").asString() +
             cr + S("Org. nr.: ") + orgTekst + cr + S("Ønsket kreditt: ") +
             QString::number(onsket, 'f', 2) + cr + cr + S("Hilsen, ") + ansatt + S(" - ") +
-            innstill("IN_NAVN").toString();
+            Innstill().IN_NAVN().value().toString();
         if (SendKredittsjekkEpost && SendKredittsjekkEpost(tekst))
             showMessage(S("Denne kredittsjekken gikk ikke igjennom den automatiske prosessen, "
                           "saken er videresendt økonomiavdelingen for manuell sjekk. En "

@@ -4,6 +4,7 @@
 #include "frmOrdrekunde.h"
 
 #include "foundation/Driftsmodus.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/query.h"
@@ -275,9 +276,7 @@ void TfrmVelgOrdrekunde::sbtnCancelClick()
 void TfrmVelgOrdrekunde::sBtnVelgKontantKundeClick()
 {
     Connection *c = qryKunde->connection();
-    const QVariant kontant =
-        c ? TMaindatamodule::LagretInnstilling(*c, QStringLiteral("IN_KONTANT_KU_ID")).value()
-          : QVariant();
+    const QVariant kontant = c ? InnstillLagret(c).IN_KONTANT_KU_ID().value() : QVariant();
     if (kontant.isNull() || kontant.toString().trimmed().isEmpty()) {
         showMessage(S("Du må velge hvilken kunde som skal være kontantkunde. Dette gjøres under "
                       "Innstillinger på Fil->Administrator->Innstillinger menyen"));

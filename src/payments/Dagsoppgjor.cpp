@@ -1,5 +1,6 @@
 #include "Dagsoppgjor.h"
 
+#include "foundation/Innstill.h"
 #include "foundation/SmsKoer.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
@@ -266,6 +267,5 @@ TOppgjor TDagsoppgjor::LesOppgjor(platform::Connection &db, int opId)
 
 int TDagsoppgjor::Bankterminaltype(platform::Connection &db)
 {
-    return db.scalar(QStringLiteral("select coalesce(in_bankterminal, 0) from innstill limit 1"))
-        .toInt();
+    return InnstillLagret(&db).IN_BANKTERMINAL().intOr(0);
 }

@@ -1,6 +1,7 @@
 #include "DagsoppgjorMorgenliste.h"
 
 #include "documents/EpostUtsending.h"
+#include "foundation/Innstill.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/clock.h"
@@ -10,16 +11,6 @@
 #include <QDir>
 #include <QSqlQuery>
 #include <QSqlRecord>
-
-namespace {
-
-QString innstilling(platform::Connection &db, const char *kolonne)
-{
-    return Maindatamodule ? Maindatamodule->Innstilling(QString::fromLatin1(kolonne), &db).text()
-                          : QString();
-}
-
-} // namespace
 
 QString SendMorgenliste(platform::Connection &db)
 {
@@ -63,17 +54,17 @@ QString SendMorgenliste(platform::Connection &db)
     }
     ark.close();
 
-    const bool utfylt =
-        !innstilling(db, "In_MailHost").trimmed().isEmpty() &&
-        !innstilling(db, "In_MailUserAccount").trimmed().isEmpty() && Maindatamodule &&
-        !Maindatamodule->GetCredential(QStringLiteral("In_MailPassword")).isEmpty() &&
-        !innstilling(db, "In_Epost").trimmed().isEmpty();
+    const bool utfylt = Maindatamodule &&
+                        !Innstill(&db).IN_MAILHOST().text().trimmed().isEmpty() &&
+                        !Innstill(&db).IN_MAILUSERACCOUNT().text().trimmed().isEmpty() &&
+                        !Innstill().IN_MAILPASSWORD().isEmpty() &&
+                        !Innstill(&db).IN_EPOST().text().trimmed().isEmpty();
     if (utfylt) {
         TEpost e;
-        e.mottaker = innstilling(db, "In_Epost").trimmed();
+        e.mottaker = Innstill(&db).IN_EPOST().text().trimmed();
         e.emne = QStringLiteral("Avtale og ordreoversikt for ") +
                  naa.date().addDays(1).toString(QStringLiteral("dd.MM.yyyy")) +
-                 QStringLiteral(" fra ") + innstilling(db, "IN_NAVN");
+                 QStringLiteral(" fra ") + Innstill(&db).IN_NAVN().text();
         e.tekst = QStringLiteral("Vedlagt følger Excel regneark med oversikt over morgendagens "
                                  "avtaler med ordre og ordrelinje informasjon!");
         e.html = true;

@@ -1,5 +1,6 @@
 #include "ReskontroPartnere.h"
 
+#include "foundation/Innstill.h"
 #include "platform/Conversions.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
@@ -8,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlQuery>
 #include <QUrl>
 
 namespace {
@@ -24,18 +24,15 @@ TPartnerFirma LesPartnerFirma(platform::Connection &db, const QString &ansatt)
 {
     TPartnerFirma f;
     f.ansatt = ansatt;
-    QSqlQuery q = db.exec(S("select in_orgnr, in_navn, in_telefon, in_epost, in_bankkonto, "
-                            "in_adresse1, in_adresse3, in_hokas_login from innstill limit 1"));
-    if (q.next()) {
-        f.orgnr = q.value(0).toString().trimmed();
-        f.navn = q.value(1).toString().trimmed();
-        f.telefon = q.value(2).toString().trimmed();
-        f.epost = q.value(3).toString().trimmed();
-        f.bankkonto = q.value(4).toString().trimmed();
-        f.adresse1 = q.value(5).toString().trimmed();
-        f.adresse3 = q.value(6).toString().trimmed();
-        f.partnerLogin = q.value(7).toString().trimmed();
-    }
+    const TInnstill innstill = InnstillLagret(&db);
+    f.orgnr = innstill.IN_ORGNR().text().trimmed();
+    f.navn = innstill.IN_NAVN().text().trimmed();
+    f.telefon = innstill.IN_TELEFON().text().trimmed();
+    f.epost = innstill.IN_EPOST().text().trimmed();
+    f.bankkonto = innstill.IN_BANKKONTO().text().trimmed();
+    f.adresse1 = innstill.IN_ADRESSE1().text().trimmed();
+    f.adresse3 = innstill.IN_ADRESSE3().text().trimmed();
+    f.partnerLogin = innstill.IN_HOKAS_LOGIN().text().trimmed();
     return f;
 }
 

@@ -1,8 +1,8 @@
 #include "frmOrdrebetaling.h"
 
 #include "foundation/Driftsmodus.h"
+#include "foundation/Innstill.h"
 #include "foundation/Installasjon.h"
-#include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
 #include "orders/OrdreDataModule.h"
@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
@@ -60,8 +61,7 @@ bool TOrdrebetalingMiljo::BankterminalActive() const
 }
 int TOrdrebetalingMiljo::Bankterminaltype() const
 {
-    return Maindatamodule ? Maindatamodule->Innstilling(QStringLiteral("IN_BANKTERMINAL")).intOr(0)
-                          : 0;
+    return Innstill().IN_BANKTERMINAL().intOr(0);
 }
 bool TOrdrebetalingMiljo::VippsActive() const
 {
@@ -106,8 +106,31 @@ QString TOrdrebetalingMiljo::Innstilling(const QString &column) const
 {
     if (!Maindatamodule)
         return QString();
-    return Credentials::IsSecretColumn(column) ? Maindatamodule->GetCredential(column)
-                                               : Maindatamodule->Innstilling(column).text();
+    // The settings the dialog asks for, each through its getter (the secrets in clear).
+    using Les = QString (*)(const TInnstill &);
+    static const QHash<QString, Les> getters{
+        {QStringLiteral("IN_FLEXIP_IP"),
+         [](const TInnstill &i) { return i.IN_FLEXIP_IP().text(); }},
+        {QStringLiteral("IN_FLEXIP_PORT"),
+         [](const TInnstill &i) { return i.IN_FLEXIP_PORT().text(); }},
+        {QStringLiteral("IN_NAVN"), [](const TInnstill &i) { return i.IN_NAVN().text(); }},
+        {QStringLiteral("IN_SHAREBOX_PASSWORD"),
+         [](const TInnstill &i) { return i.IN_SHAREBOX_PASSWORD(); }},
+        {QStringLiteral("IN_SHAREBOX_PAYMENTTYPE"),
+         [](const TInnstill &i) { return i.IN_SHAREBOX_PAYMENTTYPE().text(); }},
+        {QStringLiteral("IN_SHAREBOX_SESSION_ID"),
+         [](const TInnstill &i) { return i.IN_SHAREBOX_SESSION_ID(); }},
+        {QStringLiteral("IN_SHAREBOX_USER"),
+         [](const TInnstill &i) { return i.IN_SHAREBOX_USER().text(); }},
+        {QStringLiteral("IN_VIPPS_PASSWORD"),
+         [](const TInnstill &i) { return i.IN_VIPPS_PASSWORD(); }},
+        {QStringLiteral("IN_VIPPS_URL"),
+         [](const TInnstill &i) { return i.IN_VIPPS_URL().text(); }},
+        {QStringLiteral("IN_VIPPS_USER"),
+         [](const TInnstill &i) { return i.IN_VIPPS_USER().text(); }},
+    };
+    const Les les = getters.value(column.toUpper());
+    return les ? les(Innstill()) : QString();
 }
 
 namespace {

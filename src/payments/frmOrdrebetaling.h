@@ -104,7 +104,8 @@ public:
     virtual bool VippsActive() const;
     virtual bool UlmaroStyrt() const;
     virtual QString DokPath() const;
-    // A setting of INNSTILL as text (secrets in clear); empty when unset.
+    // A setting of INNSTILL that the dialog reads, as text (secrets in clear); empty when
+    // unset or not one of those.
     virtual QString Innstilling(const QString &column) const;
     // The card terminal: by default the dialog's own drivers. Null without a dialog.
     virtual TBankterminal *Bankterminal();

@@ -1,5 +1,6 @@
 #include "payments/gateway/ConectoApi.h"
 
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/ErrorLog.h"
 #include "shared/SharedDialogs.h"
@@ -173,9 +174,9 @@ TpaymentClientSettings ConectoSettings()
     if (!Maindatamodule)
         throw platform::Error(S("Innstillingene er ikke lest."));
     TpaymentClientSettings s;
-    s.BaseUrl = Maindatamodule->Innstilling(S("IN_CONECTO_URL")).text();
-    s.Username = Maindatamodule->Innstilling(S("IN_CONECTO_BRUKER")).text();
-    s.Password = Maindatamodule->GetCredential(S("IN_CONECTO_PASSORD"));
+    s.BaseUrl = Innstill().IN_CONECTO_URL().text();
+    s.Username = Innstill().IN_CONECTO_BRUKER().text();
+    s.Password = Innstill().IN_CONECTO_PASSORD();
     ErrorLog::registerSecret(s.Password);
     return s;
 }
@@ -199,8 +200,7 @@ QString ConectoOrderRequest()
     {
         auto sum = TapiConectoInitiateOrderRequestOrderOrderLineDTO::Create();
         sum->SetItemNumber(S("-"));
-        sum->SetDescription(Maindatamodule->Innstilling(S("IN_NAVN")).text() +
-                            S(", fra ordrenr. ") + ordrenr);
+        sum->SetDescription(Innstill().IN_NAVN().text() + S(", fra ordrenr. ") + ordrenr);
         sum->SetQuantity(1);
         sum->SetItemUnit(S("STK"));
         sum->SetItemPrice(total);
