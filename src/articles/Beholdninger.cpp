@@ -1,5 +1,6 @@
 #include "Beholdninger.h"
 
+#include "foundation/Innstill.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
@@ -186,9 +187,7 @@ Svar lesButikk(const platform::ConnectionParameters &login, const QString &navn,
         svar.utfall = Svar::SvarerIkke;
         svar.navn = navn;
         try {
-            const QString n = (*db)->scalar(QStringLiteral("select in_navn from innstill limit 1"))
-                                  .toString()
-                                  .trimmed();
+            const QString n = InnstillLagret(&**db).IN_NAVN().text().trimmed();
             if (!n.isEmpty())
                 svar.navn = n;
         } catch (const std::exception &) {

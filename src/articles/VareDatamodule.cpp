@@ -1,5 +1,6 @@
 #include "VareDatamodule.h"
 
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/Generic.h"
 #include "platform/connection.h"
@@ -506,12 +507,8 @@ void TVareDatamodule::tblVareBeforeOpen(Dataset &)
     // The rate is read once per open: the calculated fields run for every row shown.
     if (MvaSats)
         m_mvaSats = MvaSats();
-    else if (Maindatamodule)
-        m_mvaSats = Maindatamodule->Innstilling(QStringLiteral("IN_MVASATS"), m_db).doubleOr(0);
     else
-        m_mvaSats = m_db ? TMaindatamodule::LagretInnstilling(*m_db, QStringLiteral("IN_MVASATS"))
-                               .doubleOr(0)
-                         : 0;
+        m_mvaSats = Innstill(m_db).IN_MVASATS().doubleOr(0);
 }
 
 void TVareDatamodule::tblVareAfterOpen(Dataset &)

@@ -1,6 +1,7 @@
 #include "articles/Varetelling.h"
 
 #include "foundation/Driftsmodus.h"
+#include "foundation/Innstill.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Sesjon.h"
 #include "foundation/Maindatamodule.h"
@@ -214,8 +215,7 @@ TVaretelling::TVaretelling(Connection *db, QObject *parent) : QObject(parent), m
     StandardAvdeling = [] {
         if (Sesjon().LoginAvKuId >= 1)
             return Sesjon().LoginAvKuId;
-        return Maindatamodule ? Maindatamodule->Innstilling(QStringLiteral("IN_AV_KU_ID")).intOr(0)
-                              : 0;
+        return Innstill().IN_AV_KU_ID().intOr(0);
     };
     lagDatasett();
 }
@@ -775,8 +775,7 @@ void TVaretelling::SkrivVarerTilHandterminal()
         return;
     const int vh = CurrentVhId();
     const int av = avdelingAvTelling();
-    const double mva =
-        Maindatamodule ? Maindatamodule->Innstilling(QStringLiteral("IN_MVASATS")).doubleOr(0) : 0;
+    const double mva = Innstill().IN_MVASATS().doubleOr(0);
     QString sql;
     QVariantMap p;
     if (sentral) {

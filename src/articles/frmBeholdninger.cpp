@@ -2,6 +2,7 @@
 #include "ui_frmBeholdninger.h"
 
 #include "foundation/Driftsmodus.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/OrdreDataModule.h"
 #include "platform/connection.h"
@@ -336,7 +337,7 @@ void TfrmBeholdninger::BestillFraDenneAvdelingen()
     if (rad < 0)
         return;
     const Rad r = m_rader.at(rad);
-    const int egen = Maindatamodule->Innstilling(QStringLiteral("IN_AV_KU_ID")).intOr(0);
+    const int egen = Innstill().IN_AV_KU_ID().intOr(0);
     if (r.ik_ku_id == egen) {
         platform::showMessage(QStringLiteral("Du kan ikke bestille varer fra egen avdeling!"));
         return;

@@ -3,10 +3,10 @@
 #include "ui_frmRomnesImport.h"
 
 #include "foundation/Driftsmodus.h"
+#include "foundation/Innstill.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Endringsliste.h"
 #include "foundation/Filserver.h"
-#include "foundation/Maindatamodule.h"
 #include "ImportOppsett.h"
 #include "frmRomnesImport.h"
 #include "shared/Nedlasting.h"
@@ -156,7 +156,7 @@ TfrmHentVarerPriserInternett::Katalog TfrmHentVarerPriserInternett::KatalogFor(i
         return {QStringLiteral("Bilmodeller.zip"), QStringLiteral("ROMNES")};
     if (kode == KodeDekk) {
         if (ImportOppsett::Installert(&TDriftsmodus::SentralstyrtDekkInstalled)) {
-            const QString a = kjedearkiv(ImportOppsett::Innstilling("IN_LANDKODE"));
+            const QString a = kjedearkiv(Innstill().IN_LANDKODE().text());
             return {a, a.isEmpty() ? QString() : QStringLiteral("OSTRIVEK")};
         }
         return {QStringLiteral("VarekatalogMD.zip"), QStringLiteral("LEVERANDØR")};
@@ -485,7 +485,7 @@ void TfrmHentVarerPriserInternett::HentKatalog(int kode)
     ui->btnOppdater->setEnabled(false);
     ui->pbarStatus->setValue(0);
     ui->pbarStatus->setVisible(true);
-    const QString prisavtale = ImportOppsett::Innstilling("IN_PRISAVTALE").trimmed();
+    const QString prisavtale = Innstill().IN_PRISAVTALE().text().trimmed();
 
     FileServer server = serverFactory ? serverFactory() : Filserver::FraInnstillinger();
     server.passive = ui->cbPassive->isChecked();

@@ -2,6 +2,7 @@
 #include "ui_frmManuellBeholdning.h"
 
 #include "foundation/Driftsmodus.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/connection.h"
 #include "platform/data/field.h"
@@ -36,13 +37,9 @@ bool TfrmManuellBeholdning::quantityEditable() const
 {
     if (tovrik())
         return false;
-    QVariant v = Maindatamodule
-                     ? Maindatamodule->Innstilling(QStringLiteral("IN_OPPDATER_BEHOLDNING")).value()
-                     : QVariant();
+    QVariant v = Innstill().IN_OPPDATER_BEHOLDNING().value();
     if (v.isNull() && m_connection)
-        v = TMaindatamodule::LagretInnstilling(*m_connection,
-                                               QStringLiteral("IN_OPPDATER_BEHOLDNING"))
-                .value();
+        v = InnstillLagret(m_connection).IN_OPPDATER_BEHOLDNING().value();
     return v.toInt() == 1;
 }
 

@@ -6,6 +6,7 @@
 #include "RomnesImport.h"
 #include "frmRomnesImport2.h"
 #include "foundation/Driftsmodus.h"
+#include "foundation/Innstill.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Sesjon.h"
 #include "foundation/Maindatamodule.h"
@@ -36,7 +37,6 @@
 using RomnesImportFormat::Linjetype;
 
 using ImportOppsett::Installert;
-using ImportOppsett::Innstilling;
 using ImportOppsett::Mappe;
 
 QString TfrmRomnesImport::RegistryKey()
@@ -243,8 +243,8 @@ QString TfrmRomnesImport::FilSti(const QString &name) const
                     .toUpper();
     } catch (...) {
     }
-    const QString lokale = Innstilling("IN_STI_LOKALE_VARER");
-    const QString sentrale = Innstilling("IN_STI_SENTRALE_VARER");
+    const QString lokale = Innstill().IN_STI_LOKALE_VARER().text();
+    const QString sentrale = Innstill().IN_STI_SENTRALE_VARER().text();
     QString path;
     if (LesFraMappe)
         path = sDir + name;
@@ -405,7 +405,7 @@ void TfrmRomnesImport::btnOKClick()
         valg.OstrivekImport = OstrivekImport;
         valg.OppdaterKostpris = ui->cbOppdaterKostpris->isChecked();
         valg.AlleValgtDekk = AlleValgtDekk;
-        valg.Kalkyle = Innstilling("IN_VAREIMPORT_KALKYLE");
+        valg.Kalkyle = Innstill().IN_VAREIMPORT_KALKYLE().text();
         valg.Pakker = !ConfirmImport;
         const QString foer = ui->lblCurrentProgess->text();
         valg.Motorvognstatus = [this](const QString &regnr) {

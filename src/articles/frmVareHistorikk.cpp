@@ -2,6 +2,7 @@
 
 #include "VareDatamodule.h"
 #include "VareHistorikk.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "frmVare.h"
 #include "frmVaretelling.h"
@@ -385,7 +386,7 @@ void TfrmVareHistorikk::visBevegelser()
     if (lcLager->currentIndex() < 0 && Maindatamodule) {
         const QSignalBlocker blokk(lcLager);
         lcLager->setCurrentIndex(
-            lcLager->findData(Maindatamodule->Innstilling(S("IN_AV_KU_ID")).intOr(0)));
+            lcLager->findData(Innstill().IN_AV_KU_ID().intOr(0)));
     }
     const QVariant lager = lcLager->currentData();
     if (!lager.isValid()) {

@@ -4,8 +4,8 @@
 #include "ui_frmVareSok.h"
 
 #include "foundation/Driftsmodus.h"
+#include "foundation/Innstill.h"
 #include "foundation/Installasjon.h"
-#include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
 #include "shared/SharedDialogs.h"
 #include "platform/connection.h"
@@ -1073,15 +1073,7 @@ void TfrmVareSok::FormShow()
     const bool pending = direct && !direct->trimmed().isEmpty();
     bool filled = false;
     bool remember = false;
-    QVariant v;
-    if (Maindatamodule)
-        v = Maindatamodule
-                ->Innstilling(QStringLiteral("IN_HUSK_VARESOK"), qryFind->connection())
-                .value();
-    else if (qryFind->connection())
-        v = TMaindatamodule::LagretInnstilling(*qryFind->connection(),
-                                               QStringLiteral("IN_HUSK_VARESOK"))
-                .value();
+    const QVariant v = Innstill(qryFind->connection()).IN_HUSK_VARESOK().value();
     remember = v.toInt() == 1;
     if (!pending && remember) {
         const std::pair<QLineEdit *, const QString *> texts[] = {

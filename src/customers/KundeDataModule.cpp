@@ -1,6 +1,7 @@
 #include "KundeDataModule.h"
 
 #include "foundation/Driftsmodus.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
 #include "platform/clock.h"
@@ -447,15 +448,6 @@ int TKundeDataModule::LocateKunder(const QList<int> &kuIds)
     return tblKunde->recordCount();
 }
 
-QVariant TKundeDataModule::setting(const char *column)
-{
-    // The settings row as the program holds it; read from the database while it is
-    // not open (before the start-up, and headless).
-    if (!Maindatamodule || !Maindatamodule->dbMain)
-        db(); // raises: no settings without the database
-    return Maindatamodule->Innstilling(s(column)).value();
-}
-
 bool TKundeDataModule::postcodeExists(const QString &postcode)
 {
     // Postcodes compare without case and without the blanks of the old fixed-width text.
@@ -527,7 +519,7 @@ void TKundeDataModule::tblKundeNewRecord(Dataset &DataSet)
     f("KU_NY_ENDRET").setAsBoolean(true);
     f("KU_EKSPORT_DM").setAsBoolean(true);
     f("KU_MVAFRITAK").setValue(0);
-    const QVariant btId = setting("IN_KU_BT_ID");
+    const QVariant btId = Innstill(&db()).IN_KU_BT_ID().value();
     if (btId.toInt() > 0)
         f("KU_BT_ID").setValue(btId.toInt());
     f("KU_SAMLEFAKTURA").setAsBoolean(false);
@@ -553,7 +545,7 @@ void TKundeDataModule::tblKundeNewRecord(Dataset &DataSet)
         KundeView->ClearOwnerBoxes();
         KundeView->FocusControl(QStringLiteral("dbeNavn"));
         KundeView->SetEniroVisible(true);
-        const QVariant auto_ = setting("IN_AUTO_ENIRO");
+        const QVariant auto_ = Innstill(&db()).IN_AUTO_ENIRO().value();
         if (auto_.toInt() == 1)
             KundeView->iEniroClick();
     }

@@ -151,7 +151,6 @@ public:
 private:
     platform::Connection &db() const;
     void onOpen(platform::Dataset &ds);
-    QVariant setting(const char *column);
     bool postcodeExists(const QString &postcode);
     int nextFreeCustomerNumber();
     void focus(const QString &control);

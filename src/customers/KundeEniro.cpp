@@ -1,7 +1,7 @@
 #include "KundeEniro.h"
 
 #include "KundeDataModule.h"
-#include "foundation/Maindatamodule.h"
+#include "foundation/Innstill.h"
 #include "frmKunde.h"
 #include "platform/Conversions.h"
 #include "shared/SharedDialogs.h"
@@ -11,16 +11,6 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "services/EniroSearch.h"
-
-namespace {
-
-bool innstilling(const char *column, bool missing)
-{
-    return Maindatamodule ? Maindatamodule->Innstilling(QString::fromLatin1(column)).boolOr(missing)
-                          : missing;
-}
-
-} // namespace
 
 TVCard DuplikatKort(const platform::VCard &card)
 {
@@ -35,7 +25,7 @@ TVCard DuplikatKort(const platform::VCard &card)
 void FyllKundeFraVCard(platform::Dataset &kunde, const platform::VCard &card,
                        const QString &sTelefonNr)
 {
-    const bool store = innstilling("IN_STORE_BOKSTAVER", true);
+    const bool store = Innstill().IN_STORE_BOKSTAVER().boolOr(true);
     auto tekst = [store](const QString &s) { return store ? s.trimmed().toUpper() : s.trimmed(); };
     auto sett = [&kunde](const char *felt, const QString &verdi) {
         kunde.fieldByName(QString::fromLatin1(felt)).setValue(verdi);
@@ -45,7 +35,7 @@ void FyllKundeFraVCard(platform::Dataset &kunde, const platform::VCard &card,
     const QString etternavn = tekst(card.Name.SurName);
     if (fornavn.isEmpty())
         sett("KU_NAVN", etternavn);
-    else if (innstilling("IN_ENIRO_ETTERNAVN", false))
+    else if (Innstill().IN_ENIRO_ETTERNAVN().boolOr(false))
         sett("KU_NAVN", etternavn + QLatin1Char(' ') + fornavn);
     else
         sett("KU_NAVN", fornavn + QLatin1Char(' ') + etternavn);

@@ -1,6 +1,7 @@
 #include "LevBeholdning.h"
 
 #include "foundation/Filserver.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
 #include "platform/clock.h"
@@ -191,8 +192,8 @@ TZ_NF_SALESORDERV2_Response SjekkMotHellaAPI(const QString &VaId)
         sapgateway::TjenesteUrl(platform::Registry().stringOr(
             L(sapgateway::RegistryKey), L(sapgateway::RegistryValue), L(sapgateway::DefaultHost))),
         http);
-    port->endpoint().user = dm.Innstilling(L("IN_HELLA_BRUKER")).text();
-    port->endpoint().password = dm.GetCredential(L("IN_HELLA_PASSORD"));
+    port->endpoint().user = Innstill().IN_HELLA_BRUKER().text();
+    port->endpoint().password = Innstill().IN_HELLA_PASSORD();
 
     using platform::net::SoapValue;
     SoapValue r = SAPGateWayV2ServicePortType::Tom(L("Z_NF_SALESORDERV2"));
@@ -204,7 +205,7 @@ TZ_NF_SALESORDERV2_Response SjekkMotHellaAPI(const QString &VaId)
     h[L("SALES_ORG")] = L("0001");
     h[L("DISTR_CHAN")] = L("01");
     h[L("DIVISION")] = L("01");
-    h[L("PARTN_NUMB")] = L("00000") + dm.Innstilling(L("IN_HELLA_KUNDENR")).text();
+    h[L("PARTN_NUMB")] = L("00000") + Innstill().IN_HELLA_KUNDENR().text();
     SoapValue item = SAPGateWayV2ServicePortType::Tom(L("ZNF_VPSOIIV2"));
     item[L("MATERIAL")] = VaId.trimmed();
     item[L("PO_ITM_NO")] = QString::number(dm.GetID(L("HE_ID"), S("Hellanor spørre Id")));

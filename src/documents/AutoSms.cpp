@@ -1,7 +1,5 @@
 #include "AutoSms.h"
 
-#include "foundation/Credentials.h"
-#include "foundation/Maindatamodule.h"
 #include "foundation/SmsKoer.h"
 #include "platform/Conversions.h"
 #include "platform/idletime.h"
@@ -39,23 +37,21 @@ TAutoSms::TAutoSms(platform::Connection &c, TSmsUtsender &sender, const MainTime
 {
 }
 
-QString TAutoSms::innstilling(const char *kolonne) const
+QString TAutoSms::lest(Kolonne kolonne) const
 {
-    // Read once for the work of one tick or one message.
-    const QString k = QString::fromLatin1(kolonne);
-    if (const auto i = m_innstillinger.constFind(k); i != m_innstillinger.cend())
-        return *i;
-    QString v;
-    if (Credentials::IsSecretColumn(k)) {
-        // The column is one of this file's own names, never input.
-        const QString lagret =
-            m_c.scalar(S("select %1 from innstill order by in_id limit 1").arg(k)).toString();
-        v = Credentials::Decrypt(k, lagret).value_or(QString());
-    } else {
-        v = TMaindatamodule::LagretInnstilling(m_c, k).text();
-    }
-    m_innstillinger.insert(k, v);
+    for (const auto &[k, v] : std::as_const(m_innstillinger))
+        if (k == kolonne)
+            return v;
+    const QString v = (InnstillLagret(&m_c).*kolonne)().text();
+    m_innstillinger.append({kolonne, v});
     return v;
+}
+
+QString TAutoSms::lestPassord() const
+{
+    if (!m_passord)
+        m_passord = InnstillLagret(&m_c).IN_SMSPASSORD();
+    return *m_passord;
 }
 
 bool TAutoSms::IDagligVindu(const QTime &naa, double autoSmsTid)
@@ -69,6 +65,7 @@ void TAutoSms::Tick(int autoSms, double autoSmsTid)
 {
     m_frigis.clear();
     m_innstillinger.clear(); // the texts and switches as they stand at this tick
+    m_passord.reset();
     if (autoSms == 1 && IDagligVindu(m_klokke.now().time(), autoSmsTid)) {
         try {
             SendSms();
@@ -78,7 +75,7 @@ void TAutoSms::Tick(int autoSms, double autoSmsTid)
         }
     }
     try {
-        if (TInnstillingVerdi(innstilling("IN_AUTO_SMS_SERVICE")).boolOr(false))
+        if (TInnstillingVerdi(lest(&TInnstill::IN_AUTO_SMS_SERVICE)).boolOr(false))
             SendSmsService();
     } catch (const std::exception &e) {
         logg(S("Automatisk SMS-påminnelse om service feilet: ") + platform::errorText(e));
@@ -137,7 +134,7 @@ void TAutoSms::loop(Ko ko)
                       f("an_navn").asString().trimmed(), regnr, f("AB_FRA").asDateTime(), krav);
             break;
         case Ko::Service: {
-            QString tekst = innstilling("IN_AUTO_SMS_SERVICE_TEKST");
+            QString tekst = lest(&TInnstill::IN_AUTO_SMS_SERVICE_TEKST);
             tekst.replace(S("<REGNR>"), regnr, Qt::CaseInsensitive);
             if (tekst.isEmpty())
                 continue;
@@ -189,8 +186,8 @@ bool TAutoSms::send(const QString &mobil, const QString &tekst, const TSmsDokume
             if (u == TSmsUtfall::IkkeBedomt)
                 m_frigis << k;
         };
-    const bool startet = m_sender.SendEnSMS_Api(innstilling("In_SMSKundenr").trimmed(),
-                                                innstilling("In_SMSPassord"), mobil, tekst,
+    const bool startet = m_sender.SendEnSMS_Api(lest(&TInnstill::IN_SMSKUNDENR).trimmed(),
+                                                lestPassord(), mobil, tekst,
                                                 dokument, std::move(ferdig));
     if (!startet && krav)
         m_frigis << *krav;
@@ -206,7 +203,7 @@ bool TAutoSms::SendEnSms(int KundeId, int OrId, const QString &Mobil, const QStr
 bool TAutoSms::sendEnSms(int KundeId, int OrId, const QString &Mobil, const QString &Ansatt,
                          const QString &Regnr, const QDateTime &FraTid, std::optional<Krav> krav)
 {
-    const QString mal = innstilling("IN_AUTO_SMS_TEKST");
+    const QString mal = lest(&TInnstill::IN_AUTO_SMS_TEKST);
     QString avdeling;
     if (mal.contains(S("<AVDELING>"), Qt::CaseInsensitive)) {
         if (OrId > 0)
@@ -217,11 +214,11 @@ bool TAutoSms::sendEnSms(int KundeId, int OrId, const QString &Mobil, const QStr
                            .trimmed();
         // Without an order or a name the shop's own name stands in.
         if (avdeling.isEmpty())
-            avdeling = innstilling("IN_NAVN");
+            avdeling = lest(&TInnstill::IN_NAVN);
     }
     const QString tekst =
         Paaminnelsestekst(mal, FraTid, m_klokke.now().date(),
-                          TInnstillingVerdi(innstilling("IN_AUTO_SMS_VISTID")).intOr(0) == 1,
+                          TInnstillingVerdi(lest(&TInnstill::IN_AUTO_SMS_VISTID)).intOr(0) == 1,
                           Ansatt, Regnr.trimmed(), avdeling);
     const QString nr = Conversions::MakeValidPhoneNo(Mobil);
     TSmsDokument d;
@@ -274,7 +271,7 @@ bool TAutoSms::melding(int orId, const QString &midt, const QString &nr, const Q
     const int kuId = q.value(2).toInt();
     if (nummer.isEmpty())
         return false;
-    const QString tekst = S("Til info: ") + innstilling("IN_NAVN") + midt + nr +
+    const QString tekst = S("Til info: ") + lest(&TInnstill::IN_NAVN) + midt + nr +
                           S(" til e-post adresse ") + adr + S(".");
     TSmsDokument d;
     d.kuId = kuId;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "foundation/Innstill.h"
 #include "foundation/SmsKoer.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -62,7 +62,11 @@ public:
 
 private:
     using Krav = std::pair<SmsKo, int>;
-    QString innstilling(const char *kolonne) const;
+    // A column of the settings row of the connection, read once for the work of one tick
+    // or one message; the account's password likewise.
+    using Kolonne = TInnstillingVerdi (TInnstill::*)() const;
+    QString lest(Kolonne kolonne) const;
+    QString lestPassord() const;
     bool send(const QString &mobil, const QString &tekst, const TSmsDokument &dokument,
               std::optional<Krav> krav);
     void loop(SmsKo ko);
@@ -77,5 +81,6 @@ private:
     const MainTimersClock &m_klokke;
     // The claims whose message the service never judged, handed back after the loops.
     QList<Krav> m_frigis;
-    mutable QHash<QString, QString> m_innstillinger;
+    mutable QList<std::pair<Kolonne, QString>> m_innstillinger;
+    mutable std::optional<QString> m_passord;
 };

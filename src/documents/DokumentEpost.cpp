@@ -2,6 +2,7 @@
 
 #include "EpostUtsending.h"
 #include "VelgEpostAdresse.h"
+#include "foundation/Innstill.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/OrdreDataModule.h"
@@ -32,12 +33,6 @@ namespace {
 QString S(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-QString innstilling(const char *kolonne)
-{
-    return Maindatamodule ? Maindatamodule->Innstilling(QString::fromLatin1(kolonne)).text()
-                          : QString();
 }
 
 QString felt(Query *q, const char *navn)
@@ -151,15 +146,13 @@ QString TDokumentEpost::Heading() const
         base = Rapporttittel.trimmed();
     if (base.isEmpty())
         base = S("Et dokument");
-    return base + S(" fra ") + innstilling("IN_NAVN");
+    return base + S(" fra ") + Innstill().IN_NAVN().text();
 }
 
 bool TDokumentEpost::Send(QWidget *parent)
 {
     TfrmVelgEpostAdresse dlg(parent);
-    dlg.cbSendSMSVarsel->setVisible(
-        Maindatamodule &&
-        Maindatamodule->Innstilling(S("IN_SMS_MELDING_FAKTURA")).boolOr(false));
+    dlg.cbSendSMSVarsel->setVisible(Innstill().IN_SMS_MELDING_FAKTURA().boolOr(false));
     dlg.edMailAddress->setText(Grunnlag.Mottaker);
     dlg.AFileName = PdfFil;
     dlg.edHeading->setText(Heading());
@@ -207,8 +200,7 @@ bool TDokumentEpost::SendMed(const TfrmVelgEpostAdresse &dlg)
             sendt = SendEpost(e, TSmtpPort::Alltid);
         }
     }
-    if (sendt && Maindatamodule &&
-        Maindatamodule->Innstilling(S("IN_SMS_MELDING_FAKTURA")).boolOr(false) &&
+    if (sendt && Innstill().IN_SMS_MELDING_FAKTURA().boolOr(false) &&
         !dlg.cbSendSMSVarsel->isHidden() && dlg.cbSendSMSVarsel->isChecked()) {
         const QString &m = Grunnlag.MailFileName;
         const int i = m.indexOf(QLatin1Char('_'));

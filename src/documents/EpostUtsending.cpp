@@ -1,5 +1,6 @@
 #include "EpostUtsending.h"
 
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
@@ -15,16 +16,6 @@
 using platform::net::MailServer;
 using platform::net::TransferError;
 
-namespace {
-
-QString innstilling(const char *kolonne)
-{
-    return Maindatamodule ? Maindatamodule->Innstilling(QString::fromLatin1(kolonne)).text()
-                          : QString();
-}
-
-} // namespace
-
 QString EpostTilkoblingsfeil()
 {
     return QStringLiteral("Feil ved tilkobling til e-post server. Sjekk dine e-post "
@@ -34,22 +25,18 @@ QString EpostTilkoblingsfeil()
 MailServer EpostServer(TSmtpPort port)
 {
     MailServer s;
-    s.host = innstilling("In_MailHost").trimmed();
-    const QString konto = innstilling("In_MailUserAccount").trimmed();
-    const bool tls =
-        Maindatamodule &&
-        Maindatamodule->Innstilling(QStringLiteral("IN_SMTP_TLS")).boolOr(false);
+    s.host = Innstill().IN_MAILHOST().text().trimmed();
+    const QString konto = Innstill().IN_MAILUSERACCOUNT().text().trimmed();
+    const bool tls = Innstill().IN_SMTP_TLS().boolOr(false);
     const bool medKonto = konto.size() > 2;
     if (medKonto || port == TSmtpPort::Alltid)
-        s.port = Maindatamodule
-                     ? Maindatamodule->Innstilling(QStringLiteral("IN_SMTP_PORT")).intOr(0)
-                     : 0;
+        s.port = Innstill().IN_SMTP_PORT().intOr(0);
     s.security = tls ? MailServer::Security::StartTls : MailServer::Security::None;
     // The login runs only inside TLS, as the settings intend: without IN_SMTP_TLS no
     // account is handed over (the password never crosses the wire in clear).
     if (medKonto && tls) {
         s.user = konto;
-        s.password = Maindatamodule->GetCredential(QStringLiteral("In_MailPassword"));
+        s.password = Innstill().IN_MAILPASSWORD();
     }
     s.caFile = platform::Registry().stringOr(QStringLiteral("Mail"), QStringLiteral("CaFile"),
                                              QString());
@@ -59,7 +46,7 @@ MailServer EpostServer(TSmtpPort port)
 bool SendEpost(const TEpost &epost, TSmtpPort port)
 {
     platform::net::MailMessage m;
-    m.from.address = epost.avsender.trimmed().isEmpty() ? innstilling("In_Epost").trimmed()
+    m.from.address = epost.avsender.trimmed().isEmpty() ? Innstill().IN_EPOST().text().trimmed()
                                                         : epost.avsender.trimmed();
     m.to = epost.mottaker;
     m.subject = epost.emne;

@@ -1,5 +1,6 @@
 #include "VelgEpostAdresse.h"
 
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/Beskjedmeny.h"
 #include "platform/launcher.h"
@@ -44,7 +45,7 @@ TfrmVelgEpostAdresse::TfrmVelgEpostAdresse(QWidget *parent)
     cbLesebekreftelse->setChecked(r.boolOr(key, QStringLiteral("cbLesebekreftelse"), false));
     QString avsender = r.stringOr(key, QStringLiteral("edFromMailAddress"), QString());
     if (avsender.trimmed().isEmpty() && Maindatamodule)
-        avsender = Maindatamodule->Innstilling(QStringLiteral("IN_EPOST")).text();
+        avsender = Innstill().IN_EPOST().text();
     edFromMailAddress->setText(avsender);
 
     for (QCheckBox *b : {cbSendViaOutlook, cbLesebekreftelse, cbSendSMSVarsel})

@@ -3,6 +3,7 @@
 #include "SmsKilde.h"
 #include "SmsKontoSider.h"
 #include "foundation/Hovedvindu.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "frmNySMS.h"
 #include "platform/Conversions.h"
@@ -35,16 +36,9 @@ QString S(const char *s)
     return QString::fromUtf8(s);
 }
 
-QString innstilling(const char *kolonne)
-{
-    return Maindatamodule ? Maindatamodule->Innstilling(QString::fromLatin1(kolonne)).text()
-                          : QString();
-}
-
 QString kontoPassord()
 {
-    const QString p =
-        Maindatamodule ? Maindatamodule->GetCredential(QStringLiteral("In_SMSPassord")) : QString();
+    const QString p = Innstill().IN_SMSPASSORD();
     platform::registerSecret(p);
     platform::registerSecret(QString::fromLatin1(QUrl::toPercentEncoding(p)));
     return p;
@@ -151,8 +145,8 @@ void TfrmSMSkonto::vis(const QUrl &adresse, bool medPassord)
 
 void TfrmSMSkonto::visKontoside(int side)
 {
-    vis(SmsKontoSider::Adresse(innstilling("In_SMSUrl"), SmsKontoSider::Side(side),
-                               innstilling("In_SMSKundenr"), kontoPassord()),
+    vis(SmsKontoSider::Adresse(Innstill().IN_SMSURL().text(), SmsKontoSider::Side(side),
+                               Innstill().IN_SMSKUNDENR().text(), kontoPassord()),
         true);
 }
 
@@ -179,7 +173,7 @@ void TfrmSMSkonto::btnOppdaterClick()
 
 void TfrmSMSkonto::btnRegistrerClick()
 {
-    vis(SmsKontoSider::Registrering(innstilling("IN_SMS_REGISTRERING_URL")), false);
+    vis(SmsKontoSider::Registrering(Innstill().IN_SMS_REGISTRERING_URL().text()), false);
 }
 
 void TfrmSMSkonto::btnSendSMSClick()
@@ -218,7 +212,7 @@ void TfrmSMSkonto::btnSendSMSClick()
     }
     dlg.mMelding->clear();
     dlg.mMelding->setPlainText(
-        TfrmNySMS::Startmelding(regel.standardtekst, innstilling("IN_SMSPrefix")));
+        TfrmNySMS::Startmelding(regel.standardtekst, Innstill().IN_SMSPREFIX().text()));
     // The clerk writes on after the prepared text, before the shop's suffix.
     QTextCursor skriv = dlg.mMelding->textCursor();
     skriv.setPosition(int(regel.standardtekst.size()));
@@ -259,7 +253,7 @@ void TfrmSMSkonto::btnSendSMSClick()
         {
             QApplication::setOverrideCursor(Qt::WaitCursor);
             const auto ferdig = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-            startet = sender->SendEnSMS_Api(innstilling("In_SMSKundenr").trimmed(), kontoPassord(),
+            startet = sender->SendEnSMS_Api(Innstill().IN_SMSKUNDENR().text().trimmed(), kontoPassord(),
                                             nummer, tekst, std::nullopt,
                                             [utfall](TSmsUtfall u) { *utfall = u; });
             if (startet)

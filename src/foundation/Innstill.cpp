@@ -1,6 +1,8 @@
 #include "foundation/Innstill.h"
 
+#include "foundation/Credentials.h"
 #include "foundation/Maindatamodule.h"
+#include "platform/connection.h"
 
 const QStringList &TInnstill::Kolonner()
 {
@@ -26,8 +28,15 @@ TInnstillingVerdi TInnstill::les(const char *kolonne) const
 
 QString TInnstill::hemmelig(const char *kolonne) const
 {
-    return Maindatamodule ? Maindatamodule->GetCredential(QString::fromLatin1(kolonne))
-                          : QString();
+    const QString k = QString::fromLatin1(kolonne);
+    if (m_lagret && m_c) {
+        // The column is one of the list's own names, never input.
+        const QString lagret =
+            m_c->scalar(QStringLiteral("select %1 from innstill order by in_id limit 1").arg(k))
+                .toString();
+        return Credentials::Decrypt(k, lagret).value_or(QString());
+    }
+    return Maindatamodule ? Maindatamodule->GetCredential(k) : QString();
 }
 
 TInnstill Innstill(platform::Connection *c)

@@ -17,7 +17,8 @@ class Connection;
 // save and every new reading of the row; without it, the stored row (on `c` when given).
 // InnstillLagret() reads the stored row as it is now: for a value another workstation or
 // the start-up may have changed since the row was opened. A secret column gives its clear
-// value through the protected-settings reader, and nothing without the data module.
+// value through the protected-settings reader, and nothing without the data module;
+// InnstillLagret(&c) opens the one stored on `c` (a worker's own connection).
 class TInnstill
 {
 public:

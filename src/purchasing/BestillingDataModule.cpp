@@ -1,5 +1,6 @@
 #include "BestillingDataModule.h"
 
+#include "foundation/Innstill.h"
 #include "foundation/Sesjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/clock.h"
@@ -66,7 +67,7 @@ void TBestillingDataModule::tblBestillingNewRecord(Dataset &ds)
     ds.fieldByName(QStringLiteral("BE_DATO")).setValue(platform::ShopClock::now());
     int avdeling = Sesjon().LoginAvKuId;
     if (avdeling <= 0)
-        avdeling = Maindatamodule->Innstilling(QStringLiteral("IN_AV_KU_ID")).intOr(0);
+        avdeling = Innstill().IN_AV_KU_ID().intOr(0);
     ds.fieldByName(QStringLiteral("BE_AV_KU_ID")).setValue(avdeling);
     ds.fieldByName(QStringLiteral("BE_STATUS")).setValue(0);
 }

@@ -1,5 +1,6 @@
 #include "Bilvision.h"
 
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/Nedlasting.h"
 #include "orders/frmMotorvogn.h"
@@ -142,10 +143,9 @@ bool FinnRegnrBilvision(const QString &sRegnr, const QString &sDokType)
         return false;
     platform::Connection &c = *Maindatamodule->dbMain;
     const QString regnr = sRegnr.trimmed();
-    const QString base =
-        Maindatamodule->Innstilling(L("IN_URL_BILVISION")).value().toString().trimmed();
-    const QString bruker = Maindatamodule->Innstilling(L("IN_BRUKER_BILVISION")).value().toString();
-    const QString passord = Maindatamodule->GetCredential(L("IN_PASSORD_BILVISION"));
+    const QString base = Innstill().IN_URL_BILVISION().text().trimmed();
+    const QString bruker = Innstill().IN_BRUKER_BILVISION().text();
+    const QString passord = Innstill().IN_PASSORD_BILVISION();
 
     QUrl url(base + sDokType, QUrl::StrictMode);
     if (base.isEmpty() || !url.isValid() || url.scheme() != QLatin1String("https")) {

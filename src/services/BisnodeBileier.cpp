@@ -1,5 +1,6 @@
 #include "BisnodeBileier.h"
 
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/errors.h"
 #include "platform/net/httpclient.h"
@@ -116,11 +117,8 @@ TBisnodeKunde FinnBisNodeKunde(const QString &sRegNr)
     request.url = QUrl(baseUrl() + QStringLiteral("/search/norway/motorvehicle/") +
                            QString::fromLatin1(QUrl::toPercentEncoding(sRegNr)),
                        QUrl::StrictMode);
-    if (Maindatamodule) {
-        request.user =
-            Maindatamodule->Innstilling(QStringLiteral("IN_BISNODE_BRUKER")).value().toString();
-        request.password = Maindatamodule->GetCredential(QStringLiteral("IN_BISNODE_PASSORD"));
-    }
+    request.user = Innstill().IN_BISNODE_BRUKER().text();
+    request.password = Innstill().IN_BISNODE_PASSORD();
     request.preemptiveAuthentication = true;
     request.personalData = true;
     request.setHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
@@ -141,9 +139,7 @@ TBisnodeKunde FinnBisNodeKunde(const QString &sRegNr)
 TBisnodeKunde OpprettBisNodeKunde(const QString &Regnr)
 {
     TBisnodeKunde k = FinnBisNodeKunde(Regnr);
-    const bool etternavnForst =
-        Maindatamodule &&
-        Maindatamodule->Innstilling(QStringLiteral("IN_ENIRO_ETTERNAVN")).boolOr(false);
+    const bool etternavnForst = Innstill().IN_ENIRO_ETTERNAVN().boolOr(false);
     k.KU_MOLVEXNAVN = Kundenavn(k, etternavnForst);
     return k;
 }

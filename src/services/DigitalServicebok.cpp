@@ -1,5 +1,6 @@
 #include "DigitalServicebok.h"
 
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/SharedDialogs.h"
 #include "orders/OrdreDataModule.h"
@@ -122,18 +123,15 @@ bool PostDigitalServiceBook(bool bDoAskQuestion)
               "nettløsningen til Digital-Servicebok, eller at den ikke finnes der.")))
         return false;
 
-    auto innstilling = [](const char *kolonne) {
-        return Maindatamodule->Innstilling(QString::fromLatin1(kolonne)).value().toString().trimmed();
-    };
-    const QString firmaId = innstilling("IN_DIGITAL_SERVICE_ID");
+    const QString firmaId = Innstill().IN_DIGITAL_SERVICE_ID().text().trimmed();
     QSqlQuery q = c.exec(QString::fromLatin1(kHode), id);
     if (!q.next())
         return false;
     auto v = [&q](int i) { return q.value(i).toString().trimmed(); };
     Json doc;
-    doc["vat"] = innstilling("IN_DIGITAL_SERVICE_VAT");
+    doc["vat"] = Innstill().IN_DIGITAL_SERVICE_VAT().text().trimmed();
     doc["unique_company_id"] = firmaId;
-    doc["workshop_email"] = innstilling("IN_EPOST");
+    doc["workshop_email"] = Innstill().IN_EPOST().text().trimmed();
     doc["vin_number"] = v(1);
     doc["license_plate"] = v(0);
     doc["country_code"] = "NO";
@@ -161,7 +159,7 @@ bool PostDigitalServiceBook(bool bDoAskQuestion)
     platform::net::HttpRequest r;
     r.service = QStringLiteral("Digital-Servicebok");
     r.method = "POST";
-    r.url = QUrl(innstilling("IN_DIGITAL_SERVICE_URL"));
+    r.url = QUrl(Innstill().IN_DIGITAL_SERVICE_URL().text().trimmed());
     r.setHeader("Content-type", "application/json");
     r.body = body;
     if (!firmaId.isEmpty())

@@ -1,6 +1,7 @@
 #include "DuellKasse.h"
 
 #include "foundation/Filserver.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
 #include "shared/SharedDialogs.h"
@@ -55,18 +56,9 @@ platform::Connection &db()
     return *Maindatamodule->dbMain;
 }
 
-QString innstilling(const char *kolonne)
-{
-    return Maindatamodule ? Maindatamodule->Innstilling(QString::fromLatin1(kolonne))
-                                .value()
-                                .toString()
-                                .trimmed()
-                          : QString();
-}
-
 QString baseAdresse()
 {
-    return innstilling("IN_KASSASYSTEM_ADR");
+    return Innstill().IN_KASSASYSTEM_ADR().text().trimmed();
 }
 
 platform::HttpClientSettings httpInnstillinger()
@@ -434,13 +426,12 @@ bool TDuellKasse::hentToken(QString &token)
         return false;
     m_tokenTid = platform::ShopClock::now();
     try {
-        const QString klient =
-            Maindatamodule->GetCredential(QStringLiteral("IN_KASSASYSTEM_BRUKER"));
+        const QString klient = Innstill().IN_KASSASYSTEM_BRUKER();
         HttpRequest r;
         r.service = QString::fromLatin1(kService);
         r.method = "POST";
         r.url = adresse(baseAdresse() + QStringLiteral("getaccesstokens"));
-        r.setFormBody({{QStringLiteral("client_number"), innstilling("IN_KASASYSTEM_KLIENTNR")},
+        r.setFormBody({{QStringLiteral("client_number"), Innstill().IN_KASASYSTEM_KLIENTNR().text().trimmed()},
                        {QStringLiteral("client_token"), klient}});
         r.setHeader("Content-Type", "application/x-www-form-urlencoded");
         r.setHeader("Accept", "application/x-www-form-urlencoded");

@@ -1,5 +1,6 @@
 #include "EniroSearch.h"
 
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/ErrorLog.h"
 #include "platform/errors.h"
@@ -37,12 +38,9 @@ TEniroSearch::~TEniroSearch() = default;
 
 std::unique_ptr<TEniroSearch> TEniroSearch::FraInnstillinger()
 {
-    if (!Maindatamodule)
-        return std::make_unique<TEniroSearch>(QString(), QString(), QString());
-    return std::make_unique<TEniroSearch>(
-        Maindatamodule->Innstilling(QStringLiteral("IN_ENIRO_URL")).value().toString().trimmed(),
-        Maindatamodule->Innstilling(QStringLiteral("IN_ENIRO_BRUKER")).value().toString(),
-        Maindatamodule->GetCredential(QStringLiteral("IN_ENIRO_PASSORD")));
+    return std::make_unique<TEniroSearch>(Innstill().IN_ENIRO_URL().text().trimmed(),
+                                          Innstill().IN_ENIRO_BRUKER().text(),
+                                          Innstill().IN_ENIRO_PASSORD());
 }
 
 bool TEniroSearch::SearchByNumber(const QString &phoneNumber)

@@ -1,5 +1,6 @@
 #include "GSBildelerService.h"
 
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/errors.h"
 #include "platform/net/httpclient.h"
@@ -113,9 +114,7 @@ QString gsbildeler::ShopUrl()
 
 QString gsbildeler::Bruker()
 {
-    return Maindatamodule
-               ? Maindatamodule->Innstilling(QStringLiteral("IN_GSBILDELER_BRUKER")).text()
-               : QString();
+    return Innstill().IN_GSBILDELER_BRUKER().text();
 }
 
 QString gsbildeler::TjenesteUrl(const QString &setting)
@@ -212,9 +211,7 @@ QString TGSBildelerInnlogging::LoginGS(ServiceSoap &service)
 {
     if (loginTokenGS.isEmpty()) {
         const QString user = gsbildeler::Bruker();
-        const QString password =
-            Maindatamodule ? Maindatamodule->GetCredential(QStringLiteral("IN_GSBILDELER_PASSORD"))
-                           : QString();
+        const QString password = Innstill().IN_GSBILDELER_PASSORD();
         loginTokenGS = service.Login(user, password);
     }
     return loginTokenGS;

@@ -4,6 +4,7 @@
 #include "SmsKlient.h"
 #include "customers/KundeDataModule.h"
 #include "foundation/Driftsmodus.h"
+#include "foundation/Innstill.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
@@ -120,12 +121,12 @@ TKundeSamtykke::Konto TKundeSamtykke::konto() const
     Konto k;
     if (!Maindatamodule)
         return k;
-    k.url = Maindatamodule->Innstilling(S("IN_SAMTYKKE_URL")).text().trimmed();
+    k.url = Innstill().IN_SAMTYKKE_URL().text().trimmed();
     if (!k.url.isEmpty() && !k.url.endsWith(QLatin1Char('/')))
         k.url += QLatin1Char('/');
-    k.bruker = Maindatamodule->Innstilling(S("IN_SAMTYKKE_BRUKER")).text();
-    k.passord = Maindatamodule->GetCredential(S("IN_SAMTYKKE_PASSORD"));
-    k.orgnr = Conversions::MakeOrgNr(Maindatamodule->Innstilling(S("IN_ORGNR")).text());
+    k.bruker = Innstill().IN_SAMTYKKE_BRUKER().text();
+    k.passord = Innstill().IN_SAMTYKKE_PASSORD();
+    k.orgnr = Conversions::MakeOrgNr(Innstill().IN_ORGNR().text());
     k.http.applyProxy(Maindatamodule->HTTP);
     k.http.accept = S("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
     k.http.userAgent = S("Mozilla/3.0 (compatible; Indy Library)");
@@ -229,8 +230,7 @@ QString TKundeSamtykke::GetKundeSamtykkeUrl(const QString &sPhoneNo, const QStri
         q += StandardInstalled() ? "&DeliveringSystem=MolvexVerksted"
                                  : "&DeliveringSystem=MolvexDekk";
         bool ok = false;
-        const int smsKonto =
-            Maindatamodule->Innstilling(S("IN_SMSKundenr")).text().trimmed().toInt(&ok);
+        const int smsKonto = Innstill().IN_SMSKUNDENR().text().trimmed().toInt(&ok);
         if (ok && smsKonto > 0)
             q += "&SmsAccount=" + QByteArray::number(smsKonto);
         const QByteArray svar =
@@ -265,8 +265,7 @@ bool TKundeSamtykke::BeOmKundeSamtykke(int KundeId, const QString &Mobil,
                                   ? Installasjon().SmsMalPath
                                   : (Installasjon().ProgramPath);
         tekst = TSmsKlient::GetSMSMal(mappe, S("Samtykke"), S("Samtykke_Mal.txt"),
-                                      Maindatamodule->Innstilling(S("IN_TELEFON")).text(),
-                                      Maindatamodule->Innstilling(S("IN_NAVN")).text());
+                                      Innstill().IN_TELEFON().text(), Innstill().IN_NAVN().text());
     } catch (const std::exception &e) {
         logg(S("Forespørsel om samtykke ble ikke sendt: ") + feiltekst(e));
         return false;
@@ -284,8 +283,8 @@ bool TKundeSamtykke::BeOmKundeSamtykke(int KundeId, const QString &Mobil,
     // waited for (within the sender's own time-out), keeping the windows painted.
     std::optional<TSmsUtfall> utfall;
     QEventLoop vent;
-    if (!sender->SendEnSMS_Api(Maindatamodule->Innstilling(S("IN_SMSKundenr")).text(),
-                               Maindatamodule->GetCredential(S("In_SMSPassord")), mobil, tekst, dok,
+    if (!sender->SendEnSMS_Api(Innstill().IN_SMSKUNDENR().text(), Innstill().IN_SMSPASSORD(),
+                               mobil, tekst, dok,
                                [&](TSmsUtfall u) {
                                    utfall = u;
                                    vent.quit();
@@ -306,7 +305,7 @@ bool TKundeSamtykke::Oppdatersamtykker(const QString &sCustNo)
             throw platform::Error(S("Ingen forbindelse til databasen"));
         Maindatamodule->LesInnstill();
         const Konto k = konto();
-        const QVariant dato = Maindatamodule->LagretInnstilling(S("IN_SAMTYKKE_DATO")).value();
+        const QVariant dato = InnstillLagret().IN_SAMTYKKE_DATO().value();
         // No fetch yet: every change since the zero date of the old date type.
         const QDate fra = dato.isNull() || !dato.toDateTime().isValid()
                               ? QDate(1899, 12, 30)
@@ -483,12 +482,12 @@ bool TKundeSamtykke::OppdaterVedOppstart(platform::Connection &c, bool sentralst
     try {
         if (sentralstyrt || !Maindatamodule)
             return false;
-        const auto satt = [&c](const char *kolonne) {
-            return Maindatamodule->InnstillingSatt(S(kolonne), &c);
-        };
-        if (!satt("IN_SAMTYKKE_URL") || !satt("IN_SAMTYKKE_BRUKER") || !satt("IN_SAMTYKKE_PASSORD"))
+        // The password is looked at without being opened.
+        if (Innstill(&c).IN_SAMTYKKE_URL().text().trimmed().isEmpty() ||
+            Innstill(&c).IN_SAMTYKKE_BRUKER().text().trimmed().isEmpty() ||
+            !Maindatamodule->InnstillingSatt(S("IN_SAMTYKKE_PASSORD"), &c))
             return false;
-        const QVariant sist = TMaindatamodule::LagretInnstilling(c, S("IN_SAMTYKKE_DATO")).value();
+        const QVariant sist = InnstillLagret(&c).IN_SAMTYKKE_DATO().value();
         if (!sist.isNull() && sist.toDateTime().isValid() &&
             sist.toDateTime().addDays(1) >= platform::ShopClock::now())
             return false;

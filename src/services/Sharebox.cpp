@@ -1,6 +1,7 @@
 #include "Sharebox.h"
 
 #include "JsonTjeneste.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
 #include "shared/ErrorLog.h"
@@ -31,15 +32,6 @@ QString S(const char *s)
 }
 
 const QString kTjeneste = S("Sharebox");
-
-QString innstilling(const char *kolonne)
-{
-    if (!Maindatamodule)
-        return {};
-    const QString c = S(kolonne);
-    return c == QLatin1String("IN_SHAREBOX_PASSWORD") ? Maindatamodule->GetCredential(c)
-                                                      : Maindatamodule->Innstilling(c).text();
-}
 
 // A JSON number from an id the service handed out as text.
 Json tall(const QString &id)
@@ -95,14 +87,14 @@ TShareboxKlient::Svar TShareboxKlient::kall(const QString &resource, const QByte
     Svar svar;
     QByteArray tekst;
     try {
-        QString base = innstilling("IN_SHAREBOX_URL").trimmed();
+        QString base = Innstill().IN_SHAREBOX_URL().text().trimmed();
         if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
             base += QLatin1Char('/');
         const QUrl url(base + resource);
         if (base.isEmpty() || !url.isValid() || url.host().isEmpty())
             throw platform::Error(S("Adressen til Sharebox er ikke satt opp i innstillingene."));
-        const QString bruker = innstilling("IN_SHAREBOX_USER");
-        const QString passord = innstilling("IN_SHAREBOX_PASSWORD");
+        const QString bruker = Innstill().IN_SHAREBOX_USER().text();
+        const QString passord = Innstill().IN_SHAREBOX_PASSWORD();
         ErrorLog::registerSecret(passord);
         HttpRequest r;
         r.service = kTjeneste;

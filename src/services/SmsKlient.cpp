@@ -1,6 +1,7 @@
 #include "SmsKlient.h"
 
 #include "foundation/Credentials.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/SmsKoer.h"
 #include "shared/ErrorLog.h"
@@ -169,11 +170,9 @@ TSmsKlient::~TSmsKlient()
 TSmsInnlogging TSmsKlient::LagretInnlogging()
 {
     TSmsInnlogging i;
-    if (!Maindatamodule)
-        return i;
-    i.url = Maindatamodule->Innstilling(S("IN_SMS_API_URL")).text().trimmed();
-    i.bruker = Maindatamodule->Innstilling(S("IN_SMS_API_BRUKER")).text();
-    i.passord = Maindatamodule->GetCredential(S("IN_SMS_API_PASSORD"));
+    i.url = Innstill().IN_SMS_API_URL().text().trimmed();
+    i.bruker = Innstill().IN_SMS_API_BRUKER().text();
+    i.passord = Innstill().IN_SMS_API_PASSORD();
     return i;
 }
 

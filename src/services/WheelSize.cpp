@@ -1,6 +1,7 @@
 #include "WheelSize.h"
 
 #include "JsonTjeneste.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/data/field.h"
 #include "platform/data/memorytable.h"
@@ -191,8 +192,7 @@ QByteArray TWheelSize::hent(const QByteArray &resource, const QByteArray &query)
     QString base = platform::Registry().stringOr(S(RegistryKey), S(RegistryValue), S(DefaultUrl));
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
-    const QString nokkel =
-        Maindatamodule ? Maindatamodule->GetCredential(S("IN_WHEELSIZE_API_KEY")) : QString();
+    const QString nokkel = Innstill().IN_WHEELSIZE_API_KEY();
     if (nokkel.trimmed().isEmpty())
         throw platform::Error(S("Nøkkelen til Wheel-Size er ikke satt opp i innstillingene."));
     HttpRequest r;

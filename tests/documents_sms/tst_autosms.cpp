@@ -1,6 +1,7 @@
 #include "smstestsupport.h"
 
 #include "documents/AutoSms.h"
+#include "foundation/Credentials.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/frmMain.h"
@@ -231,6 +232,24 @@ insert into dekkhotellreservasjon (dhr_id, dhr_dha_id, dhr_dato_inn, dhr_status,
         QCOMPARE(b.flagg(1), 0);
         QVERIFY2(feillogg().contains(T("Sending av SMS via API til 41234567 feilet!''\"FEIL\"")),
                  qPrintable(feillogg()));
+    }
+
+    // The account's password stored encrypted is opened from the connection's own row:
+    // the worker has no data module to ask.
+    void encryptedAccountPassword()
+    {
+        Butikk b;
+        b.c().exec(T("update innstill set in_smspassord = :p"),
+                   {{T("p"), Credentials::Encrypt(T("IN_SMSPASSORD"), T("konto-hemmelig"))}});
+        QVERIFY(!b.sql(T("select in_smspassord from innstill")).toString().contains(T("konto")));
+        b.avtale(1, "2025-05-10 09:30");
+        b.tick(kFredag);
+        QCOMPARE(b.sendt(), 1);
+        QCOMPARE(QJsonDocument::fromJson(b.t.til("/api/sms/send")[0].body)
+                     .object()
+                     .value(T("Password"))
+                     .toString(),
+                 T("konto-hemmelig"));
     }
 
     // A message the service never judged goes back in the queue for the next tick.
