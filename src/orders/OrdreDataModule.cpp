@@ -2,6 +2,7 @@
 
 #include "OrdreHode.h"
 #include "OrdreKunde.h"
+#include "OrdreStatusTekst.h"
 
 #include "foundation/Maindatamodule.h"
 #include "platform/clock.h"
@@ -321,7 +322,7 @@ QVariant TOrdreDataModule::innstilling(const char *column) const
     return Maindatamodule->Innstilling(QString::fromLatin1(column)).value();
 }
 
-QString TOrdreDataModule::StatusTekst(int status)
+QString OrdreStatusTekst(int status)
 {
     switch (status) {
     case 0:
@@ -719,7 +720,7 @@ void TOrdreDataModule::tblOrdreCalcFields(Dataset &ds)
     const qint64 ore = std::llround(m_totals.SALDO * 100);
     f("KroneBelop").setValue(double(ore / 100));
     f("OreBelop").setValue(double(ore % 100));
-    f("StatusTekst").setValue(StatusTekst(f("OR_STATUS").asInteger()));
+    f("StatusTekst").setValue(OrdreStatusTekst(f("OR_STATUS").asInteger()));
 
     const QVariant faktnr = f("OR_FAKTURANR").value();
     const double kuId = f("OR_KU_ID").asFloat();
