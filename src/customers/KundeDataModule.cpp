@@ -3,6 +3,7 @@
 #include "foundation/Driftsmodus.h"
 #include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
+#include "orders/OrdreStatusTekst.h"
 #include "platform/Conversions.h"
 #include "platform/clock.h"
 #include "platform/data/query.h"
@@ -393,32 +394,6 @@ QString TKundeDataModule::DmDokumentSql()
         "order by r.ku_id, r.regnr");
 }
 
-QString TKundeDataModule::OrdreStatusTekst(int status)
-{
-    switch (status) {
-    case 0:
-        return QStringLiteral("Registrert");
-    case 1:
-        return QStringLiteral("Tilbud");
-    case 2:
-        return QStringLiteral("Ordre");
-    case 3:
-        return QStringLiteral("Effektuert");
-    case 4:
-        return QStringLiteral("Fakturert");
-    case 5:
-        return QStringLiteral("Journalført");
-    case 6:
-        return QStringLiteral("Slettet");
-    case 7:
-        return QStringLiteral("Internfaktura");
-    case 8:
-        return QStringLiteral("Samlefakturert");
-    default:
-        return QStringLiteral("Ukjent");
-    }
-}
-
 int TKundeDataModule::LocateKunde(const QString &sKuId)
 {
     tblKunde->close();
@@ -685,9 +660,12 @@ void TKundeDataModule::tblKundeKU_STATUSChange(Field &Sender)
 void TKundeDataModule::qryKundeOrdreCalcFields(Dataset &DataSet)
 {
     const Field &status = DataSet.fieldByName(QStringLiteral("OR_STATUS"));
+    // The customer's list names status 0 "Registrert" and knows no status above 8.
+    const int nr = status.isNull() ? -1 : status.asInteger();
     DataSet.fieldByName(QStringLiteral("OR_STATUSTEKST"))
-        .setValue(status.isNull() ? QStringLiteral("Ukjent")
-                                  : OrdreStatusTekst(status.asInteger()));
+        .setValue(nr == 0           ? QStringLiteral("Registrert")
+                  : nr < 0 || nr > 8 ? QStringLiteral("Ukjent")
+                                     : OrdreStatusTekst(nr));
 }
 
 void TKundeDataModule::qryDokumentCalcFields(Dataset &DataSet)

@@ -109,8 +109,6 @@ public:
     // The base statements of the mailing lists, for users that restore them.
     static QString PkkDokumentSql(bool heavy);
     static QString DmDokumentSql();
-    // The status of an order in words.
-    static QString OrdreStatusTekst(int status);
 
     // The name of customer kuId; an invalid QVariant when there is no such customer.
     QVariant KundeNavn(int kuId);

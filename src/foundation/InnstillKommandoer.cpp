@@ -56,21 +56,6 @@ using platform::Error;
 
 namespace {
 
-// Qt does not carry exceptions: every entry from a signal ends here.
-void guardedCommand(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const platform::SilentAbort &) {
-    } catch (const platform::Error &e) {
-        platform::showError(e.message());
-    } catch (const std::exception &e) {
-        platform::showError(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        platform::showError(QStringLiteral("Ukjent feil."));
-    }
-}
-
 QString text(Connection &c, const QString &sql, const QVariantMap &params = {})
 {
     return c.scalar(sql, params).toString();
@@ -787,14 +772,14 @@ void connectButton(TfrmInnstill &w, const char *name, std::function<void()> hand
 {
     if (auto *b = w.findChild<QAbstractButton *>(QString::fromLatin1(name)))
         QObject::connect(b, &QAbstractButton::clicked, &w,
-                         [h = std::move(handler)] { guardedCommand(h); });
+                         [h = std::move(handler)] { platform::guarded(h); });
 }
 
 void connectAction(TfrmInnstill &w, const char *name, std::function<void()> handler)
 {
     if (auto *a = w.findChild<QAction *>(QString::fromLatin1(name)))
         QObject::connect(a, &QAction::triggered, &w,
-                         [h = std::move(handler)] { guardedCommand(h); });
+                         [h = std::move(handler)] { platform::guarded(h); });
 }
 
 int innstillInt(const char *column)
@@ -969,7 +954,7 @@ void installInnstillKommandoer(TfrmInnstill &w)
                   [] { AvstemBankterminal(innstillInt("IN_BANKTERMINAL")); });
     if (auto *box = w.findChild<QComboBox *>(QString::fromLatin1(N::Kassasystem)))
         QObject::connect(box, &QComboBox::activated, &w, [&w, box](int i) {
-            guardedCommand([&] {
+            platform::guarded([&] {
                 const QVariant data = box->itemData(i);
                 rgKassasystemClick(w, box, data.isValid() ? data.toInt() : i);
             });
@@ -979,7 +964,7 @@ void installInnstillKommandoer(TfrmInnstill &w)
     if (VareDatamodule) {
         QPointer<TVareDatamodule> v = VareDatamodule;
         v->SettNyAvgiftId = [v](int vgId, const QVariant &nyAvgift) {
-            guardedCommand([&] {
+            platform::guarded([&] {
                 if (v)
                     SettNyAvgiftId(*v, vgId, nyAvgift);
             });

@@ -40,18 +40,7 @@ namespace {
 constexpr int kPrimeStartFirst = 300; // 5:00
 constexpr int kPrimeEndFirst = 900;   // 15:00
 
-// Qt does not carry exceptions: every entry from a signal ends here.
-template <typename F> void guarded(F &&f)
-{
-    try {
-        f();
-    } catch (const platform::SilentAbort &) {
-    } catch (const platform::Error &e) {
-        platform::showError(e.message());
-    } catch (const std::exception &e) {
-        platform::showError(QString::fromLocal8Bit(e.what()));
-    }
-}
+using platform::guarded;
 
 // The chord typed in the company-name field that shows every setting to a head-office
 // administrator of a centrally managed installation.

@@ -65,17 +65,7 @@ void setRowShown(QWidget *editor, bool shown)
 
 namespace {
 
-template <typename F> void guarded(F &&f)
-{
-    try {
-        f();
-    } catch (const platform::SilentAbort &) {
-    } catch (const platform::Error &e) {
-        platform::showError(e.message());
-    } catch (const std::exception &e) {
-        platform::showError(QString::fromLocal8Bit(e.what()));
-    }
-}
+using platform::guarded;
 
 // Puts the settings row into edit state, as typing in a bound editor would.
 platform::Table *editInnstill()

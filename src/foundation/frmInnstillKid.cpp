@@ -21,17 +21,7 @@
 
 namespace {
 
-template <typename F> void guarded(F &&f)
-{
-    try {
-        f();
-    } catch (const platform::SilentAbort &) {
-    } catch (const platform::Error &e) {
-        platform::showError(e.message());
-    } catch (const std::exception &e) {
-        platform::showError(QString::fromLocal8Bit(e.what()));
-    }
-}
+using platform::guarded;
 
 QListWidget *list(QWidget *parent, const char *name)
 {

@@ -29,17 +29,7 @@
 
 namespace {
 
-template <typename F> void guarded(F &&f)
-{
-    try {
-        f();
-    } catch (const platform::SilentAbort &) {
-    } catch (const platform::Error &e) {
-        platform::showError(e.message());
-    } catch (const std::exception &e) {
-        platform::showError(QString::fromLocal8Bit(e.what()));
-    }
-}
+using platform::guarded;
 
 // Hours and turnover per employee, year, month and week of the invoice date, from the
 // invoiced orders: the hours split per mechanic; else the lines in hours of an order

@@ -53,17 +53,7 @@ using platform::DataSource;
 
 namespace {
 
-template <typename F> void guarded(F &&f)
-{
-    try {
-        f();
-    } catch (const platform::SilentAbort &) {
-    } catch (const platform::Error &e) {
-        platform::showError(e.message());
-    } catch (const std::exception &e) {
-        platform::showError(QString::fromLocal8Bit(e.what()));
-    }
-}
+using platform::guarded;
 
 QVBoxLayout *pageLayout(QWidget *page)
 {

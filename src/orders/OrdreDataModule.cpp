@@ -2,6 +2,7 @@
 
 #include "OrdreHode.h"
 #include "OrdreKunde.h"
+#include "OrdreStatusTekst.h"
 
 #include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
@@ -315,7 +316,7 @@ Connection &TOrdreDataModule::db() const
     return *c;
 }
 
-QString TOrdreDataModule::StatusTekst(int status)
+QString OrdreStatusTekst(int status)
 {
     switch (status) {
     case 0:
@@ -714,7 +715,7 @@ void TOrdreDataModule::tblOrdreCalcFields(Dataset &ds)
     const qint64 ore = std::llround(m_totals.SALDO * 100);
     f("KroneBelop").setValue(double(ore / 100));
     f("OreBelop").setValue(double(ore % 100));
-    f("StatusTekst").setValue(StatusTekst(f("OR_STATUS").asInteger()));
+    f("StatusTekst").setValue(OrdreStatusTekst(f("OR_STATUS").asInteger()));
 
     const QVariant faktnr = f("OR_FAKTURANR").value();
     const double kuId = f("OR_KU_ID").asFloat();

@@ -225,8 +225,6 @@ public:
     void qryOrdrelinjeOL_VA_IDChange(platform::Field &f);
     void qryOrdrelinjeOL_LEVERTChange(platform::Field &f);
 
-    static QString StatusTekst(int status);
-
     // ---- storing the order (OrdreLagring.cpp)
     // What storing asks of the main window and the order window (never null).
     TOrdreLagringContext *LagringContext() const { return m_lagring; }

@@ -1,9 +1,8 @@
 #include "BUSlink2Service.h"
+#include "SoapTjeneste.h"
 
 #include "platform/net/httpclient.h"
 #include "platform/net/soapclient.h"
-
-#include <QUrl>
 
 using platform::net::SoapElement;
 using platform::net::SoapOperation;
@@ -243,38 +242,34 @@ const SoapService &IBUSlink2Service::Beskrivelse()
     return s;
 }
 
-struct IBUSlink2Service::Private
+struct IBUSlink2Service::Private : TSoapTjeneste
 {
-    Private(const QString &url, platform::net::HttpClient &http) : soap(Beskrivelse(), http)
+    Private(const QString &url, platform::net::HttpClient &http)
+        : TSoapTjeneste(Beskrivelse(), url, http)
     {
-        soap.endpoint.url = QUrl(url);
         soap.endpoint.personalData = true; // names, addresses and phone numbers
     }
 
     // The result element of the operation, when the answer held one that was not nil.
     template <typename T> std::optional<T> kall(const char *navn, const SoapValue &p)
     {
-        const QString n = L(navn);
-        const SoapValue svar = soap.call(n, p);
-        const SoapValue &r = svar.member(n + L("Result"));
-        if (!r.isAssigned() || r.isNil())
+        const std::optional<SoapValue> r = resultat(L(navn), p, L("Result"));
+        if (!r)
             return std::nullopt;
         T x{};
-        readSoap(r, x);
+        readSoap(*r, x);
         return x;
     }
 
     // A token's signature goes into the secrets, so that the error log masks it.
     SoapValue med(const BUSSecurityToken2 &t)
     {
-        if (t.Signature && !t.Signature->isEmpty() && !soap.endpoint.secrets.contains(*t.Signature))
-            soap.endpoint.secrets << *t.Signature;
+        if (t.Signature)
+            hemmelig(*t.Signature);
         SoapValue p = SoapValue::structure();
         p[L("token")] = t.toSoap();
         return p;
     }
-
-    platform::net::SoapClient soap;
 };
 
 IBUSlink2Service::IBUSlink2Service(const QString &url, platform::net::HttpClient &http)
@@ -340,19 +335,18 @@ IBUSlink2Service::Authenticate(const QString &userName, const QString &password,
     p[L("userName")] = userName;
     p[L("password")] = password;
     p[L("salt")] = salt;
-    if (!password.isEmpty() && !d->soap.endpoint.secrets.contains(password))
-        d->soap.endpoint.secrets << password;
+    d->hemmelig(password);
     std::optional<BUSSecurityToken2> r = d->kall<BUSSecurityToken2>("Authenticate", p);
-    if (r && r->Signature && !r->Signature->isEmpty())
-        d->soap.endpoint.secrets << *r->Signature;
+    if (r && r->Signature)
+        d->hemmelig(*r->Signature);
     return r;
 }
 
 std::optional<BUSSecurityToken2> IBUSlink2Service::RenewToken(const BUSSecurityToken2 &t)
 {
     std::optional<BUSSecurityToken2> r = d->kall<BUSSecurityToken2>("RenewToken", d->med(t));
-    if (r && r->Signature && !r->Signature->isEmpty())
-        d->soap.endpoint.secrets << *r->Signature;
+    if (r && r->Signature)
+        d->hemmelig(*r->Signature);
     return r;
 }
 

@@ -1,9 +1,8 @@
 #include "DecisionMakerWebServices3.h"
+#include "SoapTjeneste.h"
 
 #include "platform/net/httpclient.h"
 #include "platform/net/soapclient.h"
-
-#include <QUrl>
 
 using platform::net::SoapElement;
 using platform::net::SoapOperation;
@@ -514,13 +513,12 @@ const SoapService &DecisionMakerWebServices3::Beskrivelse()
     return s;
 }
 
-struct DecisionMakerWebServices3::Private
+struct DecisionMakerWebServices3::Private : TSoapTjeneste
 {
-    Private(const QString &url, platform::net::HttpClient &http) : soap(Beskrivelse(), http)
+    Private(const QString &url, platform::net::HttpClient &http)
+        : TSoapTjeneste(Beskrivelse(), url, http)
     {
-        soap.endpoint.url = QUrl(url);
     }
-    platform::net::SoapClient soap;
 };
 
 DecisionMakerWebServices3::DecisionMakerWebServices3(const QString &url,
@@ -545,16 +543,11 @@ SoapValue nilOm(const QString &t)
 
 // Calls an operation, the password kept out of the log, and gives its "<op>Return"
 // element, or none when the service answered without one or with nil.
-std::optional<SoapValue> retur(platform::net::SoapClient &soap, const char *op,
-                               const SoapValue &p, const QString &passord)
+std::optional<SoapValue> retur(TSoapTjeneste &tjeneste, const char *op, const SoapValue &p,
+                               const QString &passord)
 {
-    if (!passord.isEmpty())
-        soap.endpoint.secrets << passord;
-    const SoapValue svar = soap.call(L(op), p);
-    const SoapValue &r = svar.member(L(op) + L("Return"));
-    if (!r.isAssigned() || r.isNil())
-        return std::nullopt;
-    return r;
+    tjeneste.hemmelig(passord);
+    return tjeneste.resultat(L(op), p, L("Return"));
 }
 
 std::optional<DmWSResponse> svarAv(const std::optional<SoapValue> &r)
@@ -586,14 +579,14 @@ DecisionMakerWebServices3::getInformation(const QString &user, const QString &pa
     p[L("requestId")] = nilOm(requestId);
     p[L("applicant")] = toSoap(applicant);
     p[L("handlerName")] = nilOm(handlerName);
-    return svarAv(retur(d->soap, "getInformation", p, passWord));
+    return svarAv(retur(*d, "getInformation", p, passWord));
 }
 
 std::optional<DmWSResponse> DecisionMakerWebServices3::scoreX(const DmWSRequest &request)
 {
     SoapValue p = SoapValue::structure();
     p[L("request")] = toSoap(request);
-    return svarAv(retur(d->soap, "scoreX", p, request.passWord.value_or(QString())));
+    return svarAv(retur(*d, "scoreX", p, request.passWord.value_or(QString())));
 }
 
 std::optional<DmWSSingleResponse>
@@ -606,7 +599,7 @@ DecisionMakerWebServices3::score(const QString &user, const QString &passWord,
     p[L("requestId")] = nilOm(requestId);
     p[L("applicant")] = toSoap(applicant);
     p[L("productName")] = nilOm(productName);
-    const std::optional<SoapValue> r = retur(d->soap, "score", p, passWord);
+    const std::optional<SoapValue> r = retur(*d, "score", p, passWord);
     if (!r)
         return std::nullopt;
     return enkeltsvarFra(*r);
@@ -621,7 +614,7 @@ DecisionMakerWebServices3::getScoreInformationById(const QString &user, const QS
     p[L("requestId")] = nilOm(requestId);
     p[L("scoreId")] = scoreId;
     p[L("extended")] = extended;
-    return svarAv(retur(d->soap, "getScoreInformationById", p, passWord));
+    return svarAv(retur(*d, "getScoreInformationById", p, passWord));
 }
 
 std::optional<DmWSResponse> DecisionMakerWebServices3::updateScoreDecisionById(
@@ -633,20 +626,20 @@ std::optional<DmWSResponse> DecisionMakerWebServices3::updateScoreDecisionById(
     p[L("scoreId")] = scoreId;
     p[L("decision")] = nilOm(decision);
     p[L("decisionCause")] = nilOm(decisionCause);
-    return svarAv(retur(d->soap, "updateScoreDecisionById", p, passWord));
+    return svarAv(retur(*d, "updateScoreDecisionById", p, passWord));
 }
 
 std::optional<DmWSResponse> DecisionMakerWebServices3::getInformationX(const DmWSRequest &request)
 {
     SoapValue p = SoapValue::structure();
     p[L("request")] = toSoap(request);
-    return svarAv(retur(d->soap, "getInformationX", p, request.passWord.value_or(QString())));
+    return svarAv(retur(*d, "getInformationX", p, request.passWord.value_or(QString())));
 }
 
 std::optional<DmWSVersion> DecisionMakerWebServices3::getVersion()
 {
     const std::optional<SoapValue> r =
-        retur(d->soap, "getVersion", SoapValue::structure(), QString());
+        retur(*d, "getVersion", SoapValue::structure(), QString());
     if (!r)
         return std::nullopt;
     return DmWSVersion{les(*r, "dmVersion"), les(*r, "wsVersion")};

@@ -1,10 +1,9 @@
 #include "SAPGateWayV2Service.h"
+#include "SoapTjeneste.h"
 
 #include "platform/errors.h"
 #include "platform/net/httpclient.h"
 #include "platform/net/soapclient.h"
-
-#include <QUrl>
 
 using platform::net::SoapElement;
 using platform::net::SoapOperation;
@@ -131,13 +130,12 @@ QString sapgateway::TjenesteUrl(const QString &host)
     return s + L(TjenesteSti);
 }
 
-struct SAPGateWayV2ServicePortType::Private
+struct SAPGateWayV2ServicePortType::Private : TSoapTjeneste
 {
-    Private(const QString &url, platform::net::HttpClient &http) : soap(Beskrivelse(), http)
+    Private(const QString &url, platform::net::HttpClient &http)
+        : TSoapTjeneste(Beskrivelse(), url, http)
     {
-        soap.endpoint.url = QUrl(url);
     }
-    platform::net::SoapClient soap;
 };
 
 SAPGateWayV2ServicePortType::SAPGateWayV2ServicePortType(const QString &url,

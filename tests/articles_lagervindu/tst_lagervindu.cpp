@@ -9,6 +9,7 @@
 #include "orders/OrdreDataModule.h"
 #include "orders/frmOrdre.h"
 #include "ordretestcontext.h"
+#include "programvert.h"
 #include "platform/data/query.h"
 #include "recordinglauncher.h"
 #include "scriptedprompt.h"
@@ -50,16 +51,9 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_linjen
 
 // The stock dialog and the discount matrix as the running program reaches them: the
 // windows that offer the stock dialog get it from the main window.
-class tst_LagerVindu : public QObject
+class tst_LagerVindu : public QObject, private testsupport::ProgramIHovedvindu
 {
     Q_OBJECT
-    std::unique_ptr<testsupport::TestEnvironment> env;
-    testsupport::OrdreTestModuler mods;
-    std::unique_ptr<TKundeDataModule> km;
-    std::unique_ptr<TVareDatamodule> vm;
-    std::unique_ptr<testsupport::ScriptedPrompt> prompt;
-    std::unique_ptr<testsupport::RecordingLauncher> launcher;
-    std::unique_ptr<TfrmMain> main;
     QStringList opened; // "article/module" of every stock dialog shown
 
     QAction *act(const char *n) { return main->action(QString::fromLatin1(n)); }
@@ -67,29 +61,13 @@ class tst_LagerVindu : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        env = std::make_unique<testsupport::TestEnvironment>();
-        mods.openMain(QString::fromUtf8(kShop));
-        mods.openOrdre();
-        km = std::make_unique<TKundeDataModule>();
-        KundeDataModule = km.get();
-        vm = std::make_unique<TVareDatamodule>();
-        VareDatamodule = vm.get();
-        prompt = std::make_unique<testsupport::ScriptedPrompt>();
-        launcher = std::make_unique<testsupport::RecordingLauncher>();
-        main = testsupport::startMainWindow(1280, 860);
+        startProgram(kShop, 1280, 860);
     }
     void cleanupTestCase()
     {
         if (mods.om->tblOrdre->isActive() && mods.om->tblOrdre->isEditing())
             mods.om->tblOrdre->cancel();
-        testsupport::stopMainWindow(main);
-        VareDatamodule = nullptr;
-        vm.reset();
-        KundeDataModule = nullptr;
-        km.reset();
-        mods.close();
-        prompt.reset();
-        launcher.reset();
+        stopProgram();
     }
     void init()
     {

@@ -5,6 +5,7 @@
 #include "shared/ErrorLog.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindowhost.h"
+#include "ordrehovedvindu.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/frmOrdre.h"
 #include "orders/frmOrdrekunde.h"
@@ -46,16 +47,7 @@ QString T(const char *s)
 
 // Two wholesalers at the gateway (Hafnor and the Skien warehouse itself), an article of
 // each, one without a supplier, the labour article, and an order with a Hafnor line.
-const char *kShop = R"(
-insert into innstill (in_dbversion) select 408 where not exists (select * from innstill);
-update innstill set in_landkode = 'NO', in_sentral_database = null, in_sentral_server = null,
-  in_sentral_ik_ku_id = null, in_bildesti = null, in_navn = 'Testverkstedet AS',
-  in_mvasats = 25, in_oreavrunding = 0, in_av_ku_id = 100, in_kontant_ku_id = 900,
-  in_velgkontaktkunde = 0, in_fast_va_id = null, in_sjekk_kreditt = 0;
-insert into kunde (ku_id, ku_navn) values (100, 'Avdeling Sentrum');
-insert into avdeling (av_ku_id, av_id, av_aktiv) values (100, 1, 1);
-insert into betalingsbetingelse (bt_id, bt_navn, bt_dagerkreditt) values (3, '14 dager', 14);
-insert into leveringsbetingelse (lb_id, lb_navn) values (2, 'Hentes') on conflict do nothing;
+const QString kShop = testsupport::ordreverkstedRader() + T(R"(
 insert into kunde (ku_id, ku_navn, ku_bt_id, ku_ikke_bileier) values
   (500, 'Ola Nordmann', 3, 0), (900, 'Kontantkunde', 3, 0);
 insert into leverandor (le_id, le_navn) values (40, 'Hafnor AS'), (41, 'Romnes Skien');
@@ -84,7 +76,7 @@ insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bileier_id, or_bt_id, or_
 insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_levert, ol_pris, ol_rabattprosent,
   ol_kostpris, ol_mvakode, ol_enhet, ol_linjenr) values
   (100, 1, 'HAF-12/3', 'BREMSEKLOSS FORAN', 2.5, 199.5, 0, 120, 1, 'STK', 1000);
-)";
+)");
 
 const char *kSide = "/molvex/molvex3.php";
 
@@ -116,7 +108,7 @@ class tst_Leverandor : public QObject
     struct Fixture : testsupport::OrdreTestModuler
     {
         testsupport::ScriptedPrompt prompt;
-        explicit Fixture(const QString &extraSql = QString()) { openMain(T(kShop) + extraSql); }
+        explicit Fixture(const QString &extraSql = QString()) { openMain(kShop + extraSql); }
         ~Fixture() { close(); }
         QVariant scalar(const QString &sql) { return db.connection().scalar(sql); }
     };
@@ -467,10 +459,7 @@ private Q_SLOTS:
             }
             ~VinduFixture()
             {
-                delete frmOrdre;
-                delete frmOrdrekunde;
-                om->OrdrekundeView = nullptr;
-                testsupport::stopMainWindow(main);
+                testsupport::stopOrdreHovedvindu(main, *om);
                 close();
             }
         };

@@ -9,6 +9,7 @@
 #include "mainwindow/frmMain.h"
 #include "platform/frmProgressBar.h"
 #include "mainwindowhost.h"
+#include "ordrehovedvindu.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/frmOrdre.h"
 #include "orders/frmOrdrekunde.h"
@@ -55,16 +56,7 @@ QString T(const char *s)
 
 // Two makes, one vehicle with a type approval, a note on AB12345, an order with two
 // lines, and the cash customer the order window needs.
-const char *kShop = R"(
-insert into innstill (in_dbversion) select 408 where not exists (select * from innstill);
-update innstill set in_landkode = 'NO', in_sentral_database = null, in_sentral_server = null,
-  in_sentral_ik_ku_id = null, in_bildesti = null, in_navn = 'Testverkstedet AS',
-  in_mvasats = 25, in_oreavrunding = 0, in_av_ku_id = 100, in_kontant_ku_id = 900,
-  in_velgkontaktkunde = 0, in_fast_va_id = null, in_sjekk_kreditt = 0;
-insert into kunde (ku_id, ku_navn) values (100, 'Avdeling Sentrum');
-insert into avdeling (av_ku_id, av_id, av_aktiv) values (100, 1, 1);
-insert into betalingsbetingelse (bt_id, bt_navn, bt_dagerkreditt) values (3, '14 dager', 14);
-insert into leveringsbetingelse (lb_id, lb_navn) values (2, 'Hentes') on conflict do nothing;
+const QString kShop = testsupport::ordreverkstedRader() + T(R"(
 insert into kunde (ku_id, ku_navn, ku_bt_id, ku_ikke_bileier) values
   (500, 'Ola Nordmann', 3, 0), (900, 'Kontantkunde', 3, 0);
 insert into varegruppe (vg_id, vg_navn) values (5, 'Deler');
@@ -94,7 +86,7 @@ insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bileier_id, or_bt_id, or_
 insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_levert, ol_pris, ol_rabattprosent,
   ol_kostpris, ol_mvakode, ol_enhet, ol_linjenr) values
   (100, 1, 'OLJEFILTER', 'OLJEFILTER W712', 1, 189, 0, 71, 1, 'STK', 1000);
-)";
+)");
 
 // The fields of a full vehicle answer; field 0 is not read.
 QStringList fulltSvar()
@@ -184,7 +176,7 @@ class tst_Motorvogn : public QObject
         testsupport::ScriptedPrompt prompt;
         explicit Fixture(const QString &url, const QString &extraSql = QString())
         {
-            openMain(T(kShop) + extraSql);
+            openMain(kShop + extraSql);
             settUrl(url);
         }
         ~Fixture() { close(); }
@@ -861,17 +853,11 @@ insert into dekkhotellavtale (dha_id, dha_regnr, dha_status, dha_ku_id, dha_dato
             explicit VinduFixture(const QString &url) : Fixture(url)
             {
                 openOrdre();
-                main = testsupport::startMainWindow();
-                Driftsmodus().StandardInstalled = true;
-                Driftsmodus().DekkInstalled = false;
-                Driftsmodus().TovrikInstalled = false;
+                main = testsupport::startOrdreHovedvindu();
             }
             ~VinduFixture()
             {
-                delete frmOrdre;
-                delete frmOrdrekunde;
-                om->OrdrekundeView = nullptr;
-                testsupport::stopMainWindow(main);
+                testsupport::stopOrdreHovedvindu(main, *om);
                 close();
             }
         } fx(fake.url(QStringLiteral("/")));

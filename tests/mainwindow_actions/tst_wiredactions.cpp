@@ -17,6 +17,7 @@
 #include "orders/frmHistorikk.h"
 #include "orders/frmOrdre.h"
 #include "ordretestcontext.h"
+#include "programvert.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -72,16 +73,9 @@ QString name(const QObject *o)
 
 // The actions of the main window that open a window or run a routine, pressed in one
 // running main window over the program's data modules.
-class tst_WiredActions : public QObject
+class tst_WiredActions : public QObject, private testsupport::ProgramIHovedvindu
 {
     Q_OBJECT
-    std::unique_ptr<testsupport::TestEnvironment> env;
-    testsupport::OrdreTestModuler mods;
-    std::unique_ptr<TKundeDataModule> km;
-    std::unique_ptr<TVareDatamodule> vm;
-    std::unique_ptr<testsupport::ScriptedPrompt> prompt;
-    std::unique_ptr<testsupport::RecordingLauncher> launcher;
-    std::unique_ptr<TfrmMain> main;
     QString shots;
 
     QAction *act(const QString &n) { return main->action(n); }
@@ -101,16 +95,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         testsupport::useNorwegianLocale();
-        env = std::make_unique<testsupport::TestEnvironment>();
-        mods.openMain(QString::fromUtf8(kShop));
-        mods.openOrdre();
-        km = std::make_unique<TKundeDataModule>();
-        KundeDataModule = km.get();
-        vm = std::make_unique<TVareDatamodule>();
-        VareDatamodule = vm.get();
-        prompt = std::make_unique<testsupport::ScriptedPrompt>();
-        launcher = std::make_unique<testsupport::RecordingLauncher>();
-        main = testsupport::startMainWindow(1280, 860);
+        startProgram(kShop, 1280, 860);
         QVERIFY(OppstartFullfort);
         shots = QDir::current().absoluteFilePath(QStringLiteral("shots"));
         QDir().mkpath(shots);
@@ -118,14 +103,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         dropNewOrder();
-        testsupport::stopMainWindow(main);
-        VareDatamodule = nullptr;
-        vm.reset();
-        KundeDataModule = nullptr;
-        km.reset();
-        mods.close();
-        prompt.reset();
-        launcher.reset();
+        stopProgram();
     }
     void init()
     {

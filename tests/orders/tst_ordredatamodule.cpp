@@ -1,6 +1,7 @@
 #include "ordretestcontext.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/OrdreDataModule.h"
+#include "orders/OrdreStatusTekst.h"
 #include "platform/data/memorytable.h"
 #include "platform/data/query.h"
 #include "scriptedprompt.h"
@@ -144,7 +145,7 @@ private Q_SLOTS:
         QVERIFY(fx.h("OR_KU_ID").isNull());
         QCOMPARE(fx.h("OR_AN_ID").asInteger(), 7); // the only employee
         QVERIFY(fx.h("OR_VARE_ALLTID_MED").asBoolean());
-        QCOMPARE(fx.h("StatusTekst").asString(), TOrdreDataModule::StatusTekst(status));
+        QCOMPARE(fx.h("StatusTekst").asString(), OrdreStatusTekst(status));
         const int id = fx.h("OR_ID").asInteger();
         // What storing asks of every order.
         fx.h("OR_KU_ID").setValue(500);

@@ -5,6 +5,7 @@
 #include "shared/frmBrukerPassDlg.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindowhost.h"
+#include "ordrehovedvindu.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/frmOrdre.h"
 #include "orders/frmOrdrekunde.h"
@@ -48,16 +49,8 @@ const QString kSti = QStringLiteral("/BUSNewPL/Services/BUSlink2Service.svc");
 
 // Customer 500 lives at a known postal place; 502 has none, so the local read finds no
 // row. Order 1's car has a 17-character chassis number, order 2's one of three.
-const char *kShop = R"(
-insert into innstill (in_dbversion) select 408 where not exists (select * from innstill);
-update innstill set in_landkode = 'NO', in_sentral_database = null, in_sentral_server = null,
-  in_sentral_ik_ku_id = null, in_bildesti = null, in_navn = 'Test verkstedet AS',
-  in_mvasats = 25, in_oreavrunding = 0, in_av_ku_id = 100, in_kontant_ku_id = 900,
-  in_velgkontaktkunde = 0, in_fast_va_id = null, in_sjekk_kreditt = 0;
-insert into kunde (ku_id, ku_navn) values (100, 'Avdeling Sentrum');
-insert into avdeling (av_ku_id, av_id, av_aktiv) values (100, 1, 1);
-insert into betalingsbetingelse (bt_id, bt_navn, bt_dagerkreditt) values (3, '14 dager', 14);
-insert into leveringsbetingelse (lb_id, lb_navn) values (2, 'Hentes') on conflict do nothing;
+const QString kShop = testsupport::ordreverkstedRader() + T(R"(
+update innstill set in_navn = 'Test verkstedet AS';
 insert into poststed (po_id, po_navn) values ('0150', 'OSLO') on conflict do nothing;
 insert into kunde (ku_id, ku_navn, ku_bt_id, ku_ikke_bileier, ku_adresse1, ku_adresse2, ku_po_id,
   ku_epost, ku_telefaks, ku_telefon, ku_mobil) values
@@ -75,7 +68,7 @@ insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bileier_id, or_bt_id, or_
   (1, 1001, 500, 500, 3, 2, 100, '2026-12-14 09:00', 2, 25, 1, 0, 'AB12345', 7, 0, 0),
   (2, 1002, 500, 500, 3, 2, 100, '2026-12-14 10:00', 2, 25, 1, 0, 'CD54321', 7, 0, 0),
   (3, 1003, 502, 502, 3, 2, 100, '2026-12-14 11:00', 2, 25, 1, 0, 'AB12345', 7, 0, 0);
-)";
+)");
 
 QByteArray konvolutt(const QString &kropp)
 {
@@ -158,18 +151,12 @@ class tst_BUSpek : public QObject
         std::unique_ptr<TfrmMain> main;
         Fixture()
         {
-            open(T(kShop));
-            main = testsupport::startMainWindow();
-            Driftsmodus().StandardInstalled = true;
-            Driftsmodus().DekkInstalled = false;
-            Driftsmodus().TovrikInstalled = false;
+            open(kShop);
+            main = testsupport::startOrdreHovedvindu();
         }
         ~Fixture()
         {
-            delete frmOrdre;
-            delete frmOrdrekunde;
-            om->OrdrekundeView = nullptr;
-            testsupport::stopMainWindow(main);
+            testsupport::stopOrdreHovedvindu(main, *om);
             close();
         }
     };

@@ -2,6 +2,7 @@
 #include "mainwindow/StartupRoutine.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindowhost.h"
+#include "ordrehovedvindu.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/frmMotorvogn.h"
 #include "orders/frmOrdre.h"
@@ -51,16 +52,7 @@ QString T(const char *s)
 // Customers 500 and 501 own their cars, 502 is a leasing firm (no owner), 900 is the
 // cash customer. AB12345 has a note, a chassis number and an open tyre-hotel agreement
 // stored at R2; EF11111's latest owner-customer order is Kari's.
-const char *kShop = R"(
-insert into innstill (in_dbversion) select 408 where not exists (select * from innstill);
-update innstill set in_landkode = 'NO', in_sentral_database = null, in_sentral_server = null,
-  in_sentral_ik_ku_id = null, in_bildesti = null, in_navn = 'Testverkstedet AS',
-  in_mvasats = 25, in_oreavrunding = 0, in_av_ku_id = 100, in_kontant_ku_id = 900,
-  in_velgkontaktkunde = 0, in_fast_va_id = null, in_sjekk_kreditt = 0;
-insert into kunde (ku_id, ku_navn) values (100, 'Avdeling Sentrum');
-insert into avdeling (av_ku_id, av_id, av_aktiv) values (100, 1, 1);
-insert into betalingsbetingelse (bt_id, bt_navn, bt_dagerkreditt) values (3, '14 dager', 14);
-insert into leveringsbetingelse (lb_id, lb_navn) values (2, 'Hentes') on conflict do nothing;
+const QString kShop = testsupport::ordreverkstedRader() + T(R"(
 insert into kunde (ku_id, ku_navn, ku_bt_id, ku_ikke_bileier) values
   (500, 'Ola Nordmann', 3, 0), (501, 'Kari O''Brien', 3, 0), (502, 'Leasing AS', 3, 1),
   (900, 'Kontantkunde', 3, 0);
@@ -103,7 +95,7 @@ insert into dekkhotellreservasjon (dhr_id, dhr_dha_id, dhr_dhl_id, dhr_av_ku_id,
 insert into avtalebok (ab_id, ab_an_id, ab_or_id, ab_fra, ab_til) values
   (1, 7, 1, '2099-12-18 09:00', '2099-12-18 10:30'), (2, 7, 1, '2099-12-21 13:15', '2099-12-21 14:00'),
   (3, 9, 2, '2099-12-18 11:00', '2099-12-18 12:00');
-)";
+)");
 
 // The window's own services, with the vehicle register and the inspection date recorded.
 class Tjenester : public TOrdreVinduTjenester
@@ -145,18 +137,12 @@ class tst_OrdreVinduHode : public QObject
         Tjenester *tj = nullptr;
         explicit Fixture(const QString &extraSql = QString())
         {
-            open(T(kShop) + extraSql);
-            main = testsupport::startMainWindow();
-            Driftsmodus().StandardInstalled = true;
-            Driftsmodus().DekkInstalled = false;
-            Driftsmodus().TovrikInstalled = false;
+            open(kShop + extraSql);
+            main = testsupport::startOrdreHovedvindu();
         }
         ~Fixture()
         {
-            delete frmOrdre;
-            delete frmOrdrekunde;
-            om->OrdrekundeView = nullptr;
-            testsupport::stopMainWindow(main);
+            testsupport::stopOrdreHovedvindu(main, *om);
             close();
         }
         QVariant scalar(const QString &sql) { return db.connection().scalar(sql); }

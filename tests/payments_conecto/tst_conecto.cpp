@@ -11,6 +11,7 @@
 #include "shared/ErrorLog.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindowhost.h"
+#include "ordrehovedvindu.h"
 #include "orders/Formular.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreUtskrift.h"
@@ -137,17 +138,11 @@ class tst_Conecto : public QObject
         Fixture()
         {
             open(T(kShop));
-            main = testsupport::startMainWindow();
-            Driftsmodus().StandardInstalled = true;
-            Driftsmodus().DekkInstalled = false;
-            Driftsmodus().TovrikInstalled = false;
+            main = testsupport::startOrdreHovedvindu();
         }
         ~Fixture()
         {
-            delete frmOrdre;
-            delete frmOrdrekunde;
-            om->OrdrekundeView = nullptr;
-            testsupport::stopMainWindow(main);
+            testsupport::stopOrdreHovedvindu(main, *om);
             close();
         }
     };

@@ -3,6 +3,7 @@
 // the rules of the keys between the tables, seed rows and the schema helpers.
 #include "foundation/ShopDatabase.h"
 #include "platform/connection.h"
+#include "schemakatalog.h"
 #include "testdatabase.h"
 #include "testenv.h"
 
@@ -70,10 +71,7 @@ QString stepScript(const QString &name)
                                   .entryList({QStringLiteral("*_%1.sql").arg(name)}, QDir::Files);
     if (found.size() != 1)
         return QString();
-    QFile f(QStringLiteral(MOLVEX_SOURCE_DIR "/db/steps/") + found.first());
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
-    return QString::fromUtf8(f.readAll());
+    return testsupport::stepScriptText(found.first());
 }
 
 QString sqlState(Connection &c, const QString &sql)
@@ -92,15 +90,7 @@ class tst_SchemaB : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
-    // One database for the checks that only read the catalogue: a clone per data row
-    // costs more than the check.
-    std::unique_ptr<testsupport::TestDatabase> m_katalog;
-    testsupport::TestDatabase &katalog()
-    {
-        if (!m_katalog)
-            m_katalog = std::make_unique<testsupport::TestDatabase>();
-        return *m_katalog;
-    }
+    testsupport::SchemaKatalog katalog;
 
 private Q_SLOTS:
     void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }

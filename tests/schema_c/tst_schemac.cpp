@@ -3,6 +3,7 @@
 // stock and guard parents, and the data steps that rewrite rows.
 #include "platform/connection.h"
 #include "platform/errors.h"
+#include "schemakatalog.h"
 #include "testdatabase.h"
 #include "testenv.h"
 
@@ -67,15 +68,6 @@ QString typeOf(Connection &c, const QString &table, const QString &column)
         .toString();
 }
 
-// A step script as the program carries it, read from the source tree.
-QString scriptText(const QString &name)
-{
-    QFile f(QStringLiteral(MOLVEX_SOURCE_DIR "/db/steps/") + name);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
-    return QString::fromUtf8(f.readAll());
-}
-
 // Stock of one article in one department, as text ("" when the row is missing).
 QString stock(Connection &c, const QString &article, int department)
 {
@@ -122,15 +114,7 @@ class tst_SchemaC : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
-    // One database for the checks that only read the catalogue: a clone per data row
-    // costs more than the check.
-    std::unique_ptr<testsupport::TestDatabase> m_katalog;
-    testsupport::TestDatabase &katalog()
-    {
-        if (!m_katalog)
-            m_katalog = std::make_unique<testsupport::TestDatabase>();
-        return *m_katalog;
-    }
+    testsupport::SchemaKatalog katalog;
 
 private Q_SLOTS:
     void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
@@ -546,7 +530,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         testsupport::TestDatabase tdb;
         Connection &c = tdb.connection();
-        const QString text = scriptText(script);
+        const QString text = testsupport::stepScriptText(script);
         QVERIFY2(!text.isEmpty(), qPrintable(script));
         c.execScript(setup);
         c.execScript(text);

@@ -3,6 +3,7 @@
 // opening-hour, slot-booking and counter functions of the shop database.
 #include "platform/connection.h"
 #include "platform/errors.h"
+#include "schemakatalog.h"
 #include "testdatabase.h"
 #include "testenv.h"
 
@@ -139,15 +140,7 @@ class tst_TyreWorkshopSchema : public QObject
 {
     Q_OBJECT
     std::unique_ptr<testsupport::TestEnvironment> env;
-    // One database for the checks that only read the catalogue: a clone per data row
-    // costs more than the check.
-    std::unique_ptr<testsupport::TestDatabase> m_katalog;
-    testsupport::TestDatabase &katalog()
-    {
-        if (!m_katalog)
-            m_katalog = std::make_unique<testsupport::TestDatabase>();
-        return *m_katalog;
-    }
+    testsupport::SchemaKatalog katalog;
 
 private Q_SLOTS:
     void initTestCase() { env = std::make_unique<testsupport::TestEnvironment>(); }
