@@ -58,12 +58,12 @@ qint64 ore(double kroner)
 void TMaindatamodule::dbUlmaroBeforeConnect(platform::Connection &c)
 {
     platform::ConnectionParameters p;
-    ApplyServerName(Innstill().IN_SENTRAL_SERVER().text(), p);
-    p.database = Innstill().IN_SENTRAL_DATABASE().text().trimmed();
+    ApplyServerName(Innstill(dbMain.get()).IN_SENTRAL_SERVER().text(), p);
+    p.database = Innstill(dbMain.get()).IN_SENTRAL_DATABASE().text().trimmed();
     // An empty user signs in as the operating-system user, in place of Windows
     // authentication; the password then plays no part.
-    p.user = Innstill().IN_SENTRAL_BRUKER().text().trimmed();
-    p.password = p.user.isEmpty() ? QString() : Innstill().IN_SENTRAL_PASSORD();
+    p.user = Innstill(dbMain.get()).IN_SENTRAL_BRUKER().text().trimmed();
+    p.password = p.user.isEmpty() ? QString() : Innstill(dbMain.get()).IN_SENTRAL_PASSORD();
     p.timeZone = QString::fromLatin1(platform::ShopClock::zone().id());
     c.setParameters(p);
 }
@@ -71,8 +71,8 @@ void TMaindatamodule::dbUlmaroBeforeConnect(platform::Connection &c)
 void TMaindatamodule::ConnectUlmaro()
 {
     dbUlmaro->close();
-    if (Innstill().IN_SENTRAL_SERVER().text().trimmed().isEmpty() ||
-        Innstill().IN_SENTRAL_DATABASE().text().trimmed().isEmpty())
+    if (Innstill(dbMain.get()).IN_SENTRAL_SERVER().text().trimmed().isEmpty() ||
+        Innstill(dbMain.get()).IN_SENTRAL_DATABASE().text().trimmed().isEmpty())
         return;
     m_ulmaroForsokt = true;
     try {
@@ -230,7 +230,8 @@ bool TMaindatamodule::FinnKundePris(const QString &Avdeling, const QString &Bruk
                                     const QString &KundeNr, const QString &KundeAvtale,
                                     const QString &Varenr, const QString &AntallEnh)
 {
-    const QString kunde = ingenKunde(KundeNr) ? Innstill().IN_KONTANT_KU_ID().text() : KundeNr;
+    const QString kunde =
+        ingenKunde(KundeNr) ? Innstill(dbMain.get()).IN_KONTANT_KU_ID().text() : KundeNr;
     const QString avtale = ingenKunde(KundeAvtale) ? QStringLiteral("1") : KundeAvtale;
     const QString antall = AntallEnh.trimmed().isEmpty() ? QStringLiteral("1")
                                                          : Conversions::MakeFloat(AntallEnh);
@@ -258,7 +259,7 @@ bool TMaindatamodule::FinnKundeAvtaler(const QString &Avdeling, const QString &B
                                        const QString &KundeNr)
 {
     const QString kunde =
-        KundeNr.trimmed().isEmpty() ? Innstill().IN_KONTANT_KU_ID().text() : KundeNr;
+        KundeNr.trimmed().isEmpty() ? Innstill(dbMain.get()).IN_KONTANT_KU_ID().text() : KundeNr;
     // The list must never offer the agreements of the customer asked about before.
     tblRabattavtaler->open();
     tblRabattavtaler->emptyTable();
