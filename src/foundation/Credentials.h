@@ -31,6 +31,8 @@ QString KeyFilePath();
 
 // The administrator password (IN_ADM_PASSORD).
 const QString AdminPasswordColumn = QStringLiteral("IN_ADM_PASSORD");
+// The password that guards ordering from Autodata (IN_AUTODATA_PASSORD), stored encrypted.
+const QString AutodataPasswordColumn = QStringLiteral("IN_AUTODATA_PASSORD");
 // A salted PBKDF2-SHA256 hash in one text: "pbkdf2-sha256$<rounds>$<salt>$<hash>".
 QString HashAdminPassword(const QString &clear);
 bool IsAdminPasswordHash(const QString &stored);

@@ -1,6 +1,7 @@
 #include "DatabaseUpgrade.h"
 
 #include "Maindatamodule.h"
+#include "foundation/Innstill.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
@@ -494,11 +495,10 @@ void TDatabaseUpgrade::RunStep(const Step &step)
 
 bool TDatabaseUpgrade::CentrallyManaged()
 {
-    const QVariant v = m_dm.dbMain->scalar(QStringLiteral(
-        "select coalesce(trim(IN_SENTRAL_DATABASE), '') <> '' and "
-        "coalesce(trim(IN_SENTRAL_SERVER), '') <> '' and "
-        "coalesce(trim(IN_SENTRAL_IK_KU_ID::text), '') <> '' from innstill limit 1"));
-    return v.isValid() && v.toBool();
+    const TInnstill i = InnstillLagret(m_dm.dbMain.get());
+    return !i.IN_SENTRAL_DATABASE().text().trimmed().isEmpty() &&
+           !i.IN_SENTRAL_SERVER().text().trimmed().isEmpty() &&
+           !i.IN_SENTRAL_IK_KU_ID().text().trimmed().isEmpty();
 }
 
 void TDatabaseUpgrade::RunLoginScripts()
@@ -612,9 +612,8 @@ void TDatabaseUpgrade::UpgradeDatabase()
 
     m_dm.bNewSearchEngineRomnes = false;
     try {
-        QSqlQuery q = m_dm.dbMain->exec(QStringLiteral("select in_use_tecdoc from innstill"));
-        if (q.next())
-            m_dm.bNewSearchEngineRomnes = q.value(0).toInt() != 0;
+        m_dm.bNewSearchEngineRomnes =
+            InnstillLagret(m_dm.dbMain.get()).IN_USE_TECDOC().intOr(0) != 0;
     } catch (const std::exception &e) {
         platform::showMessage(platform::errorText(e));
     }

@@ -1,5 +1,6 @@
 #include "foundation/Filserver.h"
 
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/protect.h"
 #include "platform/registry.h"
@@ -15,20 +16,20 @@ bool FraInnstillingsraden(platform::net::FileServer &s)
     if (!m || !m->dbMain || !m->dbMain->isOpen())
         return false;
     try {
-        const QString host = m->Innstilling(QStringLiteral("IN_FILSERVER_ADR")).text().trimmed();
+        const QString host = Innstill().IN_FILSERVER_ADR().text().trimmed();
         if (host.isEmpty())
             return false;
         s.host = host;
-        s.protocol = m->Innstilling(QStringLiteral("IN_FILSERVER_PROTOKOLL")).intOr(0) == 1
+        s.protocol = Innstill().IN_FILSERVER_PROTOKOLL().intOr(0) == 1
                          ? platform::net::FileServer::Protocol::Https
                          : platform::net::FileServer::Protocol::Ftp;
-        s.port = m->Innstilling(QStringLiteral("IN_FILSERVER_PORT")).intOr(0);
-        s.user = m->Innstilling(QStringLiteral("IN_FILSERVER_BRUKER")).text().trimmed();
+        s.port = Innstill().IN_FILSERVER_PORT().intOr(0);
+        s.user = Innstill().IN_FILSERVER_BRUKER().text().trimmed();
         if (s.user.isEmpty())
             s.user = QStringLiteral("anonymous");
-        s.password = m->GetCredential(QStringLiteral("IN_FILSERVER_PASSORD"));
-        s.tls = m->Innstilling(QStringLiteral("IN_FILSERVER_TLS")).boolOr(false);
-        s.caFile = m->Innstilling(QStringLiteral("IN_FILSERVER_CAFIL")).text().trimmed();
+        s.password = Innstill().IN_FILSERVER_PASSORD();
+        s.tls = Innstill().IN_FILSERVER_TLS().boolOr(false);
+        s.caFile = Innstill().IN_FILSERVER_CAFIL().text().trimmed();
         return true;
     } catch (const std::exception &) {
         return false; // a database not yet upgraded: the workstation's settings
@@ -44,12 +45,11 @@ platform::HttpClientSettings Proxy()
     if (!m || !m->dbMain || !m->dbMain->isOpen())
         return p;
     try {
-        p.proxyServer = m->Innstilling(QStringLiteral("IN_PROXY_SERVER")).text();
-        p.proxyUserName = m->Innstilling(QStringLiteral("IN_PROXY_USERNAME")).text();
-        p.proxyPassword = m->GetCredential(QStringLiteral("IN_PROXY_PASSWORD"));
-        p.proxyPort = m->Innstilling(QStringLiteral("IN_PROXY_PORT")).value().toInt();
-        p.proxyBasicAuthentication =
-            m->Innstilling(QStringLiteral("IN_PROXY_AUTHENT")).value().toInt() != 0;
+        p.proxyServer = Innstill().IN_PROXY_SERVER().text();
+        p.proxyUserName = Innstill().IN_PROXY_USERNAME().text();
+        p.proxyPassword = Innstill().IN_PROXY_PASSWORD();
+        p.proxyPort = Innstill().IN_PROXY_PORT().value().toInt();
+        p.proxyBasicAuthentication = Innstill().IN_PROXY_AUTHENT().value().toInt() != 0;
     } catch (const std::exception &) {
         return {}; // a database not yet upgraded: no proxy
     }

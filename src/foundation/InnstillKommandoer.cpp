@@ -4,6 +4,7 @@
 #include "foundation/Installasjon.h"
 #include "foundation/Endringsliste.h"
 #include "foundation/Hovedvindu.h"
+#include "foundation/Innstill.h"
 #include "foundation/KjedeMaster.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstill.h"
@@ -782,13 +783,6 @@ void connectAction(TfrmInnstill &w, const char *name, std::function<void()> hand
                          [h = std::move(handler)] { platform::guarded(h); });
 }
 
-int innstillInt(const char *column)
-{
-    if (!Maindatamodule || !Maindatamodule->tblInnstill)
-        return 0;
-    return Maindatamodule->tblInnstill->fieldByName(QString::fromLatin1(column)).asInteger();
-}
-
 void setDuellVisible(TfrmInnstill &w, bool shown)
 {
     for (const char *name : {"gbDuell", "lDuell"})
@@ -803,7 +797,7 @@ void rgKassasystemClick(TfrmInnstill &w, QComboBox *box, int i)
         if (t->isEditing())
             t->cancel();
         // Back to the stored choice without writing it into the row again.
-        const int stored = innstillInt("IN_KASSASYSTEM");
+        const int stored = Innstill().IN_KASSASYSTEM().intOr(0);
         {
             const QSignalBlocker block(box);
             const int entry = box->findData(stored);
@@ -825,11 +819,6 @@ TVareDatamodule &vare()
     if (!VareDatamodule)
         throw Error(QStringLiteral("Varemodulen er ikke startet."));
     return *VareDatamodule;
-}
-
-QString innstillText(const char *column)
-{
-    return Maindatamodule->tblInnstill->fieldByName(QString::fromLatin1(column)).asString();
 }
 
 void postInnstill()
@@ -888,10 +877,10 @@ void btnOppdaterMichelinClick()
     postInnstill();
     if (Installasjon().ProgramPath.isEmpty())
         throw Error(QStringLiteral("Programmets mapper er ikke satt opp."));
-    MichelinInnstillinger m{innstillText("IN_KUNDENRTYPE_MICHELIN"),
-                            innstillText("IN_KUNDENR_MICHELIN"), innstillText("IN_URL_MICHELIN"),
-                            innstillText("IN_BRUKER_MICHELIN"),
-                            Maindatamodule->GetCredential(QStringLiteral("IN_PASSORD_MICHELIN"))};
+    MichelinInnstillinger m{
+        Innstill().IN_KUNDENRTYPE_MICHELIN().text(), Innstill().IN_KUNDENR_MICHELIN().text(),
+        Innstill().IN_URL_MICHELIN().text(), Innstill().IN_BRUKER_MICHELIN().text(),
+        Innstill().IN_PASSORD_MICHELIN()};
     SkrivMichelinFiler(m, Installasjon().INI_PARAMS, Installasjon().INI_INQUIRY_PATH,
                        Installasjon().INI_ORDER_PATH);
 }
@@ -899,9 +888,8 @@ void btnOppdaterMichelinClick()
 void btnTestBilvisionClick(TfrmInnstill &w)
 {
     const QString answer =
-        TestBilvision(innstillText("IN_URL_BILVISION"), innstillText("IN_BRUKER_BILVISION"),
-                      Maindatamodule->GetCredential(QStringLiteral("IN_PASSORD_BILVISION")),
-                      Maindatamodule->HTTP);
+        TestBilvision(Innstill().IN_URL_BILVISION().text(), Innstill().IN_BRUKER_BILVISION().text(),
+                      Innstill().IN_PASSORD_BILVISION(), Maindatamodule->HTTP);
     // Shown as text, never as a page: nothing of the answer runs here.
     if (auto *browser = w.findChild<QTextBrowser *>(QStringLiteral("wbOnline"))) {
         browser->setPlainText(answer);
@@ -951,7 +939,7 @@ void installInnstillKommandoer(TfrmInnstill &w)
     });
     connectButton(w, N::DuellKontoplan, [] { OverforDuellKontoplan(); });
     connectButton(w, N::AvstemBankterminal,
-                  [] { AvstemBankterminal(innstillInt("IN_BANKTERMINAL")); });
+                  [] { AvstemBankterminal(Innstill().IN_BANKTERMINAL().intOr(0)); });
     if (auto *box = w.findChild<QComboBox *>(QString::fromLatin1(N::Kassasystem)))
         QObject::connect(box, &QComboBox::activated, &w, [&w, box](int i) {
             platform::guarded([&] {

@@ -1,5 +1,6 @@
 #include "foundation/InnstillSftpNokkel.h"
 
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/SharedDialogs.h"
 #include "platform/data/table.h"
@@ -14,11 +15,11 @@ std::function<std::unique_ptr<platform::net::FileClient>()> clientFactory;
 
 namespace {
 
-QString innstill(const char *column)
+// The keys are approved from the settings window, on the values of its open row.
+void kreverApneInnstillinger()
 {
     if (!Maindatamodule || !Maindatamodule->tblInnstill)
         throw platform::Error(QStringLiteral("Innstillingene er ikke åpnet."));
-    return Maindatamodule->tblInnstill->fieldByName(QString::fromLatin1(column)).asString();
 }
 
 std::optional<FileServer> sftp(const QString &adresse, int port)
@@ -83,7 +84,8 @@ bool Godkjenn(const FileServer &server)
 
 bool GodkjennEfaktura()
 {
-    const std::optional<FileServer> s = EfakturaServer(innstill("IN_EFAKTURA_FTP_ADR"));
+    kreverApneInnstillinger();
+    const std::optional<FileServer> s = EfakturaServer(Innstill().IN_EFAKTURA_FTP_ADR().text());
     if (!s) {
         platform::showInformation(QStringLiteral("E-faktura sendes med SFTP bare når ftp-"
                                                  "adressen inneholder \"SFTP\". Det er ingen "
@@ -95,9 +97,10 @@ bool GodkjennEfaktura()
 
 bool GodkjennDM()
 {
+    kreverApneInnstillinger();
     // An empty partner reads as 0, as the export reads it.
-    const int format = innstill("IN_DM_FORMAT").toInt();
-    const std::optional<FileServer> s = DmServer(format, innstill("IN_DM_FTP_ADR"));
+    const int format = Innstill().IN_DM_FORMAT().intOr(0);
+    const std::optional<FileServer> s = DmServer(format, Innstill().IN_DM_FTP_ADR().text());
     if (!s) {
         platform::showInformation(QStringLiteral("Med denne avtalepartneren og adressen sendes "
                                                  "kundefilen med FTP. Det er ingen SFTP-nøkkel å "

@@ -4,6 +4,7 @@
 #include "Maindatamodule.h"
 #include "MaindatamoduleSettings.h"
 #include "foundation/Driftsmodus.h"
+#include "foundation/Innstill.h"
 #include "foundation/Sesjon.h"
 
 #include "platform/clock.h"
@@ -696,7 +697,7 @@ void TMaindatamodule::DekkhotellVisAvtale()
     if (!DekkhotellView || !a.isActive() || a.isEmpty())
         return;
     const bool velkomst =
-        !Innstilling(QStringLiteral("IN_DEKKHOTELL_VELKOMSTMELDING")).text().trimmed().isEmpty() &&
+        !Innstill(dbMain.get()).IN_DEKKHOTELL_VELKOMSTMELDING().text().trimmed().isEmpty() &&
         !a.fieldByName(QStringLiteral("DHA_VELKOMSTMELDING")).asBoolean() &&
         !a.fieldByName(QStringLiteral("DHA_INNKALLING_MOBIL")).asString().trimmed().isEmpty();
     DekkhotellView->SetVelkomstmeldingVisible(velkomst);
@@ -759,9 +760,8 @@ void TMaindatamodule::tblDHReservasjonNewRecord(Dataset &ds)
     Dataset &a = *tblDHAvtale;
     if (a.isActive() && !a.isEmpty())
         f("DHR_DERES_REF").setValue(a.fieldByName(QStringLiteral("DHA_DERES_REF")).value());
-    const int avdeling = Sesjon().LoginAvKuId > 0
-                             ? Sesjon().LoginAvKuId
-                             : Innstilling(QStringLiteral("IN_AV_KU_ID")).intOr(0);
+    const int avdeling = Sesjon().LoginAvKuId > 0 ? Sesjon().LoginAvKuId
+                                                  : Innstill(dbMain.get()).IN_AV_KU_ID().intOr(0);
     if (avdeling > 0)
         f("DHR_AV_KU_ID").setValue(avdeling);
 }
@@ -1012,8 +1012,8 @@ void TMaindatamodule::tblDHOrdrelinjeDHO_VA_IDChange(Field &f)
     Query &v = *qryVareInfo;
     v.close();
     v.setParam(QStringLiteral("ku_id"), kunde, QMetaType(QMetaType::Int));
-    v.setParam(QStringLiteral("or_fra_av_ku_id"),
-               Innstilling(QStringLiteral("IN_AV_KU_ID")).value(), QMetaType(QMetaType::Int));
+    v.setParam(QStringLiteral("or_fra_av_ku_id"), Innstill(dbMain.get()).IN_AV_KU_ID().value(),
+               QMetaType(QMetaType::Int));
     v.setParam(QStringLiteral("va_id"), vaId, QMetaType(QMetaType::QString));
     v.open();
     if (v.isEmpty()) {

@@ -4,6 +4,7 @@
 
 #include "Maindatamodule.h"
 #include "foundation/Driftsmodus.h"
+#include "foundation/Innstill.h"
 #include "foundation/Installasjon.h"
 
 #include "KjedeMaster.h"
@@ -401,8 +402,7 @@ void TMaindatamodule::SkrivVismaFil(QIODevice &out)
         // The groups' sales accounts looked up here, so that the articles stream in the
         // order of a plain scan, as in the other sections. The articles are read once for
         // both their sections: the prices' section waits in a temporary file meanwhile.
-        const QByteArray standard =
-            c.scalar(L("select in_stdaccountsalesvat from innstill limit 1")).toString().toUtf8();
+        const QByteArray standard = InnstillLagret(&c).IN_STDACCOUNTSALESVAT().text().toUtf8();
         QHash<int, QByteArray> konto;
         platform::streamRows(c, L("select vg_id, vg_salgskonto from varegruppe"), kVismaPakke,
                              [&konto](const RawRow &r) {

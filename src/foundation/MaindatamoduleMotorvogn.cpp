@@ -4,6 +4,7 @@
 
 #include "Maindatamodule.h"
 #include "foundation/Driftsmodus.h"
+#include "foundation/Innstill.h"
 
 #include "Filserver.h"
 #include "Hovedvindu.h"
@@ -276,7 +277,7 @@ QString TMaindatamodule::HentMotorvognTjeneste(const QString &pageAndQuery)
     platform::net::HttpClient client(s);
     platform::net::HttpRequest req;
     req.service = L("Motorvognregister");
-    const QString base = Innstilling(L("IN_TECDOC_URL")).text().trimmed();
+    const QString base = Innstill(dbMain.get()).IN_TECDOC_URL().text().trimmed();
     // The query is escaped already; the address is read as it stands.
     req.url = QUrl(base + pageAndQuery, QUrl::TolerantMode);
     req.setHeader("Accept", s.accept.toLatin1());
@@ -297,7 +298,7 @@ void TMaindatamodule::LastNedOgOpprettMV(const QString &sRegnr, bool bDoUpdate)
         return;
 
     // Without the service's address there is nobody to ask (a new shop): not an error.
-    if (!InnstillingSatt(L("IN_TECDOC_URL")))
+    if (Innstill(dbMain.get()).IN_TECDOC_URL().text().trimmed().isEmpty())
         return;
     debugMelding("Henter bil fra sentralt register");
     QString svar;
@@ -402,7 +403,7 @@ void TMaindatamodule::OppdaterEuAlleRegnr()
         while (q.next())
             regnr << q.value(0).toString();
     }
-    if (regnr.isEmpty() || !InnstillingSatt(L("IN_TECDOC_URL")))
+    if (regnr.isEmpty() || Innstill(dbMain.get()).IN_TECDOC_URL().text().trimmed().isEmpty())
         return;
 
     TfrmProgressBar progress(HovedvinduWidget());

@@ -3,6 +3,7 @@
 // values always travel as bound parameters of the types the head office expects.
 #include "Maindatamodule.h"
 #include "MaindatamoduleSettings.h"
+#include "foundation/Innstill.h"
 
 #include "platform/Conversions.h"
 #include "platform/clock.h"
@@ -57,12 +58,12 @@ qint64 ore(double kroner)
 void TMaindatamodule::dbUlmaroBeforeConnect(platform::Connection &c)
 {
     platform::ConnectionParameters p;
-    ApplyServerName(Innstilling(QStringLiteral("IN_SENTRAL_SERVER")).text(), p);
-    p.database = Innstilling(QStringLiteral("IN_SENTRAL_DATABASE")).text().trimmed();
+    ApplyServerName(Innstill(dbMain.get()).IN_SENTRAL_SERVER().text(), p);
+    p.database = Innstill(dbMain.get()).IN_SENTRAL_DATABASE().text().trimmed();
     // An empty user signs in as the operating-system user, in place of Windows
     // authentication; the password then plays no part.
-    p.user = Innstilling(QStringLiteral("IN_SENTRAL_BRUKER")).text().trimmed();
-    p.password = p.user.isEmpty() ? QString() : GetCredential(QStringLiteral("IN_SENTRAL_PASSORD"));
+    p.user = Innstill(dbMain.get()).IN_SENTRAL_BRUKER().text().trimmed();
+    p.password = p.user.isEmpty() ? QString() : Innstill(dbMain.get()).IN_SENTRAL_PASSORD();
     p.timeZone = QString::fromLatin1(platform::ShopClock::zone().id());
     c.setParameters(p);
 }
@@ -70,8 +71,8 @@ void TMaindatamodule::dbUlmaroBeforeConnect(platform::Connection &c)
 void TMaindatamodule::ConnectUlmaro()
 {
     dbUlmaro->close();
-    if (Innstilling(QStringLiteral("IN_SENTRAL_SERVER")).text().trimmed().isEmpty() ||
-        Innstilling(QStringLiteral("IN_SENTRAL_DATABASE")).text().trimmed().isEmpty())
+    if (Innstill(dbMain.get()).IN_SENTRAL_SERVER().text().trimmed().isEmpty() ||
+        Innstill(dbMain.get()).IN_SENTRAL_DATABASE().text().trimmed().isEmpty())
         return;
     m_ulmaroForsokt = true;
     try {
@@ -229,9 +230,8 @@ bool TMaindatamodule::FinnKundePris(const QString &Avdeling, const QString &Bruk
                                     const QString &KundeNr, const QString &KundeAvtale,
                                     const QString &Varenr, const QString &AntallEnh)
 {
-    const QString kunde = ingenKunde(KundeNr)
-                              ? Innstilling(QStringLiteral("IN_KONTANT_KU_ID")).text()
-                              : KundeNr;
+    const QString kunde =
+        ingenKunde(KundeNr) ? Innstill(dbMain.get()).IN_KONTANT_KU_ID().text() : KundeNr;
     const QString avtale = ingenKunde(KundeAvtale) ? QStringLiteral("1") : KundeAvtale;
     const QString antall = AntallEnh.trimmed().isEmpty() ? QStringLiteral("1")
                                                          : Conversions::MakeFloat(AntallEnh);
@@ -258,9 +258,8 @@ bool TMaindatamodule::FinnKundePris(const QString &Avdeling, const QString &Bruk
 bool TMaindatamodule::FinnKundeAvtaler(const QString &Avdeling, const QString &Bruker,
                                        const QString &KundeNr)
 {
-    const QString kunde = KundeNr.trimmed().isEmpty()
-                              ? Innstilling(QStringLiteral("IN_KONTANT_KU_ID")).text()
-                              : KundeNr;
+    const QString kunde =
+        KundeNr.trimmed().isEmpty() ? Innstill(dbMain.get()).IN_KONTANT_KU_ID().text() : KundeNr;
     // The list must never offer the agreements of the customer asked about before.
     tblRabattavtaler->open();
     tblRabattavtaler->emptyTable();

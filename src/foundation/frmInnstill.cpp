@@ -5,6 +5,7 @@
 #include "foundation/Installasjon.h"
 #include "foundation/Credentials.h"
 #include "foundation/Hovedvindu.h"
+#include "foundation/Innstill.h"
 #include "foundation/InnstillKommandoer.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstillFields.h"
@@ -271,8 +272,8 @@ void TfrmInnstill::pcMainChange()
     } else if (page == ui->tsAvtalefarger) {
         platform::Table *t = m->tblInnstill;
         t->refresh();
-        const int start = t->fieldByName(QStringLiteral("IN_PRIMETIME_START")).asInteger();
-        const int end = t->fieldByName(QStringLiteral("IN_PRIMETIME_END")).asInteger();
+        const int start = Innstill().IN_PRIMETIME_START().intOr(0);
+        const int end = Innstill().IN_PRIMETIME_END().intOr(0);
         ui->cbPrimeTimeStart->setCurrentIndex(start == 0 ? -1 : start / 30 - 10);
         ui->cbPrimeTimeEnd->setCurrentIndex(end == 0 ? -1 : end / 30 - 30);
         visBakgrunnsfarge();
@@ -282,8 +283,7 @@ void TfrmInnstill::pcMainChange()
         if (QWidget *w = findChild<QWidget *>(QStringLiteral("edIN_NAVN")); w && w->isEnabled())
             w->setFocus();
     } else if (page == ui->tsEksternKasse) {
-        SettDuellSynlig(m->tblInnstill->fieldByName(QStringLiteral("IN_KASSASYSTEM")).asInteger() ==
-                        1);
+        SettDuellSynlig(Innstill().IN_KASSASYSTEM().intOr(0) == 1);
     }
     // The grids of the other pages open when first shown and stay open.
     for (auto *view : page->findChildren<QTableView *>())

@@ -8,6 +8,7 @@
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
+#include "foundation/Innstill.h"
 #include "foundation/InnstillSftpNokkel.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/frmInnstillGrid.h"
@@ -822,7 +823,7 @@ void TfrmInnstill::SettModus(const Modus &m)
     QString land;
     if (Maindatamodule && Maindatamodule->tblInnstill->isActive() &&
         !Maindatamodule->tblInnstill->isEmpty())
-        land = Maindatamodule->tblInnstill->fieldByName(QStringLiteral("IN_LANDKODE")).asString();
+        land = Innstill().IN_LANDKODE().text();
     tab(ui->tsBilvision,
         m.dekk && land.trimmed().compare(QLatin1String("SE"), Qt::CaseInsensitive) == 0);
     tab(ui->tsBestilling, m.dekk || m.sokemotor || m.standard);
@@ -995,9 +996,7 @@ void TfrmInnstill::visBakgrunnsfarge()
     auto *b = findChild<QPushButton *>(QStringLiteral("cbBakgrunnsfarge"));
     if (!b || !Maindatamodule)
         return;
-    const int v =
-        Maindatamodule->tblInnstill->fieldByName(QStringLiteral("IN_AVTALEBOK_BAKGRUNNSFARGE"))
-            .asInteger();
+    const int v = Innstill().IN_AVTALEBOK_BAKGRUNNSFARGE().intOr(0);
     const QColor c = fromColourValue(v == 0 ? kStandardBakgrunn : v);
     b->setText(v == 0 ? QStringLiteral("Standard bakgrunnsfarge") : c.name());
     b->setStyleSheet(QStringLiteral("background-color: %1").arg(c.name()));
@@ -1005,10 +1004,7 @@ void TfrmInnstill::visBakgrunnsfarge()
 
 void TfrmInnstill::cbBakgrunnsfargeClick()
 {
-    const int v = Maindatamodule ? Maindatamodule->tblInnstill
-                                       ->fieldByName(QStringLiteral("IN_AVTALEBOK_BAKGRUNNSFARGE"))
-                                       .asInteger()
-                                 : 0;
+    const int v = Innstill().IN_AVTALEBOK_BAKGRUNNSFARGE().intOr(0);
     const QColor c = QColorDialog::getColor(fromColourValue(v == 0 ? kStandardBakgrunn : v), this);
     if (c.isValid())
         SettBakgrunnsfarge(toColourValue(c));

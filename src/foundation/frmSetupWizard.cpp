@@ -3,6 +3,7 @@
 #include "DatabaseUpgrade.h"
 #include "LoginSettings.h"
 #include "Maindatamodule.h"
+#include "foundation/Innstill.h"
 #include "Misc.h"
 #include "Program.h"
 #include "ShopDatabase.h"
@@ -479,11 +480,7 @@ void TfrmSetupWizard::NextOnDatabase()
         ui->dbcbDatabase->setEditText(name);
         if (m_openDatabase != name || !dbTestConnection->isOpen())
             OpenDatabase(name);
-        const QString company =
-            dbTestConnection
-                ->scalar(QStringLiteral("select in_navn from innstill order by in_id limit 1"))
-                .toString()
-                .trimmed();
+        const QString company = InnstillLagret(dbTestConnection.get()).IN_NAVN().text().trimmed();
         m_alreadySetUp = company != QLatin1String(NoCompanyName);
         if (m_alreadySetUp) {
             ShowPage(ui->tsFinal);

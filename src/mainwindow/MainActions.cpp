@@ -1,5 +1,6 @@
 #include "MainActions.h"
 #include "foundation/Driftsmodus.h"
+#include "foundation/Innstill.h"
 #include "foundation/Installasjon.h"
 
 #include "shared/Adresser.h"
@@ -1068,8 +1069,7 @@ void TfrmMain::actiMailToTrevaskExecute()
     QUrlQuery q;
     // The shop's name is encoded, so that it cannot add fields to the mail.
     q.addQueryItem(QStringLiteral("subject"),
-                   QString(QStringLiteral("Molvex hos ") +
-                           Maindatamodule->Innstilling(QStringLiteral("IN_NAVN")).text())
+                   QString(QStringLiteral("Molvex hos ") + Innstill().IN_NAVN().text())
                        .toUtf8()
                        .toPercentEncoding());
     url.setQuery(q);

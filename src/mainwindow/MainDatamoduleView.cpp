@@ -3,6 +3,7 @@
 #include "MainDatamoduleView.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Formater.h"
+#include "foundation/Innstill.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Sesjon.h"
 
@@ -42,8 +43,7 @@ public:
         platform::Dataset *in = Maindatamodule ? Maindatamodule->tblInnstill : nullptr;
         if (in && in->isActive() && !in->isEmpty()) {
             const Conversions::TDisplayFormats formats = Conversions::SetFormats(
-                in->fieldByName(QStringLiteral("IN_DATOFORMAT")).value(),
-                in->fieldByName(QStringLiteral("IN_FLYTTALLFORMAT")).value());
+                Innstill().IN_DATOFORMAT().value(), Innstill().IN_FLYTTALLFORMAT().value());
             Formater().sDateFormat = formats.sDateFormat;
             Formater().sFloatFormat = formats.sFloatFormat;
             Formater().DateTimeFormatSql =
@@ -92,11 +92,8 @@ void LesInnstillingsflagg()
 {
     if (!Maindatamodule)
         return;
-    auto tekst = [](const char *column) {
-        return Maindatamodule->Innstilling(QString::fromLatin1(column)).text();
-    };
-    Driftsmodus().bBankterminalActive = tekst("IN_BANKTERMINAL").toInt() > 0;
+    Driftsmodus().bBankterminalActive = Innstill().IN_BANKTERMINAL().text().toInt() > 0;
     Driftsmodus().bVippsActive =
-        !tekst("IN_VIPPS_URL").isEmpty() && !tekst("IN_VIPPS_USER").isEmpty();
-    Driftsmodus().bFlexIP = tekst("IN_FLEXIP").toInt() != 0;
+        !Innstill().IN_VIPPS_URL().text().isEmpty() && !Innstill().IN_VIPPS_USER().text().isEmpty();
+    Driftsmodus().bFlexIP = Innstill().IN_FLEXIP().text().toInt() != 0;
 }

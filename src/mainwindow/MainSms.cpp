@@ -1,4 +1,5 @@
 #include "MainSms.h"
+#include "foundation/Innstill.h"
 #include "foundation/Installasjon.h"
 
 #include "MainTimers.h"
@@ -74,12 +75,8 @@ bool TfrmMain::SendEnSMS_Api(const QString &sCustomerId, const QString &sPasswor
 
 QString TfrmMain::GetSMSMal(const QString &MalType, const QString &MalNavn)
 {
-    const auto verdi = [](const char *k) {
-        return Maindatamodule ? Maindatamodule->Innstilling(QString::fromLatin1(k)).text()
-                              : QString();
-    };
-    return TSmsKlient::GetSMSMal(Installasjon().ProgramPath, MalType, MalNavn, verdi("IN_TELEFON"),
-                                 verdi("IN_NAVN"));
+    return TSmsKlient::GetSMSMal(Installasjon().ProgramPath, MalType, MalNavn,
+                                 Innstill().IN_TELEFON().text(), Innstill().IN_NAVN().text());
 }
 
 bool TfrmMain::SendEnSms(int KundeId, int OrId, const QString &Mobil, const QString &Ansatt,
@@ -144,9 +141,12 @@ void SmsShow(TfrmMain &w, int btn, int OrId)
     // Without the shop's account at the service only the sign-up page makes sense.
     if (!Maindatamodule)
         throw platform::Error(QStringLiteral("Ingen forbindelse til databasen"));
-    for (const char *k : {"In_SMSUrl", "In_SMSKundenr", "In_SMSBrukernavn", "In_SMSPassord"})
-        if (!Maindatamodule->InnstillingSatt(QString::fromLatin1(k)))
-            btn = 5;
+    const TInnstill i = Innstill();
+    // The password counts when it is stored, whether or not this workstation can open it.
+    if (i.IN_SMSURL().text().trimmed().isEmpty() || i.IN_SMSKUNDENR().text().trimmed().isEmpty() ||
+        i.IN_SMSBRUKERNAVN().text().trimmed().isEmpty() ||
+        !Maindatamodule->InnstillingSatt(QStringLiteral("In_SMSPassord")))
+        btn = 5;
     // The compose window sends through the program's client.
     (void)utsender(w);
     TfrmSMSkonto dlg(&w);

@@ -1,5 +1,6 @@
 #include "MainTimers.h"
 #include "foundation/Driftsmodus.h"
+#include "foundation/Innstill.h"
 #include "foundation/Sesjon.h"
 
 #include "shared/Generic.h"
@@ -338,10 +339,7 @@ void tAppOnIdleTimer(TfrmMain &w)
     StoppedWhileWorking pause(w.tAppOnIdle);
     platform::guarded([&] {
         int limit = 30;
-        const QVariant v =
-            Maindatamodule
-                ? Maindatamodule->Innstilling(QStringLiteral("IN_ANT_SEK_AUTOUTLOGGING")).value()
-                : QVariant();
+        const QVariant v = Innstill().IN_ANT_SEK_AUTOUTLOGGING().value();
         bool ok = false;
         const int stored = v.toInt(&ok);
         if (!v.isNull() && ok)

@@ -2,6 +2,7 @@
 #include "foundation/Sesjon.h"
 
 #include "MainWindowParts.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "frmMain.h"
 #include "platform/prompt.h"
@@ -65,7 +66,7 @@ void TfrmAnsattkode::edAnsattkodeChange()
                  .isValid())
             avKuId = 0;
         if (avKuId == 0)
-            avKuId = TMaindatamodule::LagretInnstilling(db, QStringLiteral("IN_AV_KU_ID")).intOr(0);
+            avKuId = InnstillLagret(&db).IN_AV_KU_ID().intOr(0);
         const QString name =
             db.scalar(QStringLiteral("select an_navn from ansatt where an_id = :id"),
                       {{QStringLiteral("id"), anId}})

@@ -1,6 +1,7 @@
 #include "BUSpekApi.h"
 
 #include "foundation/Hovedvindu.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "frmBrukerPassDlg.h"
 #include "platform/clock.h"
@@ -17,12 +18,6 @@ namespace {
 QString L(const char *s)
 {
     return QString::fromLatin1(s);
-}
-
-QString innstilling(const char *kolonne)
-{
-    return Maindatamodule ? Maindatamodule->Innstilling(L(kolonne)).value().toString().trimmed()
-                          : QString();
 }
 
 QString salt()
@@ -47,7 +42,7 @@ struct Klient
     }
     static QString adresse()
     {
-        const QString url = buspek::TjenesteAdresse(innstilling("IN_BUS_URL"));
+        const QString url = buspek::TjenesteAdresse(Innstill().IN_BUS_URL().text().trimmed());
         if (url.isEmpty())
             throw platform::Error(QString::fromUtf8(
                 "Adressen til BUSpek er ikke satt opp i innstillingene (Url til BUSpek)."));
@@ -85,7 +80,7 @@ QString TjenesteAdresse(const QString &innstilling)
 
 QString Salt()
 {
-    QString s = Maindatamodule ? Maindatamodule->Innstilling(L("IN_NAVN")).text() : QString();
+    QString s = Innstill().IN_NAVN().text();
     s.remove(QLatin1Char(' '));
     return s;
 }

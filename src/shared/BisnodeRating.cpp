@@ -3,6 +3,7 @@
 #include "platform/Conversions.h"
 #include "foundation/Sesjon.h"
 #include "foundation/Hovedvindu.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "frmConfirmDialog.h"
 #include "platform/errors.h"
@@ -20,12 +21,6 @@ namespace {
 QString S(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-QString innstilling(const char *kolonne)
-{
-    return Maindatamodule ? Maindatamodule->Innstilling(S(kolonne)).value().toString().trimmed()
-                          : QString();
 }
 
 // The wait cursor for the whole check, taken down on every way out.
@@ -74,7 +69,8 @@ QString TjenesteAdresse(const QString &innstilling)
 
 double GetBisnodeRating(const QString &sOrgnr, int &iRating)
 {
-    const QString adresse = bisnode::TjenesteAdresse(innstilling("IN_BIZNODE_DM_URL"));
+    const QString adresse =
+        bisnode::TjenesteAdresse(Innstill().IN_BIZNODE_DM_URL().text().trimmed());
     if (adresse.isEmpty())
         throw platform::Error(S("Adressen til kredittsjekken (Url til webservice) er ikke satt "
                                 "opp i innstillingene."));
@@ -90,11 +86,10 @@ double GetBisnodeRating(const QString &sOrgnr, int &iRating)
 
     // User and password from the settings row at every call; the password is stored
     // protected.
-    const QString passord =
-        Maindatamodule ? Maindatamodule->GetCredential(S("IN_BIZNODE_DM_PASSWORD")) : QString();
+    const QString passord = Innstill().IN_BIZNODE_DM_PASSWORD();
     const std::optional<DmWSResponse> svar = tjeneste.getInformation(
-        innstilling("IN_BIZNODE_DM_USER"), passord, Sesjon().CurrentUser,
-        QString(), soker, S("alpha:products(ho,cr,lm):xml:server"));
+        Innstill().IN_BIZNODE_DM_USER().text().trimmed(), passord, Sesjon().CurrentUser, QString(),
+        soker, S("alpha:products(ho,cr,lm):xml:server"));
 
     double resultat = 0;
     QString tekst;

@@ -1,5 +1,6 @@
 #include "Generic.h"
 
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/Hovedvindu.h"
 #include "platform/data/dataset.h"
@@ -148,8 +149,7 @@ void TfrmGeneric::FormCreate()
         platform::DataSource *src = Maindatamodule ? Maindatamodule->dsInnstill : nullptr;
         platform::Dataset *ds = src ? src->dataset() : nullptr;
         if (ds && ds->isActive() && !ds->isEmpty())
-            ui->dbtFirmanavn->setText(
-                ds->fieldByName(QStringLiteral("IN_NAVN")).asString().trimmed());
+            ui->dbtFirmanavn->setText(Innstill().IN_NAVN().text().trimmed());
         else if (TGenericHost *h = host())
             ui->dbtFirmanavn->setText(h->ShopName());
     };

@@ -2,6 +2,7 @@
 
 #include "ErrorLog.h"
 #include "foundation/Credentials.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/Hovedvindu.h"
 #include "frmVisBilde.h"
@@ -98,13 +99,6 @@ protected:
     }
 };
 
-QString storedSetting(const QString &column)
-{
-    // Column names are fixed here, never given by a caller.
-    const QVariant v = db().scalar(QStringLiteral("select %1 from innstill").arg(column));
-    return v.isNull() ? QString() : v.toString();
-}
-
 int recordReason(const QString &deleteSql, const QString &insertSql, int reasonId, int id)
 {
     platform::Connection &c = db();
@@ -168,7 +162,7 @@ QString PasswordInputBox(const QString &ACaption, const QString &APrompt, const 
 
 bool SystemPasswordOk(const QString &sEkstraMelding)
 {
-    const QString stored = storedSetting(QStringLiteral("in_adm_passord"));
+    const QString stored = InnstillLagret(&db()).IN_ADM_PASSORD().text();
     if (stored.isEmpty())
         return true;
     const QString entered = PasswordInputBox(QStringLiteral("System passord") + sEkstraMelding,
@@ -187,15 +181,15 @@ bool SystemPasswordOk(const QString &sEkstraMelding)
 
 bool AutoDataPasswordOk()
 {
-    const QString column = QStringLiteral("IN_AUTODATA_PASSORD");
-    const QString stored = storedSetting(column);
+    const QString stored = InnstillLagret(&db()).IN_AUTODATA_PASSORD().text();
     if (stored.isEmpty())
         return true;
     const QString entered =
         PasswordInputBox(QStringLiteral("Autodata bestillings passord"),
                          QStringLiteral("Angi Autodata bestillings passord"), QString());
     // A value this installation cannot open matches nothing.
-    const std::optional<QString> clear = Credentials::Decrypt(column, stored);
+    const std::optional<QString> clear =
+        Credentials::Decrypt(Credentials::AutodataPasswordColumn, stored);
     if (!clear || entered != *clear) {
         platform::showMessage(QStringLiteral("Feil passord!"));
         return false;
@@ -242,9 +236,7 @@ bool SjekkOmKundeIkkeEksisterer(const TVCard &vCard, platform::Dataset *KundeDat
     QString name;
     const QString first = vCard.FirstName.trimmed();
     if (!first.isEmpty()) {
-        const bool surnameFirst =
-            TMaindatamodule::LagretInnstilling(db(), QStringLiteral("IN_ENIRO_ETTERNAVN"))
-                .intOr(0) == 1;
+        const bool surnameFirst = InnstillLagret(&db()).IN_ENIRO_ETTERNAVN().intOr(0) == 1;
         name = surnameFirst ? vCard.SurName + QLatin1Char(' ') + vCard.FirstName
                             : vCard.FirstName + QLatin1Char(' ') + vCard.SurName;
     } else {

@@ -81,8 +81,44 @@ foreach(_name Installasjon Sesjon Driftsmodus Formater Endringsliste)
   endforeach()
 endforeach()
 
+# The shop's settings row is read through its accessor (foundation/Innstill.h), whose
+# getters carry the column names: no other file names a column of INNSTILL in a string.
+# Allowed: the accessor and its column list, the settings window's declaration table and
+# the code that binds its controls by column, the data module's reader behind the
+# accessor, and the credentials, which bind each secret to the name of its column.
+set(_innstill_allowed
+    "^foundation/Innstill\\.(h|cpp)$"
+    "^foundation/InnstillKolonner\\.h$"
+    "^foundation/frmInnstill[^/]*\\.cpp$"
+    "^foundation/InnstillKommandoer[^/]*\\.cpp$"
+    "^foundation/MaindatamoduleSettings\\.cpp$"
+    "^foundation/Credentials\\.(h|cpp)$")
+set(_innstill_column "\"(IN|In|in)_[A-Za-z0-9_]+\"")
+foreach(f ${_all_files})
+  file(RELATIVE_PATH _rel ${SOURCE_DIR} ${f})
+  set(_allowed FALSE)
+  foreach(_pattern ${_innstill_allowed})
+    if(_rel MATCHES "${_pattern}")
+      set(_allowed TRUE)
+    endif()
+  endforeach()
+  if(_allowed)
+    continue()
+  endif()
+  file(STRINGS ${f} _lines REGEX "${_innstill_column}")
+  if(NOT _lines)
+    continue()
+  endif()
+  string(REGEX MATCHALL "${_innstill_column}" _names "${_lines}")
+  list(REMOVE_DUPLICATES _names)
+  string(REPLACE "\"" "" _names "${_names}")
+  string(REPLACE ";" ", " _names "${_names}")
+  string(APPEND _faults "${f}: names settings columns in strings, not through Innstill(): ${_names}\n")
+endforeach()
+
 if(_faults)
   message(FATAL_ERROR
-          "Includes that point the wrong way, or shared state that holds what it must not:\n"
+          "Includes that point the wrong way, shared state that holds what it must not, or settings "
+          "read by a column name in a string:\n"
           "${_faults}")
 endif()

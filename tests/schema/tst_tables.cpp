@@ -1,3 +1,4 @@
+#include "foundation/Innstill.h"
 #include "platform/errors.h"
 #include "schemafixture.h"
 #include "testenv.h"
@@ -262,6 +263,42 @@ private Q_SLOTS:
             if (!present.contains(c))
                 missing << c;
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
+    }
+
+    // The settings accessor has a getter only for a column the settings row has: every
+    // name of its list is a column of a fresh database, and every getter of a value reads
+    // its column from the stored row.
+    void accessorNamesColumnsOfTheSettingsRow()
+    {
+        QSqlQuery q = lesing().c().exec(
+            QStringLiteral("select column_name::text from information_schema.columns "
+                           "where table_schema = 'public' and table_name = 'innstill'"));
+        QStringList present;
+        while (q.next())
+            present << q.value(0).toString().toLower();
+        QVERIFY(!present.isEmpty());
+        QVERIFY(!TInnstill::Kolonner().isEmpty());
+        QStringList missing;
+        for (const QString &c : TInnstill::Kolonner())
+            if (!present.contains(c.toLower()))
+                missing << c;
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
+
+        const TInnstill stored = InnstillLagret(&lesing().c());
+        QStringList unread;
+#define MOLVEX_LES_VERDI(kolonne)                                                                  \
+    try {                                                                                          \
+        (void)stored.kolonne();                                                                    \
+    } catch (const std::exception &) {                                                             \
+        unread << QStringLiteral(#kolonne);                                                        \
+    }
+#define MOLVEX_HOPP_OVER_HEMMELIG(kolonne)
+        MOLVEX_INNSTILL_KOLONNER(MOLVEX_LES_VERDI, MOLVEX_HOPP_OVER_HEMMELIG)
+#undef MOLVEX_LES_VERDI
+#undef MOLVEX_HOPP_OVER_HEMMELIG
+        QVERIFY2(unread.isEmpty(), qPrintable(unread.join(QLatin1Char(' '))));
+        // The stored row of a fresh database answers through the getters.
+        QCOMPARE(stored.IN_LANDKODE().text(), QStringLiteral("NO"));
     }
 
     void seedRowsAreInPlace_data()
