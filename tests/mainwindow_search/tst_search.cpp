@@ -183,6 +183,23 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<testsupport::TestEnvironment> env;
+    // The rows of one data-driven search share a database, seeded once: a search only reads.
+    std::unique_ptr<testsupport::TestDatabase> rowsDb;
+    QByteArray rowsDbFor;
+    platform::Connection &databaseOfTheRows(void (*seed)(platform::Connection &))
+    {
+        const QByteArray function = QTest::currentTestFunction();
+        if (!rowsDb || rowsDbFor != function) {
+            rowsDb.reset();
+            rowsDbFor.clear();
+            auto db = std::make_unique<testsupport::TestDatabase>();
+            if (seed)
+                seed(db->connection());
+            rowsDb = std::move(db);
+            rowsDbFor = function;
+        }
+        return rowsDb->connection();
+    }
 };
 
 void tst_Search::customerFinds_data()
@@ -223,12 +240,11 @@ void tst_Search::customerFinds()
     QFETCH(QString, value);
     QFETCH(bool, contains);
     QFETCH(QList<int>, expected);
-    testsupport::TestDatabase db;
-    seedCustomers(db.connection());
-    const int before = db.connection().scalar(QStringLiteral("SELECT count(*) FROM kunde")).toInt();
+    platform::Connection &c = databaseOfTheRows(seedCustomers);
+    const int before = c.scalar(QStringLiteral("SELECT count(*) FROM kunde")).toInt();
     testsupport::ScriptedPrompt prompt;
     TfrmKundeSok dlg;
-    dlg.setConnection(&db.connection());
+    dlg.setConnection(&c);
     dlg.show();
     child<QCheckBox>(dlg, "cbNavnInneholder")->setChecked(contains);
     child<QLineEdit>(dlg, edit.toLatin1().constData())->setText(value);
@@ -239,7 +255,7 @@ void tst_Search::customerFinds()
     found.erase(std::remove_if(found.begin(), found.end(), [](int k) { return k < 9000; }),
                 found.end());
     QCOMPARE(found, expected);
-    QCOMPARE(db.connection().scalar(QStringLiteral("SELECT count(*) FROM kunde")).toInt(), before);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM kunde")).toInt(), before);
 }
 
 void tst_Search::customerPercentListsActive_data()
@@ -353,9 +369,9 @@ void tst_Search::criteriaInsidePanelsCount()
     QFETCH(QString, place);
     QFETCH(QString, kind);
     QFETCH(bool, counts);
-    testsupport::TestDatabase db;
+    platform::Connection &c = databaseOfTheRows(nullptr);
     TfrmGenericSok dlg;
-    dlg.setConnection(&db.connection());
+    dlg.setConnection(&c);
     QWidget *panel = new QWidget(dlg.pnlSearchObjects());
     QWidget *inner = new QWidget(panel);
     QWidget *parent = place == QLatin1String("box") ? static_cast<QWidget *>(dlg.pnlSearchObjects())
@@ -481,12 +497,13 @@ void tst_Search::supplierFinds()
     QFETCH(QString, edit);
     QFETCH(QString, value);
     QFETCH(QList<int>, expected);
-    testsupport::TestDatabase db;
-    db.connection().execScript(
-        QStringLiteral("INSERT INTO leverandor (le_id, le_navn, le_telefon) VALUES"
-                       " (501, 'Zyxdekk AS', '55123456'), (502, 'ZYXDEKK O''Neil', '22000000');"));
+    platform::Connection &c = databaseOfTheRows([](platform::Connection &k) {
+        k.execScript(QStringLiteral(
+            "INSERT INTO leverandor (le_id, le_navn, le_telefon) VALUES"
+            " (501, 'Zyxdekk AS', '55123456'), (502, 'ZYXDEKK O''Neil', '22000000');"));
+    });
     TfrmLeverandorSok dlg;
-    dlg.setConnection(&db.connection());
+    dlg.setConnection(&c);
     showAndSearch(dlg, {{edit.toLatin1().constData(), value}});
     QCOMPARE(keys(dlg, QStringLiteral("le_id")), expected);
 }
@@ -570,16 +587,17 @@ void tst_Search::orderStatusClause()
     QFETCH(bool, ikkeFakturert);
     QFETCH(bool, skjulTilbud);
     QFETCH(QList<int>, statuses);
-    testsupport::TestDatabase db;
+    platform::Connection *db = nullptr;
     try {
-        seedOrders(db.connection());
+        db = &databaseOfTheRows(seedOrders);
     } catch (const std::exception &e) {
         QFAIL(e.what());
     }
+    platform::Connection &c = *db;
     testsupport::ScriptedPrompt prompt;
     TfrmOrdreSok dlg;
     dlg.UlmaroStyrt = ulmaro;
-    dlg.setConnection(&db.connection());
+    dlg.setConnection(&c);
     dlg.show(); // searches at once
     QVERIFY(dlg.qryFind->isActive());
     QVERIFY(child<QCheckBox>(dlg, "cbIkkeFakturert")->isChecked());
@@ -624,17 +642,16 @@ void tst_Search::orderFinds()
     QFETCH(QString, edit);
     QFETCH(QString, value);
     QFETCH(QList<int>, expected);
-    testsupport::TestDatabase db;
-    seedOrders(db.connection());
-    const int before = db.connection().scalar(QStringLiteral("SELECT count(*) FROM ordre")).toInt();
+    platform::Connection &c = databaseOfTheRows(seedOrders);
+    const int before = c.scalar(QStringLiteral("SELECT count(*) FROM ordre")).toInt();
     TfrmOrdreSok dlg;
-    dlg.setConnection(&db.connection());
+    dlg.setConnection(&c);
     dlg.show();
     child<QCheckBox>(dlg, "cbIkkeFakturert")->setChecked(false); // invoiced: status above 3
     child<QLineEdit>(dlg, edit.toLatin1().constData())->setText(value);
     dlg.bbtnOK()->click();
     QCOMPARE(ours(keys(dlg, QStringLiteral("or_id")), 7100, 7199), expected);
-    QCOMPARE(db.connection().scalar(QStringLiteral("SELECT count(*) FROM ordre")).toInt(), before);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM ordre")).toInt(), before);
     if (expected == QList<int>{7106}) {
         // The line with the department's stock, what open orders and open tyre-hotel
         // reservations hold, and what is left.
@@ -697,20 +714,21 @@ void tst_Search::appointmentFinds()
     QFETCH(QString, value);
     QFETCH(bool, limitDates);
     QFETCH(QList<int>, expected);
-    testsupport::TestDatabase db;
-    seedCustomers(db.connection());
-    db.connection().execScript(
-        QStringLiteral("UPDATE ordre SET or_bileier_id = 9001 WHERE or_id = 7001;"
-                       "INSERT INTO avtalebok (ab_id, ab_or_id, ab_fra, ab_til, ab_tekst) VALUES"
-                       " (61, 7001, localtimestamp + interval '1 day', localtimestamp + interval "
-                       "'1 day 1 hour', NULL),"
-                       " (62, NULL, localtimestamp + interval '2 days', localtimestamp + interval "
-                       "'2 days 1 hour', 'Hjulskift o''Hara'),"
-                       " (63, NULL, localtimestamp + interval '90 days', localtimestamp + interval "
-                       "'90 days 1 hour', 'Senere');"));
+    platform::Connection &c = databaseOfTheRows([](platform::Connection &k) {
+        seedCustomers(k);
+        k.execScript(QStringLiteral(
+            "UPDATE ordre SET or_bileier_id = 9001 WHERE or_id = 7001;"
+            "INSERT INTO avtalebok (ab_id, ab_or_id, ab_fra, ab_til, ab_tekst) VALUES"
+            " (61, 7001, localtimestamp + interval '1 day', localtimestamp + interval "
+            "'1 day 1 hour', NULL),"
+            " (62, NULL, localtimestamp + interval '2 days', localtimestamp + interval "
+            "'2 days 1 hour', 'Hjulskift o''Hara'),"
+            " (63, NULL, localtimestamp + interval '90 days', localtimestamp + interval "
+            "'90 days 1 hour', 'Senere');"));
+    });
     testsupport::ScriptedPrompt prompt;
     TfrmAvtaleSok dlg;
-    dlg.setConnection(&db.connection());
+    dlg.setConnection(&c);
     dlg.show();
     child<QCheckBox>(dlg, "cbNavnInneholder")->setChecked(false);
     child<QCheckBox>(dlg, "cbDato")->setChecked(limitDates);
@@ -744,23 +762,24 @@ void tst_Search::purchaseOrderFinds()
     QFETCH(QString, value);
     QFETCH(bool, onlyOpen);
     QFETCH(QList<int>, expected);
-    testsupport::TestDatabase db;
-    const int av = department(db.connection());
-    db.connection().execScript(QStringLiteral(
-        "INSERT INTO leverandor (le_id, le_navn) VALUES (501, 'Zyxdekk AS'), (502, 'Annen Zyx');"));
-    db.connection().exec(
-        QStringLiteral(
-            "INSERT INTO bestilling (be_id, be_av_ku_id, be_le_id, be_dato, be_status, "
-            "be_fritekst) VALUES"
-            " (301, :av, 501, localtimestamp, 0, 'zyx'), (302, :av, 501, localtimestamp, 3, 'zyx'),"
-            " (303, :av, 502, localtimestamp, 42, 'zyx bil til O''Neil')"),
-        {{QStringLiteral("av"), av}});
-    db.connection().execScript(QStringLiteral(
-        "INSERT INTO bestillinglinje (bl_id, bl_be_id, bl_va_id, bl_navn, bl_bestilt) VALUES"
-        " (1, 301, 'X1', 'Ventil', 4);"));
+    platform::Connection &c = databaseOfTheRows([](platform::Connection &k) {
+        const int av = department(k);
+        k.execScript(QStringLiteral("INSERT INTO leverandor (le_id, le_navn) VALUES (501, 'Zyxdekk "
+                                    "AS'), (502, 'Annen Zyx');"));
+        k.exec(QStringLiteral(
+                   "INSERT INTO bestilling (be_id, be_av_ku_id, be_le_id, be_dato, be_status, "
+                   "be_fritekst) VALUES"
+                   " (301, :av, 501, localtimestamp, 0, 'zyx'), (302, :av, 501, localtimestamp, 3, "
+                   "'zyx'),"
+                   " (303, :av, 502, localtimestamp, 42, 'zyx bil til O''Neil')"),
+               {{QStringLiteral("av"), av}});
+        k.execScript(QStringLiteral(
+            "INSERT INTO bestillinglinje (bl_id, bl_be_id, bl_va_id, bl_navn, bl_bestilt) VALUES"
+            " (1, 301, 'X1', 'Ventil', 4);"));
+    });
     testsupport::ScriptedPrompt prompt;
     TfrmBestillingSok dlg;
-    dlg.setConnection(&db.connection());
+    dlg.setConnection(&c);
     dlg.show();
     QVERIFY(dlg.bbtnOK()->isEnabled()); // "Kun uleverte" counts as changed
     child<QRadioButton>(dlg, onlyOpen ? "cbKunUleverte" : "cbAlle")->setChecked(true);
