@@ -39,6 +39,11 @@ QString TInnstill::hemmelig(const char *kolonne) const
     return Maindatamodule ? Maindatamodule->GetCredential(k) : QString();
 }
 
+bool TInnstill::satt(const char *kolonne) const
+{
+    return Maindatamodule && Maindatamodule->InnstillingSatt(QString::fromLatin1(kolonne), m_c);
+}
+
 TInnstill Innstill(platform::Connection *c)
 {
     return TInnstill(false, c);

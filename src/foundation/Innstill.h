@@ -23,9 +23,11 @@ class TInnstill
 {
 public:
 #define MOLVEX_INNSTILL_VERDI(kolonne)                                                          \
-    TInnstillingVerdi kolonne() const { return les(#kolonne); }
+    TInnstillingVerdi kolonne() const { return les(#kolonne); }                                 \
+    bool kolonne##_Satt() const { return satt(#kolonne); }
 #define MOLVEX_INNSTILL_HEMMELIG(kolonne)                                                       \
-    QString kolonne() const { return hemmelig(#kolonne); }
+    QString kolonne() const { return hemmelig(#kolonne); }                                      \
+    bool kolonne##_Satt() const { return satt(#kolonne); }
     MOLVEX_INNSTILL_KOLONNER(MOLVEX_INNSTILL_VERDI, MOLVEX_INNSTILL_HEMMELIG)
 #undef MOLVEX_INNSTILL_VERDI
 #undef MOLVEX_INNSTILL_HEMMELIG
@@ -40,6 +42,7 @@ private:
 
     TInnstillingVerdi les(const char *kolonne) const;
     QString hemmelig(const char *kolonne) const;
+    bool satt(const char *kolonne) const;
 
     bool m_lagret;
     platform::Connection *m_c;

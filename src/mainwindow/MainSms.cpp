@@ -145,7 +145,7 @@ void SmsShow(TfrmMain &w, int btn, int OrId)
     // The password counts when it is stored, whether or not this workstation can open it.
     if (i.IN_SMSURL().text().trimmed().isEmpty() || i.IN_SMSKUNDENR().text().trimmed().isEmpty() ||
         i.IN_SMSBRUKERNAVN().text().trimmed().isEmpty() ||
-        !Maindatamodule->InnstillingSatt(QStringLiteral("In_SMSPassord")))
+        !Innstill().IN_SMSPASSORD_Satt())
         btn = 5;
     // The compose window sends through the program's client.
     (void)utsender(w);

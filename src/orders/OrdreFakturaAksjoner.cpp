@@ -217,7 +217,7 @@ void TOrdreFakturaAksjoner::actiFakturaExecute(bool fraHandling)
     if (Innstill().IN_SENTRALFAKTURA_KU_ID().intOr(0) > 0 &&
         !Innstill().IN_SENTRALFAKTURA_FTP_ADR().text().trimmed().isEmpty() &&
         !Innstill().IN_SENTRALFAKTURA_FTP_BRUKER().text().trimmed().isEmpty() &&
-        Maindatamodule->InnstillingSatt(QStringLiteral("IN_SENTRALFAKTURA_FTP_PASSORD")))
+        Innstill().IN_SENTRALFAKTURA_FTP_PASSORD_Satt())
         m_miljo->EksporterSentralfaktura();
 
     const bool finansiert = m_miljo->FinansiertSalg();

@@ -272,12 +272,12 @@ TEndreOrdreMeny TOrdreHodeKommando::pmEndreOrdreMeny(bool autoFrontalFunnet, boo
     m.NbkAktiv = fullLengde && nbkOk;
     m.AutoDataPkkAktiv = !n.isEmpty() &&
                          !Innstill(&m_c).IN_AUTODATA_KU_IDENT().text().trimmed().isEmpty() &&
-                         Maindatamodule->InnstillingSatt(L("IN_AUTODATA_KU_PASSORD"), &m_c);
+                         Innstill(&m_c).IN_AUTODATA_KU_PASSORD_Satt();
     m.BusPekAktiv = !n.isEmpty();
     m.EuroMekAktiv = !n.isEmpty() &&
                      !Innstill(&m_c).IN_EUROMEK_KU_ID().text().trimmed().isEmpty() &&
                      !Innstill(&m_c).IN_EUROMEK_KU_BRUKER().text().trimmed().isEmpty() &&
-                     Maindatamodule->InnstillingSatt(L("IN_EUROMEK_KU_PASSORD"), &m_c);
+                     Innstill(&m_c).IN_EUROMEK_KU_PASSORD_Satt();
     m.SokBestillingerSynlig = !n.isEmpty();
     m.SokBestillingerTekst = S("Søk i bestillinger på: ") + n;
     if (h.isActive() && !h.isEmpty()) {

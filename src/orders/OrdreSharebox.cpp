@@ -29,7 +29,7 @@ QString S(const char *s)
 // The session of the key locker, as the locker's service was given it; empty when unset.
 QString shareboxSesjon()
 {
-    return Maindatamodule && Maindatamodule->InnstillingSatt(S("IN_SHAREBOX_SESSION_ID"))
+    return Maindatamodule && Innstill().IN_SHAREBOX_SESSION_ID_Satt()
                ? Innstill().IN_SHAREBOX_SESSION_ID()
                : QString();
 }
@@ -64,8 +64,8 @@ bool Synlig(int status)
 {
     return status >= 2 && status <= 5 &&
            !Innstill().IN_SHAREBOX_USER().text().trimmed().isEmpty() && Maindatamodule &&
-           Maindatamodule->InnstillingSatt(S("IN_SHAREBOX_PASSWORD")) &&
-           Maindatamodule->InnstillingSatt(S("IN_SHAREBOX_SESSION_ID"));
+           Innstill().IN_SHAREBOX_PASSWORD_Satt() &&
+           Innstill().IN_SHAREBOX_SESSION_ID_Satt();
 }
 
 bool Reserver(TShareboxKlient *klient)

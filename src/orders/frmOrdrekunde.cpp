@@ -378,7 +378,7 @@ void TfrmOrdrekunde::applySettings()
     auto *bisnode = findChild<QPushButton *>(QStringLiteral("btnBisnodeKunde"));
     bisnode->setEnabled(!Innstill().IN_BISNODE_BRUKER().text().trimmed().isEmpty() &&
                         Maindatamodule &&
-                        Maindatamodule->InnstillingSatt(QStringLiteral("IN_BISNODE_PASSORD")));
+                        Innstill().IN_BISNODE_PASSORD_Satt());
     const bool ulmaro = OrdreDataModule && OrdreDataModule->Context()->UlmaroStyrt();
     if (ulmaro) {
         for (const char *n : {"cbEier_ku_stop_pkk", "cbEier_ku_stop_dm", "cbKU_SAMLEFAKTURA",

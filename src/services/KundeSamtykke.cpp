@@ -485,7 +485,7 @@ bool TKundeSamtykke::OppdaterVedOppstart(platform::Connection &c, bool sentralst
         // The password is looked at without being opened.
         if (Innstill(&c).IN_SAMTYKKE_URL().text().trimmed().isEmpty() ||
             Innstill(&c).IN_SAMTYKKE_BRUKER().text().trimmed().isEmpty() ||
-            !Maindatamodule->InnstillingSatt(S("IN_SAMTYKKE_PASSORD"), &c))
+            !Innstill(&c).IN_SAMTYKKE_PASSORD_Satt())
             return false;
         const QVariant sist = InnstillLagret(&c).IN_SAMTYKKE_DATO().value();
         if (!sist.isNull() && sist.toDateTime().isValid() &&
