@@ -9,6 +9,7 @@
 #include "foundation/Driftsmodus.h"
 #include "foundation/Sesjon.h"
 #include "foundation/Hovedvindu.h"
+#include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "frmKundeliste.h"
 #include "platform/Conversions.h"
@@ -190,12 +191,6 @@ public:
 private:
     std::function<void()> m_search;
 };
-
-QVariant setting(const char *column)
-{
-    return Maindatamodule ? Maindatamodule->Innstilling(QString::fromLatin1(column)).value()
-                          : QVariant();
-}
 
 bool ulmaroStyrt()
 {
@@ -769,7 +764,7 @@ void TfrmKunde::pcTopChange()
         m.qryKundeKundetyper->isActive() ? m.qryKundeKundetyper->refresh()
                                          : m.qryKundeKundetyper->open();
     } else if (page == ui->tsSamtykke) {
-        const QVariant dato = setting("IN_SAMTYKKE_DATO");
+        const QVariant dato = Innstill().IN_SAMTYKKE_DATO().value();
         ui->dbtSamtykkeDato->setText(
             dato.isNull() || !dato.isValid()
                 ? QString()
@@ -896,7 +891,7 @@ void TfrmKunde::DBEdit1PropertiesEditValueChanged()
 
 QString TfrmKunde::NettkatalogUrl() const
 {
-    QString site = setting("IN_NETTKATALOG_URL").toString().trimmed();
+    QString site = Innstill().IN_NETTKATALOG_URL().value().toString().trimmed();
     if (site.isEmpty())
         site = s(kNettkatalog);
     if (!site.endsWith(QLatin1Char('/')))
@@ -1069,7 +1064,7 @@ void TfrmKunde::dblcKundegrPropertiesInitPopup()
         avtaler = FinnKundeAvtaler(kunde);
     } else if (Maindatamodule) {
         // The head office's agreements at the shop's own department.
-        Maindatamodule->FinnKundeAvtaler(Maindatamodule->Innstilling(s("IN_AV_KU_ID")).text(),
+        Maindatamodule->FinnKundeAvtaler(Innstill().IN_AV_KU_ID().text(),
                                          Sesjon().LoginAnNavn, kunde);
         avtaler = Maindatamodule->tblRabattavtaler;
     }

@@ -11,10 +11,10 @@
 #include "customers/KundeDataModule.h"
 #include "documents/DokumentEpost.h"
 #include "documents/StandardForms.h"
-#include "foundation/Credentials.h"
 #include "foundation/Endringsliste.h"
 #include "foundation/Filserver.h"
 #include "foundation/Hovedvindu.h"
+#include "foundation/Innstill.h"
 #include "foundation/InnstillKommandoer.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/Misc.h"
@@ -69,18 +69,6 @@
 using platform::Registry;
 
 namespace {
-
-// The settings row as the data module reads it; the secrets opened through GetCredential.
-QVariant innstill(const QString &column)
-{
-    return Maindatamodule->Innstilling(column).value();
-}
-
-QString innstillTekst(const QString &column)
-{
-    return Credentials::IsSecretColumn(column) ? Maindatamodule->GetCredential(column)
-                                               : Maindatamodule->Innstilling(column).text();
-}
 
 QString withSlash(QString path)
 {
@@ -252,7 +240,7 @@ void TfrmMain::FormShow()
     InstallerBankterminalZOppgjor();
     // A BAXI terminal is opened now, so that it is ready before the first sale; its driver
     // stays with the payment dialog to the end.
-    if (const int terminal = innstill(QStringLiteral("IN_BANKTERMINAL")).toInt();
+    if (const int terminal = Innstill().IN_BANKTERMINAL().intOr(0);
         terminal == 3 || terminal == 4) {
         try {
             TfrmOrdrebetaling &dlg = TfrmOrdrebetaling::Felles(HovedvinduWidget());
@@ -274,19 +262,74 @@ void TfrmMain::FormShow()
     StartupRoutine::ReadKid(*this, Installasjon().ProgramPath + QStringLiteral("KID.txt"));
 }
 
+// The start-up's steps, run in this order; a step that must survive a failure catches it
+// itself, any other error ends the start-up where it happens.
 void TfrmMain::InitierOppstart()
 {
+    struct Steg {
+        int nr;
+        const char *navn;
+        void (TfrmMain::*kjor)(platform::Connection &c);
+    };
+    static const Steg steg[] = {
+        {1, "visningsformater", &TfrmMain::OppstartFormater},
+        {2, "hoveddatamodulen", &TfrmMain::OppstartHoveddatasett},
+        {3, "sentralstyring", &TfrmMain::OppstartSentralstyring},
+        {4, "region", &TfrmMain::OppstartRegion},
+        {5, "dekkhotellet", &TfrmMain::OppstartDekkhotell},
+        {6, "purreparametre", &TfrmMain::OppstartPurreparameter},
+        {7, "forbindelsen", &TfrmMain::OppstartForbindelse},
+        {8, "salgskanal", &TfrmMain::OppstartSalgskanal},
+        {9, "ansatt", &TfrmMain::OppstartAnsatt},
+        {10, "datamodulene", &TfrmMain::OppstartDatamoduler},
+        {11, "spesialvarer", &TfrmMain::OppstartSpesialvarer},
+        {12, "programkatalogen", &TfrmMain::OppstartProgramkatalog},
+        {13, "master og e-faktura", &TfrmMain::OppstartMasterOgEfaktura},
+        {14, "arbeidskataloger", &TfrmMain::OppstartArbeidskataloger},
+        {15, "bildekatalogen", &TfrmMain::OppstartBildekatalog},
+        {16, "nedlastingskataloger", &TfrmMain::OppstartNedlastingskataloger},
+        {17, "EDI-filer", &TfrmMain::OppstartEdiFiler},
+        {18, "motorvognregisteret", &TfrmMain::OppstartMotorvognDb},
+        {19, "endringslister", &TfrmMain::OppstartEndringslister},
+        {20, "håndterminal", &TfrmMain::OppstartTerminal},
+        {21, "bruker", &TfrmMain::OppstartBruker},
+        {22, "husket", &TfrmMain::OppstartHusket},
+        {23, "programoppdatering", &TfrmMain::OppstartProgramoppdatering},
+        {24, "endringsmeldinger", &TfrmMain::OppstartEndringsmeldinger},
+        {25, "vindu", &TfrmMain::OppstartVindu},
+        {26, "SMS", &TfrmMain::OppstartSms},
+        {27, "diverse-vare", &TfrmMain::OppstartDiverseVare},
+        {28, "synkronisering", &TfrmMain::OppstartSynkronisering},
+        {29, "pakkefaktor og AutoData", &TfrmMain::OppstartPakkefaktorOgAutoData},
+        {30, "Norgesdekk", &TfrmMain::OppstartNorgesdekk},
+        {31, "lunsj", &TfrmMain::OppstartLunsj},
+        {32, "DM-eksport", &TfrmMain::OppstartDmEksport},
+        {33, "siste ordrer", &TfrmMain::OppstartSisteOrdrer},
+        {34, "helligdager", &TfrmMain::OppstartHelligdager},
+        {35, "kontaktkunde", &TfrmMain::OppstartKontaktkunde},
+        {36, "tjenestene", &TfrmMain::OppstartTjenester},
+        {37, "tidtakere", &TfrmMain::OppstartTidtakere},
+    };
     platform::Connection &c = db();
+    for (const Steg &s : steg)
+        (this->*s.kjor)(c);
+}
+
+void TfrmMain::OppstartFormater(platform::Connection &)
+{
     Driftsmodus().GlobalDebugFlag = false;
     Maindatamodule->LesInnstill();
     const Conversions::TDisplayFormats formats = Conversions::SetFormats(
-        innstill(QStringLiteral("IN_DATOFORMAT")), innstill(QStringLiteral("IN_FLYTTALLFORMAT")));
+        Innstill().IN_DATOFORMAT().value(), Innstill().IN_FLYTTALLFORMAT().value());
     Formater().sDateFormat = formats.sDateFormat;
     Formater().sFloatFormat = formats.sFloatFormat;
     Formater().DateTimeFormatSql =
         formats.DateFormatSql + QLatin1Char(' ') + formats.LongTimeFormatSql;
     OrdreHusket().iMaksDagerKreditt = 100000;
+}
 
+void TfrmMain::OppstartHoveddatasett(platform::Connection &)
+{
     TMaindatamodule &m = *Maindatamodule;
     const std::map<QString, platform::Dataset *> mainSets = {
         {QStringLiteral("tblBetalingsbetingelse"), m.tblBetalingsbetingelse},
@@ -341,17 +384,24 @@ void TfrmMain::InitierOppstart()
               QStringLiteral("qryAnsattAlle"),       QStringLiteral("qryArbeidstid"),
               QStringLiteral("qryServicer"),         QStringLiteral("qryServicePunkter"),
               QStringLiteral("qryLinker"),           QStringLiteral("qryKortutstder")});
+}
 
+void TfrmMain::OppstartSentralstyring(platform::Connection &)
+{
     // Central management.
-    Driftsmodus().UlmaroStyrt = filled(innstillTekst(QStringLiteral("IN_SENTRAL_DATABASE"))) &&
-                              filled(innstillTekst(QStringLiteral("IN_SENTRAL_SERVER"))) &&
-                              filled(innstillTekst(QStringLiteral("IN_SENTRAL_IK_KU_ID")));
+    Driftsmodus().UlmaroStyrt = filled(Innstill().IN_SENTRAL_DATABASE().text()) &&
+                              filled(Innstill().IN_SENTRAL_SERVER().text()) &&
+                              filled(Innstill().IN_SENTRAL_IK_KU_ID().text());
     Driftsmodus().SentralstyrtDekkInstalled = Driftsmodus().UlmaroStyrt;
-    Driftsmodus().sSentralDatabase = innstillTekst(QStringLiteral("IN_SENTRAL_DATABASE")).trimmed();
+    Driftsmodus().sSentralDatabase = Innstill().IN_SENTRAL_DATABASE().text().trimmed();
     if (!Driftsmodus().sSentralDatabase.isEmpty())
         Driftsmodus().sSentralDatabase += QStringLiteral("..");
-    Driftsmodus().sSentralKuId = innstillTekst(QStringLiteral("IN_SENTRAL_IK_KU_ID")).trimmed();
+    Driftsmodus().sSentralKuId = Innstill().IN_SENTRAL_IK_KU_ID().text().trimmed();
+}
 
+void TfrmMain::OppstartRegion(platform::Connection &)
+{
+    TMaindatamodule &m = *Maindatamodule;
     // The region lives in the head office's database, which is another database here:
     // read through the central connection, made now.
     if (Driftsmodus().UlmaroStyrt)
@@ -362,14 +412,18 @@ void TfrmMain::InitierOppstart()
         try {
             QSqlQuery q = m.dbUlmaro->exec(
                 QStringLiteral("select regionid from mvx_v_region where departmentid = :dep"),
-                {{QStringLiteral("dep"), innstill(QStringLiteral("IN_AV_KU_ID"))}});
+                {{QStringLiteral("dep"), Innstill().IN_AV_KU_ID().value()}});
             if (q.next())
                 Driftsmodus().iRegion = q.value(0).toInt();
         } catch (const platform::DatabaseError &e) {
             platform::showMessage(e.message());
         }
     }
+}
 
+void TfrmMain::OppstartDekkhotell(platform::Connection &)
+{
+    TMaindatamodule &m = *Maindatamodule;
     // The tyre-hotel datasets come with the tyre hotel.
     if (Driftsmodus().DekkInstalled || Driftsmodus().StandardInstalled)
         StartupRoutine::openDatasets(
@@ -378,10 +432,16 @@ void TfrmMain::InitierOppstart()
              QStringLiteral("tblDHReservasjon"), QStringLiteral("tblDHOrdrelinje"),
              QStringLiteral("tblDHDekk"), QStringLiteral("qryReservasjoner")},
             {});
+}
 
+void TfrmMain::OppstartPurreparameter(platform::Connection &c)
+{
     c.exec(QStringLiteral("insert into purreparameter (pu_id) select 1 where not exists "
                           "(select * from purreparameter)"));
+}
 
+void TfrmMain::OppstartForbindelse(platform::Connection &c)
+{
     {
         QSqlQuery q = c.exec(QStringLiteral("select session_user, pg_backend_pid()"));
         if (q.next()) {
@@ -389,9 +449,15 @@ void TfrmMain::InitierOppstart()
             Sesjon().CurrentSqlSpId = q.value(1).toString().trimmed();
         }
     }
+}
 
+void TfrmMain::OppstartSalgskanal(platform::Connection &)
+{
     Driftsmodus().bConectoSalg = false;
+}
 
+void TfrmMain::OppstartAnsatt(platform::Connection &c)
+{
     if (Driftsmodus().UlmaroStyrt) {
         if (frmLogin)
             frmLogin->hide();
@@ -418,8 +484,7 @@ void TfrmMain::InitierOppstart()
             }
         }
         if (Sesjon().LoginAvKuId == 0) {
-            const QVariant dep =
-                TMaindatamodule::LagretInnstilling(c, QStringLiteral("IN_AV_KU_ID")).value();
+            const QVariant dep = InnstillLagret(&c).IN_AV_KU_ID().value();
             if (dep.isValid())
                 Sesjon().LoginAvKuId = dep.toInt();
         }
@@ -431,7 +496,10 @@ void TfrmMain::InitierOppstart()
         if (q.next())
             Sesjon().LoginAnNavn = q.value(0).isNull() ? QString() : q.value(0).toString();
     }
+}
 
+void TfrmMain::OppstartDatamoduler(platform::Connection &)
+{
     // The other data modules: their datasets open as they are built.
     auto module = [&](QObject *mod, const QStringList &names) {
         if (!mod)
@@ -473,13 +541,19 @@ void TfrmMain::InitierOppstart()
                             QStringLiteral("tblVarePrisKunde"), QStringLiteral("tblVarePrisGruppe"),
                             QStringLiteral("qryVaregruppeSok"), QStringLiteral("qryVarealias")});
     module(BestillingDataModule, {});
+}
 
+void TfrmMain::OppstartSpesialvarer(platform::Connection &)
+{
     // The special items the orders rely on; a failure is shown and the start goes on.
     platform::guarded([] {
         OpprettFritekstVare();
         OpprettVerkstedmateriellVare();
     });
+}
 
+void TfrmMain::OppstartProgramkatalog(platform::Connection &)
+{
     // The program folder is the installation folder: the program's own on Windows.
     Installasjon().ProgramPath = withSlash(
         StartFolderOverride.isEmpty() ? platform::installationFolder() : StartFolderOverride);
@@ -497,17 +571,23 @@ void TfrmMain::InitierOppstart()
     below(&Installasjon().ImportPath, "Importfiler/");
     below(&Installasjon().OcrFilPathNew, "OcrFiler/");
     below(&Installasjon().OcrFilPathOld, "OcrFiler/Eksporterte/");
+}
 
-    Driftsmodus().IsMasterDatabase = innstill(QStringLiteral("IN_IS_MASTER")).toInt() != 0;
-    Driftsmodus().MasterDatabase = innstillTekst(QStringLiteral("IN_MASTER"));
+void TfrmMain::OppstartMasterOgEfaktura(platform::Connection &)
+{
+    Driftsmodus().IsMasterDatabase = Innstill().IN_IS_MASTER().intOr(0) != 0;
+    Driftsmodus().MasterDatabase = Innstill().IN_MASTER().text();
     Driftsmodus().bEInvoceSettingsOk =
-        !innstillTekst(QStringLiteral("IN_EFAKTURA_FTP_ADR")).isEmpty() &&
-        !innstillTekst(QStringLiteral("IN_EFAKTURA_FTP_BRUKER")).isEmpty() &&
-        !innstillTekst(QStringLiteral("IN_EFAKTURA_FTP_PASSORD")).isEmpty();
+        !Innstill().IN_EFAKTURA_FTP_ADR().text().isEmpty() &&
+        !Innstill().IN_EFAKTURA_FTP_BRUKER().text().isEmpty() &&
+        !Innstill().IN_EFAKTURA_FTP_PASSORD().isEmpty();
     // The vehicle-inspection token comes with its service.
     buspek::GlemToken();
-    Driftsmodus().EksternKasseType = std::max(0, innstill(QStringLiteral("IN_KASSASYSTEM")).toInt());
+    Driftsmodus().EksternKasseType = std::max(0, Innstill().IN_KASSASYSTEM().intOr(0));
+}
 
+void TfrmMain::OppstartArbeidskataloger(platform::Connection &)
+{
     if (Driftsmodus().SentralstyrtDekkInstalled && Driftsmodus().IsMasterDatabase) {
         Installasjon().VismaFilePath = Installasjon().ProgramPath + QStringLiteral("Til_Visma/") +
                                     Maindatamodule->sDatabase + QLatin1Char('/');
@@ -526,10 +606,13 @@ void TfrmMain::InitierOppstart()
     Installasjon().PrivPath =
         Installasjon().ProgramPath + QStringLiteral("Users/") + login + QLatin1Char('/');
     makeFolder(Installasjon().PrivPath);
+}
 
+void TfrmMain::OppstartBildekatalog(platform::Connection &c)
+{
     // Picture folder.
     try {
-        const QVariant bildesti = innstill(QStringLiteral("IN_BILDESTI"));
+        const QVariant bildesti = Innstill().IN_BILDESTI().value();
         if (bildesti.isNull()) {
             Installasjon().RomnesImagePath = Installasjon().ProgramPath + QStringLiteral("Bilder/");
             c.exec(QStringLiteral("update innstill set in_bildesti = :p"),
@@ -548,14 +631,16 @@ void TfrmMain::InitierOppstart()
         makeFolder(Installasjon().RomnesImageThumbPath);
         Installasjon().setImagePath(Installasjon().RomnesImagePath);
     }
+}
 
+void TfrmMain::OppstartNedlastingskataloger(platform::Connection &c)
+{
     Installasjon().FtpFormularPath = QStringLiteral("/wwwroot/molvex2000/formular/sdac");
     Installasjon().FtpRapportPath = QStringLiteral("/wwwroot/molvex2000/rapporter/sdac");
     Installasjon().FtpMalerPath = QStringLiteral("/wwwroot/molvex2000/maler");
     Installasjon().FtpSmsMalPath = QStringLiteral("/wwwroot/molvex2000/smsmaler");
     {
-        const QVariant code =
-            TMaindatamodule::LagretInnstilling(c, QStringLiteral("IN_LANDKODE")).value();
+        const QVariant code = InnstillLagret(&c).IN_LANDKODE().value();
         const QString land = code.isValid() ? code.toString().trimmed().toUpper() : QString();
         if (code.isValid() && land != QLatin1String("NO")) {
             Installasjon().FtpFormularPath =
@@ -565,7 +650,10 @@ void TfrmMain::InitierOppstart()
             Installasjon().FtpMalerPath = QStringLiteral("/wwwroot/molvex2000/maler/") + land;
         }
     }
+}
 
+void TfrmMain::OppstartEdiFiler(platform::Connection &)
+{
     const QString edi = Installasjon().ProgramPath + QStringLiteral("AdHocEdiA2/");
     Installasjon().JAVA_PATH = edi + QStringLiteral("jre/bin/");
     Installasjon().ERPEDI_PATH = edi + QStringLiteral("simulateur.jar");
@@ -576,35 +664,53 @@ void TfrmMain::InitierOppstart()
     Installasjon().FILE_ORDER = QStringLiteral("ItemOrder.req");
     Installasjon().FILE_EXPORT_IN = edi + QStringLiteral("export/ItemInquiry.res");
     Installasjon().FILE_EXPORT_OR = edi + QStringLiteral("export/ItemOrder.res");
+}
 
-    Driftsmodus().sMotorvognDB = innstillTekst(QStringLiteral("IN_MOTORVOGNDB"));
+void TfrmMain::OppstartMotorvognDb(platform::Connection &)
+{
+    Driftsmodus().sMotorvognDB = Innstill().IN_MOTORVOGNDB().text();
+}
 
+void TfrmMain::OppstartEndringslister(platform::Connection &)
+{
     Endringsliste().UpdateFile.clear();
     Endringsliste().UpdateFileLocal.clear();
     if (Driftsmodus().DekkInstalled && !Driftsmodus().SentralstyrtDekkInstalled)
         StartupRoutine::FetchChangeList(*this,
                                         QStringLiteral("updatedMD_") +
-                                            innstillTekst(QStringLiteral("IN_LANDKODE")).trimmed() +
+                                            Innstill().IN_LANDKODE().text().trimmed() +
                                             QStringLiteral(".txt"));
     else if (Driftsmodus().StandardInstalled)
         StartupRoutine::FetchChangeList(*this, QStringLiteral("updated_ro.txt"));
+}
 
-    const QString stiTerminal = innstillTekst(QStringLiteral("IN_STI_TERMINAL"));
-    const QString filTerminal = innstillTekst(QStringLiteral("IN_FIL_TERMINAL"));
+void TfrmMain::OppstartTerminal(platform::Connection &)
+{
+    const QString stiTerminal = Innstill().IN_STI_TERMINAL().text();
+    const QString filTerminal = Innstill().IN_FIL_TERMINAL().text();
     Installasjon().DataFraTerminalPath =
         (!stiTerminal.isEmpty() && !filTerminal.isEmpty())
             ? stiTerminal + filTerminal
             : Installasjon().ProgramPath + QStringLiteral("Datafraterminal.txt");
     Installasjon().DataFraTerminalOnlyPath =
         !stiTerminal.isEmpty() ? stiTerminal : Installasjon().ProgramPath;
+}
 
+void TfrmMain::OppstartBruker(platform::Connection &)
+{
     Sesjon().CurrentUser = Maindatamodule->sUserName;
     OppstartFullfort = true;
+}
 
+void TfrmMain::OppstartHusket(platform::Connection &)
+{
     TDokumentEpostGrunnlag::sIsBestilling = false;
     OrdreHusket().bNyKundeFraOrdre = true;
     TfrmVareSok::Husket().bVaresokBestilling = false;
+}
 
+void TfrmMain::OppstartProgramoppdatering(platform::Connection &)
+{
     // The login told the user that the database is newer than the program: the update
     // is offered, and the program ends however it went. The start has not reached the
     // message loop yet, so the request is a flag the program start reads.
@@ -617,7 +723,10 @@ void TfrmMain::InitierOppstart()
         if (onTerminate)
             onTerminate();
     }
+}
 
+void TfrmMain::OppstartEndringsmeldinger(platform::Connection &)
+{
     if (Driftsmodus().DekkInstalled && !Driftsmodus().SentralstyrtDekkInstalled)
         StartupRoutine::ChangeListNotice(
             QStringLiteral("Det er lagt ut nye vare-/prisfiler fra Trevask! Oppdater via "
@@ -636,10 +745,16 @@ void TfrmMain::InitierOppstart()
                            "Hjelp menyen i Molvex! \n\n%s\n\nTrykk Nei dersom du ikke vil "
                            "se denne meldingen neste gang "
                            "du logger inn!\n"));
+}
 
+void TfrmMain::OppstartVindu(platform::Connection &)
+{
     if (Driftsmodus().IsAsp)
         setWindowState(windowState() | Qt::WindowMaximized);
+}
 
+void TfrmMain::OppstartSms(platform::Connection &c)
+{
     // The SMS service's account was built into older versions: it is a setting now.
     try {
         if (TSmsKlient::SkrivStandardInnlogging(c))
@@ -647,25 +762,31 @@ void TfrmMain::InitierOppstart()
     } catch (const std::exception &e) {
         SharedDialogs::WriteToErrorLog(platform::errorText(e));
     }
-    Driftsmodus().bSMSAccount = !innstillTekst(QStringLiteral("In_SMSUrl")).isEmpty() &&
-                              !innstillTekst(QStringLiteral("In_SMSKundenr")).isEmpty() &&
-                              !innstillTekst(QStringLiteral("In_SMSBrukernavn")).isEmpty() &&
-                              !innstillTekst(QStringLiteral("In_SMSPassord")).isEmpty();
-    Driftsmodus().AutoSms = innstill(QStringLiteral("IN_AUTO_SMS")).toInt();
+    Driftsmodus().bSMSAccount = !Innstill().IN_SMSURL().text().isEmpty() &&
+                              !Innstill().IN_SMSKUNDENR().text().isEmpty() &&
+                              !Innstill().IN_SMSBRUKERNAVN().text().isEmpty() &&
+                              !Innstill().IN_SMSPASSORD().isEmpty();
+    Driftsmodus().AutoSms = Innstill().IN_AUTO_SMS().intOr(0);
     {
-        const QDateTime start = innstill(QStringLiteral("IN_AUTO_SMS_START")).toDateTime();
+        const QDateTime start = Innstill().IN_AUTO_SMS_START().value().toDateTime();
         Driftsmodus().AutoSmsTid =
             start.isValid() ? start.time().msecsSinceStartOfDay() / 86400000.0 : 0;
     }
-    Driftsmodus().IsMasterDatabase = innstill(QStringLiteral("IN_IS_MASTER")).toInt() != 0;
-    Driftsmodus().MasterDatabase = innstillTekst(QStringLiteral("IN_MASTER"));
+    Driftsmodus().IsMasterDatabase = Innstill().IN_IS_MASTER().intOr(0) != 0;
+    Driftsmodus().MasterDatabase = Innstill().IN_MASTER().text();
     tSms->start();
+}
 
-    Driftsmodus().sDivVaId = innstillTekst(QStringLiteral("IN_DIVERSE_VA_ID"));
+void TfrmMain::OppstartDiverseVare(platform::Connection &)
+{
+    Driftsmodus().sDivVaId = Innstill().IN_DIVERSE_VA_ID().text();
+}
 
-    // 35. Daily synchronisation with the chain master, by the one workstation a day that
-    // moves its date. 36. The master writes its price file at every start. A failure is shown; the start
-    // goes on.
+void TfrmMain::OppstartSynkronisering(platform::Connection &)
+{
+    // Daily synchronisation with the chain master, by the one workstation a day that
+    // moves its date. The master writes its price file at every start. A failure is shown;
+    // the start goes on.
     if (Driftsmodus().SentralstyrtDekkInstalled) {
         try {
             if (Maindatamodule->TaDagensSynkronisering())
@@ -681,7 +802,10 @@ void TfrmMain::InitierOppstart()
             }
         }
     }
+}
 
+void TfrmMain::OppstartPakkefaktorOgAutoData(platform::Connection &c)
+{
     {
         const QVariant f = c.scalar(QStringLiteral("select max(vg_pakkefaktor) from varegruppe"));
         Driftsmodus().fPakkefaktor = (f.isValid() && !f.isNull()) ? f.toDouble() : 1.0;
@@ -691,30 +815,39 @@ void TfrmMain::InitierOppstart()
         QString::fromLatin1(AutoDataGateway::RegistryKey),
         QString::fromLatin1(AutoDataGateway::RegistryValue),
         QString::fromLatin1(AutoDataGateway::DefaultServer));
+}
 
+void TfrmMain::OppstartNorgesdekk(platform::Connection &)
+{
     if (QAction *a = action(QStringLiteral("actiNorgesdekk")))
         a->setVisible(Driftsmodus().DekkInstalled);
+}
 
+void TfrmMain::OppstartLunsj(platform::Connection &c)
+{
     sADLeId.clear();
     sADBeId.clear();
     Sesjon().fLunchStart = Sesjon().fLunchSlutt = 0;
-    {
-        QSqlQuery q = c.exec(QStringLiteral("select extract(epoch from in_lunch_start::time) / 60 "
-                                            "as start, in_lunch_minutter as stop "
-                                            "from innstill"));
-        if (q.next() && !q.value(0).isNull()) {
-            Sesjon().fLunchStart = q.value(0).toDouble();
-            Sesjon().fLunchSlutt = Sesjon().fLunchStart + q.value(1).toDouble();
-        }
+    // The lunch starts at the time of day of its setting, in minutes after midnight.
+    if (const QVariant start = InnstillLagret(&c).IN_LUNCH_START().value(); !start.isNull()) {
+        Sesjon().fLunchStart = start.toDateTime().time().msecsSinceStartOfDay() / 60000.0;
+        Sesjon().fLunchSlutt =
+            Sesjon().fLunchStart + InnstillLagret(&c).IN_LUNCH_MINUTTER().value().toDouble();
     }
+}
 
+void TfrmMain::OppstartDmEksport(platform::Connection &)
+{
     OrdreHusket().bFraVelgBil = false;
     // Its failures are logged by the export itself; the start-up goes on whatever happens.
     try {
         EksporterDmData();
     } catch (...) {
     }
+}
 
+void TfrmMain::OppstartSisteOrdrer(platform::Connection &)
+{
     OrdreHusket().sRecentOrderList.clear();
     {
         QFile f(Installasjon().PrivPath + QStringLiteral("RecentOrders.txt"));
@@ -725,7 +858,10 @@ void TfrmMain::InitierOppstart()
         }
     }
     OrdreHusket().sValgteOrdrelinjer.clear();
+}
 
+void TfrmMain::OppstartHelligdager(platform::Connection &c)
+{
     // The holidays only block the tyre hotel's calendar: a refusal is logged and told
     // once, and the start goes on (the step's own transaction is rolled back).
     try {
@@ -741,12 +877,18 @@ void TfrmMain::InitierOppstart()
         }
         platform::showError(text);
     }
+}
 
+void TfrmMain::OppstartKontaktkunde(platform::Connection &c)
+{
     if (Driftsmodus().EksternKasseType == 0)
         c.exec(QStringLiteral("update innstill set in_velgkontaktkunde = 0"));
 
     // The free-text and workshop-material articles come with the orders.
+}
 
+void TfrmMain::OppstartTjenester(platform::Connection &c)
+{
     // The services' tokens belong to the database signed out of.
     KundeSamtykke().GlemToken();
     GlemSmsToken();
@@ -760,7 +902,10 @@ void TfrmMain::InitierOppstart()
     // test succeeds.
     if (Driftsmodus().EksternKasseType == 1 && duellKasse().GetValidDuellToken().isEmpty())
         Driftsmodus().EksternKasseType = 0;
+}
 
+void TfrmMain::OppstartTidtakere(platform::Connection &)
+{
     tAppOnIdle->start();
     tSjekkOmProgAktivt->start();
     StartClock(*this);

@@ -1,6 +1,7 @@
 #include "frmMain.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Formater.h"
+#include "foundation/Innstill.h"
 #include "foundation/Installasjon.h"
 
 #include "ActionIcons.h"
@@ -438,8 +439,7 @@ void TfrmMain::FormCreate()
 
     Formater().RegnrLengde = 7;
     if (Maindatamodule && Maindatamodule->dbMain && Maindatamodule->dbMain->isOpen()) {
-        const QVariant code =
-            Maindatamodule->LagretInnstilling(QStringLiteral("IN_LANDKODE")).value();
+        const QVariant code = InnstillLagret().IN_LANDKODE().value();
         if (code.isValid()) {
             const QString c = code.toString().trimmed().toUpper();
             Formater().RegnrLengde =
@@ -454,10 +454,7 @@ void TfrmMain::FormCreate()
 
     // The catalogue programs' readers come with purchasing; until then no program is
     // found, which leaves only the cart paths of the settings.
-    const QString cartPath =
-        Maindatamodule
-            ? Maindatamodule->Innstilling(QStringLiteral("IN_MEKONOMEN_CART_PATH")).text()
-            : QString();
+    const QString cartPath = Innstill().IN_MEKONOMEN_CART_PATH().text();
     Installasjon().sMekonomenExeFile.clear();
     Installasjon().sBilxtraExeFile.clear();
     Installasjon().sMekonomenCartFile = QStringLiteral("\\sys-best.txt");
@@ -477,9 +474,7 @@ void TfrmMain::FormCreate()
             *act = cartFolder + QStringLiteral("sysdata.txt");
 
     Installasjon().sMecaUrl = QStringLiteral("https://www.meca.no");
-    Installasjon().sMecaShopUrl =
-        Maindatamodule ? Maindatamodule->Innstilling(QStringLiteral("IN_MECA_CART_URL")).text()
-                       : QString();
+    Installasjon().sMecaShopUrl = Innstill().IN_MECA_CART_URL().text();
     OrdreHusket().RegNrSokFraOrdreTilBestilling.clear();
 }
 
@@ -786,8 +781,7 @@ void TfrmMain::SetMainCaption(const QString &caption)
 
 QString TfrmMain::ShopName() const
 {
-    return Maindatamodule ? Maindatamodule->Innstilling(QStringLiteral("IN_NAVN")).text()
-                          : QString();
+    return Innstill().IN_NAVN().text();
 }
 
 QString TfrmMain::DatabaseName() const

@@ -28,6 +28,7 @@ class QMenu;
 namespace platform {
 class DataSource;
 class Dataset;
+class Connection;
 } // namespace platform
 class QListWidget;
 class QLineEdit;
@@ -348,6 +349,45 @@ private:
     // The timers held while a document prints, to start again afterwards.
     bool m_printSuspended = false;
     bool m_clockWasActive = false, m_idleWasActive = false, m_aliveWasActive = false;
+    // The start-up's steps, in the order InitierOppstart runs them.
+    void OppstartFormater(platform::Connection &c);
+    void OppstartHoveddatasett(platform::Connection &c);
+    void OppstartSentralstyring(platform::Connection &c);
+    void OppstartRegion(platform::Connection &c);
+    void OppstartDekkhotell(platform::Connection &c);
+    void OppstartPurreparameter(platform::Connection &c);
+    void OppstartForbindelse(platform::Connection &c);
+    void OppstartSalgskanal(platform::Connection &c);
+    void OppstartAnsatt(platform::Connection &c);
+    void OppstartDatamoduler(platform::Connection &c);
+    void OppstartSpesialvarer(platform::Connection &c);
+    void OppstartProgramkatalog(platform::Connection &c);
+    void OppstartMasterOgEfaktura(platform::Connection &c);
+    void OppstartArbeidskataloger(platform::Connection &c);
+    void OppstartBildekatalog(platform::Connection &c);
+    void OppstartNedlastingskataloger(platform::Connection &c);
+    void OppstartEdiFiler(platform::Connection &c);
+    void OppstartMotorvognDb(platform::Connection &c);
+    void OppstartEndringslister(platform::Connection &c);
+    void OppstartTerminal(platform::Connection &c);
+    void OppstartBruker(platform::Connection &c);
+    void OppstartHusket(platform::Connection &c);
+    void OppstartProgramoppdatering(platform::Connection &c);
+    void OppstartEndringsmeldinger(platform::Connection &c);
+    void OppstartVindu(platform::Connection &c);
+    void OppstartSms(platform::Connection &c);
+    void OppstartDiverseVare(platform::Connection &c);
+    void OppstartSynkronisering(platform::Connection &c);
+    void OppstartPakkefaktorOgAutoData(platform::Connection &c);
+    void OppstartNorgesdekk(platform::Connection &c);
+    void OppstartLunsj(platform::Connection &c);
+    void OppstartDmEksport(platform::Connection &c);
+    void OppstartSisteOrdrer(platform::Connection &c);
+    void OppstartHelligdager(platform::Connection &c);
+    void OppstartKontaktkunde(platform::Connection &c);
+    void OppstartTjenester(platform::Connection &c);
+    void OppstartTidtakere(platform::Connection &c);
+
     // A context the window made itself because none was there (a window on its own).
 
     friend struct StartupRoutine;

@@ -296,103 +296,175 @@ QList<QByteArray> MailSender::headers(const MailMessage &message, const QDateTim
     return h;
 }
 
-void MailSender::send(const MailServer &server, const MailMessage &message)
+namespace {
+
+// The server must be named, by a plain host name or address.
+void checkServer(const MailServer &server)
 {
-    detail::initCurl();
-    // The error log learns the password before anything can fail.
-    registerSecret(server.password);
     if (server.host.trimmed().isEmpty())
         throw TransferError(Kind::Connect, QStringLiteral("Ingen e-postserver er angitt."));
     if (!detail::plainHost(server.host.trimmed()))
         throw TransferError(Kind::Connect, QStringLiteral("Ugyldig adresse til e-postserveren: "
                                                           "\"%1\".")
                                                .arg(server.host.simplified()));
+}
 
-    // Every address first: a bad one stops the mail before any connection.
-    const QList<MailAddress> to = parseAddresses(message.to);
-    const QList<MailAddress> cc = parseAddresses(message.cc);
-    const QList<MailAddress> bcc = parseAddresses(message.bcc);
-    if (to.isEmpty() && cc.isEmpty() && bcc.isEmpty())
+// The mail's addresses, header lines and attachments, all checked.
+struct Envelope
+{
+    QList<MailAddress> to, cc, bcc;
+    QString fromAddress;
+    QList<QByteArray> headerLines;
+};
+
+// Every address first: a bad one stops the mail before any connection.
+Envelope checkedEnvelope(const MailMessage &message)
+{
+    Envelope e;
+    e.to = parseAddresses(message.to);
+    e.cc = parseAddresses(message.cc);
+    e.bcc = parseAddresses(message.bcc);
+    if (e.to.isEmpty() && e.cc.isEmpty() && e.bcc.isEmpty())
         throw TransferError(Kind::Address, QStringLiteral("E-posten har ingen mottaker."));
-    const QString fromAddress = checkedAddress(message.from.address, message.from.address);
+    e.fromAddress = checkedAddress(message.from.address, message.from.address);
     // The instant in the shop's zone, with that zone's offset.
     const QDateTime now = QDateTime::currentDateTimeUtc().toTimeZone(ShopClock::zone());
     const QByteArray messageId = '<' + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@' +
-                                 fromAddress.section(QLatin1Char('@'), 1).toUtf8() + '>';
-    const QList<QByteArray> headerLines = headers(message, now, messageId);
+                                 e.fromAddress.section(QLatin1Char('@'), 1).toUtf8() + '>';
+    e.headerLines = MailSender::headers(message, now, messageId);
     for (const MailAttachment &a : message.attachments)
         if (!QFileInfo(a.file).isFile() || !QFileInfo(a.file).isReadable())
             throw TransferError(
                 Kind::LocalFile,
                 QStringLiteral("Finner ikke vedlegget %1.").arg(QDir::toNativeSeparators(a.file)));
+    return e;
+}
 
-    MailServer::Security security = server.security;
-    if (security == MailServer::Security::StartTls && server.port == 465)
-        security = MailServer::Security::Implicit;
-    const bool login = !server.user.isEmpty();
-    if (login && security == MailServer::Security::None)
-        security = MailServer::Security::StartTls; // never a password in clear text
-    const int port =
-        server.port > 0 ? server.port : (security == MailServer::Security::Implicit ? 465 : 25);
-    const QString where = QStringLiteral("%1:%2").arg(server.host.trimmed()).arg(port);
+// How the server is reached: the security, the port and the address to ask.
+struct Route
+{
+    MailServer::Security security;
+    bool login;
+    int port;
+    QString where; // host:port, for the messages
+    QByteArray url;
+};
 
-    QByteArray url = security == MailServer::Security::Implicit ? "smtps://" : "smtp://";
-    url += server.host.trimmed().toUtf8() + ':' + QByteArray::number(port) + '/';
+Route route(const MailServer &server)
+{
+    Route r;
+    r.security = server.security;
+    if (r.security == MailServer::Security::StartTls && server.port == 465)
+        r.security = MailServer::Security::Implicit;
+    r.login = !server.user.isEmpty();
+    if (r.login && r.security == MailServer::Security::None)
+        r.security = MailServer::Security::StartTls; // never a password in clear text
+    r.port =
+        server.port > 0 ? server.port : (r.security == MailServer::Security::Implicit ? 465 : 25);
+    r.where = QStringLiteral("%1:%2").arg(server.host.trimmed()).arg(r.port);
+
+    r.url = r.security == MailServer::Security::Implicit ? "smtps://" : "smtp://";
+    r.url += server.host.trimmed().toUtf8() + ':' + QByteArray::number(r.port) + '/';
     QString helo = QSysInfo::machineHostName();
     if (helo.isEmpty() || !printableAscii(helo))
         helo = QStringLiteral("molvex");
-    url += QUrl::toPercentEncoding(helo);
+    r.url += QUrl::toPercentEncoding(helo);
+    return r;
+}
 
-    const QByteArray user = server.user.toUtf8();
-    const QByteArray password = server.password.toUtf8();
-    const QByteArray caFile = QFile::encodeName(server.caFile);
-    const QByteArray mailFrom = '<' + fromAddress.toUtf8() + '>';
+// The body and the attachments as the MIME parts take them.
+struct Parts
+{
+    QByteArray body;
+    bool html = false;
     QList<QByteArray> files, types, dispositions;
+};
+
+Parts parts(const MailMessage &message)
+{
+    Parts p;
     QMimeDatabase mimeTypes;
     for (const MailAttachment &a : message.attachments) {
-        files << QFile::encodeName(a.file);
-        types << mimeTypes.mimeTypeForFile(a.file, QMimeDatabase::MatchExtension).name().toLatin1();
-        dispositions << disposition(a.name.isEmpty() ? QFileInfo(a.file).fileName() : a.name);
+        p.files << QFile::encodeName(a.file);
+        p.types <<
+            mimeTypes.mimeTypeForFile(a.file, QMimeDatabase::MatchExtension).name().toLatin1();
+        p.dispositions << disposition(a.name.isEmpty() ? QFileInfo(a.file).fileName() : a.name);
     }
-    const QByteArray body = crlf(message.body);
+    p.body = crlf(message.body);
+    p.html = message.html;
+    return p;
+}
 
-    Slist recipients, head;
+using Mime = std::unique_ptr<curl_mime, MimeDeleter>;
+
+Mime buildMime(CURL *c, const Parts &p)
+{
+    Mime mime(curl_mime_init(c));
+    curl_mimepart *text = curl_mime_addpart(mime.get());
+    curl_mime_data(text, p.body.constData(), size_t(p.body.size()));
+    curl_mime_type(text, p.html ? "text/html; charset=UTF-8" : "text/plain; charset=UTF-8");
+    curl_mime_encoder(text, "quoted-printable");
+    for (qsizetype i = 0; i < p.files.size(); ++i) {
+        curl_mimepart *part = curl_mime_addpart(mime.get());
+        curl_mime_filedata(part, p.files[i].constData());
+        curl_mime_type(part, p.types[i].constData());
+        curl_mime_encoder(part, "base64");
+        curl_slist *h = curl_slist_append(nullptr, p.dispositions[i].constData());
+        curl_mime_headers(part, h, 1);
+    }
+    return mime;
+}
+
+// Each recipient once, in the order To, Cc, Bcc.
+Slist recipientList(const Envelope &e)
+{
+    Slist recipients;
     QStringList seen;
-    for (const QList<MailAddress> *l : {&to, &cc, &bcc})
+    for (const QList<MailAddress> *l : {&e.to, &e.cc, &e.bcc})
         for (const MailAddress &a : *l)
             if (!seen.contains(a.address, Qt::CaseInsensitive)) {
                 seen << a.address;
                 append(recipients, '<' + a.address.toUtf8() + '>');
             }
-    for (const QByteArray &h : headerLines)
-        append(head, h);
+    return recipients;
+}
 
+Slist headerList(const Envelope &e)
+{
+    Slist head;
+    for (const QByteArray &h : e.headerLines)
+        append(head, h);
+    return head;
+}
+
+// What the transfer left: its code, libcurl's own text and the conversation.
+struct Outcome
+{
     CURLcode rc = CURLE_OK;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     Dialogue dialogue;
+};
+
+void transfer(const MailServer &server, const Envelope &e, const Route &r, const Parts &p,
+              Outcome &out)
+{
+    const QByteArray user = server.user.toUtf8();
+    const QByteArray password = server.password.toUtf8();
+    const QByteArray caFile = QFile::encodeName(server.caFile);
+    const QByteArray mailFrom = '<' + e.fromAddress.toUtf8() + '>';
+    Slist recipients = recipientList(e);
+    Slist head = headerList(e);
+
     auto run = [&] {
         CURL *c = curl_easy_init();
         if (!c) {
-            rc = CURLE_FAILED_INIT;
+            out.rc = CURLE_FAILED_INIT;
             return;
         }
-        std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(c));
-        curl_mimepart *text = curl_mime_addpart(mime.get());
-        curl_mime_data(text, body.constData(), size_t(body.size()));
-        curl_mime_type(text,
-                       message.html ? "text/html; charset=UTF-8" : "text/plain; charset=UTF-8");
-        curl_mime_encoder(text, "quoted-printable");
-        for (qsizetype i = 0; i < files.size(); ++i) {
-            curl_mimepart *part = curl_mime_addpart(mime.get());
-            curl_mime_filedata(part, files[i].constData());
-            curl_mime_type(part, types[i].constData());
-            curl_mime_encoder(part, "base64");
-            curl_slist *h = curl_slist_append(nullptr, dispositions[i].constData());
-            curl_mime_headers(part, h, 1);
-        }
-        curl_easy_setopt(c, CURLOPT_URL, url.constData());
+        Mime mime = buildMime(c, p);
+        curl_easy_setopt(c, CURLOPT_URL, r.url.constData());
         curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, out.errorBuffer);
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(server.connectTimeoutSeconds));
@@ -402,9 +474,9 @@ void MailSender::send(const MailServer &server, const MailMessage &message)
         curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
         if (!caFile.isEmpty())
             curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
-        if (security == MailServer::Security::StartTls)
+        if (r.security == MailServer::Security::StartTls)
             curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-        if (login && security != MailServer::Security::None) {
+        if (r.login && r.security != MailServer::Security::None) {
             curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
             curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
         }
@@ -415,19 +487,21 @@ void MailSender::send(const MailServer &server, const MailMessage &message)
         curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
         curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, watch);
-        curl_easy_setopt(c, CURLOPT_DEBUGDATA, &dialogue);
-        rc = curl_easy_perform(c);
+        curl_easy_setopt(c, CURLOPT_DEBUGDATA, &out.dialogue);
+        out.rc = curl_easy_perform(c);
         curl_easy_cleanup(c);
     };
     detail::runTransfer(run, {}, true);
-    if (rc == CURLE_OK)
-        return;
+}
 
+// A failed transfer as the error that tells the user what went wrong.
+[[noreturn]] void throwFailure(const MailServer &server, const QString &where, const Outcome &out)
+{
+    const CURLcode rc = out.rc;
+    const QString errorText = QString::fromUtf8(out.errorBuffer).trimmed();
     const QStringList secrets{server.password};
-    const QString reason = detail::withoutSecrets(QString::fromUtf8(errorBuffer).trimmed().isEmpty()
-                                                      ? QString::fromUtf8(curl_easy_strerror(rc))
-                                                      : QString::fromUtf8(errorBuffer).trimmed(),
-                                                  secrets);
+    const QString reason = detail::withoutSecrets(
+        errorText.isEmpty() ? QString::fromUtf8(curl_easy_strerror(rc)) : errorText, secrets);
     switch (rc) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
@@ -466,13 +540,32 @@ void MailSender::send(const MailServer &server, const MailMessage &message)
         throw TransferError(
             Kind::Recipient,
             QStringLiteral("E-postserveren avviste mottakeren %1: %2")
-                .arg(QString::fromUtf8(dialogue.lastRecipient), replyText(dialogue, secrets)));
-    const QString reply = replyText(dialogue, secrets);
+                .arg(QString::fromUtf8(out.dialogue.lastRecipient),
+                     replyText(out.dialogue, secrets)));
+    const QString reply = replyText(out.dialogue, secrets);
     throw TransferError(Kind::Transfer, QStringLiteral("E-posten kunne ikke sendes via %1: %2")
                                             .arg(where, reply.isEmpty() || reason.contains(reply)
                                                             ? reason
                                                             : reason + QStringLiteral(" (") +
                                                                   reply + QLatin1Char(')')));
+}
+
+} // namespace
+
+void MailSender::send(const MailServer &server, const MailMessage &message)
+{
+    detail::initCurl();
+    // The error log learns the password before anything can fail.
+    registerSecret(server.password);
+    checkServer(server);
+    const Envelope envelope = checkedEnvelope(message);
+    const Route r = route(server);
+    const Parts p = parts(message);
+    Outcome out;
+    transfer(server, envelope, r, p, out);
+    if (out.rc == CURLE_OK)
+        return;
+    throwFailure(server, r.where, out);
 }
 
 } // namespace platform::net
