@@ -2,6 +2,7 @@
 
 #include "platform/connection.h"
 #include "platform/errors.h"
+#include "platform/utf8.h"
 
 #include <QFile>
 #include <QHash>
@@ -16,11 +17,6 @@ namespace PrisEndring {
 int LinjerPerSetning = 500;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // Reads the price file line by line as the supplier writes it (Windows-1252).
 class PrisFil

@@ -8,6 +8,7 @@
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <QCoreApplication>
 
@@ -17,11 +18,6 @@ using namespace platform::report;
 std::function<void(TfrmGenericReportQR &)> TellelisteVisning;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 void vis(TfrmGenericReportQR &r)
 {

@@ -8,6 +8,7 @@
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -17,11 +18,6 @@ using namespace platform;
 TVareDatamodule *VareDatamodule = nullptr;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // Article numbers compare without letter case; a text parameter would make them case-sensitive.
 const char *kVareSql = "select * from vare where va_id = :va_id::citext";

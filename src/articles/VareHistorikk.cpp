@@ -4,15 +4,11 @@
 #include "foundation/Maindatamodule.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/utf8.h"
 
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // Who bought the article: its order lines (one row per order and distinct line values)
 // and the articles of tyre-hotel storage periods. The selection fills the two conditions.

@@ -5,6 +5,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
+#include "platform/utf8.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -13,11 +14,6 @@
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const char *kManeder[] = {"jan", "feb", "mar", "apr", "mai", "jun",
                           "jul", "aug", "sep", "okt", "nov", "des"};

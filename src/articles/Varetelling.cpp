@@ -15,6 +15,7 @@
 #include "platform/errors.h"
 #include "platform/launcher.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,11 +31,6 @@
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const char *kLaastPost = "Denne varetellingen er brukt til oppdatering, og kan ikke enders!";
 

@@ -9,6 +9,7 @@
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,11 +24,6 @@
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 Connection &db()
 {

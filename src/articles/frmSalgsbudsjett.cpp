@@ -12,6 +12,7 @@
 #include "platform/launcher.h"
 #include "platform/prompt.h"
 #include "platform/xlsx.h"
+#include "platform/utf8.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -36,11 +37,6 @@ using namespace platform;
 TfrmSalgsbudsjett *frmSalgsbudsjett = nullptr;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const char *kMnd[] = {"JAN", "FEB", "MAR", "APR", "MAI", "JUN",
                       "JUL", "AUG", "SEP", "OKT", "NOV", "DES"};

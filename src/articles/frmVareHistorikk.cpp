@@ -15,6 +15,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "ui_frmVare.h"
+#include "platform/utf8.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -36,11 +37,6 @@
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // The movements grid: the count and starting-stock rows stand out, bold and red on the
 // tooltip colour.

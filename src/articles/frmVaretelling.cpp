@@ -17,6 +17,7 @@
 #include "platform/prompt.h"
 #include "platform/widgets/uppercasevalidator.h"
 #include "platform/xlsx.h"
+#include "platform/utf8.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,11 +36,6 @@ using namespace platform;
 TfrmVaretelling *frmVaretelling = nullptr;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 struct Kolonne
 {

@@ -14,6 +14,7 @@
 #include "platform/prompt.h"
 #include "platform/registry.h"
 #include "services/AutoDataGateway.h"
+#include "platform/utf8.h"
 
 #include <QHash>
 #include <QPointer>
@@ -28,11 +29,6 @@ namespace {
 QString L(const char *s)
 {
     return QString::fromLatin1(s);
-}
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
 }
 
 struct AutodataIdent

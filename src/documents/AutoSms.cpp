@@ -8,6 +8,7 @@
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "services/SmsKlient.h"
+#include "platform/utf8.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -16,11 +17,6 @@
 using Ko = SmsKo;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 void logg(const QString &tekst)
 {

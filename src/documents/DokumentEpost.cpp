@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/launcher.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,11 +30,6 @@ std::function<bool(int, const QString &, const QString &)> TDokumentEpost::SendE
 std::function<bool(int, const QString &, const QString &)> TDokumentEpost::SendEnTilbudMeldingSMS;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 QString felt(Query *q, const char *navn)
 {

@@ -11,6 +11,7 @@
 #include "platform/report/designcanvas.h"
 #include "platform/report/expression.h"
 #include "platform/report/writer.h"
+#include "platform/utf8.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,11 +50,6 @@ using namespace platform;
 using namespace platform::report;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // The fields of a dataset the binding gave a report; opened first when it is closed.
 QStringList fieldsOf(Dataset *ds)

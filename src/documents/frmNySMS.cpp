@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "ui_frmNySMS.h"
+#include "platform/utf8.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -22,11 +23,6 @@
 #include <QTextCursor>
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // The invoice recipient and the vehicle user of every customer in the range that has
 // a mobile number, by name.

@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "ui_frmRapport.h"
+#include "platform/utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,11 +20,6 @@
 using platform::Error;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const QString kMaske = QStringLiteral("*.QR2");
 const QString kEndelse = QStringLiteral(".QR2");

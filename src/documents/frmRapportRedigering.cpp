@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "ui_frmRapportRedigering.h"
+#include "platform/utf8.h"
 
 #include <QAction>
 #include <QDir>
@@ -25,11 +26,6 @@
 using platform::Error;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // The red mark of the job's default form, and navy for the selected entry.
 class FormularDelegate : public QStyledItemDelegate

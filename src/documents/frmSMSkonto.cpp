@@ -18,6 +18,7 @@
 #include "platform/widgets/webview.h"
 #include "services/SmsKlient.h"
 #include "ui_frmSMSkonto.h"
+#include "platform/utf8.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -30,11 +31,6 @@
 #include <QTextCursor>
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 QString kontoPassord()
 {

@@ -12,6 +12,7 @@
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <QDir>
 #include <QHash>
@@ -32,11 +33,6 @@ namespace {
 QString L(const char *s)
 {
     return QString::fromLatin1(s);
-}
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
 }
 
 // The customer ids the chain hands out; a shop's own customers lie outside.

@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "services/AutoDataGateway.h"
+#include "platform/utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,11 +33,6 @@ namespace {
 QString L(const char *s)
 {
     return QString::fromLatin1(s);
-}
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
 }
 
 // The gateway id of the Skien warehouse itself: its answer's third item is no second

@@ -23,6 +23,7 @@
 #include "platform/net/httpclient.h"
 #include "platform/pause.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <QApplication>
 #include <QColor>
@@ -47,11 +48,6 @@ namespace {
 QString L(const char *s)
 {
     return QString::fromLatin1(s);
-}
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
 }
 
 // The module whose operation the article search's hook calls.

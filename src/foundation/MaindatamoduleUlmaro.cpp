@@ -12,6 +12,7 @@
 #include "platform/data/query.h"
 #include "platform/pause.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <cmath>
 
@@ -20,11 +21,6 @@ using platform::MemoryTable;
 using platform::Query;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // The head office answers with a status first; "OK" is success.
 bool svarOk(Query &q)

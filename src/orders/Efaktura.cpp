@@ -18,6 +18,7 @@
 #include "platform/net/fileclient.h"
 #include "platform/net/transfer.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,11 +36,6 @@ using platform::net::TransferError;
 namespace Efaktura {
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // How a column is written in the cash receipt file.
 enum class Type { Tekst, Tall, Dato, Heltall };

@@ -10,17 +10,13 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "services/DuellKasse.h"
+#include "platform/utf8.h"
 
 #include <QSqlQuery>
 
 using platform::Error;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 platform::Connection &db()
 {

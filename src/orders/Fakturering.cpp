@@ -15,6 +15,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "services/DigitalServicebok.h"
+#include "platform/utf8.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,11 +26,6 @@
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 QVariant nullInt()
 {

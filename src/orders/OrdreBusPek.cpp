@@ -9,15 +9,11 @@
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <QSqlQuery>
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // The order's vehicle read afresh: its chassis number, trimmed.
 QString understellsnr(const QString &bilregnr)

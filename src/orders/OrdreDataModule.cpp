@@ -13,6 +13,7 @@
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -27,11 +28,6 @@ using namespace platform;
 TOrdreDataModule *OrdreDataModule = nullptr;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const QString kOppdatertAvAnnen = QStringLiteral(
     "Denne posten er oppdatert av en annen bruker i mellomtiden, dine endringer vil bli "

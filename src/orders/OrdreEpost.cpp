@@ -12,6 +12,7 @@
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,11 +26,6 @@ using namespace platform;
 namespace OrdreEpost {
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // A TEXT value of RFC 5545: backslash, semicolon, comma and line breaks escaped.
 QString tekstverdi(const QString &v)

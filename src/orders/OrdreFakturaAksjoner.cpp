@@ -23,6 +23,7 @@
 #include "platform/launcher.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
+#include "platform/utf8.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -34,11 +35,6 @@
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const char *kUtenRegnr = "Du har ikke fyllt ut bilens registreringsnummer på ordren, vil du "
                          "likevel fortsette med å fullføre den?";

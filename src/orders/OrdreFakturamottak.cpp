@@ -5,6 +5,7 @@
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
+#include "platform/utf8.h"
 
 #include <QDateTime>
 #include <QScopeGuard>
@@ -19,11 +20,6 @@ using namespace platform;
 // and prices, then turned into an ordinary order.
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const char *kFakturamottakSql =
     R"(select to_char(ori_fakturadato, 'DD.MM.YYYY') faktdato, ordreimport.*

@@ -10,15 +10,11 @@
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // Walks the lines with the grid quiet and the totals left alone, and returns to the
 // line the user stood on, whatever way the walk ends.

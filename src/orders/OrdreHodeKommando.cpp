@@ -14,6 +14,7 @@
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <QAction>
 #include <QSqlQuery>
@@ -21,11 +22,6 @@
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 QString L(const char *s)
 {

@@ -12,6 +12,7 @@
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -20,11 +21,6 @@
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 QVariant nullInt()
 {

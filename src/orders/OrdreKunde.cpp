@@ -14,6 +14,7 @@
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <QPointer>
 #include <QSqlQuery>
@@ -21,11 +22,6 @@
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // Outer joins: a customer whose postal code or payment terms are missing from their
 // tables is still the order's customer, and its own terms still reach the order.

@@ -14,6 +14,7 @@
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,11 +27,6 @@
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // A number as "0.00" shows it: two decimals in the user's notation, no grouping.
 QString tall2(double v)

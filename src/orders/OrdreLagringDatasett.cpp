@@ -2,6 +2,7 @@
 #include "foundation/Maindatamodule.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
+#include "platform/utf8.h"
 
 using namespace platform;
 
@@ -10,11 +11,6 @@ using namespace platform;
 // registration is filled where it is made (the invoicing's roadside-assistance step).
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // The price sources of an article for a customer, each null when it has none.
 const char *kDiscountSql = R"(select

@@ -17,6 +17,7 @@
 #include "platform/data/query.h"
 #include "platform/installation.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -24,11 +25,6 @@
 using platform::Dataset;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 platform::Field &hode(const char *navn)
 {

@@ -10,6 +10,7 @@
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -20,11 +21,6 @@ using namespace platform;
 extern const char *const kOrdrelinjeVarekolonner; // OrdreDataModule.cpp
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 constexpr double kIngenPris = -999999999;
 

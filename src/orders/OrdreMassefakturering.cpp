@@ -21,6 +21,7 @@
 #include "platform/launcher.h"
 #include "platform/pause.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -35,11 +36,6 @@
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kFeilet = QStringLiteral(". FEILET!!!");

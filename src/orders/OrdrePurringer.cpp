@@ -6,6 +6,7 @@
 #include "platform/data/query.h"
 #include "platform/data/sqlmoney.h"
 #include "platform/errors.h"
+#include "platform/utf8.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -14,11 +15,6 @@
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // The letters: one row per invoice, by customer (case-insensitive name) and then oldest
 // first. The balance is the open amount to the øre: the stored total (rounding included)

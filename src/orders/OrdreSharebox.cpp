@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "services/Sharebox.h"
+#include "platform/utf8.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -20,11 +21,6 @@ using platform::MessageKind;
 using platform::prompts;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // The session of the key locker, as the locker's service was given it; empty when unset.
 QString shareboxSesjon()

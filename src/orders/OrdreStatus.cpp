@@ -5,17 +5,13 @@
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <QSqlQuery>
 
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const char *kOppdatertAvAnnen =
     "Denne posten er oppdatert av en annen bruker i mellomtiden, dine endringer vil bli "

@@ -27,6 +27,7 @@
 #include "platform/prompt.h"
 #include "platform/pause.h"
 #include "platform/report/report.h"
+#include "platform/utf8.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,11 +47,6 @@
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // Restores the window state on every way out of printing, a failure included.
 struct Gjenoppretting

@@ -8,6 +8,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
+#include "platform/utf8.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -22,11 +23,6 @@
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 constexpr int kLinjesteg = 10000;
 

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "ui_frmEndreOrdre.h"
+#include "platform/utf8.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -18,11 +19,6 @@
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // The due date from the terms: credit days after the invoice date, or with the current
 // month free, counted from the first day of the next month.

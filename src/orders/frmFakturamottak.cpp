@@ -9,6 +9,7 @@
 #include "platform/prompt.h"
 #include "platform/widgets/databinders.h"
 #include "ui_frmFakturamottak.h"
+#include "platform/utf8.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -26,11 +27,6 @@ using namespace platform;
 TfrmFakturamottak *frmFakturamottak = nullptr;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 struct Kolonne
 {

@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 #include "platform/widgets/databinders.h"
 #include "ui_frmFalck.h"
+#include "platform/utf8.h"
 
 #include <QDateTime>
 
@@ -20,11 +21,6 @@ const QString kNokkel = QStringLiteral("Viking");
 const QString kAdresse = QStringLiteral("Adresse");
 const QString kPassfrase = QStringLiteral("Passfrase");
 const QString kSlot = QStringLiteral("VikingPassfrase");
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // The values that must all be filled in before the registration can be sent.
 const char *const kPaakrevd[] = {

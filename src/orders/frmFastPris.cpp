@@ -2,6 +2,7 @@
 
 #include "platform/prompt.h"
 #include "ui_frmFastPris.h"
+#include "platform/utf8.h"
 
 #include <QLineEdit>
 #include <QLocale>
@@ -10,11 +11,6 @@
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // The main window's number format ("0.00"): two decimals, no thousands separator.
 QString formater(double v)

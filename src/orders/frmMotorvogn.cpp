@@ -7,6 +7,7 @@
 #include "platform/prompt.h"
 #include "ui_frmMotorvognDetaljer.h"
 #include "ui_frmMotorvogn_Komplett.h"
+#include "platform/utf8.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,11 +29,6 @@
 using platform::Connection;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 QString L(const char *s)
 {

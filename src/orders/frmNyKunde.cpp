@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "ui_frmNyKunde.h"
+#include "platform/utf8.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,15 +17,6 @@
 #include <QScrollArea>
 
 using namespace platform;
-
-namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-} // namespace
 
 TfrmNyKunde::TfrmNyKunde(QWidget *parent) : QDialog(parent), ui(new Ui::frmNyKunde)
 {

@@ -37,6 +37,7 @@
 #include "platform/widgets/uppercasevalidator.h"
 #include "services/GSBildelerService.h"
 #include "ui_frmOrdre.h"
+#include "platform/utf8.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -87,11 +88,6 @@ using platform::Field;
 TfrmOrdre *frmOrdre = nullptr;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const QString kWindowsKey = QStringLiteral("Windows\\frmOrdre");
 const QString kGridKey = QStringLiteral("Windows\\frmOrdre\\dbgOrdrelinjeNy");

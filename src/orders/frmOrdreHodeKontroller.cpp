@@ -25,6 +25,7 @@
 #include "services/Bilvision.h"
 #include "services/DigitalServicebok.h"
 #include "ui_frmOrdre.h"
+#include "platform/utf8.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -49,11 +50,6 @@
 using platform::Field;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 QString L(const char *s)
 {

@@ -26,6 +26,7 @@
 #include "platform/widgets/databinders.h"
 #include "services/KundeSamtykke.h"
 #include "ui_frmOrdrekunde.h"
+#include "platform/utf8.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -52,11 +53,6 @@ TfrmOrdrekunde *frmOrdrekunde = nullptr;
 std::function<void(int kind, int id)> TfrmOrdrekunde::StandardSmsShow;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 void upperCase(QLineEdit *e)
 {

@@ -16,6 +16,7 @@
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -25,11 +26,6 @@
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // "912 34 567" is a number as well: the blanks are only grouping.
 bool erHeltall(QString s)

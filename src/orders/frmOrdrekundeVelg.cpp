@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "ui_frmVelgOrdrekunde.h"
+#include "platform/utf8.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,11 +30,6 @@
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // The joins are outer, so that a customer whose postal code or terms are missing from
 // their tables is still found. Every typed value is a parameter.

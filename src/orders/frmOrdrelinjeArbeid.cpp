@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "ui_frmOrdrelinjeArbeid.h"
+#include "platform/utf8.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -24,11 +25,6 @@
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // Hours already given to a mechanic show green, except in the row being worked on.
 class GronnTimerDelegate : public QStyledItemDelegate

@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "ui_frmVareIOrdreOversikt.h"
+#include "platform/utf8.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -16,11 +17,6 @@
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // Orders below invoicing with the article, with their appointments, and tyre-hotel
 // reservations still to come. The slot chooses whether orders without an appointment

@@ -11,15 +11,11 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "platform/report/report.h"
+#include "platform/utf8.h"
 
 using namespace platform;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // Prints the letters qryPurringer holds through the job; false when the print dialog
 // was cancelled.

@@ -7,6 +7,7 @@
 #include "platform/data/query.h"
 #include "platform/data/sqlmoney.h"
 #include "platform/errors.h"
+#include "platform/utf8.h"
 
 #include <QHash>
 #include <QLocale>
@@ -20,11 +21,6 @@ using platform::Connection;
 using platform::Transaction;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // The invoice total as numeric, its two stored parts each rounded to the øre.
 const char *kTotal =

@@ -6,19 +6,11 @@
 #include "platform/errors.h"
 #include "platform/launcher.h"
 #include "platform/net/mailsender.h"
+#include "platform/utf8.h"
 
 #include <QDir>
 #include <QFile>
 #include <QUrl>
-
-namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-} // namespace
 
 TPartnerFirma LesPartnerFirma(platform::Connection &db, const QString &ansatt)
 {

@@ -10,15 +10,11 @@
 #include "platform/prompt.h"
 #include "platform/widgets/groupedgrid.h"
 #include "ui_frmPurringer.h"
+#include "platform/utf8.h"
 
 #include <QAction>
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 QAction *rapportRedigering()
 {

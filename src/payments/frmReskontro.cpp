@@ -25,6 +25,7 @@
 #include "platform/widgets/groupedgrid.h"
 #include "platform/xlsx.h"
 #include "ui_frmReskontro.h"
+#include "platform/utf8.h"
 
 #include <QAction>
 #include <QDir>
@@ -42,11 +43,6 @@ TfrmReskontro *frmReskontro = nullptr;
 std::function<void(int, int)> TfrmReskontro::SmsShow;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 QString kr(double v)
 {

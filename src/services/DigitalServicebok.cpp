@@ -12,6 +12,7 @@
 #include "platform/net/httpclient.h"
 #include "platform/net/json.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -19,11 +20,6 @@
 using platform::net::Json;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 void logg(const QString &tekst)
 {

@@ -15,6 +15,7 @@
 #include "platform/net/json.h"
 #include "platform/prompt.h"
 #include "platform/secrets.h"
+#include "platform/utf8.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -27,11 +28,6 @@ using platform::net::HttpResponse;
 using platform::net::Json;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const char *kService = "Duell";
 

@@ -18,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/net/httpclient.h"
 #include "platform/net/json.h"
+#include "platform/utf8.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -40,11 +41,6 @@ using jsontjeneste::logg;
 using jsontjeneste::feiltekst;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const QString kTjeneste = S("Samtykketjenesten");
 

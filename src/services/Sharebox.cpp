@@ -11,6 +11,7 @@
 #include "platform/net/httpclient.h"
 #include "platform/net/json.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <QUrl>
 
@@ -25,11 +26,6 @@ using jsontjeneste::somAscii;
 using jsontjeneste::logg;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const QString kTjeneste = S("Sharebox");
 

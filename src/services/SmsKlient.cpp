@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/net/httpclient.h"
 #include "platform/net/json.h"
+#include "platform/utf8.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -29,11 +30,6 @@ using platform::net::HttpRequest;
 using platform::net::HttpResponse;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 TSmsUtsender *g_utsender = nullptr;
 

@@ -10,6 +10,7 @@
 #include "platform/net/json.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
+#include "platform/utf8.h"
 
 #include <QUrl>
 
@@ -23,11 +24,6 @@ using platform::net::Json;
 using jsontjeneste::somAscii;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const QString kTjeneste = S("Wheel-Size");
 

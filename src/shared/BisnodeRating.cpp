@@ -11,17 +11,13 @@
 #include "platform/registry.h"
 #include "services/BisnodeInfoXml.h"
 #include "services/DecisionMakerWebServices3.h"
+#include "platform/utf8.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QLocale>
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // The wait cursor for the whole check, taken down on every way out.
 struct VenteMarkor

@@ -11,6 +11,7 @@
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/utf8.h"
 
 #include <QSqlQuery>
 
@@ -20,11 +21,6 @@
 #include <string>
 
 namespace {
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // ---- the order total in decimal
 
