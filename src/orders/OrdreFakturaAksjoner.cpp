@@ -360,7 +360,8 @@ bool TOrdreFakturaAksjoner::SkrivOrdredokumentFraHandling(const QString &jobb)
     if (!liste)
         throw Error(S("Utskriftsjobbene er ikke lastet."));
     const bool skrevet = SkrivOrdreDokument(jobb, liste->GetFileToUse(jobb), type);
-    if (type == 3 && Driftsmodus().DekkInstalled && hode.fieldByName(S("OR_STATUS")).asInteger() < 3)
+    if (type == 3 && Driftsmodus().DekkInstalled &&
+        hode.fieldByName(S("OR_STATUS")).asInteger() < 3)
         actiEffektuerExecute();
     return skrevet;
 }

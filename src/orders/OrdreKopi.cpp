@@ -111,13 +111,9 @@ struct EtterKopi
 } // namespace
 
 
-void TOrdreKopiMiljo::SetValgteOrdrelinjer(const QStringList &olIds)
-{
-    OrdreHusket().sValgteOrdrelinjer = olIds;
-}
 
-TOrdreKopi::TOrdreKopi(TOrdreDataModule &om, Connection &c, TOrdreKopiMiljo *miljo)
-    : m_om(om), m_c(c), m_miljo(miljo ? miljo : &m_defaultMiljo)
+TOrdreKopi::TOrdreKopi(TOrdreDataModule &om, Connection &c)
+    : m_om(om), m_c(c)
 {}
 
 TOrdreKopiType TOrdreKopi::KopiTypeForAction(const QString &actionName)
@@ -346,7 +342,7 @@ struct FlyttVakt
             auto hold = v; // the closure goes with the hooks
             hold->fjern();
             // A new order given up takes no lines: the next one stored must not either.
-            hold->om->LagringContext()->TomValgteOrdrelinjer();
+            OrdreHusket().sValgteOrdrelinjer.clear();
             if (hold->forrigeCancel)
                 hold->forrigeCancel(ds);
         };
@@ -433,14 +429,14 @@ bool TOrdreKopi::Flyttmarkerteordrelinjertilnyordre1Click(const QVector<TValgtOr
         }
     }
 
-    m_miljo->SetValgteOrdrelinjer({});
+    OrdreHusket().sValgteOrdrelinjer.clear();
     if (!SharedDialogs::MolvexMessageDlg(S("Flytting av ordrelinjer"), tekst,
                                          TMsgDlgType::mtConfirmation))
         return false;
     QStringList liste;
     for (int id : ids)
         liste << QString::number(id);
-    m_miljo->SetValgteOrdrelinjer(liste);
+    OrdreHusket().sValgteOrdrelinjer = liste;
 
     auto vakt = std::make_shared<FlyttVakt>();
     vakt->om = &m_om;
@@ -452,7 +448,7 @@ bool TOrdreKopi::Flyttmarkerteordrelinjertilnyordre1Click(const QVector<TValgtOr
         m_om.NyOrdre();
     } catch (...) {
         vakt->fjern();
-        m_miljo->SetValgteOrdrelinjer({});
+        OrdreHusket().sValgteOrdrelinjer.clear();
         throw;
     }
     return true;

@@ -25,16 +25,6 @@ struct TValgtOrdrelinje
     QString Navn;
 };
 
-// What copying needs of the main window. The defaults read the main window when there
-// is one and answer as a headless run does otherwise.
-class TOrdreKopiMiljo
-{
-public:
-    virtual ~TOrdreKopiMiljo() = default;
-    // The order module's list of lines chosen for a new order (sValgteOrdrelinjer).
-    virtual void SetValgteOrdrelinjer(const QStringList &olIds);
-};
-
 // Copies, credit notes and service orders of the current order of the order module,
 // and moving marked lines to a new order.
 //
@@ -51,7 +41,7 @@ public:
 class TOrdreKopi
 {
 public:
-    TOrdreKopi(TOrdreDataModule &om, platform::Connection &c, TOrdreKopiMiljo *miljo = nullptr);
+    TOrdreKopi(TOrdreDataModule &om, platform::Connection &c);
 
     // The kind of copy an action stands for, by the action's objectName.
     static TOrdreKopiType KopiTypeForAction(const QString &actionName);
@@ -77,6 +67,4 @@ public:
 private:
     TOrdreDataModule &m_om;
     platform::Connection &m_c;
-    TOrdreKopiMiljo m_defaultMiljo;
-    TOrdreKopiMiljo *m_miljo;
 };

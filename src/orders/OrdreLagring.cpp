@@ -163,41 +163,12 @@ void TOrdreLagringContext::FokuserKundefelt()
         w->setFocus();
 }
 
-int TOrdreLagringContext::SisteOrdreKunde() const
-{
-    return OrdreHusket().iLastOrKuId;
-}
 
-int TOrdreLagringContext::SisteOrdreBileier() const
-{
-    return OrdreHusket().iLastOrBileierId;
-}
 
-void TOrdreLagringContext::SetSisteOrdreKunde(int kuId, int bileierId)
-{
-    OrdreHusket().iLastOrKuId = kuId;
-    OrdreHusket().iLastOrBileierId = bileierId;
-}
 
-QStringList TOrdreLagringContext::ValgteOrdrelinjer() const
-{
-    return OrdreHusket().sValgteOrdrelinjer;
-}
 
-void TOrdreLagringContext::TomValgteOrdrelinjer()
-{
-    OrdreHusket().sValgteOrdrelinjer.clear();
-}
 
-QStringList TOrdreLagringContext::SisteOrdrer() const
-{
-    return OrdreHusket().sRecentOrderList;
-}
 
-void TOrdreLagringContext::SetSisteOrdrer(const QStringList &ids)
-{
-    OrdreHusket().sRecentOrderList = ids;
-}
 
 void TOrdreLagringContext::SetStatusOrdrenr(const QString &text)
 {
@@ -472,8 +443,8 @@ void TOrdreDataModule::tblOrdreBeforePost(Dataset &ds)
     // 17. Vehicle owner and invoice recipient, asked once per pair.
     if (h("OR_BILEIER_ID").isNull())
         h("OR_BILEIER_ID").setValue(h("OR_KU_ID").value());
-    const bool sammePar = h("OR_KU_ID").asInteger() == lc.SisteOrdreKunde() &&
-                          h("OR_BILEIER_ID").asInteger() == lc.SisteOrdreBileier();
+    const bool sammePar = h("OR_KU_ID").asInteger() == OrdreHusket().iLastOrKuId &&
+                          h("OR_BILEIER_ID").asInteger() == OrdreHusket().iLastOrBileierId;
     if (!sammePar && lc.KundepanelFinnes() &&
         h("OR_BILEIER_ID").asInteger() != h("OR_KU_ID").asInteger()) {
         if (m_context->StandardInstalled()) {
@@ -502,7 +473,8 @@ void TOrdreDataModule::tblOrdreBeforePost(Dataset &ds)
     }
 
     // 19.
-    lc.SetSisteOrdreKunde(h("OR_KU_ID").asInteger(), h("OR_BILEIER_ID").asInteger());
+    OrdreHusket().iLastOrKuId = h("OR_KU_ID").asInteger();
+    OrdreHusket().iLastOrBileierId = h("OR_BILEIER_ID").asInteger();
     if (lc.OrdrevinduFinnes())
         VisSkjulSentralstyrtKreditt();
 }
@@ -547,10 +519,10 @@ void TOrdreDataModule::tblOrdreAfterPost(Dataset &ds)
     const int orId = h("OR_ID").asInteger();
 
     // 2. Lines chosen in another order move here.
-    const QStringList valgte = lc.ValgteOrdrelinjer();
+    const QStringList valgte = OrdreHusket().sValgteOrdrelinjer;
     if (!valgte.isEmpty()) {
         // The list is taken first: converting the order below stores it again.
-        lc.TomValgteOrdrelinjer();
+        OrdreHusket().sValgteOrdrelinjer.clear();
         QStringList ids;
         for (const QString &v : valgte) {
             bool ok = false;
@@ -675,13 +647,13 @@ void TOrdreDataModule::tblOrdreAfterPost(Dataset &ds)
         lc.TeksterNormalStorrelse();
 
     // 13. The recent orders, at most 20.
-    QStringList siste = lc.SisteOrdrer();
+    QStringList siste = OrdreHusket().sRecentOrderList;
     const QString id = QString::number(orId);
     if (!siste.contains(id)) {
         siste << id;
         while (siste.size() > 20)
             siste.removeFirst();
-        lc.SetSisteOrdrer(siste);
+        OrdreHusket().sRecentOrderList = siste;
     }
 }
 

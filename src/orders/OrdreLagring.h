@@ -32,17 +32,6 @@ public:
     virtual QString KundefeltTekst() const;
     virtual void FokuserKundefelt();
 
-    // The customer and vehicle owner of the order stored last
-    // (iLastOrKuId, iLastOrBileierId).
-    virtual int SisteOrdreKunde() const;
-    virtual int SisteOrdreBileier() const;
-    virtual void SetSisteOrdreKunde(int kuId, int bileierId);
-    // Line ids chosen in another order to be moved to the one stored (sValgteOrdrelinjer).
-    virtual QStringList ValgteOrdrelinjer() const;
-    virtual void TomValgteOrdrelinjer();
-    // The recently stored order ids, oldest first (sRecentOrderList).
-    virtual QStringList SisteOrdrer() const;
-    virtual void SetSisteOrdrer(const QStringList &ids);
     // The status-bar text statusbarOrdrenr.
     virtual void SetStatusOrdrenr(const QString &text);
     // The status-bar text barbtnStatusbarCarInfo.

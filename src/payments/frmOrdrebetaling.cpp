@@ -55,25 +55,9 @@ using namespace platform;
 
 // ---- the default environment: the main window's flags and settings
 
-bool TOrdrebetalingMiljo::BankterminalActive() const
-{
-    return Driftsmodus().bBankterminalActive;
-}
 int TOrdrebetalingMiljo::Bankterminaltype() const
 {
     return Innstill().IN_BANKTERMINAL().intOr(0);
-}
-bool TOrdrebetalingMiljo::VippsActive() const
-{
-    return Driftsmodus().bVippsActive;
-}
-bool TOrdrebetalingMiljo::UlmaroStyrt() const
-{
-    return Driftsmodus().UlmaroStyrt;
-}
-QString TOrdrebetalingMiljo::DokPath() const
-{
-    return Installasjon().DokPath;
 }
 TBankterminal *TOrdrebetalingMiljo::Bankterminal()
 {
@@ -86,16 +70,8 @@ TPointTilkobling TOrdrebetalingMiljo::PointTilkobling() const
     t.ip = Innstilling(QStringLiteral("IN_FLEXIP_IP")).trimmed();
     t.port = Innstilling(QStringLiteral("IN_FLEXIP_PORT")).trimmed().toInt();
     t.bibliotek = TFlexBibliotek::Bibliotekssti(t.flexIP, platform::installationFolder());
-    t.dokPath = DokPath();
+    t.dokPath = Installasjon().DokPath;
     return t;
-}
-QString TOrdrebetalingMiljo::ProgramPath() const
-{
-    return Installasjon().ProgramPath;
-}
-QString TOrdrebetalingMiljo::PrivPath() const
-{
-    return Installasjon().PrivPath;
 }
 TSharebox *TOrdrebetalingMiljo::Sharebox()
 {
@@ -307,7 +283,7 @@ void TfrmOrdrebetaling::CreatePointBankTerminal()
     Timeglass venter;
     const TPointTilkobling t = d->miljo->PointTilkobling();
     auto drv = std::make_unique<TPointBankTerminal>(
-        this, d->miljo->ProgramPath() + QStringLiteral("config.ini"),
+        this, Installasjon().ProgramPath + QStringLiteral("config.ini"),
         QStringLiteral("BankTerminal"), t);
     const int status = drv->Open();
     if (drv->OpenFeilet(status))
@@ -322,7 +298,7 @@ void TfrmOrdrebetaling::PointZOppgjor()
     if (PointBankTerminal)
         PointBankTerminal->PointZOppgjor();
     else
-        BankterminalZOppgjor(nullptr, d->miljo->DokPath());
+        BankterminalZOppgjor(nullptr, Installasjon().DokPath);
 }
 
 void TfrmOrdrebetaling::CreatePayPointBankTerminal()
@@ -331,7 +307,7 @@ void TfrmOrdrebetaling::CreatePayPointBankTerminal()
         return;
     Timeglass venter;
     // Without its file the terminal runs on the control's own settings.
-    const QString ini = d->miljo->PrivPath() + QStringLiteral("SteriaPAY.ini");
+    const QString ini = Installasjon().PrivPath + QStringLiteral("SteriaPAY.ini");
     auto drv = std::make_unique<TSteriaPAYBankTerminal>(
         this, QFileInfo(ini).isFile() ? ini : QString(), QStringLiteral("CONFIG"));
     drv->Open();
@@ -342,10 +318,11 @@ void TfrmOrdrebetaling::CreatePayPointBankTerminal()
 namespace {
 
 // "Baxi.ini" of the workstation's folder, else of the program folder.
-QString baxiIni(const TOrdrebetalingMiljo &m)
+QString baxiIni()
 {
-    const QString priv = m.PrivPath() + QStringLiteral("Baxi.ini");
-    return QFileInfo(priv).isFile() ? priv : m.ProgramPath() + QStringLiteral("Baxi.ini");
+    const QString priv = Installasjon().PrivPath + QStringLiteral("Baxi.ini");
+    return QFileInfo(priv).isFile() ? priv
+                                    : Installasjon().ProgramPath + QStringLiteral("Baxi.ini");
 }
 
 } // namespace
@@ -355,7 +332,7 @@ bool TfrmOrdrebetaling::CreateBaxiBankTerminal()
     Timeglass venter;
     if (!BaxiBankTerminal)
         BaxiBankTerminal = std::make_unique<TBaxiBankTerminal>(
-            this, baxiIni(*d->miljo), QStringLiteral("TERMINAL"), d->miljo->PrivPath());
+            this, baxiIni(), QStringLiteral("TERMINAL"), Installasjon().PrivPath);
     if (!BaxiBankTerminal->Aktiv())
         BaxiBankTerminal->OpenTerminal();
     return true;
@@ -366,7 +343,7 @@ bool TfrmOrdrebetaling::CreateBaxiDotNetBankTerminal()
     Timeglass venter;
     if (!BaxiDotNetBankTerminal)
         BaxiDotNetBankTerminal = std::make_unique<TBaxiDotNetBankTerminal>(
-            this, baxiIni(*d->miljo), QStringLiteral("TERMINAL"), d->miljo->PrivPath());
+            this, baxiIni(), QStringLiteral("TERMINAL"), Installasjon().PrivPath);
     if (BaxiDotNetBankTerminal->BaxiCtrl->IsOpen())
         return true;
     return BaxiDotNetBankTerminal->OpenTerminal() == 1;
@@ -375,25 +352,25 @@ bool TfrmOrdrebetaling::CreateBaxiDotNetBankTerminal()
 void TfrmOrdrebetaling::PayPointZOppgjor()
 {
     if (PayPointBankterminal)
-        PayPointBankterminal->PayPointZOppgjor(d->miljo->DokPath());
+        PayPointBankterminal->PayPointZOppgjor(Installasjon().DokPath);
     else
-        BankterminalZOppgjor(nullptr, d->miljo->DokPath());
+        BankterminalZOppgjor(nullptr, Installasjon().DokPath);
 }
 
 void TfrmOrdrebetaling::BaxiZOppgjor()
 {
     if (BaxiBankTerminal)
-        BaxiBankTerminal->BaxiZOppgjor(d->miljo->DokPath());
+        BaxiBankTerminal->BaxiZOppgjor(Installasjon().DokPath);
     else
-        BankterminalZOppgjor(nullptr, d->miljo->DokPath());
+        BankterminalZOppgjor(nullptr, Installasjon().DokPath);
 }
 
 void TfrmOrdrebetaling::BaxiDotNetZOppgjor()
 {
     if (BaxiDotNetBankTerminal)
-        BaxiDotNetBankTerminal->BaxiDotNetZOppgjor(d->miljo->DokPath());
+        BaxiDotNetBankTerminal->BaxiDotNetZOppgjor(Installasjon().DokPath);
     else
-        BankterminalZOppgjor(nullptr, d->miljo->DokPath());
+        BankterminalZOppgjor(nullptr, Installasjon().DokPath);
 }
 
 bool TfrmOrdrebetaling::KortGodkjent() const
@@ -532,18 +509,18 @@ void TfrmOrdrebetaling::FormShow()
     Ordre o{om};
     TOrdrebetalingMiljo &m = *d->miljo;
 
-    const bool vipps = m.VippsActive() && m.KanVipps();
+    const bool vipps = Driftsmodus().bVippsActive && m.KanVipps();
     const bool sharebox = m.Sharebox() &&
                           !m.Innstilling(QStringLiteral("IN_SHAREBOX_USER")).isEmpty() &&
                           !m.Innstilling(QStringLiteral("IN_SHAREBOX_PASSWORD")).isEmpty() &&
                           !m.Innstilling(QStringLiteral("IN_SHAREBOX_SESSION_ID")).isEmpty() &&
                           !m.Innstilling(QStringLiteral("IN_SHAREBOX_PAYMENTTYPE")).isEmpty();
-    const bool terminal = m.BankterminalActive();
+    const bool terminal = Driftsmodus().bBankterminalActive;
     ui->gbVipps->setVisible(vipps);
     ui->btnBetalAltSharbox->setVisible(sharebox);
     ui->BetVippsBelop->setEnabled(true);
     ui->btnVipps->setEnabled(true);
-    ui->gbLesBonuskort->setVisible(m.UlmaroStyrt() && m.Bankterminaltype() == 2);
+    ui->gbLesBonuskort->setVisible(Driftsmodus().UlmaroStyrt && m.Bankterminaltype() == 2);
 
     // The choices of "Annet:" (till payment forms only).
     struct Oppdaterer
@@ -626,7 +603,7 @@ void TfrmOrdrebetaling::LesValgPaaNytt()
     if (!d->forberedt || !isVisible())
         return;
     TOrdrebetalingMiljo &m = *d->miljo;
-    const bool vipps = m.VippsActive() && m.KanVipps();
+    const bool vipps = Driftsmodus().bVippsActive && m.KanVipps();
     if (!vipps && ui->gbVipps->isVisible()) {
         const bool var = d->oppdaterer;
         d->oppdaterer = true;
@@ -634,7 +611,7 @@ void TfrmOrdrebetaling::LesValgPaaNytt()
         d->oppdaterer = var;
     }
     ui->gbVipps->setVisible(vipps);
-    ui->btnTerminal->setVisible(m.BankterminalActive());
+    ui->btnTerminal->setVisible(Driftsmodus().bBankterminalActive);
     FyllBetalingsformer();
     OppdaterSummer();
 }
@@ -665,7 +642,7 @@ void TfrmOrdrebetaling::OppdaterSummer()
 
 void TfrmOrdrebetaling::BelopChange()
 {
-    bOkToEnd = d->kortGodkjent || !d->miljo->BankterminalActive() || belop(ui->Bet1Belop) == 0;
+    bOkToEnd = d->kortGodkjent || !Driftsmodus().bBankterminalActive || belop(ui->Bet1Belop) == 0;
     OppdaterSummer();
 }
 
@@ -694,7 +671,7 @@ void TfrmOrdrebetaling::btnBetalAltKortClick()
     Ordre o{om};
     Opptatt opptatt(*this);
     int issuer = -1;
-    if (d->miljo->BankterminalActive()) {
+    if (Driftsmodus().bBankterminalActive) {
         if (!GetBankPayment(dTotAmount, 0, pbCash)) {
             showMessage(QStringLiteral("Kortbetaling feilet!"));
             QDialog::reject();
@@ -831,8 +808,7 @@ void TfrmOrdrebetaling::reject()
 
 namespace {
 
-void lagreKvittering(TOrdreDataModule &om, TOrdrebetalingMiljo &m, int type,
-                     const QString &kvittering)
+void lagreKvittering(TOrdreDataModule &om, int type, const QString &kvittering)
 {
     Ordre o{om};
     // The drivers other than SteriaPAY write the receipt into an order that can still
@@ -860,7 +836,7 @@ void lagreKvittering(TOrdreDataModule &om, TOrdrebetalingMiljo &m, int type,
                              platform::ShopClock::time().toString(QStringLiteral("hhmmss")) +
                              QStringLiteral("_Ordrenr_") + o.h("OR_ORDRENUMMER").asString() +
                              QStringLiteral(".txt");
-        QFile f(QDir(m.DokPath()).filePath(name));
+        QFile f(QDir(Installasjon().DokPath).filePath(name));
         if (f.open(QIODevice::WriteOnly | QIODevice::Text))
             QTextStream(&f) << kvittering;
     }
@@ -878,7 +854,7 @@ bool TfrmOrdrebetaling::GetBankPayment(double CollectedAmount, double RemainingC
     TBankterminal *drv = m.Bankterminal();
     const bool kjentType = type >= 1 && type <= 4;
     bool klar = true;
-    if (m.BankterminalActive() && kjentType)
+    if (Driftsmodus().bBankterminalActive && kjentType)
         klar = drv && drv->Klar(type);
     if (!klar) {
         if (o.status() > 2)
@@ -926,7 +902,7 @@ bool TfrmOrdrebetaling::GetBankPayment(double CollectedAmount, double RemainingC
     const QString kvittering = drv->Kvittering();
     if (!kvittering.isEmpty()) {
         iIssuerId = drv->IssuerID();
-        lagreKvittering(om, m, type, kvittering);
+        lagreKvittering(om, type, kvittering);
     }
     return godkjent;
 }
@@ -954,7 +930,7 @@ bool TfrmOrdrebetaling::GetBonusRegistration(double CollectedAmount, double Rema
     const QString kvittering = drv->Kvittering();
     if (!kvittering.isEmpty()) {
         iIssuerId = drv->IssuerID();
-        lagreKvittering(om, m, 2, kvittering);
+        lagreKvittering(om, 2, kvittering);
     }
     return resultat;
 }
@@ -969,7 +945,7 @@ void TfrmOrdrebetaling::btnLesBonuskortClick()
     if (b != Button::Yes)
         return;
     Opptatt opptatt(*this);
-    if (d->miljo->BankterminalActive() && GetBonusRegistration(dTotAmount, 0, pbCash))
+    if (Driftsmodus().bBankterminalActive && GetBonusRegistration(dTotAmount, 0, pbCash))
         showMessage(QStringLiteral("Kunde har trekt bankkort i stedet for bonuskort! ") +
                     QStringLiteral("\r\r") +
                     QStringLiteral("Betalingen er gått gjennom! For å fullføre salget, må du "

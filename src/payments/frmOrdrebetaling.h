@@ -99,11 +99,7 @@ class TOrdrebetalingMiljo
 {
 public:
     virtual ~TOrdrebetalingMiljo() = default;
-    virtual bool BankterminalActive() const;
     virtual int Bankterminaltype() const; // IN_BANKTERMINAL
-    virtual bool VippsActive() const;
-    virtual bool UlmaroStyrt() const;
-    virtual QString DokPath() const;
     // A setting of INNSTILL that the dialog reads, as text (secrets in clear); empty when
     // unset or not one of those.
     virtual QString Innstilling(const QString &column) const;
@@ -112,11 +108,6 @@ public:
     // How the Point terminal is reached: IN_FLEXIP, IN_FLEXIP_IP, IN_FLEXIP_PORT, the
     // driver library in the installation folder, the document folder.
     virtual TPointTilkobling PointTilkobling() const;
-    // The program folder (ending with a separator) that holds "config.ini".
-    virtual QString ProgramPath() const;
-    // The workstation's own folder (ending with a separator): the SteriaPAY and BAXI
-    // configuration files and the BAXI display history.
-    virtual QString PrivPath() const;
     // The dialog this environment serves (set by SetMiljo).
     TfrmOrdrebetaling *Dialog = nullptr;
     // A Vipps client can be made; without one the Vipps group stays hidden. By default

@@ -14,13 +14,6 @@ using namespace copytest;
 
 namespace {
 
-class TestMiljo : public TOrdreKopiMiljo
-{
-public:
-    QStringList *valgte = nullptr;
-    void SetValgteOrdrelinjer(const QStringList &ids) override { *valgte = ids; }
-};
-
 // Order 50 with three lines stored out of id order, a sub-line under the first, two
 // mechanics on the first line and one appointment.
 void kilde(Fixture &f, int status)
@@ -114,10 +107,8 @@ private Q_SLOTS:
         Fixture f;
         kilde(f, status);
         Driftsmodus().bBankterminalActive = bank;
-        TestMiljo miljo;
-        miljo.valgte = &f.lc.valgte;
         QVERIFY(f.locate(50));
-        TOrdreKopi k(*f.om, f.c(), &miljo);
+        TOrdreKopi k(*f.om, f.c());
         f.prompt.answer(Button::Yes);
         f.prompt.answer(Button::Yes);
         const auto kind = TOrdreKopiType(type);
@@ -196,11 +187,9 @@ private Q_SLOTS:
     {
         Fixture f;
         kilde(f, 4);
-        TestMiljo miljo;
-        miljo.valgte = &f.lc.valgte;
         QVERIFY(f.locate(50));
         QVERIFY(f.om->Totals().SUM_INKL_MVA > 0);
-        TOrdreKopi k(*f.om, f.c(), &miljo);
+        TOrdreKopi k(*f.om, f.c());
         f.prompt.answer(Button::Yes);
         f.prompt.answer(Button::No); // stay on the invoice
         const int ny = k.actiKopierOrdreExecute(TOrdreKopiType::Kreditnota);
@@ -264,10 +253,8 @@ private Q_SLOTS:
     {
         Fixture f;
         kilde(f, 4);
-        TestMiljo miljo;
-        miljo.valgte = &f.lc.valgte;
         QVERIFY(f.locate(50));
-        TOrdreKopi k(*f.om, f.c(), &miljo);
+        TOrdreKopi k(*f.om, f.c());
         const int kredit = k.Kopier(TOrdreKopiType::Kreditnota);
         QVERIFY(f.locate(kredit));
         QVERIFY(f.om->Totals().SUM_INKL_MVA < 0);
@@ -307,10 +294,8 @@ private Q_SLOTS:
         kilde(f, 4);
         f.sql(
             QStringLiteral("update ordre set or_internfaktura = %1 where or_id = 50").arg(intern));
-        TestMiljo miljo;
-        miljo.valgte = &f.lc.valgte;
         QVERIFY(f.locate(50));
-        TOrdreKopi k(*f.om, f.c(), &miljo);
+        TOrdreKopi k(*f.om, f.c());
         f.prompt.answer(Button::No);
         QCOMPARE(k.actiKopierOrdreExecute(TOrdreKopiType::Kreditnota), 0);
         QCOMPARE(f.prompt.texts(), texts);
@@ -356,10 +341,8 @@ private Q_SLOTS:
                        table == QLatin1String("ordre") ? QStringLiteral("update")
                                                        : QStringLiteral("insert"),
                        table));
-        TestMiljo miljo;
-        miljo.valgte = &f.lc.valgte;
         QVERIFY(f.locate(50));
-        TOrdreKopi k(*f.om, f.c(), &miljo);
+        TOrdreKopi k(*f.om, f.c());
         f.prompt.answer(Button::Yes);
         bool feilet = false;
         try {
@@ -411,14 +394,12 @@ private Q_SLOTS:
         QFETCH(QString, text);
         Fixture f;
         kilde(f, status);
-        TestMiljo miljo;
-        miljo.valgte = &f.lc.valgte;
         QVERIFY(f.locate(50));
         if (edit) {
             f.om->tblOrdre->edit();
             f.h("OR_KUNDEREF").setValue(QStringLiteral("Endret"));
         }
-        TOrdreKopi k(*f.om, f.c(), &miljo);
+        TOrdreKopi k(*f.om, f.c());
         QVector<TValgtOrdrelinje> valgte;
         if (selected)
             valgte << TValgtOrdrelinje{901, QStringLiteral("Olje")};
@@ -432,11 +413,9 @@ private Q_SLOTS:
     {
         Fixture f;
         kilde(f, 2);
-        TestMiljo miljo;
-        miljo.valgte = &f.lc.valgte;
         f.lc.valgte = QStringList{QStringLiteral("12345")}; // left from before
         QVERIFY(f.locate(50));
-        TOrdreKopi k(*f.om, f.c(), &miljo);
+        TOrdreKopi k(*f.om, f.c());
         QString tekst;
         f.prompt.onDialog(QStringLiteral("frmConfirmDialog"), [&](QDialog &d) {
             tekst = d.windowTitle();
@@ -454,11 +433,9 @@ private Q_SLOTS:
         Fixture f;
         kilde(f, 2);
         f.sql(QStringLiteral("update ordre set or_arbeid = 0 where or_id = 50"));
-        TestMiljo miljo;
-        miljo.valgte = &f.lc.valgte;
         QVERIFY(f.locate(50));
         f.om->FiksReskontro();
-        TOrdreKopi k(*f.om, f.c(), &miljo);
+        TOrdreKopi k(*f.om, f.c());
         f.prompt.onDialog(QStringLiteral("frmConfirmDialog"),
                           [&](QDialog &) { return int(QDialog::Accepted); });
         // The tyre line is chosen; its valve sub-line goes with it.
@@ -507,10 +484,8 @@ private Q_SLOTS:
     {
         Fixture f;
         kilde(f, 2);
-        TestMiljo miljo;
-        miljo.valgte = &f.lc.valgte;
         QVERIFY(f.locate(50));
-        TOrdreKopi k(*f.om, f.c(), &miljo);
+        TOrdreKopi k(*f.om, f.c());
         f.prompt.onDialog(QStringLiteral("frmConfirmDialog"),
                           [&](QDialog &) { return int(QDialog::Accepted); });
         QVERIFY(k.Flyttmarkerteordrelinjertilnyordre1Click({{901, QStringLiteral("Olje")}}));
@@ -544,10 +519,8 @@ private Q_SLOTS:
         Fixture f;
         kilde(f, 4);
         f.sql(QStringLiteral("update innstill set in_sms_alle_avtaler = %1").arg(sms));
-        TestMiljo miljo;
-        miljo.valgte = &f.lc.valgte;
         QVERIFY(f.locate(50));
-        TOrdreKopi k(*f.om, f.c(), &miljo);
+        TOrdreKopi k(*f.om, f.c());
         const QDateTime fra(QDate(2027, 3, 1), QTime(10, 0));
         const QDateTime til(QDate(2027, 3, 1), QTime(11, 30));
         const int ny = k.KopierTilServiceOrdre(QDateTime(), fra, til);

@@ -1,4 +1,6 @@
 #include "ordrebetalingfixture.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/OrdreDataModule.h"
 #include "payments/frmOrdrebetaling.h"
@@ -131,7 +133,16 @@ public:
 class TestMiljo : public TOrdrebetalingMiljo
 {
 public:
-    bool terminal = false, vipps = false, sharebox = false;
+    // No card terminal, no Vipps, not centrally managed, no document folder, until a
+    // case says otherwise.
+    TestMiljo()
+    {
+        Driftsmodus().bBankterminalActive = false;
+        Driftsmodus().bVippsActive = false;
+        Driftsmodus().UlmaroStyrt = false;
+        Installasjon().DokPath.clear();
+    }
+    bool sharebox = false;
     FakeSharebox skap;
     TSharebox *Sharebox() override { return sharebox ? &skap : nullptr; }
     bool kanVipps = true;
@@ -144,12 +155,7 @@ public:
     }
     int type = 0;
     FakeTerminal drv;
-    bool BankterminalActive() const override { return terminal; }
     int Bankterminaltype() const override { return type; }
-    bool VippsActive() const override { return vipps; }
-    bool ulmaro = false;
-    bool UlmaroStyrt() const override { return ulmaro; }
-    QString DokPath() const override { return QString(); }
     QString Innstilling(const QString &column) const override
     {
         if (column == QLatin1String("In_Navn"))
@@ -160,7 +166,10 @@ public:
                        : QStringLiteral("sb-") + column.mid(12).toLower();
         return QString();
     }
-    TBankterminal *Bankterminal() override { return terminal ? &drv : nullptr; }
+    TBankterminal *Bankterminal() override
+    {
+        return Driftsmodus().bBankterminalActive ? &drv : nullptr;
+    }
 };
 
 struct Fixture : testsupport::OrdrebetalingFixture<TestMiljo>
@@ -283,7 +292,7 @@ private Q_SLOTS:
         QFETCH(bool, ok);
         QFETCH(bool, cardButton);
         Fixture f;
-        f.miljo.terminal = terminal;
+        Driftsmodus().bBankterminalActive = terminal;
         f.miljo.type = terminal ? 3 : 0;
         QVERIFY(f.locate());
         f.run([&](TfrmOrdrebetaling &d) {
@@ -392,7 +401,7 @@ private Q_SLOTS:
                                  "update ordrelinje set ol_bestilt = %1, ol_levert = %1, "
                                  "ol_pris = %2 where ol_id = 90001;")
                       .arg(l.at(0), l.at(1)));
-        f.miljo.vipps = true;
+        Driftsmodus().bVippsActive = true;
         QVERIFY(f.locate());
         const int r = f.run([&](TfrmOrdrebetaling &) {
             QCOMPARE(f.w<QPushButton>("btnBetalAltKontant")->text(),
@@ -511,9 +520,9 @@ private Q_SLOTS:
         QFETCH(bool, terminal);
         QFETCH(bool, vippsShown);
         Fixture f;
-        f.miljo.vipps = vipps;
+        Driftsmodus().bVippsActive = vipps;
         f.miljo.kanVipps = client;
-        f.miljo.terminal = terminal;
+        Driftsmodus().bBankterminalActive = terminal;
         f.miljo.type = terminal ? 2 : 0;
         QVERIFY(f.locate());
         f.run([&](TfrmOrdrebetaling &d) {
@@ -554,7 +563,7 @@ private Q_SLOTS:
             Maindatamodule->tblBetalingsform->post();
             QVERIFY(annet->findText(QStringLiteral("Gavekort")) > 0);
             QCOMPARE(annet->currentText(), QStringLiteral("Vipps"));
-            f.miljo.vipps = true;
+            Driftsmodus().bVippsActive = true;
             Q_EMIT Maindatamodule->settingsChanged();
             QCOMPARE(f.w<QGroupBox>("gbVipps")->isVisible(), true);
             QCOMPARE(annet->currentText(), QStringLiteral("Vipps"));
@@ -631,7 +640,7 @@ private Q_SLOTS:
                                  "insert into kortutsteder (ko_id, ko_navn, ko_bf_id) values "
                                  "(4, 'Visa', 2) on conflict (ko_id) do update set ko_bf_id = 2;")
                       .arg(before));
-        f.miljo.terminal = true;
+        Driftsmodus().bBankterminalActive = true;
         f.miljo.type = 3;
         f.miljo.drv.godkjenn = approve;
         f.miljo.drv.klar = ready;
@@ -665,7 +674,7 @@ private Q_SLOTS:
     void vippsCoversAll()
     {
         Fixture f(QStringLiteral("update ordre set or_sms = '412 34 567' where or_id = 10;"));
-        f.miljo.vipps = true;
+        Driftsmodus().bVippsActive = true;
         QVERIFY(f.locate());
         const int r = f.run([&](TfrmOrdrebetaling &) {
             QTest::mouseClick(f.w<QPushButton>("btnVipps"), Qt::LeftButton);
@@ -692,7 +701,7 @@ private Q_SLOTS:
     void vippsSurvivesCancel()
     {
         Fixture f;
-        f.miljo.vipps = true;
+        Driftsmodus().bVippsActive = true;
         QVERIFY(f.locate());
         int r = f.run([&](TfrmOrdrebetaling &d) {
             f.type("BetVippsBelop", QStringLiteral("200"));
@@ -719,7 +728,7 @@ private Q_SLOTS:
     void vippsFails()
     {
         Fixture f;
-        f.miljo.vipps = true;
+        Driftsmodus().bVippsActive = true;
         f.miljo.vippsSvar.feil = QStringLiteral("Vipps svarte ikke");
         QVERIFY(f.locate());
         f.run([&](TfrmOrdrebetaling &d) {
@@ -867,8 +876,8 @@ private Q_SLOTS:
         QFETCH(QStringList, calls);
         QFETCH(QStringList, texts);
         Fixture f;
-        f.miljo.ulmaro = true;
-        f.miljo.terminal = true;
+        Driftsmodus().UlmaroStyrt = true;
+        Driftsmodus().bBankterminalActive = true;
         f.miljo.type = 2;
         f.miljo.drv.bonus = bankCard;
         QVERIFY(f.locate());
@@ -913,7 +922,7 @@ private Q_SLOTS:
         QFETCH(QStringList, texts);
         QFETCH(QStringList, stored);
         Fixture f;
-        f.miljo.terminal = true;
+        Driftsmodus().bBankterminalActive = true;
         f.miljo.type = 1;
         f.miljo.drv.reserve = true;
         QVERIFY(f.locate());

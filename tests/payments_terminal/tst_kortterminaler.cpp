@@ -1,3 +1,5 @@
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 #include "foundation/InnstillKommandoer.h"
 #include "ordrebetalingfixture.h"
 #include "payments/frmOrdrebetaling.h"
@@ -49,16 +51,18 @@ insert into kortutsteder (ko_id, ko_navn, ko_bf_id) values (4, 'Visa', 6)
 class TerminalMiljo : public TOrdrebetalingMiljo
 {
 public:
-    QString dok, program, priv;
+    // The terminal is on; no Vipps, not centrally managed, no folders until a case sets them.
+    TerminalMiljo()
+    {
+        Driftsmodus().bBankterminalActive = true;
+        Driftsmodus().bVippsActive = false;
+        Driftsmodus().UlmaroStyrt = false;
+        Installasjon().DokPath.clear();
+        Installasjon().ProgramPath.clear();
+        Installasjon().PrivPath.clear();
+    }
     int type = 2;
-    bool ulmaro = false;
-    bool BankterminalActive() const override { return true; }
     int Bankterminaltype() const override { return type; }
-    bool VippsActive() const override { return false; }
-    bool UlmaroStyrt() const override { return ulmaro; }
-    QString DokPath() const override { return dok; }
-    QString ProgramPath() const override { return program; }
-    QString PrivPath() const override { return priv; }
     QString Innstilling(const QString &) const override { return QString(); }
 };
 
@@ -70,9 +74,9 @@ struct Fixture : testsupport::OrdrebetalingFixture<TerminalMiljo>
         : OrdrebetalingFixture(QString::fromUtf8(issuerRows) + extra)
     {
         miljo.type = type;
-        miljo.dok = dok.path() + QLatin1Char('/');
-        miljo.program = program.path() + QLatin1Char('/');
-        miljo.priv = priv.path() + QLatin1Char('/');
+        Installasjon().DokPath = dok.path() + QLatin1Char('/');
+        Installasjon().ProgramPath = program.path() + QLatin1Char('/');
+        Installasjon().PrivPath = priv.path() + QLatin1Char('/');
         if (!locate())
             qFatal("no order 10");
     }
@@ -290,7 +294,7 @@ private Q_SLOTS:
         QFETCH(QStringList, texts);
         testsupport::TerminalSimulatorer sims;
         Fixture f(2);
-        f.miljo.ulmaro = true;
+        Driftsmodus().UlmaroStyrt = true;
         testsupport::SteriaPaySim &sim = *sims.steria;
         sim.svar.result = result;
         sim.svar.printNormal = QStringLiteral("BONUS");
@@ -315,7 +319,7 @@ private Q_SLOTS:
     {
         testsupport::TerminalSimulatorer sims;
         Fixture f(2);
-        f.miljo.ulmaro = true;
+        Driftsmodus().UlmaroStyrt = true;
         sims.steria->startAnswer = 114;
         f.prompt.answer(Button::Yes);
         f.run([&](TfrmOrdrebetaling &d) {
@@ -346,7 +350,7 @@ private Q_SLOTS:
         testsupport::RecordingLauncher launcher;
         QTemporaryDir dok;
         TerminalMiljo miljo;
-        miljo.dok = dok.path() + QLatin1Char('/');
+        Installasjon().DokPath = dok.path() + QLatin1Char('/');
         sims.steria->adminResult[12592] = last;
         TfrmOrdrebetaling &dlg = TfrmOrdrebetaling::Felles(nullptr);
         dlg.SetMiljo(&miljo);
@@ -672,7 +676,7 @@ private Q_SLOTS:
         testsupport::RecordingLauncher launcher;
         QTemporaryDir dok;
         TerminalMiljo miljo;
-        miljo.dok = dok.path() + QLatin1Char('/');
+        Installasjon().DokPath = dok.path() + QLatin1Char('/');
         sims.baxi->svar.print = QStringList{QStringLiteral("AVSTEMT")};
         sims.baxi->svar.result = 1;
         sims.dotNet->svar.print = QStringList{QStringLiteral("AVSTEMT")};

@@ -1,4 +1,6 @@
 #include "programtilstand.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 #include "foundation/InnstillKommandoer.h"
 #include "orders/OrdreDataModule.h"
 #include "ordrebetalingfixture.h"
@@ -103,20 +105,23 @@ insert into kortutsteder (ko_id, ko_navn, ko_bf_id) values (4, 'Visa', 6)
 class PointMiljo : public TOrdrebetalingMiljo
 {
 public:
-    QString dok, program;
-    bool BankterminalActive() const override { return true; }
+    // The terminal is on; no Vipps, not centrally managed, no folders until a case sets them.
+    PointMiljo()
+    {
+        Driftsmodus().bBankterminalActive = true;
+        Driftsmodus().bVippsActive = false;
+        Driftsmodus().UlmaroStyrt = false;
+        Installasjon().DokPath.clear();
+        Installasjon().ProgramPath.clear();
+    }
     int type = 1;
     int Bankterminaltype() const override { return type; }
-    bool VippsActive() const override { return false; }
-    bool UlmaroStyrt() const override { return false; }
-    QString DokPath() const override { return dok; }
-    QString ProgramPath() const override { return program; }
     QString Innstilling(const QString &) const override { return QString(); }
     TPointTilkobling PointTilkobling() const override
     {
         TPointTilkobling t;
         t.bibliotek = TFlexBibliotek::Bibliotekssti(false, platform::installationFolder());
-        t.dokPath = dok;
+        t.dokPath = Installasjon().DokPath;
         return t;
     }
 };
@@ -147,8 +152,8 @@ class tst_PointTerminal : public QObject
         explicit Fixture(const QString &extra = QString())
             : OrdrebetalingFixture(QString::fromUtf8(issuerRows) + extra)
         {
-            miljo.dok = dok.path() + QLatin1Char('/');
-            miljo.program = program.path() + QLatin1Char('/');
+            Installasjon().DokPath = dok.path() + QLatin1Char('/');
+            Installasjon().ProgramPath = program.path() + QLatin1Char('/');
             if (!locate())
                 qFatal("no order 10");
         }
@@ -702,8 +707,8 @@ private Q_SLOTS:
         QFETCH(bool, file);
         QTemporaryDir dok, program;
         PointMiljo miljo;
-        miljo.dok = dok.path() + QLatin1Char('/');
-        miljo.program = program.path() + QLatin1Char('/');
+        Installasjon().DokPath = dok.path() + QLatin1Char('/');
+        Installasjon().ProgramPath = program.path() + QLatin1Char('/');
         Simulator sim(folder(), false);
         sim.script(script);
         testsupport::ScriptedPrompt prompt;

@@ -3,6 +3,8 @@
 // the payment dialog booking a captured or refunded amount exactly once.
 
 #include "httpsfake.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
 #include "ordrebetalingfixture.h"
 #include "payments/VippsV2.h"
 #include "payments/frmOrdrebetaling.h"
@@ -69,14 +71,18 @@ public:
 class VippsMiljo : public TOrdrebetalingMiljo
 {
 public:
+    // Vipps is on; no card terminal, not centrally managed, no document folder.
+    VippsMiljo()
+    {
+        Driftsmodus().bBankterminalActive = false;
+        Driftsmodus().bVippsActive = true;
+        Driftsmodus().UlmaroStyrt = false;
+        Installasjon().DokPath.clear();
+    }
     QString url;
     Nokkelskap skap;
     TSharebox *Sharebox() override { return &skap; }
-    bool BankterminalActive() const override { return false; }
     int Bankterminaltype() const override { return 0; }
-    bool VippsActive() const override { return true; }
-    bool UlmaroStyrt() const override { return false; }
-    QString DokPath() const override { return QString(); }
     TBankterminal *Bankterminal() override { return nullptr; }
     QString Innstilling(const QString &column) const override
     {

@@ -1,3 +1,4 @@
+#include "foundation/Driftsmodus.h"
 #include "foundation/Credentials.h"
 #include "httpsfake.h"
 #include "shared/ErrorLog.h"
@@ -290,9 +291,9 @@ private Q_SLOTS:
         {
             TShareboxKlient *klient = nullptr;
             TSharebox *Sharebox() override { return klient; }
-            bool BankterminalActive() const override { return false; }
-            bool VippsActive() const override { return false; }
         } miljo;
+        Driftsmodus().bBankterminalActive = false;
+        Driftsmodus().bVippsActive = false;
         miljo.klient = &f.klient;
         TfrmOrdrebetaling dlg;
         dlg.SetMiljo(&miljo);

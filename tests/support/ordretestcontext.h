@@ -3,6 +3,7 @@
 #include "foundation/Maindatamodule.h"
 #include "orders/OrdreContext.h"
 #include "orders/OrdreDataModule.h"
+#include "orders/OrdreHusket.h"
 #include "orders/OrdreLagring.h"
 #include "platform/errors.h"
 #include "testlocale.h"
@@ -132,8 +133,17 @@ public:
     bool ansattfelt = false;
     bool kundepanel = false;
     QString kundefelt = QStringLiteral("Ola Nordmann");
-    int sisteKu = -1, sisteEier = -1;
-    QStringList valgte, siste;
+    // The order module's own memory of the order stored last, of the lines chosen to be
+    // moved and of the recently stored orders, empty for each context.
+    int &sisteKu = OrdreHusket().iLastOrKuId, &sisteEier = OrdreHusket().iLastOrBileierId;
+    QStringList &valgte = OrdreHusket().sValgteOrdrelinjer;
+    QStringList &siste = OrdreHusket().sRecentOrderList;
+    OrdreLagringTestContext()
+    {
+        sisteKu = sisteEier = -1;
+        valgte.clear();
+        siste.clear();
+    }
     QString statustekst;
     int ordrehodeVist = 0, kundefeltFokus = 0, apnePoster = -1;
     bool kredittOk = true;
@@ -147,17 +157,6 @@ public:
     bool KundepanelFinnes() const override { return kundepanel; }
     QString KundefeltTekst() const override { return kundefelt; }
     void FokuserKundefelt() override { ++kundefeltFokus; }
-    int SisteOrdreKunde() const override { return sisteKu; }
-    int SisteOrdreBileier() const override { return sisteEier; }
-    void SetSisteOrdreKunde(int ku, int eier) override
-    {
-        sisteKu = ku;
-        sisteEier = eier;
-    }
-    QStringList ValgteOrdrelinjer() const override { return valgte; }
-    void TomValgteOrdrelinjer() override { valgte.clear(); }
-    QStringList SisteOrdrer() const override { return siste; }
-    void SetSisteOrdrer(const QStringList &ids) override { siste = ids; }
     void SetStatusOrdrenr(const QString &t) override { statustekst = t; }
     bool SjekkKredittgrense(const QString &, const QString &, const QString &, double, int,
                             QString &melding) override
