@@ -274,6 +274,30 @@ TfrmKunde::TfrmKunde(QWidget *parent)
     DokumentCopyId = 0;
 
     DataSource *src = m.dsKunde;
+    byggKundefelter(src);
+    byggEhfReferanse(src);
+    byggKontaktendringer();
+    byggTabeller(m);
+    byggMenyer();
+    byggBilder();
+    byggKnapper();
+    byggEierbokser();
+    kobleSidebytte();
+    byggUtskrift();
+    byggSideoppsett(m);
+    byggSamtykker();
+    byggSentralstyring(src);
+    byggVaresok();
+
+    // The data module reaches the window through its view.
+    m.KundeView = this;
+    if (!frmKunde)
+        frmKunde = this;
+    FormCreate();
+}
+
+void TfrmKunde::byggKundefelter(DataSource *src)
+{
     const std::pair<QLineEdit *, const char *> edits[] = {
         {ui->dbedKu_Id, "KU_ID"},
         {ui->dbeNavn, "KU_NAVN"},
@@ -339,7 +363,10 @@ TfrmKunde::TfrmKunde(QWidget *parent)
     platform::bindComboBox(ui->dblcBetbet2, src, QStringLiteral("KU_BT_ID"));
     platform::bindComboBox(ui->dblcKundetype, src, QStringLiteral("KU_KT_ID"));
     platform::bindComboBox(ui->dblcProsjekt, src, QStringLiteral("KU_STD_PROSJEKT"));
+}
 
+void TfrmKunde::byggEhfReferanse(DataSource *src)
+{
     // The EHF reference: one radio button per stored value 0 to 4.
     const QList<QRadioButton *> refs = {ui->rbEhfRef0, ui->rbEhfRef1, ui->rbEhfRef2, ui->rbEhfRef3,
                                         ui->rbEhfRef4};
@@ -372,7 +399,10 @@ TfrmKunde::TfrmKunde(QWidget *parent)
     });
     d->kilder << connect(src, &DataSource::stateChanged, this,
                          [showRef] { platform::guarded(showRef); });
+}
 
+void TfrmKunde::byggKontaktendringer()
+{
     // Edits of the contact data ask the save to copy them to the vehicle user.
     for (QLineEdit *e :
          {ui->dbeKontaktperson, ui->dbeTelefon, ui->dbeTelefaks, ui->dbePostnr, ui->dbeAdresse1,
@@ -385,7 +415,10 @@ TfrmKunde::TfrmKunde(QWidget *parent)
     connect(ui->dbeNavn, &QLineEdit::textEdited, this, [this] { dbeNavnChange(); });
     connect(ui->DBEdit1, &QLineEdit::textEdited, this,
             [this] { DBEdit1PropertiesEditValueChanged(); });
+}
 
+void TfrmKunde::byggTabeller(TKundeDataModule &m)
+{
     // Grids.
     auto grid = [this](QTableView *view, DataSource *source,
                        std::vector<GridModel::Column> columns) {
@@ -471,7 +504,10 @@ TfrmKunde::TfrmKunde(QWidget *parent)
           static_cast<QWidget *>(ui->dbgVareprisKundegruppe),
           static_cast<QWidget *>(ui->dbgKunderabattVaregruppe)})
         w->installEventFilter(this);
+}
 
+void TfrmKunde::byggMenyer()
+{
     // The order list's pop-up menu.
     d->pmKundeOrdre = new QMenu(this);
     d->pmKundeOrdre->setObjectName(QStringLiteral("pmKundeOrdre"));
@@ -510,7 +546,10 @@ TfrmKunde::TfrmKunde(QWidget *parent)
             [this](const QPoint &p) {
                 d->pmKundeDokument->popup(ui->dbgKundeDokument->viewport()->mapToGlobal(p));
             });
+}
 
+void TfrmKunde::byggBilder()
+{
     // Pictures: the directory lookup and the web directory.
     ui->iEniro->setPixmap(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(24, 24));
     ui->iEniro->setCursor(Qt::PointingHandCursor);
@@ -519,7 +558,10 @@ TfrmKunde::TfrmKunde(QWidget *parent)
     ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_DirLinkIcon).pixmap(24, 24));
     ui->Image1->setCursor(Qt::PointingHandCursor);
     ui->Image1->installEventFilter(this);
+}
 
+void TfrmKunde::byggKnapper()
+{
     // Buttons.
     connect(ui->btnSamtykke2, &QPushButton::clicked, this,
             [this] { platform::guarded([this] { btnSamtykkeClick(); }); });
@@ -529,7 +571,10 @@ TfrmKunde::TfrmKunde(QWidget *parent)
             [this] { platform::guarded([this] { cxButton2Click(); }); });
     connect(ui->btnSlettmeg, &QPushButton::clicked, this,
             [this] { platform::guarded([this] { btnSlettmegClick(); }); });
+}
 
+void TfrmKunde::byggEierbokser()
+{
     // 3. The owner boxes and their pickers, which open as the boxes' drop-downs; a new
     // customer is not made from here.
     d->AVelgOrdrekunde1 = std::make_unique<TfrmVelgOrdrekunde>();
@@ -553,17 +598,27 @@ TfrmKunde::TfrmKunde(QWidget *parent)
             });
         });
     }
+}
 
+// Moving between pages on either tab control.
+void TfrmKunde::kobleSidebytte()
+{
     connect(ui->pcTop, &QTabWidget::currentChanged, this,
             [this] { platform::guarded([this] { pcTopChange(); }); });
     connect(ui->pcClient, &QTabWidget::currentChanged, this,
             [this] { platform::guarded([this] { pcClientChange(); }); });
+}
 
+void TfrmKunde::byggUtskrift()
+{
     // The Print button of the main window: the customer list.
     QAction *liste = pmPrint->addAction(QStringLiteral("Kundeliste"));
     liste->setObjectName(QStringLiteral("pmiKundeliste"));
     connect(liste, &QAction::triggered, this, [this] { platform::guarded([this] { PrintIt(); }); });
+}
 
+void TfrmKunde::byggSideoppsett(TKundeDataModule &m)
+{
     // 2. The orders are read from the start; the lower pages open on "Ordrer", and the
     // vehicle-user page and the vehicles are never shown.
     platform::guarded([&] {
@@ -586,7 +641,10 @@ TfrmKunde::TfrmKunde(QWidget *parent)
     ui->splKunde->setChildrenCollapsible(false);
     ui->pcTop->setTabVisible(ui->pcTop->indexOf(ui->tsBruker), false);
     ui->pcClient->setTabVisible(ui->pcClient->indexOf(ui->tsBiler), false);
+}
 
+void TfrmKunde::byggSamtykker()
+{
     // 4. Outside the workshop installation the inspection consents are offers.
     if (!standardInstalled()) {
         ui->dbcbSamtykkePkkSms->setText(QStringLiteral("Tilbud/kampanjer via SMS"));
@@ -595,6 +653,10 @@ TfrmKunde::TfrmKunde(QWidget *parent)
         ui->dbcbSamtykkeServEpost->hide();
         ui->lblServiceForklaring->hide();
     }
+}
+
+void TfrmKunde::byggSentralstyring(DataSource *src)
+{
     // 5.-8. Centrally managed: the head office decides owners, credit and terms.
     const bool central = ulmaroStyrt();
     if (central) {
@@ -636,18 +698,16 @@ TfrmKunde::TfrmKunde(QWidget *parent)
     // The agreement list is fetched from the head office when it opens.
     ui->dblcKundegr->installEventFilter(this);
     ui->dblcKundetype->installEventFilter(this);
+}
 
+// The article search of the price grids.
+void TfrmKunde::byggVaresok()
+{
     FindItem = [this]() -> QString {
         TfrmVareSok sok(this);
         const QVariant v = sok.Execute(QStringLiteral("va_id"));
         return v.toString() == QLatin1String("-1") ? QStringLiteral("-1") : v.toString();
     };
-
-    // The data module reaches the window through its view.
-    m.KundeView = this;
-    if (!frmKunde)
-        frmKunde = this;
-    FormCreate();
 }
 
 TfrmKunde::~TfrmKunde()

@@ -14,6 +14,7 @@ class frmKunde;
 class QLineEdit;
 namespace platform {
 class Dataset;
+class DataSource;
 }
 class QTabWidget;
 class TfrmVelgOrdrekunde;
@@ -112,6 +113,22 @@ protected:
 private:
     // An order stored elsewhere, or the settings saved: the customer's orders read again.
     void LesOrdrelistePaaNytt();
+
+    // The constructor's parts, in the order it calls them.
+    void byggKundefelter(platform::DataSource *src);
+    void byggEhfReferanse(platform::DataSource *src);
+    void byggKontaktendringer();
+    void byggTabeller(TKundeDataModule &m);
+    void byggMenyer();
+    void byggBilder();
+    void byggKnapper();
+    void byggEierbokser();
+    void kobleSidebytte();
+    void byggUtskrift();
+    void byggSideoppsett(TKundeDataModule &m);
+    void byggSamtykker();
+    void byggSentralstyring(platform::DataSource *src);
+    void byggVaresok();
 
     struct Private;
     Ui::frmKunde *ui;

@@ -299,31 +299,80 @@ TfrmRapportDesigner::TfrmRapportDesigner(std::unique_ptr<Report> report, const Q
 
 TfrmRapportDesigner::~TfrmRapportDesigner() = default;
 
+// An action of one of the tool bars, also reachable by its shortcut anywhere in the window.
+template <typename Slot>
+QAction *TfrmRapportDesigner::handling(QToolBar *bar, const char *name, const char *text,
+                                       QKeySequence key, Slot slot)
+{
+    auto *a = new QAction(S(text), this);
+    a->setObjectName(S(name));
+    if (!key.isEmpty()) {
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WindowShortcut);
+        a->setToolTip(S(text) + S(" (") + key.toString(QKeySequence::NativeText) + ')');
+    }
+    connect(a, &QAction::triggered, this, [slot] { platform::guarded(slot); });
+    bar->addAction(a);
+    addAction(a);
+    return a;
+}
+
+// A length in millimetres on the property panel.
+QDoubleSpinBox *TfrmRapportDesigner::mmFelt(const char *name, double min)
+{
+    auto *s = new QDoubleSpinBox(pnlElement);
+    s->setObjectName(S(name));
+    s->setDecimals(1);
+    s->setSingleStep(0.5);
+    s->setRange(min, 2000);
+    s->setSuffix(S(" mm"));
+    s->setKeyboardTracking(false);
+    return s;
+}
+
 void TfrmRapportDesigner::buildUi()
 {
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(4, 4, 4, 4);
     main->setSpacing(3);
 
+    byggVerktoylinje(main);
+    byggVerktoykasse(main);
+
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(S("splDesigner"));
+    main->addWidget(split, 1);
+
+    auto *tabs = byggFeltliste(split);
+    byggDatasettside(tabs);
+    byggSide(split);
+    auto *props = byggEgenskaper(split);
+
+    split->addWidget(tabs);
+    split->addWidget(sbSide);
+    split->addWidget(props);
+    split->setStretchFactor(1, 1);
+    // The properties keep their column when nothing is selected, so the page stays put.
+    props->setMinimumWidth(220);
+    tabs->setMinimumWidth(250);
+    split->setSizes({250, 830, 220});
+
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(S("lblStatus"));
+    main->addWidget(lblStatus);
+
+    kobleElementfelter();
+    kobleBandfelter();
+}
+
+// The tool bar: saving, the history, the clipboard, the zoom and closing.
+void TfrmRapportDesigner::byggVerktoylinje(QVBoxLayout *main)
+{
     auto *tools = new QToolBar(this);
     tools->setObjectName(S("tbDesigner"));
     tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto action = [&](QToolBar *bar, const char *name, const char *text, QKeySequence key,
-                      auto slot) {
-        auto *a = new QAction(S(text), this);
-        a->setObjectName(S(name));
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::WindowShortcut);
-            a->setToolTip(S(text) + S(" (") + key.toString(QKeySequence::NativeText) + ')');
-        }
-        connect(a, &QAction::triggered, this, [slot] { platform::guarded(slot); });
-        bar->addAction(a);
-        addAction(a);
-        return a;
-    };
-    actLagre = action(tools, "actLagre", "Lagre", QKeySequence::Save, [this] { Lagre(); });
-    action(tools, "actLagreSom", "Lagre som...", QKeySequence(), [this] {
+    actLagre = handling(tools, "actLagre", "Lagre", QKeySequence::Save, [this] { Lagre(); });
+    handling(tools, "actLagreSom", "Lagre som...", QKeySequence(), [this] {
         QFileDialog dlg(this, S("Lagre formularet som"),
                         saveFolder.isEmpty() ? QFileInfo(m_design->fileName()).absolutePath()
                                              : saveFolder);
@@ -339,57 +388,60 @@ void TfrmRapportDesigner::buildUi()
         setWindowTitle(
             S("Rapportdesigner - %1[*]").arg(QFileInfo(m_design->fileName()).fileName()));
     });
-    actForhandsvis = action(tools, "actForhandsvis", "Forhåndsvis", QKeySequence(Qt::Key_F9),
-                            [this] { Forhandsvis(); });
+    actForhandsvis = handling(tools, "actForhandsvis", "Forhåndsvis", QKeySequence(Qt::Key_F9),
+                              [this] { Forhandsvis(); });
     tools->addSeparator();
     // The history may take a dataset or its SQL back: the dataset page follows it.
-    actAngre = action(tools, "actAngre", "Angre", QKeySequence::Undo, [this] {
+    actAngre = handling(tools, "actAngre", "Angre", QKeySequence::Undo, [this] {
         if (!commitSql())
             return;
         m_design->undo();
         refreshDatasets();
     });
-    actGjorOm = action(tools, "actGjorOm", "Gjør om", QKeySequence::Redo, [this] {
+    actGjorOm = handling(tools, "actGjorOm", "Gjør om", QKeySequence::Redo, [this] {
         m_design->redo();
         refreshDatasets();
     });
     tools->addSeparator();
-    actKlippUt = action(tools, "actKlippUt", "Klipp ut", QKeySequence::Cut, [this] {
+    actKlippUt = handling(tools, "actKlippUt", "Klipp ut", QKeySequence::Cut, [this] {
         copy();
         m_design->deleteSelection();
     });
-    actKopier = action(tools, "actKopier", "Kopier", QKeySequence::Copy, [this] { copy(); });
-    actLimInn = action(tools, "actLimInn", "Lim inn", QKeySequence::Paste, [this] { paste(); });
-    actSlett =
-        action(tools, "actSlett", "Slett", QKeySequence(), [this] { m_design->deleteSelection(); });
+    actKopier = handling(tools, "actKopier", "Kopier", QKeySequence::Copy, [this] { copy(); });
+    actLimInn = handling(tools, "actLimInn", "Lim inn", QKeySequence::Paste, [this] { paste(); });
+    actSlett = handling(tools, "actSlett", "Slett", QKeySequence(),
+                        [this] { m_design->deleteSelection(); });
     tools->addSeparator();
     using D = ReportDesign;
-    action(tools, "actJusterVenstre", "Venstre", QKeySequence(),
-           [this] { m_design->alignSelection(D::AlignLeft); });
-    action(tools, "actJusterHoyre", "Høyre", QKeySequence(),
-           [this] { m_design->alignSelection(D::AlignRight); });
-    action(tools, "actJusterTopp", "Topp", QKeySequence(),
-           [this] { m_design->alignSelection(D::AlignTop); });
-    action(tools, "actJusterBunn", "Bunn", QKeySequence(),
-           [this] { m_design->alignSelection(D::AlignBottom); });
-    action(tools, "actLikBredde", "Lik bredde", QKeySequence(),
-           [this] { m_design->alignSelection(D::SameWidth); });
-    action(tools, "actLikHoyde", "Lik høyde", QKeySequence(),
-           [this] { m_design->alignSelection(D::SameHeight); });
+    handling(tools, "actJusterVenstre", "Venstre", QKeySequence(),
+             [this] { m_design->alignSelection(D::AlignLeft); });
+    handling(tools, "actJusterHoyre", "Høyre", QKeySequence(),
+             [this] { m_design->alignSelection(D::AlignRight); });
+    handling(tools, "actJusterTopp", "Topp", QKeySequence(),
+             [this] { m_design->alignSelection(D::AlignTop); });
+    handling(tools, "actJusterBunn", "Bunn", QKeySequence(),
+             [this] { m_design->alignSelection(D::AlignBottom); });
+    handling(tools, "actLikBredde", "Lik bredde", QKeySequence(),
+             [this] { m_design->alignSelection(D::SameWidth); });
+    handling(tools, "actLikHoyde", "Lik høyde", QKeySequence(),
+             [this] { m_design->alignSelection(D::SameHeight); });
     tools->addSeparator();
-    action(tools, "actZoomUt", "Zoom -", QKeySequence::ZoomOut,
-           [this] { m_canvas->setZoom(m_canvas->zoom() - 25); });
-    action(tools, "actZoomInn", "Zoom +", QKeySequence::ZoomIn,
-           [this] { m_canvas->setZoom(m_canvas->zoom() + 25); });
-    actVisVerdier = action(tools, "actVisVerdier", "Vis verdier", QKeySequence(),
-                           [this] { m_canvas->refresh(); });
+    handling(tools, "actZoomUt", "Zoom -", QKeySequence::ZoomOut,
+             [this] { m_canvas->setZoom(m_canvas->zoom() - 25); });
+    handling(tools, "actZoomInn", "Zoom +", QKeySequence::ZoomIn,
+             [this] { m_canvas->setZoom(m_canvas->zoom() + 25); });
+    actVisVerdier = handling(tools, "actVisVerdier", "Vis verdier", QKeySequence(),
+                             [this] { m_canvas->refresh(); });
     actVisVerdier->setCheckable(true);
     actVisVerdier->setChecked(true);
     actVisVerdier->setToolTip(S("Feltene viser verdiene fra ordren du står på, eller uttrykkene"));
     tools->addSeparator();
-    action(tools, "actLukk", "Lukk", QKeySequence(), [this] { reject(); });
+    handling(tools, "actLukk", "Lukk", QKeySequence(), [this] { reject(); });
     main->addWidget(tools);
+}
 
+void TfrmRapportDesigner::byggVerktoykasse(QVBoxLayout *main)
+{
     // The toolbox of element kinds, and the bands and groups.
     auto *box = new QToolBar(this);
     box->setObjectName(S("tbVerktoy"));
@@ -410,9 +462,9 @@ void TfrmRapportDesigner::buildUi()
                  {"actNyUtskriftstid", "Utskriftstid", K::PrintTime}};
     for (const auto &k : kinds) {
         const ReportElement::Kind kind = k.kind;
-        action(box, k.name, k.text, QKeySequence(), [this, kind] { addKind(kind); });
+        handling(box, k.name, k.text, QKeySequence(), [this, kind] { addKind(kind); });
     }
-    action(box, "actNyttBilde", "Bilde...", QKeySequence(), [this] { addImage(); });
+    handling(box, "actNyttBilde", "Bilde...", QKeySequence(), [this] { addImage(); });
     box->addSeparator();
     auto *bandMenu = new QMenu(this);
     for (BandType t : {BandType::Title, BandType::PageHeader, BandType::ColumnHeader,
@@ -427,7 +479,7 @@ void TfrmRapportDesigner::buildUi()
     btnBand->setMenu(bandMenu);
     btnBand->setPopupMode(QToolButton::InstantPopup);
     box->addWidget(btnBand);
-    actSlettBand = action(box, "actSlettBand", "Slett bånd", QKeySequence(), [this] {
+    actSlettBand = handling(box, "actSlettBand", "Slett bånd", QKeySequence(), [this] {
         const int b = targetBand();
         if (b >= 0 &&
             askYesNo(
@@ -435,19 +487,18 @@ void TfrmRapportDesigner::buildUi()
                 Button::No))
             m_design->removeBand(b);
     });
-    action(box, "actNyGruppe", "Ny gruppe...", QKeySequence(), [this] { addGroupAsked(); });
-    actSlettGruppe = action(box, "actSlettGruppe", "Slett gruppe", QKeySequence(), [this] {
+    handling(box, "actNyGruppe", "Ny gruppe...", QKeySequence(), [this] { addGroupAsked(); });
+    actSlettGruppe = handling(box, "actSlettGruppe", "Slett gruppe", QKeySequence(), [this] {
         const ReportBand *b = m_design->band(targetBand());
         if (b && b->group >= 0 &&
             askYesNo(S("Vil du slette gruppen med gruppehodet og gruppefoten?"), Button::No))
             m_design->removeGroup(b->group);
     });
     main->addWidget(box);
+}
 
-    auto *split = new QSplitter(Qt::Horizontal, this);
-    split->setObjectName(S("splDesigner"));
-    main->addWidget(split, 1);
-
+QTabWidget *TfrmRapportDesigner::byggFeltliste(QSplitter *split)
+{
     // Left: the fields per dataset, and the form's own SQL.
     auto *tabs = new QTabWidget(split);
     tabs->setObjectName(S("pcVenstre"));
@@ -470,7 +521,12 @@ void TfrmRapportDesigner::buildUi()
         });
     });
     tabs->addTab(tvFelter, S("Felt"));
+    return tabs;
+}
 
+// The form's own datasets: the detail dataset, the SQL and its trial run.
+void TfrmRapportDesigner::byggDatasettside(QTabWidget *tabs)
+{
     auto *dsPage = new QWidget(tabs);
     auto *dsLay = new QVBoxLayout(dsPage);
     dsLay->setContentsMargins(3, 3, 3, 3);
@@ -562,7 +618,10 @@ void TfrmRapportDesigner::buildUi()
             return;
         platform::guarded([&] { m_design->edit([&] { m_design->report().detailDataset = t; }); });
     });
+}
 
+void TfrmRapportDesigner::byggSide(QSplitter *split)
+{
     // Middle: the page.
     sbSide = new QScrollArea(split);
     sbSide->setObjectName(S("sbSide"));
@@ -572,34 +631,43 @@ void TfrmRapportDesigner::buildUi()
     m_canvas->setObjectName(S("canvas"));
     m_canvas->setDesign(m_design);
     sbSide->setWidget(m_canvas);
+}
 
+QWidget *TfrmRapportDesigner::byggEgenskaper(QSplitter *split)
+{
     // Right: the properties of the selection, or of the band.
     auto *props = new QWidget(split);
     props->setObjectName(S("pnlEgenskaper"));
     auto *propsLay = new QVBoxLayout(props);
     propsLay->setContentsMargins(3, 3, 3, 3);
+    byggElementpanel(props, propsLay);
+    byggBandpanel(props, propsLay);
+    lblIngenValgt = new QLabel(S("Klikk på et element eller på stripen over et bånd for å se "
+                                 "og endre egenskapene. Felt fra listen til venstre kan dras "
+                                 "inn i et bånd."),
+                               props);
+    lblIngenValgt->setObjectName(S("lblIngenValgt"));
+    lblIngenValgt->setWordWrap(true);
+    propsLay->addWidget(lblIngenValgt);
+    propsLay->addStretch();
+    return props;
+}
+
+// The panel of the selected elements.
+void TfrmRapportDesigner::byggElementpanel(QWidget *props, QVBoxLayout *propsLay)
+{
     pnlElement = new QWidget(props);
     pnlElement->setObjectName(S("pnlElement"));
     auto *f = new QFormLayout(pnlElement);
     f->setContentsMargins(0, 0, 0, 0);
     f->setVerticalSpacing(3);
-    auto spin = [&](const char *name, double min) {
-        auto *s = new QDoubleSpinBox(pnlElement);
-        s->setObjectName(S(name));
-        s->setDecimals(1);
-        s->setSingleStep(0.5);
-        s->setRange(min, 2000);
-        s->setSuffix(S(" mm"));
-        s->setKeyboardTracking(false);
-        return s;
-    };
     edNavn = new QLineEdit(pnlElement);
     edNavn->setObjectName(S("edNavn"));
     f->addRow(S("Navn:"), edNavn);
-    spX = spin("spX", -2000);
-    spY = spin("spY", -2000);
-    spBredde = spin("spBredde", -2000);
-    spHoyde = spin("spHoyde", -2000);
+    spX = mmFelt("spX", -2000);
+    spY = mmFelt("spY", -2000);
+    spBredde = mmFelt("spBredde", -2000);
+    spHoyde = mmFelt("spHoyde", -2000);
     f->addRow(S("Venstre:"), spX);
     f->addRow(S("Topp:"), spY);
     f->addRow(S("Bredde:"), spBredde);
@@ -646,7 +714,11 @@ void TfrmRapportDesigner::buildUi()
     cbSynlig->setObjectName(S("cbSynlig"));
     f->addRow(QString(), cbSynlig);
     propsLay->addWidget(pnlElement);
+}
 
+// The panel of the band.
+void TfrmRapportDesigner::byggBandpanel(QWidget *props, QVBoxLayout *propsLay)
+{
     pnlBand = new QWidget(props);
     pnlBand->setObjectName(S("pnlBand"));
     auto *bf = new QFormLayout(pnlBand);
@@ -657,7 +729,7 @@ void TfrmRapportDesigner::buildUi()
     edBandNavn = new QLineEdit(pnlBand);
     edBandNavn->setObjectName(S("edBandNavn"));
     bf->addRow(S("Navn:"), edBandNavn);
-    spBandHoyde = spin("spBandHoyde", 0);
+    spBandHoyde = mmFelt("spBandHoyde", 0);
     spBandHoyde->setParent(pnlBand);
     bf->addRow(S("Høyde:"), spBandHoyde);
     edSkrivNaar = new QLineEdit(pnlBand);
@@ -669,28 +741,10 @@ void TfrmRapportDesigner::buildUi()
     edGruppeUttrykk->setToolTip(S("Gruppen skifter når verdien av uttrykket skifter"));
     bf->addRow(S("Gruppe på:"), edGruppeUttrykk);
     propsLay->addWidget(pnlBand);
-    lblIngenValgt = new QLabel(S("Klikk på et element eller på stripen over et bånd for å se "
-                                 "og endre egenskapene. Felt fra listen til venstre kan dras "
-                                 "inn i et bånd."),
-                               props);
-    lblIngenValgt->setObjectName(S("lblIngenValgt"));
-    lblIngenValgt->setWordWrap(true);
-    propsLay->addWidget(lblIngenValgt);
-    propsLay->addStretch();
+}
 
-    split->addWidget(tabs);
-    split->addWidget(sbSide);
-    split->addWidget(props);
-    split->setStretchFactor(1, 1);
-    // The properties keep their column when nothing is selected, so the page stays put.
-    props->setMinimumWidth(220);
-    tabs->setMinimumWidth(250);
-    split->setSizes({250, 830, 220});
-
-    lblStatus = new QLabel(this);
-    lblStatus->setObjectName(S("lblStatus"));
-    main->addWidget(lblStatus);
-
+void TfrmRapportDesigner::kobleElementfelter()
+{
     // Edits of the property panel; each finished edit is one step of the history.
     connect(edNavn, &QLineEdit::editingFinished, this, [this] {
         const QString n = edNavn->text().trimmed();
@@ -768,7 +822,11 @@ void TfrmRapportDesigner::buildUi()
                 e.fill = QColor(Qt::lightGray);
         });
     });
+}
 
+// Edits of the band panel.
+void TfrmRapportDesigner::kobleBandfelter()
+{
     connect(edBandNavn, &QLineEdit::editingFinished, this, [this] {
         const QString n = edBandNavn->text().trimmed();
         applyBand([&](ReportBand &b) { b.name = n; });

@@ -19,15 +19,20 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QKeySequence;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class QSplitter;
 class QStandardItemModel;
+class QTabWidget;
 class QTableView;
+class QToolBar;
 class QTreeWidget;
+class QVBoxLayout;
 class TfrmCustomPreview;
 
 // The report designer the print-form editor and the report list use: default folders,
@@ -92,6 +97,21 @@ protected:
 
 private:
     void buildUi();
+    // The parts of buildUi, in the order it calls them.
+    void byggVerktoylinje(QVBoxLayout *main);
+    void byggVerktoykasse(QVBoxLayout *main);
+    QTabWidget *byggFeltliste(QSplitter *split);
+    void byggDatasettside(QTabWidget *tabs);
+    void byggSide(QSplitter *split);
+    QWidget *byggEgenskaper(QSplitter *split);
+    void byggElementpanel(QWidget *props, QVBoxLayout *propsLay);
+    void byggBandpanel(QWidget *props, QVBoxLayout *propsLay);
+    void kobleElementfelter();
+    void kobleBandfelter();
+    template <typename Slot>
+    QAction *handling(QToolBar *bar, const char *name, const char *text, QKeySequence key,
+                      Slot slot);
+    QDoubleSpinBox *mmFelt(const char *name, double min);
     void refreshFieldList();
     void refreshDatasets();
     void refreshPanel();

@@ -63,6 +63,25 @@ TfrmReskontro::TfrmReskontro(QWidget *parent)
     m_oversikt = std::make_unique<platform::Query>(Maindatamodule->dbMain.get());
     m_oversikt->setObjectName(S("qryOversikt"));
 
+    byggVerktoylinje();
+    byggOversikt();
+    byggInkassopartnere();
+    byggBuntside();
+    kobleBuntvalg();
+    kobleBuntfelter();
+    kobleSidebytte();
+
+    FormCreate();
+    QTimer::singleShot(0, this, [this] {
+        ui->edNavn->setFocus();
+        if (!m_lastet)
+            platform::guarded([this] { Sok(); });
+    });
+    oppdaterKnapper();
+}
+
+void TfrmReskontro::byggVerktoylinje()
+{
     // The tool bar of the reports.
     m_verktoy = new QToolBar(this);
     m_verktoy->setObjectName(S("tbReskontro"));
@@ -90,7 +109,11 @@ TfrmReskontro::TfrmReskontro(QWidget *parent)
     // With the main window's reminder print, which moves no invoice on.
     if (QAction *a = Hovedvindu ? Hovedvindu->action(S("actiPurringer")) : nullptr)
         pmPrint->addAction(a);
+}
 
+// The overview page: its grid, the search fields, the grouping and the buttons.
+void TfrmReskontro::byggOversikt()
+{
     GroupedGrid &g = *ui->grdOversikt;
     g.setKeyField(S("or_id"));
     g.setColumns(oversiktKolonner());
@@ -141,6 +164,10 @@ TfrmReskontro::TfrmReskontro(QWidget *parent)
     for (const auto &[b, f] : knapper)
         connect(b, &QPushButton::clicked, this,
                 [this, f = f] { platform::guarded([&] { (this->*f)(); }); });
+}
+
+void TfrmReskontro::byggInkassopartnere()
+{
     // The debt-collection partners; the settings row is read again each time.
     connect(ui->btnHokas, &QPushButton::clicked, this, [this] {
         platform::guarded([this] {
@@ -155,7 +182,10 @@ TfrmReskontro::TfrmReskontro(QWidget *parent)
                         platform::installationFolder());
         });
     });
+}
 
+void TfrmReskontro::byggBuntside()
+{
     // The batch page.
     ui->grdBunter->setColumnCount(5);
     ui->grdBunter->setHorizontalHeaderLabels(
@@ -168,6 +198,11 @@ TfrmReskontro::TfrmReskontro(QWidget *parent)
         t->horizontalHeader()->setStretchLastSection(true);
         t->resizeColumnsToContents();
     }
+}
+
+// The chosen batch: its lines, its fields and what may be changed in it.
+void TfrmReskontro::kobleBuntvalg()
+{
     connect(ui->grdBunter, &QTableWidget::itemSelectionChanged, this, [this] {
         platform::guarded([this] {
             const int ib = ValgtBunt();
@@ -214,6 +249,11 @@ TfrmReskontro::TfrmReskontro(QWidget *parent)
                 ui->deLinjeDato->setDate(s.value(1).toDate());
         });
     });
+}
+
+// The batch's payment form and sum, and the line being added.
+void TfrmReskontro::kobleBuntfelter()
+{
     connect(ui->cbBetalingsform, &QComboBox::activated, this, [this] {
         platform::guarded([this] {
             const int ib = ValgtBunt();
@@ -245,6 +285,11 @@ TfrmReskontro::TfrmReskontro(QWidget *parent)
             [this] { platform::guarded([this] { VisLinjeInfo(); }); });
     connect(ui->edLinjeBelop, &QLineEdit::returnPressed, this,
             [this] { platform::guarded([this] { btnLeggTilLinjeClick(); }); });
+}
+
+// Each page reads its contents again when it is shown.
+void TfrmReskontro::kobleSidebytte()
+{
     connect(ui->pcReskontro, &QTabWidget::currentChanged, this, [this](int i) {
         platform::guarded([this, i] {
             if (i == 1)
@@ -253,14 +298,6 @@ TfrmReskontro::TfrmReskontro(QWidget *parent)
                 Sok();
         });
     });
-
-    FormCreate();
-    QTimer::singleShot(0, this, [this] {
-        ui->edNavn->setFocus();
-        if (!m_lastet)
-            platform::guarded([this] { Sok(); });
-    });
-    oppdaterKnapper();
 }
 
 TfrmReskontro::~TfrmReskontro()

@@ -85,6 +85,15 @@ public:
     std::function<QString()> VelgOcrFil;
 
 private:
+    // The constructor's parts, in the order it calls them.
+    void byggVerktoylinje();
+    void byggOversikt();
+    void byggInkassopartnere();
+    void byggBuntside();
+    void kobleBuntvalg();
+    void kobleBuntfelter();
+    void kobleSidebytte();
+
     void oppdaterKnapper();
     void visPopup(const QPoint &pos);
     platform::Connection &db() const;
