@@ -53,8 +53,9 @@ public:
     // shows (0.125 → 12, 0.375 → 38).
     static std::int32_t AmountInOre(double kroner);
 
-    // How long one call is waited for before it counts as timed out.
-    static constexpr int CallTimeoutMs = 10000;
+    // How long one call is waited for before it counts as timed out (ten seconds; a
+    // test shortens it).
+    static inline int CallTimeoutMs = 10000;
 
 private:
     // Clears the receipt, keeps the arguments and puts the phone number into the window

@@ -67,8 +67,9 @@ TPointTilkobling TOrdrebetalingMiljo::PointTilkobling() const
 {
     TPointTilkobling t;
     t.flexIP = Driftsmodus().bFlexIP;
-    t.ip = Innstilling(QStringLiteral("IN_FLEXIP_IP")).trimmed();
-    t.port = Innstilling(QStringLiteral("IN_FLEXIP_PORT")).trimmed().toInt();
+    const TOrdrebetalingInnstillinger v = Innstillinger();
+    t.ip = v.flexIp.trimmed();
+    t.port = v.flexPort.trimmed().toInt();
     t.bibliotek = TFlexBibliotek::Bibliotekssti(t.flexIP, platform::installationFolder());
     t.dokPath = Installasjon().DokPath;
     return t;
@@ -78,35 +79,23 @@ TSharebox *TOrdrebetalingMiljo::Sharebox()
     return &ShareboxKlient();
 }
 
-QString TOrdrebetalingMiljo::Innstilling(const QString &column) const
+TOrdrebetalingInnstillinger TOrdrebetalingMiljo::Innstillinger() const
 {
+    TOrdrebetalingInnstillinger v;
     if (!Maindatamodule)
-        return QString();
-    // The settings the dialog asks for, each through its getter (the secrets in clear).
-    using Les = QString (*)(const TInnstill &);
-    static const QHash<QString, Les> getters{
-        {QStringLiteral("IN_FLEXIP_IP"),
-         [](const TInnstill &i) { return i.IN_FLEXIP_IP().text(); }},
-        {QStringLiteral("IN_FLEXIP_PORT"),
-         [](const TInnstill &i) { return i.IN_FLEXIP_PORT().text(); }},
-        {QStringLiteral("IN_NAVN"), [](const TInnstill &i) { return i.IN_NAVN().text(); }},
-        {QStringLiteral("IN_SHAREBOX_PASSWORD"),
-         [](const TInnstill &i) { return i.IN_SHAREBOX_PASSWORD(); }},
-        {QStringLiteral("IN_SHAREBOX_PAYMENTTYPE"),
-         [](const TInnstill &i) { return i.IN_SHAREBOX_PAYMENTTYPE().text(); }},
-        {QStringLiteral("IN_SHAREBOX_SESSION_ID"),
-         [](const TInnstill &i) { return i.IN_SHAREBOX_SESSION_ID(); }},
-        {QStringLiteral("IN_SHAREBOX_USER"),
-         [](const TInnstill &i) { return i.IN_SHAREBOX_USER().text(); }},
-        {QStringLiteral("IN_VIPPS_PASSWORD"),
-         [](const TInnstill &i) { return i.IN_VIPPS_PASSWORD(); }},
-        {QStringLiteral("IN_VIPPS_URL"),
-         [](const TInnstill &i) { return i.IN_VIPPS_URL().text(); }},
-        {QStringLiteral("IN_VIPPS_USER"),
-         [](const TInnstill &i) { return i.IN_VIPPS_USER().text(); }},
-    };
-    const Les les = getters.value(column.toUpper());
-    return les ? les(Innstill()) : QString();
+        return v;
+    const TInnstill i = Innstill();
+    v.navn = i.IN_NAVN().text();
+    v.flexIp = i.IN_FLEXIP_IP().text();
+    v.flexPort = i.IN_FLEXIP_PORT().text();
+    v.shareboxBruker = i.IN_SHAREBOX_USER().text();
+    v.shareboxPassord = i.IN_SHAREBOX_PASSWORD();
+    v.shareboxSesjon = i.IN_SHAREBOX_SESSION_ID();
+    v.shareboxBetalingstype = i.IN_SHAREBOX_PAYMENTTYPE().text();
+    v.vippsUrl = i.IN_VIPPS_URL().text();
+    v.vippsBruker = i.IN_VIPPS_USER().text();
+    v.vippsPassord = i.IN_VIPPS_PASSWORD();
+    return v;
 }
 
 namespace {
@@ -510,11 +499,10 @@ void TfrmOrdrebetaling::FormShow()
     TOrdrebetalingMiljo &m = *d->miljo;
 
     const bool vipps = Driftsmodus().bVippsActive && m.KanVipps();
-    const bool sharebox = m.Sharebox() &&
-                          !m.Innstilling(QStringLiteral("IN_SHAREBOX_USER")).isEmpty() &&
-                          !m.Innstilling(QStringLiteral("IN_SHAREBOX_PASSWORD")).isEmpty() &&
-                          !m.Innstilling(QStringLiteral("IN_SHAREBOX_SESSION_ID")).isEmpty() &&
-                          !m.Innstilling(QStringLiteral("IN_SHAREBOX_PAYMENTTYPE")).isEmpty();
+    const TOrdrebetalingInnstillinger inn = m.Innstillinger();
+    const bool sharebox = m.Sharebox() && !inn.shareboxBruker.isEmpty() &&
+                          !inn.shareboxPassord.isEmpty() && !inn.shareboxSesjon.isEmpty() &&
+                          !inn.shareboxBetalingstype.isEmpty();
     const bool terminal = Driftsmodus().bBankterminalActive;
     ui->gbVipps->setVisible(vipps);
     ui->btnBetalAltSharbox->setVisible(sharebox);
@@ -963,10 +951,9 @@ bool TfrmOrdrebetaling::BetalMedVipps()
     Ordre o{om};
     TOrdrebetalingMiljo &m = *d->miljo;
     const double vipps = belop(ui->BetVippsBelop);
-    std::unique_ptr<TVippsKlient> klient =
-        m.LagVippsKlient(m.Innstilling(QStringLiteral("IN_VIPPS_URL")).trimmed(),
-                         m.Innstilling(QStringLiteral("IN_VIPPS_USER")).trimmed(),
-                         m.Innstilling(QStringLiteral("IN_VIPPS_PASSWORD")).trimmed());
+    const TOrdrebetalingInnstillinger inn = m.Innstillinger();
+    std::unique_ptr<TVippsKlient> klient = m.LagVippsKlient(
+        inn.vippsUrl.trimmed(), inn.vippsBruker.trimmed(), inn.vippsPassord.trimmed());
     if (!klient)
         return false;
 
@@ -980,7 +967,7 @@ bool TfrmOrdrebetaling::BetalMedVipps()
         telefon = utenBlanke(sms);
     else if (const QString mob = o.kunde("KU_MOBIL"); !mob.isEmpty())
         telefon = utenBlanke(mob);
-    const QString butikk = m.Innstilling(QStringLiteral("In_Navn")).trimmed();
+    const QString butikk = m.Innstillinger().navn.trimmed();
 
     bool ok = false;
     QString feil;
@@ -1086,7 +1073,7 @@ bool TfrmOrdrebetaling::ReserverNokkelskap()
                           Button::Ok, Button::Ok, QStringLiteral("Sharebox feilmelding!"));
         return false;
     }
-    const QString sesjon = m.Innstilling(QStringLiteral("IN_SHAREBOX_SESSION_ID"));
+    const QString sesjon = m.Innstillinger().shareboxSesjon;
     const QStringList linjer = sb->GetShareboxAvailableReservation(sesjon);
     const QString reservasjon = linjer.value(0);
     if (reservasjon.contains(QLatin1String("Sharebox errorcode"))) {
@@ -1133,7 +1120,7 @@ bool TfrmOrdrebetaling::ReserverNokkelskap()
         return false;
     bool betalingstype = false;
     const int leverandor =
-        m.Innstilling(QStringLiteral("IN_SHAREBOX_PAYMENTTYPE")).toInt(&betalingstype);
+        m.Innstillinger().shareboxBetalingstype.toInt(&betalingstype);
     if (!sb->ReserveShareboxAvailableReservationWithPayment(sesjon, abonnement, reservasjon, navn,
                                                             QStringLiteral("out"), nummer,
                                                             betalingstype ? leverandor : 0, beloep))

@@ -95,14 +95,21 @@ public:
 // What the dialog reads of the running program: the main window's flags and settings and
 // the outside services. The default reads the main window; without one there is no
 // terminal, no Vipps and no key locker.
+// The shop's settings the dialog reads, as text (the secrets in clear); empty when unset.
+struct TOrdrebetalingInnstillinger {
+    QString navn;                  // the shop's name, on the Vipps purchase
+    QString flexIp, flexPort;      // where the Point terminal answers
+    QString shareboxBruker, shareboxPassord, shareboxSesjon, shareboxBetalingstype;
+    QString vippsUrl, vippsBruker, vippsPassord;
+};
+
 class TOrdrebetalingMiljo
 {
 public:
     virtual ~TOrdrebetalingMiljo() = default;
     virtual int Bankterminaltype() const; // IN_BANKTERMINAL
-    // A setting of INNSTILL that the dialog reads, as text (secrets in clear); empty when
-    // unset or not one of those.
-    virtual QString Innstilling(const QString &column) const;
+    // The settings the dialog reads; all empty without a database.
+    virtual TOrdrebetalingInnstillinger Innstillinger() const;
     // The card terminal: by default the dialog's own drivers. Null without a dialog.
     virtual TBankterminal *Bankterminal();
     // How the Point terminal is reached: IN_FLEXIP, IN_FLEXIP_IP, IN_FLEXIP_PORT, the

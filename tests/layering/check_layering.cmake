@@ -86,10 +86,9 @@ endforeach()
 # Allowed: the accessor and its column list, the settings window's declaration table and
 # the code that binds its controls by column, the data module's reader behind the
 # accessor, and the credentials, which bind each secret to the name of its column. And
-# four files where the name is not a read of this shop's row: the stock list's query of
+# files where the name is not a read of this shop's row: the stock list's query of
 # the other shops' databases, the two exports that write their time stamp into a named
-# column, the SMS client that encrypts a new password for its column; and the payment
-# dialog, whose tests replace its settings by column name.
+# column, and the SMS client that encrypts a new password for its column.
 set(_innstill_allowed
     "^foundation/Innstill\\.(h|cpp)$"
     "^foundation/InnstillKolonner\\.h$"
@@ -100,8 +99,7 @@ set(_innstill_allowed
     "^articles/Beholdninger\\.cpp$"
     "^orders/DirektMarkedsforing\\.cpp$"
     "^orders/Sentralfaktura\\.cpp$"
-    "^services/SmsKlient\\.cpp$"
-    "^payments/frmOrdrebetaling\\.cpp$")
+    "^services/SmsKlient\\.cpp$")
 set(_innstill_column "\"(IN|In|in)_[A-Za-z0-9_]+\"")
 foreach(f ${_all_files})
   file(RELATIVE_PATH _rel ${SOURCE_DIR} ${f})

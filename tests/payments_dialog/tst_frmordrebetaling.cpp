@@ -156,15 +156,17 @@ public:
     int type = 0;
     FakeTerminal drv;
     int Bankterminaltype() const override { return type; }
-    QString Innstilling(const QString &column) const override
+    TOrdrebetalingInnstillinger Innstillinger() const override
     {
-        if (column == QLatin1String("In_Navn"))
-            return QStringLiteral(" Dekksenteret ");
-        if (sharebox && column.startsWith(QLatin1String("IN_SHAREBOX_")))
-            return column == QLatin1String("IN_SHAREBOX_PAYMENTTYPE")
-                       ? QStringLiteral("2")
-                       : QStringLiteral("sb-") + column.mid(12).toLower();
-        return QString();
+        TOrdrebetalingInnstillinger v;
+        v.navn = QStringLiteral(" Dekksenteret ");
+        if (sharebox) {
+            v.shareboxBruker = QStringLiteral("sb-user");
+            v.shareboxPassord = QStringLiteral("sb-password");
+            v.shareboxSesjon = QStringLiteral("sb-session_id");
+            v.shareboxBetalingstype = QStringLiteral("2");
+        }
+        return v;
     }
     TBankterminal *Bankterminal() override
     {

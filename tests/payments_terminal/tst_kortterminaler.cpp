@@ -63,7 +63,7 @@ public:
     }
     int type = 2;
     int Bankterminaltype() const override { return type; }
-    QString Innstilling(const QString &) const override { return QString(); }
+    TOrdrebetalingInnstillinger Innstillinger() const override { return {}; }
 };
 
 // The payment dialog over order 10 (451.25 due, employee 7) with simulated terminals.

@@ -116,7 +116,7 @@ public:
     }
     int type = 1;
     int Bankterminaltype() const override { return type; }
-    QString Innstilling(const QString &) const override { return QString(); }
+    TOrdrebetalingInnstillinger Innstillinger() const override { return {}; }
     TPointTilkobling PointTilkobling() const override
     {
         TPointTilkobling t;

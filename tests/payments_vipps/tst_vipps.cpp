@@ -50,6 +50,14 @@ QByteArray basic()
 
 // The payment dialog's environment with the gateway's Vipps client (not replaced).
 // The key-locker service, standing in: every reservation is granted.
+// Waits for one Vipps call a second instead of ten while it stands.
+struct KortVent {
+    KortVent() { TVippsV2::CallTimeoutMs = 1000; }
+    ~KortVent() { TVippsV2::CallTimeoutMs = 10000; }
+    KortVent(const KortVent &) = delete;
+    KortVent &operator=(const KortVent &) = delete;
+};
+
 class Nokkelskap : public TSharebox
 {
 public:
@@ -84,19 +92,16 @@ public:
     TSharebox *Sharebox() override { return &skap; }
     int Bankterminaltype() const override { return 0; }
     TBankterminal *Bankterminal() override { return nullptr; }
-    QString Innstilling(const QString &column) const override
+    TOrdrebetalingInnstillinger Innstillinger() const override
     {
-        if (column == QLatin1String("In_Navn"))
-            return T(" Dekksenteret ");
-        if (column == QLatin1String("IN_VIPPS_URL"))
-            return T(" ") + url + T(" ");
-        if (column == QLatin1String("IN_VIPPS_USER"))
-            return T(Bruker);
-        if (column == QLatin1String("IN_VIPPS_PASSWORD"))
-            return T(Passord);
-        if (column.startsWith(QLatin1String("IN_SHAREBOX_")))
-            return column == QLatin1String("IN_SHAREBOX_PAYMENTTYPE") ? T("2") : T("sb");
-        return QString();
+        TOrdrebetalingInnstillinger v;
+        v.navn = T(" Dekksenteret ");
+        v.vippsUrl = T(" ") + url + T(" ");
+        v.vippsBruker = T(Bruker);
+        v.vippsPassord = T(Passord);
+        v.shareboxBruker = v.shareboxPassord = v.shareboxSesjon = T("sb");
+        v.shareboxBetalingstype = T("2");
+        return v;
     }
 };
 
@@ -538,7 +543,9 @@ private Q_SLOTS:
         Fixture f(T("update ordre set or_sms = '41234567' where or_id = 10;"));
         f.miljo.url = fake->url(T("/"));
         vanligKjop();
-        fake->answer("POST", CapturePath, FakeResponse::later(12000, json(Trukket)));
+        // The call is waited for one second here instead of ten.
+        const KortVent vent;
+        fake->answer("POST", CapturePath, FakeResponse::later(2000, json(Trukket)));
         bekreft(f.prompt);
         QVERIFY(f.locate());
         QCOMPARE(f.run([&](TfrmOrdrebetaling &) { f.click("btnVipps"); }), int(QDialog::Accepted));
@@ -577,8 +584,10 @@ private Q_SLOTS:
         });
         bekreft(f.prompt);
         QVERIFY(f.locate());
-        // The transfer gives up after 12 s instead of a minute.
-        platform::net::HttpClient::setTimeoutCap(std::chrono::milliseconds(12000));
+        // The call is waited for one second, and the transfer gives up after two
+        // instead of a minute.
+        const KortVent vent;
+        platform::net::HttpClient::setTimeoutCap(std::chrono::milliseconds(2000));
         const int r = f.run([&](TfrmOrdrebetaling &) { f.click("btnVipps"); });
         platform::net::HttpClient::setTimeoutCap(std::chrono::milliseconds(0));
         QCOMPARE(targets(CapturePath).size(), 1);

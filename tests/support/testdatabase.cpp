@@ -9,7 +9,14 @@ namespace testsupport {
 
 namespace {
 std::atomic<int> g_counter{0};
+
+std::unique_ptr<platform::Connection> &adminSlot()
+{
+    static std::unique_ptr<platform::Connection> c;
+    return c;
 }
+void closeSharedAdmin() { adminSlot().reset(); }
+} // namespace
 
 QString TestDatabase::socketDir()
 {
@@ -28,6 +35,19 @@ std::unique_ptr<platform::Connection> TestDatabase::admin(const QString &connect
     return c;
 }
 
+// One maintenance connection for the program's creates and drops: a new connection
+// for each costs as much as the copy. It is closed with the application, while the
+// connection registry still stands.
+platform::Connection &TestDatabase::sharedAdmin()
+{
+    auto &c = adminSlot();
+    if (!c) {
+        c = admin(QStringLiteral("testdb-admin"));
+        qAddPostRoutine(closeSharedAdmin);
+    }
+    return *c;
+}
+
 TestDatabase::TestDatabase(const QString &tag)
 {
     QString base = tag;
@@ -39,16 +59,18 @@ TestDatabase::TestDatabase(const QString &tag)
                  .arg(base.left(30))
                  .arg(QCoreApplication::applicationPid())
                  .arg(++g_counter);
-    auto a = admin(QStringLiteral("testdb-admin-") + m_name);
-    a->execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_name, templateName()));
+    // A file copy of the small template is about twice as fast as the default,
+    // which writes the whole copy to the log; the run's cluster keeps no log worth having.
+    sharedAdmin().execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
+                                 .arg(m_name, templateName()));
 }
 
 TestDatabase::~TestDatabase()
 {
     m_connection.reset();
     try {
-        auto a = admin(QStringLiteral("testdb-drop-") + m_name);
-        a->execScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+        sharedAdmin().execScript(
+            QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
     } catch (const std::exception &) {
         // The run's cluster is thrown away at the end anyway.
     }

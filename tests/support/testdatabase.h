@@ -29,6 +29,7 @@ public:
     static std::unique_ptr<platform::Connection> admin(const QString &connectionName);
 
 private:
+    static platform::Connection &sharedAdmin();
     QString m_name;
     std::unique_ptr<platform::Connection> m_connection;
 };
