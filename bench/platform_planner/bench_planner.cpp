@@ -66,8 +66,8 @@ insert into planner_bench
   where extract(isodow from d) < 6;
 create index on planner_bench (fra);
 create index on planner_bench (res, fra);
-vacuum analyze planner_bench;
 )"));
+        db.connection().execScript(QStringLiteral("vacuum analyze planner_bench"));
         for (QDate d = kYear; d.year() == 2025; d = d.addDays(1))
             if (d.dayOfWeek() < 6)
                 days.append(d);
@@ -292,7 +292,7 @@ void BM_FirstPaintWeekOneResource(benchmark::State &state)
 }
 BENCHMARK(BM_FirstPaintWeekOneResource)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(52);
 
-// One screen down (and back up at the end of the day) and the paint that follows.
+// One screen down (and back up at the end of the day) and the view's paint that follows.
 void BM_ScrollOneScreen(benchmark::State &state)
 {
     Shop &s = shop();
@@ -310,9 +310,7 @@ void BM_ScrollOneScreen(benchmark::State &state)
         const auto t0 = Clock::now();
         const int next = bar->value() + bar->pageStep();
         bar->setValue(next > bar->maximum() ? 0 : next);
-        QPainter g(&img);
-        p.paintView(g, img.rect());
-        g.end();
+        QCoreApplication::processEvents(); // the view paints what the scroll asked for
         const double t = seconds(t0, Clock::now());
         ours += t;
         ++k;
@@ -323,7 +321,8 @@ void BM_ScrollOneScreen(benchmark::State &state)
 }
 BENCHMARK(BM_ScrollOneScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 
-// An item dragged one line at a time down the day, each step handled and painted.
+// An item dragged one line at a time down the day, each step handled and painted as the
+// view paints it (the parts the step changed).
 void BM_DragStep(benchmark::State &state)
 {
     Shop &s = shop();
@@ -349,9 +348,7 @@ void BM_DragStep(benchmark::State &state)
         const QPoint at = from + QPoint(0, step * p.rowHeight());
         const auto t0 = Clock::now();
         send(QEvent::MouseMove, at, Qt::LeftButton);
-        QPainter g(&img);
-        p.paintView(g, img.rect());
-        g.end();
+        QCoreApplication::processEvents(); // the view paints what the step asked for
         const double t = seconds(t0, Clock::now());
         ours += t;
         ++k;

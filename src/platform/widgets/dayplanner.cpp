@@ -415,31 +415,56 @@ void DayPlanner::paintView(QPainter &p, const QRect &clip) const
     const int visible = visibleColumnCount();
     const int areaRight = axisW + visible * colW;
     p.setClipRect(clip);
-    p.fillRect(QRect(0, 0, W, H), palette().color(QPalette::Window));
+    // What the lines of time, the axis and the headers leave uncovered.
+    const QColor window = palette().color(QPalette::Window);
+    if (areaRight < W)
+        p.fillRect(QRect(areaRight, 0, W - areaRight, H), window);
+    const int dayBottom = yOfMinute(lastMinute());
+    if (dayBottom < H)
+        p.fillRect(QRect(0, dayBottom, areaRight, H - dayBottom), window);
 
-    // Lines of time.
+    // Lines of time: runs of lines of one colour filled as one block, then the grid lines
+    // on top, as rectangles one pixel high (the raster engine fills those far faster than it
+    // draws lines).
     const int top = topTime();
     const QColor gridLine(200, 200, 200), hourLine(150, 150, 150);
-    for (int m = top, y = headH; m < lastMinute() && y < H; m += unit, y += rowH) {
-        if (y + rowH < clip.top() || y > clip.bottom())
+    QVector<QRect> gridLines, hourLines;
+    QColor runColour;
+    int runTop = headH;
+    int y = headH;
+    for (int m = top; m < lastMinute() && y < H; m += unit, y += rowH) {
+        if (y + rowH < clip.top() || y > clip.bottom()) {
+            if (runColour.isValid())
+                p.fillRect(QRect(axisW, runTop, areaRight - axisW, y - runTop), runColour);
+            runColour = QColor();
             continue;
+        }
         QColor c = (m >= m_primeStart && m < m_primeEnd) ? m_primeColor : m_nonPrimeColor;
         if (m_lineColor) {
             const QColor lc = m_lineColor(m);
             if (lc.isValid())
                 c = lc;
         }
-        p.fillRect(QRect(axisW, y, areaRight - axisW, rowH), c);
-        p.setPen(m % 60 == 0 ? hourLine : gridLine);
-        p.drawLine(axisW, y, areaRight, y);
+        if (c != runColour) {
+            if (runColour.isValid())
+                p.fillRect(QRect(axisW, runTop, areaRight - axisW, y - runTop), runColour);
+            runColour = c;
+            runTop = y;
+        }
+        (m % 60 == 0 ? hourLines : gridLines).append(QRect(axisW, y, areaRight - axisW, 1));
     }
+    if (runColour.isValid())
+        p.fillRect(QRect(axisW, runTop, areaRight - axisW, y - runTop), runColour);
     // Column separators.
     for (int k = 0; k <= visible; ++k) {
         const int x = axisW + k * colW;
         p.fillRect(QRect(x - 1, headH, 2, H - headH), m_sepColor);
-        p.setPen(gridLine);
-        p.drawLine(x + 1, headH, x + 1, H);
+        gridLines.append(QRect(x + 1, headH, 1, H - headH));
     }
+    for (const QRect &r : std::as_const(gridLines))
+        p.fillRect(r, gridLine);
+    for (const QRect &r : std::as_const(hourLines))
+        p.fillRect(r, hourLine);
 
     // The selected span of free time.
     if (m_spanColumn >= m_firstColumn && m_spanColumn < m_firstColumn + visible
@@ -490,25 +515,47 @@ void DayPlanner::paintView(QPainter &p, const QRect &clip) const
     }
     p.restore();
 
-    // The time axis.
+    // The time axis: the whole day drawn once and kept; each paint copies the visible part.
     const QColor axisBack = palette().color(QPalette::Button);
-    p.fillRect(QRect(0, headH, axisW, H - headH), axisBack);
-    p.setPen(palette().color(QPalette::ButtonText));
-    QFont small = font();
-    small.setPointSizeF(font().pointSizeF() * 0.85);
-    for (int m = top, y = headH; m < lastMinute() && y < H; m += unit, y += rowH) {
-        if (m % 60 == 0 || unit <= 15 || rowH >= 2 * fontMetrics().height()) {
-            p.setFont(m % 60 == 0 ? font() : small);
-            p.drawText(QRect(2, y, axisW - 6, rowH), Qt::AlignRight | Qt::AlignVCenter,
-                       m % 60 == 0 ? timeText(m) : QStringLiteral("%1").arg(m % 60, 2, 10, QLatin1Char('0')));
+    const QRect axisRect(0, headH, axisW, H - headH);
+    if (axisRect.intersects(clip)) {
+        const int first = firstMinute(), last = lastMinute();
+        const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6")
+                                .arg(first)
+                                .arg(last)
+                                .arg(unit)
+                                .arg(rowH)
+                                .arg(font().key())
+                                .arg(palette().cacheKey());
+        if (key != m_axisKey || m_axisImage.isNull()) {
+            m_axisKey = key;
+            const int rows = (last - first + unit - 1) / unit;
+            m_axisImage = QImage(QSize(axisW, qMax(1, rows * rowH + 1)), QImage::Format_ARGB32_Premultiplied);
+            m_axisImage.fill(axisBack);
+            QPainter a(&m_axisImage);
+            a.setPen(palette().color(QPalette::ButtonText));
+            QFont small = font();
+            small.setPointSizeF(font().pointSizeF() * 0.85);
+            for (int m = first, y = 0; m < last; m += unit, y += rowH) {
+                if (m % 60 == 0 || unit <= 15 || rowH >= 2 * fontMetrics().height()) {
+                    a.setFont(m % 60 == 0 ? font() : small);
+                    a.drawText(QRect(2, y, axisW - 6, rowH), Qt::AlignRight | Qt::AlignVCenter,
+                               m % 60 == 0 ? timeText(m) : QStringLiteral("%1").arg(m % 60, 2, 10, QLatin1Char('0')));
+                }
+                a.setPen(m % 60 == 0 ? hourLine : gridLine);
+                a.drawLine(m % 60 == 0 ? 0 : axisW - 12, y, axisW, y);
+                a.setPen(palette().color(QPalette::ButtonText));
+            }
         }
-        p.setPen(m % 60 == 0 ? hourLine : gridLine);
-        p.drawLine(m % 60 == 0 ? 0 : axisW - 12, y, axisW, y);
-        p.setPen(palette().color(QPalette::ButtonText));
+        p.fillRect(axisRect, axisBack);
+        const int from = (top - first) / unit * rowH;
+        p.drawImage(axisRect.topLeft(), m_axisImage,
+                    QRect(0, from, axisW, qMin(axisRect.height(), m_axisImage.height() - from)));
     }
-    p.setFont(font());
 
     // Headers.
+    if (clip.top() >= headH)
+        return;
     p.fillRect(QRect(0, 0, W, headH), axisBack);
     for (int c = m_firstColumn; c < m_firstColumn + visible; ++c) {
         const QRect r(columnX(c), 0, colW, headH);
@@ -746,6 +793,16 @@ void DayPlanner::contextMenuEvent(QContextMenuEvent *e)
         global = viewport()->mapToGlobal(r.isEmpty() ? QPoint(0, 0) : r.center());
     }
     openMenu(global, index);
+}
+
+void DayPlanner::setFreeTimeMenu(QMenu *menu)
+{
+    m_freeMenu = menu;
+}
+
+void DayPlanner::setItemMenu(QMenu *menu)
+{
+    m_itemMenu = menu;
 }
 
 void DayPlanner::openMenu(const QPoint &global, int index)

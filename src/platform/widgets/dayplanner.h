@@ -86,8 +86,8 @@ public:
     int cursorMinute() const { return m_cursorMinute; }
     void setCursorPosition(int column, int minute);
 
-    void setFreeTimeMenu(QMenu *menu) { m_freeMenu = menu; }
-    void setItemMenu(QMenu *menu) { m_itemMenu = menu; }
+    void setFreeTimeMenu(QMenu *menu);
+    void setItemMenu(QMenu *menu);
 
     // Geometry in viewport coordinates, for the owner and for tests.
     QRect itemRect(int index) const;     // empty when not shown
@@ -204,6 +204,9 @@ private:
     int m_printUnits = 2;
     QString m_printTitle;
     QString m_printSubTitle;
+
+    mutable QString m_axisKey;
+    mutable QImage m_axisImage;
 };
 
 } // namespace platform

@@ -493,6 +493,11 @@ void WeekView::mouseDoubleClickEvent(QMouseEvent *e)
                        m_columns.at(column).resource);
 }
 
+void WeekView::setMenu(QMenu *menu)
+{
+    m_menu = menu;
+}
+
 void WeekView::contextMenuEvent(QContextMenuEvent *e)
 {
     int id = m_selectedEvent;

@@ -70,7 +70,7 @@ public:
 
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool on);
-    void setMenu(QMenu *menu) { m_menu = menu; }
+    void setMenu(QMenu *menu);
 
     int selectedEventId() const { return m_selectedEvent; } // -1 none
     void selectEvent(int id);
