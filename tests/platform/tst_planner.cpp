@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
+#include <QWheelEvent>
 
 using platform::DayPlanner;
 using platform::PlannerModel;
@@ -83,6 +85,8 @@ private Q_SLOTS:
     void dayColumnsHaveNorwegianHeaders();
     void horzPositionByCode();
     void doubleClicksAndMenus();
+    void primeTimeAndLineColours();
+    void wheelScrollsAndHintShows();
     void printingPaginatesByColumns();
     void weekViewRefusesDragReportsDoubleClick();
     void weekViewSpanAndScale();
@@ -482,6 +486,62 @@ void tst_Planner::doubleClicksAndMenus()
     QCOMPARE(menu.count(), 2);
     QCOMPARE(menu.last().at(0).toInt(), 0);
     freeMenu.close();
+}
+
+void tst_Planner::primeTimeAndLineColours()
+{
+    DayPlanner p;
+    setUpResources(p, 2, 2);
+    p.setTimeRange(0, 0);
+    p.setTopTime(7 * 60);
+    p.setPrimeTime(8 * 60, 16 * 60);
+    const QColor prime = platform::colorFromWinRgb(13999103), other = platform::colorFromWinRgb(15132390);
+    const QColor lunch = platform::colorFromWinRgb(12713939), now = platform::colorFromWinRgb(8421504);
+    p.setPrimeTimeColor(prime);
+    p.setNonPrimeColor(other);
+    p.setTimeLineColorFunction([&](int minute) {
+        if (minute == 600)
+            return now;
+        return minute >= 690 && minute < 720 ? lunch : QColor();
+    });
+    const QImage img = p.viewport()->grab().toImage();
+    auto at = [&](int minute) { return img.pixelColor(p.pointAt(1, minute) + QPoint(10, 0)); };
+    QCOMPARE(at(7 * 60 + 30), other);
+    QCOMPARE(at(9 * 60), prime);
+    QCOMPARE(at(600), now);
+    QCOMPARE(at(690), lunch);
+    QCOMPARE(at(705), lunch);
+    QCOMPARE(at(720), prime);
+    // The header colour of the Parts' holidays.
+    p.setHeaderBackColor(platform::colorFromWinRgb(255));
+    const QImage red = p.viewport()->grab().toImage();
+    QCOMPARE(red.pixelColor(p.columnRect(2).left() + 3, 3), QColor(255, 0, 0));
+}
+
+void tst_Planner::wheelScrollsAndHintShows()
+{
+    DayPlanner p;
+    setUpResources(p, 2, 2);
+    p.setTimeRange(0, 0);
+    p.setTopTime(8 * 60);
+    const QPoint at = p.pointAt(1, 9 * 60);
+    QWheelEvent down(at, p.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(p.viewport(), &down);
+    QVERIFY(p.topTime() > 8 * 60);
+    QWheelEvent up(at, p.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(p.viewport(), &up);
+    QCOMPARE(p.topTime(), 8 * 60);
+    // An item's hint is its tooltip; without one, its text.
+    const int i = addAt(p, 1, 540, 600, QStringLiteral("h"));
+    p.model()->setHint(i, QStringLiteral("Innstemplet på ordre: Ola\nAvtale h"));
+    const QPoint inside = p.itemRect(i).center();
+    QHelpEvent tip(QEvent::ToolTip, inside, p.viewport()->mapToGlobal(inside));
+    QCoreApplication::sendEvent(p.viewport(), &tip);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Innstemplet på ordre: Ola\nAvtale h"));
+    QToolTip::hideText();
 }
 
 void tst_Planner::printingPaginatesByColumns()
