@@ -74,6 +74,8 @@ private Q_SLOTS:
     void addItem();
     void indicesRunFromOne();
     void bulkAddingAnnouncesOnce();
+    void timeRange_data();
+    void timeRange();
     void spanSelectionReportsLiveAndAtRelease();
     void dragItem_data();
     void dragItem();
@@ -194,6 +196,35 @@ void tst_Planner::bulkAddingAnnouncesOnce()
     QCOMPARE(reset.count(), 1);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(m.columnLayout(49).size(), 8);
+}
+
+void tst_Planner::timeRange_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::newRow("no limits") << 0 << 0 << 0 << 1440;
+    QTest::newRow("working day") << 480 << 960 << 480 << 960;
+    QTest::newRow("open end") << 480 << 0 << 480 << 1440;
+    QTest::newRow("open start") << 0 << 960 << 0 << 960;
+    QTest::newRow("reversed") << 960 << 480 << 0 << 1440;
+    QTest::newRow("start off the unit") << 485 << 960 << 480 << 960;
+}
+
+void tst_Planner::timeRange()
+{
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    DayPlanner p;
+    setUpResources(p, 1, 2);
+    p.setTimeRange(start, end);
+    QCOMPARE(p.firstMinute(), first);
+    QCOMPARE(p.lastMinute(), last);
+    p.setTopTime(0);
+    QCOMPARE(p.topTime(), first);
 }
 
 void tst_Planner::spanSelectionReportsLiveAndAtRelease()

@@ -97,16 +97,14 @@ void DayPlanner::setTimeRange(int start, int end)
 
 int DayPlanner::firstMinute() const
 {
-    if (m_timeEnd <= 0 || m_timeEnd <= m_timeStart)
-        return 0;
-    return snapDown(m_timeStart, unitMinutes());
+    const int start = snapDown(m_timeStart, unitMinutes());
+    return start < (m_timeEnd > 0 ? m_timeEnd : kDay) ? start : 0;
 }
 
 int DayPlanner::lastMinute() const
 {
-    if (m_timeEnd <= 0 || m_timeEnd <= m_timeStart)
-        return kDay;
-    return m_timeEnd;
+    const int end = m_timeEnd > 0 ? m_timeEnd : kDay;
+    return end > snapDown(m_timeStart, unitMinutes()) ? end : kDay;
 }
 
 int DayPlanner::topTime() const

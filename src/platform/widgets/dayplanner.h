@@ -37,7 +37,8 @@ public:
     void setTimeUnits(int units);
     int unitMinutes() const;
     static int minutesOfUnits(int units);
-    // The visible day in minutes; 0 as both ends (or an end of 0) means the whole day.
+    // The visible day in minutes; a start of 0 or an end of 0 leaves that end open (the
+    // day's start or midnight). A range that is empty gives the whole day.
     int timeStart() const { return m_timeStart; }
     int timeEnd() const { return m_timeEnd; }
     void setTimeRange(int start, int end);
@@ -65,6 +66,7 @@ public:
     void setHeaderBackColor(const QColor &c);
     bool headerLineBreak() const { return m_headerLineBreak; }
     void setHeaderLineBreak(bool on);
+    // Kept for the owner; the view adds no columns of its own.
     int virtualColumns() const { return m_virtualColumns; }
     void setVirtualColumns(int count);
     // A colour for the line of time starting at a minute (lunch, the server's time); an
