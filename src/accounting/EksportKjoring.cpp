@@ -6,6 +6,7 @@
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
+#include "platform/xlsx.h"
 
 #include <QSqlField>
 #include <QSqlQuery>
@@ -223,6 +224,30 @@ std::vector<QSqlRecord> LesRader(platform::Connection &db, const platform::Query
         rader.push_back(rec);
     }
     return rader;
+}
+
+QStringList GrunnlagKolonner()
+{
+    return S("or_id,or_ordrenummer,or_fakturadato,or_forfallsdato,or_fakturanr,or_dato,or_ku_id,"
+             "or_rabatt,or_betalt,bt_dagerkreditt,ol_mvakode,vg_salgskonto,vg_salgskonto_fritt,"
+             "Gruppesum,or_sum_mvapliktig,or_sum_mvafritt,Or_Mvasum,OrdresumInklMva,ku_id,"
+             "ku_navn,ku_adresse1,ku_adresse2,PostnrOgSted,or_oreavrunding,or_mvaberegnes,"
+             "or_arbeid,or_frakt,Sum_ol_rabatt,KontantEllerKreditt,or_arbeidEksMva,"
+             "or_fraktEksMva,or_rabattEksMva,GruppesumEksMva,vg_navn,or_ra_id,Kid,ku_postnummer,"
+             "PostSted,ku_telefon,or_fakt_ref,or_an_id,or_sum_varekost,ol_ob_id,ol_pr_id,"
+             "or_kunderef,ku_epost,ku_mobil,ku_kontaktperson,ku_orgnr,ku_tilregnskap")
+        .split(QLatin1Char(','));
+}
+
+void SkrivGrunnlag(const std::vector<QSqlRecord> &rader, const QString &fil)
+{
+    const QStringList kolonner = GrunnlagKolonner();
+    platform::XlsxSheet ark(fil);
+    ark.header(kolonner);
+    for (size_t r = 0; r < rader.size(); ++r)
+        for (int c = 0; c < kolonner.size(); ++c)
+            ark.cell(int(r) + 1, c, rader[r].value(kolonner[c]));
+    ark.close();
 }
 
 void AddPaymentPostings(platform::Connection &db, int orId, QChar VatCode, TAccounts &accounts)

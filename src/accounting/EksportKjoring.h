@@ -41,6 +41,10 @@ QString BuildExportSelection(const TEksportValg &valg, bool bAllCustomers,
 std::vector<QSqlRecord> LesRader(platform::Connection &db, const platform::Query &q,
                                  bool medKid = false);
 
+// The basis of the journals as a spreadsheet: the selection's columns in the journal's order.
+QStringList GrunnlagKolonner();
+void SkrivGrunnlag(const std::vector<QSqlRecord> &rader, const QString &fil);
+
 // The cash payments of one order (cash sales only) as atCash postings.
 void AddPaymentPostings(platform::Connection &db, int orId, QChar VatCode, TAccounts &accounts);
 // The postings of one row of the selection.

@@ -7,6 +7,7 @@
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
+#include "platform/launcher.h"
 #include "platform/prompt.h"
 #include "platform/widgets/databinders.h"
 #include "ui_frmPelo9.h"
@@ -287,6 +288,8 @@ bool TfrmPelo9::KjorEksport(const TEksportFormat &format)
             f.setCursor(Qt::ArrowCursor);
         }
     } opprydding{*this};
+    std::vector<QSqlRecord> rader;
+    bool apnet = false; // the selection was read: closing it offers its basis
     try {
         if (format.startsExport)
             bExportStarted = true;
@@ -295,7 +298,9 @@ bool TfrmPelo9::KjorEksport(const TEksportFormat &format)
         AccountsVisma = std::make_unique<TAccounts>(Accounts->oppsett(), Accounts->salgskontoNavn());
         BuildExportSelection(format.bAllCustomers);
         setCursor(Qt::WaitCursor);
-        TEksportDriver driver(LesRader(db(), *qryPelo9Ordre, true));
+        rader = LesRader(db(), *qryPelo9Ordre, true);
+        apnet = true;
+        TEksportDriver driver(rader);
         ui->pbEksport->setMaximum(int(driver.rader().size()));
         ui->pbEksport->setValue(0);
         ui->pbEksport->setVisible(true);
@@ -311,12 +316,35 @@ bool TfrmPelo9::KjorEksport(const TEksportFormat &format)
         platform::showInformation(S("Det er eksportert %1 fakturaer").arg(driver.Antall()));
         if (format.marks)
             MarkInvoicesExported(driver);
+        apnet = false;
+        qryPelo9OrdreBeforeClose(rader);
         return true;
     } catch (const std::exception &e) {
         setCursor(Qt::ArrowCursor);
+        // The selection closes on every way out, and offers its basis then too.
+        if (apnet)
+            platform::guarded([&] { qryPelo9OrdreBeforeClose(rader); });
         platform::showException(e);
         return false;
     }
+}
+
+void TfrmPelo9::qryPelo9OrdreBeforeClose(const std::vector<QSqlRecord> &rader)
+{
+    if (!(Driftsmodus().StandardInstalled || Driftsmodus().DekkInstalled) || !bExportStarted)
+        return;
+    if (!platform::askYesNo(S("Vil du ha grunnlaget for fakturajournalen og "
+                              "posteringsjournalen over i Excel?")))
+        return;
+    QString mappe = Installasjon().PrivPath;
+    if (mappe.isEmpty())
+        mappe = QDir::homePath();
+    QDir().mkpath(mappe);
+    // The spreadsheet writer makes the workbook format of today's spreadsheets.
+    const QString fil = QDir(mappe).filePath(S("Journal.xlsx"));
+    QFile::remove(fil);
+    SkrivGrunnlag(rader, fil);
+    platform::launcher().openDocument(fil);
 }
 
 void TfrmPelo9::MarkInvoicesExported(const TEksportDriver &driver)

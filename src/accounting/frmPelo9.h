@@ -67,6 +67,9 @@ public:
     // The question and the marking of what the run wrote.
     void MarkInvoicesExported(const TEksportDriver &driver);
 
+    // Closing the selection of a run: the basis of the journals offered as a spreadsheet.
+    void qryPelo9OrdreBeforeClose(const std::vector<QSqlRecord> &rader);
+
     // The export buttons; each waits for its format.
     static QStringList Eksportknapper();
 

@@ -12,7 +12,10 @@
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "programtilstand.h"
+#include "platform/launcher.h"
+#include "recordinglauncher.h"
 #include "scriptedprompt.h"
+#include "xlsxcells.h"
 #include "testdatabase.h"
 #include "testenv.h"
 #include "testlocale.h"
@@ -686,6 +689,37 @@ private Q_SLOTS:
 
     // ---- the dialog
 
+    // Closing the selection offers its basis as a spreadsheet, in the journal's columns.
+    void theBasisAsASpreadsheet()
+    {
+        Fixture fx;
+        QTemporaryDir priv;
+        Installasjon().PrivPath = priv.path() + QLatin1Char('/');
+        testsupport::RecordingLauncher launcher;
+        platform::setLauncher(&launcher);
+        TfrmPelo9 d;
+        d.findChild<QCheckBox *>(QStringLiteral("cbInternfaktura"))->setChecked(true);
+        d.findChild<QDateEdit *>(QStringLiteral("FakturaFraDato2"))->setDate(QDate(2026, 3, 1));
+        d.findChild<QDateEdit *>(QStringLiteral("FakturaTilDato2"))->setDate(QDate(2026, 3, 10));
+        fx.prompt.answer(Button::Ok);
+        fx.prompt.answer(Button::Yes);
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("OkBtn")), Qt::LeftButton);
+        platform::setLauncher(nullptr);
+        QCOMPARE(fx.prompt.texts(),
+                 (QStringList{T("Det er eksportert 1 fakturaer"),
+                              T("Vil du ha grunnlaget for fakturajournalen og posteringsjournalen "
+                                "over i Excel?")}));
+        const QString fil = priv.filePath(QStringLiteral("Journal.xlsx"));
+        QCOMPARE(launcher.documents, QStringList{fil});
+        const QMap<QString, QString> celler = testsupport::xlsxCells(fil);
+        QCOMPARE(celler.value(QStringLiteral("A1")), QStringLiteral("or_id"));
+        QCOMPARE(celler.value(QStringLiteral("E1")), QStringLiteral("or_fakturanr"));
+        QCOMPARE(celler.value(QStringLiteral("AJ1")), QStringLiteral("Kid"));
+        QCOMPARE(celler.value(QStringLiteral("A2")), QStringLiteral("10"));
+        QCOMPARE(celler.value(QStringLiteral("E2")), QStringLiteral("1010"));
+        QCOMPARE(GrunnlagKolonner().size(), 50);
+    }
+
     void dialogDefaultsAndButtons()
     {
         Fixture fx;
@@ -788,6 +822,7 @@ private Q_SLOTS:
     void aFileThatCannotBeCommittedMarksNothing()
     {
         Fixture fx;
+        Driftsmodus().StandardInstalled = false;
         TfrmPelo9 d;
         d.findChild<QDateEdit *>(QStringLiteral("FakturaFraDato2"))->setDate(QDate(2026, 3, 1));
         d.findChild<QDateEdit *>(QStringLiteral("FakturaTilDato2"))->setDate(QDate(2026, 3, 10));
@@ -820,6 +855,7 @@ private Q_SLOTS:
     void aRefusedMarkingLeavesTheFile()
     {
         Fixture fx;
+        Driftsmodus().StandardInstalled = false;
         fx.c().execScript(QStringLiteral(
             "create function nekt_eksport() returns trigger language plpgsql as $$ begin "
             "raise exception 'Ordren er sperret'; end $$; "

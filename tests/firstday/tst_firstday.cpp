@@ -1389,11 +1389,14 @@ private Q_SLOTS:
         });
         prompt->answer(Button::Ok);
         prompt->answer(Button::Yes);
+        prompt->answer(Button::No);
         a->trigger();
         QCOMPARE(prompt->texts(),
                  (QStringList{T("Det er eksportert %1 fakturaer").arg(nye),
                               T("Vil du oppdatere status, slik at eksporterte fakturaer markeres "
-                                "som journalført/eksportert til regnskap ?")}));
+                                "som journalført/eksportert til regnskap ?"),
+                              T("Vil du ha grunnlaget for fakturajournalen og "
+                                "posteringsjournalen over i Excel?")}));
         QCOMPARE(read(T("select count(*) from ordre where or_status = 4 and or_fakturanr > 0"))
                      .toInt(),
                  0);
