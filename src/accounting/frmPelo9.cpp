@@ -3,6 +3,7 @@
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
@@ -129,7 +130,7 @@ platform::Connection &TfrmPelo9::db() const
 
 void TfrmPelo9::FormCreate()
 {
-    const QDate idag = QDate::currentDate();
+    const QDate idag = platform::ShopClock::today();
     ui->FakturaTilDato2->setDate(idag);
     ui->FakturaTilDato3->setDate(idag);
     ui->FakturaFraDato2->setDate(QDate(idag.year(), 1, 1));
@@ -301,7 +302,7 @@ bool TfrmPelo9::KjorEksport(const TEksportFormat &format)
         rader = LesRader(db(), *qryPelo9Ordre, true);
         apnet = true;
         TEksportDriver driver(rader);
-        ui->pbEksport->setMaximum(int(driver.rader().size()));
+        ui->pbEksport->setMaximum(qMax(1, int(driver.rader().size())));
         ui->pbEksport->setValue(0);
         ui->pbEksport->setVisible(true);
         driver.Gjennomfor(
@@ -310,6 +311,7 @@ bool TfrmPelo9::KjorEksport(const TEksportFormat &format)
                 format.perRad(d, rad, forste);
             },
             format.etterSiste, [this](int n, int) { ui->pbEksport->setValue(n); });
+        ui->pbEksport->setVisible(false);
         if (format.commitFiler)
             format.commitFiler();
         setCursor(Qt::ArrowCursor);

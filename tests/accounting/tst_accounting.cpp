@@ -7,6 +7,7 @@
 #include "foundation/Maindatamodule.h"
 #include "orders/EksportFil.h"
 #include "ordretestcontext.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
@@ -736,7 +737,7 @@ private Q_SLOTS:
         QVERIFY(!d.findChild<QSpinBox *>(QStringLiteral("FakturaFraNr"))->isEnabled());
         QCOMPARE(d.findChild<QSpinBox *>(QStringLiteral("FakturaTilNr"))->value(), 999999);
         QCOMPARE(d.findChild<QDateEdit *>(QStringLiteral("FakturaTilDato2"))->date(),
-                 QDate::currentDate());
+                 platform::ShopClock::today());
         QVERIFY(d.findChild<QCheckBox *>(QStringLiteral("cbFakturajournal"))->isChecked());
         QCOMPARE(d.findChild<QLineEdit *>(QStringLiteral("edDebitorHbok"))->text(),
                  QStringLiteral("1500"));
