@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QListWidgetItem>
 #include <QPushButton>
 
@@ -189,7 +190,7 @@ void TfrmPelo9::OpenDlgSBClick()
 {
     const QString fil = QFileDialog::getSaveFileName(
         this, S("Plassering/Navn på eksportfil"), ui->ExportFilEdit->text(),
-        S("Tekstfiler (*.TXT)"));
+        S("Tekstfiler (*.TXT *.txt)"));
     if (fil.isEmpty())
         return;
     ui->ExportFilEdit->setText(QFileInfo(fil).suffix().isEmpty() ? fil + S(".txt") : fil);
