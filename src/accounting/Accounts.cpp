@@ -94,8 +94,8 @@ void TAccounts::indekser()
     m_indeks.clear();
     for (int i = 0; i < int(m_items.size()); ++i) {
         const TAccountItem &p = m_items[size_t(i)];
-        const Nokkel n{p.fAccount, p.fAccountName, p.fObject, p.fVatCode, p.fDepartment,
-                       p.fProject};
+        const Nokkel n{p.fAccount, p.fAccountName, p.fObject,
+                       p.fVatCode, p.fDepartment,  p.fProject};
         if (!m_indeks.contains(n))
             m_indeks.insert(n, i);
     }

@@ -47,8 +47,7 @@ public:
     TAccounts() = default;
     TAccounts(const TKontoOppsett &oppsett, QHash<QString, QString> salgskontoNavn)
         : m_oppsett(oppsett), m_navn(std::move(salgskontoNavn))
-    {
-    }
+    {}
 
     // Adds the amounts to the posting with the same account, VAT code, name, department,
     // project and object, or makes it; nothing when both amounts are exactly 0.

@@ -215,10 +215,9 @@ std::vector<QSqlRecord> LesRader(platform::Connection &db, const platform::Query
             const int ku = rec.value(S("or_ku_id")).toInt();
             const int nr = rec.value(S("or_fakturanr")).toInt();
             QSqlField kid(S("kid"), QMetaType(QMetaType::QString));
-            kid.setValue(egenDef && OrdreDataModule
-                             ? OrdreDataModule->BeregnKIDEgenDef(QString::number(ku),
-                                                                 QString::number(nr))
-                             : BeregnKID2(ku, nr));
+            kid.setValue(egenDef && OrdreDataModule ? OrdreDataModule->BeregnKIDEgenDef(
+                                                          QString::number(ku), QString::number(nr))
+                                                    : BeregnKID2(ku, nr));
             rec.append(kid);
         }
         rader.push_back(rec);
@@ -252,16 +251,15 @@ void SkrivGrunnlag(const std::vector<QSqlRecord> &rader, const QString &fil)
 
 void AddPaymentPostings(platform::Connection &db, int orId, QChar VatCode, TAccounts &accounts)
 {
-    QSqlQuery q = db.exec(
-        S("select b.be_belop, bf.bf_konto::text, b.be_bf_id, "
-          "  coalesce(bf.bf_konto_tekst::text, bf.bf_navn::text), o.or_ra_id "
-          "from betaling b "
-          "  join betalingsform bf on bf.bf_id = b.be_bf_id "
-          "  join ordre o on o.or_id = b.be_or_id "
-          "  join betalingsbetingelse bt on bt.bt_id = o.or_bt_id "
-          "where b.be_or_id = :or_id and coalesce(bt.bt_dagerkreditt, 0) = 0 "
-          "order by b.be_id"),
-        {{S("or_id"), orId}});
+    QSqlQuery q = db.exec(S("select b.be_belop, bf.bf_konto::text, b.be_bf_id, "
+                            "  coalesce(bf.bf_konto_tekst::text, bf.bf_navn::text), o.or_ra_id "
+                            "from betaling b "
+                            "  join betalingsform bf on bf.bf_id = b.be_bf_id "
+                            "  join ordre o on o.or_id = b.be_or_id "
+                            "  join betalingsbetingelse bt on bt.bt_id = o.or_bt_id "
+                            "where b.be_or_id = :or_id and coalesce(bt.bt_dagerkreditt, 0) = 0 "
+                            "order by b.be_id"),
+                          {{S("or_id"), orId}});
     struct Betaling
     {
         double belop;
@@ -273,16 +271,16 @@ void AddPaymentPostings(platform::Connection &db, int orId, QChar VatCode, TAcco
         QString konto = q.value(1).toString();
         if (q.value(1).isNull())
             konto = q.value(2).toInt() == 1 ? accounts.oppsett().Kontant : accounts.oppsett().Kort;
-        betalinger.push_back({q.value(0).toDouble(), konto, q.value(3).toString(),
-                              q.value(4).toInt()});
+        betalinger.push_back(
+            {q.value(0).toDouble(), konto, q.value(3).toString(), q.value(4).toInt()});
     }
     for (const Betaling &b : betalinger)
         accounts.AddToAccount(b.belop, b.belop, b.konto, b.navn, VatCode, atCash, b.avdeling, 0,
                               QString());
 }
 
-void BuildInvoicePostings(platform::Connection &db, const QSqlRecord &rad,
-                          bool bFirstRecordInOrder, TAccounts &accounts)
+void BuildInvoicePostings(platform::Connection &db, const QSqlRecord &rad, bool bFirstRecordInOrder,
+                          TAccounts &accounts)
 {
     const TKontoOppsett &k = accounts.oppsett();
     auto d = [&](const char *f) { return rad.value(S(f)).toDouble(); };
@@ -360,8 +358,9 @@ void MarkerEksportert(platform::Connection &db, const QVector<int> &ordrer,
         db.exec(S("update betaling set be_statuskode = 1 "
                   "where be_statuskode = 0 and be_or_id = any(:ids::int[])"),
                 ids);
-        db.exec(S("update ordre set or_status = 5 where or_id = any(:ids::int[]) and or_status = 4"),
-                ids);
+        db.exec(
+            S("update ordre set or_status = 5 where or_id = any(:ids::int[]) and or_status = 4"),
+            ids);
         db.exec(S("update kunde set ku_ny_endret = 0 "
                   "where ku_ny_endret = 1 and ku_id = any(:kunder::int[])"),
                 {{S("kunder"), tabell(kunder)}});

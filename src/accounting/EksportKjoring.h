@@ -48,8 +48,8 @@ void SkrivGrunnlag(const std::vector<QSqlRecord> &rader, const QString &fil);
 // The cash payments of one order (cash sales only) as atCash postings.
 void AddPaymentPostings(platform::Connection &db, int orId, QChar VatCode, TAccounts &accounts);
 // The postings of one row of the selection.
-void BuildInvoicePostings(platform::Connection &db, const QSqlRecord &rad,
-                          bool bFirstRecordInOrder, TAccounts &accounts);
+void BuildInvoicePostings(platform::Connection &db, const QSqlRecord &rad, bool bFirstRecordInOrder,
+                          TAccounts &accounts);
 
 // The frame of every run: walks the rows, tells each order's first row (an order starts
 // where or_id differs from the previous row's, -999 before the first), counts the orders,

@@ -50,12 +50,11 @@ TfrmPelo9::TfrmPelo9(QWidget *parent)
 {
     ui->setupUi(this);
     setModal(true);
-    qryPelo9Ordre = new platform::Query(Maindatamodule ? Maindatamodule->dbMain.get() : nullptr,
-                                        this);
+    qryPelo9Ordre =
+        new platform::Query(Maindatamodule ? Maindatamodule->dbMain.get() : nullptr, this);
     qryPelo9Ordre->setObjectName(S("qryPelo9Ordre"));
     qryPelo9Ordre->setSql(Pelo9OrdreSql());
-    qryKunder =
-        new platform::Query(Maindatamodule ? Maindatamodule->dbMain.get() : nullptr, this);
+    qryKunder = new platform::Query(Maindatamodule ? Maindatamodule->dbMain.get() : nullptr, this);
     qryKunder->setObjectName(S("qryKunder"));
     qryKunder->setSql(KunderSql());
 
@@ -92,7 +91,8 @@ TfrmPelo9::TfrmPelo9(QWidget *parent)
         }
 
     auto on = [this](auto *sender, auto signal, void (TfrmPelo9::*handler)()) {
-        connect(sender, signal, this, [this, handler] { platform::guarded([&] { (this->*handler)(); }); });
+        connect(sender, signal, this,
+                [this, handler] { platform::guarded([&] { (this->*handler)(); }); });
     };
     for (QRadioButton *rb : {ui->FakturaRG_0, ui->FakturaRG_1, ui->FakturaRG_2})
         on(rb, &QRadioButton::toggled, &TfrmPelo9::FakturaRGClick);
@@ -142,8 +142,7 @@ void TfrmPelo9::FormCreate()
     isSparebank1Factoring = false;
     EksportfilPath = ui->ExportFilEdit->text();
     // The address list from the settings row: addresses joined by ";".
-    const QStringList adresser =
-        ui->edEpost->text().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList adresser = ui->edEpost->text().split(QLatin1Char(';'), Qt::SkipEmptyParts);
     ui->cbEpostAdr->clear();
     for (const QString &a : adresser)
         ui->cbEpostAdr->addItem(a.trimmed());
@@ -188,9 +187,9 @@ void TfrmPelo9::cbFakturajournalClick()
 
 void TfrmPelo9::OpenDlgSBClick()
 {
-    const QString fil = QFileDialog::getSaveFileName(
-        this, S("Plassering/Navn på eksportfil"), ui->ExportFilEdit->text(),
-        S("Tekstfiler (*.TXT *.txt)"));
+    const QString fil =
+        QFileDialog::getSaveFileName(this, S("Plassering/Navn på eksportfil"),
+                                     ui->ExportFilEdit->text(), S("Tekstfiler (*.TXT *.txt)"));
     if (fil.isEmpty())
         return;
     ui->ExportFilEdit->setText(QFileInfo(fil).suffix().isEmpty() ? fil + S(".txt") : fil);
@@ -272,8 +271,7 @@ TKontoOppsett TfrmPelo9::KontoOppsett() const
 
 void TfrmPelo9::BuildExportSelection(bool bAllCustomers)
 {
-    FilterDescription =
-        ::BuildExportSelection(Valg(), bAllCustomers, *qryPelo9Ordre, qryKunder);
+    FilterDescription = ::BuildExportSelection(Valg(), bAllCustomers, *qryPelo9Ordre, qryKunder);
 }
 
 bool TfrmPelo9::KjorEksport(const TEksportFormat &format)
@@ -297,7 +295,8 @@ bool TfrmPelo9::KjorEksport(const TEksportFormat &format)
             bExportStarted = true;
         ExportVoucherNumber = 0;
         Accounts = std::make_unique<TAccounts>(KontoOppsett(), LesSalgskontoNavn(db()));
-        AccountsVisma = std::make_unique<TAccounts>(Accounts->oppsett(), Accounts->salgskontoNavn());
+        AccountsVisma =
+            std::make_unique<TAccounts>(Accounts->oppsett(), Accounts->salgskontoNavn());
         BuildExportSelection(format.bAllCustomers);
         setCursor(Qt::WaitCursor);
         rader = LesRader(db(), *qryPelo9Ordre, true);

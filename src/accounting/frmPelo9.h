@@ -24,9 +24,9 @@ class QPushButton;
 // What one target adds to the common run: how it walks the rows and what it writes.
 struct TEksportFormat
 {
-    bool bAllCustomers = true;   // false: only customers marked for transfer
-    bool startsExport = true;    // an accounting target (sets bExportStarted)
-    bool marks = true;           // offers to mark what it wrote as exported
+    bool bAllCustomers = true; // false: only customers marked for transfer
+    bool startsExport = true;  // an accounting target (sets bExportStarted)
+    bool marks = true;         // offers to mark what it wrote as exported
     // Per row of the selection; reports each invoice it wrote to the driver.
     TEksportDriver::Rad perRad;
     // After the last row: what is pending (the last order, totals, a trailer).

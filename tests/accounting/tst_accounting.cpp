@@ -12,14 +12,14 @@
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
-#include "programtilstand.h"
 #include "platform/launcher.h"
+#include "programtilstand.h"
 #include "recordinglauncher.h"
 #include "scriptedprompt.h"
-#include "xlsxcells.h"
 #include "testdatabase.h"
 #include "testenv.h"
 #include "testlocale.h"
+#include "xlsxcells.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -217,13 +217,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("behind");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("zeros in front") << 5 << "0" << "12" << false << "00012";
-        QTest::newRow("blanks behind") << 5 << " " << "12" << true << "12   ";
-        QTest::newRow("cut") << 3 << " " << "ABCDE" << true << "ABC";
-        QTest::newRow("trimmed") << 4 << " " << " AB " << true << "AB  ";
-        QTest::newRow("control characters trimmed") << 4 << "0" << "\t7\r\n" << false << "0007";
-        QTest::newRow("long fill added whole") << 4 << "ab" << "x" << true << "xababab";
-        QTest::newRow("width 0") << 0 << " " << "x" << true << "";
+        QTest::newRow("zeros in front") << 5 << "0"
+                                        << "12" << false << "00012";
+        QTest::newRow("blanks behind") << 5 << " "
+                                       << "12" << true << "12   ";
+        QTest::newRow("cut") << 3 << " "
+                             << "ABCDE" << true << "ABC";
+        QTest::newRow("trimmed") << 4 << " "
+                                 << " AB " << true << "AB  ";
+        QTest::newRow("control characters trimmed") << 4 << "0"
+                                                    << "\t7\r\n"
+                                                    << false << "0007";
+        QTest::newRow("long fill added whole") << 4 << "ab"
+                                               << "x" << true << "xababab";
+        QTest::newRow("width 0") << 0 << " "
+                                 << "x" << true << "";
     }
     void padField()
     {
@@ -241,10 +249,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fill");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("digit fill in front") << 5 << "0" << "12" << "00012";
-        QTest::newRow("blank fill behind") << 5 << " " << "12" << "12   ";
-        QTest::newRow("not trimmed") << 5 << " " << " 12" << " 12  ";
-        QTest::newRow("cut gets no fill") << 3 << "0" << "12345" << "123";
+        QTest::newRow("digit fill in front") << 5 << "0"
+                                             << "12"
+                                             << "00012";
+        QTest::newRow("blank fill behind") << 5 << " "
+                                           << "12"
+                                           << "12   ";
+        QTest::newRow("not trimmed") << 5 << " "
+                                     << " 12"
+                                     << " 12  ";
+        QTest::newRow("cut gets no fill") << 3 << "0"
+                                          << "12345"
+                                          << "123";
     }
     void padFieldByFill()
     {
@@ -260,16 +276,26 @@ private Q_SLOTS:
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("plain");
         QTest::addColumn<QString>("rounded");
-        QTest::newRow("0") << 0.0 << "0.00" << "0.00";
-        QTest::newRow("-12.3") << -12.3 << "-12.30" << "-12.30";
-        QTest::newRow("1234.5") << 1234.5 << "1234.50" << "1234.50";
-        QTest::newRow("one million") << 1000000.0 << "1000000.00" << "1000000.00";
-        QTest::newRow("-0.005 away from zero") << -0.005 << "-0.01" << "0.00";
-        QTest::newRow("0.125") << 0.125 << "0.13" << "0.12";
-        QTest::newRow("0.135") << 0.135 << "0.14" << "0.14";
-        QTest::newRow("1.005 as written") << 1.005 << "1.01" << "1.00";
-        QTest::newRow("-2.675") << -2.675 << "-2.68" << "-2.68";
-        QTest::newRow("-0.001 no minus zero") << -0.001 << "0.00" << "0.00";
+        QTest::newRow("0") << 0.0 << "0.00"
+                           << "0.00";
+        QTest::newRow("-12.3") << -12.3 << "-12.30"
+                               << "-12.30";
+        QTest::newRow("1234.5") << 1234.5 << "1234.50"
+                                << "1234.50";
+        QTest::newRow("one million") << 1000000.0 << "1000000.00"
+                                     << "1000000.00";
+        QTest::newRow("-0.005 away from zero") << -0.005 << "-0.01"
+                                               << "0.00";
+        QTest::newRow("0.125") << 0.125 << "0.13"
+                               << "0.12";
+        QTest::newRow("0.135") << 0.135 << "0.14"
+                               << "0.14";
+        QTest::newRow("1.005 as written") << 1.005 << "1.01"
+                                          << "1.00";
+        QTest::newRow("-2.675") << -2.675 << "-2.68"
+                                << "-2.68";
+        QTest::newRow("-0.001 no minus zero") << -0.001 << "0.00"
+                                              << "0.00";
     }
     void amounts()
     {
@@ -295,14 +321,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("routine");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("DigitsOnly") << "DigitsOnly" << "12 34-5" << "12345";
-        QTest::newRow("NormalizeInteger 007") << "NormalizeInteger" << "007" << "7";
-        QTest::newRow("NormalizeInteger blanks") << "NormalizeInteger" << " 42 " << "42";
-        QTest::newRow("NormalizeInteger 7a") << "NormalizeInteger" << "7a" << "";
-        QTest::newRow("NormalizeInteger empty") << "NormalizeInteger" << "" << "";
-        QTest::newRow("ReplaceWithDash") << "ReplaceWithDash" << "12/34/56" << "12-34-56";
-        QTest::newRow("CommaToDash") << "CommaToDash" << "Berg, Ola" << "Berg- Ola";
-        QTest::newRow("PointToComma") << "PointToComma" << "12.50" << "12,50";
+        QTest::newRow("DigitsOnly") << "DigitsOnly"
+                                    << "12 34-5"
+                                    << "12345";
+        QTest::newRow("NormalizeInteger 007") << "NormalizeInteger"
+                                              << "007"
+                                              << "7";
+        QTest::newRow("NormalizeInteger blanks") << "NormalizeInteger"
+                                                 << " 42 "
+                                                 << "42";
+        QTest::newRow("NormalizeInteger 7a") << "NormalizeInteger"
+                                             << "7a"
+                                             << "";
+        QTest::newRow("NormalizeInteger empty") << "NormalizeInteger"
+                                                << ""
+                                                << "";
+        QTest::newRow("ReplaceWithDash") << "ReplaceWithDash"
+                                         << "12/34/56"
+                                         << "12-34-56";
+        QTest::newRow("CommaToDash") << "CommaToDash"
+                                     << "Berg, Ola"
+                                     << "Berg- Ola";
+        QTest::newRow("PointToComma") << "PointToComma"
+                                      << "12.50"
+                                      << "12,50";
     }
     void texts()
     {
@@ -377,8 +419,8 @@ private Q_SLOTS:
         }
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("F\xF8rste linje\r\nOEM \x91\r\n"));
-        QVERIFY_THROWS_EXCEPTION(platform::Error,
-                                 EksportFil::Linjeskriver(dir.filePath(QStringLiteral("nei/x.txt"))));
+        QVERIFY_THROWS_EXCEPTION(
+            platform::Error, EksportFil::Linjeskriver(dir.filePath(QStringLiteral("nei/x.txt"))));
     }
 
     // ---- posting model
@@ -395,10 +437,10 @@ private Q_SLOTS:
                                   << QList<double>{33.334, 66.67};
         QTest::newRow("rounded: parts written back")
             << 3 << QList<double>{33.334, 66.664} << -100.0 << QList<double>{33.33, 66.67};
-        QTest::newRow("already balanced") << 0 << QList<double>{40.0, 60.0} << -100.0
-                                          << QList<double>{40.0, 60.0};
-        QTest::newRow("in cents half to even") << 1 << QList<double>{0.125, 0.125} << -0.25
-                                               << QList<double>{0.125, 0.13};
+        QTest::newRow("already balanced")
+            << 0 << QList<double>{40.0, 60.0} << -100.0 << QList<double>{40.0, 60.0};
+        QTest::newRow("in cents half to even")
+            << 1 << QList<double>{0.125, 0.125} << -0.25 << QList<double>{0.125, 0.13};
     }
     void balancing()
     {
@@ -411,12 +453,18 @@ private Q_SLOTS:
             a.AddToAccount(amounts[i], amounts[i], QString::number(3000 + i), QStringLiteral("S"),
                            QLatin1Char('3'), atSales, 0, 0, QString());
         // A payment after the sales: never the one that is changed.
-        a.AddToAccount(100, 100, QStringLiteral("1920"), QStringLiteral("Kort"),
-                       QLatin1Char(' '), atCash, 0, 0, QString());
+        a.AddToAccount(100, 100, QStringLiteral("1920"), QStringLiteral("Kort"), QLatin1Char(' '),
+                       atCash, 0, 0, QString());
         switch (routine) {
-        case 0: BalanceVoucherByText(a, total); break;
-        case 1: BalanceVoucherInCents(a, total); break;
-        default: BalanceVoucherRounded(a, total); break;
+        case 0:
+            BalanceVoucherByText(a, total);
+            break;
+        case 1:
+            BalanceVoucherInCents(a, total);
+            break;
+        default:
+            BalanceVoucherRounded(a, total);
+            break;
         }
         for (int i = 0; i < expected.size(); ++i)
             QVERIFY2(std::fabs(a[i].fAmount - expected[i]) < 1e-9,
@@ -457,11 +505,11 @@ private Q_SLOTS:
         // The sales account's own name; an empty account takes the standard one.
         a.AddToAccount(30, 24, QStringLiteral("3010"), QStringLiteral("Salgskonto"),
                        QLatin1Char('1'), atSales, 2, 0, QString());
-        a.AddToAccount(5, 5, QString(), QStringLiteral("Salgskonto"), QLatin1Char('0'), atSales,
-                       2, 0, QString());
+        a.AddToAccount(5, 5, QString(), QStringLiteral("Salgskonto"), QLatin1Char('0'), atSales, 2,
+                       0, QString());
         // Exactly 0 on both sides makes nothing.
-        a.AddToAccount(0, 0, QStringLiteral("1500"), QStringLiteral("Debitorer"),
-                       QLatin1Char(' '), atCash, 0, 0, QString());
+        a.AddToAccount(0, 0, QStringLiteral("1500"), QStringLiteral("Debitorer"), QLatin1Char(' '),
+                       atCash, 0, 0, QString());
         QCOMPARE(a.Count(), 4);
         QCOMPARE(a[0].fAmount, 150.0);
         QCOMPARE(a[0].fEksVatAmount, 120.0);
@@ -475,8 +523,8 @@ private Q_SLOTS:
         QCOMPARE(a[0].fSorting, QStringLiteral("103000"));
         QCOMPARE(a[1].fSorting, QStringLiteral("23000"));
         // Merging still finds its posting after the sort.
-        a.AddToAccount(1, 1, QStringLiteral("3000"), QStringLiteral("Salgskonto"),
-                       QLatin1Char('3'), atSales, 2, 0, QString());
+        a.AddToAccount(1, 1, QStringLiteral("3000"), QStringLiteral("Salgskonto"), QLatin1Char('3'),
+                       atSales, 2, 0, QString());
         QCOMPARE(a.Count(), 4);
         QCOMPARE(a[1].fAmount, 151.0);
     }
@@ -492,29 +540,33 @@ private Q_SLOTS:
         QTest::addColumn<bool>("alle");
         QTest::addColumn<QVector<int>>("expected");
         QTest::addColumn<QString>("description");
-        QTest::newRow("new in dates") << 0 << false << false << false << true
-                                      << QVector<int>{1, 2, 3, 4, 5, 6, 7}
-                                      << "Alle nye fakturaer med fakturadato mellom 01.03.2026 og 10.03.2026";
-        QTest::newRow("all in dates") << 1 << false << false << false << true
-                                      << QVector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}
-                                      << "Alle fakturaer med fakturadato mellom 01.03.2026 og 10.03.2026";
-        QTest::newRow("number range 4 to 6") << 2 << false << false << false << true
-                                             << QVector<int>{2, 3, 4, 5, 6, 7, 8, 9, 12}
-                                             << "Alle fakturaer med fakturanummer mellom 1002 og 1012";
-        QTest::newRow("internal") << 0 << true << false << false << true << QVector<int>{10}
-                                  << "Alle internfakturaer med fakturadato mellom 01.03.2026 og 10.03.2026";
-        QTest::newRow("internal numbers") << 2 << true << false << false << true << QVector<int>{10}
-                                          << "Alle internfakturaer med fakturanummer mellom 1002 og 1012";
-        QTest::newRow("credit only") << 0 << false << true << false << true
-                                     << QVector<int>{1, 2, 5, 6, 7}
-                                     << "Alle nye kreditt fakturaer med fakturadato mellom 01.03.2026 og 10.03.2026";
-        QTest::newRow("cash only") << 1 << false << false << true << true << QVector<int>{3, 4}
-                                   << "Alle kontant fakturaer med fakturadato mellom 01.03.2026 og 10.03.2026";
-        QTest::newRow("both select nothing") << 2 << false << true << true << true << QVector<int>{}
-                                             << "Alle kontant fakturaer med fakturanummer mellom 1002 og 1012";
-        QTest::newRow("only for transfer") << 0 << false << false << false << false
-                                           << QVector<int>{1, 2, 3, 4, 6, 7}
-                                           << "Alle nye fakturaer med fakturadato mellom 01.03.2026 og 10.03.2026";
+        QTest::newRow("new in dates")
+            << 0 << false << false << false << true << QVector<int>{1, 2, 3, 4, 5, 6, 7}
+            << "Alle nye fakturaer med fakturadato mellom 01.03.2026 og 10.03.2026";
+        QTest::newRow("all in dates")
+            << 1 << false << false << false << true << QVector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}
+            << "Alle fakturaer med fakturadato mellom 01.03.2026 og 10.03.2026";
+        QTest::newRow("number range 4 to 6")
+            << 2 << false << false << false << true << QVector<int>{2, 3, 4, 5, 6, 7, 8, 9, 12}
+            << "Alle fakturaer med fakturanummer mellom 1002 og 1012";
+        QTest::newRow("internal")
+            << 0 << true << false << false << true << QVector<int>{10}
+            << "Alle internfakturaer med fakturadato mellom 01.03.2026 og 10.03.2026";
+        QTest::newRow("internal numbers")
+            << 2 << true << false << false << true << QVector<int>{10}
+            << "Alle internfakturaer med fakturanummer mellom 1002 og 1012";
+        QTest::newRow("credit only")
+            << 0 << false << true << false << true << QVector<int>{1, 2, 5, 6, 7}
+            << "Alle nye kreditt fakturaer med fakturadato mellom 01.03.2026 og 10.03.2026";
+        QTest::newRow("cash only")
+            << 1 << false << false << true << true << QVector<int>{3, 4}
+            << "Alle kontant fakturaer med fakturadato mellom 01.03.2026 og 10.03.2026";
+        QTest::newRow("both select nothing")
+            << 2 << false << true << true << true << QVector<int>{}
+            << "Alle kontant fakturaer med fakturanummer mellom 1002 og 1012";
+        QTest::newRow("only for transfer")
+            << 0 << false << false << false << false << QVector<int>{1, 2, 3, 4, 6, 7}
+            << "Alle nye fakturaer med fakturadato mellom 01.03.2026 og 10.03.2026";
     }
     void selection()
     {
@@ -596,9 +648,12 @@ private Q_SLOTS:
                 (p.AccountType == atCash ? debet : kredit) += p.fAmount;
             QVERIFY2(std::fabs(debet - kredit) < 1e-9,
                      qPrintable(QStringLiteral("order %1: %2 against %3")
-                                    .arg(it.key()).arg(debet, 0, 'f', 4).arg(kredit, 0, 'f', 4)));
+                                    .arg(it.key())
+                                    .arg(debet, 0, 'f', 4)
+                                    .arg(kredit, 0, 'f', 4)));
         }
-        auto finn = [](const TAccounts &a, const QString &konto, int avd = -1) -> const TAccountItem * {
+        auto finn = [](const TAccounts &a, const QString &konto,
+                       int avd = -1) -> const TAccountItem * {
             for (const TAccountItem &p : a)
                 if (p.fAccount == konto && (avd < 0 || p.fDepartment == avd))
                     return &p;
@@ -640,7 +695,8 @@ private Q_SLOTS:
         bool tiFor2 = false;
         for (int i = 0; i < alle.Count(); ++i)
             if (alle[i].fSorting == QStringLiteral("101920"))
-                tiFor2 = i < alle.Count() - 1 && alle[alle.Count() - 1].fSorting.startsWith(QLatin1Char('2'));
+                tiFor2 = i < alle.Count() - 1 &&
+                         alle[alle.Count() - 1].fSorting.startsWith(QLatin1Char('2'));
         QVERIFY(tiFor2);
     }
 
@@ -756,9 +812,11 @@ private Q_SLOTS:
         QVERIFY(!d.findChild<QDateEdit *>(QStringLiteral("FakturaFraDato2"))->isEnabled());
         // Addresses through the prompt service.
         fx.prompt.answerInput(QStringLiteral("feil-adresse"));
-        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("sbLeggTilAdr")), Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("sbLeggTilAdr")),
+                          Qt::LeftButton);
         fx.prompt.answerInput(QStringLiteral("regnskap@berg.no"));
-        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("sbLeggTilAdr")), Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("sbLeggTilAdr")),
+                          Qt::LeftButton);
         QCOMPARE(d.findChild<QLineEdit *>(QStringLiteral("edEpost"))->text(),
                  QStringLiteral("regnskap@berg.no"));
         fx.prompt.answer(Button::Yes);
@@ -881,11 +939,11 @@ private Q_SLOTS:
         fx.prompt.answer(Button::Yes);
         QVERIFY(d.KjorEksport(f));
         QCOMPARE(fx.prompt.texts().size(), 3);
-        QVERIFY(fx.prompt.texts().at(2).startsWith(T("Fakturaene er ikke merket som eksportert: ")));
+        QVERIFY(
+            fx.prompt.texts().at(2).startsWith(T("Fakturaene er ikke merket som eksportert: ")));
         QFile file(fil);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(),
-                 QByteArray("1001\r\n1003\r\n1004\r\n1005\r\n1006\r\n1007\r\n"));
+        QCOMPARE(file.readAll(), QByteArray("1001\r\n1003\r\n1004\r\n1005\r\n1006\r\n1007\r\n"));
         QCOMPARE(fx.betalingStatus(3), 0);
         QCOMPARE(fx.nyEndret(100), 1);
     }
