@@ -149,6 +149,8 @@ public:
     void actiRabattmatriseExecute();
     // The receivables window (MainReskontro.cpp).
     void actiReskontroExecute();
+    // The accounting export dialog (MainRegnskap.cpp).
+    void actiEksportTilPelo9Execute();
     void dxBarButton3Click();
     void dxbbFjernsupportClick();
     // The payments journal of a batch, a date range (of one payment form, 0: all) or an

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QSaveFile>
 #include <QSqlQuery>
 #include <QStringEncoder>
 #include <cmath>
@@ -43,21 +44,78 @@ QString Felt(const QString &s, QChar skilletegn, QChar erstatning)
 
 void Skriv(const QString &fil, const QStringList &linjer)
 {
-    QStringEncoder enc("windows-1252");
-    QByteArray data;
-    for (const QString &l : linjer) {
-        data += enc.encode(l);
-        data += "\r\n";
+    Linjeskriver w(fil);
+    for (const QString &l : linjer)
+        w.Linje(l);
+    w.commit();
+}
+
+QByteArray Koder(const QString &tekst, Kodetabell tabell)
+{
+    // Single-byte code pages map each character on its own, so the table is filled as
+    // characters are met.
+    thread_local QHash<char16_t, char> tabeller[2];
+    QHash<char16_t, char> &t = tabeller[tabell == Kodetabell::Oem850 ? 1 : 0];
+    QByteArray ut;
+    ut.reserve(tekst.size());
+    for (const QChar c : tekst) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            ut += char(u);
+            continue;
+        }
+        auto it = t.constFind(u);
+        if (it == t.cend()) {
+            char b = '?';
+            if (!c.isSurrogate()) {
+                QStringEncoder enc(tabell == Kodetabell::Oem850 ? "IBM850" : "windows-1252");
+                const QByteArray e = enc.encode(QString(c));
+                if (!enc.hasError() && e.size() == 1 && e != "?")
+                    b = e.at(0);
+            }
+            it = t.insert(u, b);
+        }
+        ut += *it;
     }
-    QFile f(fil);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() ||
-        !f.flush())
-        throw platform::Error(QStringLiteral("Kan ikke skrive filen %1: %2")
-                                  .arg(QDir::toNativeSeparators(fil), f.errorString()));
-    f.close();
-    if (f.error() != QFileDevice::NoError)
-        throw platform::Error(QStringLiteral("Kan ikke skrive filen %1: %2")
-                                  .arg(QDir::toNativeSeparators(fil), f.errorString()));
+    return ut;
+}
+
+Linjeskriver::Linjeskriver(const QString &fil, Kodetabell tabell)
+    : m_fil(fil), m_tabell(tabell), m_f(std::make_unique<QSaveFile>(fil))
+{
+    if (!m_f->open(QIODevice::WriteOnly))
+        feil();
+}
+
+Linjeskriver::~Linjeskriver()
+{
+    if (m_f && m_f->isOpen())
+        m_f->cancelWriting();
+}
+
+void Linjeskriver::Linje(const QString &linje)
+{
+    Linje(Koder(linje, m_tabell));
+}
+
+void Linjeskriver::Linje(const QByteArray &linje)
+{
+    const QByteArray data = linje + QByteArrayLiteral("\r\n");
+    if (!m_f->isOpen() || m_f->write(data) != data.size())
+        feil();
+    ++m_linjer;
+}
+
+void Linjeskriver::commit()
+{
+    if (!m_f->commit())
+        feil();
+}
+
+void Linjeskriver::feil() const
+{
+    throw platform::Error(QStringLiteral("Kan ikke skrive filen %1: %2")
+                              .arg(QDir::toNativeSeparators(m_fil), m_f->errorString()));
 }
 
 QDateTime Periodeslutt()

@@ -13,6 +13,7 @@
 #include "foundation/Installasjon.h"
 #include "foundation/Sesjon.h"
 
+#include "accounting/frmPelo9.h"
 #include "articles/frmVare.h"
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
@@ -1366,6 +1367,44 @@ private Q_SLOTS:
         QCOMPARE(read(T("select count(*) from beholdning where bh_va_id = '-' and bh_antall <> 0"))
                      .toInt(),
                  0);
+    }
+
+    // The bookkeeper takes the day's invoices from Administrator, Utskrift: "Ok" posts
+    // them, tells the count, and Yes marks them and their payments as exported.
+    void accountingExportMarksTheInvoices()
+    {
+        prompt->clear();
+        const int nye = read(T("select count(*) from ordre where or_status = 4 and "
+                               "or_fakturanr > 0")).toInt();
+        QVERIFY(nye > 0);
+        QAction *a = act("actiEksportTilPelo9");
+        QVERIFY(a->isEnabled());
+        QCOMPARE(a->text(), T("Faktura- og posteringsjournal"));
+        prompt->onDialog(T("frmPelo9"), [this](QDialog &d) {
+            dialogs << d.objectName();
+            d.show();
+            grab(&d, "regnskapseksport");
+            QTest::mouseClick(child<QPushButton>(&d, "OkBtn"), Qt::LeftButton);
+            return d.result();
+        });
+        prompt->answer(Button::Ok);
+        prompt->answer(Button::Yes);
+        prompt->answer(Button::No);
+        a->trigger();
+        QCOMPARE(prompt->texts(),
+                 (QStringList{T("Det er eksportert %1 fakturaer").arg(nye),
+                              T("Vil du oppdatere status, slik at eksporterte fakturaer markeres "
+                                "som journalført/eksportert til regnskap ?"),
+                              T("Vil du ha grunnlaget for fakturajournalen og "
+                                "posteringsjournalen over i Excel?")}));
+        QCOMPARE(read(T("select count(*) from ordre where or_status = 4 and or_fakturanr > 0"))
+                     .toInt(),
+                 0);
+        QCOMPARE(read(T("select count(*) from ordre where or_status = 5")).toInt(), nye);
+        QCOMPARE(read(T("select count(*) from betaling b join ordre o on o.or_id = b.be_or_id "
+                        "where o.or_status = 5 and b.be_statuskode = 0")).toInt(),
+                 0);
+        QVERIFY(!frmPelo9);
     }
 
 private:

@@ -85,7 +85,8 @@ endforeach()
 # getters carry the column names: no other file names a column of INNSTILL in a string.
 # Allowed: the accessor and its column list, the settings window's declaration table and
 # the code that binds its controls by column, the data module's reader behind the
-# accessor, and the credentials, which bind each secret to the name of its column. And
+# accessor, the credentials, which bind each secret to the name of its column, and the
+# accounting export, whose account page binds its edits to the settings row. And
 # files where the name is not a read of this shop's row: the stock list's query of
 # the other shops' databases, the two exports that write their time stamp into a named
 # column, and the SMS client that encrypts a new password for its column.
@@ -96,6 +97,7 @@ set(_innstill_allowed
     "^foundation/InnstillKommandoer[^/]*\\.cpp$"
     "^foundation/MaindatamoduleSettings\\.cpp$"
     "^foundation/Credentials\\.(h|cpp)$"
+    "^accounting/frmPelo9\\.cpp$"
     "^articles/Beholdninger\\.cpp$"
     "^orders/DirektMarkedsforing\\.cpp$"
     "^orders/Sentralfaktura\\.cpp$"

@@ -486,7 +486,6 @@ private Q_SLOTS:
             {"actiOmsetningIPeriode", "class TfrmOmsetningIPeriodeQR\\b", "the turnover report"},
             {"actiNokkeltall", "class TfrmNokkelTallQR\\b", "the key-figures report"},
             {"actiVarekjop", "class TfrmVarekjopQR\\b", "the purchases report"},
-            {"actiEksportTilPelo9", "class TfrmPelo9\\b", "the accounting export"},
             {"actiMekanikerRapp", "class TfrmMekanikerrapport\\b", "the mechanics report"},
             {"actiStemplingRapp", "class TfrmStemplingRappUtv\\b", "the time-clock reports"},
             {"actiStempling", "class TfrmStempling\\b", "the time clock"},

@@ -90,6 +90,7 @@
 #include "orders/frmVareIOrdreOversikt.h"
 #include "payments/InnbetalingJournal.h"
 #include "payments/frmDagsoppgjorDialog.h"
+#include "accounting/frmPelo9.h"
 #include "payments/frmBetaling.h"
 #include "payments/frmOrdrebetaling.h"
 #include "payments/frmPurringer.h"
@@ -515,6 +516,7 @@ const std::vector<WindowCase> &windows()
                                                TfrmDagsoppgjorDialog d(*Maindatamodule->dbMain);
                                                d.Execute();
                                            })},
+        {"frmPelo9", viaPrompt("frmPelo9", [] { TfrmPelo9::Vis(); })},
         {"frmPurringer", viaPrompt("frmPurringer",
                                    [] {
                                        TfrmPurringer d;

@@ -1,0 +1,953 @@
+#include "accounting/Accounts.h"
+#include "accounting/EksportFelt.h"
+#include "accounting/EksportKjoring.h"
+#include "accounting/frmPelo9.h"
+#include "foundation/Driftsmodus.h"
+#include "foundation/Installasjon.h"
+#include "foundation/Maindatamodule.h"
+#include "orders/EksportFil.h"
+#include "ordretestcontext.h"
+#include "platform/clock.h"
+#include "platform/connection.h"
+#include "platform/data/query.h"
+#include "platform/data/table.h"
+#include "platform/errors.h"
+#include "platform/launcher.h"
+#include "programtilstand.h"
+#include "recordinglauncher.h"
+#include "scriptedprompt.h"
+#include "testdatabase.h"
+#include "testenv.h"
+#include "testlocale.h"
+#include "xlsxcells.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+using platform::Button;
+
+namespace {
+
+QString T(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+// A shop with the invoices of one March: customers 100 and 300 buy on credit, 200 pays
+// cash; 400 has a postcode without a POSTSTED row; 500 changed but bought nothing.
+//   1 / 1001 credit, two article groups (3000, 3010), 25 % VAT
+//   2 / 1002 credit note
+//   3 / 1003 cash sale paid by card (Bankkort)
+//   4 / 1004 cash sale with rounding 0.125, paid in cash
+//   5 / 1005 workshop material, freight and order discount (customer 300, not for transfer)
+//   6 / 1006 a VAT-free line on a group without sales account
+//   7 / 1007 no lines, only workshop material
+//   8 / 1008 exported before (status 5), 9 / 1009 deleted (status 6), 10 / 1010 internal (7)
+//  11 / 1011 customer 400 (no postcode row), with an open payment
+//  12 / 1012 invoiced in April
+const char *kShop = R"(
+insert into innstill (in_dbversion) select 408 where not exists (select * from innstill);
+update innstill set in_stddebitorer = '1500', in_stdcash = '1900', in_stdcard = '1920',
+  in_stddesrounding = '3990', in_stdutgmva = '2700', in_stdaccountsalesvat = '3100',
+  in_stdaccountsalesvatfree = '3200', in_stdverksted = '3600', in_stdverkstedfritt = '3610',
+  in_stdfrakt = '3700', in_stdfraktfritt = '3710', in_stdrabatt = '3800',
+  in_stdrabattfritt = '3810', in_mailtouser = '';
+insert into regnskapsavdeling (ra_id, ra_navn) values (2, 'Verksted'), (10, 'Butikk')
+  on conflict do nothing;
+insert into poststed (po_id, po_navn) values ('0150', 'Oslo'), ('5003', 'Bergen')
+  on conflict (po_id) do update set po_navn = excluded.po_navn;
+insert into betalingsbetingelse (bt_id, bt_navn, bt_dagerkreditt, bt_oppkrav) values
+  (1, 'Kontant', 0, 0), (2, '14 dager', 14, 0)
+  on conflict (bt_id) do update set bt_dagerkreditt = excluded.bt_dagerkreditt;
+update betalingsform set bf_konto = null, bf_konto_tekst = null where bf_id in (1, 2);
+insert into kunde (ku_id, ku_navn, ku_po_id, ku_tilregnskap, ku_ny_endret) values
+  (100, 'Berg Transport AS', '0150', 1, 1), (200, 'Kontantkunde', '5003', 1, 1),
+  (300, 'Hansen Bygg', '0150', 0, 1), (400, 'Uten Poststed', '9999', 1, 1),
+  (500, 'Endret Kunde', '0150', 1, 1);
+insert into salgskonto (sk_konto, sk_navn) values ('3010', 'Salg dekk'), ('3000', '')
+  on conflict (sk_konto) do update set sk_navn = excluded.sk_navn;
+insert into varegruppe (vg_id, vg_navn, vg_salgskonto, vg_salgskonto_fritt) values
+  (10, 'Deler', '3000', '3050'), (20, 'Dekk', '3010', '3060'), (30, 'Diverse', null, null);
+insert into vare (va_id, va_navn, va_vg_id, va_lagerstyres, va_mvakode, va_enhet, va_aktiv) values
+  ('A1', 'Olje', 10, 0, 1, 'L', 1), ('B1', 'Vinterdekk', 20, 0, 1, 'STK', 1),
+  ('C1', 'Gebyr', 30, 0, 0, 'STK', 1);
+insert into ordre (or_id, or_fra_av_ku_id, or_dato, or_status, or_ku_id, or_bt_id, or_fakturanr,
+  or_fakturadato, or_forfallsdato, or_mvasats, or_mvaberegnes, or_sum_oreavr, or_arbeid,
+  or_frakt, or_rabatt, or_ra_id) values
+  (1, 100, '2026-03-02', 4, 100, 2, 1001, '2026-03-02 10:00', '2026-03-16', 25, 1, 0, 0, 0, 0, 2),
+  (2, 100, '2026-03-03', 4, 100, 2, 1002, '2026-03-03 10:00', '2026-03-17', 25, 1, 0, 0, 0, 0, 2),
+  (3, 100, '2026-03-04', 4, 200, 1, 1003, '2026-03-04 10:00', '2026-03-04', 25, 1, 0, 0, 0, 0, 10),
+  (4, 100, '2026-03-05', 4, 200, 1, 1004, '2026-03-05 10:00', '2026-03-05', 25, 1, 0.125, 0, 0, 0, 2),
+  (5, 100, '2026-03-06', 4, 300, 2, 1005, '2026-03-06 10:00', '2026-03-20', 25, 1, 0, 50, 100, 20, 2),
+  (6, 100, '2026-03-07', 4, 100, 2, 1006, '2026-03-07 10:00', '2026-03-21', 25, 1, 0, 0, 0, 0, 2),
+  (7, 100, '2026-03-08', 4, 100, 2, 1007, '2026-03-08 10:00', '2026-03-22', 25, 1, 0, 40, 0, 0, 2),
+  (8, 100, '2026-03-09', 5, 100, 2, 1008, '2026-03-09 10:00', '2026-03-23', 25, 1, 0, 0, 0, 0, 2),
+  (9, 100, '2026-03-09', 6, 100, 2, 1009, '2026-03-09 11:00', '2026-03-23', 25, 1, 0, 0, 0, 0, 2),
+  (10, 100, '2026-03-09', 7, 100, 2, 1010, '2026-03-09 12:00', '2026-03-23', 25, 1, 0, 0, 0, 0, 2),
+  (11, 100, '2026-03-10', 4, 400, 1, 1011, '2026-03-10 23:30', '2026-03-10', 25, 1, 0, 0, 0, 0, 2),
+  (12, 100, '2026-04-01', 4, 100, 2, 1012, '2026-04-01 10:00', '2026-04-15', 25, 1, 0, 0, 0, 0, 2);
+insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_levert, ol_pris, ol_rabattprosent,
+  ol_kostpris, ol_mvakode, ol_linjenr) values
+  (11, 1, 'A1', 'Olje', 2, 100, 0, 60, 1, 1),
+  (12, 1, 'B1', 'Vinterdekk', 1, 400, 10, 250, 1, 2),
+  (21, 2, 'A1', 'Olje', -1, 100, 0, 60, 1, 1),
+  (31, 3, 'A1', 'Olje', 1, 100, 0, 60, 1, 1),
+  (41, 4, 'B1', 'Vinterdekk', 1, 99.9, 0, 50, 1, 1),
+  (51, 5, 'A1', 'Olje', 1, 1000, 0, 600, 1, 1),
+  (61, 6, 'C1', 'Gebyr', 1, 300, 0, 0, 0, 1),
+  (81, 8, 'A1', 'Olje', 1, 100, 0, 60, 1, 1),
+  (91, 9, 'A1', 'Olje', 1, 100, 0, 60, 1, 1),
+  (101, 10, 'A1', 'Olje', 1, 100, 0, 60, 1, 1),
+  (111, 11, 'A1', 'Olje', 1, 100, 0, 60, 1, 1),
+  (121, 12, 'A1', 'Olje', 1, 100, 0, 60, 1, 1);
+insert into betaling (be_or_id, be_bf_id, be_belop, be_dato, be_statuskode) values
+  (3, 2, 125, '2026-03-04', 0), (4, 1, 125, '2026-03-05', 0), (11, 1, 125, '2026-03-10', 0),
+  (8, 2, 125, '2026-03-09', 1);
+)";
+
+TEksportValg mars(int rg = 0)
+{
+    TEksportValg v;
+    v.FakturaRG = rg;
+    v.FakturaFraDato2 = v.FakturaFraDato3 = QDate(2026, 3, 1);
+    v.FakturaTilDato2 = v.FakturaTilDato3 = QDate(2026, 3, 10);
+    return v;
+}
+
+QVector<int> ordrer(const std::vector<QSqlRecord> &rader)
+{
+    QVector<int> ids;
+    for (const QSqlRecord &r : rader)
+        if (ids.isEmpty() || ids.last() != r.value(QStringLiteral("or_id")).toInt())
+            ids << r.value(QStringLiteral("or_id")).toInt();
+    return ids;
+}
+
+TKontoOppsett oppsett()
+{
+    TKontoOppsett k;
+    k.Debitorer = QStringLiteral("1500");
+    k.Kontant = QStringLiteral("1900");
+    k.Kort = QStringLiteral("1920");
+    k.Oreavrunding = QStringLiteral("3990");
+    k.SalgPliktig = QStringLiteral("3100");
+    k.SalgFritt = QStringLiteral("3200");
+    k.Verksted = QStringLiteral("3600");
+    k.VerkstedFritt = QStringLiteral("3610");
+    k.Frakt = QStringLiteral("3700");
+    k.FraktFritt = QStringLiteral("3710");
+    k.Rabatt = QStringLiteral("3800");
+    k.RabattFritt = QStringLiteral("3810");
+    return k;
+}
+
+qint64 ore(double v)
+{
+    return std::llround(v * 100);
+}
+
+} // namespace
+
+class tst_Accounting : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::TestEnvironment> env;
+
+    struct Fixture : testsupport::OrdreTestModuler
+    {
+        testsupport::ScriptedPrompt prompt;
+        testsupport::FriskProgramtilstand friskTilstand;
+        Fixture() { openMain(T(kShop)); }
+        ~Fixture() { close(); }
+        platform::Connection &c() { return *dm->dbMain; }
+        QVariant les(const QString &sql) { return c().scalar(sql); }
+        int status(int orId)
+        {
+            return les(QStringLiteral("select or_status from ordre where or_id = %1").arg(orId))
+                .toInt();
+        }
+        int betalingStatus(int orId)
+        {
+            return les(QStringLiteral("select min(be_statuskode) from betaling where be_or_id = %1")
+                           .arg(orId))
+                .toInt();
+        }
+        int nyEndret(int kuId)
+        {
+            return les(QStringLiteral("select ku_ny_endret from kunde where ku_id = %1").arg(kuId))
+                .toInt();
+        }
+        std::vector<QSqlRecord> utvalg(const TEksportValg &v, bool alle = true,
+                                       QString *beskrivelse = nullptr)
+        {
+            platform::Query q(dm->dbMain.get());
+            const QString b = BuildExportSelection(v, alle, q, nullptr);
+            if (beskrivelse)
+                *beskrivelse = b;
+            return LesRader(c(), q, true);
+        }
+    };
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        testsupport::useNorwegianShop();
+        env = std::make_unique<testsupport::TestEnvironment>();
+    }
+    void init() { env->clearSettings(); }
+
+    // ---- field formatting
+
+    void padField_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("fill");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("behind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zeros in front") << 5 << "0"
+                                        << "12" << false << "00012";
+        QTest::newRow("blanks behind") << 5 << " "
+                                       << "12" << true << "12   ";
+        QTest::newRow("cut") << 3 << " "
+                             << "ABCDE" << true << "ABC";
+        QTest::newRow("trimmed") << 4 << " "
+                                 << " AB " << true << "AB  ";
+        QTest::newRow("control characters trimmed") << 4 << "0"
+                                                    << "\t7\r\n"
+                                                    << false << "0007";
+        QTest::newRow("long fill added whole") << 4 << "ab"
+                                               << "x" << true << "xababab";
+        QTest::newRow("width 0") << 0 << " "
+                                 << "x" << true << "";
+    }
+    void padField()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, fill);
+        QFETCH(QString, value);
+        QFETCH(bool, behind);
+        QFETCH(QString, expected);
+        QCOMPARE(PadField(width, fill, value, behind), expected);
+    }
+
+    void padFieldByFill_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("fill");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("digit fill in front") << 5 << "0"
+                                             << "12"
+                                             << "00012";
+        QTest::newRow("blank fill behind") << 5 << " "
+                                           << "12"
+                                           << "12   ";
+        QTest::newRow("not trimmed") << 5 << " "
+                                     << " 12"
+                                     << " 12  ";
+        QTest::newRow("cut gets no fill") << 3 << "0"
+                                          << "12345"
+                                          << "123";
+    }
+    void padFieldByFill()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, fill);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        QCOMPARE(PadFieldByFill(width, fill, value), expected);
+    }
+
+    void amounts_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("rounded");
+        QTest::newRow("0") << 0.0 << "0.00"
+                           << "0.00";
+        QTest::newRow("-12.3") << -12.3 << "-12.30"
+                               << "-12.30";
+        QTest::newRow("1234.5") << 1234.5 << "1234.50"
+                                << "1234.50";
+        QTest::newRow("one million") << 1000000.0 << "1000000.00"
+                                     << "1000000.00";
+        QTest::newRow("-0.005 away from zero") << -0.005 << "-0.01"
+                                               << "0.00";
+        QTest::newRow("0.125") << 0.125 << "0.13"
+                               << "0.12";
+        QTest::newRow("0.135") << 0.135 << "0.14"
+                               << "0.14";
+        QTest::newRow("1.005 as written") << 1.005 << "1.01"
+                                          << "1.00";
+        QTest::newRow("-2.675") << -2.675 << "-2.68"
+                                << "-2.68";
+        QTest::newRow("-0.001 no minus zero") << -0.001 << "0.00"
+                                              << "0.00";
+    }
+    void amounts()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, plain);
+        QFETCH(QString, rounded);
+        // The workstation writes a comma; the files never do.
+        QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
+        QCOMPARE(FormatExportAmount(amount), plain);
+        QCOMPARE(FormatExportAmountRounded(amount), rounded);
+    }
+
+    void exportNumber()
+    {
+        QCOMPARE(FormatExportNumber(QStringLiteral("0.000"), 2.5), QStringLiteral("2.500"));
+        QCOMPARE(FormatExportNumber(QStringLiteral("0"), 2.5), QStringLiteral("3"));
+        QCOMPARE(FormatExportNumber(QStringLiteral("#,##0.00"), 1234567.891),
+                 QStringLiteral("1.234.567.89"));
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<QString>("routine");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("DigitsOnly") << "DigitsOnly"
+                                    << "12 34-5"
+                                    << "12345";
+        QTest::newRow("NormalizeInteger 007") << "NormalizeInteger"
+                                              << "007"
+                                              << "7";
+        QTest::newRow("NormalizeInteger blanks") << "NormalizeInteger"
+                                                 << " 42 "
+                                                 << "42";
+        QTest::newRow("NormalizeInteger 7a") << "NormalizeInteger"
+                                             << "7a"
+                                             << "";
+        QTest::newRow("NormalizeInteger empty") << "NormalizeInteger"
+                                                << ""
+                                                << "";
+        QTest::newRow("ReplaceWithDash") << "ReplaceWithDash"
+                                         << "12/34/56"
+                                         << "12-34-56";
+        QTest::newRow("CommaToDash") << "CommaToDash"
+                                     << "Berg, Ola"
+                                     << "Berg- Ola";
+        QTest::newRow("PointToComma") << "PointToComma"
+                                      << "12.50"
+                                      << "12,50";
+    }
+    void texts()
+    {
+        QFETCH(QString, routine);
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QString r;
+        if (routine == QLatin1String("DigitsOnly"))
+            r = DigitsOnly(input);
+        else if (routine == QLatin1String("NormalizeInteger"))
+            r = NormalizeInteger(input);
+        else if (routine == QLatin1String("ReplaceWithDash"))
+            r = ReplaceWithDash(QStringLiteral("/"), input);
+        else if (routine == QLatin1String("CommaToDash"))
+            r = CommaToDash(input);
+        else
+            r = PointToComma(input);
+        QCOMPARE(r, expected);
+    }
+
+    // Widths count characters after encoding: a character the code page lacks becomes
+    // one "?" and the field keeps its width.
+    void codePagesKeepTheWidth_data()
+    {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("1252 Norwegian") << 0 << T("Ærø å€") << QByteArray("\xC6r\xF8 \xE5\x80");
+        QTest::newRow("850 Norwegian") << 1 << T("Ærø å") << QByteArray("\x92r\x9B \x86");
+        QTest::newRow("850 lacks the euro") << 1 << T("5€") << QByteArray("5?");
+        QTest::newRow("1252 lacks a check mark") << 0 << T("a✓b") << QByteArray("a?b");
+        QTest::newRow("a pair is two characters") << 0 << T("x😀") << QByteArray("x??");
+    }
+    void codePagesKeepTheWidth()
+    {
+        QFETCH(int, table);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        const auto t = table ? EksportFil::Kodetabell::Oem850 : EksportFil::Kodetabell::Windows1252;
+        QCOMPARE(EksportFil::Koder(text, t), bytes);
+        const QString felt = PadField(8, QStringLiteral(" "), text, true);
+        QCOMPARE(EksportFil::Koder(felt, t).size(), qsizetype(8));
+        if (table)
+            QCOMPARE(ToOemText(text), bytes);
+    }
+
+    // One writer per file: CR LF, the code page, the old file kept until commit.
+    void lineWriter()
+    {
+        QTemporaryDir dir;
+        const QString fil = dir.filePath(QStringLiteral("eksport.txt"));
+        {
+            QFile f(fil);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("gammel\r\n");
+        }
+        {
+            EksportFil::Linjeskriver w(fil);
+            w.Linje(T("Første linje"));
+            w.Linje(QByteArray("OEM ") + ToOemText(T("æ")));
+            // Dropped without commit: a run that failed.
+        }
+        QFile f(fil);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("gammel\r\n"));
+        f.close();
+        {
+            EksportFil::Linjeskriver w(fil);
+            w.Linje(T("Første linje"));
+            w.Linje(QByteArray("OEM ") + ToOemText(T("æ")));
+            w.commit();
+        }
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("F\xF8rste linje\r\nOEM \x91\r\n"));
+        QVERIFY_THROWS_EXCEPTION(
+            platform::Error, EksportFil::Linjeskriver(dir.filePath(QStringLiteral("nei/x.txt"))));
+    }
+
+    // ---- posting model
+
+    void balancing_data()
+    {
+        QTest::addColumn<int>("routine");
+        QTest::addColumn<QList<double>>("amounts"); // sales postings
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QList<double>>("expected");
+        QTest::newRow("by text: the cent on the last")
+            << 0 << QList<double>{33.334, 66.664} << -100.0 << QList<double>{33.334, 66.67};
+        QTest::newRow("in cents") << 1 << QList<double>{33.334, 66.664} << -100.0
+                                  << QList<double>{33.334, 66.67};
+        QTest::newRow("rounded: parts written back")
+            << 3 << QList<double>{33.334, 66.664} << -100.0 << QList<double>{33.33, 66.67};
+        QTest::newRow("already balanced")
+            << 0 << QList<double>{40.0, 60.0} << -100.0 << QList<double>{40.0, 60.0};
+        QTest::newRow("in cents half to even")
+            << 1 << QList<double>{0.125, 0.125} << -0.25 << QList<double>{0.125, 0.13};
+    }
+    void balancing()
+    {
+        QFETCH(int, routine);
+        QFETCH(QList<double>, amounts);
+        QFETCH(double, total);
+        QFETCH(QList<double>, expected);
+        TAccounts a(oppsett(), {});
+        for (int i = 0; i < amounts.size(); ++i)
+            a.AddToAccount(amounts[i], amounts[i], QString::number(3000 + i), QStringLiteral("S"),
+                           QLatin1Char('3'), atSales, 0, 0, QString());
+        // A payment after the sales: never the one that is changed.
+        a.AddToAccount(100, 100, QStringLiteral("1920"), QStringLiteral("Kort"), QLatin1Char(' '),
+                       atCash, 0, 0, QString());
+        switch (routine) {
+        case 0:
+            BalanceVoucherByText(a, total);
+            break;
+        case 1:
+            BalanceVoucherInCents(a, total);
+            break;
+        default:
+            BalanceVoucherRounded(a, total);
+            break;
+        }
+        for (int i = 0; i < expected.size(); ++i)
+            QVERIFY2(std::fabs(a[i].fAmount - expected[i]) < 1e-9,
+                     qPrintable(QStringLiteral("%1: %2").arg(i).arg(a[i].fAmount, 0, 'f', 6)));
+        QCOMPARE(a[2].fAmount, 100.0);
+    }
+
+    void balancingNetIncludesOtherPostings()
+    {
+        TAccounts a(oppsett(), {});
+        a.AddToAccount(100, 80.004, QStringLiteral("3000"), QStringLiteral("S"), QLatin1Char('3'),
+                       atSales, 0, 0, QString());
+        a.AddToAccount(20, 19.994, QStringLiteral("2700"), QStringLiteral("Mva"), QLatin1Char(' '),
+                       atOther, 0, 0, QString());
+        a.AddToAccount(-100, -100, QStringLiteral("1500"), QStringLiteral("D"), QLatin1Char(' '),
+                       atCash, 0, 0, QString());
+        BalanceVoucherNet(a, -100.0);
+        QCOMPARE(ore(a[0].fEksVatAmount), 8000);
+        QCOMPARE(ore(a[1].fEksVatAmount), 2000);
+        QCOMPARE(a[2].fEksVatAmount, -100.0);
+        TAccounts tom(oppsett(), {});
+        BalanceVoucherByText(tom, -10);
+        QCOMPARE(tom.Count(), 0);
+    }
+
+    void addToAccount()
+    {
+        TAccounts a(oppsett(), {{QStringLiteral("3010"), T("Salg dekk")},
+                                {QStringLiteral("3000"), QString()}});
+        // Two groups on the same account, VAT code, department, project and object merge.
+        a.AddToAccount(100, 80, QStringLiteral("3000"), QStringLiteral("Salgskonto"),
+                       QLatin1Char('1'), atSales, 2, 0, QString());
+        a.AddToAccount(50, 40, QStringLiteral("3000"), QStringLiteral("Salgskonto"),
+                       QLatin1Char('3'), atOther, 2, 0, QString());
+        // Another department does not.
+        a.AddToAccount(10, 8, QStringLiteral("3000"), QStringLiteral("Salgskonto"),
+                       QLatin1Char('1'), atSales, 10, 0, QString());
+        // The sales account's own name; an empty account takes the standard one.
+        a.AddToAccount(30, 24, QStringLiteral("3010"), QStringLiteral("Salgskonto"),
+                       QLatin1Char('1'), atSales, 2, 0, QString());
+        a.AddToAccount(5, 5, QString(), QStringLiteral("Salgskonto"), QLatin1Char('0'), atSales, 2,
+                       0, QString());
+        // Exactly 0 on both sides makes nothing.
+        a.AddToAccount(0, 0, QStringLiteral("1500"), QStringLiteral("Debitorer"), QLatin1Char(' '),
+                       atCash, 0, 0, QString());
+        QCOMPARE(a.Count(), 4);
+        QCOMPARE(a[0].fAmount, 150.0);
+        QCOMPARE(a[0].fEksVatAmount, 120.0);
+        QCOMPARE(a[0].fVatCode, QLatin1Char('3'));
+        QCOMPARE(a[0].AccountType, atSales);
+        QCOMPARE(a[0].fSorting, QStringLiteral("23000"));
+        QCOMPARE(a[1].fSorting, QStringLiteral("103000"));
+        QCOMPARE(a[2].fAccountName, T("Salg dekk"));
+        QCOMPARE(a[3].fAccount, QStringLiteral("3200"));
+        a.SortCollection();
+        QCOMPARE(a[0].fSorting, QStringLiteral("103000"));
+        QCOMPARE(a[1].fSorting, QStringLiteral("23000"));
+        // Merging still finds its posting after the sort.
+        a.AddToAccount(1, 1, QStringLiteral("3000"), QStringLiteral("Salgskonto"), QLatin1Char('3'),
+                       atSales, 2, 0, QString());
+        QCOMPARE(a.Count(), 4);
+        QCOMPARE(a[1].fAmount, 151.0);
+    }
+
+    // ---- selection
+
+    void selection_data()
+    {
+        QTest::addColumn<int>("rg");
+        QTest::addColumn<bool>("intern");
+        QTest::addColumn<bool>("kreditt");
+        QTest::addColumn<bool>("kontant");
+        QTest::addColumn<bool>("alle");
+        QTest::addColumn<QVector<int>>("expected");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("new in dates")
+            << 0 << false << false << false << true << QVector<int>{1, 2, 3, 4, 5, 6, 7}
+            << "Alle nye fakturaer med fakturadato mellom 01.03.2026 og 10.03.2026";
+        QTest::newRow("all in dates")
+            << 1 << false << false << false << true << QVector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}
+            << "Alle fakturaer med fakturadato mellom 01.03.2026 og 10.03.2026";
+        QTest::newRow("number range 4 to 6")
+            << 2 << false << false << false << true << QVector<int>{2, 3, 4, 5, 6, 7, 8, 9, 12}
+            << "Alle fakturaer med fakturanummer mellom 1002 og 1012";
+        QTest::newRow("internal")
+            << 0 << true << false << false << true << QVector<int>{10}
+            << "Alle internfakturaer med fakturadato mellom 01.03.2026 og 10.03.2026";
+        QTest::newRow("internal numbers")
+            << 2 << true << false << false << true << QVector<int>{10}
+            << "Alle internfakturaer med fakturanummer mellom 1002 og 1012";
+        QTest::newRow("credit only")
+            << 0 << false << true << false << true << QVector<int>{1, 2, 5, 6, 7}
+            << "Alle nye kreditt fakturaer med fakturadato mellom 01.03.2026 og 10.03.2026";
+        QTest::newRow("cash only")
+            << 1 << false << false << true << true << QVector<int>{3, 4}
+            << "Alle kontant fakturaer med fakturadato mellom 01.03.2026 og 10.03.2026";
+        QTest::newRow("both select nothing")
+            << 2 << false << true << true << true << QVector<int>{}
+            << "Alle kontant fakturaer med fakturanummer mellom 1002 og 1012";
+        QTest::newRow("only for transfer")
+            << 0 << false << false << false << false << QVector<int>{1, 2, 3, 4, 6, 7}
+            << "Alle nye fakturaer med fakturadato mellom 01.03.2026 og 10.03.2026";
+    }
+    void selection()
+    {
+        QFETCH(int, rg);
+        QFETCH(bool, intern);
+        QFETCH(bool, kreditt);
+        QFETCH(bool, kontant);
+        QFETCH(bool, alle);
+        QFETCH(QVector<int>, expected);
+        QFETCH(QString, description);
+        Fixture fx;
+        TEksportValg v = mars(rg);
+        v.FakturaFraNr = 1002;
+        v.FakturaTilNr = 1012;
+        v.cbInternfaktura = intern;
+        v.cbKreditt = kreditt;
+        v.cbKontant = kontant;
+        QString beskrivelse;
+        // Order 11 (a customer without postcode row) is never among them.
+        QCOMPARE(ordrer(fx.utvalg(v, alle, &beskrivelse)), expected);
+        QCOMPARE(beskrivelse, description);
+    }
+
+    void selectionRowsAndCustomers()
+    {
+        Fixture fx;
+        const std::vector<QSqlRecord> rader = fx.utvalg(mars());
+        // Invoice 1001 has a row per article group; 1007 one row with VAT code 0.
+        int rader1 = 0;
+        for (const QSqlRecord &r : rader) {
+            const int id = r.value(QStringLiteral("or_id")).toInt();
+            if (id == 1)
+                ++rader1;
+            if (id == 7) {
+                QCOMPARE(r.value(QStringLiteral("ol_mvakode")).toInt(), 0);
+                QCOMPARE(r.value(QStringLiteral("gruppesum")).toDouble(), 0.0);
+                QCOMPARE(r.value(QStringLiteral("ordresuminklmva")).toDouble(), 50.0);
+            }
+            if (id == 3) {
+                QCOMPARE(r.value(QStringLiteral("kontantellerkreditt")).toString(),
+                         QStringLiteral("Kontant"));
+                QCOMPARE(r.value(QStringLiteral("or_betalt_kort")).toDouble(), 125.0);
+                QCOMPARE(r.value(QStringLiteral("postnrogsted")).toString(),
+                         QStringLiteral("5003 Bergen"));
+                QVERIFY(!r.value(QStringLiteral("kid")).toString().isEmpty());
+            }
+        }
+        QCOMPARE(rader1, 2);
+        // The customer file: the cash/credit choice does not reach it.
+        platform::Query ordre(fx.dm->dbMain.get()), kunder(fx.dm->dbMain.get());
+        TEksportValg v = mars();
+        v.cbKreditt = true;
+        BuildExportSelection(v, true, ordre, &kunder);
+        QStringList navn;
+        for (const QSqlRecord &r : LesRader(fx.c(), kunder))
+            navn << r.value(QStringLiteral("ku_navn")).toString();
+        QCOMPARE(navn, (QStringList{T("Berg Transport AS"), T("Hansen Bygg"), T("Kontantkunde")}));
+    }
+
+    // Every invoice's postings balance: debit (debtor, payments) equals credit.
+    void postingsOfTheInvoices()
+    {
+        Fixture fx;
+        const std::vector<QSqlRecord> rader = fx.utvalg(mars());
+        TAccounts alle(oppsett(), LesSalgskontoNavn(fx.c()));
+        QMap<int, TAccounts> perOrdre;
+        TEksportDriver d(rader);
+        d.Gjennomfor([&](TEksportDriver &, const QSqlRecord &r, bool forste) {
+            const int id = r.value(QStringLiteral("or_id")).toInt();
+            if (!perOrdre.contains(id))
+                perOrdre.insert(id, TAccounts(oppsett(), LesSalgskontoNavn(fx.c())));
+            BuildInvoicePostings(fx.c(), r, forste, perOrdre[id]);
+            BuildInvoicePostings(fx.c(), r, forste, alle);
+        });
+        QCOMPARE(d.Antall(), 7);
+        for (auto it = perOrdre.cbegin(); it != perOrdre.cend(); ++it) {
+            double debet = 0, kredit = 0;
+            for (const TAccountItem &p : it.value())
+                (p.AccountType == atCash ? debet : kredit) += p.fAmount;
+            QVERIFY2(std::fabs(debet - kredit) < 1e-9,
+                     qPrintable(QStringLiteral("order %1: %2 against %3")
+                                    .arg(it.key())
+                                    .arg(debet, 0, 'f', 4)
+                                    .arg(kredit, 0, 'f', 4)));
+        }
+        auto finn = [](const TAccounts &a, const QString &konto,
+                       int avd = -1) -> const TAccountItem * {
+            for (const TAccountItem &p : a)
+                if (p.fAccount == konto && (avd < 0 || p.fDepartment == avd))
+                    return &p;
+            return nullptr;
+        };
+        // Invoice 1001: two groups, the second with the sales account's own name.
+        const TAccounts &a1 = perOrdre[1];
+        QCOMPARE(ore(finn(a1, QStringLiteral("1500"))->fAmount), 70000);
+        QCOMPARE(ore(finn(a1, QStringLiteral("3000"))->fAmount), 25000);
+        QCOMPARE(finn(a1, QStringLiteral("3000"))->fAccountName, QStringLiteral("Salgskonto"));
+        QCOMPARE(finn(a1, QStringLiteral("3010"))->fAccountName, T("Salg dekk"));
+        QCOMPARE(ore(finn(a1, QStringLiteral("3010"))->fEksVatAmount), 36000);
+        // The credit note: a negative debtor.
+        QCOMPARE(ore(finn(perOrdre[2], QStringLiteral("1500"))->fAmount), -12500);
+        // The card-paid cash sale: no debtor of 0, the card posting in department 10.
+        const TAccounts &a3 = perOrdre[3];
+        QVERIFY(!finn(a3, QStringLiteral("1500")));
+        QCOMPARE(finn(a3, QStringLiteral("1920"))->fDepartment, 10);
+        QCOMPARE(finn(a3, QStringLiteral("1920"))->fAccountName, QStringLiteral("Bankkort"));
+        // Rounding: the cash covers 125.00; the debtor is what the payment leaves (0).
+        const TAccounts &a4 = perOrdre[4];
+        QCOMPARE(ore(finn(a4, QStringLiteral("1900"))->fAmount), 12500);
+        QCOMPARE(ore(finn(a4, QStringLiteral("3990"))->fAmount), 13);
+        QVERIFY(!finn(a4, QStringLiteral("1500")));
+        // Workshop material, freight and the order discount (negative).
+        const TAccounts &a5 = perOrdre[5];
+        QCOMPARE(ore(finn(a5, QStringLiteral("3600"))->fAmount), 6250);
+        QCOMPARE(ore(finn(a5, QStringLiteral("3700"))->fAmount), 12500);
+        QCOMPARE(ore(finn(a5, QStringLiteral("3800"))->fAmount), -2500);
+        QCOMPARE(ore(finn(a5, QStringLiteral("3800"))->fEksVatAmount), -2000);
+        QCOMPARE(finn(a5, QStringLiteral("3800"))->fAccountName, QStringLiteral("Rabatter"));
+        // The VAT-free line on a group without account: the standard VAT-free account.
+        const TAccounts &a6 = perOrdre[6];
+        QCOMPARE(ore(finn(a6, QStringLiteral("3200"))->fAmount), 30000);
+        QCOMPARE(finn(a6, QStringLiteral("3200"))->fVatCode, QLatin1Char('0'));
+        // Departments 2 and 10 sort as text.
+        alle.SortCollection();
+        QCOMPARE(alle[0].fSorting.left(2), QStringLiteral("01"));
+        bool tiFor2 = false;
+        for (int i = 0; i < alle.Count(); ++i)
+            if (alle[i].fSorting == QStringLiteral("101920"))
+                tiFor2 = i < alle.Count() - 1 &&
+                         alle[alle.Count() - 1].fSorting.startsWith(QLatin1Char('2'));
+        QVERIFY(tiFor2);
+    }
+
+    // ---- marking
+
+    void markingTakesOnlyWhatWasWritten()
+    {
+        Fixture fx;
+        fx.c().exec(QStringLiteral("update ordre set or_status = 5 where or_id = 6"));
+        // Written: 1, 3, 6 (already 5) and 9 (deleted); 2 was skipped.
+        MarkerEksportert(fx.c(), {1, 3, 6, 9}, {100, 200});
+        QCOMPARE(fx.status(1), 5);
+        QCOMPARE(fx.status(3), 5);
+        QCOMPARE(fx.status(6), 5);
+        QCOMPARE(fx.status(9), 6);
+        QCOMPARE(fx.status(2), 4);
+        QCOMPARE(fx.betalingStatus(3), 1);
+        QCOMPARE(fx.status(11), 4);
+        QCOMPARE(fx.betalingStatus(11), 0);
+        QCOMPARE(fx.nyEndret(100), 0);
+        QCOMPARE(fx.nyEndret(200), 0);
+        QCOMPARE(fx.nyEndret(500), 1);
+        QCOMPARE(fx.nyEndret(400), 1);
+    }
+
+    void aRefusedUpdateMarksNothing()
+    {
+        Fixture fx;
+        fx.c().execScript(QStringLiteral(
+            "create function nekt_eksport() returns trigger language plpgsql as $$ begin "
+            "raise exception 'Ordren er sperret'; end $$; "
+            "create trigger nekt_eksport before update of or_status on ordre "
+            "for each row execute function nekt_eksport();"));
+        try {
+            MarkerEksportert(fx.c(), {3, 4}, {200});
+            QFAIL("no refusal");
+        } catch (const platform::Error &e) {
+            QVERIFY2(e.message().startsWith(T("Fakturaene er ikke merket som eksportert: ")),
+                     qPrintable(e.message()));
+            QVERIFY(e.message().contains(QStringLiteral("Ordren er sperret")));
+        }
+        QCOMPARE(fx.betalingStatus(3), 0);
+        QCOMPARE(fx.betalingStatus(4), 0);
+        QCOMPARE(fx.nyEndret(200), 1);
+        QCOMPARE(fx.status(3), 4);
+    }
+
+    // ---- the dialog
+
+    // Closing the selection offers its basis as a spreadsheet, in the journal's columns.
+    void theBasisAsASpreadsheet()
+    {
+        Fixture fx;
+        QTemporaryDir priv;
+        Installasjon().PrivPath = priv.path() + QLatin1Char('/');
+        testsupport::RecordingLauncher launcher;
+        platform::setLauncher(&launcher);
+        TfrmPelo9 d;
+        d.findChild<QCheckBox *>(QStringLiteral("cbInternfaktura"))->setChecked(true);
+        d.findChild<QDateEdit *>(QStringLiteral("FakturaFraDato2"))->setDate(QDate(2026, 3, 1));
+        d.findChild<QDateEdit *>(QStringLiteral("FakturaTilDato2"))->setDate(QDate(2026, 3, 10));
+        fx.prompt.answer(Button::Ok);
+        fx.prompt.answer(Button::Yes);
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("OkBtn")), Qt::LeftButton);
+        platform::setLauncher(nullptr);
+        QCOMPARE(fx.prompt.texts(),
+                 (QStringList{T("Det er eksportert 1 fakturaer"),
+                              T("Vil du ha grunnlaget for fakturajournalen og posteringsjournalen "
+                                "over i Excel?")}));
+        const QString fil = priv.filePath(QStringLiteral("Journal.xlsx"));
+        QCOMPARE(launcher.documents, QStringList{fil});
+        const QMap<QString, QString> celler = testsupport::xlsxCells(fil);
+        QCOMPARE(celler.value(QStringLiteral("A1")), QStringLiteral("or_id"));
+        QCOMPARE(celler.value(QStringLiteral("E1")), QStringLiteral("or_fakturanr"));
+        QCOMPARE(celler.value(QStringLiteral("AJ1")), QStringLiteral("Kid"));
+        QCOMPARE(celler.value(QStringLiteral("A2")), QStringLiteral("10"));
+        QCOMPARE(celler.value(QStringLiteral("E2")), QStringLiteral("1010"));
+        QCOMPARE(GrunnlagKolonner().size(), 50);
+    }
+
+    void dialogDefaultsAndButtons()
+    {
+        Fixture fx;
+        QTemporaryDir ocr;
+        for (const char *f : {"ocr1.txt", "ocr2.txt"}) {
+            QFile file(ocr.filePath(QString::fromLatin1(f)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        Installasjon().OcrFilPathNew = ocr.path();
+        TfrmPelo9 d;
+        QCOMPARE(d.windowTitle(), T("Utskrift av faktura- og posteringsjournal"));
+        QVERIFY(d.findChild<QRadioButton *>(QStringLiteral("FakturaRG_0"))->isChecked());
+        QVERIFY(d.findChild<QDateEdit *>(QStringLiteral("FakturaFraDato2"))->isEnabled());
+        QVERIFY(!d.findChild<QSpinBox *>(QStringLiteral("FakturaFraNr"))->isEnabled());
+        QCOMPARE(d.findChild<QSpinBox *>(QStringLiteral("FakturaTilNr"))->value(), 999999);
+        QCOMPARE(d.findChild<QDateEdit *>(QStringLiteral("FakturaTilDato2"))->date(),
+                 platform::ShopClock::today());
+        QVERIFY(d.findChild<QCheckBox *>(QStringLiteral("cbFakturajournal"))->isChecked());
+        QCOMPARE(d.findChild<QLineEdit *>(QStringLiteral("edDebitorHbok"))->text(),
+                 QStringLiteral("1500"));
+        QCOMPARE(d.findChild<QListWidget *>(QStringLiteral("cblbFileList"))->count(), 2);
+        QCOMPARE(d.findChild<QListWidget *>(QStringLiteral("cblbFileList"))->item(0)->checkState(),
+                 Qt::Checked);
+        QCOMPARE(TfrmPelo9::Eksportknapper().size(), 25);
+        for (const QString &n : TfrmPelo9::Eksportknapper()) {
+            QPushButton *b = d.findChild<QPushButton *>(n);
+            QVERIFY2(b, qPrintable(n));
+            QVERIFY(!b->isEnabled());
+            QCOMPARE(b->toolTip(), T("Eksportformatet er ikke tilgjengelig ennå."));
+        }
+        d.findChild<QRadioButton *>(QStringLiteral("FakturaRG_2"))->setChecked(true);
+        QVERIFY(d.findChild<QSpinBox *>(QStringLiteral("FakturaFraNr"))->isEnabled());
+        QVERIFY(!d.findChild<QDateEdit *>(QStringLiteral("FakturaFraDato2"))->isEnabled());
+        // Addresses through the prompt service.
+        fx.prompt.answerInput(QStringLiteral("feil-adresse"));
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("sbLeggTilAdr")),
+                          Qt::LeftButton);
+        fx.prompt.answerInput(QStringLiteral("regnskap@berg.no"));
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("sbLeggTilAdr")),
+                          Qt::LeftButton);
+        QCOMPARE(d.findChild<QLineEdit *>(QStringLiteral("edEpost"))->text(),
+                 QStringLiteral("regnskap@berg.no"));
+        fx.prompt.answer(Button::Yes);
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("sbSlettAdr")), Qt::LeftButton);
+        QCOMPARE(fx.prompt.texts(),
+                 (QStringList{T("Ny e-post adresse:"), T("Ugyldig e-post adresse! Prøv på nytt."),
+                              T("Ny e-post adresse:"),
+                              T("Vil du slette e-post adresse: regnskap@berg.no fra listen?")}));
+    }
+
+    void okRunsPostsCountsAndMarks_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("intern");
+        QTest::newRow("yes") << true << false;
+        QTest::newRow("no") << false << false;
+        QTest::newRow("internal never asked") << true << true;
+    }
+    void okRunsPostsCountsAndMarks()
+    {
+        QFETCH(bool, yes);
+        QFETCH(bool, intern);
+        Fixture fx;
+        Driftsmodus().StandardInstalled = false;
+        TfrmPelo9 d;
+        d.findChild<QDateEdit *>(QStringLiteral("FakturaFraDato2"))->setDate(QDate(2026, 3, 1));
+        d.findChild<QDateEdit *>(QStringLiteral("FakturaTilDato2"))->setDate(QDate(2026, 3, 10));
+        d.findChild<QCheckBox *>(QStringLiteral("cbInternfaktura"))->setChecked(intern);
+        // A change on the account page counts in the same run.
+        QLineEdit *debitor = d.findChild<QLineEdit *>(QStringLiteral("edDebitorHbok"));
+        debitor->setFocus();
+        debitor->selectAll();
+        QTest::keyClicks(debitor, QStringLiteral("1510"));
+        TKontoOppsett k = d.KontoOppsett();
+        QCOMPARE(k.Debitorer, QStringLiteral("1510"));
+        fx.prompt.answer(Button::Ok);
+        fx.prompt.answer(yes ? Button::Yes : Button::No);
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("OkBtn")), Qt::LeftButton);
+        QVERIFY(bExportStarted);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QStringList expected{intern ? T("Det er eksportert 1 fakturaer")
+                                    : T("Det er eksportert 7 fakturaer")};
+        if (!intern)
+            expected << T("Vil du oppdatere status, slik at eksporterte fakturaer markeres som "
+                          "journalført/eksportert til regnskap ?");
+        QCOMPARE(fx.prompt.texts(), expected);
+        QVERIFY(!d.Accounts); // freed at the end of the run
+        const int merket = yes && !intern ? 5 : 4;
+        for (int id : {1, 2, 3, 4, 5, 6, 7})
+            QCOMPARE(fx.status(id), merket);
+        QCOMPARE(fx.status(10), 7);
+        QCOMPARE(fx.status(11), 4);
+        QCOMPARE(fx.betalingStatus(3), yes && !intern ? 1 : 0);
+        QCOMPARE(fx.betalingStatus(11), 0);
+        QCOMPARE(fx.nyEndret(500), 1);
+        // The account typed is kept in the settings row.
+        QCOMPARE(fx.les(QStringLiteral("select in_stddebitorer from innstill")).toString(),
+                 QStringLiteral("1510"));
+    }
+
+    // A run whose file cannot be committed ends there: nothing is marked.
+    void aFileThatCannotBeCommittedMarksNothing()
+    {
+        Fixture fx;
+        Driftsmodus().StandardInstalled = false;
+        TfrmPelo9 d;
+        d.findChild<QDateEdit *>(QStringLiteral("FakturaFraDato2"))->setDate(QDate(2026, 3, 1));
+        d.findChild<QDateEdit *>(QStringLiteral("FakturaTilDato2"))->setDate(QDate(2026, 3, 10));
+        QTemporaryDir dir;
+        const QString fil = dir.filePath(QStringLiteral("eksport.txt"));
+        auto skriver = std::make_unique<EksportFil::Linjeskriver>(fil);
+        TEksportFormat f;
+        f.perRad = [&](TEksportDriver &drv, const QSqlRecord &r, bool forste) {
+            if (forste) {
+                skriver->Linje(r.value(QStringLiteral("or_fakturanr")).toString());
+                drv.Skrevet(r.value(QStringLiteral("or_id")).toInt(),
+                            r.value(QStringLiteral("or_ku_id")).toInt());
+            }
+        };
+        f.commitFiler = [&] {
+            // The folder is gone before the commit.
+            QVERIFY(dir.remove());
+            skriver->commit();
+        };
+        QVERIFY(!d.KjorEksport(f));
+        QCOMPARE(fx.prompt.texts().size(), 1);
+        QVERIFY(fx.prompt.texts().constFirst().startsWith(QStringLiteral("Kan ikke skrive filen")));
+        for (int id : {1, 2, 3, 4, 5, 6, 7})
+            QCOMPARE(fx.status(id), 4);
+        QCOMPARE(fx.betalingStatus(3), 0);
+        QVERIFY(!d.Accounts);
+    }
+
+    // A refused marking rolls back, says so, and leaves the file written.
+    void aRefusedMarkingLeavesTheFile()
+    {
+        Fixture fx;
+        Driftsmodus().StandardInstalled = false;
+        fx.c().execScript(QStringLiteral(
+            "create function nekt_eksport() returns trigger language plpgsql as $$ begin "
+            "raise exception 'Ordren er sperret'; end $$; "
+            "create trigger nekt_eksport before update of or_status on ordre "
+            "for each row execute function nekt_eksport();"));
+        TfrmPelo9 d;
+        d.findChild<QDateEdit *>(QStringLiteral("FakturaFraDato2"))->setDate(QDate(2026, 3, 1));
+        d.findChild<QDateEdit *>(QStringLiteral("FakturaTilDato2"))->setDate(QDate(2026, 3, 10));
+        QTemporaryDir dir;
+        const QString fil = dir.filePath(QStringLiteral("eksport.txt"));
+        EksportFil::Linjeskriver skriver(fil);
+        TEksportFormat f;
+        f.perRad = [&](TEksportDriver &drv, const QSqlRecord &r, bool forste) {
+            if (forste && r.value(QStringLiteral("or_id")).toInt() != 2) { // 2 is skipped
+                skriver.Linje(r.value(QStringLiteral("or_fakturanr")).toString());
+                drv.Skrevet(r.value(QStringLiteral("or_id")).toInt(),
+                            r.value(QStringLiteral("or_ku_id")).toInt());
+            }
+        };
+        f.commitFiler = [&] { skriver.commit(); };
+        fx.prompt.answer(Button::Ok);
+        fx.prompt.answer(Button::Yes);
+        QVERIFY(d.KjorEksport(f));
+        QCOMPARE(fx.prompt.texts().size(), 3);
+        QVERIFY(
+            fx.prompt.texts().at(2).startsWith(T("Fakturaene er ikke merket som eksportert: ")));
+        QFile file(fil);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("1001\r\n1003\r\n1004\r\n1005\r\n1006\r\n1007\r\n"));
+        QCOMPARE(fx.betalingStatus(3), 0);
+        QCOMPARE(fx.nyEndret(100), 1);
+    }
+};
+
+QTEST_MAIN(tst_Accounting)
+#include "tst_accounting.moc"
