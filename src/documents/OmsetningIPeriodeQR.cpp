@@ -141,9 +141,9 @@ void TfrmOmsetningIPeriodeQR::byggRapport()
     // Headers, outermost first.
     b->partiHode = addBand(BandType::GroupHeader, QStringLiteral("qrbPartiHode"), 6);
     b->partiHode->group = 0;
-    felt(b->partiHode, QStringLiteral("qrdbtKundenavnHode"), QStringLiteral("Kundenavn"), 0, 90,
+    felt(b->partiHode, QStringLiteral("qrdbtKundenr"), QStringLiteral("Kundenr"), 0, 13, true);
+    felt(b->partiHode, QStringLiteral("qrdbtKundenavnHode"), QStringLiteral("Kundenavn"), 14, 90,
          true);
-    felt(b->partiHode, QStringLiteral("qrdbtKundenr"), QStringLiteral("Kundenr"), 92, 30, true);
     b->regnrHode = addBand(BandType::GroupHeader, QStringLiteral("qrbRegnrHode"), 6);
     b->regnrHode->group = 1;
     felt(b->regnrHode, QStringLiteral("qrdbtRegnrHode"), QStringLiteral("or_bilregnr"), 4, 60, true);
@@ -171,7 +171,7 @@ void TfrmOmsetningIPeriodeQR::byggRapport()
     b->kost.last()->format = kr;
     b->kost << r.element(QStringLiteral("qrlblVarekost"));
     for (const auto &[navn, tekst, x, w] :
-         {std::tuple{"DB", "DB", 151.0, 20.0}, std::tuple{"Prosent", "%", 172.0, 9.0}}) {
+         {std::tuple{"DB", "DB", 151.0, 20.0}, std::tuple{"Prosent", "%", 171.5, 9.0}}) {
         auto *h = addElement(qrbColHeader, ReportElement::Label,
                              QStringLiteral("qrlbl") + QString::fromLatin1(navn),
                              QRectF(x, 0.5, w, 5));
@@ -185,17 +185,17 @@ void TfrmOmsetningIPeriodeQR::byggRapport()
     db->expression = QStringLiteral("Omsetning - Varekost");
     // No turnover, no share: the % stays empty rather than dividing by zero.
     auto *pst = hoyre(addElement(b->detalj, ReportElement::Expr, QStringLiteral("qrexprProsent"),
-                                 QRectF(172, 0, 9, 5)),
+                                 QRectF(171.5, 0, 9, 5)),
                       QStringLiteral("0.0"));
     pst->expression = QStringLiteral("IF(Omsetning = 0, '', (Omsetning - Varekost) * 100 / Omsetning)");
     b->kost << db << pst;
     b->disp = addColumn(b->detalj, QStringLiteral("Disp"), S("Disp."), QStringLiteral("Disp"),
-                        182, 9, true);
+                        181, 9, true);
 
     // The sums of a footer or the summary, under their columns.
     const auto summer = [&](ReportBand *band, const QString &navn, bool medKost) {
         auto *strek = addElement(band, ReportElement::Line, QString(),
-                                 QRectF(QPointF(92, 0.3), QPointF(191, 0.3)));
+                                 QRectF(QPointF(92, 0.3), QPointF(190, 0.3)));
         strek->penWidth = 0.2;
         const auto sum = [&](const QString &del, const QString &uttrykk, double x, double w,
                              const QString &format) {
@@ -215,7 +215,7 @@ void TfrmOmsetningIPeriodeQR::byggRapport()
             sum(QStringLiteral("Prosent"),
                 QStringLiteral("IF(SUM(Omsetning) = 0, '', (SUM(Omsetning) - SUM(Varekost)) * 100 "
                                "/ SUM(Omsetning))"),
-                172, 9, QStringLiteral("0.0"))};
+                171.5, 9, QStringLiteral("0.0"))};
         if (medKost)
             b->kost << k;
     };
@@ -261,21 +261,21 @@ void TfrmOmsetningIPeriodeQR::bygg(int parti, bool regnr, bool ekstern, bool int
     switch (parti) {
     case Kunde:
     case Fakturamottaker:
-        partiKol = S("ku_id as Kundenr, ku_navn as Kundenavn, ");
+        partiKol = S("ku_id as \"Kundenr\", ku_navn as \"Kundenavn\", ");
         partiTab = S(", kunde");
         partiJoin = parti == Kunde ? S(" and or_bileier_id = ku_id") : S(" and or_ku_id = ku_id");
         partiGruppe = S("ku_id, ku_navn, ");
         partiOrden = S("ku_navn, ");
         break;
     case Selger:
-        partiKol = S("an_id as Kundenr, an_navn as Kundenavn, ");
+        partiKol = S("an_id as \"Kundenr\", an_navn as \"Kundenavn\", ");
         partiTab = S(", ansatt");
         partiJoin = S(" and or_an_id = an_id");
         partiGruppe = S("an_id, an_navn, ");
         partiOrden = S("an_navn, ");
         break;
     default:
-        partiKol = S("null::int as Kundenr, ''::text as Kundenavn, ");
+        partiKol = S("null::int as \"Kundenr\", ''::text as \"Kundenavn\", ");
         break;
     }
     omraade = parti == Kunde ? S("or_bileier_id") : S("or_ku_id");
@@ -286,8 +286,8 @@ void TfrmOmsetningIPeriodeQR::bygg(int parti, bool regnr, bool ekstern, bool int
              (regnr ? regnrUttrykk + S(" as or_bilregnr, ") : S("''::text as or_bilregnr, ")) +
              S("min(vg_navn) as vg_navn, ol_va_id, min(va_navn) as ol_navn, ") +
              QString::fromLatin1(kOmsetning) +
-             S(" as Omsetning, coalesce(sum(ol_levert), 0) as Levert,"
-               " coalesce(sum(ol_kostpris * ol_levert), 0) as Varekost");
+             S(" as \"Omsetning\", coalesce(sum(ol_levert), 0) as \"Levert\","
+               " coalesce(sum(ol_kostpris * ol_levert), 0) as \"Varekost\"");
     l << S("from ordre, ordrelinje, vare, varegruppe, betalingsbetingelse") + partiTab;
     l << S("where ol_or_id = or_id and ol_va_id = va_id and va_vg_id = vg_id") + partiJoin +
              S(" and ") + b->periode;
