@@ -76,6 +76,7 @@ void generate(platform::Connection &c)
 
 constexpr double kLines = double(kOrders) * kLinesPerOrder;
 
+// range(0): with today's available quantity (1) or without (0).
 void BM_Rapportdata(benchmark::State &state)
 {
     testsupport::ScriptedPrompt prompt;
@@ -83,7 +84,7 @@ void BM_Rapportdata(benchmark::State &state)
     TStdUtvalgValg v;
     v.FraDato = QDate(2026, 1, 1);
     v.TilDato = QDate(2026, 1, 31);
-    v.Disp = true;
+    v.Disp = state.range(0) != 0;
     v.PrFakturamottaker = false;
     int rows = 0;
     for (auto _ : state) {
@@ -106,7 +107,7 @@ void BM_Bare_GroupedSelect(benchmark::State &state)
     int rows = 0;
     for (auto _ : state) {
         QSqlQuery q = db().exec(QStringLiteral(
-            "select va_vg_id, ol_va_id, min(va_navn), sum(ol_levert * ol_pris), sum(ol_levert),"
+            "select va_vg_id, ol_va_id, sum(ol_levert * ol_pris), sum(ol_levert),"
             " sum(ol_kostpris * ol_levert) from ordre join ordrelinje on ol_or_id = or_id"
             " join vare on va_id = ol_va_id join betalingsbetingelse on bt_id = or_bt_id"
             " where or_fakturadato >= :fra and or_fakturadato < :til and or_status in (4, 5, 7)"
@@ -123,8 +124,8 @@ void BM_Bare_GroupedSelect(benchmark::State &state)
         benchmark::Counter(kLines, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_Rapportdata)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Bare_GroupedSelect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Rapportdata)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 

@@ -34,10 +34,11 @@ QString S(const char *s)
 
 enum Parti { Ingen, Kunde, Fakturamottaker, Selger };
 
-// Turnover of the lines in exact decimals, so that it is right to the øre.
+// Turnover of the lines (delivered × price less the discount) in exact decimals, so that it
+// is right to the øre; the hundredth of the percentage is taken once per row of the result.
 const char *kOmsetning = "cast(coalesce(sum(ol_levert::numeric * ol_pris::numeric"
-                         " - ol_pris::numeric * ol_levert::numeric"
-                         " * coalesce(ol_rabattprosent, 0)::numeric / 100), 0) as numeric(10, 2))";
+                         " * (100 - coalesce(ol_rabattprosent, 0)::numeric)), 0) / 100"
+                         " as numeric(10, 2))";
 
 // "dd mmm yyyy" with the Norwegian month names.
 QString datoTekst(const QDate &d)
@@ -257,6 +258,8 @@ void TfrmOmsetningIPeriodeQR::byggRapport()
 
 void TfrmOmsetningIPeriodeQR::bygg(int parti, bool regnr, bool ekstern, bool intern)
 {
+    // Grouped by the keys of group and article (va_id is the line's article, as the join
+    // says), their names follow from the keys: no aggregate over the names is needed.
     QString partiKol, partiTab, partiJoin, partiGruppe, partiOrden, omraade;
     switch (parti) {
     case Kunde:
@@ -284,7 +287,7 @@ void TfrmOmsetningIPeriodeQR::bygg(int parti, bool regnr, bool ekstern, bool int
     QStringList l;
     l << S("select ") + partiKol + S("vg_id, ") +
              (regnr ? regnrUttrykk + S(" as or_bilregnr, ") : S("''::text as or_bilregnr, ")) +
-             S("min(vg_navn) as vg_navn, ol_va_id, min(va_navn) as ol_navn, ") +
+             S("vg_navn, va_id as ol_va_id, va_navn as ol_navn, ") +
              QString::fromLatin1(kOmsetning) +
              S(" as \"Omsetning\", coalesce(sum(ol_levert), 0) as \"Levert\","
                " coalesce(sum(ol_kostpris * ol_levert), 0) as \"Varekost\"");
@@ -295,7 +298,7 @@ void TfrmOmsetningIPeriodeQR::bygg(int parti, bool regnr, bool ekstern, bool int
              omraade + S(" between :FraKunde and :TilKunde");
     l << S("and 1 = 1");
     l << S("group by ") + partiGruppe + (regnr ? regnrUttrykk + S(", ") : QString()) +
-             S("vg_id, ol_va_id");
+             S("vg_id, va_id");
     l << S("having ") + QString::fromLatin1(kOmsetning) +
              S(" <> 0 or coalesce(sum(ol_levert * ol_kostpris), 0) <> 0");
     l << S("order by ") + partiOrden + (regnr ? S("or_bilregnr, ") : QString()) +
@@ -332,12 +335,12 @@ QString TfrmOmsetningIPeriodeQR::GetAvailableAmountSql(bool sentralstyrt, const 
         " from json_array_elements_text(:ids::json)),\n"
         "b as (select bh_va_id as va_id, sum(bh_antall) as s from beholdning"
         " join ids on bh_va_id = ids.va_id{{lager}} group by bh_va_id),\n"
-        "o as (select ol_va_id as va_id, sum(ol_levert) as s from ordrelinje"
-        " join ordre on or_id = ol_or_id join ids on ol_va_id = ids.va_id"
-        " where {{status}} group by ol_va_id),\n"
-        "h as (select dho_va_id as va_id, sum(dho_antall) as s from dekkhotellordrelinje"
-        " join dekkhotellreservasjon on dho_dhr_id = dhr_id join ids on dho_va_id = ids.va_id"
-        " where dhr_status < 3 group by dho_va_id)\n"
+        // Open orders and active reservations are few: read them whole, from the orders.
+        "o as (select ol_va_id as va_id, sum(ol_levert) as s from ordre"
+        " join ordrelinje on ol_or_id = or_id where {{status}} group by ol_va_id),\n"
+        "h as (select dho_va_id as va_id, sum(dho_antall) as s from dekkhotellreservasjon"
+        " join dekkhotellordrelinje on dho_dhr_id = dhr_id where dhr_status < 3"
+        " group by dho_va_id)\n"
         "select v.va_id, coalesce(b.s, 0) - coalesce(o.s, 0) - coalesce(h.s, 0) as Disp\n"
         "from vare v join ids on v.va_id = ids.va_id\n"
         "left join b on b.va_id = v.va_id left join o on o.va_id = v.va_id"
