@@ -73,6 +73,7 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_levert, ol_pris, 
   (23, 2, 'Z0', 'Garanti', 1, 0, 0, 0, null),
   (31, 3, 'A2', 'Bremsekloss', 2, 100, 0, 150, null),
   (41, 4, 'B1', 'Motorolje', 1, 100, 0, 60, null),
+  (42, 4, 'A1', 'Oljefilter', 1, 0, 0, 0, null),
   (51, 5, 'B1', 'Motorolje', 5, 100, 0, 60, null),
   (61, 6, 'B1', 'Motorolje', 9, 100, 0, 60, null),
   (71, 7, 'A1', 'Oljefilter', 4, 30, 0, 20, null);
@@ -480,10 +481,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("a1");
         QTest::addColumn<QString>("a2");
         QTest::addColumn<QString>("b1");
-        QTest::newRow("alle lagre") << false << QVariant() << "90.05/3/60/9" << "400.00/3/450/3"
+        // Orders of status 2 and 3 hold stock in a shop, those of status 2 at a centrally
+        // managed site (where status 3 is sold): A1 has 15 in stock, 4 on order 7 (status
+        // 2), 1 on order 4 (status 3) and 2 in an active tyre-hotel period.
+        QTest::newRow("alle lagre") << false << QVariant() << "90.05/3/60/8" << "400.00/3/450/3"
                                     << "200.00/2/120/-";
-        QTest::newRow("lager 100") << false << QVariant(100) << "90.05/3/60/4" << "200.00/2/300/3"
+        QTest::newRow("lager 100") << false << QVariant(100) << "90.05/3/60/3" << "200.00/2/300/3"
                                    << "200.00/2/120/-";
+        QTest::newRow("sentral") << true << QVariant() << "90.05/4/60/9" << "400.00/3/450/3"
+                                 << "300.00/3/180/-";
     }
     void available()
     {
@@ -586,6 +592,27 @@ private Q_SLOTS:
                  qPrintable(text));
         QVERIFY(text.contains(QRegularExpression(T("Totalt alle varegrupper\\s+1,0\\s+0,00\\s+15,00\\s+−15,00\\s*\\n"))));
         QVERIFY(!text.contains(T("nan")) && !text.contains(T("inf")));
+    }
+
+    // Per registration number: lines without one under "<ukjent regnr.>", and the
+    // registration number's sums show cost and contribution even without "Vis Varekost".
+    void printedPerRegnr()
+    {
+        Fixture f;
+        auto v = Fixture::valg();
+        v.Regnr = true;
+        f.r->Utvalg(v);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(T("regnr.pdf"));
+        f.r->Prepare().exportPdf(pdf);
+        const QString text = testsupport::pdfToText(pdf);
+        QVERIFY2(text.contains(QRegularExpression(
+                     T("<ukjent regnr.>\\s+4,0\\s+400,00\\s+465,00\\s+−65,00\\s+−16,3\\s*\\n"))),
+                 qPrintable(text));
+        QVERIFY(text.contains(QRegularExpression(
+            T("AB12345\\s+5,0\\s+290,05\\s+180,00\\s+110,05\\s+37,9\\s*\\n"))));
+        QVERIFY(!text.contains(T("Varekost")));
+        QVERIFY(text.contains(QRegularExpression(T("Totalt alle varegrupper\\s+9,0\\s+690,05\\s*\\n"))));
     }
 
     // Only the sums: no detail rows, the party's sums with a party grouping.
