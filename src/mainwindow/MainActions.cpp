@@ -19,6 +19,7 @@
 #include "articles/frmVaretelling.h"
 #include "articles/frmVareSide.h"
 #include "customers/frmKunde.h"
+#include "documents/OmsetningIPeriodeQR.h"
 #include "documents/frmRapport.h"
 #include "documents/frmRapportRedigering.h"
 #include "foundation/Maindatamodule.h"
@@ -152,7 +153,7 @@ const std::vector<Entry> kTable = {
     // The menu item of the reports menu carries Ctrl+U.
     {"actiOrdreIkkeFakturert", "Ordrer som ikke er fakturert", "Ctrl+U", "", P},
     {"actiMankoListe", "Mankoliste", "", "", R},
-    {"actiOmsetningIPeriode", "Periodevis omsetning", "", "", P},
+    {"actiOmsetningIPeriode", "Periodevis omsetning", "", "", R},
     {"actiNokkeltall", "Nøkkeltallsrapport", "", "", P},
     {"actiVarekjop", "Varekjøp", "", "", P},
     {"actiPrisEndring", "Prisendringer...", "", "", R},
@@ -440,6 +441,9 @@ void Install(TfrmMain &w)
                      [&w] { w.guard([] { actiVaretellingExecute(); }); });
     QObject::connect(w.action(QStringLiteral("actiMankoListe")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiMankoListeExecute(); }); });
+    // The turnover report lives with the documents.
+    QObject::connect(w.action(QStringLiteral("actiOmsetningIPeriode")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiOmsetningIPeriodeExecute(); }); });
     // The price change and the sales budget live with the articles.
     QObject::connect(w.action(QStringLiteral("actiSalgsbudsjett")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiSalgsbudsjettExecute(); }); });

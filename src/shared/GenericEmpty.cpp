@@ -96,6 +96,8 @@ void load(QWidget &form, platform::Registry &registry, const Options &options)
             }
             if (any)
                 c->resize(s);
+        } else if (!options.controls) {
+            continue;
         } else if (auto *cb = qobject_cast<QCheckBox *>(c)) {
             if (const auto v = registry.readBool(key, n))
                 cb->setChecked(*v);
@@ -127,6 +129,8 @@ void save(const QWidget &form, platform::Registry &registry, const Options &opti
         if (isPanel(c) || qobject_cast<const QGroupBox *>(c)) {
             registry.writeInteger(key, n + QStringLiteral("_Hoyde"), c->height());
             registry.writeInteger(key, n + QStringLiteral("_Bredde"), c->width());
+        } else if (!options.controls) {
+            continue;
         } else if (auto *cb = qobject_cast<const QCheckBox *>(c)) {
             registry.writeBool(key, n, cb->isChecked());
         } else if (auto *combo = qobject_cast<const QComboBox *>(c)) {
@@ -155,7 +159,7 @@ void TfrmGenericEmpty::FormShow()
 {
     try {
         platform::Registry registry;
-        WindowLayout::load(*this, registry);
+        WindowLayout::load(*this, registry, layoutOptions);
     } catch (...) {
         // A registry failure never reaches the user: the design stays.
     }
@@ -170,7 +174,7 @@ void TfrmGenericEmpty::FormDestroy()
         return;
     try {
         platform::Registry registry;
-        WindowLayout::save(*this, registry);
+        WindowLayout::save(*this, registry, layoutOptions);
     } catch (...) {
     }
 }

@@ -18,6 +18,9 @@ namespace WindowLayout {
 struct Options
 {
     bool top = true; // load and save "Topp"
+    // load and save the check boxes' and combo boxes' values; a form that keeps its
+    // choices under its own rules turns it off
+    bool controls = true;
 };
 
 QString registryKey(const QString &formName);
@@ -47,6 +50,9 @@ protected:
     void FormDestroy();
 
     void showEvent(QShowEvent *event) override;
+
+    // What the remembered layout covers; descendants set it in their constructor.
+    WindowLayout::Options layoutOptions;
 
 private:
     bool m_destroyed = false;

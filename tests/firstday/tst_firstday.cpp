@@ -6,6 +6,8 @@
 // The database is read only to verify; every step's window is kept as a PNG.
 #include "mainwindowhost.h"
 #include "pdftext.h"
+#include "platform/clock.h"
+#include "recordinglauncher.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
@@ -53,6 +55,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -1367,6 +1371,58 @@ private Q_SLOTS:
         QCOMPARE(read(T("select count(*) from beholdning where bh_va_id = '-' and bh_antall <> 0"))
                      .toInt(),
                  0);
+    }
+
+    // "Periodevis omsetning" from the reports menu: the day's invoices in the preview,
+    // their turnover to the øre as the lines give it, and the spreadsheet of its rows.
+    void turnoverReportOfTheDay()
+    {
+        prompt->clear();
+        main->activateWindow();
+        const double omsetning =
+            read(T("select round(sum(ol_levert::numeric * ol_pris::numeric * (100 - coalesce("
+                   "ol_rabattprosent, 0))::numeric / 100), 2) from ordrelinje join ordre on "
+                   "or_id = ol_or_id join vare on va_id = ol_va_id where or_status in (4, 5, 7) "
+                   "and or_bt_id is not null and or_ku_id is not null and or_fakturadato::date = "
+                   "current_date"))
+                .toDouble();
+        QVERIFY(omsetning > 0);
+        prompt->onDialog(T("frmStdUtvalg"), [this](QDialog &d) {
+            dialogs << d.objectName();
+            d.show();
+            auto *fra = child<QDateEdit>(&d, "dtpFraDato");
+            fra->setDate(platform::ShopClock::today());
+            child<QCheckBox>(&d, "cbVisVareKost")->setChecked(true);
+            child<QCheckBox>(&d, "cbDisp")->setChecked(true);
+            grab(&d, "omsetning_utvalg");
+            child<QPushButton>(&d, "btnOK")->click();
+            return d.result();
+        });
+        prompt->answer(Button::Yes);
+        testsupport::RecordingLauncher launcher;
+        act("actiOmsetningIPeriode")->trigger();
+        QCOMPARE(prompt->texts(), QStringList{T("Vil du ha rapportgrunnlaget over i Excel også?")});
+        TfrmCustomPreview *preview = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<TfrmCustomPreview *>(w); p && p->isVisible())
+                preview = p;
+        QVERIFY(preview);
+        grab(preview, "omsetning_forhandsvisning");
+        const QString pdf = QDir(pictures).filePath(T("omsetning.pdf"));
+        preview->pages().exportPdf(pdf);
+        const QString text = testsupport::pdfToText(pdf);
+        QVERIFY2(text.contains(T("Omsetning i en periode")), qPrintable(text));
+        QVERIFY2(text.contains(T("Ola Nordmann")), qPrintable(text));
+        QVERIFY2(text.contains(T("Bremseklosser foran")), qPrintable(text));
+        const QString total =
+            QLocale().toString(omsetning, 'f', 2).replace(QChar(0x00A0), QLatin1Char(' '));
+        QVERIFY2(text.contains(QRegularExpression(T("Totalt alle varegrupper\\s+[-0-9, ]+\\s+") +
+                                                  QRegularExpression::escape(total))),
+                 qPrintable(total + T("\n") + text));
+        preview->close();
+        QCOMPARE(launcher.documents.size(), 1);
+        QVERIFY(QFileInfo(launcher.documents.first()).fileName() == T("PeriodevisOmsetning.xlsx"));
+        QVERIFY(QFileInfo::exists(launcher.documents.first()));
     }
 
     // The bookkeeper takes the day's invoices from Administrator, Utskrift: "Ok" posts

@@ -483,7 +483,6 @@ private Q_SLOTS:
              "the parts catalogue's vehicle selection"},
             {"actiVelgDekk", "class TfrmVelgDekk\\b", "the tyre selection"},
             {"actiOrdreIkkeFakturert", "class TfrmOrdreIkkeFakturert\\b", "the open-orders list"},
-            {"actiOmsetningIPeriode", "class TfrmOmsetningIPeriodeQR\\b", "the turnover report"},
             {"actiNokkeltall", "class TfrmNokkelTallQR\\b", "the key-figures report"},
             {"actiVarekjop", "class TfrmVarekjopQR\\b", "the purchases report"},
             {"actiMekanikerRapp", "class TfrmMekanikerrapport\\b", "the mechanics report"},
@@ -588,6 +587,8 @@ private Q_SLOTS:
                                      << "frmVelgSkin";
         QTest::newRow("Hent siste versjon") << "actiHentMolvexFraNett"
                                             << "frmHentMolvexFraNett";
+        QTest::newRow("Periodevis omsetning") << "actiOmsetningIPeriode"
+                                              << "frmStdUtvalg";
     }
     void dialogsShown()
     {

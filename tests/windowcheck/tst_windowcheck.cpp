@@ -593,6 +593,11 @@ const std::vector<WindowCase> &windows()
              return Opened{d, [d] { delete d; }};
          }},
         {"frmKundeliste", dialog<TfrmKundeliste>()},
+        {"frmStdUtvalg", viaPrompt("frmStdUtvalg",
+                                   [] {
+                                       frmMain->action(QStringLiteral("actiOmsetningIPeriode"))
+                                           ->trigger();
+                                   })},
         {"frmCustomPreview",
          [](Host &h) {
              platform::report::PageModel pages;
