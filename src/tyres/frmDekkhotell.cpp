@@ -915,6 +915,18 @@ void TfrmDekkhotell::koble()
     connect(ui->dbeEpost, &QWidget::customContextMenuRequested, this,
             [this, epostMeny](const QPoint &p) { epostMeny->popup(ui->dbeEpost->mapToGlobal(p)); });
 
+    // The wheels and order lines wait for a period with a location.
+    auto periode = [this] {
+        Table &t = *dm().tblDHReservasjon;
+        SetDekkOgOrdrelinjerEnabled(t.isActive() && (!t.isEmpty() || t.isEditing()) &&
+                                    harTekst(t.findField(QStringLiteral("DHR_DHL_ID"))));
+    };
+    connect(dm().dsDHReservasjon, &DataSource::stateChanged, this, periode);
+    connect(dm().dsDHReservasjon, &DataSource::dataChanged, this, [periode](Field *f) {
+        if (!f || f->name().compare(QLatin1String("DHR_DHL_ID"), Qt::CaseInsensitive) == 0)
+            periode();
+    });
+
     // The free-text colours and the registration button follow the agreement shown.
     connect(dm().dsDHAvtale, &DataSource::dataChanged, this, [this](Field *f) {
         if (!f) {
@@ -1208,12 +1220,12 @@ void TfrmDekkhotell::SettRegnrKnappAttributter()
     QPushButton *b = ui->btnMotorvognInfo;
     const QString nr = ui->dbeRegnr2->text().trimmed();
     bool notater = false;
-    if (nr.length() == Formater().RegnrLengde && Maindatamodule && dm().tblMotorvognInfo) {
-        Query &m = *dm().tblMotorvognInfo;
-        if (!m.isActive())
-            guarded([&m] { m.open(); });
-        notater = m.isActive() && m.locate(QStringLiteral("MOT_REGNR"), nr, LocateOption::CaseInsensitive);
-    }
+    if (nr.length() == Formater().RegnrLengde && Maindatamodule && dm().dbMain)
+        notater = dm().dbMain
+                      ->scalar(QStringLiteral("select count(*) from motorvogn_tillegg where "
+                                              "lower(mot_regnr::text) = lower(:regnr)"),
+                               {{QStringLiteral("regnr"), nr}})
+                      .toInt() > 0;
     b->setText(notater ? QStringLiteral("!!!") : QStringLiteral("...."));
     b->setStyleSheet(notater ? QStringLiteral("font-weight: bold; color: white; background: red;")
                              : QString());

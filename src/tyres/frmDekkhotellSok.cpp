@@ -29,24 +29,24 @@ platform::Registry &registry()
 // One agreement with its newest period, customer, vehicle and the first tyre of that
 // period. The first line says whether the period status is part of the row.
 const char *const kSokSql =
-    R"(dha_id, ku_navn, dha_regnr, siste.dhr_dhl_id Lokasjon,
-  left(siste.dhr_fritekst::text, 100) ReservasjonsFritekst,
+    R"(dha_id, ku_navn, dha_regnr, siste.siste_lok Lokasjon,
+  left(siste.siste_tekst::text, 100) ReservasjonsFritekst,
   trim(concat(bm.bm_navn, ' ', tg.tg_modellnavn)) Bilmodell,
   coalesce(nullif(mv.mv_regaar, 0), mv.mv_reg1gang / 10000) Aarsmodell,
-  (select count(*) from dekkhotelldekk d where d.dhd_dhr_id = siste.dhr_id)::int AntDekk,
+  (select count(*) from dekkhotelldekk d where d.dhd_dhr_id = siste.siste_id)::int AntDekk,
   coalesce(forste.dekk, 0) Dekk,
   case forste.dekk when 1 then 'Sommerdekk' when 2 then 'M+S Pigg' when 3 then 'M+S' else '' end Dekktype,
-  lager.ku_navn Lager, dha_pigg, dha_innkalling, dha_biltype, dha_deres_ref
+  (select l.ku_navn from kunde l where l.ku_id = siste.siste_lager) Lager, dha_pigg, dha_innkalling, dha_biltype, dha_deres_ref
 from dekkhotellavtale
 join kunde on kunde.ku_id = dha_ku_id
 left join dekkhotellreservasjon on dhr_dha_id = dha_id
-left join lateral (select n.dhr_id, n.dhr_dhl_id, n.dhr_fritekst, n.dhr_av_ku_id
+left join lateral (select n.dhr_id siste_id, n.dhr_dhl_id siste_lok, n.dhr_fritekst siste_tekst,
+                          n.dhr_av_ku_id siste_lager
                    from dekkhotellreservasjon n where n.dhr_dha_id = dha_id
                    order by n.dhr_id desc limit 1) siste on true
 left join lateral (select case when d.dhd_sommer = 1 then 1 when d.dhd_pigg = 1 then 2 else 3 end dekk
-                   from dekkhotelldekk d where d.dhd_dhr_id = siste.dhr_id
+                   from dekkhotelldekk d where d.dhd_dhr_id = siste.siste_id
                    order by d.dhd_id limit 1) forste on true
-left join kunde lager on lager.ku_id = siste.dhr_av_ku_id
 left join motorvogn mv on mv.mv_regnr = dha_regnr
 left join motorvogndb.typegodkjenning tg on tg.tg_id = mv.mv_tg_id
 left join bilmerke bm on bm.bm_typegodmerkeid = tg.tg_merkekode
