@@ -1157,6 +1157,9 @@ void TfrmMain::btnOmsPrDagClick()
 
 void TfrmMain::dxbbDekkhotellClick()
 {
+    // The window works on the tyre-hotel datasets of the shop's data module.
+    if (!Maindatamodule || !Maindatamodule->tblDHAvtale || !Maindatamodule->dbMain)
+        return;
     VisDekkhotellVindu();
 }
 

@@ -121,7 +121,7 @@ const std::vector<Kolonne> kOrdrelinje = {
 const std::vector<Kolonne> kLokasjon = {
     {"dbgLokasjonerDHL_ID", "DHL_ID", "Lokasjon", Art::Tekst, 100},
     {"dbgLokasjonerDHL_NAVN", "DHL_NAVN", "Lokasjonsbeskrivelse (kun som hjelpebeskrivelse)",
-     Art::Tekst, 280},
+     Art::Tekst, 320},
     {"dbgLokasjonerBrukt", "Brukt", "I bruk", Art::LesKryss, 55},
     {"dbgLokasjonerResId", "ResId", "Reservasjon", Art::Les, 85},
     {"dbgLokasjonerKundenavn", "Kundenavn", "Kunde", Art::Les, 260},
