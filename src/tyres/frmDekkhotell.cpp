@@ -36,6 +36,7 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFocusEvent>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
@@ -470,6 +471,10 @@ TfrmDekkhotell::TfrmDekkhotell(QWidget *parent)
         auto *lay = qobject_cast<QBoxLayout *>(ui->pnlVerkstedDetalj->layout());
         lay->insertWidget(0, ui->gbAvtale);
         lay->insertWidget(1, ui->gbReservasjon);
+        // The wheels with their buttons below the period; the order lines stay with the
+        // full page.
+        lay->insertWidget(2, ui->pnlDekk);
+        ui->dbgVerkstedDekk->hide();
     } else {
         pc->setTabVisible(pc->indexOf(ui->tsDekkhotellVerksted), false);
         pc->setTabVisible(pc->indexOf(ui->tsOppsettInnstillinger), Driftsmodus().DekkInstalled);
@@ -488,6 +493,21 @@ TfrmDekkhotell::TfrmDekkhotell(QWidget *parent)
         ui->dbgDekkDBTableView1->setColumnHidden(0, true);
     }
     pc->setCurrentWidget(standard ? ui->tsDekkhotellVerksted : ui->tsDekkhotellDekk);
+    // The fields take the room; the free texts share what is left.
+    for (QGridLayout *g : {ui->layAvtale, ui->layReservasjon}) {
+        g->setColumnStretch(1, 2);
+        g->setColumnStretch(g == ui->layAvtale ? 3 : 2, 3);
+    }
+    for (QWidget *e : {static_cast<QWidget *>(ui->pnlKundenr), static_cast<QWidget *>(ui->pnlRegnr),
+                       static_cast<QWidget *>(ui->pnlTelefon), static_cast<QWidget *>(ui->dbeKundenavn),
+                       static_cast<QWidget *>(ui->dbeEpost), static_cast<QWidget *>(ui->dblcBiltype)})
+        e->setMinimumWidth(210);
+    for (QLineEdit *e : {ui->dbeAvtaleId, ui->dbeKundenr, ui->dbeRegnr2, ui->dbeTelefon, ui->dbeMobil})
+        e->setMinimumWidth(90);
+    for (QCheckBox *c : {ui->cbResPigg, ui->cbLoseDekk})
+        c->setMinimumWidth(c->sizeHint().width());
+    ui->spltVerksted->setStretchFactor(0, 2);
+    ui->spltVerksted->setStretchFactor(1, 3);
     ui->pnlMerInfo->setVisible(false);
     ui->btnVelkomstmelding->hide();
     ui->btnTilbakestillInnkalling->hide();
@@ -710,7 +730,10 @@ std::pair<DatasetModel *, Kolonnemodell *> kobleRutenett(QTableView *g, DataSour
         Dataset *ds = src->dataset();
         QObject::connect(g->itemDelegate(), &QAbstractItemDelegate::closeEditor, g,
                          [g, ds](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
-                             if (hint == QAbstractItemDelegate::RevertModelCache)
+                             // Tabbing on edits the next cell of the same row.
+                             if (hint == QAbstractItemDelegate::RevertModelCache ||
+                                 hint == QAbstractItemDelegate::EditNextItem ||
+                                 hint == QAbstractItemDelegate::EditPreviousItem)
                                  return;
                              QTimer::singleShot(0, g, [ds] {
                                  guarded([ds] {
@@ -770,7 +793,9 @@ void TfrmDekkhotell::byggRutenett()
     ui->dbgDekkDBTableView1->setItemDelegate(delegat);
     connect(delegat, &QAbstractItemDelegate::closeEditor, this,
             [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
-                if (hint == QAbstractItemDelegate::RevertModelCache)
+                if (hint == QAbstractItemDelegate::RevertModelCache ||
+                    hint == QAbstractItemDelegate::EditNextItem ||
+                    hint == QAbstractItemDelegate::EditPreviousItem)
                     return;
                 QTimer::singleShot(0, this, [] {
                     guarded([] {
@@ -914,6 +939,21 @@ void TfrmDekkhotell::koble()
     connect(send, &QAction::triggered, this, [this] { guarded([this] { SendEpost(); }); });
     connect(ui->dbeEpost, &QWidget::customContextMenuRequested, this,
             [this, epostMeny](const QPoint &p) { epostMeny->popup(ui->dbeEpost->mapToGlobal(p)); });
+
+    // A new location is typed straight into its code.
+    connect(dm().dsDHLokasjon, &DataSource::stateChanged, this, [this] {
+        if (dm().tblDHLokasjon->state() != DatasetState::Insert || !ui->tsLokasjoner->isVisible())
+            return;
+        QTimer::singleShot(0, this, [this] {
+            QTableView *g = ui->dbgLokasjoner;
+            const int row = dm().tblDHLokasjon->recNo();
+            if (row < 0 || row >= g->model()->rowCount())
+                return;
+            g->setFocus();
+            g->setCurrentIndex(g->model()->index(row, 0));
+            g->edit(g->currentIndex());
+        });
+    });
 
     // The wheels and order lines wait for a period with a location.
     auto periode = [this] {
@@ -1315,7 +1355,7 @@ void TfrmDekkhotell::btnKopierLinjeClick()
     t.fieldByName(QStringLiteral("DHD_PLASSERING")).setValue(plass);
     t.post();
     t.last();
-    QTableView *g = ui->tsDekkhotellVerksted->isVisible() ? ui->dbgVerkstedDekk : ui->dbgDekkDBTableView1;
+    QTableView *g = ui->dbgDekkDBTableView1;
     g->setFocus();
     if (g->model()->rowCount() > 0)
         g->setCurrentIndex(g->model()->index(g->model()->rowCount() - 1, 0));
@@ -1422,6 +1462,12 @@ void TfrmDekkhotell::ByggMonteringsknapper()
         varer.push_back({q.value(0).toString(), q.value(1).toString(), q.value(3).toString()});
     const bool medPris = Innstill().IN_VIS_PRIS_HURTIGKNAPP().value().toInt() == 1;
     QWidget *panel = ui->pnlMontering;
+    if (!panel->findChild<QLabel *>(QStringLiteral("lblMontering"))) {
+        auto *l = new QLabel(S(" Montering:"), panel);
+        l->setObjectName(QStringLiteral("lblMontering"));
+        l->move(2, 4);
+        l->show();
+    }
     std::vector<int> bredder;
     for (size_t i = 0; i < varer.size(); ++i) {
         const Vare &v = varer[i];
@@ -1598,7 +1644,9 @@ bool TfrmDekkhotell::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type t = event->type();
     if (t == QEvent::FocusIn) {
-        if (watched == ui->dbgDekkDBTableView1)
+        if (watched == ui->dbgDekkDBTableView1 && Driftsmodus().StandardInstalled)
+            QTimer::singleShot(0, this, [this] { guarded([this] { dbgVerkstedDekkEnter(); }); });
+        else if (watched == ui->dbgDekkDBTableView1)
             QTimer::singleShot(0, this, [this] { guarded([this] { dbgDekkEnter(); }); });
         else if (watched == ui->dbgVerkstedDekk)
             QTimer::singleShot(0, this, [this] { guarded([this] { dbgVerkstedDekkEnter(); }); });
