@@ -543,6 +543,12 @@ TfrmDekkhotell::TfrmDekkhotell(QWidget *parent)
     SetDekkOgOrdrelinjerEnabled(dm().tblDHReservasjon->isActive() && !dm().tblDHReservasjon->isEmpty() &&
                                 harTekst(dm().tblDHReservasjon->findField(QStringLiteral("DHR_DHL_ID"))));
     SetReservasjonEnabled(dm().tblDHAvtale->isActive() && !dm().tblDHAvtale->isEmpty());
+    {
+        Table &r = *dm().tblDHReservasjon;
+        const bool periode = r.isActive() && !r.isEmpty();
+        SetInnkalling(periode ? r.fieldByName(QStringLiteral("DHR_INNKALLINGS_ID")).value() : QVariant(),
+                      periode ? r.fieldByName(QStringLiteral("DHR_INNKALLING_TID")).value() : QVariant());
+    }
     oppdaterSesongvare();
 }
 
