@@ -67,6 +67,8 @@ public:
     bool LagStartbeholdning = false;
     bool bDMFtpChanged = false;
     bool bDoFindFromLocation = false;
+    // The tyre-hotel window shows closed agreements until it is next activated.
+    bool bVisAvsluttedeDekkhotell = false;
     int iDHOrdrenr = 0;
     bool bNewSearchEngineRomnes = false;
 

@@ -49,6 +49,8 @@ const std::vector<Def> &All()
         {"IN_FLYTTALLFORMAT", "Desimaltall format", K::Text, "tsGenerelt", "gbtilleggsinfo1", 150},
         {"IN_TIDSSONE", "Tidssone (tom: Europe/Oslo)", K::Text, "tsGenerelt", "gbtilleggsinfo1",
          150},
+        {"IN_VERTSSERVER", "Vertsserver uten henting av kjøretøy (tom: hent alltid)", K::Text,
+         "tsGenerelt", "gbtilleggsinfo1", 150},
         {"IN_MATERIALSATS", "Verkstedmateriell %", K::Number, "tsGenerelt", "gbtilleggsinfo1", 100},
         {"IN_KUNENHURTIGVARE", "Tillat kun 1 hurtigvare pr. ordre", K::Check, "tsGenerelt",
          "gbtilleggsinfo2", 0},

@@ -17,6 +17,7 @@
 #include "articles/frmRomnesImport.h"
 #include "articles/frmVare.h"
 #include "articles/frmVaretelling.h"
+#include "tyres/frmDekkhotell.h"
 #include "articles/frmVareSide.h"
 #include "customers/frmKunde.h"
 #include "documents/OmsetningIPeriodeQR.h"
@@ -206,7 +207,7 @@ const std::vector<Entry> kTable = {
     {"dxbbBeholdning", "Beholdning-/lagerverdi liste", "", "", F},
     {"barBtnAvtalebok", "Avtaler", "", "", P},
     {"dxbbKundeliste", "Kundeliste", "", "", F},
-    {"dxbbDekkhotell", "Dekkhotell", "F11", "", P},
+    {"dxbbDekkhotell", "Dekkhotell", "F11", "", R},
     {"dxbbFakturamottak", "Fakturamottak andre Molvex databaser", "", "", R},
     {"dxBarButton3", "Rediger sentrale rabattavtaler", "", "", R},
     {"dxbbFjernsupport", "Fjernsupport", "", "", R},
@@ -1161,8 +1162,10 @@ void TfrmMain::btnOmsPrDagClick()
 
 void TfrmMain::dxbbDekkhotellClick()
 {
-    // The tyre hotel window comes with the tyre hotel; the item stays where the working
-    // modes put it.
+    // The window works on the tyre-hotel datasets of the shop's data module.
+    if (!Maindatamodule || !Maindatamodule->tblDHAvtale || !Maindatamodule->dbMain)
+        return;
+    VisDekkhotellVindu();
 }
 
 void TfrmMain::dxbbFjernsupportClick()

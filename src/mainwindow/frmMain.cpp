@@ -28,6 +28,7 @@
 #include "platform/installation.h"
 #include "platform/launcher.h"
 #include "platform/prompt.h"
+#include "tyres/frmDekkhotell.h"
 #include "platform/registry.h"
 #include "platform/widgets/databinders.h"
 #include "ui_frmMain.h"
@@ -819,10 +820,24 @@ void TfrmMain::actiPrintExecute()
 }
 
 // The order window walks the orders by id through the database, so that every order is
-// reached whatever the window holds. The tyre-hotel agreements come with the tyre hotel;
-// every other window walks its own dataset.
+// reached whatever the window holds; the tyre hotel walks its open agreements by the
+// location of their periods; every other window walks its own dataset.
 namespace {
 enum class Step { First, Prior, Next, Last };
+
+bool dekkhotellStep(TfrmGeneric *w, Step step)
+{
+    if (!w || !frmDekkhotell || w != frmDekkhotell)
+        return false;
+    static const Dekkhotell::Steg steg[] = {Dekkhotell::Steg::Forste, Dekkhotell::Steg::Forrige,
+                                            Dekkhotell::Steg::Neste, Dekkhotell::Steg::Siste};
+    try {
+        Dekkhotell::Naviger(steg[int(step)]);
+    } catch (const platform::DatabaseError &e) {
+        platform::showError(e.message());
+    }
+    return true;
+}
 
 bool orderStep(TfrmGeneric *w, Step step)
 {
@@ -869,7 +884,8 @@ platform::Dataset *activeDataset(TfrmGeneric *w)
 
 void TfrmMain::actiFirstExecute()
 {
-    if (orderStep(m_activeGenericWindow, Step::First))
+    if (orderStep(m_activeGenericWindow, Step::First) ||
+        dekkhotellStep(m_activeGenericWindow, Step::First))
         return;
     if (platform::Dataset *ds = activeDataset(m_activeGenericWindow))
         ds->first();
@@ -877,7 +893,8 @@ void TfrmMain::actiFirstExecute()
 
 void TfrmMain::actiPriorExecute()
 {
-    if (orderStep(m_activeGenericWindow, Step::Prior))
+    if (orderStep(m_activeGenericWindow, Step::Prior) ||
+        dekkhotellStep(m_activeGenericWindow, Step::Prior))
         return;
     if (platform::Dataset *ds = activeDataset(m_activeGenericWindow))
         ds->prior();
@@ -885,7 +902,8 @@ void TfrmMain::actiPriorExecute()
 
 void TfrmMain::actiNextExecute()
 {
-    if (orderStep(m_activeGenericWindow, Step::Next))
+    if (orderStep(m_activeGenericWindow, Step::Next) ||
+        dekkhotellStep(m_activeGenericWindow, Step::Next))
         return;
     if (platform::Dataset *ds = activeDataset(m_activeGenericWindow))
         ds->next();
@@ -893,7 +911,8 @@ void TfrmMain::actiNextExecute()
 
 void TfrmMain::actiLastExecute()
 {
-    if (orderStep(m_activeGenericWindow, Step::Last))
+    if (orderStep(m_activeGenericWindow, Step::Last) ||
+        dekkhotellStep(m_activeGenericWindow, Step::Last))
         return;
     if (platform::Dataset *ds = activeDataset(m_activeGenericWindow))
         ds->last();

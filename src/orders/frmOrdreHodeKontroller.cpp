@@ -15,6 +15,7 @@
 #include "frmMotorvogn.h"
 #include "frmOrdre.h"
 #include "shared/frmKundeSok.h"
+#include "tyres/frmDekkhotell.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
@@ -157,9 +158,9 @@ QVariant TOrdreVinduTjenester::FinnKunde()
     return v.isNull() || v.toInt() == -1 ? QVariant() : v;
 }
 
-void TOrdreVinduTjenester::VisDekkhotell(int, const QString &, int)
+void TOrdreVinduTjenester::VisDekkhotell(int aktivAvtale, const QString &regnr, int bileierId)
 {
-    ikkeTilgjengelig(L("Dekkhotellet"));
+    VisDekkhotellVindu().VisFraOrdre(aktivAvtale, regnr, bileierId);
 }
 
 void TOrdreVinduTjenester::AutoFrontal(const QString &)

@@ -9,6 +9,7 @@
 #include "platform/prompt.h"
 #include "ui_frmVareIOrdreOversikt.h"
 #include "platform/utf8.h"
+#include "tyres/frmDekkhotell.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -143,8 +144,8 @@ void TfrmVareIOrdreOversikt::btnVisOrdreClick()
             OrdreDataModule->Context()->ShowOrderWindow();
     } else if (VisDekkhotell) {
         VisDekkhotell(id);
-    } else if (Hovedvindu) {
-        Hovedvindu->VisDekkhotell();
+    } else {
+        VisDekkhotellVindu().ApneAvtale(id);
     }
     accept();
 }

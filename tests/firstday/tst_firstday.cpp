@@ -4,6 +4,7 @@
 // stock, writes a quote with two articles and a free-text line, makes it an order,
 // effectuates and invoices it, and sells once more for cash through the payment dialog.
 // The database is read only to verify; every step's window is kept as a PNG.
+#include "tyres/frmDekkhotell.h"
 #include "mainwindowhost.h"
 #include "pdftext.h"
 #include "platform/clock.h"
@@ -217,6 +218,7 @@ private Q_SLOTS:
         delete frmVare;
         delete frmKunde;
         delete frmInnstill;
+        delete frmDekkhotell;
         if (main)
             testsupport::stopMainWindow(main);
         delete frmLogin;
@@ -560,6 +562,16 @@ private Q_SLOTS:
                                "mobilnummeret?")});
         QCOMPARE(read(T("select dha_innkalling_mobil from dekkhotellavtale")).toString(),
                  T("98765432"));
+
+        // F11 opens the tyre hotel on the standard installation's agreement list.
+        prompt->clear();
+        act("dxbbDekkhotell")->trigger();
+        QVERIFY(frmDekkhotell && frmDekkhotell->isVisible());
+        QCOMPARE(frmDekkhotell->qryDekkhotellListe->rowCount(), 1);
+        QCOMPARE(frmDekkhotell->qryDekkhotellListe->fieldByName(T("Lokasjon")).asString(),
+                 T("A-01"));
+        grab(main.get(), "dekkhotell");
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
     }
 
     void quoteBecomesAnInvoicedOrder()

@@ -187,7 +187,7 @@ private Q_SLOTS:
         QSet<QString> columns;
         for (const InnstillFields::Def &def : InnstillFields::All())
             columns.insert(QString::fromLatin1(def.column).toLower());
-        QCOMPARE(columns.size(), 264);
+        QCOMPARE(columns.size(), 265);
         QDir().mkpath(QStringLiteral("shots"));
         for (int i = 0; i < w.pcMain()->count(); ++i) {
             w.pcMain()->setCurrentIndex(i);

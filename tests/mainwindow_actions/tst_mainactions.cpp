@@ -496,7 +496,6 @@ private Q_SLOTS:
             {"actiSamtykke", "class TfrmNyttDokument\\b", "the document and mail-out dialog"},
             {"actiADBestilling", "class TfrmAutodataBestilling\\b", "the AutoData basket"},
             {"actiSjekkBestillingAD", "class TfrmSjekkADBestilling\\b", "the AutoData order check"},
-            {"dxbbDekkhotell", "class TfrmDekkhotell\\b", "the tyre hotel"},
         };
         QStringList listed;
         for (const Waits &w : waits)

@@ -256,8 +256,8 @@ private Q_SLOTS:
         QCOMPARE(w->ui->dxbVelgBil->defaultAction()->objectName(), velgBil);
         QCOMPARE(w->action("actiHuthcard")->isVisible(), mode == 1);
         QCOMPARE(w->action("actiNorgesdekk")->isVisible(), mode == 2);
-        // The tyre hotel's window is not built yet: its item stays disabled in every mode.
-        QVERIFY(!w->action("dxbbDekkhotell")->isEnabled());
+        // The tyre hotel belongs to the standard and the tyre working modes.
+        QCOMPARE(w->action("dxbbDekkhotell")->isEnabled(), mode != 1);
         QCOMPARE(w->action("actiHentMolvexFraNett")->isVisible(), mode != 1);
         QVERIFY(w->ui->pmiModus->menuAction()->isVisible());
         QCOMPARE(w->ui->dxbbStemplingTouchOrdre->property("carries").toString(),

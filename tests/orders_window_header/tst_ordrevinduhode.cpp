@@ -1,3 +1,4 @@
+#include "tyres/frmDekkhotell.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/StartupRoutine.h"
 #include "mainwindow/frmMain.h"
@@ -478,15 +479,14 @@ private Q_SLOTS:
     }
 
     // The buttons to windows that are not part of the program yet say so; the time
-    // clock stores the header first, the tyre hotel remembers the order's number.
+    // clock stores the header first; the tyre hotel opens, remembering the order's number.
     void buttonsToOtherWindows_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("message");
         QTest::newRow("time clock") << "sbStempling"
                                     << "Stemplingen er ikke tilgjengelig i denne versjonen.";
-        QTest::newRow("tyre hotel") << "btnDH"
-                                    << "Dekkhotellet er ikke tilgjengelig i denne versjonen.";
+        QTest::newRow("tyre hotel") << "btnDH" << "";
         QTest::newRow("appointment book") << "tbtnAvtale"
                                           << "Avtaleboken er ikke tilgjengelig i denne versjonen.";
     }
@@ -502,7 +502,7 @@ private Q_SLOTS:
         auto *b = w.findChild<QToolButton *>(button);
         QVERIFY(b);
         b->click();
-        QCOMPARE(fx.prompt.texts(), QStringList{message});
+        QCOMPARE(fx.prompt.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
         if (button == QLatin1String("sbStempling")) {
             QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Browse);
             QCOMPARE(fx.scalar(QStringLiteral("select or_kunderef from ordre where or_id = 1"))
@@ -510,8 +510,13 @@ private Q_SLOTS:
                      QStringLiteral("Per"));
             QCOMPARE(fx.h("OR_ID").toInt(), 1);
         }
-        if (button == QLatin1String("btnDH"))
+        if (button == QLatin1String("btnDH")) {
             QCOMPARE(Maindatamodule->iDHOrdrenr, 1001);
+            QVERIFY(frmDekkhotell);
+            if (Maindatamodule->tblDHAvtale->isEditing())
+                Maindatamodule->tblDHAvtale->cancel();
+            delete frmDekkhotell;
+        }
     }
 
     // "Endre regnr" opens the change-after-invoicing dialog on the invoiced order.

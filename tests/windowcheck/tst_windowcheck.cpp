@@ -24,6 +24,8 @@
 #include "articles/frmRabattmatrise.h"
 #include "articles/frmSentraleRabatter.h"
 #include "articles/frmVaretelling.h"
+#include "tyres/frmDekkhotell.h"
+#include "tyres/frmDekkhotellSok.h"
 #include "platform/data/table.h"
 #include "articles/frmVarealiasListe.h"
 #include "customers/KundeDataModule.h"
@@ -183,6 +185,13 @@ insert into avtalebok (ab_id, ab_an_id, ab_or_id, ab_fra, ab_til, ab_tekst) valu
   (1, 7, 1, localtimestamp + interval '1 day', localtimestamp + interval '1 day 2 hours',
    'Service og bremser'),
   (2, 7, 2, current_date + time '10:00', current_date + time '11:30', 'Dekkskift');
+insert into dekkhotellokasjon (dhl_id, dhl_navn) values ('A-01', 'Reol A'), ('A-02', null);
+insert into dekkhotellavtale (dha_id, dha_ku_id, dha_regnr, dha_dato, dha_status, dha_innkallingtype)
+  values (1, 500, 'AB12345', '2026-04-01', 1, 2);
+insert into dekkhotellreservasjon (dhr_id, dhr_dha_id, dhr_dato_inn, dhr_status, dhr_dhl_id, dhr_av_ku_id)
+  values (1, 1, '2026-04-02', 2, 'A-01', 100);
+insert into dekkhotelldekk (dhd_id, dhd_dhr_id, dhd_bredde, dhd_hoyde, dhd_profil, dhd_merke, dhd_monster,
+  dhd_sommer, dhd_pigg, dhd_type, dhd_plassering) values (1, 1, 205, 16, 55, 'Nokian', 7, 0, 1, 'Hakkapeliitta', 'HF');
 insert into bestilling (be_id, be_av_ku_id, be_le_id, be_dato, be_status, be_forventetinndato)
   values (2, 100, 10, '2026-12-11', 2, current_date + time '09:00');
 insert into bestillinglinje (bl_id, bl_be_id, bl_va_id, bl_navn, bl_bestilt, bl_levert, bl_pris)
@@ -360,6 +369,11 @@ const std::vector<WindowCase> &windows()
         {"frmHistorikk", docked(
                              "actiHistorikk", [] { return static_cast<QWidget *>(frmHistorikk); },
                              [](Host &, QWidget *w) { typeAndEnter(w, "edKundenr", "500"); })},
+        {"frmDekkhotell",
+         docked(
+             "dxbbDekkhotell", [] { return static_cast<QWidget *>(frmDekkhotell); },
+             [](Host &, QWidget *w) { static_cast<TfrmDekkhotell *>(w)->ApneAvtale(1); })},
+        {"frmDekkhotellSok", search<TfrmDekkhotellSok>("edRegnr", "AB")},
         {"frmKundeSok", search<TfrmKundeSok>("edKundenr", "%")},
         {"frmOrdreSok", search<TfrmOrdreSok>()},
         {"frmAvtaleSok", search<TfrmAvtaleSok>("edNavn", "Ola")},
@@ -687,6 +701,7 @@ private Q_SLOTS:
         delete frmKunde;
         delete frmVare;
         delete frmHistorikk;
+        delete frmDekkhotell;
         testsupport::stopMainWindow(host.main);
         VareDatamodule = nullptr;
         host.vm.reset();
