@@ -538,6 +538,11 @@ void TMaindatamodule::tblDHAvtaledha_regnrChange(Field &f)
     Dataset &ds = f.dataset();
     if (ds.state() != DatasetState::Edit || f.asString().trimmed().size() < 2)
         return;
+    // An agreement saved before its car was known ("-", the new agreement's value) gets
+    // its first number: nothing is changed, so nothing is asked.
+    if (const QString stored = f.oldValue().toString().trimmed();
+        stored.isEmpty() || stored == QLatin1String("-"))
+        return;
     if (platform::messageDlg(L("Er du sikker på at du vil endre regnr på denne dekkhotellavtalen?"),
                              platform::MessageKind::Warning,
                              platform::Button::Yes | platform::Button::No) !=

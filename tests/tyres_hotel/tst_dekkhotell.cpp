@@ -346,6 +346,28 @@ create trigger nekt before update on dekkhotellavtale for each row execute funct
                  lagret);
     }
 
+    // An agreement stored with the new agreement's "-" (saved from its customer number
+    // before the car was typed) gets its first number without the question.
+    void firstNumberOfASavedAgreementAsksNothing_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("the new agreement's dash") << "-";
+        QTest::newRow("blank") << " ";
+    }
+    void firstNumberOfASavedAgreementAsksNothing()
+    {
+        QFETCH(QString, stored);
+        Hotell h(avtale(1, 1, {}));
+        h.dm.dbMain->exec(QStringLiteral("update dekkhotellavtale set dha_regnr = :r"),
+                          {{QStringLiteral("r"), stored}});
+        h.dm.ApneDekkhotellAvtale(1);
+        h.a("DHA_REGNR").setValue(T("EF11111"));
+        h.dm.tblDHAvtale->post();
+        QCOMPARE(h.prompt.texts(), QStringList());
+        QCOMPARE(h.scalar(QStringLiteral("select dha_regnr from dekkhotellavtale")).toString(),
+                 T("EF11111"));
+    }
+
     void openingAnAgreementChecksTheOrdersNumberAgain()
     {
         Hotell h(avtale(1, 1, {}));
