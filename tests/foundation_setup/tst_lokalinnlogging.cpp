@@ -1,9 +1,11 @@
 #include "foundation/CreateDatamodule.h"
+#include "foundation/InnstillUtskrift.h"
 #include "foundation/LokalInnlogging.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/Program.h"
 #include "foundation/frmLogin.h"
 #include "foundation/frmSetupWizard.h"
+#include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
 #include "platform/localserver.h"
@@ -17,6 +19,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -204,6 +207,20 @@ private Q_SLOTS:
                  false);
         QCOMPARE(Maindatamodule->dbMain->scalar(T("select session_user::text")).toString(), role);
         QVERIFY2(loginPrompt.shown().isEmpty(), qPrintable(loginPrompt.texts().join('|')));
+
+        // The settings row the print forms get names the company's data, and no
+        // credential column of the row.
+        platform::Query *innstill = InnstillUtskrift();
+        QVERIFY(innstill && innstill->isActive());
+        QCOMPARE(innstill->fieldByName(T("in_navn")).asString(), T("Dekk og Felg AS"));
+        static const QRegularExpression legitimasjon(
+            T("passord|password|secret|token|nokkel|apikey"), QRegularExpression::CaseInsensitiveOption);
+        QStringList navn;
+        for (int i = 0; i < innstill->fieldCount(); ++i)
+            navn << innstill->field(i).name();
+        QVERIFY(navn.size() > 100);
+        for (const QString &n : navn)
+            QVERIFY2(!legitimasjon.match(n).hasMatch(), qPrintable(n));
     }
 
     // A database made before the role existed (owned by the cluster's administrator) is
