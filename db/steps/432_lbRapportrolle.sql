@@ -16,8 +16,11 @@ BEGIN
     LOOP
       EXECUTE format('GRANT USAGE ON SCHEMA %I TO molvex_rapport', s.nspname);
       EXECUTE format('GRANT SELECT ON ALL TABLES IN SCHEMA %I TO molvex_rapport', s.nspname);
+      -- nextval() is then refused by the read-only transaction, as a write.
+      EXECUTE format('GRANT USAGE ON ALL SEQUENCES IN SCHEMA %I TO molvex_rapport', s.nspname);
     END LOOP;
     ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT ON TABLES TO molvex_rapport;
+    ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT USAGE ON SEQUENCES TO molvex_rapport;
     IF NOT pg_has_role(current_user, 'molvex_rapport', 'MEMBER')
        AND (select rolsuper or rolcreaterole from pg_roles where rolname = current_user) THEN
       GRANT molvex_rapport TO CURRENT_USER;

@@ -298,6 +298,9 @@ private Q_SLOTS:
         QTest::newRow("skrive") << T("with x as (delete from kunde returning ku_id) select count(*) "
                                      "as a from x")
                                 << T("prøver å endre data");
+        QTest::newRow("nextval") << T("select nextval(pg_get_serial_sequence('betaling', "
+                                      "'be_id')) as a")
+                                 << T("prøver å endre data");
         QTest::newRow("tidsavbrudd") << T("select pg_sleep(5)::text as a")
                                      << T("brukte mer enn 1 sekunder");
     }
