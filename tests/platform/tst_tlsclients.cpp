@@ -4,6 +4,7 @@
 #include "platform/net/httpclient.h"
 #include "platform/net/soapclient.h"
 #include "platform/registry.h"
+#include "services/EdiWheel.h"
 #include "services/EniroSearch.h"
 #include "testca.h"
 #include "testenv.h"
@@ -75,6 +76,18 @@ const QList<std::pair<const char *, Call>> &clients()
          [](HttpsFake &fake, const QString &) {
              TEniroSearch s(fake.url(T("/x")), T("molvex"), T("hemmelig"));
              return s.SearchByName(T("Hansen")) ? QString() : s.LastError();
+         }},
+        {"tyre supplier (EDI-Wheel)",
+         [](HttpsFake &fake, const QString &) {
+             EdiWheel::Konto k;
+             k.baseUrl = fake.url(T("/x"));
+             k.user = T("butikk");
+             k.password = T("hemmelig");
+             k.customerNo = T("K1");
+             k.levNavn = T("Dekkgrossisten");
+             const QStringList lines =
+                 EdiWheel::GetStockEdiWheel(k, false, {T("1")}, {T("4")});
+             return lines.mid(2).join(QLatin1Char('\n'));
          }},
         {"file server (https)",
          [](HttpsFake &fake, const QString &folder) {
