@@ -5,6 +5,7 @@
 #include "platform/net/soapclient.h"
 #include "platform/registry.h"
 #include "services/EdiWheel.h"
+#include "services/GSBildelerService.h"
 #include "services/EniroSearch.h"
 #include "testca.h"
 #include "testenv.h"
@@ -70,6 +71,14 @@ const QList<std::pair<const char *, Call>> &clients()
                  platform::net::SoapValue p = platform::net::SoapValue::structure();
                  p["Tekst"] = platform::net::SoapValue(T("hei"));
                  c.call(T("Ping"), p);
+             });
+         }},
+        {"SOAP service (GS Bildeler)",
+         [](HttpsFake &fake, const QString &) {
+             return failureOf([&] {
+                 HttpClient http;
+                 ServiceSoap service(fake.url(T("/x")), http);
+                 service.Login(T("butikk"), T("hemmelig"));
              });
          }},
         {"phone directory",
