@@ -1,7 +1,9 @@
+#include "articles/frmVareSok.h"
 #include "mainwindow/frmLeverandorSok.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/errors.h"
+#include "programtilstand.h"
 #include "scriptedprompt.h"
 #include "shared/GenericSok.h"
 #include "shared/frmKundeSok.h"
@@ -44,7 +46,8 @@ QList<Value> hostileValues()
     };
 }
 
-const char *const kRoads[] = {"binding", "datasett", "kundesok", "leverandorsok", "ordresok"};
+const char *const kRoads[] = {"binding", "datasett", "kundesok", "leverandorsok", "ordresok",
+                               "varesok"};
 
 template <class W> W *child(QWidget &w, const char *name)
 {
@@ -62,6 +65,17 @@ QList<int> keys(TfrmGenericSok &dlg, const QString &field)
         return out;
     for (q.first(); !q.eof(); q.next())
         out << q.fieldByName(field).asInteger();
+    return out;
+}
+
+QStringList articles(TfrmGenericSok &dlg)
+{
+    QStringList out;
+    platform::Query &q = *dlg.qryFind;
+    if (!q.isActive())
+        return out;
+    for (q.first(); !q.eof(); q.next())
+        out << q.fieldByName(QStringLiteral("va_id")).asString();
     return out;
 }
 
@@ -93,7 +107,11 @@ private Q_SLOTS:
         db->connection().execScript(QStringLiteral(
             "create table mvx_tekst (id serial primary key, v text);"
             "insert into kunde (ku_id, ku_navn, ku_status) values (9001, 'Vanlig Kunde', 1);"
-            "insert into leverandor (le_id, le_navn) values (501, 'Vanlig Leverandør');"));
+            "insert into leverandor (le_id, le_navn) values (501, 'Vanlig Leverandør');"
+            "insert into kunde (ku_id, ku_navn) select 8000, 'Avdeling 1' where not exists "
+            "(select 1 from avdeling);"
+            "insert into avdeling (av_ku_id, av_id) select 8000, 1 where not exists "
+            "(select 1 from avdeling);"));
     }
     void cleanupTestCase() { db.reset(); }
 
@@ -106,12 +124,15 @@ private Q_SLOTS:
                 QTest::addRow("%s/%s", road, v.name) << QString::fromLatin1(road) << v.text;
     }
 
+    void init() { testsupport::nullstillProgramtilstand(); }
+
     void eachValueOnEachRoad()
     {
         QFETCH(QString, road);
         QFETCH(QString, value);
         platform::Connection &c = db->connection();
-        const int kunder = count("kunde"), leverandorer = count("leverandor"), ordrer = count("ordre");
+        const int kunder = count("kunde"), leverandorer = count("leverandor"), ordrer = count("ordre"),
+                  varer = count("vare");
         const bool nul = containsNul(value);
         QString refused;
         testsupport::ScriptedPrompt prompt;
@@ -165,6 +186,22 @@ private Q_SLOTS:
                     field = QStringLiteral("le_id");
                     edit = QStringLiteral("edNavn");
                     key = 600;
+                } else if (road == QLatin1String("varesok")) {
+                    if (fits)
+                        c.exec(QStringLiteral("insert into vare (va_id, va_navn, va_prisinn, "
+                                              "va_prisut, va_lagerstyres, va_aktiv, va_mvakode) "
+                                              "values ('QHOST', :n, 10, 100, 1, 1, 1) on "
+                                              "conflict (va_id) do update set va_navn = "
+                                              "excluded.va_navn"),
+                               {{QStringLiteral("n"), value}});
+                    c.execScript(QStringLiteral(
+                        "insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall) select "
+                        "'QHOST', av_ku_id, 0 from avdeling where exists (select 1 from vare "
+                        "where va_id = 'QHOST') on conflict (bh_va_id, bh_av_ku_id) do nothing"));
+                    dlg.reset(new TfrmVareSok);
+                    field = QStringLiteral("va_id");
+                    edit = QStringLiteral("edVarenavn");
+                    key = -1;
                 } else {
                     dlg.reset(new TfrmOrdreSok);
                     field = QStringLiteral("or_id");
@@ -178,8 +215,11 @@ private Q_SLOTS:
                     QVERIFY2(!t.contains(QLatin1String("syntax")) &&
                                  !t.contains(QLatin1String("ERROR")),
                              qPrintable(t));
-                if (key && fits && prompt.texts().isEmpty())
+                if (key > 0 && fits && prompt.texts().isEmpty())
                     QVERIFY2(keys(*dlg, field).contains(key), qPrintable(value.left(40)));
+                if (key < 0 && fits && prompt.texts().isEmpty() && value.trimmed() == value)
+                    QVERIFY2(articles(*dlg).contains(QStringLiteral("QHOST")),
+                             qPrintable(value.left(40)));
                 dlg.reset();
             }
         } catch (const platform::Error &e) {
@@ -194,6 +234,7 @@ private Q_SLOTS:
         QVERIFY(count("kunde") == kunder || count("kunde") == kunder + extra);
         QVERIFY(count("leverandor") >= leverandorer);
         QCOMPARE(count("ordre"), ordrer);
+        QVERIFY(count("vare") == varer || count("vare") == varer + 1);
         QVERIFY(count("kunde") >= 1);
     }
 };
