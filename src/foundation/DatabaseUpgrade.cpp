@@ -374,6 +374,7 @@ const std::vector<TDatabaseUpgrade::Step> kSteps = {
     {415, "lbVareMvakodeFritekstvare", K::Script, nullptr, NoReset},
     {416, "lbInnstillTidssoneFilserver", K::Script, nullptr, NoReset},
     {426, "lbInnstillVertsserver", K::Script, nullptr, NoReset},
+    {432, "lbRapportrolle", K::Script, nullptr, NoReset},
 };
 
 // Clears the notice on every way out of the upgrade.

@@ -2,6 +2,7 @@
 
 #include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
+#include "platform/net/httpclient.h"
 #include "platform/protect.h"
 #include "platform/registry.h"
 
@@ -92,5 +93,13 @@ platform::HttpClientSettings MedProxy(platform::HttpClientSettings base)
     base.applyProxy(Proxy());
     return base;
 }
+
+namespace {
+// Every web and SOAP call of the program goes through the shop's proxy.
+[[maybe_unused]] const bool proxyRegistered = [] {
+    platform::net::HttpClient::setProxySource([] { return Proxy(); });
+    return true;
+}();
+} // namespace
 
 } // namespace Filserver

@@ -151,7 +151,8 @@ left join dekkhotellavtale a on b.antall = 1 and a.dha_id = b.avtale_id
 left join kunde k on k.ku_id = a.dha_ku_id
 order by l.dhl_id)";
 
-// The print row of one agreement ({{fra}}: how the agreement is reached).
+// The print row of one agreement ({{fra}}: how the agreement is reached). Of the settings
+// row only the company's own data, named: no credential of a service reaches a form.
 const char *const kPrintSql =
     R"(select a.*, k.ku_navn, k.ku_adresse1, k.ku_adresse2, k.ku_po_id, po.po_navn,
   k.ku_telefon, k.ku_telefaks, k.ku_mobil, k.ku_epost, bm.bm_navn, tg.tg_modellnavn,
@@ -159,14 +160,16 @@ const char *const kPrintSql =
   case when mv.mv_reg1gang > 0 then lpad((mv.mv_reg1gang % 100)::text, 2, '0') || '.' ||
     lpad((mv.mv_reg1gang / 100 % 100)::text, 2, '0') || '.' || (mv.mv_reg1gang / 10000)::text end Reg1Gang,
   coalesce(nullif(mv.mv_regaar, 0), mv.mv_reg1gang / 10000) RegAar,
-  i.*
+  i.in_id, i.in_av_ku_id, i.in_navn, i.in_adresse1, i.in_adresse2, i.in_adresse3, i.in_telefon,
+  i.in_telefax, i.in_epost, i.in_orgnr, i.in_bank, i.in_bankkonto, i.in_postkonto, i.in_mvasats,
+  i.in_dekkhotell_velkomstmelding
 from {{fra}}
 left join kunde k on k.ku_id = a.dha_ku_id
 left join poststed po on po.po_id = k.ku_po_id
 left join motorvogn mv on mv.mv_regnr = a.dha_regnr
 left join motorvogndb.typegodkjenning tg on tg.tg_id = mv.mv_tg_id
 left join bilmerke bm on bm.bm_typegodmerkeid = tg.tg_merkekode
-left join lateral (select * from innstill limit 1) i on true)";
+left join lateral (select * from innstill order by in_id limit 1) i on true)";
 
 const char *const kTpmsKolonner[] = {"dbgDekkDBTableView1TPMSOK1", "cxGridDBTableView2DHD_TPMS_OK"};
 

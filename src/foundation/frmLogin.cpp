@@ -2,6 +2,7 @@
 
 #include "CreateDatamodule.h"
 #include "DatabaseUpgrade.h"
+#include "LokalInnlogging.h"
 #include "Maindatamodule.h"
 #include "Misc.h"
 #include "platform/data/query.h"
@@ -248,6 +249,8 @@ void TfrmLogin::okStep()
     try {
         if (!Maindatamodule->dbMain->isOpen())
             Maindatamodule->dbMain->open();
+        if (LokalInnlogging::ErLokalServer(Maindatamodule->sServer))
+            TaOverLokalInnlogging();
         UpgradeDatabase();
         if (m_modal && isVisible())
             accept();
@@ -273,6 +276,46 @@ void TfrmLogin::okStep()
         if (iRetries <= 0 && m_modal && isVisible())
             reject();
     }
+}
+
+void TfrmLogin::TaOverLokalInnlogging()
+{
+    // On the workstation's own server the operating-system user is the cluster's
+    // superuser; the program signs in with the shop's login role instead. A database made
+    // before the role existed is given to it here, once.
+    platform::Connection &c = *Maindatamodule->dbMain;
+    if (!c.scalar(QStringLiteral("select rolsuper from pg_roles where rolname = session_user"))
+             .toBool())
+        return;
+    const QString superbruker = c.scalar(QStringLiteral("select session_user::text")).toString();
+    LokalInnlogging::Innlogging login;
+    bool overtatt = false;
+    {
+        platform::Transaction tx(c);
+        login = LokalInnlogging::OpprettRolle(c);
+        overtatt = LokalInnlogging::OverTaDatabase(c, login.bruker);
+        // The employee of the old login is the employee of the role.
+        c.exec(QStringLiteral("update ansatt set an_sql_login = :ny where an_sql_login = :gammel"),
+               {{QStringLiteral("ny"), login.bruker}, {QStringLiteral("gammel"), superbruker}});
+        tx.commit();
+    }
+    if (overtatt)
+        qInfo("Databasen %s er overtatt av innloggingen %s; superbrukeren %s logger ikke "
+              "lenger inn.",
+              qPrintable(Maindatamodule->sDatabase), qPrintable(login.bruker),
+              qPrintable(superbruker));
+    // The stored login holds the role from now on, whatever happens next.
+    ui->edUserName->setText(login.bruker);
+    ui->edPassword->setText(login.passord);
+    Maindatamodule->sUserName = login.bruker;
+    Maindatamodule->sPassword = login.passord;
+    LoginSettings->ServerName = ui->edServer->currentText();
+    LoginSettings->DatabaseName = ui->edDatabase->currentText();
+    LoginSettings->UserName = login.bruker;
+    LoginSettings->Password = login.passord;
+    LoginSettings->Save();
+    c.close();
+    c.open();
 }
 
 void TfrmLogin::UpgradeDatabase()

@@ -74,6 +74,7 @@ private:
     void ShowCreateError();
     void lblUserNameDblClick();
     void okStep();
+    void TaOverLokalInnlogging();
     bool IsTerminalServerSession();
     void setButtonsEnabled(bool on);
 

@@ -2,6 +2,7 @@
 
 #include "DatabaseUpgrade.h"
 #include "LoginSettings.h"
+#include "LokalInnlogging.h"
 #include "Maindatamodule.h"
 #include "foundation/Innstill.h"
 #include "Misc.h"
@@ -286,6 +287,14 @@ void TfrmSetupWizard::RestoreFromArchive(const platform::ConnectionParameters &s
         if (!isProgramDatabase(server, name))
             throw Error(
                 QStringLiteral("Arkivet %1 inneholder ikke en Molvex database.").arg(archive));
+        // The dump comes without its grants: the print forms' reading role gets its own.
+        platform::ConnectionParameters p = server;
+        p.database = name;
+        platform::Connection c(connectionName("grants"));
+        c.setParameters(p);
+        c.open();
+        LokalInnlogging::GiRapportrettigheter(c);
+        c.close();
     } catch (...) {
         dropDatabase(server, name);
         throw;
@@ -538,6 +547,19 @@ void TfrmSetupWizard::Restore()
         }
     } finally{this};
 
+    // On the workstation's own server the wizard signs in as the cluster's administrator;
+    // the database is made by, and belongs to, the shop's login role, which the login
+    // then uses.
+    if (LokalInnlogging::ErLokalServer(ui->dbedServerName->currentText())) {
+        auto admin = maintenance(Parameters(QString()));
+        if (admin->scalar(QStringLiteral("select rolsuper from pg_roles where rolname = "
+                                         "session_user"))
+                .toBool()) {
+            const LokalInnlogging::Innlogging login = LokalInnlogging::OpprettRolle(*admin);
+            ui->dbedUserName->setText(login.bruker);
+            ui->dbEdPassword->setText(login.passord);
+        }
+    }
     // The database is made under the name entered on the database page, which the
     // login then uses; a failed restore is reported and leaves nothing behind.
     const platform::ConnectionParameters server = Parameters(QString());

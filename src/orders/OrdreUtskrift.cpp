@@ -10,6 +10,7 @@
 #include "foundation/Driftsmodus.h"
 #include "foundation/Formater.h"
 #include "foundation/Innstill.h"
+#include "foundation/InnstillUtskrift.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
@@ -386,8 +387,8 @@ std::shared_ptr<void> TOrdreUtskrift::BindDatasett(report::Report &r)
     }
     if (m_om.qryOrdreKunde)
         r.setDataset(S("KUNDE"), m_om.qryOrdreKunde);
-    if (Maindatamodule->tblInnstill)
-        r.setDataset(S("INNSTILL"), Maindatamodule->tblInnstill);
+    if (platform::Query *innstill = InnstillUtskrift())
+        r.setDataset(S("INNSTILL"), innstill);
     // A dunning letter form in the designer shows the reminders as they stand; an order
     // form never runs the dunning selection.
     if (m_om.qryPurringer && r.detailDataset.compare(S("PURRINGER"), Qt::CaseInsensitive) == 0) {

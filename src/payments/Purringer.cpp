@@ -1,6 +1,7 @@
 #include "Purringer.h"
 
 #include "foundation/Hovedvindu.h"
+#include "foundation/InnstillUtskrift.h"
 #include "foundation/Maindatamodule.h"
 #include "orders/Formular.h"
 #include "orders/OrdreDataModule.h"
@@ -30,11 +31,8 @@ bool skrivBrevene(TOrdreDataModule &om, const QString &jobb, TOrdreUtskriftMiljo
     Query &brev = *om.qryPurringer;
     const auto binding = [&brev](report::Report &r) -> std::shared_ptr<void> {
         r.setDataset(S("PURRINGER"), &brev);
-        if (Maindatamodule && Maindatamodule->tblInnstill) {
-            if (!Maindatamodule->tblInnstill->isActive())
-                Maindatamodule->tblInnstill->open();
-            r.setDataset(S("INNSTILL"), Maindatamodule->tblInnstill);
-        }
+        if (platform::Query *innstill = InnstillUtskrift())
+            r.setDataset(S("INNSTILL"), innstill);
         if (Maindatamodule)
             r.setConnection(Maindatamodule->dbMain.get());
         return nullptr;

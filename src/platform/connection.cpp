@@ -231,6 +231,13 @@ QVariant wallClockBindable(const QVariant &v)
         if (v.isNull())
             return QVariant(QMetaType(QMetaType::QString));
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QString:
+        // The server keeps no NUL in a text, and the driver would cut the value there
+        // without a word: refused, so that nothing is stored other than it was typed.
+        if (v.toString().contains(QChar(u'\0')))
+            throw Error(QStringLiteral("Teksten inneholder et tegn som ikke kan lagres "
+                                       "(tegnkode 0). Fjern tegnet og prøv igjen."));
+        return v;
     default:
         return v;
     }

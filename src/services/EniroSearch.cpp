@@ -13,11 +13,6 @@ namespace {
 const QString BeginTag = QStringLiteral("BEGIN:VCARD");
 const QString EndTag = QStringLiteral("END:VCARD");
 
-QByteArray pct(const QString &s)
-{
-    return QUrl::toPercentEncoding(s);
-}
-
 // The service may leave a parameter such as a character set in front of a value
 // ("CHARSET=UTF-8:Hansen"): the text behind the first colon is the value.
 void clean(QString &s)
@@ -47,15 +42,15 @@ bool TEniroSearch::SearchByNumber(const QString &phoneNumber)
 {
     QString number = phoneNumber;
     number.remove(QLatin1Char(' '));
-    return search("Qnumber=" + pct(number));
+    return search({QStringLiteral("Qnumber"), number});
 }
 
 bool TEniroSearch::SearchByName(const QString &name)
 {
-    return search("qry=" + pct(name));
+    return search({QStringLiteral("qry"), name});
 }
 
-bool TEniroSearch::search(const QByteArray &query)
+bool TEniroSearch::search(const std::pair<QString, QString> &criterion)
 {
     FListOfVCards.clear();
     FLastError.clear();
@@ -64,8 +59,10 @@ bool TEniroSearch::search(const QByteArray &query)
     request.url = QUrl(FeniroUrl);
     // Every value percent-encoded, so that a "&" in the account adds no parameter. The
     // password travels in the query, as the service wants it: the address is never logged.
-    request.wireQuery =
-        query + "&format=bigvcard&username=" + pct(FuserName) + "&password=" + pct(FpassWord);
+    request.setQuery({criterion,
+                      {QStringLiteral("format"), QStringLiteral("bigvcard")},
+                      {QStringLiteral("username"), FuserName},
+                      {QStringLiteral("password"), FpassWord}});
     request.secrets << FpassWord;
     request.personalData = true;
     try {

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <utility>
 
 #include <memory>
 
@@ -41,7 +42,7 @@ public:
     void ReadAnswer(const QString &answer);
 
 private:
-    bool search(const QByteArray &query);
+    bool search(const std::pair<QString, QString> &criterion);
 
     QString FeniroUrl;
     QString FuserName;

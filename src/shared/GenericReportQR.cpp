@@ -1,6 +1,7 @@
 #include "GenericReportQR.h"
 
 #include "documents/CustomPreview.h"
+#include "foundation/InnstillUtskrift.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/Formater.h"
 #include "foundation/Hovedvindu.h"
@@ -73,8 +74,8 @@ TfrmGenericReportQR::TfrmGenericReportQR(QWidget *parent) : QWidget(parent)
     qrsysDatoOgTid->format = QStringLiteral("dd.MM.yyyy HH:mm");
     qrsysDatoOgTid->alignment = Qt::AlignRight | Qt::AlignVCenter;
 
-    if (Maindatamodule && Maindatamodule->tblInnstill)
-        r.setDataset(QStringLiteral("INNSTILL"), Maindatamodule->tblInnstill);
+    if (platform::Query *innstill = InnstillUtskrift())
+        r.setDataset(QStringLiteral("INNSTILL"), innstill);
     floatFormatSource = [] { return Hovedvindu ? Formater().sFloatFormat : QStringLiteral("0.00"); };
     dateFormatSource = [] {
         return Hovedvindu ? Formater().sDateFormat : QStringLiteral("dd.MM.yyyy");

@@ -32,10 +32,11 @@ class Query;
 // Pieces of the search statements: text compares case-insensitively and the typed
 // value is always a bound parameter.
 namespace SokSql {
-// "lower(column::text) LIKE lower(:param)"
+// "lower(column::text) LIKE lower(:param) ESCAPE ''": "%" and "_" are the windows'
+// wildcards; a backslash is the character it is, as in a path or a part number.
 inline QString like(const QString &column, const QString &param)
 {
-    return QStringLiteral("lower(%1::text) LIKE lower(:%2)").arg(column, param);
+    return QStringLiteral("lower(%1::text) LIKE lower(:%2) ESCAPE ''").arg(column, param);
 }
 } // namespace SokSql
 

@@ -159,6 +159,36 @@ private Q_SLOTS:
         dir.reset();
     }
 
+    // A name in the file with the characters that change a statement spliced in is
+    // stored as the text it is, or its line is refused with a message; nothing else goes.
+    void hostileTextInAnImportedName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("apostrof") << QStringLiteral("O'Brien felg");
+        QTest::newRow("kommentar") << QStringLiteral("felg -- x'); delete from vare; --");
+        QTest::newRow("prosent") << QStringLiteral("50% rabatt");
+        QTest::newRow("understrek") << QStringLiteral("felg_17");
+        QTest::newRow("bakstrek") << QStringLiteral("c:\\temp\\'");
+        QTest::newRow("nul") << QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+        QTest::newRow("lang") << QString(9999, QLatin1Char('x')) + QLatin1Char('\'');
+    }
+    void hostileTextInAnImportedName()
+    {
+        QFETCH(QString, name);
+        db().exec(QStringLiteral("INSERT INTO vare (va_id, va_navn) VALUES ('KEEP', 'Blir')"));
+        write("varer.txt", QStringList{vare("V1", "GRP1", "LEV1", name, "100", "150")});
+        prompt->answer(Button::Yes);
+        import({"varer.txt"});
+        const QVariant stored = value("SELECT va_navn::text FROM vare WHERE va_id = 'V1'");
+        if (stored.isValid() && !stored.isNull())
+            QCOMPARE(stored.toString(), name);
+        else
+            QVERIFY2(prompt->texts().size() >= 2, qPrintable(prompt->texts().join('|')));
+        QCOMPARE(value("SELECT va_navn::text FROM vare WHERE va_id = 'KEEP'").toString(),
+                 QStringLiteral("Blir"));
+        QVERIFY(value("SELECT count(*) FROM vare").toInt() <= 2);
+    }
+
     void newArticleThenStockedThenNot()
     {
         write("varer.txt", QStringList{vare("V1", "GRP1", "LEV1", "Vare en", "100", "150")});

@@ -120,6 +120,9 @@ private Q_SLOTS:
                  QByteArray("GET /SmsWeb/Customer/Molvex_Customer_Account.aspx?id=1234&pwd=a%26b "
                             "HTTP/1.1"));
         QVERIFY(sidetekst(*dlg.WebBrowser1).contains(T("Saldo: 120 SMS")));
+        // The page's address stands above it, without the account in its query.
+        QTRY_COMPARE(dlg.WebBrowser1->shownAddress(),
+                     fake.url(T("/SmsWeb/Customer/Molvex_Customer_Account.aspx")));
         // Its one context item.
         auto *meny = dlg.WebBrowser1->findChild<QMenu *>(QStringLiteral("pmWebBrowser1"));
         QVERIFY(meny);
@@ -129,10 +132,21 @@ private Q_SLOTS:
         QCOMPARE(punkter, QStringList{T("SMS Saldo")});
     }
 
-    // A server of another CA is refused: our own page names the host, not the address.
+    // A server of another CA, an expired certificate or one for another name is refused,
+    // with no way to accept it anyway: our own page names the host, not the address.
+    void otherCaRefused_data()
+    {
+        QTest::addColumn<int>("sertifikat");
+        QTest::newRow("annen utsteder") << 0;
+        QTest::newRow("utløpt") << 1;
+        QTest::newRow("annet navn") << 2;
+    }
     void otherCaRefused()
     {
-        HttpsFake fremmed(TestCa::foreign().server());
+        QFETCH(int, sertifikat);
+        HttpsFake fremmed(sertifikat == 0   ? TestCa::foreign().server()
+                          : sertifikat == 1 ? TestCa::trusted().expired()
+                                            : TestCa::trusted().otherHost());
         fremmed.answer("GET", T("/SmsWeb/Customer/Molvex_Customer_Account.aspx"),
                        FakeResponse::text(200, "<html><body>Saldo</body></html>", "text/html"));
         settUrl(fremmed.url(T("/SmsWeb/")));
@@ -150,6 +164,7 @@ private Q_SLOTS:
         QVERIFY(tekst.contains(T("127.0.0.1")));
         for (const char *hemmelig : {"a&b", "a%26b", "pwd", "1234"})
             QVERIFY2(!tekst.contains(T(hemmelig)), hemmelig);
+        QVERIFY(!dlg.WebBrowser1->shownAddress().contains(T("pwd")));
     }
 };
 

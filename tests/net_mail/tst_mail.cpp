@@ -195,19 +195,21 @@ private Q_SLOTS:
     // A server the client cannot verify gets nothing: the message says why.
     void unverifiedServerGetsNothing_data()
     {
-        QTest::addColumn<bool>("otherCa");
-        QTest::newRow("certificate of another CA") << true;
-        QTest::newRow("certificate for another name") << false;
+        QTest::addColumn<int>("certificate"); // 0 another CA, 1 another name, 2 expired
+        QTest::newRow("certificate of another CA") << 0;
+        QTest::newRow("certificate for another name") << 1;
+        QTest::newRow("expired certificate") << 2;
     }
     void unverifiedServerGetsNothing()
     {
-        QFETCH(bool, otherCa);
+        QFETCH(int, certificate);
         SmtpTestServer bad;
         SmtpTestServer::Options o;
         o.user = user;
         o.password = password;
-        const testsupport::TestCertificate &c =
-            otherCa ? TestCa::foreign().server() : TestCa::trusted().otherHost();
+        const testsupport::TestCertificate &c = certificate == 0   ? TestCa::foreign().server()
+                                                : certificate == 1 ? TestCa::trusted().otherHost()
+                                                                   : TestCa::trusted().expired();
         o.certificateFile = c.certificateFile;
         o.keyFile = c.keyFile;
         QVERIFY2(bad.start(o), qPrintable(bad.error()));

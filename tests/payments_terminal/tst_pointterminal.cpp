@@ -341,8 +341,14 @@ private Q_SLOTS:
         t.flexIP = true;
         t.ip = QStringLiteral("10.0.0.7");
         t.port = 9100;
+        // The environment of a shop's program never names another library.
+        qputenv("MOLVEX_FLEX_LIBRARY", QByteArray(MOLVEX_FLEXSIM));
         t.bibliotek = TFlexBibliotek::Bibliotekssti(true, folder());
-        QCOMPARE(QFileInfo(t.bibliotek).fileName(), TFlexBibliotek::Filnavn(true));
+        qunsetenv("MOLVEX_FLEX_LIBRARY");
+        QCOMPARE(t.bibliotek, QDir(folder()).absoluteFilePath(TFlexBibliotek::Filnavn(true)));
+        TFlexBibliotek::BrukSimulator(QStringLiteral(MOLVEX_FLEXSIM));
+        QCOMPARE(TFlexBibliotek::Bibliotekssti(true, folder()), QStringLiteral(MOLVEX_FLEXSIM));
+        TFlexBibliotek::BrukSimulator(QString());
         TPointBankTerminal p(nullptr, QString(), QStringLiteral("BankTerminal"), t);
         const int status = p.Open();
         QCOMPARE(status, 5);

@@ -612,6 +612,36 @@ private Q_SLOTS:
                  proxy.heads.first().constData());
     }
 
+    // A client whose settings name no proxy (every service client but one) goes through
+    // the shop's proxy; one that names its own keeps it.
+    void theShopsProxyForEveryClient()
+    {
+        HttpsFake fake;
+        fake.answer("GET", "/x", FakeResponse::text(200, "gjennom proxyen"));
+        TunnelProxy shop, own;
+        platform::HttpClientSettings proxy;
+        proxy.proxyServer = QStringLiteral("127.0.0.1");
+        proxy.proxyPort = shop.port();
+        HttpClient::setProxySource([&] { return proxy; });
+        struct Reset
+        {
+            ~Reset() { HttpClient::setProxySource({}); }
+        } reset;
+        QCOMPARE(HttpClient().send(requestTo(fake.url("/x"))).body, QByteArray("gjennom proxyen"));
+        QCOMPARE(shop.heads.size(), 1);
+        platform::HttpClientSettings mine;
+        mine.proxyServer = QStringLiteral("127.0.0.1");
+        mine.proxyPort = own.port();
+        HttpClient(mine).send(requestTo(fake.url("/x")));
+        QCOMPARE(shop.heads.size(), 1);
+        QCOMPARE(own.heads.size(), 1);
+        // Without a source the call goes straight to the server.
+        HttpClient::setProxySource({});
+        HttpClient().send(requestTo(fake.url("/x")));
+        QCOMPARE(shop.heads.size(), 1);
+        QCOMPARE(fake.requests.size(), 3);
+    }
+
     void jsonKeepsMemberOrderAndEscapesValues()
     {
         QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));

@@ -36,6 +36,18 @@ extendedKeyUsage = serverAuth
 subjectKeyIdentifier = hash
 authorityKeyIdentifier = keyid
 subjectAltName = DNS:andre.molvex.test
+[ca]
+default_ca = expired_ca
+[expired_ca]
+database = index.txt
+new_certs_dir = .
+serial = serial.txt
+default_md = sha256
+policy = any
+unique_subject = no
+copy_extensions = none
+[any]
+CN = supplied
 )";
 
 QByteArray readFile(const QString &path)
@@ -97,6 +109,26 @@ struct TestCaMaker
         return c;
     }
 
+    // For 127.0.0.1 by `ca`, valid only in January 2020.
+    TestCertificate issueExpired(const QString &ca, const QString &name) const
+    {
+        key(name + ".key");
+        openssl({"req", "-new", "-config", "openssl.cnf", "-key", name + ".key", "-subj",
+                 "/O=Molvex tests/CN=127.0.0.1", "-out", name + ".csr"});
+        writeFile(path("index.txt"), QByteArray());
+        writeFile(path("serial.txt"), QByteArray("01\n"));
+        openssl({"ca", "-batch", "-config", "openssl.cnf", "-cert", ca + ".pem", "-keyfile",
+                 ca + ".key", "-in", name + ".csr", "-startdate", "20200101000000Z", "-enddate",
+                 "20200102000000Z", "-extfile", "openssl.cnf", "-extensions", "server_ext",
+                 "-notext", "-out", name + ".pem"});
+        TestCertificate c;
+        c.certificateFile = path(name + ".pem");
+        c.keyFile = path(name + ".key");
+        c.combinedFile = path(name + "-combined.pem");
+        writeFile(c.combinedFile, readFile(c.certificateFile) + readFile(c.keyFile));
+        return c;
+    }
+
     void make(TestCa &ca, const QString &name, const QString &commonName) const
     {
         key(name + ".key");
@@ -107,6 +139,7 @@ struct TestCaMaker
         ca.m_server = issue(name, name + "-server", "/O=Molvex tests/CN=127.0.0.1", "server_ext");
         ca.m_otherHost =
             issue(name, name + "-other", "/O=Molvex tests/CN=andre.molvex.test", "other_ext");
+        ca.m_expired = issueExpired(name, name + "-expired");
     }
 
     TestCaMaker()

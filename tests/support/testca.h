@@ -28,7 +28,8 @@ struct TestCertificate
 // A client under test trusts trusted().caFile() (e.g. FileServer::caFile, the registry's
 // CA file value) and must then accept a server using trusted().server(), and refuse:
 //   - a server using foreign().server()      (an issuer it does not trust),
-//   - a server using trusted().otherHost()   (a name other than 127.0.0.1/localhost).
+//   - a server using trusted().otherHost()   (a name other than 127.0.0.1/localhost),
+//   - a server using trusted().expired()     (a certificate out of date).
 //
 //   QSslServer server;
 //   server.setSslConfiguration(testsupport::TestCa::trusted().server().serverConfiguration());
@@ -51,6 +52,8 @@ public:
     const TestCertificate &server() const { return m_server; }
     // For "andre.molvex.test" only: the wrong name for a server reached at 127.0.0.1.
     const TestCertificate &otherHost() const { return m_otherHost; }
+    // For 127.0.0.1, but valid only in January 2020: expired.
+    const TestCertificate &expired() const { return m_expired; }
 
 private:
     friend struct TestCaMaker;
@@ -58,6 +61,7 @@ private:
     QString m_caFile;
     TestCertificate m_server;
     TestCertificate m_otherHost;
+    TestCertificate m_expired;
 };
 
 } // namespace testsupport

@@ -1,6 +1,7 @@
 #include "centraldatabase.h"
 #include "programtilstand.h"
 #include "foundation/Driftsmodus.h"
+#include "foundation/InnstillKolonner.h"
 #include "foundation/Sesjon.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/MaindatamoduleDekkhotell.h"
@@ -16,6 +17,7 @@
 #include "testlocale.h"
 
 #include <QMap>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -1001,6 +1003,24 @@ insert into motorvogndb.motorvogn (mv_regnr, mv_understellsnr, mv_reg1gang, mv_r
         QCOMPARE(p.fieldByName(T("in_av_ku_id")).asInteger(), 100);
         platform::Query &m = *h.dm.qryDHMottak;
         m.open();
+        // No credential of the settings row or of a service reaches a form.
+        {
+#define MOLVEX_INGEN(kolonne)
+#define MOLVEX_HEMMELIG(kolonne) QStringLiteral(#kolonne),
+            const QStringList hemmelige{MOLVEX_INNSTILL_KOLONNER(MOLVEX_INGEN, MOLVEX_HEMMELIG)};
+#undef MOLVEX_INGEN
+#undef MOLVEX_HEMMELIG
+            static const QRegularExpression legitimasjon(
+                QStringLiteral("passord|password|secret|token|nokkel|apikey"),
+                QRegularExpression::CaseInsensitiveOption);
+            for (platform::Query *ds : {&p, &m})
+                for (int i = 0; i < ds->fieldCount(); ++i) {
+                    const QString navn = ds->field(i).name();
+                    QVERIFY2(!hemmelige.contains(navn, Qt::CaseInsensitive) &&
+                                 !legitimasjon.match(navn).hasMatch(),
+                             qPrintable(ds->objectName() + QLatin1Char('.') + navn));
+                }
+        }
         QCOMPARE(m.fieldByName(T("dha_id")).asInteger(), 1);
         // A vehicle the register lacks still gives the row.
         h.dm.ApneDekkhotellAvtale(2);

@@ -21,9 +21,22 @@ QString TFlexBibliotek::Filnavn(bool overIp)
            QLatin1String(suffix);
 }
 
+namespace {
+QString &simulator()
+{
+    static QString path;
+    return path;
+}
+} // namespace
+
+void TFlexBibliotek::BrukSimulator(const QString &fullPath)
+{
+    simulator() = fullPath;
+}
+
 QString TFlexBibliotek::Bibliotekssti(bool overIp, const QString &mappe)
 {
-    const QString sim = qEnvironmentVariable("MOLVEX_FLEX_LIBRARY");
+    const QString &sim = simulator();
     if (!sim.isEmpty() && QFileInfo(sim).isAbsolute())
         return sim;
     return QDir(mappe).absoluteFilePath(Filnavn(overIp));

@@ -32,9 +32,10 @@ class TFlexBibliotek : public IFlexBibliotek
 public:
     // "FlexIP_win32dll" over IP, else "Flexdriver_win32dll", with this platform's suffix.
     static QString Filnavn(bool overIp);
-    // The library to load: MOLVEX_FLEX_LIBRARY when it names a file by its full path (a
-    // simulator for trying the program by hand), else the file in `mappe`.
+    // The library to load: the file in `mappe`, or the one a test program set with
+    // BrukSimulator (by its full path). Nothing in the environment changes it.
     static QString Bibliotekssti(bool overIp, const QString &mappe);
+    static void BrukSimulator(const QString &fullPath);
 
     // Loads the library and looks up every entry point; raises platform::Error when the
     // file is missing, cannot be loaded or lacks an entry point.

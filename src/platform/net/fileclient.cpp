@@ -226,6 +226,9 @@ void FileClient::download(const FileServer &server, const QString &remotePath,
                                                 {server.password, server.proxyPassword});
         if (rc == CURLE_HTTP_RETURNED_ERROR && responseCode)
             reason = QStringLiteral("HTTP %1").arg(responseCode);
+        if (rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_CACERT_BADFILE)
+            reason = QStringLiteral("sertifikatet til %1 kunne ikke bekreftes (%2)")
+                         .arg(server.host, reason);
         throw Error(QStringLiteral("Kunne ikke hente %1: %2").arg(remotePath, reason));
     }
     if (!file.commit())
@@ -268,6 +271,9 @@ qint64 FileClient::size(const FileServer &server, const QString &remotePath)
                                                 {server.password, server.proxyPassword});
         if (rc == CURLE_HTTP_RETURNED_ERROR && responseCode)
             reason = QStringLiteral("HTTP %1").arg(responseCode);
+        if (rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_CACERT_BADFILE)
+            reason = QStringLiteral("sertifikatet til %1 kunne ikke bekreftes (%2)")
+                         .arg(server.host, reason);
         throw Error(QStringLiteral("Kunne ikke hente %1: %2").arg(remotePath, reason));
     }
     return length < 0 ? -1 : qint64(length);

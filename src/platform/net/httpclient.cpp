@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <curl/curl.h>
 #include <mutex>
 #include <utility>
@@ -184,7 +185,8 @@ void HttpRequest::setBody(const QByteArray &contentType, const QByteArray &data)
     body = data;
 }
 
-void HttpRequest::setFormBody(const QList<std::pair<QString, QString>> &pairs)
+namespace {
+QByteArray formEncoded(const QList<std::pair<QString, QString>> &pairs)
 {
     QByteArray form;
     for (const auto &[name, value] : pairs) {
@@ -192,7 +194,18 @@ void HttpRequest::setFormBody(const QList<std::pair<QString, QString>> &pairs)
             form += '&';
         form += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
     }
-    setBody("application/x-www-form-urlencoded", form);
+    return form;
+}
+} // namespace
+
+void HttpRequest::setFormBody(const QList<std::pair<QString, QString>> &pairs)
+{
+    setBody("application/x-www-form-urlencoded", formEncoded(pairs));
+}
+
+void HttpRequest::setQuery(const QList<std::pair<QString, QString>> &pairs)
+{
+    wireQuery = formEncoded(pairs);
 }
 
 void HttpRequest::setJsonBody(const QByteArray &json)
@@ -291,8 +304,43 @@ void HttpClient::checkStatus(const HttpRequest &request, const HttpResponse &res
     throw Error(QStringLiteral("%1 avviste forespørselen (HTTP %2).").arg(who).arg(s));
 }
 
+namespace {
+std::mutex g_proxyMutex;
+std::function<HttpClientSettings()> g_proxySource;
+HttpClientSettings g_proxyLast;
+} // namespace
+
+void HttpClient::setProxySource(std::function<HttpClientSettings()> source)
+{
+    std::lock_guard<std::mutex> lock(g_proxyMutex);
+    g_proxySource = std::move(source);
+    g_proxyLast = HttpClientSettings();
+}
+
+HttpClientSettings HttpClient::shopProxy()
+{
+    // The source reads the shop's settings on the user-interface thread; a call from
+    // another thread takes what it gave last.
+    std::function<HttpClientSettings()> source;
+    {
+        std::lock_guard<std::mutex> lock(g_proxyMutex);
+        if (!g_proxySource || !QCoreApplication::instance() ||
+            QThread::currentThread() != QCoreApplication::instance()->thread())
+            return g_proxyLast;
+        source = g_proxySource;
+    }
+    HttpClientSettings p = source();
+    std::lock_guard<std::mutex> lock(g_proxyMutex);
+    g_proxyLast = p;
+    return p;
+}
+
 HttpResponse HttpClient::send(const HttpRequest &request)
 {
+    // The shop's proxy for every call whose settings name none of their own.
+    HttpClientSettings proxied = m_settings;
+    if (proxied.proxyPort == 0)
+        proxied.applyProxy(shopProxy());
     // Every secret of the call is known to the error log before anything can fail.
     const QString userPassword = request.user + QLatin1Char(':') + request.password;
     for (const QString &s : request.secrets + QStringList{request.password}) {
@@ -303,7 +351,7 @@ HttpResponse HttpClient::send(const HttpRequest &request)
     }
     if (!request.password.isEmpty())
         registerSecret(QString::fromLatin1(userPassword.toUtf8().toBase64()));
-    registerSecret(m_settings.proxyPassword);
+    registerSecret(proxied.proxyPassword);
     for (const auto &[name, value] : request.headers)
         if (sameName(name, "Authorization") || sameName(name, "Proxy-Authorization")) {
             registerSecret(QString::fromUtf8(value));
@@ -352,9 +400,9 @@ HttpResponse HttpClient::send(const HttpRequest &request)
     const QByteArray method = request.method.toUpper();
     const QByteArray user = request.user.toUtf8();
     const QByteArray password = request.password.toUtf8();
-    const QByteArray proxy = m_settings.proxyServer.toUtf8();
-    const QByteArray proxyUser = m_settings.proxyUserName.toUtf8();
-    const QByteArray proxyPassword = m_settings.proxyPassword.toUtf8();
+    const QByteArray proxy = proxied.proxyServer.toUtf8();
+    const QByteArray proxyUser = proxied.proxyUserName.toUtf8();
+    const QByteArray proxyPassword = proxied.proxyPassword.toUtf8();
     HeaderList headers = request.headers;
     if (!hasHeader(headers, "Accept") && !m_settings.accept.isEmpty())
         headers.append({"Accept", m_settings.accept.toUtf8()});
@@ -455,14 +503,14 @@ HttpResponse HttpClient::send(const HttpRequest &request)
             curl_easy_setopt(c, CURLOPT_HTTPAUTH,
                              request.preemptiveAuthentication ? CURLAUTH_BASIC : CURLAUTH_ANY);
         }
-        if (!proxy.isEmpty() && m_settings.proxyPort > 0) {
+        if (!proxy.isEmpty() && proxied.proxyPort > 0) {
             curl_easy_setopt(c, CURLOPT_PROXY, proxy.constData());
-            curl_easy_setopt(c, CURLOPT_PROXYPORT, long(m_settings.proxyPort));
+            curl_easy_setopt(c, CURLOPT_PROXYPORT, long(proxied.proxyPort));
             if (!proxyUser.isEmpty()) {
                 curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxyUser.constData());
                 curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
                 curl_easy_setopt(c, CURLOPT_PROXYAUTH,
-                                 m_settings.proxyBasicAuthentication ? CURLAUTH_BASIC
+                                 proxied.proxyBasicAuthentication ? CURLAUTH_BASIC
                                                                      : CURLAUTH_ANY);
             }
         } else {

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -56,6 +57,9 @@ struct HttpRequest
     void setBody(const QByteArray &contentType, const QByteArray &data);
     // application/x-www-form-urlencoded, each name and value percent-encoded as UTF-8.
     void setFormBody(const QList<std::pair<QString, QString>> &pairs);
+    // The address's query (in place of url's), each name and value percent-encoded as
+    // UTF-8 as in a form body, so that no value adds or cuts a parameter.
+    void setQuery(const QList<std::pair<QString, QString>> &pairs);
     // application/json; the text comes from platform::net::jsonBody (json.h).
     void setJsonBody(const QByteArray &json);
 
@@ -107,6 +111,11 @@ public:
     // The registry value of the extra trusted CA file of every web service.
     static constexpr const char *CaFileKey = "WebServices";
     static constexpr const char *CaFileName = "CaFile";
+
+    // The shop's proxy, taken by every call whose settings name no proxy of their own.
+    // The program sets the source once; it is asked on the user-interface thread.
+    static void setProxySource(std::function<HttpClientSettings()> source);
+    static HttpClientSettings shopProxy();
 
     // Caps every call's time-outs (tests that must see a time-out quickly); 0: no cap.
     static void setTimeoutCap(std::chrono::milliseconds cap);

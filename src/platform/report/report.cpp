@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QXmlStreamReader>
 
 namespace platform::report {
@@ -586,15 +587,56 @@ std::unique_ptr<Query> Report::openOwnDataset(const QString &name, bool nullForM
     // form downloaded or edited by anyone may read the shop's data but never change it.
     // Inside a caller's transaction this is a savepoint, and its rollback restores the
     // caller's read-write mode.
+    // Under the reading role a function of the server (its files, its large objects,
+    // another database) is refused as well, even to a superuser's session. The role is
+    // checked against the session's own login, so a text that could set it back is
+    // refused before it runs, and the role is checked again after the rows are read.
+    if (own.second.contains(QLatin1String("set_config"), Qt::CaseInsensitive))
+        throw Error(QStringLiteral("Datasettet «%1» prøver å endre innstillingene til "
+                                   "databaseforbindelsen. Et formular kan bare lese data.")
+                        .arg(own.first));
     Transaction tx(*m_connection);
     try {
         m_connection->execScript(QStringLiteral("set transaction read only"));
+        m_connection->scalar(QStringLiteral("select set_config('statement_timeout', :t, true)"),
+                             {{QStringLiteral("t"),
+                               QStringLiteral("%1s").arg(std::max(1, ownSqlTimeoutSeconds))}});
+        QSqlQuery who = m_connection->exec(
+            QStringLiteral("select exists (select 1 from pg_roles r where r.rolname = :r and "
+                           "pg_has_role(current_user, r.oid, 'MEMBER')), "
+                           "(select rolsuper from pg_roles where rolname = current_user)"),
+            {{QStringLiteral("r"), readingRole()}});
+        const bool member = who.next() && who.value(0).toBool();
+        const bool super = who.value(1).toBool();
+        if (member)
+            m_connection->scalar(QStringLiteral("select set_config('role', :r, true)"),
+                                 {{QStringLiteral("r"), readingRole()}});
+        else if (super)
+            throw Error(QStringLiteral("Datasettet «%1» kan ikke kjøres: databasen mangler "
+                                       "leserollen %2 for formularer, og en superbruker får "
+                                       "ikke kjøre formularets egen SQL.")
+                            .arg(own.first, readingRole()));
         q->open();
+        if (member && m_connection->scalar(QStringLiteral("select current_user::text"))
+                              .toString() != readingRole())
+            throw Error(QStringLiteral("Datasettet «%1» prøver å bytte rolle i databasen. Et "
+                                       "formular kan bare lese data.")
+                            .arg(own.first));
     } catch (const DatabaseError &e) {
         if (e.code() == QLatin1String("25006"))
             throw Error(QStringLiteral("Datasettet «%1» prøver å endre data i databasen. Et "
                                        "formular kan bare lese data.\n\n%2")
                             .arg(own.first, e.serverText()));
+        if (e.code() == QLatin1String("42501"))
+            throw Error(QStringLiteral("Datasettet «%1» prøver å lese noe et formular ikke har "
+                                       "tilgang til. Et formular kan bare lese tabellene og "
+                                       "visningene i butikkens database.\n\n%2")
+                            .arg(own.first, e.serverText()));
+        if (e.code() == QLatin1String("57014"))
+            throw Error(QStringLiteral("Datasettet «%1» brukte mer enn %2 sekunder og ble "
+                                       "stoppet.")
+                            .arg(own.first)
+                            .arg(std::max(1, ownSqlTimeoutSeconds)));
         throw;
     }
     tx.rollback();

@@ -148,7 +148,11 @@ public:
     // Opens a query of the form's own SQL in a read-only transaction, so that a
     // "with … delete" or a function that writes is refused by the server. Parameters
     // missing from the report's are bound as null when `nullForMissing`, else refused.
+    // The transaction runs under the reading role (it may only SELECT the shop's tables
+    // and views) and stops a statement after `ownSqlTimeoutSeconds`.
     std::unique_ptr<Query> openOwnDataset(const QString &name, bool nullForMissing = false);
+    static QString readingRole() { return QStringLiteral("molvex_rapport"); }
+    int ownSqlTimeoutSeconds = 60;
     // The connection and parameters of the datasets of the form's own SQL.
     void setConnection(Connection *connection) { m_connection = connection; }
     void setParameter(const QString &name, const QVariant &value);

@@ -2,6 +2,7 @@
 
 #include "platform/net/tlsverify.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
 #include <QWebEngineCertificateError>
@@ -38,6 +39,7 @@ struct WebView::Private
     QuietPage *page = nullptr;
     QWebEngineView *view = nullptr;
     QMenu *menu = nullptr;
+    QLabel *address = nullptr;
     QString caFile;
     QUrl requested;
     bool ownPage = false; // setHtml's page is showing
@@ -55,9 +57,21 @@ WebView::WebView(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>
     d->view->setObjectName(objectName().isEmpty() ? QStringLiteral("webView")
                                                   : objectName() + QStringLiteral("View"));
     d->view->setPage(d->page);
+    // The page's address above it, as far as it can be shown: the query and any user
+    // part may carry the account's password.
+    d->address = new QLabel(this);
+    d->address->setObjectName(QStringLiteral("lblAdresse"));
+    d->address->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    d->address->hide();
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(d->address);
     lay->addWidget(d->view);
+    connect(d->page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
+        const bool shown = !d->ownPage && url.isValid() && !url.host().isEmpty();
+        d->address->setText(shown ? shownAddress(url) : QString());
+        d->address->setVisible(shown);
+    });
 
     d->view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(d->view, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
@@ -73,7 +87,7 @@ WebView::WebView(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>
                                                                   : d->caFile))
                     error.acceptCertificate();
                 else
-                    error.rejectCertificate();
+                    error.rejectCertificate(); // never an "accept anyway"
             });
     connect(d->page, &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo &info) {
@@ -127,7 +141,20 @@ void WebView::reload()
 void WebView::setHtml(const QString &html)
 {
     d->ownPage = true;
+    d->address->clear();
+    d->address->hide();
     d->page->setHtml(html, QUrl());
+}
+
+QString WebView::shownAddress(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
+        .toDisplayString();
+}
+
+QString WebView::shownAddress() const
+{
+    return d->address->text();
 }
 
 QUrl WebView::requestedUrl() const

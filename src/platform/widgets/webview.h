@@ -13,9 +13,10 @@ namespace platform {
 
 // The embedded browser, for pages whose addresses carry a secret: an off-the-record
 // profile (no history, cache or cookies on disk), no console lines, no error page of its
-// own (loadFailed lets the owner show its text instead), no link hover or address shown,
-// and a server certificate the system does not know taken only when its chain verifies
-// against the CA file given. Qt WebEngine stays behind this class.
+// own (loadFailed lets the owner show its text instead), no link hover; the page's address
+// shown above it without its query; a server certificate the system does not know taken
+// only when its chain verifies against the CA file given, any other certificate error
+// refused. Qt WebEngine stays behind this class.
 class WebView : public QWidget
 {
     Q_OBJECT
@@ -33,6 +34,10 @@ public:
     void setHtml(const QString &html);
     // The address asked for last by load().
     QUrl requestedUrl() const;
+    // The address of the page shown, as the line above the page shows it (without its
+    // query, fragment or user part); empty for a page of the program's own.
+    QString shownAddress() const;
+    static QString shownAddress(const QUrl &url);
     void setCaFile(const QString &caFile);
     // The menu of a right click; null: none.
     void setContextMenu(QMenu *menu);

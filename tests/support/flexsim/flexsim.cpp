@@ -1,7 +1,8 @@
 // A stand-in for the Point terminal's Flex driver library: the entry points of both the
 // IP and the serial library, answering as a script says and recording every call. Tests
-// load it where the program loads the real library; MOLVEX_FLEX_LIBRARY puts it behind
-// the program for trying a card payment by hand (FLEXSIM_SCRIPT may name a script file).
+// load it where the program loads the real library; copied into the installation folder
+// under the library's name it answers for the program when a card payment is tried by
+// hand (FLEXSIM_SCRIPT may name a script file).
 //
 // Script lines, "key=value":
 //   result=6 0        results of the card transactions in turn (the last one repeats)
