@@ -35,6 +35,7 @@
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreUtskrift.h"
 #include "orders/frmOrdre.h"
+#include "purchasing/frmVelgRomnes.h"
 #include "orders/frmOrdrekunde.h"
 #include "payments/frmPurringer.h"
 #include "payments/frmReskontro.h"
@@ -207,6 +208,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
+        delete frmVelgRomnes;
         delete frmOrdre;
         delete frmOrdrekunde;
         delete frmVare;
@@ -1366,6 +1368,30 @@ private Q_SLOTS:
         QCOMPARE(read(T("select count(*) from beholdning where bh_va_id = '-' and bh_antall <> 0"))
                      .toInt(),
                  0);
+    }
+
+    // A new order starts in the vehicle selection: the clerk types a number the register
+    // does not know and is offered to enter the car by hand.
+    void newOrderStartsInTheVehicleSelection()
+    {
+        prompt->clear();
+        act("actiOrdre")->trigger();
+        act("actiNewOrder")->trigger();
+        QVERIFY(frmVelgRomnes && frmVelgRomnes->isVisible());
+        QCOMPARE(main->ActiveGenericWindow(), static_cast<TfrmGeneric *>(frmVelgRomnes));
+        QTRY_VERIFY(frmVelgRomnes->cbRegnr()->lineEdit()->hasFocus());
+        prompt->answer(Button::No);
+        QTest::keyClicks(frmVelgRomnes->cbRegnr()->lineEdit(), T("zz98765"));
+        QCOMPARE(frmVelgRomnes->cbRegnr()->currentText(), T("ZZ98765"));
+        QCOMPARE(shown(), T("Ingen bil ble funnet på reg nr. ZZ98765, vil du legge inn en "
+                            "registrering på denne bilen manuelt?"));
+        QCOMPARE(frmVelgRomnes->cbRegnrTag, -1);
+        grab(main.get(), "velg_bil");
+        prompt->clear();
+        // Back to the order, which is still being typed.
+        act("actiOrdre")->trigger();
+        QCOMPARE(main->ActiveGenericWindow(), static_cast<TfrmGeneric *>(frmOrdre));
+        act("actiCancel")->trigger();
     }
 
 private:
