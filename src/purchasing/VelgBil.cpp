@@ -1,5 +1,6 @@
 #include "VelgBil.h"
 
+#include "foundation/Formater.h"
 #include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "shared/Adresser.h"
@@ -170,6 +171,30 @@ QUrl SmoreveilederAdresse(const QString &regnr)
 QUrl ChangemeToolAdresse()
 {
     return medSporring(side("ChangemeTool", "login.php"), {});
+}
+
+QUrl AutoShopAdresse(const QString &regnr)
+{
+    if (!Maindatamodule)
+        return QUrl();
+    QString base = Adresse("AutoShop").trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    QUrl start(base + QLatin1Char('/'));
+    if (!start.isValid() || start.scheme().compare(L("https"), Qt::CaseInsensitive) != 0)
+        return QUrl();
+    if (regnr.size() != Formater().RegnrLengde)
+        return start;
+    const TLeverandorkonto k = Maindatamodule->Leverandorkonto(TLeverandorportal::AutoShop);
+    const auto enc = [](const QString &v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); };
+    QUrl url(base + L("/CGI-BIN/LANSAWEB"));
+    url.setQuery(L("PROCFUN+BUW005+BILWS01+HEL+NOR+FUNCPARMS+WWWWWPARM(A2550):"
+                   "0000000HEL00000000000000000000+WWWWWREKN(A0160):") +
+                     enc(regnr) + L("+WWWWLICNR(A0100):") + enc(regnr) +
+                     L("+WWWWWUSER(A0100):") + enc(k.bruker) + L("+WPASSWORD(L0100):") +
+                     enc(k.passord),
+                 QUrl::StrictMode);
+    return url;
 }
 
 } // namespace VelgBil

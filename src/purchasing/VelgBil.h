@@ -43,5 +43,8 @@ QUrl TolerancedataAdresse(const QString &regnr);
 QUrl SmorekatalogAdresse(const QString &regnr);
 QUrl SmoreveilederAdresse(const QString &regnr);
 QUrl ChangemeToolAdresse();
+// The AutoShop web shop: its login page for a complete registration number, else its
+// start page.
+QUrl AutoShopAdresse(const QString &regnr);
 
 } // namespace VelgBil

@@ -31,6 +31,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -203,7 +205,9 @@ group by 1 order by 1)"));
         const int rad = g->rowCount();
         auto *tekst = new QLabel(L(b.tekst), b.side == 0 ? ui->tsInfo : ui->tsMerInfo);
         g->addWidget(tekst, rad, 0);
-        int kol = 1;
+        // The values of a row side by side, then the unit.
+        auto *verdier = new QHBoxLayout;
+        verdier->setSpacing(8);
         for (const char *felt : {b.felt1, b.felt2}) {
             if (!felt)
                 continue;
@@ -221,13 +225,17 @@ group by 1 order by 1)"));
                 });
                 m.exec(l->mapToGlobal(p));
             });
-            g->addWidget(l, rad, kol++);
+            verdier->addWidget(l);
         }
         if (b.enhet)
-            g->addWidget(new QLabel(L(b.enhet), tekst->parentWidget()), rad, kol);
+            verdier->addWidget(new QLabel(L(b.enhet), tekst->parentWidget()));
+        verdier->addStretch(1);
+        g->addLayout(verdier, rad, 1);
     }
-    for (QGridLayout *g : {ui->layInfo, ui->layMerInfo})
-        g->setColumnStretch(3, 1);
+    for (QGridLayout *g : {ui->layInfo, ui->layMerInfo}) {
+        g->setColumnStretch(1, 1);
+        g->setRowStretch(g->rowCount(), 1);
+    }
     if (QLabel *vekt = Bildata(L("Tg_TillattTotalvekt"))) {
         vekt->setCursor(Qt::PointingHandCursor);
         vekt->installEventFilter(this);

@@ -115,15 +115,17 @@ TfrmVelgRomnes::TfrmVelgRomnes(QWidget *parent)
 
     dxmemSelected = new MemoryTable(this);
     dxmemSelected->setObjectName(L("dxmemSelected"));
-    dxmemSelected->addField(L("va_id"), QMetaType(QMetaType::QString), 30);
-    dxmemSelected->addField(L("va_navn"), QMetaType(QMetaType::QString), 100);
-    dxmemSelected->addField(L("antall"), QMetaType(QMetaType::Double));
-    dxmemSelected->addField(L("pris"), QMetaType(QMetaType::Double));
+    dxmemSelected->addField(L("va_id"), QMetaType(QMetaType::QString), 30)
+        .setDisplayLabel(L("Varenr."));
+    dxmemSelected->addField(L("va_navn"), QMetaType(QMetaType::QString), 100)
+        .setDisplayLabel(L("Varenavn"));
+    dxmemSelected->addField(L("antall"), QMetaType(QMetaType::Double)).setDisplayLabel(L("Antall"));
+    dxmemSelected->addField(L("pris"), QMetaType(QMetaType::Double)).setDisplayLabel(L("Pris"));
     dxmemSelected->open();
     auto *valgte = new DatasetModel(new DataSource(dxmemSelected, this), this);
     valgte->setColumns({L("va_id"), L("va_navn"), L("antall"), L("pris")});
     ui->dbgSelected->setModel(valgte);
-    ui->dbgSelected->horizontalHeader()->setStretchLastSection(true);
+    ui->dbgSelected->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     ui->dbgSelected->verticalHeader()->hide();
 
     // The model box lists its columns.
@@ -160,6 +162,7 @@ TfrmVelgRomnes::TfrmVelgRomnes(QWidget *parent)
     knapp(ui->imgRomnes, [this] { LogoClick(tsRomnes); });
     knapp(ui->imgNBK, [this] { LogoClick(tsNBK); });
     knapp(ui->imgSmorekatalog, [this] { LogoClick(tsSmorekatalog); });
+    knapp(ui->imgAutoShop, [this] { LogoClick(tsAutoShop); });
     knapp(ui->btnValvoline, [this] { btnValvolineClick(); });
     knapp(ui->btnPhilips, [this] { btnPhilipsClick(); });
     knapp(ui->btnTolerancedata, [this] { btnTolerancedataClick(); });
@@ -665,6 +668,8 @@ QUrl TfrmVelgRomnes::KatalogAdresse(int s) const
         return VelgBil::NBKKatalogAdresse(RegNr());
     case tsSmorekatalog:
         return VelgBil::SmorekatalogAdresse(RegNr());
+    case tsAutoShop:
+        return VelgBil::AutoShopAdresse(RegNr());
     default:
         return QUrl();
     }
@@ -734,6 +739,13 @@ void TfrmVelgRomnes::VisKatalog()
                 launcher().openUrl(u);
             else if (u.isValid())
                 wbSmorekatalog()->load(u);
+        }
+        break;
+    case tsAutoShop:
+        if (auto_) {
+            const QUrl u = KatalogAdresse(tsAutoShop);
+            if (u.isValid())
+                launcher().openUrl(u);
         }
         break;
     default:

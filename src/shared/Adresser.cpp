@@ -34,6 +34,7 @@ const std::map<QString, QString> kAddresses = {
     {QStringLiteral("Smorekatalog"), QStringLiteral("https://smorekatalog.valvoline.no/")},
     {QStringLiteral("Smoreveileder"), QStringLiteral("https://oilfinder.valvoline.no/")},
     {QStringLiteral("ChangemeTool"), QStringLiteral("https://changemetool.philips.com/")},
+    {QStringLiteral("AutoShop"), QStringLiteral("https://autoshop.nds.no")},
     // The maker's hosted database server: a shop there has the vehicle register on the
     // server already, so the vehicle selection fetches nothing.
     {QStringLiteral("HostetDatabaseserver"), QStringLiteral("SQL.TREVASK.NO")},

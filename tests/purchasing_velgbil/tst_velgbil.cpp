@@ -540,6 +540,22 @@ private Q_SLOTS:
         f.exec(T("update innstill set in_nbk_katalog = '71'"));
         f.dm->LesInnstill();
         QVERIFY(VelgBil::NBKKatalogAdresse(T("AB12345")).toString().contains(T("sid=708952")));
+        // The AutoShop login page, and its start page for an incomplete number.
+        f.exec(T("update innstill set in_autoshop_bruker = 'nds', in_autoshop_passord = :p"),
+               {{T("p"), Credentials::Encrypt(T("IN_AUTOSHOP_PASSORD"), T("a+b"))}});
+        f.dm->LesInnstill();
+        platform::Registry().writeString(T("Adresser"), T("AutoShop"),
+                                         T("https://autoshop.example.test/"));
+        QCOMPARE(VelgBil::AutoShopAdresse(T("AB12345")).toString(QUrl::FullyEncoded),
+                 T("https://autoshop.example.test/CGI-BIN/LANSAWEB?PROCFUN+BUW005+BILWS01+HEL+"
+                   "NOR+FUNCPARMS+WWWWWPARM(A2550):0000000HEL00000000000000000000+WWWWWREKN(A0160):"
+                   "AB12345+WWWWLICNR(A0100):AB12345+WWWWWUSER(A0100):nds+WPASSWORD(L0100):a%2Bb"));
+        QCOMPARE(VelgBil::AutoShopAdresse(T("AB123")).toString(),
+                 T("https://autoshop.example.test/"));
+        platform::Registry().writeString(T("Adresser"), T("AutoShop"),
+                                         T("http://autoshop.example.test/"));
+        QVERIFY(!VelgBil::AutoShopAdresse(T("AB12345")).isValid());
+        platform::Registry().deleteValue(T("Adresser"), T("AutoShop"));
 
         // Page 0 opens it in the clerk's browser; an http site gets nothing.
         testsupport::RecordingLauncher launcher;
