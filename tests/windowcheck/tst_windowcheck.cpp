@@ -687,6 +687,9 @@ private Q_SLOTS:
         host.main = testsupport::startMainWindow(size.width(), size.height());
         host.main->setWindowState(Qt::WindowMaximized);
         QCoreApplication::processEvents();
+        // The start-up's new order docked the vehicle selection: each window is checked
+        // on its own, that one too (its own case opens it again).
+        delete frmVelgRomnes;
     }
 
     void cleanupTestCase()
