@@ -500,9 +500,12 @@ void TfrmVelgGeneric::visKunde()
         return;
     }
     qryKunde->first();
-    edKunde()->setText(qryKunde->fieldByName(L("KU_NAVN")).asString().trimmed() + L(" ,") +
-                       qryKunde->fieldByName(L("PO_ID")).asString().trimmed() + L(" ") +
-                       qryKunde->fieldByName(L("PO_NAVN")).asString().trimmed());
+    // Name, postcode and place; a customer without a postcode shows the name alone.
+    const QString po = qryKunde->fieldByName(L("PO_ID")).asString().trimmed();
+    edKunde()->setText(qryKunde->fieldByName(L("KU_NAVN")).asString().trimmed() +
+                       (po.isEmpty() ? QString()
+                                     : L(" ,") + po + L(" ") +
+                                           qryKunde->fieldByName(L("PO_NAVN")).asString().trimmed()));
     cbRegnrTag = qryKunde->fieldByName(L("KU_ID")).asInteger();
     const Field &fakt = qryKunde->fieldByName(L("KU_FAKT_EIER_ID"));
     edKundeTag = fakt.isNull() ? cbRegnrTag : fakt.asInteger();

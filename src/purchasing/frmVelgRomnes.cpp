@@ -236,6 +236,11 @@ WebView *TfrmVelgRomnes::wbNBK()
         m_wbNBK->onNewWindow = [w = m_wbNBK](const QUrl &u) { w->load(u); };
         connect(m_wbNBK, &WebView::loadSucceeded, this,
                 [this] { guarded([this] { KlikkEksosLenke(); }); });
+        // Our own page, naming the site only: the address carries the login.
+        connect(m_wbNBK, &WebView::loadFailed, this, [this](const QUrl &u) {
+            m_wbNBK->setHtml(L("<html><body><p>Siden kunne ikke vises: %1</p></body></html>")
+                                 .arg(u.host().toHtmlEscaped()));
+        });
         connect(ui->sbTilbake, &QToolButton::clicked, m_wbNBK, &WebView::back);
         connect(ui->sbFrem, &QToolButton::clicked, m_wbNBK, &WebView::forward);
     }
@@ -407,6 +412,7 @@ void TfrmVelgRomnes::NewSearch()
     ui->btnTolerancedata->hide();
     ui->btnOpprettKunde->hide();
     ui->sbMotorvognManuell->hide();
+    ui->sbVelgAnnen->setVisible(side(tsRomnesDeler));
     if (Driftsmodus().TovrikInstalled && !Driftsmodus().StandardInstalled) {
         ui->pnlBunn->hide();
         {
@@ -700,6 +706,8 @@ void TfrmVelgRomnes::VisKatalog()
     if (holder) {
         holder->layout()->addWidget(ui->pnlNettleser);
         ui->pnlNettleser->show();
+        // The embedded pages show the catalogue here, the others in the clerk's browser.
+        ui->mmoNotis->setVisible(s != tsNBK && s != tsSmorekatalog);
     } else {
         ui->pnlNettleser->hide();
     }

@@ -86,7 +86,7 @@ private Q_SLOTS:
         QTest::keyClicks(frmVelgRomnes->cbRegnr()->lineEdit(), T("ab12345"));
         QCOMPARE(frmVelgRomnes->cbRegnr()->currentText(), T("AB12345"));
         QCOMPARE(frmVelgRomnes->cbRegnrTag, 500);
-        QCOMPARE(frmVelgRomnes->edKunde()->text(), T("Ola Nordmann , "));
+        QCOMPARE(frmVelgRomnes->edKunde()->text(), T("Ola Nordmann"));
     }
 
     void newOrderDocksTheWindow()
