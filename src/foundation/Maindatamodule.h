@@ -350,6 +350,9 @@ public:
     // The hand-entered data of a vehicle the register lacks, in its dialog.
     void Motorvogn_Manuell(const QString &sRegnr);
 
+    // The body of a GET of IN_TECDOC_URL + page and query (the vehicle and
+    // catalogue gateway, through the main window's proxy); raises on a failure.
+    QString HentMotorvognTjeneste(const QString &pageAndQuery);
     // A value for the vehicle service's query: Latin-1 escapes for blanks and the
     // Norwegian letters, and "&", "#", "%" and "+" escaped, so nothing adds a parameter.
     static QString FiksOEUrl(const QString &s);
@@ -586,8 +589,6 @@ private:
     void createMotorvognDatasets();
     // The article search's hook goes with the module that set it.
     void ClearMotorvognHooks();
-    // The body of a GET of IN_TECDOC_URL + page and query; raises on a failure.
-    QString HentMotorvognTjeneste(const QString &pageAndQuery);
     // HTTP with the main window's proxy, as every outside call of the module goes.
     platform::HttpClientSettings HttpMedProxy() const;
     void createLeverandorDatasets();

@@ -40,6 +40,7 @@
 #include "orders/frmFakturamottak.h"
 #include "orders/frmOrdre.h"
 #include "payments/Purringer.h"
+#include "purchasing/frmVelgRomnes.h"
 #include "payments/frmDagsoppgjorDialog.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
@@ -148,8 +149,8 @@ const std::vector<Entry> kTable = {
     {"actiEffektuer", "Effektuer ordre - klargjør for fakturering", "Ctrl+Alt+E", "", R},
     {"actiTilbutTilOrdre", "Gjør om fra tilbud til ordre", "Ctrl+Alt+O", "", R},
     {"actiPurringer", "", "", "Utskrift purringer", R},
-    {"actiVelgRomes", "Velg bil", "", "", P},
-    {"actiVelgTovrik", "Velg bil", "", "", P},
+    {"actiVelgRomes", "Velg bil", "", "", R},
+    {"actiVelgTovrik", "Velg bil", "", "", R},
     {"actiVelgDekk", "Velg bil", "", "", P},
     // The menu item of the reports menu carries Ctrl+U.
     {"actiOrdreIkkeFakturert", "Ordrer som ikke er fakturert", "Ctrl+U", "", P},
@@ -553,6 +554,16 @@ void Install(TfrmMain &w)
                              w.guard([&] {
                                  if (currentOrderOrSayNone())
                                      (w.*fn)();
+                             });
+                         });
+    // The vehicle selection of the parts catalogue; from the order window it takes the
+    // order's registration number over.
+    for (const auto &[name, fn] : {std::pair{"actiVelgRomes", &actiVelgRomesExecute},
+                                   std::pair{"actiVelgTovrik", &actiVelgTovrikExecute}})
+        QObject::connect(w.action(QString::fromLatin1(name)), &QAction::triggered, &w,
+                         [&w, fn = fn] {
+                             w.guard([&] {
+                                 fn(frmOrdre && w.ActiveGenericWindow() == frmOrdre);
                              });
                          });
     // The order history lives with the orders.

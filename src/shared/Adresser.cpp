@@ -23,6 +23,21 @@ const std::map<QString, QString> kAddresses = {
     {QStringLiteral("Hokas"), QStringLiteral("https://www.hokas.no")},
     {QStringLiteral("Finexa"), QStringLiteral("https://www.finexa.no/kontakt")},
     {QStringLiteral("FinexaEpost"), QStringLiteral("post@finexa.no")},
+    // The parts-catalogue site with its auto-login page, and the site ids of the
+    // wholesaler's login and of the two NBK catalogues.
+    {QStringLiteral("Bildelkatalog"), QStringLiteral("https://katalog.romnes.no/")},
+    {QStringLiteral("BildelkatalogGrossist"), QStringLiteral("837514")},
+    {QStringLiteral("BildelkatalogNBK4"), QStringLiteral("731905")},
+    {QStringLiteral("BildelkatalogNBK"), QStringLiteral("708952")},
+    // The catalogue window's other sites.
+    {QStringLiteral("Tolerancedata"), QStringLiteral("https://www.tolerancedata.com/sso.aspx")},
+    {QStringLiteral("Smorekatalog"), QStringLiteral("https://smorekatalog.valvoline.no/")},
+    {QStringLiteral("Smoreveileder"), QStringLiteral("https://oilfinder.valvoline.no/")},
+    {QStringLiteral("ChangemeTool"), QStringLiteral("https://changemetool.philips.com/")},
+    {QStringLiteral("AutoShop"), QStringLiteral("https://autoshop.nds.no")},
+    // The maker's hosted database server: a shop there has the vehicle register on the
+    // server already, so the vehicle selection fetches nothing.
+    {QStringLiteral("HostetDatabaseserver"), QStringLiteral("SQL.TREVASK.NO")},
 };
 
 } // namespace

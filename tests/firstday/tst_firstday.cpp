@@ -39,6 +39,7 @@
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreUtskrift.h"
 #include "orders/frmOrdre.h"
+#include "purchasing/frmVelgRomnes.h"
 #include "orders/frmOrdrekunde.h"
 #include "payments/frmPurringer.h"
 #include "payments/frmReskontro.h"
@@ -213,6 +214,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
+        delete frmVelgRomnes;
         delete frmOrdre;
         delete frmOrdrekunde;
         delete frmVare;
@@ -1473,6 +1475,33 @@ private Q_SLOTS:
                         "where o.or_status = 5 and b.be_statuskode = 0")).toInt(),
                  0);
         QVERIFY(!frmPelo9);
+    }
+
+    // A new order starts in the vehicle selection: the clerk types a number the register
+    // does not know and is offered to enter the car by hand.
+    void newOrderStartsInTheVehicleSelection()
+    {
+        prompt->clear();
+        // Focus moves only inside the active window; the export's dialog was the last one.
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        act("actiOrdre")->trigger();
+        act("actiNewOrder")->trigger();
+        QVERIFY(frmVelgRomnes && frmVelgRomnes->isVisible());
+        QCOMPARE(main->ActiveGenericWindow(), static_cast<TfrmGeneric *>(frmVelgRomnes));
+        QTRY_VERIFY(frmVelgRomnes->cbRegnr()->lineEdit()->hasFocus());
+        prompt->answer(Button::No);
+        QTest::keyClicks(frmVelgRomnes->cbRegnr()->lineEdit(), T("zz98765"));
+        QCOMPARE(frmVelgRomnes->cbRegnr()->currentText(), T("ZZ98765"));
+        QCOMPARE(shown(), T("Ingen bil ble funnet på reg nr. ZZ98765, vil du legge inn en "
+                            "registrering på denne bilen manuelt?"));
+        QCOMPARE(frmVelgRomnes->cbRegnrTag, -1);
+        grab(main.get(), "velg_bil");
+        prompt->clear();
+        // Back to the order, which is still being typed.
+        act("actiOrdre")->trigger();
+        QCOMPARE(main->ActiveGenericWindow(), static_cast<TfrmGeneric *>(frmOrdre));
+        act("actiCancel")->trigger();
     }
 
 private:

@@ -2,6 +2,7 @@
 #include "centraldatabase.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/MainActions.h"
+#include "purchasing/frmVelgRomnes.h"
 #include "shared/Adresser.h"
 #include "mainwindow/StartupRoutine.h"
 #include "mainwindow/frmMain.h"
@@ -65,6 +66,17 @@ QStringList items(const QList<QAction *> &actions)
 }
 
 } // namespace
+
+// The actions that work on the data of the window in front.
+bool DataSetAction(const QString &name)
+{
+    static const QStringList names = {
+        QStringLiteral("actiInsert"), QStringLiteral("actiEdit"),  QStringLiteral("actiPost"),
+        QStringLiteral("actiCancel"), QStringLiteral("actiDelete"), QStringLiteral("actiRefresh"),
+        QStringLiteral("actiFirst"),  QStringLiteral("actiPrior"), QStringLiteral("actiNext"),
+        QStringLiteral("actiLast")};
+    return names.contains(name);
+}
 
 class tst_MainActions : public QObject
 {
@@ -134,6 +146,10 @@ private Q_SLOTS:
             QCOMPARE(a->shortcut(), QKeySequence(QString::fromLatin1(e.keys)));
             if (e.kind == MainActions::Kind::Pending)
                 QVERIFY2(!a->isEnabled(), qPrintable(name));
+            else if (e.kind == MainActions::Kind::Follows && DataSetAction(name))
+                // The start-up's new order docks the vehicle selection, whose data the
+                // data-set actions then act on.
+                QCOMPARE(a->isEnabled(), w->ActiveGenericWindow() != nullptr);
             else if (e.kind == MainActions::Kind::Follows &&
                      name != QLatin1String("Dagsoppgjr1"))
                 // No customer window in front: nothing for them to do. Without an outside
@@ -145,8 +161,10 @@ private Q_SLOTS:
                 // actions.
                 QVERIFY2(a->isEnabled(), qPrintable(name));
         }
-        // No window in front yet: nothing to find or print.
-        QVERIFY(!w->action(QStringLiteral("actiFind"))->isEnabled());
+        // The new order of the start-up waits in the vehicle selection, which finds
+        // (customers) but prints nothing.
+        QCOMPARE(w->ActiveGenericWindow(), static_cast<TfrmGeneric *>(frmVelgRomnes));
+        QVERIFY(w->action(QStringLiteral("actiFind"))->isEnabled());
         QVERIFY(!w->action(QStringLiteral("actiPrint"))->isEnabled());
         QVERIFY(!w->action(QStringLiteral("actiOversikt"))->isVisible());
         // The time-clock item follows the action it carries.
@@ -478,9 +496,6 @@ private Q_SLOTS:
             {"actiBestilling", "class TfrmBestilling\\b", "the purchase-order window"},
             {"barBtnBestilling", "class TfrmBestilling\\b", "the purchase-order print"},
             {"actiVaremottak", "class TfrmVareMottak\\b", "the goods receipt"},
-            {"actiVelgRomes", "class TfrmVelgRomnes\\b", "the parts catalogue's vehicle selection"},
-            {"actiVelgTovrik", "class TfrmVelgRomnes\\b",
-             "the parts catalogue's vehicle selection"},
             {"actiVelgDekk", "class TfrmVelgDekk\\b", "the tyre selection"},
             {"actiOrdreIkkeFakturert", "class TfrmOrdreIkkeFakturert\\b", "the open-orders list"},
             {"actiNokkeltall", "class TfrmNokkelTallQR\\b", "the key-figures report"},

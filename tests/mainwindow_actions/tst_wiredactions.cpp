@@ -16,6 +16,7 @@
 #include "orders/frmFakturamottak.h"
 #include "orders/frmHistorikk.h"
 #include "orders/frmOrdre.h"
+#include "purchasing/frmVelgRomnes.h"
 #include "ordretestcontext.h"
 #include "programvert.h"
 #include "platform/data/dataset.h"
@@ -428,8 +429,9 @@ private Q_SLOTS:
         // A new order for Ola Nordmann with one line, typed in the order window.
         auto newOrder = [&] {
             act(QStringLiteral("actiNewOrder"))->trigger();
-            QCOMPARE(name(main->ActiveGenericWindow()), QStringLiteral("frmOrdre"));
-            QVERIFY(frmOrdre->isVisible());
+            // The new order starts in the vehicle selection, which works on the order.
+            QCOMPARE(name(main->ActiveGenericWindow()), QStringLiteral("frmVelgRomnes"));
+            QVERIFY(frmVelgRomnes->isVisible());
             QCOMPARE(main->DatasetActionsSource(), frmOrdre->dsourceMain);
             QCOMPARE(hode.state(), platform::DatasetState::Insert);
             hode.fieldByName(QStringLiteral("OR_KU_ID")).setValue(500);

@@ -632,7 +632,9 @@ private Q_SLOTS:
         testsupport::ScriptedPrompt prompt;
         auto w = makeWindow(0);
         start(*w);
-        QVERIFY(!w->action("actiFind")->isEnabled());
+        // Find follows the window in front: the start-up's new order docks the vehicle
+        // selection in the Standard mode.
+        QCOMPARE(w->action("actiFind")->isEnabled(), w->ActiveGenericWindow() != nullptr);
         TestWindow a(QStringLiteral("frmA"));
         TestWindow b(QStringLiteral("frmB"));
         a.Show(w->pnlMainDock);

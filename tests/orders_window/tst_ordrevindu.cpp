@@ -14,6 +14,7 @@
 #include "orders/OrdreKunde.h"
 #include "orders/frmFastPris.h"
 #include "orders/frmOrdre.h"
+#include "purchasing/frmVelgRomnes.h"
 #include "orders/frmOrdrekunde.h"
 #include "ordretestcontext.h"
 #include "platform/data/query.h"
@@ -328,10 +329,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("cashCustomer");
-        QTest::addColumn<QString>("focus"); // "kunde": the customer look-up, else the grid
-        QTest::newRow("Standard: the customer") << "Standard" << false << "kunde";
-        QTest::newRow("Standard with the cash customer") << "Standard" << true << "kunde";
-        QTest::newRow("Tovrik: the article number") << "Tovrik" << false << "grid";
+        // "kunde": the customer look-up, "velgbil": the vehicle selection's registration
+        // number (the new order starts there), else the grid
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("Standard: the vehicle selection") << "Standard" << false << "velgbil";
+        QTest::newRow("Standard with the cash customer") << "Standard" << true << "velgbil";
+        QTest::newRow("Tovrik: the vehicle selection") << "Tovrik" << false << "velgbil";
         QTest::newRow("Dekk without customer") << "Dekk" << false << "kunde";
         QTest::newRow("Dekk with the cash customer") << "Dekk" << true << "grid";
     }
@@ -365,7 +368,11 @@ private Q_SLOTS:
                  before);
         QWidget *f = fx.main->focusWidget();
         QVERIFY(f);
-        if (focus == QLatin1String("kunde")) {
+        if (focus == QLatin1String("velgbil")) {
+            QVERIFY(frmVelgRomnes);
+            QCOMPARE(fx.main->ActiveGenericWindow(), static_cast<TfrmGeneric *>(frmVelgRomnes));
+            QVERIFY(f == frmVelgRomnes->cbRegnr() || f == frmVelgRomnes->cbRegnr()->lineEdit());
+        } else if (focus == QLatin1String("kunde")) {
             QCOMPARE(f->objectName(), QStringLiteral("dblcOrdreKunde"));
             QVERIFY(frmOrdrekunde->isAncestorOf(f));
             QApplication::processEvents();

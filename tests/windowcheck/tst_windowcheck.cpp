@@ -81,6 +81,7 @@
 #include "orders/frmFalck.h"
 #include "orders/frmFastPris.h"
 #include "orders/frmHistorikk.h"
+#include "purchasing/frmVelgRomnes.h"
 #include "orders/frmMotorvogn.h"
 #include "orders/frmNyKunde.h"
 #include "orders/frmNyttPoststed.h"
@@ -109,6 +110,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -201,6 +203,11 @@ insert into bilmerke (bm_id, bm_navn, bm_typegodmerkeid, bm_bokstavkode) values
 insert into bilmodell (bd_id, bd_bm_id, bd_navn, bd_motorytelse, bd_periode, bd_katalysator,
   bd_turbo) values (11, 1, 'GOLF 1.6 TDI', '1598', '2009-2012', 1, 1),
   (12, 1, 'PASSAT 2.0 TDI', '1968', '2010-2014', 1, 1), (21, 2, 'V70', '2435', '2000-2007', 1, 0);
+insert into motorvogndb.typegodkjenning (tg_id, tg_merkekode, tg_modellnavn, tg_typenavn,
+  tg_motoreffekt, tg_slagvolum, tg_drivstoffkode, tg_tillatttotalvekt) values
+  ('TGEK1', 3020, 'V70', 'SW', 12500, '2435', 1, 2100);
+insert into motorvogndb.motorvogn (mv_regnr, mv_understellsnr, mv_reg1gang, mv_regaar, mv_tg_id)
+  values ('EK12345', 'YV1SW58D00W123456', 20050312, 2005, 'TGEK1');
 )";
 
 struct Host : testsupport::OrdreTestModuler
@@ -374,6 +381,14 @@ const std::vector<WindowCase> &windows()
              "dxbbDekkhotell", [] { return static_cast<QWidget *>(frmDekkhotell); },
              [](Host &, QWidget *w) { static_cast<TfrmDekkhotell *>(w)->ApneAvtale(1); })},
         {"frmDekkhotellSok", search<TfrmDekkhotellSok>("edRegnr", "AB")},
+        {"frmVelgRomnes",
+         docked(
+             "actiVelgRomes", [] { return static_cast<QWidget *>(frmVelgRomnes); },
+             [](Host &, QWidget *w) {
+                 auto *c = w->findChild<QComboBox *>(QStringLiteral("cbRegnr"));
+                 c->setFocus();
+                 QTest::keyClicks(c->lineEdit(), QStringLiteral("ek12345"));
+             })},
         {"frmKundeSok", search<TfrmKundeSok>("edKundenr", "%")},
         {"frmOrdreSok", search<TfrmOrdreSok>()},
         {"frmAvtaleSok", search<TfrmAvtaleSok>("edNavn", "Ola")},
@@ -693,6 +708,9 @@ private Q_SLOTS:
         host.main = testsupport::startMainWindow(size.width(), size.height());
         host.main->setWindowState(Qt::WindowMaximized);
         QCoreApplication::processEvents();
+        // The start-up's new order docked the vehicle selection: each window is checked
+        // on its own, that one too (its own case opens it again).
+        delete frmVelgRomnes;
     }
 
     void cleanupTestCase()
@@ -702,6 +720,7 @@ private Q_SLOTS:
         delete frmVare;
         delete frmHistorikk;
         delete frmDekkhotell;
+        delete frmVelgRomnes;
         testsupport::stopMainWindow(host.main);
         VareDatamodule = nullptr;
         host.vm.reset();

@@ -2,11 +2,15 @@
 
 #include "platform/net/tlsverify.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
 #include <QWebEngineCertificateError>
+#include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -101,6 +105,13 @@ WebView::WebView(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>
                            info.errorCode() == -3))
                     Q_EMIT loadFailed(d->requested);
             });
+    connect(d->page, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest &request) {
+                if (onNewWindow)
+                    onNewWindow(request.requestedUrl());
+                else
+                    d->page->load(request.requestedUrl());
+            });
     connect(d->page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                 if (status != QWebEnginePage::NormalTerminationStatus)
@@ -175,6 +186,59 @@ void WebView::setContextMenu(QMenu *menu)
 void WebView::pageText(const std::function<void(const QString &)> &done)
 {
     d->page->toPlainText(done);
+}
+
+namespace {
+
+// A text as a script literal: JSON's quoting, so nothing of it becomes script.
+QString scriptLiteral(const QString &text)
+{
+    const QByteArray a = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(a.mid(1, a.size() - 2));
+}
+
+} // namespace
+
+void WebView::back()
+{
+    d->view->history()->back();
+}
+
+void WebView::forward()
+{
+    d->view->history()->forward();
+}
+
+void WebView::activeElementText(const std::function<void(const QString &)> &done)
+{
+    d->page->runJavaScript(
+        QStringLiteral("(function(){var e=document.activeElement;if(!e)return '';"
+                       "return (e.value!==undefined&&e.value!==null)?String(e.value):"
+                       "(e.innerText||'');})()"),
+        [done](const QVariant &v) {
+            if (done)
+                done(v.toString());
+        });
+}
+
+void WebView::clickFirstLink(const QString &text, const std::function<void(bool)> &done)
+{
+    d->page->runJavaScript(
+        QStringLiteral("(function(t){var l=document.links;for(var i=0;i<l.length;i++){"
+                       "if((l[i].innerText||'').trim().toUpperCase()===t){l[i].click();"
+                       "return true;}}return false;})(%1)")
+            .arg(scriptLiteral(text.trimmed().toUpper())),
+        [done](const QVariant &v) {
+            if (done)
+                done(v.toBool());
+        });
+}
+
+void WebView::focusElement(const QString &id)
+{
+    d->page->runJavaScript(
+        QStringLiteral("(function(i){var e=document.getElementById(i);if(e)e.focus();})(%1)")
+            .arg(scriptLiteral(id)));
 }
 
 } // namespace platform

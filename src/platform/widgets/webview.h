@@ -43,6 +43,20 @@ public:
     void setContextMenu(QMenu *menu);
     // The text of the page shown, handed to `done` once the page has given it.
     void pageText(const std::function<void(const QString &)> &done);
+    // The page's own history ("<<" and ">>").
+    void back();
+    void forward();
+    // The text (or typed value) of the element that has the focus in the page.
+    void activeElementText(const std::function<void(const QString &)> &done);
+    // Clicks the first link whose text, upper-cased and trimmed, is `text`; `done` says
+    // whether there was one.
+    void clickFirstLink(const QString &text, const std::function<void(bool)> &done);
+    // Gives the focus to the page's element of that id, when there is one.
+    void focusElement(const QString &id);
+
+    // A link or script of the page that asks for a new window: the address goes here
+    // instead (unset: the page opens it in this view).
+    std::function<void(const QUrl &)> onNewWindow;
 
 Q_SIGNALS:
     // A page asked for by load() that could not be shown (not one left for the next).
