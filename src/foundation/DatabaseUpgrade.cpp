@@ -373,6 +373,7 @@ const std::vector<TDatabaseUpgrade::Step> kSteps = {
     {414, "lbOrdrelinjeimportForhandler", K::Script, nullptr, NoReset},
     {415, "lbVareMvakodeFritekstvare", K::Script, nullptr, NoReset},
     {416, "lbInnstillTidssoneFilserver", K::Script, nullptr, NoReset},
+    {435, "lbBeholdningVedVaremottak", K::Script, nullptr, NoReset},
 };
 
 // Clears the notice on every way out of the upgrade.

@@ -27,6 +27,7 @@
 #include "foundation/frmSqlScript.h"
 #include "frmAbout.h"
 #include "frmBilmodell.h"
+#include "frmLeverandorSok.h"
 #include "frmMain.h"
 #include "shared/frmOrdreSok.h"
 #include "frmOversikt.h"
@@ -39,6 +40,7 @@
 #include "orders/frmOrdre.h"
 #include "payments/Purringer.h"
 #include "payments/frmDagsoppgjorDialog.h"
+#include "purchasing/frmLeverandor.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/dataset.h"
@@ -96,7 +98,7 @@ const std::vector<Entry> kTable = {
     {"actiOrdre", "Ordrer", "F3", "", R},
     {"actiKunde", "Kunder", "F4", "", R},
     {"actiVare", "Varer", "F5", "", R},
-    {"actiLeverandor", "Leverandører", "F6", "", P},
+    {"actiLeverandor", "Leverandører", "F6", "", R},
     {"actiAvtale", "Avtale", "F7", "", P},
     {"actiBestilling", "Varebestilling", "Ctrl+B", "", P},
     // The menu item of the archive menu carries Ctrl+E.
@@ -468,6 +470,13 @@ void Install(TfrmMain &w)
           std::pair{"actiLimInnDokument", &KundeDokumenter::actiLimInnDokumentExecute}})
         QObject::connect(w.action(QString::fromLatin1(name)), &QAction::triggered, &w,
                          [&w, fn = fn] { w.guard([&] { fn(); }); });
+    // The supplier card lives with purchasing; its search is the main window's.
+    TfrmLeverandor::FindVendor = [&w](const QString &idField) {
+        TfrmLeverandorSok sok(&w);
+        return sok.Execute(idField);
+    };
+    QObject::connect(w.action(QStringLiteral("actiLeverandor")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiLeverandorExecute(); }); });
     // The day overview, the car makes and models, the about box.
     QObject::connect(w.action(QStringLiteral("actiOversikt")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiOversiktExecute(); }); });
