@@ -449,6 +449,7 @@ private Q_SLOTS:
 
     void supplierCardFromF6SavesASupplier()
     {
+        prompt->clear();
         act("actiLeverandor")->trigger();
         QVERIFY(frmLeverandor && frmLeverandor->isVisible());
         act("actiInsert")->trigger();
@@ -458,7 +459,7 @@ private Q_SLOTS:
         type(child(frmLeverandor, "dbeLE_EDIWHEEL_PASSWORD"), T("lev-passord"));
         act("actiPost")->trigger();
         grab(main.get(), "leverandor");
-        QCOMPARE(prompt->texts(), QStringList());
+        QCOMPARE(prompt->texts().join(QLatin1Char('|')), QString());
         QCOMPARE(read(T("select count(*) from leverandor where le_navn = 'Bildeler Engros AS'"
                         " and le_id > 0 and le_ediwheel_password <> 'lev-passord'"))
                      .toInt(),
