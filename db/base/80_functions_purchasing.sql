@@ -37,7 +37,9 @@ BEGIN
     INSERT INTO beholdning AS b (bh_va_id, bh_av_ku_id, bh_antall)
     SELECT NEW.bl_va_id, be.be_av_ku_id, NEW.bl_levert
       FROM bestilling be
-     WHERE be.be_id = NEW.bl_be_id AND be.be_av_ku_id IS NOT NULL AND NEW.bl_va_id IS NOT NULL
+     WHERE be.be_id = NEW.bl_be_id AND be.be_av_ku_id IS NOT NULL
+       -- An article not in the register is refused by the check trigger, with its number.
+       AND EXISTS (SELECT 1 FROM vare WHERE va_id = NEW.bl_va_id)
         ON CONFLICT (bh_va_id, bh_av_ku_id)
         DO UPDATE SET bh_antall = coalesce(b.bh_antall, 0) + excluded.bh_antall;
   END IF;
@@ -76,8 +78,8 @@ BEGIN
      WHERE b.bh_va_id = l.bl_va_id AND b.bh_av_ku_id = OLD.be_av_ku_id;
     INSERT INTO beholdning AS b (bh_va_id, bh_av_ku_id, bh_antall)
     SELECT bl_va_id, NEW.be_av_ku_id, sum(bl_levert) FROM bestillinglinje
-     WHERE bl_be_id = NEW.be_id AND coalesce(bl_levert, 0) <> 0 AND bl_va_id IS NOT NULL
-       AND NEW.be_av_ku_id IS NOT NULL
+     WHERE bl_be_id = NEW.be_id AND coalesce(bl_levert, 0) <> 0
+       AND NEW.be_av_ku_id IS NOT NULL AND EXISTS (SELECT 1 FROM vare WHERE va_id = bl_va_id)
      GROUP BY bl_va_id
         ON CONFLICT (bh_va_id, bh_av_ku_id)
         DO UPDATE SET bh_antall = coalesce(b.bh_antall, 0) + excluded.bh_antall;

@@ -122,6 +122,7 @@ TBestillingDataModule::TBestillingDataModule(QObject *parent) : QObject(parent)
     tblBestillinglinje->afterOpen = [this](Dataset &d) { tblBestillinglinjeAfterOpen(d); };
     tblBestillinglinje->afterRefresh = [this](Dataset &d) { tblBestillinglinjeAfterOpen(d); };
     tblBestillinglinje->afterScroll = [this](Dataset &) {
+        LesLinjeInfo();
         if (m_vindu)
             m_vindu->OppdaterLinjeRedigering();
     };
@@ -519,6 +520,12 @@ void TBestillingDataModule::BL_LEVERTChange(Field &f)
 void TBestillingDataModule::tblBestillinglinjeAfterOpen(Dataset &)
 {
     LesVareInfo();
+    LesLinjeInfo();
+}
+
+// The locations of the current line's article in the order's department.
+void TBestillingDataModule::LesLinjeInfo()
+{
     if (qryBestLinjeInfo->isActive())
         qryBestLinjeInfo->close();
     if (!tblBestillinglinje->isEmpty() && tblBestilling->isActive() && !tblBestilling->isEmpty()) {

@@ -111,6 +111,7 @@ private:
     void tblBestillinglinjeCalcFields(platform::Dataset &ds);
     void BL_LEVERTChange(platform::Field &f);
     void LesVareInfo();
+    void LesLinjeInfo();
 
     struct VareInfo
     {

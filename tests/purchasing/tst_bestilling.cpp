@@ -305,6 +305,8 @@ private Q_SLOTS:
         f.ordre(9, 0, {});
         f.apne(9);
         f.bm->tblBestillinglinje->append();
+        // The order is saved as a whole: a new line puts it in editing.
+        QCOMPARE(f.bm->tblBestilling->state(), platform::DatasetState::Edit);
         f.bm->tblBestillinglinje->fieldByName(QStringLiteral("BL_VA_ID")).setValue(nr);
         QCOMPARE(f.bm->tblBestillinglinje->fieldByName(QStringLiteral("BL_VA_ID")).asString(), vaId);
         QCOMPARE(f.bm->tblBestillinglinje->fieldByName(QStringLiteral("BL_PRIS")).asFloat(), pris);
@@ -531,6 +533,7 @@ private Q_SLOTS:
         QCOMPARE(f.bm->tblBestillinglinje->fieldByName(QStringLiteral("Beholdning")).asFloat(), 5.0);
         QCOMPARE(f.bm->tblBestillinglinje->fieldByName(QStringLiteral("vg_navn")).asString(),
                  T("Deler"));
+        QCOMPARE(f.bm->tblBestillinglinje->fieldByName(QStringLiteral("va_aktiv")).asInteger(), 1);
         QCOMPARE(f.bm->tblBestillinglinje->fieldByName(QStringLiteral("LINJESUM")).asFloat(),
                  5.0 * f.bm->tblBestillinglinje->fieldByName(QStringLiteral("BL_PRIS")).asFloat());
     }
