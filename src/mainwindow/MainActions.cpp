@@ -471,8 +471,8 @@ void Install(TfrmMain &w)
         QObject::connect(w.action(QString::fromLatin1(name)), &QAction::triggered, &w,
                          [&w, fn = fn] { w.guard([&] { fn(); }); });
     // The supplier card lives with purchasing; its search is the main window's.
-    TfrmLeverandor::FindVendor = [&w](const QString &idField) {
-        TfrmLeverandorSok sok(&w);
+    TfrmLeverandor::FindVendor = [](const QString &idField) {
+        TfrmLeverandorSok sok(frmLeverandor);
         return sok.Execute(idField);
     };
     QObject::connect(w.action(QStringLiteral("actiLeverandor")), &QAction::triggered, &w,
