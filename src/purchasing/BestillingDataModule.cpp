@@ -92,8 +92,8 @@ TBestillingDataModule::TBestillingDataModule(QObject *parent) : QObject(parent)
     tblBestillinglinje->setMasterFields(dsBestilling, QStringLiteral("BE_ID"),
                                         QStringLiteral("BL_BE_ID"));
     tblBestillinglinje->setIndexFieldNames(QStringLiteral("BL_BE_ID;BL_ID"));
-    for (const char *f : {"LINJESUM", "Beholdning", "va_minlager", "va_makslager",
-                          "Va_Std_Pris_ut", "LevListepris"})
+    for (const char *f : {"LINJESUM", "Beholdning", "va_minlager", "va_makslager", "Va_Std_Pris_ut",
+                          "LevListepris"})
         tblBestillinglinje->declareField(QString::fromLatin1(f), FieldKind::Calculated,
                                          QMetaType(QMetaType::Double));
     for (const char *f : {"Lokasjon", "vg_navn", "BL_EAN", "LevVaId"})
@@ -142,41 +142,40 @@ TBestillingDataModule::TBestillingDataModule(QObject *parent) : QObject(parent)
         PrevLeId = -1;
     };
 
-    qryLeverandor = query("qryLeverandor",
-                          QStringLiteral("select * from leverandor where le_id = :BE_LE_ID"));
+    qryLeverandor =
+        query("qryLeverandor", QStringLiteral("select * from leverandor where le_id = :BE_LE_ID"));
     qryLeverandor->setMasterSource(dsBestilling);
     dsLeverandor = source("dsLeverandor", qryLeverandor);
-    qryAvdeling = query("qryAvdeling",
-                        QStringLiteral("select avdeling.*, ku_navn from avdeling"
-                                       " join kunde on av_ku_id = ku_id order by ku_navn"));
+    qryAvdeling =
+        query("qryAvdeling", QStringLiteral("select avdeling.*, ku_navn from avdeling"
+                                            " join kunde on av_ku_id = ku_id order by ku_navn"));
     dsAvdeling = source("dsAvdeling", qryAvdeling);
     // A standard price set on the article is the cost, through the group's factor.
-    qryVareInfo = query(
-        "qryVareInfo",
-        QStringLiteral("select va_id, left(va_navn, 40) as va_navn, va_stdpris,"
-                       " case when coalesce(va_stdpris, 0) <> 0"
-                       " then va_stdpris * coalesce(vg_innprisfaktor, 1) else va_prisinn end"
-                       " as va_prisinn, va_prisut, va_lagerstyres"
-                       " from vare left join varegruppe on vg_id = va_vg_id"
-                       " where va_id = :va_id::citext"));
-    qryBestLinjeInfo = query(
-        "qryBestLinjeInfo",
-        QStringLiteral("select distinct bh_lokasjon from beholdning"
-                       " where bh_va_id = :va::citext and bh_av_ku_id = :avd::int"));
+    qryVareInfo =
+        query("qryVareInfo",
+              QStringLiteral("select va_id, left(va_navn, 40) as va_navn, va_stdpris,"
+                             " case when coalesce(va_stdpris, 0) <> 0"
+                             " then va_stdpris * coalesce(vg_innprisfaktor, 1) else va_prisinn end"
+                             " as va_prisinn, va_prisut, va_lagerstyres"
+                             " from vare left join varegruppe on vg_id = va_vg_id"
+                             " where va_id = :va_id::citext"));
+    qryBestLinjeInfo =
+        query("qryBestLinjeInfo",
+              QStringLiteral("select distinct bh_lokasjon from beholdning"
+                             " where bh_va_id = :va::citext and bh_av_ku_id = :avd::int"));
     qryOpneBestillinger = query(
         "qryOpneBestillinger",
         QStringLiteral("select * from bestilling where be_status = 0 and be_le_id = :le_id::int"
                        " and be_av_ku_id = :iLager::int order by be_id"));
     dsOpneBestillinger = source("dsOpneBestillinger", qryOpneBestillinger);
-    qryOpneBestillingslinjer = query(
-        "qryOpneBestillingslinjer",
-        QStringLiteral("select * from bestillinglinje where bl_be_id = :BE_ID"
-                       " and coalesce(bl_status, 0) = 0 order by bl_id"));
+    qryOpneBestillingslinjer =
+        query("qryOpneBestillingslinjer",
+              QStringLiteral("select * from bestillinglinje where bl_be_id = :BE_ID"
+                             " and coalesce(bl_status, 0) = 0 order by bl_id"));
     qryOpneBestillingslinjer->setMasterSource(dsOpneBestillinger);
-    qryOppdaterPris =
-        query("qryOppdaterPris",
-              QStringLiteral("update vare set va_prisinn = :NyPris::double precision"
-                             " where va_id = :VareNr::citext"));
+    qryOppdaterPris = query("qryOppdaterPris",
+                            QStringLiteral("update vare set va_prisinn = :NyPris::double precision"
+                                           " where va_id = :VareNr::citext"));
 }
 
 TBestillingDataModule::~TBestillingDataModule()
@@ -529,9 +528,10 @@ void TBestillingDataModule::LesLinjeInfo()
     if (qryBestLinjeInfo->isActive())
         qryBestLinjeInfo->close();
     if (!tblBestillinglinje->isEmpty() && tblBestilling->isActive() && !tblBestilling->isEmpty()) {
-        qryBestLinjeInfo->setParam(QStringLiteral("va"),
-                                   tblBestillinglinje->fieldByName(QStringLiteral("BL_VA_ID")).asString(),
-                                   QMetaType(QMetaType::QString));
+        qryBestLinjeInfo->setParam(
+            QStringLiteral("va"),
+            tblBestillinglinje->fieldByName(QStringLiteral("BL_VA_ID")).asString(),
+            QMetaType(QMetaType::QString));
         qryBestLinjeInfo->setParam(
             QStringLiteral("avd"),
             tblBestilling->fieldByName(QStringLiteral("BE_AV_KU_ID")).asInteger(),

@@ -60,9 +60,9 @@ public:
     platform::DataSource *dsLeverandor = nullptr;
     platform::Query *qryAvdeling = nullptr; // the departments, by name
     platform::DataSource *dsAvdeling = nullptr;
-    platform::Query *qryVareInfo = nullptr;      // one article (:va_id), with the cost rule
-    platform::Query *qryBestLinjeInfo = nullptr; // the locations of the current line's article
-    platform::Query *qryOpneBestillinger = nullptr;      // status 0 of :le_id in :iLager
+    platform::Query *qryVareInfo = nullptr;         // one article (:va_id), with the cost rule
+    platform::Query *qryBestLinjeInfo = nullptr;    // the locations of the current line's article
+    platform::Query *qryOpneBestillinger = nullptr; // status 0 of :le_id in :iLager
     platform::DataSource *dsOpneBestillinger = nullptr;
     platform::Query *qryOpneBestillingslinjer = nullptr; // their lines not yet received
     platform::Query *qryOppdaterPris = nullptr;          // va_prisinn = :NyPris of :VareNr

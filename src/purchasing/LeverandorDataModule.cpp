@@ -49,8 +49,8 @@ TLeverandorDataModule::TLeverandorDataModule(QObject *parent) : QObject(parent)
     qryLeverandor =
         new platform::Query(Maindatamodule ? Maindatamodule->dbMain.get() : nullptr, this);
     qryLeverandor->setObjectName(QStringLiteral("qryLeverandor"));
-    qryLeverandor->setSql(
-        QStringLiteral("select * from leverandor where coalesce(le_skjul, 0) = 0 order by le_navn"));
+    qryLeverandor->setSql(QStringLiteral(
+        "select * from leverandor where coalesce(le_skjul, 0) = 0 order by le_navn"));
     dsLeverandorAktiv = new platform::DataSource(qryLeverandor, this);
     dsLeverandorAktiv->setObjectName(QStringLiteral("dsLeverandorAktiv"));
 }
@@ -66,7 +66,8 @@ void TLeverandorDataModule::tblLeverandorNewRecord(Dataset &ds)
     // In a centrally managed shop the head office refuses this counter with its own
     // text: suppliers are made there.
     ds.fieldByName(QStringLiteral("LE_ID"))
-        .setValue(Maindatamodule->GetID(QStringLiteral("LE_ID"), QStringLiteral("Leverandørnummer")));
+        .setValue(
+            Maindatamodule->GetID(QStringLiteral("LE_ID"), QStringLiteral("Leverandørnummer")));
     ds.fieldByName(QStringLiteral("LE_SKJUL")).setValue(0);
 }
 

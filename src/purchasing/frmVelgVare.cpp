@@ -54,8 +54,8 @@ TfrmVelgVare::~TfrmVelgVare()
 void TfrmVelgVare::showEvent(QShowEvent *event)
 {
     // A chain's shops do not see the purchase price the head office keeps.
-    ui->dbgVelgVare->setColumnHidden(
-        3, Driftsmodus().UlmaroStyrt && !Driftsmodus().sSentralDatabase.isEmpty());
+    ui->dbgVelgVare->setColumnHidden(3, Driftsmodus().UlmaroStyrt &&
+                                            !Driftsmodus().sSentralDatabase.isEmpty());
     QDialog::showEvent(event);
 }
 

@@ -1,4 +1,5 @@
 #include "articles/FinnEan.h"
+#include "centraldatabase.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Maindatamodule.h"
 #include "ordretestcontext.h"
@@ -105,8 +106,9 @@ struct Fixture : testsupport::OrdreTestModuler
     }
     int status(int beId)
     {
-        return c().scalar(QStringLiteral("select be_status from bestilling where be_id = :be"),
-                          {{QStringLiteral("be"), beId}})
+        return c()
+            .scalar(QStringLiteral("select be_status from bestilling where be_id = :be"),
+                    {{QStringLiteral("be"), beId}})
             .toInt();
     }
     double beholdning(const QString &va, int avd)
@@ -118,13 +120,31 @@ struct Fixture : testsupport::OrdreTestModuler
     }
     double kost(const QString &va)
     {
-        return c().scalar(QStringLiteral("select va_prisinn from vare where va_id = :va"),
-                          {{QStringLiteral("va"), va}})
+        return c()
+            .scalar(QStringLiteral("select va_prisinn from vare where va_id = :va"),
+                    {{QStringLiteral("va"), va}})
             .toDouble();
     }
 };
 
 using Linjer = QList<QPair<double, double>>;
+
+// The purchase-order window as far as the model asks it: receiving or not.
+struct Mottaksvindu : IBestillingVindu
+{
+    bool mottak = true;
+    int avsluttet = 0;
+    bool IMottak() const override { return mottak; }
+    void EndMottak() override
+    {
+        ++avsluttet;
+        mottak = false;
+    }
+    void OppdaterLinjeRedigering() override {}
+    void OppdaterKnapper() override {}
+    void LeverandorRedigerbar(bool) override {}
+    void LinjeHandlinger(bool) override {}
+};
 
 // Typed as the clerk types it, and left.
 void skriv(QLineEdit *e, const QString &text)
@@ -256,8 +276,7 @@ private Q_SLOTS:
             "update vare set va_prisinn = 100 where va_id = 'A1';"
             "insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall) values ('A1', 100, 40);"));
         const platform::ConnectionParameters p = f.db.parameters();
-        std::unique_ptr<platform::Transaction> tx =
-            std::make_unique<platform::Transaction>(f.c());
+        std::unique_ptr<platform::Transaction> tx = std::make_unique<platform::Transaction>(f.c());
         TBestillingDataModule::OppdaterKostpris(f.c(), QStringLiteral("A1"), 120, 10);
         QString feil;
         std::unique_ptr<QThread> annen(QThread::create([&] {
@@ -274,9 +293,9 @@ private Q_SLOTS:
         // The second waits for the first one's lock.
         QTRY_VERIFY_WITH_TIMEOUT(
             f.db.connection()
-                .scalar(QStringLiteral("select count(*) from pg_stat_activity"
-                                       " where datname = current_database()"
-                                       " and wait_event_type = 'Lock'"))
+                    .scalar(QStringLiteral("select count(*) from pg_stat_activity"
+                                           " where datname = current_database()"
+                                           " and wait_event_type = 'Lock'"))
                     .toInt() > 0,
             10000);
         tx->commit();
@@ -292,9 +311,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("nr");
         QTest::addColumn<QString>("vaId");
         QTest::addColumn<double>("pris");
-        QTest::newRow("hovednummer") << "A1" << "A1" << 100.0;
-        QTest::newRow("varenr2 blir hovednummer") << "A1-2" << "A1" << 100.0;
-        QTest::newRow("standardpris ganger faktor") << "A2" << "A2" << 96.0;
+        QTest::newRow("hovednummer") << "A1"
+                                     << "A1" << 100.0;
+        QTest::newRow("varenr2 blir hovednummer") << "A1-2"
+                                                  << "A1" << 100.0;
+        QTest::newRow("standardpris ganger faktor") << "A2"
+                                                    << "A2" << 96.0;
     }
     void articleOnLine()
     {
@@ -308,7 +330,8 @@ private Q_SLOTS:
         // The order is saved as a whole: a new line puts it in editing.
         QCOMPARE(f.bm->tblBestilling->state(), platform::DatasetState::Edit);
         f.bm->tblBestillinglinje->fieldByName(QStringLiteral("BL_VA_ID")).setValue(nr);
-        QCOMPARE(f.bm->tblBestillinglinje->fieldByName(QStringLiteral("BL_VA_ID")).asString(), vaId);
+        QCOMPARE(f.bm->tblBestillinglinje->fieldByName(QStringLiteral("BL_VA_ID")).asString(),
+                 vaId);
         QCOMPARE(f.bm->tblBestillinglinje->fieldByName(QStringLiteral("BL_PRIS")).asFloat(), pris);
         f.bm->tblBestillinglinje->post();
         QCOMPARE(f.prompt.texts(), QStringList());
@@ -395,7 +418,8 @@ private Q_SLOTS:
                                       "antall i kolonne Levert dersom meningen er å få bestilling "
                                       "over i status Levert.");
         QTest::newRow("mottatt sentralt")
-            << true << 0 << 2.0 << T("Du kan ikke slette en bestilling der det er gjort varemottak!");
+            << true << 0 << 2.0
+            << T("Du kan ikke slette en bestilling der det er gjort varemottak!");
     }
     void deleteRefused()
     {
@@ -429,7 +453,8 @@ private Q_SLOTS:
         f.prompt.answer(Button::Yes);
         QVERIFY_THROWS_EXCEPTION(platform::SilentAbort, f.bm->tblBestilling->deleteRecord());
         QCOMPARE(f.bm->tblBestilling->fieldByName(QStringLiteral("BE_ID")).asInteger(), 10);
-        QCOMPARE(f.c().scalar(QStringLiteral("select string_agg(be_id::text, ',') from bestilling"))
+        QCOMPARE(f.c()
+                     .scalar(QStringLiteral("select string_agg(be_id::text, ',') from bestilling"))
                      .toString(),
                  QStringLiteral("10"));
         QCOMPARE(f.c().scalar(QStringLiteral("select count(*) from bestillinglinje")).toInt(), 1);
@@ -498,8 +523,41 @@ private Q_SLOTS:
                                 "settes til 0."),
                               T("Det er ikke lov å motta et negativt antall varer! Levert "
                                 "settes tilbake til antall bestilt.")}));
-        QCOMPARE(f.bm->tblBestillinglinje->fieldByName(QStringLiteral("BL_BESTILT")).asFloat(), 0.0);
+        QCOMPARE(f.bm->tblBestillinglinje->fieldByName(QStringLiteral("BL_BESTILT")).asFloat(),
+                 0.0);
         QCOMPARE(f.bm->tblBestillinglinje->fieldByName(QStringLiteral("BL_LEVERT")).asFloat(), 0.0);
+    }
+
+    void internalReceiptCappedByTheHeadOffice()
+    {
+        // Supplier 40 is a department of the chain; the head office delivered 3 of line 1001.
+        Fixture f;
+        testsupport::CentralDatabase hk;
+        hk.pointShop(*f.dm->dbMain);
+        f.dm->tblInnstill->close();
+        f.dm->tblInnstill->open();
+        Driftsmodus().UlmaroStyrt = true;
+        f.dm->ConnectUlmaro();
+        QVERIFY(f.dm->dbUlmaro->isOpen());
+        hk.exec(
+            QStringLiteral("insert into internkundekasse (ikk_ik_ku_id, ikk_aktiv) values (40, 1);"
+                           "insert into ordrelinje (ol_id, ol_levert) values (1001, 3);"));
+        f.ordre(10, 0, {{5, 0}});
+        Mottaksvindu vindu;
+        f.bm->SetVindu(&vindu);
+        f.apne(10);
+        f.bm->tblBestillinglinje->edit();
+        f.bm->tblBestillinglinje->fieldByName(QStringLiteral("BL_LEVERT")).setValue(5);
+        QVERIFY(f.bm->IsInternalOrder);
+        QCOMPARE(f.prompt.texts(),
+                 QStringList{T("Du kan ikke ta imot et høyere antall enn det som er levert! Sjekk "
+                               "om det ligger andre bestillinger der varen kan være levert på!")});
+        QCOMPARE(f.bm->tblBestillinglinje->fieldByName(QStringLiteral("BL_LEVERT")).asFloat(), 3.0);
+        // Saving the order ends the receipt and stamps its date.
+        f.bm->tblBestilling->post();
+        QCOMPARE(vindu.avsluttet, 1);
+        QVERIFY(!f.bm->tblBestilling->fieldByName(QStringLiteral("BE_MOTTATTDATO")).isNull());
+        f.bm->SetVindu(nullptr);
     }
 
     void deliveryCreatesTheStockRow()
@@ -515,8 +573,9 @@ private Q_SLOTS:
         QCOMPARE(f.beholdning(QStringLiteral("A2"), 100), 3.0);
         QCOMPARE(f.bm->tblBestillinglinje->fieldByName(QStringLiteral("BL_STATUS")).asInteger(), 1);
         // A received article is active again.
-        QCOMPARE(f.c().scalar(QStringLiteral("select va_aktiv from vare where va_id = 'A2'")).toInt(),
-                 1);
+        QCOMPARE(
+            f.c().scalar(QStringLiteral("select va_aktiv from vare where va_id = 'A2'")).toInt(),
+            1);
         // More received adds to the row now there.
         f.bm->tblBestillinglinje->edit();
         f.bm->tblBestillinglinje->fieldByName(QStringLiteral("BL_LEVERT")).setValue(5);
@@ -530,7 +589,8 @@ private Q_SLOTS:
         QCOMPARE(f.beholdning(QStringLiteral("A2"), 200), 5.0);
         // The line's calculated fields read the stock of the order's department.
         f.bm->tblBestillinglinje->refresh();
-        QCOMPARE(f.bm->tblBestillinglinje->fieldByName(QStringLiteral("Beholdning")).asFloat(), 5.0);
+        QCOMPARE(f.bm->tblBestillinglinje->fieldByName(QStringLiteral("Beholdning")).asFloat(),
+                 5.0);
         QCOMPARE(f.bm->tblBestillinglinje->fieldByName(QStringLiteral("vg_navn")).asString(),
                  T("Deler"));
         QCOMPARE(f.bm->tblBestillinglinje->fieldByName(QStringLiteral("va_aktiv")).asInteger(), 1);
@@ -561,14 +621,17 @@ private Q_SLOTS:
         QCOMPARE(w.ui->dbeLE_EDIWHEEL_PASSWORD->echoMode(), QLineEdit::Password);
         t->post();
         QCOMPARE(f.lm->qryLeverandor->recordCount(), 3);
-        QCOMPARE(f.c().scalar(QStringLiteral("select le_navn from leverandor where le_id = :le"),
-                              {{QStringLiteral("le"), nr}})
+        QCOMPARE(f.c()
+                     .scalar(QStringLiteral("select le_navn from leverandor where le_id = :le"),
+                             {{QStringLiteral("le"), nr}})
                      .toString(),
                  T("Dekkpartner"));
         // The password is stored encrypted and opened for the call only.
         const QString lagret =
-            f.c().scalar(QStringLiteral("select le_ediwheel_password from leverandor where le_id = :le"),
-                         {{QStringLiteral("le"), nr}})
+            f.c()
+                .scalar(
+                    QStringLiteral("select le_ediwheel_password from leverandor where le_id = :le"),
+                    {{QStringLiteral("le"), nr}})
                 .toString();
         QVERIFY(!lagret.isEmpty());
         QVERIFY(!lagret.contains(QStringLiteral("hemmelig")));
@@ -594,7 +657,8 @@ private Q_SLOTS:
                  (QStringList{T("Vil du slette leverandør Hafnor AS ?"),
                               T("Kan ikke slette leverandor Hafnor AS, fordi det er registrert "
                                 "relatert data mot han!")}));
-        QCOMPARE(f.c().scalar(QStringLiteral("select count(*) from leverandor where le_id = 40"))
+        QCOMPARE(f.c()
+                     .scalar(QStringLiteral("select count(*) from leverandor where le_id = 40"))
                      .toInt(),
                  1);
         // One nothing refers to goes, after the question.
@@ -603,7 +667,8 @@ private Q_SLOTS:
         QVERIFY(f.lm->tblLeverandor->locate(QStringLiteral("LE_ID"), 77));
         f.prompt.answer(Button::Yes);
         f.lm->tblLeverandor->deleteRecord();
-        QCOMPARE(f.c().scalar(QStringLiteral("select count(*) from leverandor where le_id = 77"))
+        QCOMPARE(f.c()
+                     .scalar(QStringLiteral("select count(*) from leverandor where le_id = 77"))
                      .toInt(),
                  0);
     }
