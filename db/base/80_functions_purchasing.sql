@@ -31,10 +31,17 @@ BEGIN
       FROM bestilling be
      WHERE be.be_id = OLD.bl_be_id AND b.bh_av_ku_id = be.be_av_ku_id AND b.bh_va_id = OLD.bl_va_id;
   END IF;
+  -- An article without a stock row in the department gets one: goods received must
+  -- reach the stock even where nothing was counted before.
   IF coalesce(NEW.bl_levert, 0) <> 0 THEN
-    UPDATE beholdning b SET bh_antall = coalesce(b.bh_antall, 0) + NEW.bl_levert
+    INSERT INTO beholdning AS b (bh_va_id, bh_av_ku_id, bh_antall)
+    SELECT NEW.bl_va_id, be.be_av_ku_id, NEW.bl_levert
       FROM bestilling be
-     WHERE be.be_id = NEW.bl_be_id AND b.bh_av_ku_id = be.be_av_ku_id AND b.bh_va_id = NEW.bl_va_id;
+     WHERE be.be_id = NEW.bl_be_id AND be.be_av_ku_id IS NOT NULL
+       -- An article not in the register is refused by the check trigger, with its number.
+       AND EXISTS (SELECT 1 FROM vare WHERE va_id = NEW.bl_va_id)
+        ON CONFLICT (bh_va_id, bh_av_ku_id)
+        DO UPDATE SET bh_antall = coalesce(b.bh_antall, 0) + excluded.bh_antall;
   END IF;
   RETURN NULL;
 END $$;
@@ -54,7 +61,8 @@ BEGIN
 END $$;
 
 -- Update of a purchase order: its number may not change while lines refer to it, and
--- a new receiving department takes over the quantities delivered so far.
+-- a new receiving department takes over the quantities delivered so far (with a stock
+-- row made where it has none).
 CREATE OR REPLACE FUNCTION tu_bestilling() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
@@ -68,10 +76,13 @@ BEGIN
       FROM (SELECT bl_va_id, sum(bl_levert) AS levert FROM bestillinglinje
              WHERE bl_be_id = NEW.be_id AND coalesce(bl_levert, 0) <> 0 GROUP BY bl_va_id) l
      WHERE b.bh_va_id = l.bl_va_id AND b.bh_av_ku_id = OLD.be_av_ku_id;
-    UPDATE beholdning b SET bh_antall = coalesce(b.bh_antall, 0) + l.levert
-      FROM (SELECT bl_va_id, sum(bl_levert) AS levert FROM bestillinglinje
-             WHERE bl_be_id = NEW.be_id AND coalesce(bl_levert, 0) <> 0 GROUP BY bl_va_id) l
-     WHERE b.bh_va_id = l.bl_va_id AND b.bh_av_ku_id = NEW.be_av_ku_id;
+    INSERT INTO beholdning AS b (bh_va_id, bh_av_ku_id, bh_antall)
+    SELECT bl_va_id, NEW.be_av_ku_id, sum(bl_levert) FROM bestillinglinje
+     WHERE bl_be_id = NEW.be_id AND coalesce(bl_levert, 0) <> 0
+       AND NEW.be_av_ku_id IS NOT NULL AND EXISTS (SELECT 1 FROM vare WHERE va_id = bl_va_id)
+     GROUP BY bl_va_id
+        ON CONFLICT (bh_va_id, bh_av_ku_id)
+        DO UPDATE SET bh_antall = coalesce(b.bh_antall, 0) + excluded.bh_antall;
   END IF;
   RETURN NULL;
 END $$;

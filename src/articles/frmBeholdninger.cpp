@@ -397,6 +397,8 @@ void TfrmBeholdninger::BestillFraDenneAvdelingen()
             linje.fieldByName(QStringLiteral("BL_VA_ID")).setValue(sVa_id);
             linje.fieldByName(QStringLiteral("BL_BESTILT")).setValue(antall);
             linje.post();
+            // A new line puts its order in editing (to be saved as a whole): done here.
+            best.checkBrowseMode();
             tx.commit();
         } catch (...) {
             if (linje.isEditing())

@@ -375,6 +375,7 @@ const std::vector<TDatabaseUpgrade::Step> kSteps = {
     {416, "lbInnstillTidssoneFilserver", K::Script, nullptr, NoReset},
     {426, "lbInnstillVertsserver", K::Script, nullptr, NoReset},
     {432, "lbRapportrolle", K::Script, nullptr, NoReset},
+    {435, "lbBeholdningVedVaremottak", K::Script, nullptr, NoReset},
 };
 
 // Clears the notice on every way out of the upgrade.

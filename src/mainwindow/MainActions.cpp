@@ -29,6 +29,7 @@
 #include "foundation/frmSqlScript.h"
 #include "frmAbout.h"
 #include "frmBilmodell.h"
+#include "frmLeverandorSok.h"
 #include "frmMain.h"
 #include "shared/frmOrdreSok.h"
 #include "frmOversikt.h"
@@ -42,6 +43,7 @@
 #include "payments/Purringer.h"
 #include "purchasing/frmVelgRomnes.h"
 #include "payments/frmDagsoppgjorDialog.h"
+#include "purchasing/frmLeverandor.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/dataset.h"
@@ -99,7 +101,7 @@ const std::vector<Entry> kTable = {
     {"actiOrdre", "Ordrer", "F3", "", R},
     {"actiKunde", "Kunder", "F4", "", R},
     {"actiVare", "Varer", "F5", "", R},
-    {"actiLeverandor", "Leverandører", "F6", "", P},
+    {"actiLeverandor", "Leverandører", "F6", "", R},
     {"actiAvtale", "Avtale", "F7", "", P},
     {"actiBestilling", "Varebestilling", "Ctrl+B", "", P},
     // The menu item of the archive menu carries Ctrl+E.
@@ -475,6 +477,13 @@ void Install(TfrmMain &w)
           std::pair{"actiLimInnDokument", &KundeDokumenter::actiLimInnDokumentExecute}})
         QObject::connect(w.action(QString::fromLatin1(name)), &QAction::triggered, &w,
                          [&w, fn = fn] { w.guard([&] { fn(); }); });
+    // The supplier card lives with purchasing; its search is the main window's.
+    TfrmLeverandor::FindVendor = [](const QString &idField) {
+        TfrmLeverandorSok sok(frmLeverandor);
+        return sok.Execute(idField);
+    };
+    QObject::connect(w.action(QStringLiteral("actiLeverandor")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiLeverandorExecute(); }); });
     // The day overview, the car makes and models, the about box.
     QObject::connect(w.action(QStringLiteral("actiOversikt")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiOversiktExecute(); }); });

@@ -9,12 +9,18 @@
 #include "platform/data/field.h"
 #include "platform/data/memorytable.h"
 #include "frmEndreOrdre.h"
+#include "purchasing/frmVelgVare.h"
 
 #include <QAction>
 #include <QListWidget>
 
 // Without a main window (headless runs) the defaults are those of a fresh program:
 // the Standard mode, nobody signed in, the built-in KID layouts.
+
+QString TOrdreContext::VelgVare(const QVector<TVareKandidat> &kandidater)
+{
+    return ::VelgVare(kandidater);
+}
 
 bool TOrdreContext::StandardInstalled() const
 {

@@ -60,11 +60,7 @@ public:
     // Without the dialog nothing is changed.
     virtual bool EndreOrdreEtterFaktura();
     // The picker "Velg Vare": the chosen Varenr, empty when the user did not choose.
-    virtual QString VelgVare(const QVector<TVareKandidat> &kandidater)
-    {
-        (void)kandidater;
-        return QString();
-    }
+    virtual QString VelgVare(const QVector<TVareKandidat> &kandidater);
     // The central agreement's product list (SKU) holds the article.
     virtual bool AvtaleproduktHarVare(const QString &vaId) const;
     // The administrator password with the extra text of the caller; without the

@@ -1,20 +1,43 @@
 #include "BestillingDataModule.h"
 
+#include "foundation/Driftsmodus.h"
 #include "foundation/Innstill.h"
-#include "foundation/Sesjon.h"
 #include "foundation/Maindatamodule.h"
+#include "foundation/Sesjon.h"
+#include "frmVelgVare.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/field.h"
+#include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
+#include "platform/prompt.h"
+
+#include <QScopeGuard>
+#include <QSqlQuery>
 
 using platform::Dataset;
 using platform::DataSource;
 using platform::Field;
+using platform::FieldKind;
+using platform::Query;
 using platform::Table;
 
 TBestillingDataModule *BestillingDataModule = nullptr;
+
+namespace {
+
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+bool sentralt()
+{
+    return Driftsmodus().UlmaroStyrt;
+}
+
+} // namespace
 
 TBestillingDataModule::TBestillingDataModule(QObject *parent) : QObject(parent)
 {
@@ -28,22 +51,131 @@ TBestillingDataModule::TBestillingDataModule(QObject *parent) : QObject(parent)
         t->beforeOpen = [this](Dataset &d) { static_cast<Table &>(d).setConnection(&db()); };
         return t;
     };
+    auto query = [this](const char *name, const QString &sql) {
+        auto *q = new Query(nullptr, this);
+        q->setObjectName(QString::fromLatin1(name));
+        q->setSql(sql);
+        q->beforeOpen = [this](Dataset &d) { static_cast<Query &>(d).setConnection(&db()); };
+        return q;
+    };
+    auto source = [this](const char *name, Dataset *d) {
+        auto *s = new DataSource(d, this);
+        s->setObjectName(QString::fromLatin1(name));
+        return s;
+    };
+
     tblBestilling = table("tblBestilling", "bestilling");
     tblBestilling->setIndexFieldNames(QStringLiteral("BE_ID"));
+    tblBestilling->declareField(QStringLiteral("STATUSTEKST"), FieldKind::Calculated,
+                                QMetaType(QMetaType::QString));
+    tblBestilling->declareField(QStringLiteral("BestNavn"), FieldKind::Calculated,
+                                QMetaType(QMetaType::QString));
     tblBestilling->onNewRecord = [this](Dataset &d) { tblBestillingNewRecord(d); };
-    dsBestilling = new DataSource(tblBestilling, this);
-    dsBestilling->setObjectName(QStringLiteral("dsBestilling"));
+    tblBestilling->beforePost = [this](Dataset &d) { tblBestillingBeforePost(d); };
+    tblBestilling->afterPost = [this](Dataset &d) { tblBestillingAfterPost(d); };
+    tblBestilling->beforeEdit = [this](Dataset &d) { tblBestillingBeforeEdit(d); };
+    tblBestilling->beforeCancel = [this](Dataset &d) { tblBestillingBeforeCancel(d); };
+    tblBestilling->afterCancel = [this](Dataset &) {
+        if (m_vindu && Driftsmodus().SentralstyrtDekkInstalled)
+            m_vindu->LeverandorRedigerbar(false);
+    };
+    tblBestilling->beforeDelete = [this](Dataset &d) { tblBestillingBeforeDelete(d); };
+    tblBestilling->afterRefresh = [this](Dataset &) {
+        if (tblBestillinglinje->isActive())
+            tblBestillinglinje->refresh();
+    };
+    tblBestilling->onCalcFields = [this](Dataset &d) { tblBestillingCalcFields(d); };
+    dsBestilling = source("dsBestilling", tblBestilling);
+    dsBestilling->onDataChange = [this](DataSource &, Field *) { dsBestillingDataChange(); };
 
     tblBestillinglinje = table("tblBestillinglinje", "bestillinglinje");
     tblBestillinglinje->setMasterFields(dsBestilling, QStringLiteral("BE_ID"),
                                         QStringLiteral("BL_BE_ID"));
     tblBestillinglinje->setIndexFieldNames(QStringLiteral("BL_BE_ID;BL_ID"));
+    for (const char *f : {"LINJESUM", "Beholdning", "va_minlager", "va_makslager", "Va_Std_Pris_ut",
+                          "LevListepris"})
+        tblBestillinglinje->declareField(QString::fromLatin1(f), FieldKind::Calculated,
+                                         QMetaType(QMetaType::Double));
+    for (const char *f : {"Lokasjon", "vg_navn", "BL_EAN", "LevVaId"})
+        tblBestillinglinje->declareField(QString::fromLatin1(f), FieldKind::Calculated,
+                                         QMetaType(QMetaType::QString));
+    tblBestillinglinje->declareField(QStringLiteral("va_vg_id"), FieldKind::Calculated,
+                                     QMetaType(QMetaType::Int));
+    tblBestillinglinje->declareField(QStringLiteral("va_aktiv"), FieldKind::Calculated,
+                                     QMetaType(QMetaType::Int));
+    tblBestillinglinje->declareField(QStringLiteral("Lagerstyrt"), FieldKind::Calculated,
+                                     QMetaType(QMetaType::Bool));
     tblBestillinglinje->onNewRecord = [this](Dataset &d) { tblBestillinglinjeNewRecord(d); };
-    tblBestillinglinje->declareField(QStringLiteral("BL_VA_ID")).onChange = [this](Field &) {
-        BL_VA_IDChange(*tblBestillinglinje);
+    tblBestillinglinje->beforeInsert = [this](Dataset &) { EnsureBestillingEdit(); };
+    tblBestillinglinje->beforeEdit = [this](Dataset &) {
+        EnsureBestillingEdit();
+        if (m_vindu)
+            m_vindu->OppdaterLinjeRedigering();
     };
-    dsBestillinglinje = new DataSource(tblBestillinglinje, this);
-    dsBestillinglinje->setObjectName(QStringLiteral("dsBestillinglinje"));
+    tblBestillinglinje->afterDelete = [this](Dataset &) { EnsureBestillingEdit(); };
+    tblBestillinglinje->beforePost = [this](Dataset &d) { tblBestillinglinjeBeforePost(d); };
+    tblBestillinglinje->afterPost = [this](Dataset &) {
+        if (m_vindu)
+            m_vindu->OppdaterLinjeRedigering();
+    };
+    tblBestillinglinje->beforeDelete = [this](Dataset &d) { tblBestillinglinjeBeforeDelete(d); };
+    tblBestillinglinje->afterOpen = [this](Dataset &d) { tblBestillinglinjeAfterOpen(d); };
+    tblBestillinglinje->afterRefresh = [this](Dataset &d) { tblBestillinglinjeAfterOpen(d); };
+    tblBestillinglinje->afterScroll = [this](Dataset &) {
+        LesLinjeInfo();
+        if (m_vindu)
+            m_vindu->OppdaterLinjeRedigering();
+    };
+    tblBestillinglinje->onCalcFields = [this](Dataset &d) { tblBestillinglinjeCalcFields(d); };
+    tblBestillinglinje->declareField(QStringLiteral("BL_VA_ID")).onChange = [this](Field &) {
+        if (!m_iHentVareInfo)
+            HentVareInfo();
+    };
+    tblBestillinglinje->declareField(QStringLiteral("BL_LEVERT")).onChange = [this](Field &f) {
+        BL_LEVERTChange(f);
+    };
+    dsBestillinglinje = source("dsBestillinglinje", tblBestillinglinje);
+    dsBestillinglinje->onStateChange = [this](DataSource &) {
+        if (m_vindu)
+            m_vindu->LinjeHandlinger(tblBestillinglinje->isActive() &&
+                                     !tblBestillinglinje->isEmpty());
+        PrevLeId = -1;
+    };
+
+    qryLeverandor =
+        query("qryLeverandor", QStringLiteral("select * from leverandor where le_id = :BE_LE_ID"));
+    qryLeverandor->setMasterSource(dsBestilling);
+    dsLeverandor = source("dsLeverandor", qryLeverandor);
+    qryAvdeling =
+        query("qryAvdeling", QStringLiteral("select avdeling.*, ku_navn from avdeling"
+                                            " join kunde on av_ku_id = ku_id order by ku_navn"));
+    dsAvdeling = source("dsAvdeling", qryAvdeling);
+    // A standard price set on the article is the cost, through the group's factor.
+    qryVareInfo =
+        query("qryVareInfo",
+              QStringLiteral("select va_id, left(va_navn, 40) as va_navn, va_stdpris,"
+                             " case when coalesce(va_stdpris, 0) <> 0"
+                             " then va_stdpris * coalesce(vg_innprisfaktor, 1) else va_prisinn end"
+                             " as va_prisinn, va_prisut, va_lagerstyres"
+                             " from vare left join varegruppe on vg_id = va_vg_id"
+                             " where va_id = :va_id::citext"));
+    qryBestLinjeInfo =
+        query("qryBestLinjeInfo",
+              QStringLiteral("select distinct bh_lokasjon from beholdning"
+                             " where bh_va_id = :va::citext and bh_av_ku_id = :avd::int"));
+    qryOpneBestillinger = query(
+        "qryOpneBestillinger",
+        QStringLiteral("select * from bestilling where be_status = 0 and be_le_id = :le_id::int"
+                       " and be_av_ku_id = :iLager::int order by be_id"));
+    dsOpneBestillinger = source("dsOpneBestillinger", qryOpneBestillinger);
+    qryOpneBestillingslinjer =
+        query("qryOpneBestillingslinjer",
+              QStringLiteral("select * from bestillinglinje where bl_be_id = :BE_ID"
+                             " and coalesce(bl_status, 0) = 0 order by bl_id"));
+    qryOpneBestillingslinjer->setMasterSource(dsOpneBestillinger);
+    qryOppdaterPris = query("qryOppdaterPris",
+                            QStringLiteral("update vare set va_prisinn = :NyPris::double precision"
+                                           " where va_id = :VareNr::citext"));
 }
 
 TBestillingDataModule::~TBestillingDataModule()
@@ -59,17 +191,253 @@ platform::Connection &TBestillingDataModule::db() const
     return *Maindatamodule->dbMain;
 }
 
+QString TBestillingDataModule::StatusTekst(int status)
+{
+    switch (status) {
+    case 0:
+        return S("Registrert");
+    case 1:
+        return S("Delvis levert");
+    case 2:
+        return S("Skrevet ut/sendt");
+    case 3:
+        return S("Levert");
+    case 4:
+        return S("Slettet");
+    case 42:
+        return S("Bestilling sendt til HK.");
+    default:
+        return S("Ukjent");
+    }
+}
+
 void TBestillingDataModule::tblBestillingNewRecord(Dataset &ds)
 {
     Field &id = ds.fieldByName(QStringLiteral("BE_ID"));
-    if (id.isNull() || id.asInteger() == 0)
+    if (Mvx_BestNr > 0) {
+        id.setValue(Mvx_BestNr);
+        Mvx_BestNr = -1;
+    } else {
         id.setValue(Maindatamodule->GetID(QStringLiteral("BE_ID"), QStringLiteral("Bestilling")));
+    }
     ds.fieldByName(QStringLiteral("BE_DATO")).setValue(platform::ShopClock::now());
     int avdeling = Sesjon().LoginAvKuId;
     if (avdeling <= 0)
         avdeling = Innstill().IN_AV_KU_ID().intOr(0);
     ds.fieldByName(QStringLiteral("BE_AV_KU_ID")).setValue(avdeling);
     ds.fieldByName(QStringLiteral("BE_STATUS")).setValue(0);
+    if (m_vindu && Driftsmodus().SentralstyrtDekkInstalled)
+        m_vindu->LeverandorRedigerbar(true);
+}
+
+void TBestillingDataModule::tblBestillingBeforeEdit(Dataset &ds)
+{
+    SaveBe_Le_Id = ds.fieldByName(QStringLiteral("BE_LE_ID")).asInteger();
+}
+
+void TBestillingDataModule::tblBestillingBeforePost(Dataset &ds)
+{
+    if (tblBestillinglinje->isEditing())
+        tblBestillinglinje->post();
+    Field &le = ds.fieldByName(QStringLiteral("BE_LE_ID"));
+    if (le.isNull() || le.asInteger() == 0)
+        throw platform::Error(S("Du må velge en leverandør"));
+    if (sentralt() && le.asInteger() == Innstill().IN_AV_KU_ID().intOr(0))
+        throw platform::Error(S("Du kan ikke registrere bestillinger mot deg selv!"));
+    if (m_vindu && m_vindu->IMottak()) {
+        ds.fieldByName(QStringLiteral("BE_MOTTATTDATO")).setValue(platform::ShopClock::now());
+        m_vindu->EndMottak();
+    }
+    // Registered, sent and sent-to-head-office orders keep their status, and so does a
+    // deleted one: saving it again must not bring it back.
+    Field &status = ds.fieldByName(QStringLiteral("BE_STATUS"));
+    const int s = status.asInteger();
+    if (s != 0 && s != 2 && s != 42 && s != 4)
+        status.setValue(OppdaterStatus(ds.fieldByName(QStringLiteral("BE_ID")).asInteger()));
+}
+
+void TBestillingDataModule::tblBestillingAfterPost(Dataset &)
+{
+    if (m_vindu && Driftsmodus().SentralstyrtDekkInstalled)
+        m_vindu->LeverandorRedigerbar(false);
+}
+
+void TBestillingDataModule::tblBestillingBeforeCancel(Dataset &ds)
+{
+    // A receipt is not thrown away: cancelling ends it and saves what was received.
+    if (m_vindu && m_vindu->IMottak()) {
+        ds.post();
+        platform::abortSilently();
+    }
+    if (tblBestillinglinje->isEditing())
+        tblBestillinglinje->cancel();
+}
+
+int TBestillingDataModule::OppdaterStatus(int Be_Id)
+{
+    try {
+        const QVariant apne = db().scalar(
+            QStringLiteral("select count(*) from (select bl_va_id from bestillinglinje"
+                           " where bl_be_id = :be group by bl_va_id"
+                           " having sum(coalesce(bl_bestilt, 0)) - sum(coalesce(bl_levert, 0))"
+                           " > 0) x"),
+            {{QStringLiteral("be"), Be_Id}});
+        if (apne.toInt() == 0)
+            return 3;
+        return sentralt() && IsInternalOrder ? 3 : 1;
+    } catch (const platform::Error &e) {
+        platform::showMessage(e.message());
+        return 3;
+    }
+}
+
+void TBestillingDataModule::OppdaterKostpris(const QString &VaId, double NyKostPris,
+                                             double MottattAnt)
+{
+    try {
+        OppdaterKostpris(db(), VaId, NyKostPris, MottattAnt);
+    } catch (const platform::Error &e) {
+        platform::showMessage(e.message());
+    }
+}
+
+void TBestillingDataModule::OppdaterKostpris(platform::Connection &c, const QString &VaId,
+                                             double NyKostPris, double MottattAnt)
+{
+    if (MottattAnt <= 0)
+        return;
+    // One statement reads the old cost and writes the new under the article's row
+    // lock, so two receipts at once each build on the other's price. The rest stock is
+    // what lies in positive stock besides this receipt (already booked in).
+    c.exec(QStringLiteral(
+               "update vare v set va_prisinn = round(((coalesce(v.va_prisinn, 0) * r.rest"
+               " + :ant::double precision * :ny::double precision)"
+               " / (:ant::double precision + r.rest))::numeric, 2)"
+               " from (select greatest(coalesce(sum(bh_antall), 0) - :ant::double precision, 0)"
+               " as rest from beholdning where bh_va_id = :va::citext and bh_antall > 0) r"
+               " where v.va_id = :va::citext"
+               " and abs(coalesce(v.va_prisinn, 0) - :ny::double precision) > 0.5"),
+           {{QStringLiteral("va"), VaId},
+            {QStringLiteral("ny"), NyKostPris},
+            {QStringLiteral("ant"), MottattAnt}});
+}
+
+void TBestillingDataModule::EnsureBestillingEdit()
+{
+    if (tblBestilling->isActive() && !tblBestilling->isEmpty() &&
+        tblBestilling->state() == platform::DatasetState::Browse)
+        tblBestilling->edit();
+}
+
+void TBestillingDataModule::tblBestillingBeforeDelete(Dataset &ds)
+{
+    if (!platform::askYesNo(S("Vil du slette bestillingen ?"), platform::Button::No))
+        platform::abortSilently();
+    const int beId = ds.fieldByName(QStringLiteral("BE_ID")).asInteger();
+    const bool sentral = sentralt();
+    {
+        // The order is locked and checked as it is stored, and goes in the same
+        // transaction: a receipt made meanwhile on another workstation either comes
+        // before (and the delete is refused) or waits.
+        platform::Transaction tx(db());
+        const QVariant status = db().scalar(
+            QStringLiteral("select be_status from bestilling where be_id = :be for update"),
+            {{QStringLiteral("be"), beId}});
+        if (status.isValid() && status.toInt() != 0) {
+            platform::showMessage(
+                sentral ? S("Du kan ikke slette en bestilling som er sendt eller det er gjort "
+                            "varemottak på!")
+                        : S("Du kan ikke slette en bestilling som er sendt eller det er gjort "
+                            "varemottak på! Du kan sette bestillt lik levert og lagre "
+                            "bestillingen dersom meningen er å få bestilling over i status "
+                            "Levert/fullført."));
+            platform::abortSilently();
+        }
+        const QVariant levert = db().scalar(
+            QStringLiteral("select coalesce(sum(bl_levert), 0) from (select bl_levert from"
+                           " bestillinglinje where bl_be_id = :be for update) l"),
+            {{QStringLiteral("be"), beId}});
+        if (levert.toDouble() != 0) {
+            platform::showMessage(
+                sentral ? S("Du kan ikke slette en bestilling der det er gjort varemottak!")
+                        : S("Du kan ikke slette en bestilling der det er gjort varemottak! Du "
+                            "kan endre antall i kolonnen Bestillt lik antall i kolonne Levert "
+                            "dersom meningen er å få bestilling over i status Levert."));
+            platform::abortSilently();
+        }
+        if (tblBestillinglinje->isEditing())
+            tblBestillinglinje->cancel();
+        if (sentral) {
+            // The head office keeps the rows: the order is only marked deleted.
+            db().exec(QStringLiteral("update bestilling set be_status = 4 where be_id = :be"),
+                      {{QStringLiteral("be"), beId}});
+        } else {
+            db().exec(QStringLiteral("delete from bestillinglinje where bl_be_id = :be"),
+                      {{QStringLiteral("be"), beId}});
+            db().exec(QStringLiteral("delete from bestilling where be_id = :be"),
+                      {{QStringLiteral("be"), beId}});
+        }
+        tx.commit();
+    }
+    const QVariant neste =
+        db().scalar(QStringLiteral("select min(be_id) from bestilling where be_id > :be"),
+                    {{QStringLiteral("be"), beId}});
+    if (ds.state() == platform::DatasetState::Edit)
+        ds.cancel();
+    ds.refresh();
+    if (neste.isNull() || !ds.locate(QStringLiteral("BE_ID"), neste))
+        ds.last();
+    platform::abortSilently();
+}
+
+void TBestillingDataModule::tblBestillingCalcFields(Dataset &ds)
+{
+    ds.fieldByName(QStringLiteral("STATUSTEKST"))
+        .setValue(StatusTekst(ds.fieldByName(QStringLiteral("BE_STATUS")).asInteger()));
+    QString navn;
+    if (Field *pono = ds.findField(QStringLiteral("BE_PONO")); pono && pono->asInteger() >= 2) {
+        const QVariant an =
+            db().scalar(QStringLiteral("select an_navn from ansatt where an_id = :an"),
+                        {{QStringLiteral("an"), pono->asInteger()}});
+        navn = S("Bestilling godkjent av: ") + QLatin1Char('\r') + an.toString();
+    }
+    ds.fieldByName(QStringLiteral("BestNavn")).setValue(navn);
+}
+
+void TBestillingDataModule::SjekkInternOrdre(int leId)
+{
+    if (leId <= 0) {
+        IsInternalOrder = true;
+        return;
+    }
+    IsInternalOrder = false;
+    if (!Maindatamodule || !Maindatamodule->dbUlmaro || !Maindatamodule->dbUlmaro->isOpen())
+        return;
+    try {
+        IsInternalOrder = Maindatamodule->dbUlmaro
+                              ->scalar(QStringLiteral("select 1 from internkundekasse"
+                                                      " where ikk_aktiv = 1 and ikk_ik_ku_id = :le"
+                                                      " limit 1"),
+                                       {{QStringLiteral("le"), leId}})
+                              .isValid();
+    } catch (const platform::Error &e) {
+        platform::showMessage(e.message());
+    }
+}
+
+void TBestillingDataModule::dsBestillingDataChange()
+{
+    if (!tblBestilling->isActive())
+        return;
+    if (sentralt()) {
+        const int le = tblBestilling->fieldByName(QStringLiteral("BE_LE_ID")).asInteger();
+        if (le != PrevLeId) {
+            PrevLeId = le;
+            SjekkInternOrdre(le);
+        }
+    }
+    if (m_vindu)
+        m_vindu->OppdaterKnapper();
 }
 
 void TBestillingDataModule::tblBestillinglinjeNewRecord(Dataset &ds)
@@ -85,18 +453,249 @@ void TBestillingDataModule::tblBestillinglinjeNewRecord(Dataset &ds)
     ds.fieldByName(QStringLiteral("BL_STATUS")).setValue(0);
 }
 
-void TBestillingDataModule::BL_VA_IDChange(Dataset &ds)
+void TBestillingDataModule::tblBestillinglinjeBeforePost(Dataset &ds)
 {
-    if (!ds.isEditing())
-        return;
+    Field &bestilt = ds.fieldByName(QStringLiteral("BL_BESTILT"));
+    Field &levert = ds.fieldByName(QStringLiteral("BL_LEVERT"));
+    if (sentralt()) {
+        if (bestilt.asFloat() < 0) {
+            platform::showMessage(S("Det er ikke lov å bestille et negativt antall varer! "
+                                    "Bestilt settes til 0."));
+            bestilt.setValue(0);
+        }
+        if (levert.asFloat() < 0) {
+            platform::showMessage(S("Det er ikke lov å motta et negativt antall varer! Levert "
+                                    "settes tilbake til antall bestilt."));
+            levert.setValue(bestilt.asFloat());
+        }
+    }
+    if (levert.asFloat() != 0)
+        ds.fieldByName(QStringLiteral("BL_STATUS")).setValue(1);
     const QString vaId = ds.fieldByName(QStringLiteral("BL_VA_ID")).asString();
+    // A number the register does not know is not stored (HentVareInfo has said so).
+    if (!vaId.isEmpty() &&
+        !db().scalar(QStringLiteral("select 1 from vare where va_id = :va::citext"),
+                     {{QStringLiteral("va"), vaId}})
+             .isValid())
+        platform::abortSilently();
+    // A received article is in use again.
+    if (!sentralt() && levert.asFloat() > 0 && !vaId.isEmpty())
+        db().exec(QStringLiteral("update vare set va_aktiv = 1 where va_id = :va::citext"
+                                 " and coalesce(va_aktiv, 1) = 0"),
+                  {{QStringLiteral("va"), vaId}});
+}
+
+void TBestillingDataModule::tblBestillinglinjeBeforeDelete(Dataset &)
+{
+    if (tblBestilling->isActive() && !tblBestilling->isEmpty() &&
+        tblBestilling->fieldByName(QStringLiteral("BE_STATUS")).asInteger() != 0) {
+        platform::showMessage(
+            S("Man kan ikke slette bestillinglinjer på bestillinger som er sendt eller startet "
+              "varemottak på! Sett kolonnen Bestillt lik kolonnen Levert dersom du ønsker at "
+              "linjen ikke skal stå som åpen bestilling."));
+        platform::abortSilently();
+    }
+}
+
+void TBestillingDataModule::BL_LEVERTChange(Field &f)
+{
+    if (!sentralt() || !m_vindu || !m_vindu->IMottak())
+        return;
+    const int le = tblBestilling->fieldByName(QStringLiteral("BE_LE_ID")).asInteger();
+    if (le > 0)
+        SjekkInternOrdre(le);
+    if (!IsInternalOrder)
+        return;
+    const double levertHk = Maindatamodule->GetDeliveredUlmaro(
+        tblBestillinglinje->fieldByName(QStringLiteral("BL_ID")).asInteger());
+    if (f.asFloat() > levertHk) {
+        platform::showMessage(
+            S("Du kan ikke ta imot et høyere antall enn det som er levert! Sjekk om det ligger "
+              "andre bestillinger der varen kan være levert på!"));
+        f.setValue(levertHk);
+    }
+}
+
+void TBestillingDataModule::tblBestillinglinjeAfterOpen(Dataset &)
+{
+    LesVareInfo();
+    LesLinjeInfo();
+}
+
+// The locations of the current line's article in the order's department.
+void TBestillingDataModule::LesLinjeInfo()
+{
+    if (qryBestLinjeInfo->isActive())
+        qryBestLinjeInfo->close();
+    if (!tblBestillinglinje->isEmpty() && tblBestilling->isActive() && !tblBestilling->isEmpty()) {
+        qryBestLinjeInfo->setParam(
+            QStringLiteral("va"),
+            tblBestillinglinje->fieldByName(QStringLiteral("BL_VA_ID")).asString(),
+            QMetaType(QMetaType::QString));
+        qryBestLinjeInfo->setParam(
+            QStringLiteral("avd"),
+            tblBestilling->fieldByName(QStringLiteral("BE_AV_KU_ID")).asInteger(),
+            QMetaType(QMetaType::Int));
+        qryBestLinjeInfo->open();
+    }
+}
+
+// The article fields of the lines, read once for the lines of the order, not once per
+// row painted.
+void TBestillingDataModule::LesVareInfo()
+{
+    m_vareInfo.clear();
+    if (!tblBestilling->isActive() || tblBestilling->isEmpty())
+        return;
+    const int beId = tblBestilling->fieldByName(QStringLiteral("BE_ID")).asInteger();
+    QSqlQuery q = db().exec(
+        QStringLiteral("select va_id::text, bh_lokasjon::text, coalesce(bh_antall, 0),"
+                       " vg_navn::text, va_vg_id, va_lagerstyres, va_id2::text, va_aktiv,"
+                       " va_minlager, va_makslager, va_stdpris_ut,"
+                       " (select vr_alias::text from varealias where vr_va_id = va_id"
+                       " and vr_navn = 'LEVNR' limit 1)"
+                       " from vare join (select distinct bl_va_id from bestillinglinje"
+                       " where bl_be_id = :be) l on l.bl_va_id = va_id"
+                       " join bestilling on be_id = :be"
+                       " left join varegruppe on vg_id = va_vg_id"
+                       " left join beholdning on bh_va_id = va_id and bh_av_ku_id = be_av_ku_id"),
+        {{QStringLiteral("be"), beId}});
+    const bool sentral = sentralt();
+    while (q.next()) {
+        VareInfo v;
+        v.lokasjon = q.value(1).toString();
+        v.beholdning = q.value(2).toDouble();
+        v.vgNavn = q.value(3).toString();
+        v.vgId = q.value(4);
+        v.lagerstyrt = q.value(5).toInt() == 1;
+        v.ean = q.value(6).toString();
+        v.aktiv = q.value(7).isNull() ? 1 : q.value(7).toInt();
+        v.minlager = q.value(8).toDouble();
+        v.makslager = q.value(9).toDouble();
+        v.stdPrisUt = q.value(10).toDouble();
+        if (sentral)
+            v.levVaId = q.value(11).toString();
+        else
+            v.levListepris = v.stdPrisUt;
+        m_vareInfo.insert(q.value(0).toString().toUpper(), v);
+    }
+    if (!sentral || m_vareInfo.isEmpty() || !Maindatamodule->dbUlmaro ||
+        !Maindatamodule->dbUlmaro->isOpen())
+        return;
+    // The list prices of the head office's price table, in one read.
+    try {
+        QSqlQuery p = Maindatamodule->dbUlmaro->exec(
+            QStringLiteral("select ps_va_id::text, ps_prisen from pris where ps_pi_id = 6"
+                           " and ps_va_id::text = any(string_to_array(:ids, chr(1)))"),
+            {{QStringLiteral("ids"), QStringList(m_vareInfo.keys()).join(QChar(1))}});
+        while (p.next()) {
+            auto it = m_vareInfo.find(p.value(0).toString().toUpper());
+            if (it != m_vareInfo.end())
+                it->levListepris = p.value(1).toDouble();
+        }
+    } catch (const platform::Error &) {
+        // No list prices without the head office; the lines show 0.
+    }
+}
+
+void TBestillingDataModule::tblBestillinglinjeCalcFields(Dataset &ds)
+{
+    ds.fieldByName(QStringLiteral("LINJESUM"))
+        .setValue(ds.fieldByName(QStringLiteral("BL_BESTILT")).asFloat() *
+                  ds.fieldByName(QStringLiteral("BL_PRIS")).asFloat());
+    const auto it =
+        m_vareInfo.constFind(ds.fieldByName(QStringLiteral("BL_VA_ID")).asString().toUpper());
+    const VareInfo v = it == m_vareInfo.constEnd() ? VareInfo{} : *it;
+    ds.fieldByName(QStringLiteral("Lokasjon")).setValue(v.lokasjon);
+    ds.fieldByName(QStringLiteral("Beholdning")).setValue(v.beholdning);
+    ds.fieldByName(QStringLiteral("vg_navn")).setValue(v.vgNavn);
+    ds.fieldByName(QStringLiteral("va_vg_id")).setValue(v.vgId);
+    ds.fieldByName(QStringLiteral("Lagerstyrt")).setValue(v.lagerstyrt);
+    ds.fieldByName(QStringLiteral("BL_EAN")).setValue(v.ean);
+    ds.fieldByName(QStringLiteral("va_aktiv")).setValue(v.aktiv);
+    ds.fieldByName(QStringLiteral("va_minlager")).setValue(v.minlager);
+    ds.fieldByName(QStringLiteral("va_makslager")).setValue(v.makslager);
+    ds.fieldByName(QStringLiteral("Va_Std_Pris_ut")).setValue(v.stdPrisUt);
+    ds.fieldByName(QStringLiteral("LevVaId")).setValue(v.levVaId);
+    ds.fieldByName(QStringLiteral("LevListepris")).setValue(v.levListepris);
+}
+
+// Setting a line's article: by number, else as a second number or alias (one match
+// becomes the number, several are offered in "Velg Vare"); a number found nowhere is
+// refused.
+void TBestillingDataModule::HentVareInfo()
+{
+    Dataset &ds = *tblBestillinglinje;
+    if (!ds.isActive() || !ds.isEditing())
+        return;
+    Field &va = ds.fieldByName(QStringLiteral("BL_VA_ID"));
+    QString vaId = va.asString().trimmed();
     if (vaId.isEmpty())
         return;
-    QSqlQuery q = db().exec(
-        QStringLiteral("select left(va_navn, 40), va_prisinn from vare where va_id = :va::citext"),
-        {{QStringLiteral("va"), vaId}});
-    if (!q.next())
-        return;
-    ds.fieldByName(QStringLiteral("BL_NAVN")).setValue(q.value(0));
-    ds.fieldByName(QStringLiteral("BL_PRIS")).setValue(q.value(1));
+    for (int forsok = 0; forsok < 2; ++forsok) {
+        qryVareInfo->close();
+        qryVareInfo->setParam(QStringLiteral("va_id"), vaId, QMetaType(QMetaType::QString));
+        qryVareInfo->open();
+        if (!qryVareInfo->isEmpty()) {
+            ds.fieldByName(QStringLiteral("BL_NAVN"))
+                .setValue(qryVareInfo->fieldByName(QStringLiteral("va_navn")).value());
+            ds.fieldByName(QStringLiteral("BL_PRIS"))
+                .setValue(qryVareInfo->fieldByName(QStringLiteral("va_prisinn")).value());
+            return;
+        }
+        if (forsok == 1)
+            return;
+        const int treff =
+            db().scalar(QStringLiteral("select count(*) from vare where va_id2 = :va::citext"),
+                        {{QStringLiteral("va"), vaId}})
+                .toInt();
+        const int alias =
+            treff > 0 ? 0
+                      : db().scalar(QStringLiteral("select count(distinct vr_va_id) from varealias"
+                                                   " where vr_alias = :va::citext"),
+                                    {{QStringLiteral("va"), vaId}})
+                            .toInt();
+        const int antall = treff > 0 ? treff : alias;
+        QString valgt;
+        if (antall == 0) {
+            platform::showMessage(S("Varenummer %1 finnes ikke i databasen.").arg(vaId) +
+                                  QStringLiteral("\r\n") +
+                                  S("Du må registrere varen i varearkivet før du bruker den på "
+                                    "en ordre"));
+            platform::abortSilently();
+        }
+        Query &g = *Maindatamodule->qryGeneral3;
+        g.close();
+        g.setConnection(&db());
+        g.setParamCheck(true);
+        g.setSql(QStringLiteral(
+            "select va_id Varenr, va_id2 Varenr2, va_navn Varenavn, va_prisinn Innpris,"
+            " va_prisut Utpris, le_navn Leverandor"
+            " from vare left join leverandor on le_id = va_le_id"
+            " where va_id2 = :nr::citext or va_id in (select vr_va_id from varealias"
+            " where vr_alias like :nr::citext) order by va_id"));
+        g.clearParams();
+        g.setParam(QStringLiteral("nr"), vaId, QMetaType(QMetaType::QString));
+        g.open();
+        if (antall == 1 && g.recordCount() == 1) {
+            valgt = g.field(0).asString();
+        } else {
+            QVector<TVareKandidat> kandidater;
+            for (g.first(); !g.eof(); g.next())
+                kandidater.push_back({g.field(0).asString(), g.field(1).asString(),
+                                      g.field(2).asString(), g.field(3).asFloat(),
+                                      g.field(4).asFloat(), g.field(5).asString()});
+            valgt = VelgVare(kandidater);
+            if (valgt.isEmpty()) {
+                ds.cancel();
+                platform::abortSilently();
+            }
+        }
+        {
+            m_iHentVareInfo = true;
+            const auto tilbake = qScopeGuard([this] { m_iHentVareInfo = false; });
+            va.setValue(valgt);
+        }
+        vaId = valgt;
+    }
 }

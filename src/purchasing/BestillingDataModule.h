@@ -1,16 +1,42 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QString>
+#include <QVariant>
 
 namespace platform {
 class Connection;
 class DataSource;
 class Dataset;
+class Field;
+class Query;
 class Table;
 } // namespace platform
 
+// What the purchase-order data module asks of the purchase-order window while it is
+// open; the window registers itself (none in headless use).
+class IBestillingVindu
+{
+public:
+    virtual ~IBestillingVindu() = default;
+    // The window receives goods: the delivered column is editable.
+    virtual bool IMottak() const = 0;
+    // Ends the receipt (it sets the status of the order).
+    virtual void EndMottak() = 0;
+    // The line grid's editing options follow the current line and order.
+    virtual void OppdaterLinjeRedigering() = 0;
+    // The buttons that depend on the status and the supplier.
+    virtual void OppdaterKnapper() = 0;
+    // The supplier field is open for a new order of a centrally controlled tyre chain.
+    virtual void LeverandorRedigerbar(bool on) = 0;
+    // "Slett linje" and "Åpne vare": only with lines to act on.
+    virtual void LinjeHandlinger(bool enabled) = 0;
+};
+
 // The purchase-order data module: the purchase orders (BESTILLING) and their lines
-// (BESTILLINGLINJE), each row written when it is posted.
+// (BESTILLINGLINJE), each row written when it is posted. Stock is kept by the
+// database's triggers on the two tables.
 class TBestillingDataModule : public QObject
 {
     Q_OBJECT
@@ -18,20 +44,86 @@ public:
     explicit TBestillingDataModule(QObject *parent = nullptr);
     ~TBestillingDataModule() override;
 
-    // A new purchase order: BE_ID from the counter "BE_ID" (unless one is preset),
+    // A new purchase order: BE_ID from Mvx_BestNr when set, else the counter "BE_ID";
     // BE_DATO now, the employee's department (else the shop's), status 0.
+    // Calculated: STATUSTEKST and BestNavn (the approver in centrally managed mode).
     platform::Table *tblBestilling = nullptr;
     platform::DataSource *dsBestilling = nullptr;
     // A new line: BL_ID from "BL_ID", nothing ordered or delivered, status 0, on the
     // current purchase order; setting BL_VA_ID fills name and cost from the article.
+    // Calculated: LINJESUM, Lokasjon, Beholdning and the article's fields, read once
+    // each time the lines are read.
     platform::Table *tblBestillinglinje = nullptr;
     platform::DataSource *dsBestillinglinje = nullptr;
+
+    platform::Query *qryLeverandor = nullptr; // the supplier of the current order
+    platform::DataSource *dsLeverandor = nullptr;
+    platform::Query *qryAvdeling = nullptr; // the departments, by name
+    platform::DataSource *dsAvdeling = nullptr;
+    platform::Query *qryVareInfo = nullptr;         // one article (:va_id), with the cost rule
+    platform::Query *qryBestLinjeInfo = nullptr;    // the locations of the current line's article
+    platform::Query *qryOpneBestillinger = nullptr; // status 0 of :le_id in :iLager
+    platform::DataSource *dsOpneBestillinger = nullptr;
+    platform::Query *qryOpneBestillingslinjer = nullptr; // their lines not yet received
+    platform::Query *qryOppdaterPris = nullptr;          // va_prisinn = :NyPris of :VareNr
+
+    // A number a caller chose for the next new order; -1: none.
+    int Mvx_BestNr = -1;
+    // Centrally managed: the order's supplier is a department of the chain.
+    bool IsInternalOrder = false;
+    int PrevLeId = -1;
+    int SaveBe_Le_Id = 0;
+
+    void SetVindu(IBestillingVindu *vindu) { m_vindu = vindu; }
+    IBestillingVindu *Vindu() const { return m_vindu; }
+
+    static QString StatusTekst(int status);
+    // The status an order should have from its quantities: 3 when nothing is
+    // outstanding, else 1 (3 for an internal order in centrally managed mode).
+    int OppdaterStatus(int Be_Id);
+    // The article's cost price after a receipt of MottattAnt at NyKostPris: the moving
+    // average over the positive stock, in one statement that locks the article.
+    void OppdaterKostpris(const QString &VaId, double NyKostPris, double MottattAnt);
+    // The same on a given connection; raises what the server refuses.
+    static void OppdaterKostpris(platform::Connection &c, const QString &VaId, double NyKostPris,
+                                 double MottattAnt);
+    // Puts the header in editing so that saving it saves the order as a whole.
+    void EnsureBestillingEdit();
+    // Fills the current line from the article of BL_VA_ID (see the source).
+    void HentVareInfo();
+    // Works out IsInternalOrder for the supplier (centrally managed mode).
+    void SjekkInternOrdre(int leId);
 
 private:
     platform::Connection &db() const;
     void tblBestillingNewRecord(platform::Dataset &ds);
+    void tblBestillingBeforePost(platform::Dataset &ds);
+    void tblBestillingAfterPost(platform::Dataset &ds);
+    void tblBestillingBeforeEdit(platform::Dataset &ds);
+    void tblBestillingBeforeCancel(platform::Dataset &ds);
+    void tblBestillingBeforeDelete(platform::Dataset &ds);
+    void tblBestillingCalcFields(platform::Dataset &ds);
+    void dsBestillingDataChange();
     void tblBestillinglinjeNewRecord(platform::Dataset &ds);
-    void BL_VA_IDChange(platform::Dataset &ds);
+    void tblBestillinglinjeBeforePost(platform::Dataset &ds);
+    void tblBestillinglinjeBeforeDelete(platform::Dataset &ds);
+    void tblBestillinglinjeAfterOpen(platform::Dataset &ds);
+    void tblBestillinglinjeCalcFields(platform::Dataset &ds);
+    void BL_LEVERTChange(platform::Field &f);
+    void LesVareInfo();
+    void LesLinjeInfo();
+
+    struct VareInfo
+    {
+        QString lokasjon, vgNavn, ean, levVaId;
+        QVariant vgId;
+        double beholdning = 0, minlager = 0, makslager = 0, stdPrisUt = 0, levListepris = 0;
+        bool lagerstyrt = false;
+        int aktiv = 1;
+    };
+    QHash<QString, VareInfo> m_vareInfo;
+    IBestillingVindu *m_vindu = nullptr;
+    bool m_iHentVareInfo = false;
 };
 
 extern TBestillingDataModule *BestillingDataModule;

@@ -286,6 +286,10 @@ private:
             avd.connection().exec(
                 QStringLiteral("insert into vare (va_id, va_navn) values (:va, 'Dekk')"),
                 {{QStringLiteral("va"), va}});
+            // The shop orders an article of its own register.
+            dm->dbMain->exec(
+                QStringLiteral("insert into vare (va_id, va_navn) values (:va, 'Dekk')"),
+                {{QStringLiteral("va"), va}});
             avd.connection().exec(QStringLiteral(
                 "insert into ordre (or_id, or_status, or_dato, or_fra_av_ku_id) values"
                 " (7001, 2, localtimestamp, 8101), (7002, 1, localtimestamp, 8101)"));

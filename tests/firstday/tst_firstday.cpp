@@ -43,6 +43,8 @@
 #include "orders/frmOrdrekunde.h"
 #include "payments/frmPurringer.h"
 #include "payments/frmReskontro.h"
+#include "purchasing/LeverandorDataModule.h"
+#include "purchasing/frmLeverandor.h"
 #include "platform/connection.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
@@ -452,6 +454,27 @@ private Q_SLOTS:
                   "and ku_bt_id is not null and ku_lb_id is not null"))
                 .toInt(),
             1);
+    }
+
+    void supplierCardFromF6SavesASupplier()
+    {
+        prompt->clear();
+        act("actiLeverandor")->trigger();
+        QVERIFY(frmLeverandor && frmLeverandor->isVisible());
+        act("actiInsert")->trigger();
+        type(child(frmLeverandor, "dbeLE_NAVN"), T("Bildeler Engros AS"));
+        type(child(frmLeverandor, "dbeLE_TELEFON"), T("22001100"));
+        type(child(frmLeverandor, "dbeLE_EDIWHEEL_USER"), T("verksted"));
+        type(child(frmLeverandor, "dbeLE_EDIWHEEL_PASSWORD"), T("lev-passord"));
+        act("actiPost")->trigger();
+        grab(main.get(), "leverandor");
+        QCOMPARE(prompt->texts().join(QLatin1Char('|')), QString());
+        QCOMPARE(read(T("select count(*) from leverandor where le_navn = 'Bildeler Engros AS'"
+                        " and le_id > 0 and le_ediwheel_password <> 'lev-passord'"))
+                     .toInt(),
+                 1);
+        QVERIFY(LeverandorDataModule->qryLeverandor->locate(
+            QStringLiteral("LE_NAVN"), T("Bildeler Engros AS")));
     }
 
     void articleWindowSavesAnArticleWithPriceAndStock()

@@ -489,7 +489,6 @@ private Q_SLOTS:
             const char *what;
         };
         const Waits waits[] = {
-            {"actiLeverandor", "class TfrmLeverandor\\b", "the supplier window"},
             {"actiAvtale", "class TfrmAvtale\\b", "the appointment book"},
             {"actiFindAppointment", "class TfrmAvtale\\b", "the appointment book"},
             {"barBtnAvtalebok", "class TfrmAvtale\\b", "the appointment book's print"},

@@ -56,6 +56,9 @@
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmAnsattkode.h"
 #include "mainwindow/frmBilmodell.h"
+#include "purchasing/LeverandorDataModule.h"
+#include "purchasing/frmLeverandor.h"
+#include "purchasing/frmVelgVare.h"
 #include "articles/RomnesImport.h"
 #include "articles/frmRomnesImport.h"
 #include "articles/frmRomnesImport2.h"
@@ -561,6 +564,32 @@ const std::vector<WindowCase> &windows()
          }},
         {"frmBilmodell",
          docked("actiBilmodell", [] { return static_cast<QWidget *>(frmBilmodell); })},
+        {"frmLeverandor",
+         [](Host &h) {
+             // The supplier module is made at login; here for the card alone.
+             auto lm = std::make_shared<TLeverandorDataModule>();
+             LeverandorDataModule = lm.get();
+             h.act("actiLeverandor")->trigger();
+             QWidget *w = frmLeverandor;
+             if (!w)
+                 qFatal("actiLeverandor opened no window");
+             return Opened{h.main.get(), [w, lm] {
+                               delete w;
+                               LeverandorDataModule = nullptr;
+                           }};
+         }},
+        {"frmVelgVare",
+         [](Host &h) {
+             auto *d = new TfrmVelgVare(
+                 {{QStringLiteral("VISK-1"), QStringLiteral("7020"), QStringLiteral("VISKERBLAD 50"),
+                   48, 99, QStringLiteral("Bildeler Engros AS")},
+                  {QStringLiteral("VISK-2"), QStringLiteral("7020"), QStringLiteral("VISKERBLAD 55"),
+                   52, 109, QStringLiteral("Bildeler Engros AS")}},
+                 h.main.get());
+             d->setWindowFlag(Qt::Dialog);
+             d->show();
+             return Opened{d, [d] { delete d; }};
+         }},
         {"frmVisBilde",
          [](Host &h) {
              auto *d = new TfrmVisBilde(h.main.get());
