@@ -14,6 +14,7 @@
 #include "articles/frmHentVarerPriserInternett.h"
 #include "articles/frmPrisEndring.h"
 #include "articles/frmSalgsbudsjett.h"
+#include "documents/frmOrdreIkkeFakturert.h"
 #include "articles/frmRomnesImport.h"
 #include "articles/frmVare.h"
 #include "articles/frmVaretelling.h"
@@ -150,7 +151,7 @@ const std::vector<Entry> kTable = {
     {"actiVelgTovrik", "Velg bil", "", "", P},
     {"actiVelgDekk", "Velg bil", "", "", P},
     // The menu item of the reports menu carries Ctrl+U.
-    {"actiOrdreIkkeFakturert", "Ordrer som ikke er fakturert", "Ctrl+U", "", P},
+    {"actiOrdreIkkeFakturert", "Ordrer som ikke er fakturert", "Ctrl+U", "", R},
     {"actiMankoListe", "Mankoliste", "", "", R},
     {"actiOmsetningIPeriode", "Periodevis omsetning", "", "", P},
     {"actiNokkeltall", "Nøkkeltallsrapport", "", "", P},
@@ -442,6 +443,8 @@ void Install(TfrmMain &w)
     // The price change and the sales budget live with the articles.
     QObject::connect(w.action(QStringLiteral("actiSalgsbudsjett")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiSalgsbudsjettExecute(); }); });
+    QObject::connect(w.action(QStringLiteral("actiOrdreIkkeFakturert")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiOrdreIkkeFakturertExecute(); }); });
     QObject::connect(w.action(QStringLiteral("actiPrisEndring")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiPrisEndringExecute(); }); });
     for (const auto &[name, fn] :
@@ -876,6 +879,10 @@ void UpdateConditional(TfrmMain &w)
                           "actiRefresh", "actiFirst", "actiPrior", "actiNext", "actiLast"})
         if (QAction *a = w.action(QString::fromLatin1(n)))
             a->setEnabled(window);
+    // A window that deletes by itself says when Delete may run.
+    if (w.DeleteTakenOver())
+        if (QAction *a = w.action(QStringLiteral("actiDelete")))
+            a->setEnabled(window && w.TakenOverDeleteEnabled());
 }
 
 } // namespace MainActions
