@@ -283,18 +283,18 @@ TfrmOrdreIkkeFakturertQR::TfrmOrdreIkkeFakturertQR(Query &liste, QWidget *parent
         bool sum;
     };
     static const Col cols[] = {
-        {"Ordrenr.", "or_ordrenummer", 0, 14, false},
-        {"Ordredato", "or_dato", 15, 18, false},
-        {"Kunde", "ku_navn", 34, 40, false},
-        {"Adresse", "ku_adresse1", 75, 36, false},
-        {"Reg.nr.", "or_bilregnr", 112, 16, false},
-        {"Avtaledato/tid", "Avtalestart", 129, 26, false},
-        {"Selger", "Selger", 156, 25, false},
-        {"Verks.matr.", "or_arbeid", 182, 18, true},
-        {"Sum arbeid", "SumArbeid", 201, 18, true},
-        {"Sum deler", "SumDeler", 220, 18, true},
-        {"Sum ordre", "SumOrdre", 239, 19, true},
-        {"Varekost", "Varekost", 259, 18, true},
+        {"Ordrenr.", "or_ordrenummer", 0, 13, false},
+        {"Ordredato", "or_dato", 14, 18, false},
+        {"Kunde", "ku_navn", 33, 34, false},
+        {"Adresse", "ku_adresse1", 68, 30, false},
+        {"Reg.nr.", "or_bilregnr", 99, 15, false},
+        {"Avtaledato/tid", "Avtalestart", 115, 28, false},
+        {"Selger", "Selger", 144, 24, false},
+        {"Verks.matr.", "or_arbeid", 169, 20, true},
+        {"Sum arbeid", "SumArbeid", 190, 21, true},
+        {"Sum deler", "SumDeler", 212, 21, true},
+        {"Sum ordre", "SumOrdre", 234, 21, true},
+        {"Varekost", "Varekost", 256, 21, true},
     };
     r.layout.setOrientation(QPageLayout::Landscape);
     // Landscape: the frame's lines run across the wider page.
@@ -318,10 +318,10 @@ TfrmOrdreIkkeFakturertQR::TfrmOrdreIkkeFakturertQR(Query &liste, QWidget *parent
     }
     ReportBand *total = addBand(BandType::Summary, QStringLiteral("qrbSummary"), 8);
     auto *strek = addElement(total, ReportElement::Line, QString(),
-                             QRectF(QPointF(182, 0.5), QPointF(277, 0.5)));
+                             QRectF(QPointF(169, 0.5), QPointF(277, 0.5)));
     strek->penWidth = 0.2;
     auto *lbl = addElement(total, ReportElement::Label, QStringLiteral("qrlblSum"),
-                           QRectF(129, 1, 50, 5));
+                           QRectF(144, 1, 24, 5));
     lbl->text = QStringLiteral("Sum:");
     lbl->font.setBold(true);
     for (const Col &c : cols) {
@@ -407,6 +407,9 @@ TfrmOrdreIkkeFakturert::TfrmOrdreIkkeFakturert(QWidget *parent)
     linjer->captions = titler;
     linjer->setSourceModel(m_linjeModel);
     ui->dbgOrdrelinjer->setModel(linjer);
+    // The lines follow the focused order: their columns fit what they show.
+    connect(m_linjeModel, &QAbstractItemModel::modelReset, this,
+            [this] { ui->dbgOrdrelinjer->resizeColumnsToContents(); });
     ui->dbgOrdrelinjer->verticalHeader()->hide();
     ui->spltOrdre->setStretchFactor(0, 3);
     ui->spltOrdre->setStretchFactor(1, 1);
@@ -610,18 +613,13 @@ void TfrmOrdreIkkeFakturert::btnHentDataClick(bool fraTilbudsteller)
 void TfrmOrdreIkkeFakturert::meldSletting()
 {
     TGenericHost *h = genericHost();
-    if (h && isVisible() && !isHidden())
+    if (h && Hovedvindu && Hovedvindu->AktivtDokkvindu() == this)
         h->TakeOverDelete(harRader());
 }
 
 void TfrmOrdreIkkeFakturert::BindOwnCommands(TGenericHost &host)
 {
     host.TakeOverDelete(harRader());
-}
-
-void TfrmOrdreIkkeFakturert::BeforeActivate(TfrmGeneric *WindowLosingFocus)
-{
-    (void)WindowLosingFocus;
 }
 
 void TfrmOrdreIkkeFakturert::showEvent(QShowEvent *event)

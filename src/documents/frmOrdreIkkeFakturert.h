@@ -86,7 +86,6 @@ public:
     void SlettMerkede();
     // The main window's Delete: the focused order.
     void DeleteRecord() override;
-    void BeforeActivate(TfrmGeneric *WindowLosingFocus) override;
     void BindOwnCommands(TGenericHost &host) override;
 
     TIkkeFakturertUtvalg Utvalg() const;
