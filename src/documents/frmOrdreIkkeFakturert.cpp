@@ -408,8 +408,9 @@ TfrmOrdreIkkeFakturert::TfrmOrdreIkkeFakturert(QWidget *parent)
     linjer->setSourceModel(m_linjeModel);
     ui->dbgOrdrelinjer->setModel(linjer);
     // The lines follow the focused order: their columns fit what they show.
-    connect(m_linjeModel, &QAbstractItemModel::modelReset, this,
-            [this] { ui->dbgOrdrelinjer->resizeColumnsToContents(); });
+    QTableView *linjeGrid = ui->dbgOrdrelinjer;
+    connect(m_linjeModel, &QAbstractItemModel::modelReset, linjeGrid,
+            [linjeGrid] { linjeGrid->resizeColumnsToContents(); });
     ui->dbgOrdrelinjer->verticalHeader()->hide();
     ui->spltOrdre->setStretchFactor(0, 3);
     ui->spltOrdre->setStretchFactor(1, 1);
@@ -490,6 +491,8 @@ TfrmOrdreIkkeFakturert::TfrmOrdreIkkeFakturert(QWidget *parent)
 
 TfrmOrdreIkkeFakturert::~TfrmOrdreIkkeFakturert()
 {
+    // The datasets close as the children go: nothing of the form may follow them then.
+    QObject::disconnect(ui->dbgOrders->selectionModel(), nullptr, this, nullptr);
     try {
         saveLayout();
     } catch (...) {
