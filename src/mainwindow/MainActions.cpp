@@ -21,6 +21,7 @@
 #include "articles/frmVareSide.h"
 #include "customers/frmKunde.h"
 #include "documents/OmsetningIPeriodeQR.h"
+#include "documents/frmOrdreIkkeFakturert.h"
 #include "documents/frmRapport.h"
 #include "documents/frmRapportRedigering.h"
 #include "foundation/Maindatamodule.h"
@@ -155,7 +156,7 @@ const std::vector<Entry> kTable = {
     {"actiVelgTovrik", "Velg bil", "", "", R},
     {"actiVelgDekk", "Velg bil", "", "", P},
     // The menu item of the reports menu carries Ctrl+U.
-    {"actiOrdreIkkeFakturert", "Ordrer som ikke er fakturert", "Ctrl+U", "", P},
+    {"actiOrdreIkkeFakturert", "Ordrer som ikke er fakturert", "Ctrl+U", "", R},
     {"actiMankoListe", "Mankoliste", "", "", R},
     {"actiOmsetningIPeriode", "Periodevis omsetning", "", "", R},
     {"actiNokkeltall", "Nøkkeltallsrapport", "", "", P},
@@ -451,6 +452,8 @@ void Install(TfrmMain &w)
     // The price change and the sales budget live with the articles.
     QObject::connect(w.action(QStringLiteral("actiSalgsbudsjett")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiSalgsbudsjettExecute(); }); });
+    QObject::connect(w.action(QStringLiteral("actiOrdreIkkeFakturert")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiOrdreIkkeFakturertExecute(); }); });
     QObject::connect(w.action(QStringLiteral("actiPrisEndring")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiPrisEndringExecute(); }); });
     for (const auto &[name, fn] :
@@ -902,6 +905,10 @@ void UpdateConditional(TfrmMain &w)
                           "actiRefresh", "actiFirst", "actiPrior", "actiNext", "actiLast"})
         if (QAction *a = w.action(QString::fromLatin1(n)))
             a->setEnabled(window);
+    // A window that deletes by itself says when Delete may run.
+    if (w.DeleteTakenOver())
+        if (QAction *a = w.action(QStringLiteral("actiDelete")))
+            a->setEnabled(window && w.TakenOverDeleteEnabled());
 }
 
 } // namespace MainActions

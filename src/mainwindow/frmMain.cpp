@@ -105,6 +105,7 @@ struct TfrmMain::Private
     QComboBox *tvMruList = nullptr;
     QMenu *barpopMain = nullptr;
     bool newDeleteVehicleMode = false;
+    bool deleteTakenOver = false, takenOverDeleteEnabled = false;
     QMetaObject::Connection newClick;
     QMetaObject::Connection deleteClick;
     QMetaObject::Connection savedCleared;
@@ -232,7 +233,17 @@ TfrmMain::TfrmMain(QWidget *parent)
     };
     onDataset(ui->actiInsert, &platform::Dataset::append);
     onDataset(ui->actiEdit, &platform::Dataset::edit);
-    onDataset(ui->actiDelete, &platform::Dataset::deleteRecord);
+    connect(ui->actiDelete, &QAction::triggered, this, [this] {
+        guard([&] {
+            SettStatustekst(QStringLiteral("bsLagret"), QString());
+            if (d->deleteTakenOver) {
+                tbtnDeleteClick();
+                return;
+            }
+            if (platform::Dataset *ds = ActionsDataset())
+                ds->deleteRecord();
+        });
+    });
     onDataset(ui->actiRefresh, &platform::Dataset::refresh);
     connect(ui->actiPost, &QAction::triggered, this, [this] { guard([&] { actiPostExecute(); }); });
     connect(ui->actiCancel, &QAction::triggered, this,
@@ -727,6 +738,7 @@ void TfrmMain::BindNewAndDelete(bool vehicleSelection)
     QObject::disconnect(d->newClick);
     QObject::disconnect(d->deleteClick);
     d->newDeleteVehicleMode = vehicleSelection;
+    d->deleteTakenOver = false;
     if (vehicleSelection) {
         // A vehicle selection has no records to insert or delete: New cleans the window.
         d->tBtnNew->removeAction(ui->actiInsert);
@@ -745,6 +757,24 @@ void TfrmMain::BindNewAndDelete(bool vehicleSelection)
         d->tBtnNew->setDefaultAction(ui->actiInsert);
         d->tbtnDelete->setDefaultAction(ui->actiDelete);
     }
+}
+
+void TfrmMain::TakeOverDelete(bool enabled)
+{
+    d->deleteTakenOver = true;
+    d->takenOverDeleteEnabled = enabled;
+    d->tbtnDelete->setDefaultAction(ui->actiDelete);
+    ui->actiDelete->setEnabled(enabled);
+}
+
+bool TfrmMain::DeleteTakenOver() const
+{
+    return d->deleteTakenOver;
+}
+
+bool TfrmMain::TakenOverDeleteEnabled() const
+{
+    return d->takenOverDeleteEnabled;
 }
 
 void TfrmMain::SetPrintMenu(QMenu *menu)

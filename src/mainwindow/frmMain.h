@@ -247,6 +247,10 @@ public:
     // ---- what the docked windows ask of the main window
     void SetFindButtonEnabled(bool enabled) override;
     void BindNewAndDelete(bool vehicleSelection) override;
+    void TakeOverDelete(bool enabled) override;
+    // Whether Delete runs the active window's DeleteRecord, and then whether it may.
+    bool DeleteTakenOver() const;
+    bool TakenOverDeleteEnabled() const;
     void SetPrintMenu(QMenu *menu) override;
     void SetDatasetActionsSource(platform::DataSource *source) override;
     void SetMainCaption(const QString &caption) override;

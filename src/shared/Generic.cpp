@@ -199,6 +199,7 @@ void TfrmGeneric::Show()
     if (h) {
         h->SetPrintMenu(pmPrint);
         h->SetDatasetActionsSource(dsourceMain);
+        BindOwnCommands(*h);
     }
     const auto editors = findChildren<QWidget *>();
     for (QWidget *w : editors) {

@@ -36,6 +36,9 @@ public:
     // tbtnNewClick; tbtnDelete/mmiDelete lose their action and are disabled. Otherwise
     // New and Delete are bound to actiInsert and actiDelete.
     virtual void BindNewAndDelete(bool vehicleSelection) = 0;
+    // Until the next BindNewAndDelete, Delete (tbtnDelete, actiDelete) runs the active
+    // window's DeleteRecord in place of the data-set delete, enabled as `enabled`.
+    virtual void TakeOverDelete(bool enabled) { (void)enabled; }
     // tbtnPrint's drop-down menu; actiPrint enabled only when the menu has entries.
     virtual void SetPrintMenu(QMenu *menu) = 0;
     // Every data-set action of alMain acts on `source`.
@@ -95,6 +98,9 @@ public:
     virtual void DeleteRecord() {}
     virtual void BeforeDeactivate(TfrmGeneric *WindowGettingFocus) { (void)WindowGettingFocus; }
     virtual void BeforeActivate(TfrmGeneric *WindowLosingFocus) { (void)WindowLosingFocus; }
+    // Run at the end of every Show with the main window: a window that handles one of the
+    // main window's commands itself takes it over here.
+    virtual void BindOwnCommands(TGenericHost &host) { (void)host; }
 
     // Docked show: into ParentControl, then Show().
     void Show(QWidget *ParentControl);

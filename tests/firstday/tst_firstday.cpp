@@ -21,6 +21,7 @@
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
 #include "documents/CustomPreview.h"
+#include "documents/frmOrdreIkkeFakturert.h"
 #include "documents/RapportDesigner.h"
 #include "documents/SmsKontoSider.h"
 #include "documents/frmRapport.h"
@@ -1525,6 +1526,31 @@ private Q_SLOTS:
         act("actiOrdre")->trigger();
         QCOMPARE(main->ActiveGenericWindow(), static_cast<TfrmGeneric *>(frmOrdre));
         act("actiCancel")->trigger();
+    }
+
+    // The orders not invoiced, from the reports menu: every open quote and order of the
+    // day is listed; Delete waits for rows, and "&Vis ordre" brings the order window.
+    void openOrdersListFromTheReportsMenu()
+    {
+        prompt->clear();
+        QAction *a = act("actiOrdreIkkeFakturert");
+        QVERIFY(a->isEnabled());
+        a->trigger();
+        QVERIFY(frmOrdreIkkeFakturert && frmOrdreIkkeFakturert->isVisible());
+        TfrmOrdreIkkeFakturert &w = *frmOrdreIkkeFakturert;
+        w.cbVisTilbud()->click();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        const int open = read(T("select count(*) from ordre where or_status between 1 and 3 and "
+                                "coalesce(or_internfaktura, 0) = 0"))
+                             .toInt();
+        QCOMPARE(w.dbgOrders()->model()->rowCount(), open);
+        QCOMPARE(act("actiDelete")->isEnabled(), open > 0);
+        grab(main.get(), "ordrer_ikke_fakturert");
+        if (open > 0) {
+            w.btnVisOrdre()->click();
+            QVERIFY(frmOrdre && frmOrdre->isVisible());
+        }
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
     }
 
 private:

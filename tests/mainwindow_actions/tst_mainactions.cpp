@@ -7,6 +7,7 @@
 #include "mainwindow/StartupRoutine.h"
 #include "mainwindow/frmMain.h"
 #include "shared/frmOrdreSok.h"
+#include "documents/frmOrdreIkkeFakturert.h"
 #include "orders/OrdreDataModule.h"
 #include "orders/frmFakturamottak.h"
 #include "platform/data/dataset.h"
@@ -496,7 +497,6 @@ private Q_SLOTS:
             {"barBtnBestilling", "class TfrmBestilling\\b", "the purchase-order print"},
             {"actiVaremottak", "class TfrmVareMottak\\b", "the goods receipt"},
             {"actiVelgDekk", "class TfrmVelgDekk\\b", "the tyre selection"},
-            {"actiOrdreIkkeFakturert", "class TfrmOrdreIkkeFakturert\\b", "the open-orders list"},
             {"actiNokkeltall", "class TfrmNokkelTallQR\\b", "the key-figures report"},
             {"actiVarekjop", "class TfrmVarekjopQR\\b", "the purchases report"},
             {"actiMekanikerRapp", "class TfrmMekanikerrapport\\b", "the mechanics report"},
@@ -754,16 +754,67 @@ private Q_SLOTS:
         auto w = makeWindow();
         w->show();
         prompt.clear();
-        QTest::mouseClick(w->findChild<QLabel *>(QStringLiteral("lblMarquee")), Qt::LeftButton);
-        QTest::mouseClick(w->findChild<QLabel *>(QStringLiteral("bsNettordre")), Qt::LeftButton);
-        QVERIFY(!TfrmOrdreSok::Husket().bDoInternordreSok);
-        QVERIFY(!TfrmOrdreSok::Husket().bDoNettordreSok);
+        QTest::mouseClick(w->findChild<QLabel *>(QStringLiteral("bsAvtalerIDag")), Qt::LeftButton);
         QVERIFY(prompt.texts().isEmpty());
-        // Nor do they look clickable while their windows are missing.
-        for (const char *n : {"lblMarquee", "bsNettordre", "bsTilbud", "bsAvtalerIDag"})
-            QVERIFY2(
-                !w->findChild<QLabel *>(QString::fromLatin1(n))->testAttribute(Qt::WA_SetCursor),
-                n);
+        // Nor does it look clickable while its window is missing.
+        QVERIFY(!w->findChild<QLabel *>(QStringLiteral("bsAvtalerIDag"))
+                     ->testAttribute(Qt::WA_SetCursor));
+    }
+
+    // Ctrl+U, the menu item and the counters of internal orders, old quotes and web orders
+    // open the open-orders list; each counter's request is taken and cleared.
+    void openOrdersList_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("ordrer");
+        QTest::addColumn<bool>("tilbud");
+        QTest::addColumn<bool>("intern");
+        QTest::newRow("Ctrl+U") << "Ctrl+U" << true << false << false;
+        QTest::newRow("menu") << "menu" << true << false << false;
+        QTest::newRow("internal orders") << "lblMarquee" << false << false << true;
+        QTest::newRow("old quotes") << "bsTilbud" << false << true << false;
+        QTest::newRow("web orders") << "bsNettordre" << true << false << false;
+    }
+    void openOrdersList()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, ordrer);
+        QFETCH(bool, tilbud);
+        QFETCH(bool, intern);
+        Fixture f;
+        testsupport::ScriptedPrompt prompt;
+        TfrmOrdreSok::Husket() = TfrmOrdreSok::THusket();
+        auto w = makeWindow();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        prompt.clear();
+        if (how == QLatin1String("Ctrl+U")) {
+            QTest::keySequence(w.get(), QKeySequence(how));
+        } else if (how == QLatin1String("menu")) {
+            QAction *a = w->action(QStringLiteral("actiOrdreIkkeFakturert"));
+            QVERIFY(w->ui->mmiRapporter->actions().contains(a));
+            a->trigger();
+        } else {
+            auto *label = w->findChild<QLabel *>(how);
+            label->show();
+            QVERIFY(label->testAttribute(Qt::WA_SetCursor));
+            QTest::mouseClick(label, Qt::LeftButton);
+        }
+        QVERIFY2(frmOrdreIkkeFakturert, qPrintable(prompt.texts().join('|')));
+        QCOMPARE(static_cast<QWidget *>(w->ActiveGenericWindow()),
+                 static_cast<QWidget *>(frmOrdreIkkeFakturert));
+        QVERIFY(!TfrmOrdreSok::Husket().bDoInternordreSok);
+        QVERIFY(!TfrmOrdreSok::Husket().bDoTilbudSok);
+        QVERIFY(!TfrmOrdreSok::Husket().bDoNettordreSok);
+        QCOMPARE(frmOrdreIkkeFakturert->cbVisOrdrer()->isChecked(), ordrer);
+        QCOMPARE(frmOrdreIkkeFakturert->cbVisTilbud()->isChecked(), tilbud);
+        QCOMPARE(frmOrdreIkkeFakturert->cbInternordrer()->isChecked(), intern);
+        QVERIFY(frmOrdreIkkeFakturert->qryOrders->isActive());
+        // Delete is the list's own, and waits for rows.
+        QVERIFY(w->DeleteTakenOver());
+        QVERIFY(!w->action(QStringLiteral("actiDelete"))->isEnabled());
+        QVERIFY2(prompt.texts().isEmpty(), qPrintable(prompt.texts().join('|')));
     }
 
     // A right click on the "Buttons" bar offers the items that have no designed place;

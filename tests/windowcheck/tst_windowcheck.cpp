@@ -38,6 +38,7 @@
 #include "documents/SelectPrinter.h"
 #include "documents/VelgEpostAdresse.h"
 #include "documents/frmEkskluderRegnrPkk.h"
+#include "documents/frmOrdreIkkeFakturert.h"
 #include "documents/frmRapport.h"
 #include "documents/frmRapportRedigering.h"
 #include "documents/frmNySMS.h"
@@ -643,6 +644,9 @@ const std::vector<WindowCase> &windows()
          docked("actiRabattmatrise", [] { return static_cast<QWidget *>(frmRabattmatrise); })},
         {"frmSalgsbudsjett",
          docked("actiSalgsbudsjett", [] { return static_cast<QWidget *>(frmSalgsbudsjett); })},
+        {"frmOrdreIkkeFakturert",
+         docked("actiOrdreIkkeFakturert",
+                [] { return static_cast<QWidget *>(frmOrdreIkkeFakturert); })},
         {"frmSentraleRabatter", dialog<TfrmSentraleRabatter>()},
         {"frmVelgKundegruppeRabatt",
          [](Host &h) {
