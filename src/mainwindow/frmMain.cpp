@@ -740,10 +740,19 @@ void TfrmMain::BindNewAndDelete(bool vehicleSelection)
         d->tbtnDelete->setText(ui->actiDelete->text());
         d->tbtnDelete->setIcon(ui->actiDelete->icon());
         d->tbtnDelete->setEnabled(false);
+        // Enabled only by a window that deletes through its own DeleteRecord.
+        d->deleteClick = connect(d->tbtnDelete, &QToolButton::clicked, this,
+                                 [this] { guard([&] { tbtnDeleteClick(); }); });
     } else {
         d->tBtnNew->setDefaultAction(ui->actiInsert);
         d->tbtnDelete->setDefaultAction(ui->actiDelete);
     }
+}
+
+void TfrmMain::SetDeleteEnabled(bool enabled)
+{
+    if (d->newDeleteVehicleMode)
+        d->tbtnDelete->setEnabled(enabled);
 }
 
 void TfrmMain::SetPrintMenu(QMenu *menu)

@@ -245,6 +245,7 @@ public:
     // ---- what the docked windows ask of the main window
     void SetFindButtonEnabled(bool enabled) override;
     void BindNewAndDelete(bool vehicleSelection) override;
+    void SetDeleteEnabled(bool enabled) override;
     void SetPrintMenu(QMenu *menu) override;
     void SetDatasetActionsSource(platform::DataSource *source) override;
     void SetMainCaption(const QString &caption) override;

@@ -36,6 +36,9 @@ public:
     // tbtnNewClick; tbtnDelete/mmiDelete lose their action and are disabled. Otherwise
     // New and Delete are bound to actiInsert and actiDelete.
     virtual void BindNewAndDelete(bool vehicleSelection) = 0;
+    // With New and Delete bound to the window (BindNewAndDelete(true)): Delete enabled or
+    // not.
+    virtual void SetDeleteEnabled(bool enabled) { (void)enabled; }
     // tbtnPrint's drop-down menu; actiPrint enabled only when the menu has entries.
     virtual void SetPrintMenu(QMenu *menu) = 0;
     // Every data-set action of alMain acts on `source`.
@@ -122,6 +125,10 @@ public:
 
     // A vehicle selection window (TfrmVelgGeneric and its descendants) says so.
     virtual bool IsVehicleSelection() const { return false; }
+    // A window whose New and Delete run its own CleanWindow and DeleteRecord (through the
+    // main window's tbtnNewClick and tbtnDeleteClick) says so; Delete then starts disabled
+    // and the window enables it through the host's SetDeleteEnabled.
+    virtual bool BindsNewAndDelete() const { return false; }
 
     void FormActivate();
     void lDatabaseClick();

@@ -284,7 +284,9 @@ private Q_SLOTS:
                               "Online Support fra Trevask"}));
         QCOMPARE(w->ui->dxNavBar1->currentWidget(), w->ui->dxNavBar1Meny);
         // A navigation item follows its action: pending means disabled.
-        QVERIFY(!w->findChild<QToolButton *>(QStringLiteral("dxnbAvtalebok"))->isEnabled());
+        QCOMPARE(w->findChild<QToolButton *>(QStringLiteral("dxnbBestilling"))->isEnabled(),
+                 w->action(QStringLiteral("actiBestilling"))->isEnabled());
+        QVERIFY(w->findChild<QToolButton *>(QStringLiteral("dxnbAvtalebok"))->isEnabled());
         QVERIFY(w->findChild<QToolButton *>(QStringLiteral("dxnbSupport"))->isEnabled());
     }
 
@@ -472,9 +474,7 @@ private Q_SLOTS:
         };
         const Waits waits[] = {
             {"actiLeverandor", "class TfrmLeverandor\\b", "the supplier window"},
-            {"actiAvtale", "class TfrmAvtale\\b", "the appointment book"},
-            {"actiFindAppointment", "class TfrmAvtale\\b", "the appointment book"},
-            {"barBtnAvtalebok", "class TfrmAvtale\\b", "the appointment book's print"},
+            {"barBtnAvtalebok", "TfrmAvtale::PrintIt\\b", "the appointment book's print"},
             {"actiBestilling", "class TfrmBestilling\\b", "the purchase-order window"},
             {"barBtnBestilling", "class TfrmBestilling\\b", "the purchase-order print"},
             {"actiVaremottak", "class TfrmVareMottak\\b", "the goods receipt"},
