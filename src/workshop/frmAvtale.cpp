@@ -75,6 +75,8 @@ TfrmAvtale::TfrmAvtale(QWidget *parent)
     koble();
     FormCreate();
     platform::guarded([this] {
+        if (!harDb())
+            return;
         fyllAvdelinger();
         LoadEmployees();
     });
@@ -87,6 +89,11 @@ TfrmAvtale::~TfrmAvtale()
     if (frmAvtale == this)
         frmAvtale = nullptr;
     delete ui;
+}
+
+bool TfrmAvtale::harDb() const
+{
+    return Maindatamodule && Maindatamodule->dbMain && Maindatamodule->dbMain->isOpen();
 }
 
 platform::Connection &TfrmAvtale::db() const
@@ -154,6 +161,8 @@ void TfrmAvtale::byggSkjema()
 
     // The colour menu: one entry per colour of the list, in the list's order.
     platform::guarded([this] {
+        if (!harDb())
+            return;
         QSqlQuery q = db().exec(QStringLiteral(
             "select af_fargekode, af_fargenavn::text, af_beskrivelse::text from avtalefarger "
             "order by af_sortering"));
@@ -378,6 +387,8 @@ bool TfrmAvtale::harAvdelingsfilter() const
 
 void TfrmAvtale::LoadEmployees()
 {
+    if (!harDb())
+        return;
     const bool salg = ui->cbVisSidepanel->isChecked() && ui->rbSalgAdm->isChecked();
     QString sql = QStringLiteral(
         "select an_id, an_navn::text from ansatt where coalesce(an_sluttet, 0) = 0 and ");
@@ -459,7 +470,7 @@ Visning TfrmAvtale::visning() const
 
 void TfrmAvtale::LoadApps()
 {
-    if (m_loading || !Maindatamodule)
+    if (m_loading || !harDb())
         return;
     m_loading = true;
     const auto done = qScopeGuard([this] { m_loading = false; });
@@ -742,7 +753,7 @@ void TfrmAvtale::StoppTimerAndResetColor()
 
 void TfrmAvtale::tLoadDataTimer()
 {
-    if (!Maindatamodule)
+    if (!harDb())
         return;
     if (Signal.Sjekk(db()))
         LoadApps();
@@ -762,7 +773,7 @@ void TfrmAvtale::SettAktiv(bool aktiv)
 
 void TfrmAvtale::FormActivateAvtale()
 {
-    if (!Maindatamodule)
+    if (!harDb())
         return;
     ui->dtpDato->setDate(QDate::currentDate());
     CurrentApp.clear();
@@ -803,6 +814,8 @@ void TfrmAvtale::LesServicetilbud()
 {
     QTableWidget *g = ui->grdServiceTilbud;
     g->setRowCount(0);
+    if (!harDb())
+        return;
     QSqlQuery q = db().exec(QStringLiteral(
         "select k.ku_navn::text, k.ku_mobil::text, k.ku_epost::text, k.ku_telefon::text,\n"
         "  o.or_bilregnr::text, trim(coalesce(bm.bm_navn::text, '') || ' ' || coalesce(bd.bd_navn::text, '')),\n"
@@ -829,7 +842,7 @@ void TfrmAvtale::LesServicetilbud()
 
 void TfrmAvtale::OppdaterAntall()
 {
-    if (!Driftsmodus().UlmaroStyrt || !Maindatamodule)
+    if (!Driftsmodus().UlmaroStyrt || !harDb())
         return;
     const int dager = ui->rbUtvalg7->isChecked() ? 7 : ui->rbUtvalg30->isChecked() ? 30 : 99999;
     const Antall a = SentralAntall(db(), dager);
@@ -842,7 +855,7 @@ void TfrmAvtale::OppdaterAntall()
 void TfrmAvtale::itemSelected(int index)
 {
     platform::PlannerModel *m = Avtaler->model();
-    if (!m->isValidIndex(index) || index > m_rader.size())
+    if (!m->isValidIndex(index) || index > m_rader.size() || !harDb())
         return;
     const AvtaleRad &r = m_rader.at(index - 1);
     CurrentApp.clear();
@@ -886,6 +899,8 @@ void TfrmAvtale::itemUnselected()
 void TfrmAvtale::Find()
 {
     const QDate forrige = ShownDate();
+    if (!harDb())
+        return;
     const QVariant id = FindAppointment ? FindAppointment(QStringLiteral("Ab_Id")) : QVariant();
     if (!id.isValid() || id.isNull() || id.toInt() == -1)
         return;

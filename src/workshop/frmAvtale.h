@@ -129,6 +129,7 @@ private:
     void itemUnselected();
     QStringList valgteAvdelinger() const;
     bool harAvdelingsfilter() const;
+    bool harDb() const;
     platform::Connection &db() const;
 
     QList<Avtalebok::AvtaleRad> m_rader;

@@ -747,10 +747,13 @@ private Q_SLOTS:
         QVERIFY(!TfrmOrdreSok::Husket().bDoNettordreSok);
         QVERIFY(prompt.texts().isEmpty());
         // Nor do they look clickable while their windows are missing.
-        for (const char *n : {"lblMarquee", "bsNettordre", "bsTilbud", "bsAvtalerIDag"})
+        for (const char *n : {"lblMarquee", "bsNettordre", "bsTilbud"})
             QVERIFY2(
                 !w->findChild<QLabel *>(QString::fromLatin1(n))->testAttribute(Qt::WA_SetCursor),
                 n);
+        // The appointments of today open the appointment book.
+        QVERIFY(w->findChild<QLabel *>(QStringLiteral("bsAvtalerIDag"))
+                    ->testAttribute(Qt::WA_SetCursor));
     }
 
     // A right click on the "Buttons" bar offers the items that have no designed place;
