@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStatusBar>
@@ -478,13 +479,17 @@ void TfrmAvtale::LoadApps()
     const int horz = Avtaler->horzPosition();
     const QDate dato = ShownDate();
     m->setDate(dato);
+    {
+        const QSignalBlocker b(ui->mCalender);
+        ui->mCalender->setSelectedDate(dato);
+    }
     const bool uke = ui->cbUke->isChecked();
     const bool stempling = visning() != Visning::Avtaler;
     schUkeoversikt->goToDate(dato);
 
     const int prime = Innstill().IN_AVTALEBOK_BAKGRUNNSFARGE().intOr(0);
     Avtaler->setNonPrimeColor(platform::colorFromWinRgb(15132390));
-    Avtaler->setPrimeTimeColor(platform::colorFromWinRgb(prime == 0 ? 13999103 : prime));
+    Avtaler->setPrimeTimeColor(platform::colorFromWinRgb(prime == 0 ? 0xD5FFFF : prime));
     const bool alle = AlleValgt();
     m->beginUpdate();
     m->clear();
@@ -591,6 +596,9 @@ void TfrmAvtale::LoadApps()
         schUkeoversikt->clearEvents();
     }
     SetPrimeTimeAndColors();
+    if (uke) // the overview opens at the working hours
+        schUkeoversikt->verticalScrollBar()->setValue(Avtaler->primeTimeStart() /
+                                                      schUkeoversikt->timeScale());
     Avtaler->setHorzPosition(horz);
     if (bDoTopTime) {
         Avtaler->setTopTime(Avtaler->primeTimeStart());
