@@ -229,6 +229,11 @@ QString kolonner(const QString &fra, const QString &til, const QString &tekst)
 
 const char *const kVente =
     "(upper(an.an_navn::text) like 'VENTEORDRE%' or upper(an.an_navn::text) = 'OPPFØLGING')";
+// The few holding columns first, so that their appointments are read by the employee's
+// index rather than by a walk through the whole book.
+const char *const kVenteIder =
+    " and a.ab_an_id = any(array(select v.an_id from ansatt v where "
+    "upper(v.an_navn::text) like 'VENTEORDRE%' or upper(v.an_navn::text) = 'OPPFØLGING'))";
 
 } // namespace
 
@@ -241,12 +246,13 @@ QString AvtaleBlokk()
     // Holding columns: the open orders' appointments, on the day shown.
     s += kolonner(flytt, flyttTil, QStringLiteral("a.ab_tekst::text")) +
          QStringLiteral("  join ordre o on o.or_id = a.ab_or_id") + L(kFelles) +
-         QStringLiteral("\nwhere ") + L(kVente) + QStringLiteral(" and o.or_status < 3 and ") + emp;
+         QStringLiteral("\nwhere ") + L(kVente) + L(kVenteIder) +
+         QStringLiteral(" and o.or_status < 3 and ") + emp;
     // Holding columns: free-text appointments, on the day shown.
     s += QStringLiteral("\nunion all\n") +
          kolonner(flytt, flyttTil, QStringLiteral("a.ab_tekst::text")) +
          QStringLiteral("  left join ordre o on false") + L(kFelles) + QStringLiteral("\nwhere ") +
-         L(kVente) + QStringLiteral(" and a.ab_or_id = -1 and ") + emp;
+         L(kVente) + L(kVenteIder) + QStringLiteral(" and a.ab_or_id = -1 and ") + emp;
     // Every other column: the appointments of the span.
     s += QStringLiteral("\nunion all\n") +
          kolonner(QStringLiteral("a.ab_fra"), QStringLiteral("a.ab_til"),

@@ -531,7 +531,8 @@ void TfrmAvtale::LoadApps()
     }
 
     m_rader.clear();
-    QSqlQuery q = db().exec(AvtaleSql(visning()), {{QStringLiteral("fraDato"), fra},
+    // Kept prepared: the book asks the same every 30 seconds and on every step.
+    QSqlQuery &q = db().runKept(AvtaleSql(visning()), {{QStringLiteral("fraDato"), fra},
                                                     {QStringLiteral("tilDato"), til},
                                                     {QStringLiteral("FraAnId"), fraAn},
                                                     {QStringLiteral("TilAnId"), tilAn}});
@@ -580,6 +581,7 @@ void TfrmAvtale::LoadApps()
         }
         leggTil(r);
     }
+    q.finish();
     m->endUpdate();
     if (uke) {
         QList<platform::WeekResource> res;
