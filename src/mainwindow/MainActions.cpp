@@ -22,6 +22,8 @@
 #include "customers/frmKunde.h"
 #include "documents/OmsetningIPeriodeQR.h"
 #include "documents/frmOrdreIkkeFakturert.h"
+#include "workshop/frmAvtale.h"
+#include "frmAvtaleSok.h"
 #include "documents/frmRapport.h"
 #include "documents/frmRapportRedigering.h"
 #include "foundation/Maindatamodule.h"
@@ -103,7 +105,7 @@ const std::vector<Entry> kTable = {
     {"actiKunde", "Kunder", "F4", "", R},
     {"actiVare", "Varer", "F5", "", R},
     {"actiLeverandor", "Leverandører", "F6", "", R},
-    {"actiAvtale", "Avtale", "F7", "", P},
+    {"actiAvtale", "Avtale", "F7", "", R},
     {"actiBestilling", "Varebestilling", "Ctrl+B", "", P},
     // The menu item of the archive menu carries Ctrl+E.
     {"actiVaremottak", "Varemottak", "Ctrl+E", "", P},
@@ -124,7 +126,7 @@ const std::vector<Entry> kTable = {
     {"actiFindOrderNo", "Finn ordrenummer", "Ctrl+F7", "", R},
     {"actiFindCustomer", "Finn kunde", "Ctrl+F4", "", R},
     {"actiFindItem", "Finn vare", "Ctrl+F5", "", R},
-    {"actiFindAppointment", "Finn avtale", "Ctrl+F6", "", P},
+    {"actiFindAppointment", "Finn avtale", "Ctrl+F6", "", R},
     {"actiFindLastWorkOrder", "Gå til forrige ordre du jobbet med", "", "", R},
     {"actiAddToMru", "Husk denne", "Ctrl+M", "", N},
     {"actiGotoMru", "Gå til", "", "", N},
@@ -472,6 +474,15 @@ void Install(TfrmMain &w)
     // The customer window lives with the customers.
     QObject::connect(w.action(QStringLiteral("actiKunde")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiKundeExecute(); }); });
+    // The appointment book lives with the workshop; its search is the main window's.
+    QObject::connect(w.action(QStringLiteral("actiAvtale")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiAvtaleExecute(); }); });
+    QObject::connect(w.action(QStringLiteral("actiFindAppointment")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiFindAppointmentExecute(); }); });
+    TfrmAvtale::FindAppointment = [&w](const QString &field) {
+        TfrmAvtaleSok sok(&w);
+        return sok.Execute(field);
+    };
     // The customer window's document list.
     for (const auto &[name, fn] :
          {std::pair{"actiAapneDokument", &KundeDokumenter::actiAapneDokumentExecute},

@@ -753,6 +753,9 @@ void TfrmMain::BindNewAndDelete(bool vehicleSelection)
         d->tbtnDelete->setText(ui->actiDelete->text());
         d->tbtnDelete->setIcon(ui->actiDelete->icon());
         d->tbtnDelete->setEnabled(false);
+        // Enabled only by a window that deletes through its own DeleteRecord.
+        d->deleteClick = connect(d->tbtnDelete, &QToolButton::clicked, this,
+                                 [this] { guard([&] { tbtnDeleteClick(); }); });
     } else {
         d->tBtnNew->setDefaultAction(ui->actiInsert);
         d->tbtnDelete->setDefaultAction(ui->actiDelete);
@@ -775,6 +778,12 @@ bool TfrmMain::DeleteTakenOver() const
 bool TfrmMain::TakenOverDeleteEnabled() const
 {
     return d->takenOverDeleteEnabled;
+}
+
+void TfrmMain::SetDeleteEnabled(bool enabled)
+{
+    if (d->newDeleteVehicleMode)
+        d->tbtnDelete->setEnabled(enabled);
 }
 
 void TfrmMain::SetPrintMenu(QMenu *menu)

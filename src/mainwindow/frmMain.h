@@ -251,6 +251,7 @@ public:
     // Whether Delete runs the active window's DeleteRecord, and then whether it may.
     bool DeleteTakenOver() const;
     bool TakenOverDeleteEnabled() const;
+    void SetDeleteEnabled(bool enabled) override;
     void SetPrintMenu(QMenu *menu) override;
     void SetDatasetActionsSource(platform::DataSource *source) override;
     void SetMainCaption(const QString &caption) override;

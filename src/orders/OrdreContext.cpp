@@ -1,4 +1,5 @@
 #include "OrdreContext.h"
+#include "workshop/frmAvtale.h"
 
 #include "OrdreHusket.h"
 #include "foundation/Driftsmodus.h"
@@ -170,4 +171,15 @@ double TOrdreContext::SjekkTilgjengeligKreditt(const QString &avdeling, const QS
     return Maindatamodule ? Maindatamodule->SjekkTilgjengeligKreditt(avdeling, bruker, kundeNr,
                                                                       balance, oldestOpenInvoice)
                           : 0;
+}
+
+void TOrdreContext::AvtalebokIsDirty()
+{
+    if (frmAvtale)
+        frmAvtale->IsDirty = true;
+}
+
+bool TOrdreContext::AvtalebokHarOrdre(int orId) const
+{
+    return frmAvtale && frmAvtale->IsOrderLoaded(orId);
 }

@@ -78,7 +78,7 @@ public:
         return -1;
     }
     // The appointment book reloads when it is shown again.
-    virtual void AvtalebokIsDirty() {}
+    virtual void AvtalebokIsDirty();
     // The head office's price service (its connection is open); without one the shop's
     // own prices stay.
     virtual bool SentralPrisTilgjengelig() const;
@@ -102,11 +102,7 @@ public:
                                             const QString &kundeNr, double &balance,
                                             QDateTime &oldestOpenInvoice);
     // The appointment book is open and shows an appointment of the order.
-    virtual bool AvtalebokHarOrdre(int orId) const
-    {
-        (void)orId;
-        return false;
-    }
+    virtual bool AvtalebokHarOrdre(int orId) const;
 };
 
 // What the module sets in the order window when it is open (null otherwise).

@@ -3,6 +3,8 @@
 // buttons to the time clock, the customer search and the tyre hotel.
 
 #include "frmOrdreHodeKontroller.h"
+#include "ui_frmAvtale.h"
+#include "workshop/frmAvtale.h"
 
 #include "OrdreBusPek.h"
 #include "OrdreDataModule.h"
@@ -135,15 +137,12 @@ void TOrdreVinduTjenester::VisMotorvognDetaljer(const QString &regnr, QString &m
 
 void TOrdreVinduTjenester::VisAvtalebok(const QDate &dato, int orId)
 {
-    (void)orId;
-    QAction *a = Hovedvindu ? Hovedvindu->action(L("actiAvtale")) : nullptr;
-    if (!a || !a->isEnabled()) {
-        ikkeTilgjengelig(L("Avtaleboken"));
+    actiAvtaleExecute();
+    if (!frmAvtale)
         return;
-    }
-    a->trigger();
-    if (dato.isNull())
-        a->trigger();
+    frmAvtale->ui->cbVisStempling->setChecked(false);
+    frmAvtale->GotoDate(dato.isNull() ? QDate::currentDate() : dato);
+    frmAvtale->HighLightCurrentOrder(QString::number(orId));
 }
 
 void TOrdreVinduTjenester::VisStempling()

@@ -1,4 +1,5 @@
 #include "Generic.h"
+#include "workshop/frmAvtale.h"
 
 #include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
@@ -189,9 +190,10 @@ void TfrmGeneric::Show()
     }
     FormActivate();
     if (h)
-        h->BindNewAndDelete(IsVehicleSelection());
-    // The appointment book's reload timer (on while it is shown, off otherwise) joins
-    // here once the appointment book exists.
+        h->BindNewAndDelete(IsVehicleSelection() || BindsNewAndDelete());
+    // The appointment book's reload timer: on while it is shown, off otherwise.
+    if (frmAvtale)
+        frmAvtale->SettAktiv(this == frmAvtale);
     if (QWidget *dock = isWindow() ? nullptr : parentWidget())
         setGeometry(dock->contentsRect());
     setVisible(true);

@@ -39,6 +39,9 @@ public:
     // Until the next BindNewAndDelete, Delete (tbtnDelete, actiDelete) runs the active
     // window's DeleteRecord in place of the data-set delete, enabled as `enabled`.
     virtual void TakeOverDelete(bool enabled) { (void)enabled; }
+    // With New and Delete bound to the window (BindNewAndDelete(true)): Delete enabled or
+    // not.
+    virtual void SetDeleteEnabled(bool enabled) { (void)enabled; }
     // tbtnPrint's drop-down menu; actiPrint enabled only when the menu has entries.
     virtual void SetPrintMenu(QMenu *menu) = 0;
     // Every data-set action of alMain acts on `source`.
@@ -128,6 +131,10 @@ public:
 
     // A vehicle selection window (TfrmVelgGeneric and its descendants) says so.
     virtual bool IsVehicleSelection() const { return false; }
+    // A window whose New and Delete run its own CleanWindow and DeleteRecord (through the
+    // main window's tbtnNewClick and tbtnDeleteClick) says so; Delete then starts disabled
+    // and the window enables it through the host's SetDeleteEnabled.
+    virtual bool BindsNewAndDelete() const { return false; }
 
     void FormActivate();
     void lDatabaseClick();

@@ -303,7 +303,9 @@ private Q_SLOTS:
                               "Online Support fra Trevask"}));
         QCOMPARE(w->ui->dxNavBar1->currentWidget(), w->ui->dxNavBar1Meny);
         // A navigation item follows its action: pending means disabled.
-        QVERIFY(!w->findChild<QToolButton *>(QStringLiteral("dxnbAvtalebok"))->isEnabled());
+        QCOMPARE(w->findChild<QToolButton *>(QStringLiteral("dxnbBestilling"))->isEnabled(),
+                 w->action(QStringLiteral("actiBestilling"))->isEnabled());
+        QVERIFY(w->findChild<QToolButton *>(QStringLiteral("dxnbAvtalebok"))->isEnabled());
         QVERIFY(w->findChild<QToolButton *>(QStringLiteral("dxnbSupport"))->isEnabled());
     }
 
@@ -490,9 +492,7 @@ private Q_SLOTS:
             const char *what;
         };
         const Waits waits[] = {
-            {"actiAvtale", "class TfrmAvtale\\b", "the appointment book"},
-            {"actiFindAppointment", "class TfrmAvtale\\b", "the appointment book"},
-            {"barBtnAvtalebok", "class TfrmAvtale\\b", "the appointment book's print"},
+            {"barBtnAvtalebok", "TfrmAvtale::PrintIt\\b", "the appointment book's print"},
             {"actiBestilling", "class TfrmBestilling\\b", "the purchase-order window"},
             {"barBtnBestilling", "class TfrmBestilling\\b", "the purchase-order print"},
             {"actiVaremottak", "class TfrmVareMottak\\b", "the goods receipt"},
@@ -756,9 +756,9 @@ private Q_SLOTS:
         prompt.clear();
         QTest::mouseClick(w->findChild<QLabel *>(QStringLiteral("bsAvtalerIDag")), Qt::LeftButton);
         QVERIFY(prompt.texts().isEmpty());
-        // Nor does it look clickable while its window is missing.
-        QVERIFY(!w->findChild<QLabel *>(QStringLiteral("bsAvtalerIDag"))
-                     ->testAttribute(Qt::WA_SetCursor));
+        // The appointments of today open the appointment book.
+        QVERIFY(w->findChild<QLabel *>(QStringLiteral("bsAvtalerIDag"))
+                    ->testAttribute(Qt::WA_SetCursor));
     }
 
     // Ctrl+U, the menu item and the counters of internal orders, old quotes and web orders

@@ -38,6 +38,9 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
+#include "ui_frmAvtale.h"
+#include "workshop/frmAvtale.h"
+
 #include <QTreeWidget>
 #include <QUrlQuery>
 
@@ -487,8 +490,6 @@ private Q_SLOTS:
         QTest::newRow("time clock") << "sbStempling"
                                     << "Stemplingen er ikke tilgjengelig i denne versjonen.";
         QTest::newRow("tyre hotel") << "btnDH" << "";
-        QTest::newRow("appointment book") << "tbtnAvtale"
-                                          << "Avtaleboken er ikke tilgjengelig i denne versjonen.";
     }
     void buttonsToOtherWindows()
     {
@@ -517,6 +518,25 @@ private Q_SLOTS:
                 Maindatamodule->tblDHAvtale->cancel();
             delete frmDekkhotell;
         }
+    }
+
+    // The appointment button shows the book on the day of the order's first appointment,
+    // the order's appointments blinking.
+    void appointmentButtonShowsTheBook()
+    {
+        Fixture fx;
+        TfrmOrdre &w = fx.vindu(1);
+        w.HodeTjenester = std::make_unique<TOrdreVinduTjenester>(&w);
+        w.ui->tbtnAvtale->click();
+        QVERIFY(fx.prompt.texts().isEmpty());
+        QVERIFY(frmAvtale);
+        QCOMPARE(frmAvtale->ShownDate(), QDate(2099, 12, 18));
+        QVERIFY(frmAvtale->AlleValgt());
+        QVERIFY(frmAvtale->IsOrderLoaded(1));
+        QVERIFY(frmAvtale->tMarkedApp->isActive());
+        QVERIFY(!frmAvtale->ui->cbVisStempling->isChecked());
+        delete frmAvtale;
+        QVERIFY(!frmAvtale);
     }
 
     // "Endre regnr" opens the change-after-invoicing dialog on the invoiced order.

@@ -30,6 +30,7 @@
 #include "articles/frmVarealiasListe.h"
 #include "customers/KundeDataModule.h"
 #include "customers/frmKunde.h"
+#include "workshop/frmAvtale.h"
 #include "customers/frmKundeliste.h"
 #include "customers/frmVelgEniroKunde.h"
 #include "documents/CustomPreview.h"
@@ -354,6 +355,9 @@ const std::vector<WindowCase> &windows()
         {"frmKunde", docked(
                          "actiKunde", [] { return static_cast<QWidget *>(frmKunde); },
                          [](Host &h, QWidget *) { h.km->LocateKunde(QStringLiteral("501")); })},
+        {"frmAvtale", docked(
+                          "actiAvtale", [] { return static_cast<QWidget *>(frmAvtale); },
+                          [](Host &, QWidget *) {})},
         {"frmVare",
          docked(
              "actiVare", [] { return static_cast<QWidget *>(frmVare); },
@@ -750,6 +754,7 @@ private Q_SLOTS:
     {
         delete frmOrdre;
         delete frmKunde;
+        delete frmAvtale;
         delete frmVare;
         delete frmHistorikk;
         delete frmDekkhotell;

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "documents/SmsKilde.h"
+#include "shared/Generic.h"
+#include "workshop/Avtalebok.h"
+
+#include <QColor>
+#include <QDate>
+#include <QList>
+#include <QSet>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QTimer;
+class QMenu;
+class QLabel;
+namespace Ui {
+class frmAvtale;
+}
+namespace platform {
+class DayPlanner;
+class WeekView;
+class Connection;
+} // namespace platform
+
+// The working hours of one employee as the employee box carries them: for AT_DAG 1 to 7
+// (Sunday to Saturday) the start and end, in minutes since midnight (-1: none).
+struct TEmployeeColumn
+{
+    int AN_ID = 0;
+    int Start[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int Slutt[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+// The appointment book: the day of every employee (one column each) or the week of one,
+// the clock-ins beside them, the week overview, the side panel with its department filter
+// and the counts of the centrally managed mode, and the service offers to follow up.
+// It reloads itself when another workstation books or clocks in.
+class TfrmAvtale : public TfrmGeneric, public TSmsKilde
+{
+    Q_OBJECT
+public:
+    explicit TfrmAvtale(QWidget *parent = nullptr);
+    ~TfrmAvtale() override;
+
+    // The search of the main window: the AB_ID found, or an invalid value.
+    static std::function<QVariant(const QString &field)> FindAppointment;
+
+    // Window state.
+    int iSelStart = 0, iSelEnd = 0;
+    int CurrentCol = 0;
+    int CurrentEmp = 0;
+    QString CurrentAppId;
+    QString CurrentApp;
+    int CurrentSmsStatus = -1;
+    int CurrentAppEmp = 0;
+    QString CutAppId = QStringLiteral("-1");
+    QString sFoundAbId;
+    bool bFromOrder = true;
+    bool bOrderApp = false;
+    bool bAllDep = true;
+    QStringList sDepIdSelection; // the department names chosen in the side panel
+    bool bDoTopTime = false;
+    bool bFromRightClickApp = false;
+    int iStartHKlikk = 0, iEndHKlikk = 0, HoyreKlikkTidsIntervall = 0;
+    Avtalebok::Endringssignal Signal; // iMaksAbId, iMaksStId
+    int tCurrentTime = -1;
+    QDateTime ukeEventDate;
+    int ukeEventId = -1;
+    bool bDoLokasjonSok = false;
+    bool bBilde1 = false;
+    QString sDefaultTekst;
+    int iRemembered = 16777215; // the colour of the selected appointment
+
+    void LoadEmployees();
+    void LoadApps();
+    void GotoDate(const QDate &AnDate);
+    bool HighLightCurrentOrder(const QString &Or_Id);
+    bool IsOrderLoaded(int Or_Id) const;
+    void HiglightFoundApp(const QString &sAbId);
+    void StoppTimerAndResetColor();
+    void SetPrimeTimeAndColors();
+    void tLoadDataTimer();
+    void tMarkedAppTimer();
+    void LesServicetilbud();
+    void OppdaterAntall();
+
+    void Find() override;
+    void CleanWindow() override;
+    void DeleteRecord() override;
+    bool BindsNewAndDelete() const override { return true; }
+    TSmsVindusregel SmsRegel() override;
+
+    // The rows loaded, in the order the planner numbers them (index - 1).
+    const QList<Avtalebok::AvtaleRad> &Rader() const { return m_rader; }
+    QDate ShownDate() const;
+    bool AlleValgt() const;
+    const TEmployeeColumn *Ansattkolonne(int anId) const;
+    QString GetAppId(int index) const;
+
+    platform::DayPlanner *Avtaler = nullptr;
+    platform::WeekView *schUkeoversikt = nullptr;
+    QMenu *pmKalenderFunksjoner = nullptr;
+    QMenu *pmAvtaleFarger = nullptr;
+    QLabel *lVisValgTid = nullptr;
+    QTimer *tLoadData = nullptr;
+    QTimer *tMarkedApp = nullptr;
+    QLabel *sbPanel[3] = {nullptr, nullptr, nullptr};
+    Ui::frmAvtale *ui;
+
+    // Called by the window base: the reload check runs only while the book is in front.
+    void SettAktiv(bool aktiv);
+    void FormActivateAvtale();
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void byggSkjema();
+    void koble();
+    void fyllAvdelinger();
+    Avtalebok::Visning visning() const;
+    void leggTil(const Avtalebok::AvtaleRad &r);
+    void merkede(const std::function<void(int index)> &f) const;
+    void visBlinkfarge(bool blink);
+    void itemSelected(int index);
+    void itemUnselected();
+    QStringList valgteAvdelinger() const;
+    bool harAvdelingsfilter() const;
+    bool harDb() const;
+    platform::Connection &db() const;
+
+    QList<Avtalebok::AvtaleRad> m_rader;
+    QList<TEmployeeColumn> m_ansatte; // per cbAnsatt item after "<Alle>"
+    QString m_merkOrdre; // the order whose appointments blink
+    QColor m_savedColor;
+    bool m_blink = false;
+    bool m_loading = false;
+};
+
+// The appointment book of the program; created once by "Avtale".
+extern TfrmAvtale *frmAvtale;
+
+// "Avtale" (F7): the book in front, clock-ins unticked.
+void actiAvtaleExecute();
+// "Finn avtale" (Ctrl+F6): the book, then its search.
+void actiFindAppointmentExecute();

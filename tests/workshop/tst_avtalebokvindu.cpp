@@ -1,0 +1,133 @@
+#include "programvert.h"
+#include "foundation/Maindatamodule.h"
+#include "mainwindow/frmMain.h"
+#include "platform/widgets/dayplanner.h"
+#include "platform/widgets/plannermodel.h"
+#include "ui_frmAvtale.h"
+#include "ui_frmMain.h"
+#include "workshop/frmAvtale.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QString T(const char *s) { return QString::fromUtf8(s); }
+
+// Two mechanics, an appointment today and one found by the search on another day.
+const char *const kShop = R"(
+insert into kunde (ku_id, ku_navn) values (100, 'Avdeling'), (700, 'Kari Søkbar'), (701, 'Ola Idag');
+insert into avdeling (av_ku_id, av_id, av_aktiv) values (100, 1, 1);
+insert into ansatt (an_id, an_navn, an_mekaniker, an_selger, an_administrasjon, an_sluttet, an_sortering)
+  values (21, 'Per', 1, 0, 0, 0, 1), (22, 'Pål', 1, 0, 0, 0, 2);
+insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bileier_id, or_fra_av_ku_id, or_dato, or_status, or_bilregnr)
+  values (70, 7001, 700, 700, 100, '2027-01-20', 1, 'KS12345'), (71, 7002, 701, 701, 100, '2027-01-20', 1, 'OI12345');
+insert into avtalebok (ab_id, ab_an_id, ab_or_id, ab_fra, ab_til, ab_alarm, ab_tekst, ab_sms, ab_farge) values
+  (801, 22, 70, '2027-03-09 10:00', '2027-03-09 11:00', 0, '', 0, 16777215),
+  (802, 21, 71, current_date + time '09:00', current_date + time '10:00', 0, '', 0, 16777215);
+)";
+
+} // namespace
+
+class tst_AvtalebokVindu : public QObject, public testsupport::ProgramIHovedvindu
+{
+    Q_OBJECT
+
+    void reset()
+    {
+        if (frmAvtale)
+            frmAvtale->StoppTimerAndResetColor();
+        // Another window in front, so that the next road brings the book back.
+        main->action(T("actiKunde"))->trigger();
+    }
+    void isOpenToday()
+    {
+        QVERIFY(frmAvtale);
+        QCOMPARE(main->ActiveGenericWindow(), frmAvtale);
+        QCOMPARE(frmAvtale->ShownDate(), QDate::currentDate());
+        QVERIFY(frmAvtale->AlleValgt());
+        QVERIFY(frmAvtale->tLoadData->isActive());
+        QVERIFY(frmAvtale->Avtaler->model()->indexOfKey(T("802")) > 0);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        startProgram(kShop, 1366, 768);
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+    }
+    void cleanupTestCase()
+    {
+        delete frmAvtale;
+        stopProgram();
+    }
+
+    void f7()
+    {
+        QTest::keySequence(main.get(), QKeySequence(T("F7")));
+        isOpenToday();
+        QVERIFY(!frmAvtale->ui->cbVisStempling->isChecked());
+        QVERIFY(prompt->texts().isEmpty());
+        reset();
+        QVERIFY(!frmAvtale->tLoadData->isActive());
+    }
+
+    void navigationBar()
+    {
+        auto *b = main->findChild<QToolButton *>(T("dxnbAvtalebok"));
+        QVERIFY(b && b->isEnabled());
+        b->click();
+        isOpenToday();
+        reset();
+    }
+
+    void statusBarCount()
+    {
+        auto *l = main->findChild<QLabel *>(T("bsAvtalerIDag"));
+        QVERIFY(l);
+        QTest::mouseClick(l, Qt::LeftButton);
+        isOpenToday();
+        reset();
+    }
+
+    void findAppointment()
+    {
+        prompt->onDialog(T("frmAvtaleSok"), [](QDialog &d) {
+            d.show();
+            d.findChild<QLineEdit *>(T("edNavn"))->setText(T("Kari"));
+            d.findChild<QPushButton *>(T("bbtnOK"))->click();
+            QTest::keyClick(d.findChild<QTableView *>(T("dbgResultsNyDBTableView1")), Qt::Key_Return);
+            return d.result();
+        });
+        QTest::keySequence(main.get(), QKeySequence(T("Ctrl+F6")));
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(prompt->texts().join('\n')));
+        QCOMPARE(main->ActiveGenericWindow(), frmAvtale);
+        QCOMPARE(frmAvtale->ShownDate(), QDate(2027, 3, 9));
+        QVERIFY(frmAvtale->AlleValgt());
+        QCOMPARE(frmAvtale->sFoundAbId, T("801"));
+        QVERIFY(!frmAvtale->bFromOrder);
+        QVERIFY(frmAvtale->tMarkedApp->isActive());
+        reset();
+    }
+
+    void deleteFollowsTheSelection()
+    {
+        main->action(T("actiAvtale"))->trigger();
+        auto *del = main->findChild<QToolButton *>(T("tbtnDelete"));
+        QVERIFY(del);
+        QVERIFY(!del->isEnabled());
+        frmAvtale->Avtaler->select(frmAvtale->Avtaler->model()->indexOfKey(T("802")));
+        QVERIFY(del->isEnabled());
+        frmAvtale->Avtaler->unselect();
+        QVERIFY(!del->isEnabled());
+        reset();
+    }
+};
+
+QTEST_MAIN(tst_AvtalebokVindu)
+#include "tst_avtalebokvindu.moc"
