@@ -5,6 +5,7 @@
 #include "foundation/Maindatamodule.h"
 #include "platform/Conversions.h"
 #include "platform/connection.h"
+#include "platform/data/field.h"
 #include "platform/data/query.h"
 
 #include <QApplication>
@@ -192,8 +193,9 @@ void TfrmNokkelTallQR::Utvalg(const TStdUtvalgValg &v)
     q.setParam(QStringLiteral("FraDato"), QDateTime(fra, QTime(0, 0)));
     q.setParam(QStringLiteral("TilDato"), QDateTime(til.addDays(1), QTime(0, 0)));
     const QString fmt = Formater().sDateFormat;
-    const QString fraTekst = v.FraDato.isValid() ? fra.toString(fmt) : QString();
-    const QString tilTekst = v.TilDato.isValid() ? til.toString(fmt) : QString();
+    // The shop's date format, as the main window shows dates.
+    const QString fraTekst = v.FraDato.isValid() ? platform::formatValue(fra, fmt) : QString();
+    const QString tilTekst = v.TilDato.isValid() ? platform::formatValue(til, fmt) : QString();
     QString undertittel = (v.KunKreditt ? S("Gjelder kredittsalg i perioden f.o.m. %1 t.o.m. %2")
                                         : S("Gjelder alt salg i perioden f.o.m. %1 t.o.m. %2"))
                               .arg(fraTekst, tilTekst);

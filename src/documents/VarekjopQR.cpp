@@ -3,6 +3,7 @@
 #include "foundation/Formater.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/connection.h"
+#include "platform/data/field.h"
 #include "platform/data/query.h"
 
 #include <QApplication>
@@ -118,8 +119,8 @@ void TfrmVarekjopQR::Utvalg(const TStdUtvalgValg &v)
     q.setParam(QStringLiteral("TilDato"), QDateTime(til.addDays(1), QTime(0, 0)));
     const QString fmt = Formater().sDateFormat;
     QString undertittel = S("Gjelder varekjøp i perioden f.o.m. %1 t.o.m. %2")
-                              .arg(v.FraDato.isValid() ? fra.toString(fmt) : QString(),
-                                   v.TilDato.isValid() ? til.toString(fmt) : QString());
+                              .arg(v.FraDato.isValid() ? platform::formatValue(fra, fmt) : QString(),
+                                   v.TilDato.isValid() ? platform::formatValue(til, fmt) : QString());
     const bool gruppe = v.VgId > 0 && !v.Varegruppe.trimmed().isEmpty();
     q.setParam(QStringLiteral("FraVg"), gruppe ? v.VgId : 0);
     q.setParam(QStringLiteral("TilVg"), gruppe ? v.VgId : std::numeric_limits<int>::max());

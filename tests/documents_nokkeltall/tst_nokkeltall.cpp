@@ -2,6 +2,7 @@
 #include "documents/NokkelTallQR.h"
 #include "documents/StdUtvalg.h"
 #include "documents/VarekjopQR.h"
+#include "foundation/Formater.h"
 #include "foundation/Installasjon.h"
 #include "ordretestcontext.h"
 #include "pdftext.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -276,6 +278,9 @@ private Q_SLOTS:
     void keyFiguresDialog()
     {
         Fixture f;
+        // The shop's format, as a new database has it ("mm" is the month there).
+        Formater().sDateFormat = T("dd.mm.yyyy");
+        const auto tilbake = qScopeGuard([] { Formater() = TFormater(); });
         TfrmNokkelTallQR r;
         int previews = 0;
         r.onPreview = [&](TfrmNokkelTallQR &) { ++previews; };
@@ -381,6 +386,8 @@ private Q_SLOTS:
     void itemPurchasesPrinted()
     {
         Fixture f;
+        Formater().sDateFormat = T("dd.mm.yyyy");
+        const auto tilbake = qScopeGuard([] { Formater() = TFormater(); });
         TfrmVarekjopQR r;
         QStringList synlige;
         r.onPreview = [&](TfrmVarekjopQR &) {};
