@@ -252,6 +252,7 @@ void TfrmMekanikerRapportQR::Utvalg(const TMekanikerValg &v)
     b->mekHode->visible = nivaa >= 2;
     for (ReportElement *e : b->kolonneHoder)
         e->visible = nivaa == 1;
+    qrbColHeader->visible = nivaa == 1;
     b->varenrHode->visible = nivaa == 3;
     b->varenrFot->visible = nivaa == 3;
     // Without the article level its group follows the mechanic's, so it never breaks
