@@ -39,7 +39,8 @@ QString S(const char *s)
 //     the order's appointments, each share to the appointment's employee;
 //  C  hour lines without distribution on orders without appointments, to the order's
 //     employee.
-// Only mechanics count. The sums are exact decimals, rounded to the øre per row.
+// Only mechanics count. The amounts are exact decimals, rounded to the øre per row;
+// the hours keep their fractions, so that shared hours add up again.
 const char *kSql =
     "with l as (\n"
     "  select ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris,\n"
@@ -69,8 +70,8 @@ const char *kSql =
     "    t.ol_levert::numeric * coalesce(t.ol_pris, 0)::numeric * (100 - t.rabatt) / 100\n"
     "  from t where t.avtaler = 0)\n"
     "select an_id as \"Ansattnr\", an_navn as \"Navn\", l.or_fakturanr as \"Fakturanr\",\n"
-    "  l.or_fakturadato as \"Fakturadato\", round(x.timer, 2)::double precision as \"Timer\",\n"
-    "  round(x.faktisk, 2)::double precision as \"Faktisk\",\n"
+    "  l.or_fakturadato as \"Fakturadato\", x.timer::double precision as \"Timer\",\n"
+    "  x.faktisk::double precision as \"Faktisk\",\n"
     "  l.ol_pris as \"Timepris\", l.ol_va_id as \"Varenr\",\n"
     "  round(x.totalt, 2)::numeric(14, 2) as \"Totalt\", x.testfelt as \"TestFelt\"\n"
     "from x join l on l.ol_id = x.ol_id join ansatt on an_id = x.an\n"
