@@ -188,6 +188,9 @@ void TfrmStdUtvalg::lesRegistry()
 void TfrmStdUtvalg::FormShow()
 {
     TfrmGenericEmpty::FormShow();
+    // With controls hidden the size remembered from the full dialog would leave gaps.
+    if (m_skjult)
+        adjustSize();
     // Centred on the screen, whatever place was remembered.
     if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen()) {
         QRect g = frameGeometry();
@@ -270,6 +273,7 @@ void TfrmStdUtvalg::SkjulKontroller(const QStringList &names)
         for (QLabel *l : findChildren<QLabel *>())
             if (l->buddy() == w)
                 l->hide();
+        m_skjult = true;
     }
     adjustSize();
 }

@@ -62,4 +62,5 @@ private:
     void fyllOppslag();
     Ui::frmStdUtvalg *ui;
     QTreeWidget *tlVaregruppe = nullptr;
+    bool m_skjult = false; // some controls hidden by SkjulKontroller
 };

@@ -20,10 +20,13 @@
 #include "tyres/frmDekkhotell.h"
 #include "articles/frmVareSide.h"
 #include "customers/frmKunde.h"
+#include "documents/Mekanikerrapport.h"
+#include "documents/NokkelTallQR.h"
 #include "documents/OmsetningIPeriodeQR.h"
 #include "documents/frmOrdreIkkeFakturert.h"
 #include "workshop/frmAvtale.h"
 #include "frmAvtaleSok.h"
+#include "documents/VarekjopQR.h"
 #include "documents/frmRapport.h"
 #include "documents/frmRapportRedigering.h"
 #include "foundation/Maindatamodule.h"
@@ -161,13 +164,13 @@ const std::vector<Entry> kTable = {
     {"actiOrdreIkkeFakturert", "Ordrer som ikke er fakturert", "Ctrl+U", "", R},
     {"actiMankoListe", "Mankoliste", "", "", R},
     {"actiOmsetningIPeriode", "Periodevis omsetning", "", "", R},
-    {"actiNokkeltall", "Nøkkeltallsrapport", "", "", P},
-    {"actiVarekjop", "Varekjøp", "", "", P},
+    {"actiNokkeltall", "Nøkkeltallsrapport", "", "", R},
+    {"actiVarekjop", "Varekjøp", "", "", R},
     {"actiPrisEndring", "Prisendringer...", "", "", R},
     {"actiEksportTilPelo9", "Faktura- og posteringsjournal", "", "", R},
     {"actiRapport", "Egne rapporter...", "", "", R},
     {"actiRapportRedigering", "Rediger rapportformular", "", "", R},
-    {"actiMekanikerRapp", "Mekaniker rapport", "", "", P},
+    {"actiMekanikerRapp", "Mekaniker rapport", "", "", R},
     {"actiStemplingRapp", "Rapporter fra stempling", "", "", P},
     {"actiStempling", "Stempling ansatt/ordre", "", "", P},
     {"actiStemplingTouch", "Stempling via Touchscreen", "", "", P},
@@ -451,6 +454,13 @@ void Install(TfrmMain &w)
     // The turnover report lives with the documents.
     QObject::connect(w.action(QStringLiteral("actiOmsetningIPeriode")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiOmsetningIPeriodeExecute(); }); });
+    // So do the key figures, the item purchases and the mechanic report.
+    QObject::connect(w.action(QStringLiteral("actiNokkeltall")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiNokkeltallExecute(); }); });
+    QObject::connect(w.action(QStringLiteral("actiVarekjop")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiVarekjopExecute(); }); });
+    QObject::connect(w.action(QStringLiteral("actiMekanikerRapp")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiMekanikerRappExecute(); }); });
     // The price change and the sales budget live with the articles.
     QObject::connect(w.action(QStringLiteral("actiSalgsbudsjett")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiSalgsbudsjettExecute(); }); });

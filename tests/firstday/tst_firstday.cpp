@@ -71,6 +71,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -1461,6 +1462,113 @@ private Q_SLOTS:
         QCOMPARE(launcher.documents.size(), 1);
         QVERIFY(QFileInfo(launcher.documents.first()).fileName() == T("PeriodevisOmsetning.xlsx"));
         QVERIFY(QFileInfo::exists(launcher.documents.first()));
+    }
+
+    // The owner's reports from the reports menu: the key figures of the day's sales and
+    // the day's purchases, each through the selection dialog into the preview.
+    void keyFiguresAndPurchasesOfTheDay()
+    {
+        prompt->clear();
+        main->activateWindow();
+        const auto visPreview = [] {
+            TfrmCustomPreview *preview = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *p = qobject_cast<TfrmCustomPreview *>(w); p && p->isVisible())
+                    preview = p;
+            return preview;
+        };
+        const auto velg = [this](const char *bilde) {
+            prompt->onDialog(T("frmStdUtvalg"), [this, bilde](QDialog &d) {
+                dialogs << d.objectName();
+                d.show();
+                child<QDateEdit>(&d, "dtpFraDato")->setDate(platform::ShopClock::today());
+                grab(&d, bilde);
+                child<QPushButton>(&d, "btnOK")->click();
+                return d.result();
+            });
+        };
+        const int grupper =
+            read(T("select count(distinct va_vg_id) from ordrelinje join ordre on or_id = "
+                   "ol_or_id join vare on va_id = ol_va_id where or_fakturadato::date = "
+                   "current_date"))
+                .toInt();
+        QVERIFY(grupper > 0);
+        velg("nokkeltall_utvalg");
+        QAction *nokkeltall = act("actiNokkeltall");
+        QVERIFY(nokkeltall->isEnabled());
+        nokkeltall->trigger();
+        TfrmCustomPreview *preview = visPreview();
+        QVERIFY2(preview, qPrintable(shown()));
+        grab(preview, "nokkeltall_forhandsvisning");
+        QString pdf = QDir(pictures).filePath(T("nokkeltall.pdf"));
+        preview->pages().exportPdf(pdf);
+        QString text = testsupport::pdfToText(pdf);
+        QVERIFY2(text.contains(T("Nøkkeltallsrapport")), qPrintable(text));
+        QVERIFY2(text.contains(T("Gjelder alt salg i perioden f.o.m. ")), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(T("\\nSum\\s+\\d+"))), qPrintable(text));
+        preview->close();
+
+        velg("varekjop_utvalg");
+        act("actiVarekjop")->trigger();
+        preview = visPreview();
+        QVERIFY2(preview, qPrintable(shown()));
+        grab(preview, "varekjop_forhandsvisning");
+        pdf = QDir(pictures).filePath(T("varekjop.pdf"));
+        preview->pages().exportPdf(pdf);
+        text = testsupport::pdfToText(pdf);
+        QVERIFY2(text.contains(T("Gjelder varekjøp i perioden f.o.m. ")), qPrintable(text));
+        QVERIFY(text.contains(T("Fra modul")));
+        preview->close();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+    }
+
+    // The mechanic report from its button on the "Buttons" bar: the button is put there
+    // from the bar's right-click menu; Ok previews and hands the rows to a spreadsheet.
+    void mechanicReportFromItsButton()
+    {
+        prompt->clear();
+        main->activateWindow();
+        QToolBar *bar = child<QToolBar>(main.get(), "bmMainButtons");
+        Q_EMIT bar->customContextMenuRequested(QPoint(5, 5));
+        auto *menu = bar->findChild<QMenu *>(T("pmTilleggsknapper"));
+        QAction *item = menu->findChild<QAction *>(T("pmiactiMekanikerRapp"));
+        QVERIFY(item);
+        item->trigger();
+        menu->hide();
+        auto *button =
+            qobject_cast<QToolButton *>(bar->widgetForAction(act("actiMekanikerRapp")));
+        QVERIFY(button);
+        button->click();
+        QWidget *d = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmMekanikerrapport") && w->isVisible())
+                d = w;
+        QVERIFY2(d, qPrintable(shown()));
+        QCOMPARE(d->windowTitle(), T("Mekanikerrapporter"));
+        child<QCheckBox>(d, "cbExcel")->setChecked(true);
+        child<QAbstractButton>(d, "rbDetaljer")->click();
+        grab(d, "mekaniker_vindu");
+        testsupport::RecordingLauncher launcher;
+        child<QPushButton>(d, "btnOk")->click();
+        TfrmCustomPreview *preview = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<TfrmCustomPreview *>(w); p && p->isVisible())
+                preview = p;
+        QVERIFY2(preview, qPrintable(shown()));
+        grab(preview, "mekaniker_forhandsvisning");
+        const QString pdf = QDir(pictures).filePath(T("mekaniker.pdf"));
+        preview->pages().exportPdf(pdf);
+        const QString text = testsupport::pdfToText(pdf);
+        QVERIFY2(text.contains(T("Mekanikerrapport")), qPrintable(text));
+        QVERIFY2(text.contains(T("Sum alle:")), qPrintable(text));
+        preview->close();
+        QCOMPARE(launcher.documents.size(), 1);
+        QCOMPARE(QFileInfo(launcher.documents.first()).fileName(), T("Mekanikerrapport.xlsx"));
+        QVERIFY(QFileInfo::exists(launcher.documents.first()));
+        QPointer<QWidget> vindu(d);
+        child<QPushButton>(d, "btnAvslutt")->click();
+        QTRY_VERIFY(!vindu || !vindu->isVisible());
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
     }
 
     // The bookkeeper takes the day's invoices from Administrator, Utskrift: "Ok" posts

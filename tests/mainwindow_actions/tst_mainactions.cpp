@@ -1,4 +1,5 @@
 #include "articles/frmVareSok.h"
+#include "documents/Mekanikerrapport.h"
 #include "centraldatabase.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindow/MainActions.h"
@@ -36,6 +37,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
@@ -497,9 +499,6 @@ private Q_SLOTS:
             {"barBtnBestilling", "class TfrmBestilling\\b", "the purchase-order print"},
             {"actiVaremottak", "class TfrmVareMottak\\b", "the goods receipt"},
             {"actiVelgDekk", "class TfrmVelgDekk\\b", "the tyre selection"},
-            {"actiNokkeltall", "class TfrmNokkelTallQR\\b", "the key-figures report"},
-            {"actiVarekjop", "class TfrmVarekjopQR\\b", "the purchases report"},
-            {"actiMekanikerRapp", "class TfrmMekanikerrapport\\b", "the mechanics report"},
             {"actiStemplingRapp", "class TfrmStemplingRappUtv\\b", "the time-clock reports"},
             {"actiStempling", "class TfrmStempling\\b", "the time clock"},
             {"actiStemplingTouch", "class TfrmStemplingNy\\b", "the touch time clock"},
@@ -602,6 +601,10 @@ private Q_SLOTS:
                                             << "frmHentMolvexFraNett";
         QTest::newRow("Periodevis omsetning") << "actiOmsetningIPeriode"
                                               << "frmStdUtvalg";
+        QTest::newRow("Nøkkeltallsrapport") << "actiNokkeltall"
+                                            << "frmStdUtvalg";
+        QTest::newRow("Varekjøp") << "actiVarekjop"
+                                  << "frmStdUtvalg";
     }
     void dialogsShown()
     {
@@ -860,6 +863,37 @@ private Q_SLOTS:
         QCOMPARE(Registry().stringOr(QStringLiteral("Windows\\frmMain\\bmMain"),
                                      QStringLiteral("Tilleggsknapper"), QStringLiteral("?")),
                  QString());
+    }
+
+    // The mechanic report goes on the "Buttons" bar from its right-click menu, and its
+    // button opens the report's window (once, however often it is pressed).
+    void mechanicReportFromItsButton()
+    {
+        testsupport::ScriptedPrompt prompt;
+        auto w = makeWindow();
+        w->SetModuleOptions();
+        QToolBar *bar = w->ui->bmMainButtons;
+        auto *menu = bar->findChild<QMenu *>(QStringLiteral("pmTilleggsknapper"));
+        Q_EMIT bar->customContextMenuRequested(QPoint(5, 5));
+        QAction *item = menu->findChild<QAction *>(QStringLiteral("pmiactiMekanikerRapp"));
+        QVERIFY(item);
+        item->trigger();
+        menu->hide();
+        QCOMPARE(items(bar->actions()).last(), QStringLiteral("actiMekanikerRapp"));
+        QAction *a = w->action(QStringLiteral("actiMekanikerRapp"));
+        QVERIFY(a->isEnabled());
+        QCOMPARE(a->text(), QStringLiteral("Mekaniker rapport"));
+        auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(a));
+        QVERIFY(button);
+        const auto reset = qScopeGuard([] { delete frmMekanikerrapport; });
+        button->click();
+        QVERIFY(frmMekanikerrapport);
+        QTRY_VERIFY(frmMekanikerrapport->isVisible());
+        QCOMPARE(frmMekanikerrapport->windowTitle(), QStringLiteral("Mekanikerrapporter"));
+        QPointer<TfrmMekanikerrapport> first = frmMekanikerrapport.data();
+        button->click();
+        QCOMPARE(frmMekanikerrapport.data(), first.data());
+        QVERIFY(prompt.texts().isEmpty());
     }
 
     // A centrally managed shop gets the designed bars without user buttons: the received

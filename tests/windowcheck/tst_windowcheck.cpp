@@ -34,6 +34,7 @@
 #include "customers/frmKundeliste.h"
 #include "customers/frmVelgEniroKunde.h"
 #include "documents/CustomPreview.h"
+#include "documents/Mekanikerrapport.h"
 #include "documents/PrintDialog.h"
 #include "documents/RapportDesigner.h"
 #include "documents/SelectPrinter.h"
@@ -664,6 +665,18 @@ const std::vector<WindowCase> &windows()
                                        frmMain->action(QStringLiteral("actiOmsetningIPeriode"))
                                            ->trigger();
                                    })},
+        {"frmStdUtvalg_nokkeltall",
+         viaPrompt("frmStdUtvalg",
+                   [] { frmMain->action(QStringLiteral("actiNokkeltall"))->trigger(); })},
+        {"frmStdUtvalg_varekjop",
+         viaPrompt("frmStdUtvalg",
+                   [] { frmMain->action(QStringLiteral("actiVarekjop"))->trigger(); })},
+        {"frmMekanikerrapport",
+         [](Host &h) {
+             h.act("actiMekanikerRapp")->trigger();
+             QPointer<TfrmMekanikerrapport> d = frmMekanikerrapport.data();
+             return Opened{d, [d] { delete d.data(); }};
+         }},
         {"frmCustomPreview",
          [](Host &h) {
              platform::report::PageModel pages;
