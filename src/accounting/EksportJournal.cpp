@@ -86,9 +86,18 @@ TfrmFakturajournalQR::TfrmFakturajournalQR(QWidget *parent) : TfrmGenericReportQ
     r.detailDataset = S("qryJournal");
     r.setDataset(S("qryJournal"), qryJournal);
     r.setDataset(S("qrySum"), qrySum);
-    // The organisation number beside the company name.
+    // The frame across the landscape page; the organisation number after the company name.
+    const double bredde = 277;
+    for (ReportBand *b : {qrbTitle, qrbColHeader, qrbPageFooter})
+        for (auto &e : b->elements)
+            if (e->kind == ReportElement::Line)
+                e->rect.setRight(bredde);
+    qrApplicationName->rect.moveLeft(bredde - qrApplicationName->rect.width());
+    qrlblSubTitle->rect.setWidth(bredde - qrApplicationName->rect.width());
+    qrsysSidenr->rect.moveLeft(125);
+    qrsysDatoOgTid->rect.moveLeft(bredde - qrsysDatoOgTid->rect.width());
     auto *orgnr = addElement(qrbPageFooter, ReportElement::DataField, S("qrdbtOrgnr"),
-                             QRectF(190, 3, 60, 5));
+                             QRectF(82, 3, 40, 5));
     orgnr->expression = S("INNSTILL.IN_ORGNR");
 
     struct Col
@@ -100,8 +109,8 @@ TfrmFakturajournalQR::TfrmFakturajournalQR(QWidget *parent) : TfrmGenericReportQ
     static const Col cols[] = {
         {"Ordrenr.", "ORDRENR", 0, 16, false},   {"Fakt.nr", "FAKTNR", 17, 14, false},
         {"Fakt.dato", "FAKTDATO", 32, 24, false}, {"Forf.dato", "FORFDATO", 57, 18, false},
-        {"Kundenr", "KUNDENR", 76, 14, false},   {"Kunde", "KUNDE", 91, 55, false},
-        {"Kid", "KID", 147, 25, false},          {"Avd.", "AVD", 173, 9, false},
+        {"Kundenr", "KUNDENR", 76, 14, false},   {"Kunde", "KUNDE", 91, 44, false},
+        {"Kid", "KID", 136, 36, false},          {"Avd.", "AVD", 173, 9, false},
         {"Fritt", "FRITT", 183, 15, true},       {"Pliktig", "PLIKTIG", 199, 15, true},
         {"Mva", "MVA", 215, 14, true},           {"Inkl.mva", "INKLMVA", 230, 16, true},
         {"Betalt", "BETALT", 247, 15, true},     {"Øre", "ORE", 263, 12, true},
@@ -260,6 +269,7 @@ TfrmPosteringsjournalQR::TfrmPosteringsjournalQR(QWidget *parent) : TfrmGenericR
 
     Report &r = *qrReport;
     r.title = S("Posteringsjournal");
+    qrlblSubTitle->rect.setWidth(190);
     qrlblTitle->text = S("Posteringsjournal");
     r.detailDataset = S("qryPosteringer");
     r.setDataset(S("qryPosteringer"), qryPosteringer);
