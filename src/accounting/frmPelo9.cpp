@@ -263,7 +263,9 @@ void TfrmPelo9::LoadExportSettings()
 
 void TfrmPelo9::CheckExportFile()
 {
-    const QString navn = QDir::fromNativeSeparators(ui->ExportFilEdit->text().trimmed());
+    // A name written with backslashes (c:\Pelo9\Molvex.txt) is a path too.
+    const QString navn = QDir::fromNativeSeparators(ui->ExportFilEdit->text().trimmed())
+                             .replace(QLatin1Char('\\'), QLatin1Char('/'));
     bool ok = !navn.isEmpty();
     if (ok && !QFileInfo::exists(navn)) {
         // Made and removed again: only to learn that the place can be written.
@@ -529,7 +531,8 @@ void TfrmPelo9::qryPelo9OrdreBeforeClose(const std::vector<QSqlRecord> &rader)
 
 QString TfrmPelo9::JournalPdfPath() const
 {
-    const QString fil = QDir::fromNativeSeparators(EksportfilPath.trimmed());
+    const QString fil = QDir::fromNativeSeparators(EksportfilPath.trimmed())
+                            .replace(QLatin1Char('\\'), QLatin1Char('/'));
     const int skille = int(fil.lastIndexOf(QLatin1Char('/')));
     if (skille < 0)
         return {};

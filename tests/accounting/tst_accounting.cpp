@@ -1336,6 +1336,17 @@ private Q_SLOTS:
                  QStringLiteral("regnskap@berg.no"));
     }
 
+    // The field's first text names a drive of another system: the program folder's file.
+    void theFirstExportFileFallsBack()
+    {
+        Fixture fx;
+        TfrmPelo9 d;
+        QCOMPARE(d.findChild<QLineEdit *>(QStringLiteral("ExportFilEdit"))->text(),
+                 fx.programMappe.path() + QStringLiteral("/journal.txt"));
+        QCOMPARE(d.JournalPdfPath(), fx.programMappe.path() + QStringLiteral("/journal.pdf"));
+        d.reject();
+    }
+
     void settingsFallBackAndOlderAccounts()
     {
         Fixture fx;
