@@ -57,10 +57,10 @@ QString Pelo9OrdreSql()
     as gruppesum,
   coalesce(sum(n.netto), 0) as gruppesumeksmva,
   min(t.varekost) as or_sum_varekost,
-  min(t.pliktig) + case when o.or_mvaberegnes = 1 then o.or_arbeid - o.or_rabatt else 0 end
-    + o.or_frakt as or_sum_mvapliktig,
+  min(t.pliktig) + case when o.or_mvaberegnes = 1 then o.or_arbeid - o.or_rabatt + o.or_frakt
+    else 0 end as or_sum_mvapliktig,
   min(t.fritt) + case when o.or_mvaberegnes = 0 then o.or_arbeid - o.or_rabatt else 0 end
-    as or_sum_mvafritt,
+    + case when o.or_mvaberegnes = 1 then 0 else o.or_frakt end as or_sum_mvafritt,
   (min(t.pliktig) + f.ekstra_pliktig) * o.or_mvasats / 100 as or_mvasum,
   (min(t.pliktig) + f.ekstra_pliktig) * (1 + o.or_mvasats / 100) + min(t.fritt) + f.ekstra_fritt
     as ordresuminklmva,

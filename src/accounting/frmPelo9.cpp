@@ -1,23 +1,29 @@
 #include "accounting/frmPelo9.h"
 
+#include "accounting/EksportJournal.h"
+
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
+#include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/launcher.h"
 #include "platform/prompt.h"
+#include "platform/registry.h"
 #include "platform/widgets/databinders.h"
 #include "ui_frmPelo9.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QListWidgetItem>
 #include <QPushButton>
+#include <cmath>
 
 TfrmPelo9 *frmPelo9 = nullptr;
 bool bExportStarted = false;
@@ -31,6 +37,29 @@ QString S(const char *s)
 }
 
 const char *kIkkeTilgjengelig = "Eksportformatet er ikke tilgjengelig ennå.";
+
+const char *kNokkel = "Windows\\frmPelo9";
+const char *kDatoformat = "yyyy-MM-dd";
+
+// The account edits and the names their values had in the registry of older versions.
+struct EldreKonto
+{
+    const char *edit, *verdi, *kolonne;
+};
+const EldreKonto kEldreKontoer[] = {
+    {"edDebitorHbok", "DebitorHbokKto", "IN_STDDEBITORER"},
+    {"edKasseHbok", "KasseHbokKto", "IN_STDCASH"},
+    {"edOreavrundingHbok", "OreAvrundingHbokKto", "IN_STDDESROUNDING"},
+    {"edUtgMvaHbok", "UtgMvaHbokKto", "IN_STDUTGMVA"},
+    {"edPliktigVerkstedMateriellHbok", "edPliktigVerkstedMateriellHbok", "IN_STDVERKSTED"},
+    {"edFrittVerkstedMateriellHbok", "edFrittVerkstedMateriellHbok", "IN_STDVERKSTEDFRITT"},
+    {"edPliktigFraktHbok", "edPliktigFraktHbok", "IN_STDFRAKT"},
+    {"edFrittFraktHbok", "edFrittFraktHbok", "IN_STDFRAKTFRITT"},
+    {"edPliktigRabattHbok", "edPliktigRabattHbok", "IN_STDRABATT"},
+    {"edFrittRabattHbok", "edFrittRabattHbok", "IN_STDRABATTFRITT"},
+};
+const char *const kAvkrysninger[] = {"cbFakturajournal", "cbPreview", "cbKreditt", "cbKontant",
+                                     "cbEksporterMedOutlook"};
 
 } // namespace
 
@@ -140,16 +169,161 @@ void TfrmPelo9::FormCreate()
     ui->FakturaTilNr->setValue(999999);
     bExportStarted = false;
     isSparebank1Factoring = false;
+    bJournalSkrevet = false;
+    bKjoringFullfort = false;
     EksportfilPath = ui->ExportFilEdit->text();
-    // The address list from the settings row: addresses joined by ";".
+    FakturaRGClick();
+    LoadExportSettings();
+    cbFakturajournalClick();
+    FillOcrFileList();
+}
+
+void TfrmPelo9::LoadExportSettings()
+{
+    platform::Registry reg;
+    const QString key = S(kNokkel);
+    // Each value on its own: one that is missing or unreadable keeps its default.
+    platform::guarded([&] {
+        if (auto v = reg.readString(key, S("nyKonto")))
+            sNyKonto = *v;
+    });
+    platform::guarded([&] {
+        if (auto v = reg.readString(key, S("ExportFilEdit")))
+            ui->ExportFilEdit->setText(*v);
+        CheckExportFile();
+        EksportfilPath = ui->ExportFilEdit->text();
+    });
+    platform::guarded([&] {
+        if (auto v = reg.readFloat(key, S("FakturaTilNr"))) {
+            const int neste = int(std::llround(*v)) + 1;
+            ui->FakturaTilNr->setValue(neste);
+            ui->FakturaFraNr->setValue(neste);
+        }
+    });
+    for (const char *navn : kAvkrysninger)
+        platform::guarded([&] {
+            if (auto v = reg.readBool(key, QString::fromLatin1(navn)))
+                if (QCheckBox *cb = findChild<QCheckBox *>(QString::fromLatin1(navn)))
+                    cb->setChecked(*v);
+        });
+    auto dato = [&](const char *navn) {
+        const auto v = reg.readString(key, QString::fromLatin1(navn));
+        return v ? QDate::fromString(*v, QString::fromLatin1(kDatoformat)) : QDate();
+    };
+    platform::guarded([&] {
+        const QDate d = dato("FakturaStartDato2");
+        if (d.isValid())
+            ui->FakturaFraDato2->setDate(d.addDays(1));
+    });
+    ui->FakturaFraDato3->setDate(ui->FakturaFraDato2->date());
+    platform::guarded([&] {
+        const QDate d = dato("FakturaStartDato3");
+        if (d.isValid())
+            ui->FakturaFraDato3->setDate(d.addDays(1));
+    });
+    // The addresses: the settings row, else the single address older versions kept.
+    platform::guarded([&] {
+        if (ui->edEpost->text().trimmed().isEmpty())
+            if (auto v = reg.readString(key, S("edEpost")); v && !v->trimmed().isEmpty())
+                ui->edEpost->setText(v->trimmed());
+    });
     const QStringList adresser = ui->edEpost->text().split(QLatin1Char(';'), Qt::SkipEmptyParts);
     ui->cbEpostAdr->clear();
     for (const QString &a : adresser)
-        ui->cbEpostAdr->addItem(a.trimmed());
-    ui->cbEpostAdr->setCurrentIndex(adresser.size() == 1 ? 0 : -1);
-    FakturaRGClick();
-    cbFakturajournalClick();
-    FillOcrFileList();
+        if (!a.trimmed().isEmpty())
+            ui->cbEpostAdr->addItem(a.trimmed());
+    int valgt = -1;
+    if (ui->cbEpostAdr->count() == 1)
+        valgt = 0;
+    else if (ui->cbEpostAdr->count() > 1)
+        platform::guarded([&] {
+            if (auto v = reg.readInteger(key, S("cbEpostAdr")); v && *v < ui->cbEpostAdr->count())
+                valgt = *v;
+        });
+    ui->cbEpostAdr->setCurrentIndex(valgt);
+    ui->edEpost->setText(ui->cbEpostAdr->currentText());
+    // Accounts older versions kept in the registry go into empty columns.
+    platform::Table *innstill = Maindatamodule ? Maindatamodule->tblInnstill : nullptr;
+    for (const EldreKonto &k : kEldreKontoer)
+        platform::guarded([&] {
+            if (!innstill || !innstill->isActive())
+                return;
+            platform::Field &f = innstill->fieldByName(QString::fromLatin1(k.kolonne));
+            if (!f.value().toString().trimmed().isEmpty())
+                return;
+            const auto v = reg.readString(key, QString::fromLatin1(k.verdi));
+            if (!v || v->trimmed().isEmpty())
+                return;
+            if (!innstill->isEditing())
+                innstill->edit();
+            f.setValue(v->trimmed());
+        });
+    platform::guarded([this] { lagreKontoer(); });
+}
+
+void TfrmPelo9::CheckExportFile()
+{
+    // A name written with backslashes (c:\Pelo9\Molvex.txt) is a path too.
+    const QString navn = QDir::fromNativeSeparators(ui->ExportFilEdit->text().trimmed())
+                             .replace(QLatin1Char('\\'), QLatin1Char('/'));
+    bool ok = !navn.isEmpty();
+    if (ok && !QFileInfo::exists(navn)) {
+        // Made and removed again: only to learn that the place can be written.
+        QFile f(navn);
+        ok = f.open(QIODevice::WriteOnly);
+        f.close();
+        if (ok)
+            f.remove();
+    }
+    if (!ok) {
+        QString mappe = Installasjon().ProgramPath;
+        if (mappe.isEmpty())
+            mappe = QCoreApplication::applicationDirPath();
+        ui->ExportFilEdit->setText(QDir(QDir::fromNativeSeparators(mappe)).filePath(S("journal.txt")));
+    }
+}
+
+void TfrmPelo9::SaveExportSettings(bool medPeriode)
+{
+    platform::Registry reg;
+    const QString key = S(kNokkel);
+    reg.writeString(key, S("nyKonto"), sNyKonto);
+    reg.writeString(key, S("ExportFilEdit"), ui->ExportFilEdit->text());
+    QStringList adresser;
+    for (int i = 0; i < ui->cbEpostAdr->count(); ++i)
+        if (!ui->cbEpostAdr->itemText(i).trimmed().isEmpty())
+            adresser << ui->cbEpostAdr->itemText(i).trimmed();
+    const QString liste = adresser.join(QLatin1Char(';'));
+    const int valgt = ui->cbEpostAdr->currentIndex();
+    if (Maindatamodule && Maindatamodule->dbMain) {
+        db().exec(S("update innstill set in_mailtouser = :adr"), {{S("adr"), liste}});
+        if (Maindatamodule->tblInnstill && Maindatamodule->tblInnstill->isActive())
+            Maindatamodule->tblInnstill->refresh();
+    }
+    ui->edEpost->setText(liste);
+    reg.writeString(key, S("edEpost"), liste);
+    reg.writeInteger(key, S("cbEpostAdr"), valgt);
+    for (const EldreKonto &k : kEldreKontoer)
+        if (QLineEdit *e = findChild<QLineEdit *>(QString::fromLatin1(k.edit)))
+            reg.writeString(key, QString::fromLatin1(k.verdi), e->text());
+    for (const char *navn : kAvkrysninger)
+        if (QCheckBox *cb = findChild<QCheckBox *>(QString::fromLatin1(navn)))
+            reg.writeBool(key, QString::fromLatin1(navn), cb->isChecked());
+    // The period and the number range only after a run went through: a dialog closed
+    // without one must not move the start past invoices not yet exported.
+    if (medPeriode) {
+        if (Valg().FakturaRG == 2) {
+            reg.writeFloat(key, S("FakturaFraNr"), ui->FakturaFraNr->value());
+            reg.writeFloat(key, S("FakturaTilNr"), ui->FakturaTilNr->value());
+        }
+        if (ui->FakturaTilDato2->isEnabled())
+            reg.writeString(key, S("FakturaStartDato2"),
+                            ui->FakturaTilDato2->date().toString(QString::fromLatin1(kDatoformat)));
+        if (ui->FakturaTilDato3->isEnabled())
+            reg.writeString(key, S("FakturaStartDato3"),
+                            ui->FakturaTilDato3->date().toString(QString::fromLatin1(kDatoformat)));
+    }
+    reg.sync();
 }
 
 void TfrmPelo9::FillOcrFileList()
@@ -315,11 +489,17 @@ bool TfrmPelo9::KjorEksport(const TEksportFormat &format)
         if (format.commitFiler)
             format.commitFiler();
         setCursor(Qt::ArrowCursor);
+        bJournalSkrevet = false;
+        if (ui->cbFakturajournal->isChecked())
+            PrintExportJournals(rader);
         platform::showInformation(S("Det er eksportert %1 fakturaer").arg(driver.Antall()));
         if (format.marks)
             MarkInvoicesExported(driver);
         apnet = false;
         qryPelo9OrdreBeforeClose(rader);
+        if (format.epost && ui->edEpost->text().contains(QLatin1Char('@')))
+            format.epost();
+        bKjoringFullfort = true;
         return true;
     } catch (const std::exception &e) {
         setCursor(Qt::ArrowCursor);
@@ -347,6 +527,47 @@ void TfrmPelo9::qryPelo9OrdreBeforeClose(const std::vector<QSqlRecord> &rader)
     QFile::remove(fil);
     SkrivGrunnlag(rader, fil);
     platform::launcher().openDocument(fil);
+}
+
+QString TfrmPelo9::JournalPdfPath() const
+{
+    const QString fil = QDir::fromNativeSeparators(EksportfilPath.trimmed())
+                            .replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const int skille = int(fil.lastIndexOf(QLatin1Char('/')));
+    if (skille < 0)
+        return {};
+    return fil.left(skille + 1) + S("journal.pdf");
+}
+
+void TfrmPelo9::PrintExportJournals(const std::vector<QSqlRecord> &rader)
+{
+    setCursor(Qt::ArrowCursor);
+    const bool forhandsvis = ui->cbPreview->isChecked();
+    const bool medGruppe = Valg().rgPelo9Sortering == 1;
+    {
+        TfrmFakturajournalQR journal;
+        journal.Fyll(rader, medGruppe, isSparebank1Factoring);
+        journal.qrlblSubTitle->text = FilterDescription;
+        journal.Execute(forhandsvis);
+        // The journal once more, as the PDF the export mail takes along.
+        const QString pdf = JournalPdfPath();
+        if (!pdf.isEmpty()) {
+            QFile::remove(pdf);
+            journal.Prepare().exportPdf(pdf);
+        }
+    }
+    QCoreApplication::processEvents();
+    if (Accounts && !Accounts->isEmpty())
+        Accounts->SortCollection();
+    {
+        TfrmPosteringsjournalQR journal;
+        if (Accounts)
+            journal.Fyll(*Accounts);
+        journal.qrlblSubTitle->text = FilterDescription;
+        journal.Execute(forhandsvis);
+    }
+    QCoreApplication::processEvents();
+    bJournalSkrevet = true;
 }
 
 void TfrmPelo9::MarkInvoicesExported(const TEksportDriver &driver)
@@ -392,5 +613,7 @@ void TfrmPelo9::done(int r)
 {
     // The account page edits the settings row: what was typed is kept.
     platform::guarded([this] { lagreKontoer(); });
+    platform::guarded([this] { FormClose(); });
+    platform::guarded([this] { SaveExportSettings(bKjoringFullfort); });
     TfrmGenericEmpty::done(r);
 }

@@ -33,6 +33,8 @@ struct TEksportFormat
     std::function<void(TEksportDriver &)> etterSiste;
     // Commits the files written (QSaveFile); raises when one cannot be committed.
     std::function<void()> commitFiler;
+    // The format's mail of what it wrote, when an address is chosen.
+    std::function<void()> epost;
 };
 
 class TfrmPelo9 : public TfrmGenericEmpty
@@ -70,6 +72,41 @@ public:
     // Closing the selection of a run: the basis of the journals offered as a spreadsheet.
     void qryPelo9OrdreBeforeClose(const std::vector<QSqlRecord> &rader);
 
+    // Both journals of the run: previewed when "Forhåndsvisning" is ticked, else printed;
+    // the invoice journal also as "journal.pdf" in the export folder.
+    void PrintExportJournals(const std::vector<QSqlRecord> &rader);
+    // The PDF of the invoice journal: "journal.pdf" in the folder of the export file;
+    // empty when the export file names no folder.
+    QString JournalPdfPath() const;
+
+    // The dialog's settings under "Windows\frmPelo9". The period and the number range
+    // are stored only after a completed run (`medPeriode`), the rest on every close.
+    void LoadExportSettings();
+    void SaveExportSettings(bool medPeriode);
+    // The export file must be one that can be written; else "journal.txt" in the program
+    // folder.
+    void CheckExportFile();
+
+    // The mails of a run (to the address of "Send til epost-adresse:"). Each checks the
+    // shop's mail settings first and tells what is missing; false when nothing was sent.
+    // WithJournal takes "journal.pdf" only when this run printed it.
+    bool SendExportMail(const QString &FileName, bool WithJournal, bool WithOcrFiles,
+                        const QString &Target);
+    bool SendFactoringMail(const QString &File1, const QString &File2, const QString &File3,
+                           bool ClientSubject);
+    bool SendAppointmentOverview(const QString &FileName);
+    // Closing in a Tovrik shop: the overview of the appointments of the next three days,
+    // offered by mail.
+    void FormClose();
+    static QStringList AvtaleKolonner();
+    // "Journalen er for perioden: …" or "Journalen er i fakturanummerintervall: …".
+    QString PeriodeTekst() const;
+    // Moves the OCR files the mail carried to the old OCR folder; a file already there
+    // is not overwritten, and a file that could not be copied stays.
+    void MoveOcrFilesToOld(const QStringList &filer);
+    // The ticked files of the OCR list that exist, as full paths.
+    QStringList AvkryssedeOcrFiler() const;
+
     // The export buttons; each waits for its format.
     static QStringList Eksportknapper();
 
@@ -82,6 +119,11 @@ public:
     bool bLastRecordInOrder = false;
     QString FilterDescription;
     QString EksportfilPath;
+    QString sNyKonto;
+    // The journals of the last run were printed (and "journal.pdf" written).
+    bool bJournalSkrevet = false;
+    // A run went through to its end (its period is stored when the dialog closes).
+    bool bKjoringFullfort = false;
 
 protected:
     void done(int r) override;

@@ -11,8 +11,11 @@
 #include <QDir>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QVector>
+#include <vector>
 
-QString SendMorgenliste(platform::Connection &db)
+QString SkrivAvtaleoversikt(platform::Connection &db, const QString &sql,
+                            const QStringList &kolonner, int dager, bool tomtArk, int *antall)
 {
     const QDateTime naa = platform::ShopClock::now();
     QString mappe = Installasjon().DokPath;
@@ -21,10 +24,48 @@ QString SendMorgenliste(platform::Connection &db)
     mappe.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString fil = mappe + QStringLiteral("AvtalerOrdrer") +
                         naa.date().toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(".xlsx");
+    QSqlQuery q = db.exec(sql, {{QStringLiteral("naa"), naa},
+                                {QStringLiteral("slutt"), naa.addDays(dager)}});
+    std::vector<QVector<QVariant>> rader;
+    while (q.next()) {
+        QVector<QVariant> rad;
+        for (int c = 0; c < kolonner.size(); ++c)
+            rad << q.value(c);
+        rader.push_back(std::move(rad));
+    }
+    if (antall)
+        *antall = int(rader.size());
+    if (rader.empty() && !tomtArk)
+        return {};
     if (!mappe.isEmpty())
         QDir().mkpath(mappe);
+    platform::XlsxSheet ark(fil);
+    ark.header(kolonner);
+    for (size_t r = 0; r < rader.size(); ++r)
+        for (int c = 0; c < kolonner.size(); ++c)
+            ark.cell(int(r) + 1, c, rader[r][c]);
+    ark.close();
+    return fil;
+}
 
-    QSqlQuery q = db.exec(
+bool SendAvtaleoversiktEpost(platform::Connection &db, const QString &fil, bool html)
+{
+    TEpost e;
+    e.mottaker = Innstill(&db).IN_EPOST().text().trimmed();
+    e.emne = QStringLiteral("Avtale og ordreoversikt for ") +
+             platform::ShopClock::today().addDays(1).toString(QStringLiteral("dd.MM.yyyy")) +
+             QStringLiteral(" fra ") + Innstill(&db).IN_NAVN().text();
+    e.tekst = QStringLiteral("Vedlagt følger Excel regneark med oversikt over morgendagens "
+                             "avtaler med ordre og ordrelinje informasjon!");
+    e.html = html;
+    e.vedlegg << fil;
+    return SendEpost(e);
+}
+
+QString SendMorgenliste(platform::Connection &db)
+{
+    const QString fil = SkrivAvtaleoversikt(
+        db,
         QStringLiteral(
             "select k.ku_navn, o.or_ordrenummer, o.or_bilregnr, s.an_navn, ol.ol_va_id, "
             "  ol.ol_bestilt, ol.ol_pris, "
@@ -39,37 +80,19 @@ QString SendMorgenliste(platform::Connection &db)
             "left join ordrelinje ol on ol.ol_or_id = o.or_id "
             "where ab.ab_til >= :naa and ab.ab_til < :slutt "
             "order by k.ku_navn, o.or_ordrenummer, ab.ab_fra, ol.ol_linjenr, ol.ol_id"),
-        {{QStringLiteral("naa"), naa}, {QStringLiteral("slutt"), naa.addDays(1)}});
-    platform::XlsxSheet ark(fil);
-    ark.header({QStringLiteral("Kunde"), QStringLiteral("Ordrenr"), QStringLiteral("Regnr"),
-                QStringLiteral("Selger"), QStringLiteral("Varenr"), QStringLiteral("Antall"),
-                QStringLiteral("Enhetspris"), QStringLiteral("Beløp eks. mva"),
-                QStringLiteral("Mekaniker"), QStringLiteral("Fra"), QStringLiteral("Til"),
-                QStringLiteral("Fritekst")});
-    int rad = 1;
-    while (q.next()) {
-        for (int c = 0; c < 12; ++c)
-            ark.cell(rad, c, q.value(c));
-        ++rad;
-    }
-    ark.close();
+        {QStringLiteral("Kunde"), QStringLiteral("Ordrenr"), QStringLiteral("Regnr"),
+         QStringLiteral("Selger"), QStringLiteral("Varenr"), QStringLiteral("Antall"),
+         QStringLiteral("Enhetspris"), QStringLiteral("Beløp eks. mva"),
+         QStringLiteral("Mekaniker"), QStringLiteral("Fra"), QStringLiteral("Til"),
+         QStringLiteral("Fritekst")},
+        1, true);
 
     const bool utfylt = Maindatamodule &&
                         !Innstill(&db).IN_MAILHOST().text().trimmed().isEmpty() &&
                         !Innstill(&db).IN_MAILUSERACCOUNT().text().trimmed().isEmpty() &&
                         !Innstill().IN_MAILPASSWORD().isEmpty() &&
                         !Innstill(&db).IN_EPOST().text().trimmed().isEmpty();
-    if (utfylt) {
-        TEpost e;
-        e.mottaker = Innstill(&db).IN_EPOST().text().trimmed();
-        e.emne = QStringLiteral("Avtale og ordreoversikt for ") +
-                 naa.date().addDays(1).toString(QStringLiteral("dd.MM.yyyy")) +
-                 QStringLiteral(" fra ") + Innstill(&db).IN_NAVN().text();
-        e.tekst = QStringLiteral("Vedlagt følger Excel regneark med oversikt over morgendagens "
-                                 "avtaler med ordre og ordrelinje informasjon!");
-        e.html = true;
-        e.vedlegg << fil;
-        SendEpost(e);
-    }
+    if (utfylt)
+        SendAvtaleoversiktEpost(db, fil, true);
     return fil;
 }

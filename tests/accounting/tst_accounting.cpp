@@ -1,27 +1,38 @@
 #include "accounting/Accounts.h"
 #include "accounting/EksportFelt.h"
+#include "accounting/EksportJournal.h"
 #include "accounting/EksportKjoring.h"
 #include "accounting/frmPelo9.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
+#include "documents/CustomPreview.h"
+#include "documents/EpostUtsending.h"
 #include "orders/EksportFil.h"
+#include "netservers.h"
 #include "ordretestcontext.h"
+#include "pdftext.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
+#include "platform/data/memorytable.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/launcher.h"
+#include "platform/net/mailsender.h"
+#include "platform/registry.h"
 #include "programtilstand.h"
 #include "recordinglauncher.h"
 #include "scriptedprompt.h"
+#include "testca.h"
 #include "testdatabase.h"
 #include "testenv.h"
 #include "testlocale.h"
 #include "xlsxcells.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -164,12 +175,38 @@ class tst_Accounting : public QObject
     Q_OBJECT
 
     std::unique_ptr<testsupport::TestEnvironment> env;
+    std::vector<platform::report::PageModel> utskrevet;
+
+    static QStringList tekster(const platform::report::PageModel &sider)
+    {
+        QStringList t;
+        for (const auto &side : sider.pages)
+            t << side.texts();
+        return t;
+    }
+    // "Ok" over the first ten days of March, the export file in `mappe`.
+    static void okMars(TfrmPelo9 &d, const QString &mappe, int sortering = 0)
+    {
+        d.findChild<QLineEdit *>(QStringLiteral("ExportFilEdit"))
+            ->setText(mappe + QStringLiteral("/eksport.txt"));
+        d.findChild<QDateEdit *>(QStringLiteral("FakturaFraDato2"))->setDate(QDate(2026, 3, 1));
+        d.findChild<QDateEdit *>(QStringLiteral("FakturaTilDato2"))->setDate(QDate(2026, 3, 10));
+        d.findChild<QRadioButton *>(sortering == 1 ? QStringLiteral("rgPelo9Sortering_1")
+                                                   : QStringLiteral("rgPelo9Sortering_0"))
+            ->setChecked(true);
+    }
 
     struct Fixture : testsupport::OrdreTestModuler
     {
         testsupport::ScriptedPrompt prompt;
         testsupport::FriskProgramtilstand friskTilstand;
-        Fixture() { openMain(T(kShop)); }
+        // The program folder, where an export file that cannot be written falls back to.
+        QTemporaryDir programMappe;
+        Fixture()
+        {
+            openMain(T(kShop));
+            Installasjon().ProgramPath = programMappe.path() + QLatin1Char('/');
+        }
         ~Fixture() { close(); }
         platform::Connection &c() { return *dm->dbMain; }
         QVariant les(const QString &sql) { return c().scalar(sql); }
@@ -200,13 +237,58 @@ class tst_Accounting : public QObject
         }
     };
 
+    // The shop's mail settings against the test server (login unless `konto` is short).
+    static void epostOppsett(Fixture &fx, quint16 port, const QString &konto = QStringLiteral(
+                                                            "regnskap@bergbil.no"))
+    {
+        fx.c().execScript(
+            QStringLiteral("update innstill set in_mailhost = '127.0.0.1', in_smtp_port = %1, "
+                           "in_smtp_tls = 1, in_mailuseraccount = '%2', "
+                           "in_mailpassword = 'Smtp-Hemmelig-9', in_epost = 'post@bergbil.no', "
+                           "in_navn = 'Berg Bil', in_klientnr = '4711'")
+                .arg(port)
+                .arg(konto));
+        if (fx.dm->tblInnstill->isActive())
+            fx.dm->tblInnstill->refresh();
+        platform::Registry().writeString(QStringLiteral("Mail"), QStringLiteral("CaFile"),
+                                         testsupport::TestCa::trusted().caFile());
+    }
+    static QStringList vedlegg(const testsupport::SmtpTestServer::Message &m)
+    {
+        QStringList n;
+        for (const auto &a : m.attachments)
+            n << a.fileName;
+        return n;
+    }
+    static void lagFil(const QString &fil)
+    {
+        QFile f(fil);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+
+
 private Q_SLOTS:
     void initTestCase()
     {
         testsupport::useNorwegianShop();
         env = std::make_unique<testsupport::TestEnvironment>();
     }
-    void init() { env->clearSettings(); }
+    void init()
+    {
+        env->clearSettings();
+        // Journals that are not previewed go here, not to a printer.
+        utskrevet.clear();
+        JournalSkriver() = [this](const platform::report::PageModel &sider) {
+            utskrevet.push_back(sider);
+        };
+    }
+    void cleanup()
+    {
+        JournalSkriver() = nullptr;
+        platform::ShopClock::setInstantSource(nullptr);
+        Driftsmodus().TovrikInstalled = false;
+    }
 
     // ---- field formatting
 
@@ -946,6 +1028,619 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), QByteArray("1001\r\n1003\r\n1004\r\n1005\r\n1006\r\n1007\r\n"));
         QCOMPARE(fx.betalingStatus(3), 0);
         QCOMPARE(fx.nyEndret(100), 1);
+    }
+    // ---- the journals
+
+    void journalsPrintOneLinePerInvoice_data()
+    {
+        QTest::addColumn<int>("sortering");
+        QTest::newRow("by invoice number") << 0;
+        QTest::newRow("cash first") << 1;
+    }
+    void journalsPrintOneLinePerInvoice()
+    {
+        QFETCH(int, sortering);
+        Fixture fx;
+        Driftsmodus().StandardInstalled = false;
+        QTemporaryDir mappe;
+        TfrmPelo9 d;
+        okMars(d, mappe.path(), sortering);
+        fx.prompt.answer(Button::Ok);
+        fx.prompt.answer(Button::No);
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("OkBtn")), Qt::LeftButton);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QVERIFY(d.bJournalSkrevet);
+        QCOMPARE(int(utskrevet.size()), 2);
+        QCOMPARE(utskrevet[0].layout.orientation(), QPageLayout::Landscape);
+        QCOMPARE(utskrevet[1].layout.orientation(), QPageLayout::Portrait);
+        const QStringList faktura = tekster(utskrevet[0]);
+        QVERIFY(faktura.contains(QStringLiteral("Fakturajournal")));
+        QVERIFY(faktura.contains(T("Alle nye fakturaer med fakturadato mellom 01.03.2026 og "
+                                   "10.03.2026")));
+        // Invoice 1001 has two article groups: one line.
+        QCOMPARE(faktura.count(QStringLiteral("1001")), 1);
+        QCOMPARE(faktura.count(QStringLiteral("Antall fakturaer:")), 1);
+        const int antall = int(faktura.indexOf(QStringLiteral("Antall fakturaer:")));
+        QCOMPARE(faktura.at(antall + 1), QStringLiteral("7"));
+        QVERIFY(faktura.contains(QStringLiteral("Totaler")));
+        if (sortering == 1) {
+            QCOMPARE(faktura.count(QStringLiteral("Type:")), 2);
+            const int kontant = int(faktura.indexOf(QStringLiteral("Kontant")));
+            const int kreditt = int(faktura.indexOf(QStringLiteral("Kreditt")));
+            QVERIFY(kontant > 0 && kreditt > kontant);
+            // The cash sales 1003 and 1004 come under "Kontant", before 1001.
+            QVERIFY(faktura.indexOf(QStringLiteral("1003")) < kreditt);
+            QVERIFY(faktura.indexOf(QStringLiteral("1001")) > kreditt);
+        } else {
+            QCOMPARE(faktura.count(QStringLiteral("Type:")), 0);
+            QVERIFY(faktura.indexOf(QStringLiteral("1001")) < faktura.indexOf(QStringLiteral("1003")));
+        }
+        const QStringList postering = tekster(utskrevet[1]);
+        QVERIFY(postering.contains(QStringLiteral("Posteringsjournal")));
+        QVERIFY(postering.contains(QStringLiteral("Sum:")));
+        // "journal.pdf" beside the export file, read back.
+        const QString pdf = mappe.filePath(QStringLiteral("journal.pdf"));
+        QCOMPARE(d.JournalPdfPath(), pdf);
+        QVERIFY(QFile::exists(pdf));
+        const QString tekst = testsupport::pdfToText(pdf);
+        QVERIFY2(tekst.contains(QStringLiteral("Fakturajournal")), qPrintable(tekst));
+        QVERIFY(tekst.contains(QStringLiteral("Antall fakturaer:")));
+        QVERIFY(tekst.contains(QStringLiteral("Berg Transport AS")));
+    }
+
+    // The line of each kind of invoice: a cash sale's due date, paid 0 and rounding 0 print
+    // empty; freight on an order without VAT is VAT-free, and the split adds up.
+    void invoiceJournalLines()
+    {
+        Fixture fx;
+        fx.c().execScript(QStringLiteral(
+            "update ordre set or_mvaberegnes = 0, or_frakt = 30, or_arbeid = 0 where or_id = 7"));
+        const std::vector<QSqlRecord> rader = fx.utvalg(mars());
+        TfrmFakturajournalQR j;
+        j.Fyll(rader, false, false);
+        QCOMPARE(j.RecCount, 7);
+        QCOMPARE(j.qryJournal->rowCount(), 7);
+        auto linje = [&](const QString &fakturanr) {
+            for (int r = 0; r < j.qryJournal->rowCount(); ++r) {
+                j.qryJournal->setRecNo(r);
+                if (j.qryJournal->fieldByName(QStringLiteral("FAKTNR")).value().toString() ==
+                    fakturanr)
+                    return true;
+            }
+            return false;
+        };
+        auto v = [&](const char *f) {
+            return j.qryJournal->fieldByName(QString::fromLatin1(f)).value();
+        };
+        // 1003: a cash sale paid by card, no rounding.
+        QVERIFY(linje(QStringLiteral("1003")));
+        QCOMPARE(v("FORFDATO").toString(), QString());
+        QCOMPARE(v("BETALT").toDouble(), 125.0);
+        QVERIFY(v("ORE").isNull());
+        QCOMPARE(v("FAKTDATO").toString(), QStringLiteral("04.03.26 10:00"));
+        // 1001: credit, due date shown, nothing paid.
+        QVERIFY(linje(QStringLiteral("1001")));
+        QCOMPARE(v("FORFDATO").toString(), QStringLiteral("16.03.2026"));
+        QVERIFY(v("BETALT").isNull());
+        QCOMPARE(v("PLIKTIG").toDouble(), 560.0);
+        QCOMPARE(v("MVA").toDouble(), 140.0);
+        QCOMPARE(v("INKLMVA").toDouble(), 700.0);
+        // 1004: rounding shown and in the total.
+        QVERIFY(linje(QStringLiteral("1004")));
+        QCOMPARE(v("ORE").toDouble(), 0.125);
+        // 1007: freight without VAT.
+        QVERIFY(linje(QStringLiteral("1007")));
+        QCOMPARE(v("FRITT").toDouble(), 30.0);
+        QCOMPARE(v("PLIKTIG").toDouble(), 0.0);
+        QCOMPARE(v("FRITT").toDouble() + v("PLIKTIG").toDouble() + v("MVA").toDouble(),
+                 v("INKLMVA").toDouble());
+        // Every invoice without rounding adds up; the totals are those of the lines.
+        double inkl = 0;
+        for (int r = 0; r < j.qryJournal->rowCount(); ++r) {
+            j.qryJournal->setRecNo(r);
+            inkl += v("INKLMVA").toDouble();
+            if (v("ORE").isNull())
+                QVERIFY(std::fabs(v("FRITT").toDouble() + v("PLIKTIG").toDouble() +
+                                  v("MVA").toDouble() - v("INKLMVA").toDouble()) < 0.005);
+        }
+        QVERIFY(std::fabs(j.InklMvaSum + j.OreSum - inkl) < 0.005);
+    }
+
+    // A discount prints under "Debet"; the sums of a balanced run are equal and positive.
+    void postingJournalSides()
+    {
+        TAccountItem salg;
+        salg.AccountType = atSales;
+        salg.fAmount = 100;
+        TAccountItem rabatt = salg;
+        rabatt.fAmount = -20;
+        TAccountItem kasse;
+        kasse.AccountType = atCash;
+        kasse.fAmount = 80;
+        TAccountItem null = salg;
+        null.fAmount = 0;
+        QVERIFY(!ErDebet(salg));
+        QVERIFY(ErDebet(rabatt));
+        QVERIFY(ErDebet(kasse));
+        QVERIFY(!ErDebet(null));
+
+        Fixture fx;
+        TAccounts a(oppsett(), LesSalgskontoNavn(fx.c()));
+        bool forste = true;
+        int forrige = -999;
+        for (const QSqlRecord &rad : fx.utvalg(mars())) {
+            forste = rad.value(QStringLiteral("or_id")).toInt() != forrige;
+            forrige = rad.value(QStringLiteral("or_id")).toInt();
+            BuildInvoicePostings(fx.c(), rad, forste, a);
+        }
+        a.AddToAccount(-20, -16, QStringLiteral("3899"), QStringLiteral("Rabatt"),
+                       QLatin1Char('3'), atSales, 2, 0, QString());
+        a.AddToAccount(20, 0, QStringLiteral("1500"), QString(), QLatin1Char(' '), atOther, 2,
+                       0, QString());
+        a.SortCollection();
+        TfrmPosteringsjournalQR j;
+        j.Fyll(a);
+        QCOMPARE(j.qryPosteringer->rowCount(), a.Count());
+        QVERIFY(j.DebitSum > 0);
+        QVERIFY(std::fabs(j.DebitSum + j.CreditSum) < 0.005);
+        const QStringList t = tekster(j.Prepare());
+        const int sum = int(t.indexOf(QStringLiteral("Sum:")));
+        QVERIFY(sum > 0);
+        QCOMPARE(t.at(sum + 1), t.at(sum + 2)); // debit and credit, both positive
+        QVERIFY(!t.at(sum + 1).startsWith(QLatin1Char('-')));
+        for (int r = 0; r < j.qryPosteringer->rowCount(); ++r) {
+            j.qryPosteringer->setRecNo(r);
+            if (j.qryPosteringer->fieldByName(QStringLiteral("KONTO")).value().toString() !=
+                QStringLiteral("3899"))
+                continue;
+            QCOMPARE(j.qryPosteringer->fieldByName(QStringLiteral("DEBET")).value().toDouble(),
+                     20.0);
+            QCOMPARE(j.qryPosteringer->fieldByName(QStringLiteral("KREDIT")).value().toDouble(),
+                     0.0);
+            QCOMPARE(j.qryPosteringer->fieldByName(QStringLiteral("EKSMVA")).value().toDouble(),
+                     -16.0);
+        }
+    }
+
+    // A journal that cannot be printed ends the run before anything is marked.
+    void aPrinterFaultMarksNothing()
+    {
+        Fixture fx;
+        Driftsmodus().StandardInstalled = false;
+        JournalSkriver() = [](const platform::report::PageModel &) {
+            throw platform::Error(QStringLiteral("Skriveren svarer ikke"));
+        };
+        QTemporaryDir mappe;
+        TfrmPelo9 d;
+        okMars(d, mappe.path());
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("OkBtn")), Qt::LeftButton);
+        QCOMPARE(fx.prompt.texts(), QStringList{QStringLiteral("Skriveren svarer ikke")});
+        QVERIFY(d.result() != int(QDialog::Accepted));
+        QCOMPARE(fx.status(1), 4);
+        d.reject();
+    }
+
+    // "Forhåndsvisning" shows both journals and still leaves the PDF.
+    void previewShowsBothJournals()
+    {
+        Fixture fx;
+        Driftsmodus().StandardInstalled = false;
+        QTemporaryDir mappe;
+        TfrmPelo9 d;
+        okMars(d, mappe.path());
+        d.findChild<QCheckBox *>(QStringLiteral("cbPreview"))->setChecked(true);
+        fx.prompt.answer(Button::Ok);
+        fx.prompt.answer(Button::No);
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("OkBtn")), Qt::LeftButton);
+        QVERIFY(utskrevet.empty());
+        QStringList titler;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<TfrmCustomPreview *>(w)) {
+                titler << p->pages().title;
+                p->close();
+            }
+        titler.sort();
+        QCOMPARE(titler, (QStringList{QStringLiteral("Fakturajournal"),
+                                      QStringLiteral("Posteringsjournal")}));
+        QVERIFY(QFile::exists(mappe.filePath(QStringLiteral("journal.pdf"))));
+    }
+
+    // ---- the dialog's settings
+
+    void settingsNumberRangeAfterARun()
+    {
+        Fixture fx;
+        Driftsmodus().StandardInstalled = false;
+        QTemporaryDir mappe;
+        {
+            TfrmPelo9 d;
+            okMars(d, mappe.path());
+            d.findChild<QRadioButton *>(QStringLiteral("FakturaRG_2"))->setChecked(true);
+            d.findChild<QSpinBox *>(QStringLiteral("FakturaFraNr"))->setValue(100);
+            d.findChild<QSpinBox *>(QStringLiteral("FakturaTilNr"))->setValue(150);
+            QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("OkBtn")), Qt::LeftButton);
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+        }
+        TfrmPelo9 d;
+        QCOMPARE(d.findChild<QSpinBox *>(QStringLiteral("FakturaFraNr"))->value(), 151);
+        QCOMPARE(d.findChild<QSpinBox *>(QStringLiteral("FakturaTilNr"))->value(), 151);
+        QCOMPARE(d.findChild<QLineEdit *>(QStringLiteral("ExportFilEdit"))->text(),
+                 mappe.path() + QStringLiteral("/eksport.txt"));
+    }
+
+    void settingsPeriodOnlyAfterACompletedRun()
+    {
+        Fixture fx;
+        Driftsmodus().StandardInstalled = false;
+        QTemporaryDir mappe;
+        {
+            TfrmPelo9 d;
+            okMars(d, mappe.path());
+            d.findChild<QCheckBox *>(QStringLiteral("cbKreditt"))->setChecked(true);
+            fx.prompt.answer(Button::Ok);
+            fx.prompt.answer(Button::No);
+            QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("OkBtn")), Qt::LeftButton);
+        }
+        {
+            TfrmPelo9 d;
+            QCOMPARE(d.findChild<QDateEdit *>(QStringLiteral("FakturaFraDato2"))->date(),
+                     QDate(2026, 3, 11));
+            QVERIFY(d.findChild<QCheckBox *>(QStringLiteral("cbKreditt"))->isChecked());
+            // "Avbryt" after a later end date keeps the period of the last run.
+            d.findChild<QDateEdit *>(QStringLiteral("FakturaTilDato2"))->setDate(QDate(2026, 3, 31));
+            d.findChild<QCheckBox *>(QStringLiteral("cbKreditt"))->setChecked(false);
+            QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("CancelBtn")),
+                              Qt::LeftButton);
+        }
+        TfrmPelo9 d;
+        QCOMPARE(d.findChild<QDateEdit *>(QStringLiteral("FakturaFraDato2"))->date(),
+                 QDate(2026, 3, 11));
+        // The other values are kept on every close.
+        QVERIFY(!d.findChild<QCheckBox *>(QStringLiteral("cbKreditt"))->isChecked());
+    }
+
+    void settingsAddresses()
+    {
+        Fixture fx;
+        {
+            TfrmPelo9 d;
+            fx.prompt.answerInput(QStringLiteral("regnskap@berg.no"));
+            QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("sbLeggTilAdr")),
+                              Qt::LeftButton);
+            fx.prompt.answerInput(QStringLiteral("o'brien@berg.no"));
+            QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("sbLeggTilAdr")),
+                              Qt::LeftButton);
+            d.reject();
+        }
+        QCOMPARE(fx.les(QStringLiteral("select in_mailtouser from innstill")).toString(),
+                 QStringLiteral("regnskap@berg.no;o'brien@berg.no"));
+        {
+            TfrmPelo9 d;
+            auto *cb = d.findChild<QComboBox *>(QStringLiteral("cbEpostAdr"));
+            QCOMPARE(cb->count(), 2);
+            QCOMPARE(cb->currentIndex(), 1); // the one selected last time
+            QCOMPARE(d.findChild<QLineEdit *>(QStringLiteral("edEpost"))->text(),
+                     QStringLiteral("o'brien@berg.no"));
+            fx.prompt.answer(Button::Yes);
+            QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("sbSlettAdr")),
+                              Qt::LeftButton);
+            d.reject();
+        }
+        QCOMPARE(fx.les(QStringLiteral("select in_mailtouser from innstill")).toString(),
+                 QStringLiteral("regnskap@berg.no"));
+        TfrmPelo9 d;
+        auto *cb = d.findChild<QComboBox *>(QStringLiteral("cbEpostAdr"));
+        QCOMPARE(cb->count(), 1);
+        QCOMPARE(cb->currentText(), QStringLiteral("regnskap@berg.no"));
+        QCOMPARE(d.findChild<QLineEdit *>(QStringLiteral("edEpost"))->text(),
+                 QStringLiteral("regnskap@berg.no"));
+    }
+
+    // The field's first text names a drive of another system: the program folder's file.
+    void theFirstExportFileFallsBack()
+    {
+        Fixture fx;
+        TfrmPelo9 d;
+        QCOMPARE(d.findChild<QLineEdit *>(QStringLiteral("ExportFilEdit"))->text(),
+                 fx.programMappe.path() + QStringLiteral("/journal.txt"));
+        QCOMPARE(d.JournalPdfPath(), fx.programMappe.path() + QStringLiteral("/journal.pdf"));
+        d.reject();
+    }
+
+    void settingsFallBackAndOlderAccounts()
+    {
+        Fixture fx;
+        fx.c().execScript(QStringLiteral("update innstill set in_stdcash = null"));
+        if (fx.dm->tblInnstill->isActive())
+            fx.dm->tblInnstill->refresh();
+        platform::Registry reg;
+        reg.writeString(QStringLiteral("Windows\\frmPelo9"), QStringLiteral("ExportFilEdit"),
+                        QStringLiteral("/finnes/ikke/eksport.txt"));
+        reg.writeString(QStringLiteral("Windows\\frmPelo9"), QStringLiteral("KasseHbokKto"),
+                        QStringLiteral("1901"));
+        reg.writeString(QStringLiteral("Windows\\frmPelo9"), QStringLiteral("DebitorHbokKto"),
+                        QStringLiteral("1999"));
+        reg.writeString(QStringLiteral("Windows\\frmPelo9"), QStringLiteral("cbPreview"),
+                        QStringLiteral("ikke et tall"));
+        reg.sync();
+        TfrmPelo9 d;
+        QCOMPARE(d.findChild<QLineEdit *>(QStringLiteral("ExportFilEdit"))->text(),
+                 fx.programMappe.path() + QStringLiteral("/journal.txt"));
+        QCOMPARE(d.EksportfilPath, fx.programMappe.path() + QStringLiteral("/journal.txt"));
+        QVERIFY(!d.findChild<QCheckBox *>(QStringLiteral("cbPreview"))->isChecked());
+        // Only the empty column takes the older value.
+        QCOMPARE(d.findChild<QLineEdit *>(QStringLiteral("edKasseHbok"))->text(),
+                 QStringLiteral("1901"));
+        QCOMPARE(d.findChild<QLineEdit *>(QStringLiteral("edDebitorHbok"))->text(),
+                 QStringLiteral("1500"));
+        QCOMPARE(fx.les(QStringLiteral("select in_stdcash from innstill")).toString(),
+                 QStringLiteral("1901"));
+        d.reject();
+    }
+    // ---- the export mail
+
+    void exportMail_data()
+    {
+        QTest::addColumn<bool>("outlook");
+        QTest::newRow("by SMTP") << false;
+        QTest::newRow("the box for Outlook ticked") << true;
+    }
+    void exportMail()
+    {
+        QFETCH(bool, outlook);
+        testsupport::SmtpTestServer smtp;
+        testsupport::SmtpTestServer::Options so;
+        so.user = QStringLiteral("regnskap@bergbil.no");
+        so.password = QStringLiteral("Smtp-Hemmelig-9");
+        QVERIFY2(smtp.start(so), qPrintable(smtp.error()));
+        Fixture fx;
+        Driftsmodus().StandardInstalled = false;
+        epostOppsett(fx, smtp.port());
+        QTemporaryDir mappe, ny, gammel;
+        for (const char *f : {"ocr1.txt", "ocr2.txt", "ocr3.txt"})
+            lagFil(ny.filePath(QString::fromLatin1(f)));
+        lagFil(gammel.filePath(QStringLiteral("ocr3.txt")));
+        Installasjon().OcrFilPathNew = ny.path() + QLatin1Char('/');
+        Installasjon().OcrFilPathOld = gammel.path() + QLatin1Char('/');
+        TfrmPelo9 d;
+        okMars(d, mappe.path());
+        d.findChild<QCheckBox *>(QStringLiteral("cbEksporterMedOutlook"))->setChecked(outlook);
+        d.findChild<QListWidget *>(QStringLiteral("cblbFileList"))
+            ->item(1)
+            ->setCheckState(Qt::Unchecked);
+        fx.prompt.answer(Button::Ok);
+        fx.prompt.answer(Button::No);
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("OkBtn")), Qt::LeftButton);
+        lagFil(mappe.filePath(QStringLiteral("eksport.txt")));
+        d.findChild<QLineEdit *>(QStringLiteral("edEpost"))->setText(QStringLiteral("bok@fører.no"));
+        QVERIFY(d.SendExportMail(d.EksportfilPath, true, true, QString()));
+        QTRY_COMPARE(smtp.messages().size(), 1);
+        const auto m = smtp.messages().first();
+        QVERIFY(m.tls);
+        QCOMPARE(m.login, QStringLiteral("regnskap@bergbil.no"));
+        QCOMPARE(m.mailFrom, QStringLiteral("post@bergbil.no"));
+        QCOMPARE(m.headers.value(QStringLiteral("Subject")).toString(),
+                 outlook ? T("Faktura-/posteringsjournal fra Berg Bil")
+                         : T("Faktura-/posteringsjournal"));
+        QCOMPARE(m.bodyType, outlook ? QStringLiteral("text/html") : QStringLiteral("text/plain"));
+        QVERIFY2(m.body.contains(T("Vedlagt følger faktura-/posteringsjournal fra Molvex.")),
+                 qPrintable(m.body));
+        QVERIFY2(m.body.contains(T("Journalen er for perioden: 01.03.2026 til 10.03.2026")),
+                 qPrintable(m.body));
+        // The export file, the journal of this run, the ticked OCR files.
+        QCOMPARE(vedlegg(m), (QStringList{QStringLiteral("eksport.txt"),
+                                          QStringLiteral("journal.pdf"),
+                                          QStringLiteral("ocr1.txt"), QStringLiteral("ocr3.txt")}));
+        // Sent files move; the unticked one stays, and one already in the old folder too.
+        QVERIFY(!QFile::exists(ny.filePath(QStringLiteral("ocr1.txt"))));
+        QVERIFY(QFile::exists(gammel.filePath(QStringLiteral("ocr1.txt"))));
+        QVERIFY(QFile::exists(ny.filePath(QStringLiteral("ocr2.txt"))));
+        QVERIFY(!QFile::exists(gammel.filePath(QStringLiteral("ocr2.txt"))));
+        QVERIFY(QFile::exists(ny.filePath(QStringLiteral("ocr3.txt"))));
+        for (const QString &t : fx.prompt.texts())
+            QVERIFY(!t.contains(QStringLiteral("Smtp-Hemmelig-9")));
+    }
+
+    // Without the journal printed in this run, an older "journal.pdf" stays home.
+    void exportMailWithoutThisRunsJournal()
+    {
+        testsupport::SmtpTestServer smtp;
+        testsupport::SmtpTestServer::Options so;
+        so.user = QStringLiteral("regnskap@bergbil.no");
+        so.password = QStringLiteral("Smtp-Hemmelig-9");
+        QVERIFY2(smtp.start(so), qPrintable(smtp.error()));
+        Fixture fx;
+        epostOppsett(fx, smtp.port());
+        QTemporaryDir mappe;
+        lagFil(mappe.filePath(QStringLiteral("eksport.txt")));
+        lagFil(mappe.filePath(QStringLiteral("journal.pdf")));
+        Installasjon().OcrFilPathNew.clear();
+        TfrmPelo9 d;
+        okMars(d, mappe.path());
+        d.findChild<QLineEdit *>(QStringLiteral("edEpost"))->setText(QStringLiteral("bok@fører.no"));
+        QVERIFY2(d.SendExportMail(d.EksportfilPath, true, true, QString()),
+                 qPrintable(fx.prompt.texts().join(QLatin1Char('|'))));
+        QTRY_COMPARE(smtp.messages().size(), 1);
+        QCOMPARE(vedlegg(smtp.messages().first()), QStringList{QStringLiteral("eksport.txt")});
+        d.reject();
+    }
+
+    // A two-character account sends without login, and with TLS set still over STARTTLS.
+    void shortAccountKeepsStartTls()
+    {
+        Fixture fx;
+        epostOppsett(fx, 2525, QStringLiteral("ab"));
+        const platform::net::MailServer s = EpostServer(TSmtpPort::MedKonto);
+        QCOMPARE(s.security, platform::net::MailServer::Security::StartTls);
+        QVERIFY(s.user.isEmpty());
+        QVERIFY(s.password.isEmpty());
+    }
+
+    // A server that refuses: the notice, nothing moved.
+    void exportMailRefusedLeavesTheOcrFiles()
+    {
+        Fixture fx;
+        epostOppsett(fx, 1);
+        QTemporaryDir mappe, ny, gammel;
+        lagFil(ny.filePath(QStringLiteral("ocr1.txt")));
+        lagFil(mappe.filePath(QStringLiteral("eksport.txt")));
+        Installasjon().OcrFilPathNew = ny.path() + QLatin1Char('/');
+        Installasjon().OcrFilPathOld = gammel.path() + QLatin1Char('/');
+        TfrmPelo9 d;
+        okMars(d, mappe.path());
+        d.findChild<QLineEdit *>(QStringLiteral("edEpost"))->setText(QStringLiteral("bok@fører.no"));
+        QVERIFY(!d.SendExportMail(d.EksportfilPath, true, true, QString()));
+        QCOMPARE(fx.prompt.texts().size(), 1);
+        QVERIFY(fx.prompt.texts().first().startsWith(T("Feil ved tilkobling til e-post server")));
+        QVERIFY(QFile::exists(ny.filePath(QStringLiteral("ocr1.txt"))));
+        d.reject();
+    }
+
+    // Missing settings: the notice and no mail; an address without "@" sends nothing.
+    void exportMailPreconditions()
+    {
+        Fixture fx;
+        QTemporaryDir mappe;
+        TfrmPelo9 d;
+        okMars(d, mappe.path());
+        QVERIFY(!d.SendExportMail(d.EksportfilPath, true, true, QString()));
+        fx.c().execScript(QStringLiteral(
+            "update innstill set in_mailhost = 'h', in_mailuseraccount = 'konto', "
+            "in_mailpassword = 'p', in_epost = ''"));
+        if (fx.dm->tblInnstill->isActive())
+            fx.dm->tblInnstill->refresh();
+        QVERIFY(!d.SendExportMail(d.EksportfilPath, true, true, QString()));
+        QCOMPARE(fx.prompt.texts(),
+                 (QStringList{T("Du må fylle ut e-post innstillinger under diverse-fanen i "
+                                "innstillinger før du får sendt journalen som epost!"),
+                              T("Du må fylle ut egen e-post adresse under generelt-fanen i "
+                                "innstillinger før du får sendt journalen som epost!")}));
+        fx.prompt.clear();
+        bool sendt = false;
+        TEksportFormat f;
+        f.marks = false;
+        f.perRad = [](TEksportDriver &, const QSqlRecord &, bool) {};
+        f.epost = [&] { sendt = true; };
+        d.findChild<QCheckBox *>(QStringLiteral("cbFakturajournal"))->setChecked(false);
+        d.findChild<QLineEdit *>(QStringLiteral("edEpost"))->setText(QStringLiteral("ingen"));
+        fx.prompt.answer(Button::Ok);
+        QVERIFY(d.KjorEksport(f));
+        QVERIFY(!sendt);
+        d.findChild<QLineEdit *>(QStringLiteral("edEpost"))->setText(QStringLiteral("a@b.no"));
+        fx.prompt.answer(Button::Ok);
+        QVERIFY(d.KjorEksport(f));
+        QVERIFY(sendt);
+        d.reject();
+    }
+
+    void factoringMail_data()
+    {
+        QTest::addColumn<bool>("klient");
+        QTest::addColumn<bool>("outlook");
+        QTest::addColumn<QString>("emne");
+        QTest::newRow("client subject") << true << false << T("4711 Berg Bil");
+        QTest::newRow("by SMTP")
+            << false << false << T("Factoring filer og fakturajournal fra Klientnr.: 4711, Berg Bil");
+        QTest::newRow("Outlook") << false << true
+                                 << T("Factoring filer og fakturajournal fra Berg Bil");
+    }
+    void factoringMail()
+    {
+        QFETCH(bool, klient);
+        QFETCH(bool, outlook);
+        QFETCH(QString, emne);
+        testsupport::SmtpTestServer smtp;
+        testsupport::SmtpTestServer::Options so;
+        so.user = QStringLiteral("regnskap@bergbil.no");
+        so.password = QStringLiteral("Smtp-Hemmelig-9");
+        QVERIFY2(smtp.start(so), qPrintable(smtp.error()));
+        Fixture fx;
+        epostOppsett(fx, smtp.port());
+        QTemporaryDir mappe;
+        lagFil(mappe.filePath(QStringLiteral("a.txt")));
+        lagFil(mappe.filePath(QStringLiteral("journal.pdf")));
+        TfrmPelo9 d;
+        d.findChild<QCheckBox *>(QStringLiteral("cbEksporterMedOutlook"))->setChecked(outlook);
+        d.findChild<QLineEdit *>(QStringLiteral("edEpost"))->setText(QStringLiteral("f@fact.no"));
+        QVERIFY(d.SendFactoringMail(mappe.filePath(QStringLiteral("a.txt")),
+                                    mappe.filePath(QStringLiteral("mangler.txt")),
+                                    mappe.filePath(QStringLiteral("journal.pdf")), klient));
+        QTRY_COMPARE(smtp.messages().size(), 1);
+        const auto m = smtp.messages().first();
+        QCOMPARE(m.headers.value(QStringLiteral("Subject")).toString(), emne);
+        QCOMPARE(m.rcptTo, QStringList{QStringLiteral("f@fact.no")});
+        QCOMPARE(vedlegg(m), (QStringList{QStringLiteral("a.txt"), QStringLiteral("journal.pdf")}));
+        QVERIFY(m.body.contains(T("Vedlagt følger factoring filer og fakturajournal fra Molvex.")));
+        d.reject();
+    }
+
+    // Closing in a Tovrik shop: the overview of the coming appointments, none or two.
+    void appointmentOverview_data()
+    {
+        QTest::addColumn<bool>("avtaler");
+        QTest::newRow("none") << false;
+        QTest::newRow("two") << true;
+    }
+    void appointmentOverview()
+    {
+        QFETCH(bool, avtaler);
+        testsupport::SmtpTestServer smtp;
+        testsupport::SmtpTestServer::Options so;
+        so.user = QStringLiteral("regnskap@bergbil.no");
+        so.password = QStringLiteral("Smtp-Hemmelig-9");
+        QVERIFY2(smtp.start(so), qPrintable(smtp.error()));
+        Fixture fx;
+        epostOppsett(fx, smtp.port());
+        const QDateTime naa(QDate(2026, 3, 12), QTime(15, 0), platform::ShopClock::zone());
+        platform::ShopClock::setInstantSource([naa] { return naa; });
+        fx.c().execScript(QStringLiteral(
+            "insert into ansatt (an_id, an_navn) values (901, 'Mekaniker Ola'), (902, 'Selger Kari') "
+            "  on conflict (an_id) do update set an_navn = excluded.an_navn; "
+            "update ordre set or_an_id = 902, or_bilregnr = 'AB12345' where or_id in (1, 5);"));
+        if (avtaler)
+            fx.c().execScript(QStringLiteral(
+                "insert into avtalebok (ab_id, ab_an_id, ab_or_id, ab_fra, ab_til, ab_tekst) values "
+                "(1, 901, 1, '2026-03-13 08:00', '2026-03-13 09:00', 'Dekkskift'), "
+                "(2, 901, 5, '2026-03-14 08:00', '2026-03-14 10:00', 'Service'), "
+                "(3, 901, 5, '2026-03-16 08:00', '2026-03-16 10:00', 'For sent'), "
+                "(4, 901, 1, '2026-03-12 08:00', '2026-03-12 10:00', 'Ferdig');"));
+        QTemporaryDir dok;
+        Installasjon().DokPath = dok.path() + QLatin1Char('/');
+        Driftsmodus().TovrikInstalled = true;
+        {
+            TfrmPelo9 d;
+            fx.prompt.answer(Button::Yes);
+            d.reject();
+        }
+        const QString fil = dok.filePath(QStringLiteral("AvtalerOrdrer12-03-2026.xlsx"));
+        QCOMPARE(fx.prompt.texts().first(),
+                 T("Vil du sende en oversikt over morgendagens avtaler og ordrer til epost "
+                   "adresse: post@bergbil.no? Denne oversikten kan være nyttig dersom "
+                   "datasystemet/internett er ute av drift!"));
+        if (!avtaler) {
+            QCOMPARE(fx.prompt.texts().size(), 2);
+            QCOMPARE(fx.prompt.texts().at(1), T("Ingen avtaler/ordrer å sende for morgendagen!"));
+            QVERIFY(!QFile::exists(fil));
+            QTest::qWait(200);
+            QVERIFY(smtp.messages().isEmpty());
+            return;
+        }
+        QVERIFY(QFile::exists(fil));
+        const QMap<QString, QString> celler = testsupport::xlsxCells(fil);
+        QCOMPARE(celler.value(QStringLiteral("A1")), QStringLiteral("Kunde"));
+        QCOMPARE(celler.value(QStringLiteral("B1")), QStringLiteral("Ordrenummer"));
+        QCOMPARE(celler.value(QStringLiteral("M1")), QStringLiteral("Fritekst"));
+        QCOMPARE(celler.value(QStringLiteral("D2")), QStringLiteral("Selger Kari"));
+        QCOMPARE(celler.value(QStringLiteral("J2")), QStringLiteral("Mekaniker Ola"));
+        // Order 1 has two lines, order 5 one: three rows, none beyond three days.
+        QVERIFY(celler.contains(QStringLiteral("A4")));
+        QVERIFY(!celler.contains(QStringLiteral("A5")));
+        QTRY_COMPARE(smtp.messages().size(), 1);
+        const auto m = smtp.messages().first();
+        QCOMPARE(m.rcptTo, QStringList{QStringLiteral("post@bergbil.no")});
+        QCOMPARE(m.headers.value(QStringLiteral("Subject")).toString(),
+                 T("Avtale og ordreoversikt for 13.03.2026 fra Berg Bil"));
+        QCOMPARE(vedlegg(m), QStringList{QStringLiteral("AvtalerOrdrer12-03-2026.xlsx")});
     }
 };
 

@@ -1582,9 +1582,13 @@ private Q_SLOTS:
         QAction *a = act("actiEksportTilPelo9");
         QVERIFY(a->isEnabled());
         QCOMPARE(a->text(), T("Faktura- og posteringsjournal"));
-        prompt->onDialog(T("frmPelo9"), [this](QDialog &d) {
+        // The journals are previewed; the invoice journal goes to the export folder as PDF.
+        QTemporaryDir eksport;
+        prompt->onDialog(T("frmPelo9"), [this, &eksport](QDialog &d) {
             dialogs << d.objectName();
             d.show();
+            child<QLineEdit>(&d, "ExportFilEdit")->setText(eksport.filePath(T("eksport.txt")));
+            child<QCheckBox>(&d, "cbPreview")->setChecked(true);
             grab(&d, "regnskapseksport");
             QTest::mouseClick(child<QPushButton>(&d, "OkBtn"), Qt::LeftButton);
             return d.result();
@@ -1607,6 +1611,19 @@ private Q_SLOTS:
                         "where o.or_status = 5 and b.be_statuskode = 0")).toInt(),
                  0);
         QVERIFY(!frmPelo9);
+        QStringList journaler;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<TfrmCustomPreview *>(w); p && p->isVisible()) {
+                journaler << p->pages().title;
+                grab(p, p->pages().title == T("Fakturajournal") ? "fakturajournal"
+                                                                 : "posteringsjournal");
+                p->close();
+            }
+        journaler.sort();
+        QCOMPARE(journaler, (QStringList{T("Fakturajournal"), T("Posteringsjournal")}));
+        const QString pdf = eksport.filePath(T("journal.pdf"));
+        QVERIFY(QFileInfo::exists(pdf));
+        QVERIFY(testsupport::pdfToText(pdf).contains(T("Fakturajournal")));
     }
 
     // A new order starts in the vehicle selection: the clerk types a number the register
