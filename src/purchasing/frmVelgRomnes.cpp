@@ -970,7 +970,7 @@ const char *kGrupper[][2] = {
 
 QString kroner(double v)
 {
-    return QString::number(std::nearbyint(v), 'f', 0);
+    return QString::number(std::round(v), 'f', 0);
 }
 
 } // namespace
