@@ -1306,7 +1306,7 @@ void TfrmVelgRomnes::BeregnValgte(bool UseRegisterPrice)
         jobb += dxmemSelected->fieldByName(L("Monteringspris")).asFloat();
         materiell += dxmemSelected->fieldByName(L("Materiellpris")).asFloat();
     }
-    if (cur >= 1 && cur <= dxmemSelected->recordCount())
+    if (cur >= 0 && cur < dxmemSelected->recordCount())
         dxmemSelected->setRecNo(cur);
     SumMateriellEksMva = materiell;
     const double faktor = 1 + Innstill().IN_MVASATS().doubleOr(25) / 100;
@@ -1531,13 +1531,14 @@ void TfrmVelgRomnes::bbtnLeggTilOrdreClick()
     Query &linje = *m->qryOrdrelinje;
     {
         const auto nullUnder = qScopeGuard([m] { m->UnderVarerAntall = 0; });
-        dxmemSelected->first();
-        while (!dxmemSelected->eof()) {
+        int beholdt = 0; // rows kept at the top: their article is on the order already
+        while (dxmemSelected->recordCount() > beholdt) {
+            dxmemSelected->setRecNo(beholdt);
             const QString va = dxmemSelected->fieldByName(L("va_id")).asString();
             const bool fri = va == mont || va == QLatin1String("ARB") || va == QLatin1String("-");
             if (!fri && linje.isActive() && linje.locate(L("OL_VA_ID"), va)) {
                 ikkeLagtTil << va;
-                dxmemSelected->next();
+                ++beholdt;
                 continue;
             }
             const double antall = dxmemSelected->fieldByName(L("Antall")).asFloat();

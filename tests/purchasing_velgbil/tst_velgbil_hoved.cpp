@@ -194,6 +194,7 @@ private Q_SLOTS:
     }
 
     void pickedItemsGoToANewOrder();
+    void transferToTheCurrentOrNamedOrder();
 };
 
 void tst_VelgBilHoved::pickedItemsGoToANewOrder()
@@ -286,6 +287,87 @@ void tst_VelgBilHoved::pickedItemsGoToANewOrder()
     QCOMPARE(l.fieldByName(T("OL_LEVERT")).asFloat(), 1.3);
     QCOMPARE(l.fieldByName(T("OL_NAVN")).asString(), T("Skifte skiver foran"));
     QCOMPARE(l.fieldByName(T("OL_PRIS")).asFloat(), 600.0);
+}
+
+void tst_VelgBilHoved::transferToTheCurrentOrNamedOrder()
+{
+    TfrmVelgRomnes &w = *frmVelgRomnes;
+    auto *leggTil = w.findChild<QPushButton *>(T("bbtnLeggTilOrdre"));
+    const auto velgDelOgJobb = [&] {
+        main->action(T("actiVelgRomes"))->trigger();
+        if (w.cbRegnr()->currentText() != T("AB12345")) {
+            w.NewSearch();
+            QTest::keyClicks(w.cbRegnr()->lineEdit(), T("ab12345"));
+        }
+        w.pgcTecdoc()->setCurrentIndex(TfrmVelgRomnes::tsRomnesDeler);
+        QVERIFY(velgRad(w.dbgDeler(), T("de_varenr"), T("1234567")));
+        w.actiSelectExecute();
+        w.pgcTecdoc()->setCurrentIndex(TfrmVelgRomnes::tsArbeidstider);
+        QVERIFY(velgRad(w.dbgArbTider(), T("arb_itemcattext"), T("skiver foran")));
+        w.actiSelectExecute();
+        QCOMPARE(w.dxmemSelected->recordCount(), 2);
+    };
+    const auto linjer = [&](int orId, const char *va) {
+        return mods.db.connection()
+            .scalar(T("select count(*) from ordrelinje where ol_or_id = :o and ol_va_id = :v"),
+                    {{T("o"), orId}, {T("v"), T(va)}})
+            .toInt();
+    };
+
+    // The current order of the car, taken: its lines get the part and the job.
+    mods.db.connection().exec(
+        T("insert into ansatt (an_id, an_navn) values (7, 'Kari') on conflict do nothing; "
+          "update ordre set or_ordrenummer = 1001, or_an_id = 7 where or_id = 1"));
+    velgDelOgJobb();
+    mods.om->tblOrdre->cancel();
+    QVERIFY(mods.om->LocateOrder(T("OR_ID"), 1));
+    prompt->clear();
+    prompt->answer(platform::Button::Yes);
+    leggTil->click();
+    QCOMPARE(prompt->texts().size(), 1);
+    QCOMPARE(prompt->texts()[0],
+             T("Vil du legge til valgte varer på gjeldende ordre 1001, AB12345, Ola Nordmann?"));
+    QCOMPARE(mods.om->tblOrdre->fieldByName(T("OR_ID")).asInteger(), 1);
+    QCOMPARE(linjer(1, "1234567"), 1);
+    QCOMPARE(linjer(1, "ARBT"), 1);
+
+    // Again: the part is on the order already and named in the notice; the job comes
+    // every time.
+    velgDelOgJobb();
+    prompt->clear();
+    prompt->answer(platform::Button::Yes);
+    leggTil->click();
+    QCOMPARE(prompt->texts().size(), 2);
+    QCOMPARE(prompt->texts()[1],
+             T("Disse varene finnes allerede på ordren og ble ikke lagt til: 1234567"));
+    QCOMPARE(linjer(1, "1234567"), 1);
+    QCOMPARE(linjer(1, "ARBT"), 2);
+    QVERIFY(w.dxmemSelected->isEmpty());
+
+    // An order number that is not among them ends the transfer; the list stays.
+    velgDelOgJobb();
+    prompt->clear();
+    prompt->answer(platform::Button::No);
+    prompt->answerInput(T("999999"));
+    leggTil->click();
+    QCOMPARE(prompt->texts().size(), 3);
+    QCOMPARE(prompt->texts()[2], T("Ugyldig ordrenummer. Overføring avbrytes!"));
+    QCOMPARE(w.dxmemSelected->recordCount(), 2);
+    // Cancelling the input box ends it silently.
+    prompt->clear();
+    prompt->answer(platform::Button::No);
+    prompt->answerInput(QString(), false);
+    leggTil->click();
+    QCOMPARE(prompt->texts().size(), 2);
+    QCOMPARE(w.dxmemSelected->recordCount(), 2);
+
+    // Nothing chosen: the question, and No ends it.
+    w.TomValgte();
+    prompt->clear();
+    prompt->answer(platform::Button::No);
+    leggTil->click();
+    QCOMPARE(prompt->texts(),
+             QStringList{T("Du har ikke valgt noe. Vil du likevel gå over i ordrevinduet ?")});
 }
 
 QTEST_MAIN(tst_VelgBilHoved)
