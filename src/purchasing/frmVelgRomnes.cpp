@@ -13,6 +13,7 @@
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreHusket.h"
 #include "purchasing/RomnesKatalog.h"
+#include "purchasing/frmVelgMonteringsVare.h"
 #include "purchasing/VelgBil.h"
 #include "shared/SharedDialogs.h"
 #include "platform/widgets/groupedgrid.h"
@@ -168,6 +169,7 @@ TfrmVelgRomnes::TfrmVelgRomnes(QWidget *parent)
                         L("Pakkepris"), L("Monteringspris"), L("Materiellpris"),
                         L("PakkeOgMontering")});
     ui->dbgSelected->setModel(valgte);
+    ui->dbgSelected->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui->dbgSelected->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     ui->dbgSelected->verticalHeader()->hide();
     ui->dbgSelected->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -930,7 +932,7 @@ bool TfrmVelgRomnes::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmVelgRomnes::settBunnHoyde()
 {
-    int h = 100;
+    int h = 180;
     if (side(tsRomnes) && pgcTecdoc()->isVisible() && pgcTecdoc()->height() > 320)
         h += pgcTecdoc()->height() - 320;
     ui->pnlBunn->setMaximumHeight(h);
@@ -1270,7 +1272,13 @@ void TfrmVelgRomnes::BeregnValgte(bool UseRegisterPrice)
     if (!dxmemSelected->isActive() || !Maindatamodule)
         return;
     Connection &c = *Maindatamodule->dbMain;
-    const QString mont = montVare();
+    QString mont = montVare();
+    // Without a labour article the clerk names one; cancelled, the prices go on without.
+    if (mont.isEmpty() && !dxmemSelected->isEmpty()) {
+        TfrmVelgMonteringsVare d(this);
+        if (prompts().execDialog(d) == QDialog::Accepted)
+            mont = montVare();
+    }
     const int cur = dxmemSelected->recNo();
     const double sats = Innstill().IN_MATERIALSATS().doubleOr(0);
     double deler = 0, jobb = 0, materiell = 0;
@@ -1363,8 +1371,14 @@ void TfrmVelgRomnes::actiSelectExecute()
         if (!m_dbgArbTider->currentKey().isValid())
             return;
         const QVariantMap jobb = m_dbgArbTider->currentValues();
+        QString mont = montVare();
+        if (mont.isEmpty()) {
+            TfrmVelgMonteringsVare d(this);
+            if (prompts().execDialog(d) == QDialog::Accepted)
+                mont = montVare();
+        }
         dxmemSelected->append();
-        dxmemSelected->fieldByName(L("va_id")).setValue(montVare());
+        dxmemSelected->fieldByName(L("va_id")).setValue(mont);
         dxmemSelected->fieldByName(L("va_navn"))
             .setValue((L("Skifte ") + jobb.value(L("arb_molvextext")).toString()).left(40));
         dxmemSelected->fieldByName(L("Monteringstid")).setValue(jobb.value(L("arb_reptime_adj")).toDouble());

@@ -1,5 +1,6 @@
 #include "foundation/Driftsmodus.h"
 #include "httpsfake.h"
+#include "platform/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/net/httpclient.h"
@@ -24,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -195,6 +197,8 @@ private Q_SLOTS:
 
     void pickedItemsGoToANewOrder();
     void transferToTheCurrentOrNamedOrder();
+    void labourArticleIsNamedWhenMissing_data();
+    void labourArticleIsNamedWhenMissing();
 };
 
 void tst_VelgBilHoved::pickedItemsGoToANewOrder()
@@ -368,6 +372,60 @@ void tst_VelgBilHoved::transferToTheCurrentOrNamedOrder()
     leggTil->click();
     QCOMPARE(prompt->texts(),
              QStringList{T("Du har ikke valgt noe. Vil du likevel gå over i ordrevinduet ?")});
+}
+
+void tst_VelgBilHoved::labourArticleIsNamedWhenMissing_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("varenr");
+    QTest::newRow("existing article, OK") << true << T("ARBT");
+    QTest::newRow("Avbryt") << false << T("ARBT");
+    QTest::newRow("unknown number, then Avbryt") << false << T("FINNESIKKE");
+}
+void tst_VelgBilHoved::labourArticleIsNamedWhenMissing()
+{
+    QFETCH(bool, ok);
+    QFETCH(QString, varenr);
+    platform::Connection &c = mods.db.connection();
+    c.exec(T("delete from monteringsvare"));
+    TfrmVelgRomnes &w = *frmVelgRomnes;
+    main->action(T("actiVelgRomes"))->trigger();
+    w.TomValgte();
+    int vist = 0;
+    prompt->clear();
+    prompt->onDialog(T("frmVelgMonteringsVare"), [&](QDialog &d) {
+        ++vist;
+        d.findChild<QLineEdit *>(T("dbedMO_VA_ID"))->setText(varenr);
+        if (varenr == T("FINNESIKKE"))
+            d.findChild<QPushButton *>(T("btnOK"))->click();
+        if (ok)
+            d.findChild<QPushButton *>(T("btnOK"))->click();
+        else
+            d.findChild<QPushButton *>(T("btnAvbryt"))->click();
+        return d.result();
+    });
+    w.pgcTecdoc()->setCurrentIndex(TfrmVelgRomnes::tsArbeidstider);
+    QVERIFY(velgRad(w.dbgArbTider(), T("arb_itemcattext"), T("skiver foran")));
+    w.actiSelectExecute();
+    QVERIFY(vist >= 1);
+    QVERIFY(w.dxmemSelected->locate(T("Monteringstid"), 1.26));
+    if (ok) {
+        QCOMPARE(c.scalar(T("select string_agg(mo_va_id || ':' || mo_nr, ',') from monteringsvare"))
+                     .toString(),
+                 T("ARBT:1"));
+        QCOMPARE(w.dxmemSelected->fieldByName(T("va_id")).asString(), T("ARBT"));
+        QCOMPARE(w.dxmemSelected->fieldByName(T("Monteringspris")).asFloat(), 780.0);
+    } else {
+        QCOMPARE(c.scalar(T("select count(*) from monteringsvare")).toInt(), 0);
+        QCOMPARE(w.dxmemSelected->fieldByName(T("va_id")).asString(), QString());
+        QCOMPARE(w.dxmemSelected->fieldByName(T("Monteringspris")).asFloat(), 0.0);
+    }
+    if (varenr == T("FINNESIKKE"))
+        QVERIFY(prompt->texts().contains(
+            T("Varenummeret finnes ikke i vareregisteret. Velg en vare som finnes.")));
+    prompt->onDialog(T("frmVelgMonteringsVare"), [](QDialog &) { return int(QDialog::Rejected); });
+    w.TomValgte();
+    c.exec(T("delete from monteringsvare; insert into monteringsvare (mo_va_id, mo_nr) values ('ARBT', 1)"));
 }
 
 QTEST_MAIN(tst_VelgBilHoved)
