@@ -10,7 +10,13 @@
 #include "orders/frmHistorikk.h"
 #include "orders/frmOrdre.h"
 #include "orders/frmOrdrekunde.h"
+#include "orders/OrdreDataModule.h"
+#include "orders/OrdreHusket.h"
+#include "purchasing/RomnesKatalog.h"
+#include "purchasing/frmVelgMonteringsVare.h"
 #include "purchasing/VelgBil.h"
+#include "shared/SharedDialogs.h"
+#include "platform/widgets/groupedgrid.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/datasetmodel.h"
@@ -33,6 +39,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QSqlQuery>
+#include <cmath>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -115,18 +124,56 @@ TfrmVelgRomnes::TfrmVelgRomnes(QWidget *parent)
 
     dxmemSelected = new MemoryTable(this);
     dxmemSelected->setObjectName(L("dxmemSelected"));
-    dxmemSelected->addField(L("va_id"), QMetaType(QMetaType::QString), 30)
-        .setDisplayLabel(L("Varenr."));
-    dxmemSelected->addField(L("va_navn"), QMetaType(QMetaType::QString), 100)
+    dxmemSelected->addField(L("va_id"), QMetaType(QMetaType::QString), 20)
+        .setDisplayLabel(L("Varenummer"));
+    dxmemSelected->addField(L("va_navn"), QMetaType(QMetaType::QString), 40)
         .setDisplayLabel(L("Varenavn"));
-    dxmemSelected->addField(L("antall"), QMetaType(QMetaType::Double)).setDisplayLabel(L("Antall"));
-    dxmemSelected->addField(L("pris"), QMetaType(QMetaType::Double)).setDisplayLabel(L("Pris"));
+    dxmemSelected->addField(L("va_prisut"), QMetaType(QMetaType::Double)).setVisible(false);
+    {
+        Field &f = dxmemSelected->addField(L("Pakkepris"), QMetaType(QMetaType::Double));
+        f.setDisplayLabel(L("Pakkepris"));
+        f.setDisplayFormat(L("0.00"));
+    }
+    dxmemSelected->addField(L("Monteringstid"), QMetaType(QMetaType::Double))
+        .setDisplayLabel(L("Ant. arbeid"));
+    {
+        Field &f = dxmemSelected->addField(L("Materiellpris"), QMetaType(QMetaType::Double));
+        f.setDisplayLabel(L("Verkstedmateriell"));
+        f.setDisplayFormat(L("0.00"));
+    }
+    {
+        Field &f = dxmemSelected->addField(L("Monteringspris"), QMetaType(QMetaType::Double));
+        f.setDisplayLabel(L("Monteringspris"));
+        f.setDisplayFormat(L("0.00"));
+    }
+    dxmemSelected->addField(L("MontVa_Id"), QMetaType(QMetaType::QString), 20);
+    dxmemSelected->addField(L("Level"), QMetaType(QMetaType::Int));
+    {
+        Field &f = dxmemSelected->addField(L("Antall"), QMetaType(QMetaType::Double));
+        f.setDisplayLabel(L("Ant. deler"));
+        f.setDisplayFormat(L("0.00"));
+        f.setDefaultValue(0.0);
+    }
+    dxmemSelected->declareField(L("PakkeOgMontering"), FieldKind::Calculated,
+                                QMetaType(QMetaType::Double));
+    dxmemSelected->fieldByName(L("PakkeOgMontering")).setDisplayLabel(L("Pris eks. mva."));
+    dxmemSelected->fieldByName(L("PakkeOgMontering")).setDisplayFormat(L("0.00"));
+    dxmemSelected->onCalcFields = [](Dataset &ds) {
+        ds.fieldByName(L("PakkeOgMontering"))
+            .setValue(ds.fieldByName(L("Pakkepris")).asFloat() +
+                      ds.fieldByName(L("Monteringspris")).asFloat());
+    };
     dxmemSelected->open();
     auto *valgte = new DatasetModel(new DataSource(dxmemSelected, this), this);
-    valgte->setColumns({L("va_id"), L("va_navn"), L("antall"), L("pris")});
+    valgte->setColumns({L("va_id"), L("va_navn"), L("Antall"), L("Monteringstid"),
+                        L("Pakkepris"), L("Monteringspris"), L("Materiellpris"),
+                        L("PakkeOgMontering")});
     ui->dbgSelected->setModel(valgte);
+    ui->dbgSelected->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui->dbgSelected->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     ui->dbgSelected->verticalHeader()->hide();
+    ui->dbgSelected->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lagKatalogsider();
 
     // The model box lists its columns.
     auto *modellView = new QTreeView(cbBilmodell());
@@ -376,10 +423,7 @@ void TfrmVelgRomnes::visModell()
 
 void TfrmVelgRomnes::tomValgte()
 {
-    dxmemSelected->emptyTable();
-    SumMateriellEksMva = 0;
-    ui->lSumDeler->setText(QLocale().toString(0.0, 'f', 2));
-    ui->lVerkstedmateriell->setText(QLocale().toString(0.0, 'f', 2));
+    TomValgte();
 }
 
 void TfrmVelgRomnes::NewSearch()
@@ -756,6 +800,18 @@ void TfrmVelgRomnes::VisKatalog()
                 launcher().openUrl(u);
         }
         break;
+    case tsRomnesDeler:
+        if (PrevRegNr != RegNr()) {
+            PrevRegNr = RegNr();
+            HentDeleliste(true);
+        }
+        break;
+    case tsArbeidstider:
+        if (PrevRegNrArbTider != RegNr()) {
+            PrevRegNrArbTider = RegNr();
+            HentArbeidstider(true);
+        }
+        break;
     default:
         break;
     }
@@ -876,7 +932,7 @@ bool TfrmVelgRomnes::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmVelgRomnes::settBunnHoyde()
 {
-    int h = 100;
+    int h = 180;
     if (side(tsRomnes) && pgcTecdoc()->isVisible() && pgcTecdoc()->height() > 320)
         h += pgcTecdoc()->height() - 320;
     ui->pnlBunn->setMaximumHeight(h);
@@ -886,6 +942,666 @@ void TfrmVelgRomnes::resizeEvent(QResizeEvent *event)
 {
     TfrmVelgGeneric::resizeEvent(event);
     settBunnHoyde();
+}
+
+// ---------------------------------------------------------------- parts and labour times
+
+namespace {
+
+const char *kGrupper[][2] = {
+    {"Automatgirkasse", "AUTOMATGIRKASSE"},
+    {"Belysning", "BELYSNING"},
+    {"Bremsesystem", "BREMSESYSTEM"},
+    {"Brytere", "BRYTERE"},
+    {"Clutch", "CLUTCH"},
+    {"Drivstofforsyningsanlegg", "DRIVSTOFFORSYNINGSANLEGG"},
+    {"Driv-verk", "DRIV-VERK"},
+    {"Eksos", "EKSOSSYSTEM"},
+    {"Filter", "FILTER"},
+    {"Fjæring/Demping", "FJÆRING/DEMPING"},
+    {"Forstilling", "FORSTILLING/BAKSTILLING"},
+    {"Hjuloppheng / Hjullager", "HJULOPPHENG/HJULLAGER"},
+    {"Kjøling", "KJØLING"},
+    {"Klimaanlegg", "KLIMAANLEG"},
+    {"Komfortsystemer", "KOMFORTSYSTEMER"},
+    {"Motorfeste", "MOTORFESTE"},
+    {"Remtrekk", "REMTREKK"},
+    {"Starter/Dynamo", "ELEKTRISK START/DYNAMO"},
+    {"Tenning/Gløding", "TENNING/GLØDING"},
+};
+
+QString kroner(double v)
+{
+    return QString::number(std::round(v), 'f', 0);
+}
+
+} // namespace
+
+void TfrmVelgRomnes::lagKatalogsider()
+{
+    using C = GroupedGrid::Column;
+    memDeler = new MemoryTable(this);
+    memDeler->setObjectName(L("memDeler"));
+    RomnesKatalog::LagDeler(*memDeler);
+    memDeler->filterRecord = [this](Dataset &d) {
+        if (MotorkodeFilter && qryMotorvogn->isActive() && !qryMotorvogn->isEmpty()) {
+            Field *mk = qryMotorvogn->findField(L("Tg_Motorkode"));
+            if (mk && !RomnesKatalog::MotorkodePasser(mk->asString(),
+                                                      d.fieldByName(L("de_motorkode")).asString()))
+                return false;
+        }
+        if (AarsmodellFilter && qryMotorvogn->isActive() && !qryMotorvogn->isEmpty()) {
+            Field *aar = qryMotorvogn->findField(L("Mv_RegAar"));
+            if (aar && !RomnesKatalog::AarsmodellPasser(d.fieldByName(L("de_passerfra")).asString(),
+                                                        aar->asString()))
+                return false;
+        }
+        return Gruppefilter.isEmpty() || d.fieldByName(L("ge_hovedgruppe")).asString() == Gruppefilter;
+    };
+    memDeler->setFiltered(true);
+    memArbTider = new MemoryTable(this);
+    memArbTider->setObjectName(L("memArbTider"));
+    RomnesKatalog::LagArbeidstider(*memArbTider);
+
+    // The parts page: the filters, the grid and the group bar.
+    auto *deler = ui->pnlRomnesDeler->layout();
+    auto *filtre = new QHBoxLayout;
+    m_btnMotorkode = new QPushButton(L("Vis alle motorkoder..."), ui->pnlRomnesDeler);
+    m_btnMotorkode->setObjectName(L("btnMotorkodeFilter"));
+    m_btnMotorkode->setToolTip(L("Slå av/på filtrering av delelliste basert på motorkode"));
+    m_btnAarsmodell = new QPushButton(L("Vis alle årsmodeller..."), ui->pnlRomnesDeler);
+    m_btnAarsmodell->setObjectName(L("btnAarsmodellFilter"));
+    m_btnAarsmodell->setToolTip(L("Slå av/på filtrering av delelliste basert på årsmodell"));
+    filtre->addWidget(m_btnMotorkode);
+    filtre->addWidget(m_btnAarsmodell);
+    filtre->addStretch();
+    static_cast<QVBoxLayout *>(deler)->addLayout(filtre);
+    m_dbgDeler = new GroupedGrid(ui->pnlRomnesDeler);
+    m_dbgDeler->setObjectName(L("dbgDeler"));
+    m_dbgDeler->setColumns({C{L("de_varenr"), L("Varenr")}, C{L("ge_undergruppe"), L("Undergruppe")},
+                            C{L("ge_beskrivelse"), L("Beskrivelse")},
+                            C{L("de_montering"), L("Montering")},
+                            C{L("de_passerfra"), L("Passer fra/til")},
+                            C{L("de_motorkode"), L("Motorkode")},
+                            C{L("de_fritekst2"), L("Andre kriterier")},
+                            C{L("de_PrisBeh"), L("Beh./Pris")}});
+    m_dbgDeler->setGroupField(L("ge_hovedgruppe"));
+    m_dbgDeler->setKeyField(L("RecNo"));
+    m_dbgDeler->setToolTip(L("<ingen deler i listen>"));
+    deler->addWidget(m_dbgDeler);
+    auto *gruppebar = new QHBoxLayout;
+    auto *alle = new QToolButton(ui->pnlRomnesDeler);
+    alle->setObjectName(L("btnAlleDeler"));
+    alle->setText(L("ALLE DELER"));
+    alle->setToolTip(L("Alle varegrupper"));
+    gruppebar->addWidget(alle);
+    connect(alle, &QToolButton::clicked, this, [this] { guarded([this] { VelgGruppe({}); }); });
+    int nr = 0;
+    for (const auto &g : kGrupper) {
+        auto *b = new QToolButton(ui->pnlRomnesDeler);
+        b->setObjectName(L("btnGruppe%1").arg(++nr));
+        b->setText(L(g[0]));
+        b->setToolTip(L(g[0]));
+        const QString gruppe = L(g[1]);
+        connect(b, &QToolButton::clicked, this,
+                [this, gruppe] { guarded([this, gruppe] { VelgGruppe(gruppe); }); });
+        gruppebar->addWidget(b);
+    }
+    gruppebar->addStretch();
+    auto *gruppeHolder = new QWidget(ui->pnlRomnesDeler);
+    gruppeHolder->setObjectName(L("pnlGrupper"));
+    gruppeHolder->setLayout(gruppebar);
+    auto *rull = new QScrollArea(ui->pnlRomnesDeler);
+    rull->setWidget(gruppeHolder);
+    rull->setWidgetResizable(true);
+    rull->setFixedHeight(gruppeHolder->sizeHint().height() + 18);
+    deler->addWidget(rull);
+    connect(m_btnMotorkode, &QPushButton::clicked, this,
+            [this] { guarded([this] { btnMotorkodeFilterClick(); }); });
+    connect(m_btnAarsmodell, &QPushButton::clicked, this,
+            [this] { guarded([this] { btnAarsmodellFilterClick(); }); });
+
+    // The labour page.
+    m_dbgArbTider = new GroupedGrid(ui->pnlArbeidstider);
+    m_dbgArbTider->setObjectName(L("dbgArbTider"));
+    m_dbgArbTider->setColumns({C{L("arb_modell"), L("Modell")},
+                               C{L("arb_itemcattext"), L("Jobb")},
+                               C{L("arb_subcattext"), L("Underkategori")},
+                               C{L("arb_jobdescript"), L("Beskrivelse")},
+                               C{L("arb_reptime"), L("Arbeidstid")},
+                               C{L("arb_reptime_adj"), L("Arbeidstid beregnet")},
+                               C{L("arb_incjob"), L("Jobb inkluderer")}});
+    m_dbgArbTider->setGroupField(L("arb_maincattext"));
+    m_dbgArbTider->setKeyField(L("RecNo"));
+    m_dbgArbTider->setToolTip(L("<ingen arbeidstider i listen>"));
+    ui->pnlArbeidstider->layout()->addWidget(m_dbgArbTider);
+    for (GroupedGrid *g : {m_dbgDeler, m_dbgArbTider}) {
+        connect(g, &GroupedGrid::currentRowChanged, this, [this] { settVelgAktiv(); });
+        connect(g, &GroupedGrid::rowActivated, this,
+                [this] { guarded([this] { actiSelectExecute(); }); });
+    }
+    m_dbgDeler->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *passer = new QAction(L("Vis hvilke bilmodeller delen passer til"), m_dbgDeler);
+    passer->setObjectName(L("miVisBilmodeller"));
+    m_dbgDeler->addAction(passer);
+    connect(passer, &QAction::triggered, this, [this] {
+        guarded([this] {
+            const QString nr = m_dbgDeler->currentValues().value(L("de_varenr")).toString();
+            if (!nr.isEmpty() && Maindatamodule)
+                Maindatamodule->GetAndShowCarModelsByItem(nr);
+        });
+    });
+
+    // The selected items' buttons and sums.
+    auto *knapper = new QHBoxLayout;
+    m_btnVelg = new QPushButton(L("Velg"), ui->pnlBunn);
+    m_btnVelg->setObjectName(L("btnVelg"));
+    m_btnVelg->setToolTip(L("Velg en jobb/vare fra menyen"));
+    m_btnVelg->setEnabled(false);
+    m_btnFjern = new QPushButton(L("Fjern"), ui->pnlBunn);
+    m_btnFjern->setObjectName(L("btnFjern"));
+    m_btnFjern->setToolTip(L("Fjern en valgt jobb/vare fra 'valgte varer'"));
+    m_btnFjern->setEnabled(false);
+    m_btnLeggTil = new QPushButton(L("Legg til ordre"), ui->pnlBunn);
+    m_btnLeggTil->setObjectName(L("bbtnLeggTilOrdre"));
+    knapper->addWidget(m_btnVelg);
+    knapper->addWidget(m_btnFjern);
+    knapper->addWidget(m_btnLeggTil);
+    knapper->addStretch();
+    static_cast<QVBoxLayout *>(ui->layBunn)->insertLayout(0, knapper);
+    ui->lblSumDeler->setText(L("Sum deler: inkl. mva."));
+    ui->lblVerkstedmateriell->setText(L("Verkstedmateriell: inkl. mva."));
+    auto *lblJobb = new QLabel(L("Sum jobb: inkl. mva."), ui->pnlBunn);
+    m_lSumJobb = new QLabel(L("0"), ui->pnlBunn);
+    m_lSumJobb->setObjectName(L("lSumJobb"));
+    auto *lblTotal = new QLabel(L("Sum (før evt. rabatt): inkl. mva."), ui->pnlBunn);
+    m_lSumTotal = new QLabel(L("0"), ui->pnlBunn);
+    m_lSumTotal->setObjectName(L("lSumTotal"));
+    ui->laySummer->insertWidget(3, lblJobb);
+    ui->laySummer->insertWidget(4, m_lSumJobb);
+    ui->laySummer->addWidget(lblTotal);
+    ui->laySummer->addWidget(m_lSumTotal);
+    connect(m_btnVelg, &QPushButton::clicked, this, [this] { guarded([this] { actiSelectExecute(); }); });
+    connect(m_btnFjern, &QPushButton::clicked, this,
+            [this] { guarded([this] { actiUnSelectExecute(); }); });
+    connect(m_btnLeggTil, &QPushButton::clicked, this,
+            [this] { guarded([this] { bbtnLeggTilOrdreClick(); }); });
+}
+
+void TfrmVelgRomnes::settVelgAktiv()
+{
+    bool paa = false;
+    if (pgcTecdoc()->currentIndex() == tsRomnesDeler)
+        paa = memDeler->recordCount() > 0 && m_dbgDeler->currentKey().isValid();
+    else if (pgcTecdoc()->currentIndex() == tsArbeidstider)
+        paa = memArbTider->recordCount() > 0 && m_dbgArbTider->currentKey().isValid();
+    m_btnVelg->setEnabled(paa);
+    m_btnFjern->setEnabled(!dxmemSelected->isEmpty());
+}
+
+void TfrmVelgRomnes::visDeler()
+{
+    m_dbgDeler->load(*memDeler);
+    m_dbgDeler->setToolTip(memDeler->isEmpty() ? L("<ingen deler i listen>") : QString());
+    const bool kjent = qryMotorvogn->isActive() && !qryMotorvogn->isEmpty();
+    m_btnMotorkode->setVisible(kjent);
+    m_btnAarsmodell->setVisible(kjent);
+    settVelgAktiv();
+}
+
+void TfrmVelgRomnes::FiltrerDeler()
+{
+    memDeler->refilter();
+    visDeler();
+}
+
+void TfrmVelgRomnes::VelgGruppe(const QString &hovedgruppe)
+{
+    Gruppefilter = hovedgruppe;
+    FiltrerDeler();
+}
+
+void TfrmVelgRomnes::btnMotorkodeFilterClick()
+{
+    MotorkodeFilter = !MotorkodeFilter;
+    m_btnMotorkode->setText(MotorkodeFilter ? L("Vis alle motorkoder...")
+                                            : L("Filtrer på motorkode..."));
+    FiltrerDeler();
+}
+
+void TfrmVelgRomnes::btnAarsmodellFilterClick()
+{
+    AarsmodellFilter = !AarsmodellFilter;
+    m_btnAarsmodell->setText(AarsmodellFilter ? L("Vis alle årsmodeller...")
+                                              : L("Filtrer på årsmodell..."));
+    FiltrerDeler();
+}
+
+void TfrmVelgRomnes::HentDeleliste(bool perRegnr)
+{
+    if (!Maindatamodule)
+        return;
+    QString side;
+    if (perRegnr)
+        side = L("getregnr.asp?regnr=") + TMaindatamodule::FiksOEUrl(RegNr());
+    else if (qryBilmodell->isActive() && !qryBilmodell->isEmpty())
+        side = L("gettecdoc.asp?tecdoc_id=") + qryBilmodell->fieldByName(L("bd_id")).asString();
+    else
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto tilbake = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    QString svar;
+    try {
+        svar = Maindatamodule->HentMotorvognTjeneste(side);
+    } catch (const std::exception &e) {
+        tilbake.dismiss();
+        QApplication::restoreOverrideCursor();
+        showMessage(errorText(e) + QLatin1Char('\n') +
+                    L("Feil ved tilkobling til webtjeneste! Sjekk din internettforbindelse."));
+        return;
+    }
+    Gruppefilter.clear();
+    MotorkodeFilter = AarsmodellFilter = true;
+    m_btnMotorkode->setText(L("Vis alle motorkoder..."));
+    m_btnAarsmodell->setText(L("Vis alle årsmodeller..."));
+    Connection &c = *Maindatamodule->dbMain;
+    RomnesKatalog::LesDeleliste(svar, *memDeler, [&c](const QString &nr) {
+        const QVariant p = c.scalar(L("select va_prisut from vare where va_id = :va"),
+                                    {{L("va"), nr}});
+        return p.isValid() && !p.isNull() && p.toDouble() > 0;
+    });
+    visDeler();
+}
+
+void TfrmVelgRomnes::HentArbeidstider(bool perRegnr)
+{
+    if (!Maindatamodule)
+        return;
+    QString side;
+    if (perRegnr)
+        side = L("getarbtiderregnr_redir.asp?regnr=") + TMaindatamodule::FiksOEUrl(RegNr());
+    else if (qryBilmodell->isActive() && !qryBilmodell->isEmpty())
+        side = L("getarbtidertecdoc_redir.asp?techdocid=") +
+               qryBilmodell->fieldByName(L("bd_id")).asString();
+    else
+        return;
+    QString svar;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto tilbake = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        try {
+            svar = Maindatamodule->HentMotorvognTjeneste(side);
+        } catch (const std::exception &) {
+            svar = QString(QChar(0));
+        }
+    }
+    if (svar == QString(QChar(0))) {
+        if (messageDlg(L("Feil ved tilkobling til webtjeneste! Sjekk din internettforbindelse. "
+                         "Vil du se webadressen som forsøkes brukt?"),
+                       MessageKind::Warning, Button::Yes | Button::No) == Button::Yes) {
+            const QUrl u(Innstill().IN_TECDOC_URL().text().trimmed() + side);
+            if (u.isValid() && (u.scheme() == QLatin1String("http") ||
+                                u.scheme() == QLatin1String("https")))
+                launcher().openUrl(u);
+        }
+        return;
+    }
+    RomnesKatalog::LesArbeidstider(svar, *memArbTider, Driftsmodus().fPakkefaktor);
+    m_dbgArbTider->load(*memArbTider);
+    m_dbgArbTider->setToolTip(memArbTider->isEmpty() ? L("<ingen arbeidstider i listen>")
+                                                     : QString());
+    settVelgAktiv();
+}
+
+QString TfrmVelgRomnes::montVare(double *timepris) const
+{
+    if (!Maindatamodule)
+        return QString();
+    QSqlQuery q = Maindatamodule->dbMain->exec(
+        L("select m.mo_va_id, v.va_prisut from monteringsvare m join vare v on v.va_id = m.mo_va_id "
+          "order by m.mo_nr limit 1"));
+    if (!q.next())
+        return QString();
+    if (timepris)
+        *timepris = q.value(1).toDouble();
+    return q.value(0).toString();
+}
+
+void TfrmVelgRomnes::BeregnValgte(bool UseRegisterPrice)
+{
+    if (!dxmemSelected->isActive() || !Maindatamodule)
+        return;
+    Connection &c = *Maindatamodule->dbMain;
+    QString mont = montVare();
+    // Without a labour article the clerk names one; cancelled, the prices go on without.
+    if (mont.isEmpty() && !dxmemSelected->isEmpty()) {
+        TfrmVelgMonteringsVare d(this);
+        if (prompts().execDialog(d) == QDialog::Accepted)
+            mont = montVare();
+    }
+    const int cur = dxmemSelected->recNo();
+    const double sats = Innstill().IN_MATERIALSATS().doubleOr(0);
+    double deler = 0, jobb = 0, materiell = 0;
+    for (dxmemSelected->first(); !dxmemSelected->eof(); dxmemSelected->next()) {
+        const QString va = dxmemSelected->fieldByName(L("va_id")).asString();
+        QSqlQuery vare = c.exec(L("select va_prisut from vare where va_id = :va"), {{L("va"), va}});
+        if (vare.next()) {
+            const double antall = dxmemSelected->fieldByName(L("Antall")).asFloat();
+            const double p = UseRegisterPrice ? vare.value(0).toDouble()
+                                              : dxmemSelected->fieldByName(L("va_prisut")).asFloat();
+            double pakke = 0, grunn = 0;
+            if (!mont.isEmpty() && va == mont)
+                grunn = antall * p;
+            else
+                pakke = antall * p;
+            const QVariant under = c.scalar(
+                L("select coalesce(sum(v.va_prisut * d.dv_antall), 0) from delvare d "
+                  "join vare v on v.va_id = d.dv_datter_va_id where d.dv_mor_va_id = :va"),
+                {{L("va"), va}});
+            pakke += antall * under.toDouble();
+            const double montering =
+                RomnesKatalog::AvrundEnDesimal(dxmemSelected->fieldByName(L("Monteringstid")).asFloat()) *
+                grunn;
+            dxmemSelected->edit();
+            dxmemSelected->fieldByName(L("MontVa_Id")).setValue(mont);
+            dxmemSelected->fieldByName(L("Pakkepris")).setValue(pakke);
+            dxmemSelected->fieldByName(L("va_prisut")).setValue(p);
+            dxmemSelected->fieldByName(L("Monteringspris")).setValue(montering);
+            dxmemSelected->fieldByName(L("Materiellpris")).setValue(montering * sats / 100);
+            dxmemSelected->post();
+        }
+        deler += dxmemSelected->fieldByName(L("Pakkepris")).asFloat();
+        jobb += dxmemSelected->fieldByName(L("Monteringspris")).asFloat();
+        materiell += dxmemSelected->fieldByName(L("Materiellpris")).asFloat();
+    }
+    if (cur >= 0 && cur < dxmemSelected->recordCount())
+        dxmemSelected->setRecNo(cur);
+    SumMateriellEksMva = materiell;
+    const double faktor = 1 + Innstill().IN_MVASATS().doubleOr(25) / 100;
+    ui->lSumDeler->setText(kroner(deler * faktor));
+    m_lSumJobb->setText(kroner(jobb * faktor));
+    ui->lVerkstedmateriell->setText(kroner(materiell * faktor));
+    m_lSumTotal->setText(kroner((deler + jobb + materiell) * faktor));
+    settVelgAktiv();
+}
+
+void TfrmVelgRomnes::TomValgte()
+{
+    dxmemSelected->emptyTable();
+    SumMateriellEksMva = 0;
+    BeregnValgte(true);
+    if (!Maindatamodule) {
+        ui->lSumDeler->setText(L("0"));
+        ui->lVerkstedmateriell->setText(L("0"));
+    }
+}
+
+void TfrmVelgRomnes::actiSelectExecute()
+{
+    if (!katalogsokPaa() || !Maindatamodule)
+        return;
+    Connection &c = *Maindatamodule->dbMain;
+    const int s = pgcTecdoc()->currentIndex();
+    if (s == tsRomnesDeler && !memDeler->isEmpty()) {
+        const QVariantMap del = m_dbgDeler->currentValues();
+        if (!m_dbgDeler->currentKey().isValid())
+            return;
+        const QString nr = RomnesKatalog::RensVarenr(del.value(L("de_varenr")).toString());
+        const QVariant navn =
+            c.scalar(L("select va_navn from vare where va_id = :va"), {{L("va"), nr}});
+        if (!navn.isValid() || navn.isNull()) {
+            showMessage(L("Denne varen finnes ikke i varearkivet ditt! Den er enten utgått, eller "
+                          "ta kontakt med din grossist for å få oppdaterte varefiler!"));
+            return;
+        }
+        if (dxmemSelected->locate(L("va_id"), nr)) {
+            dxmemSelected->edit();
+        } else {
+            dxmemSelected->append();
+            dxmemSelected->fieldByName(L("va_id")).setValue(nr);
+            dxmemSelected->fieldByName(L("Antall")).setValue(0.0);
+        }
+        dxmemSelected->fieldByName(L("va_navn")).setValue(navn.toString().left(40));
+        const double antall = dxmemSelected->fieldByName(L("Antall")).asFloat();
+        dxmemSelected->fieldByName(L("Antall"))
+            .setValue(nr.startsWith(QLatin1String("SKI")) ? 2.0 : antall + 1);
+        dxmemSelected->post();
+        BeregnValgte(true);
+    } else if (s == tsArbeidstider && !memArbTider->isEmpty()) {
+        if (!m_dbgArbTider->currentKey().isValid())
+            return;
+        const QVariantMap jobb = m_dbgArbTider->currentValues();
+        QString mont = montVare();
+        if (mont.isEmpty()) {
+            TfrmVelgMonteringsVare d(this);
+            if (prompts().execDialog(d) == QDialog::Accepted)
+                mont = montVare();
+        }
+        dxmemSelected->append();
+        dxmemSelected->fieldByName(L("va_id")).setValue(mont);
+        dxmemSelected->fieldByName(L("va_navn"))
+            .setValue((L("Skifte ") + jobb.value(L("arb_molvextext")).toString()).left(40));
+        dxmemSelected->fieldByName(L("Monteringstid")).setValue(jobb.value(L("arb_reptime_adj")).toDouble());
+        dxmemSelected->fieldByName(L("Antall")).setValue(1.0);
+        dxmemSelected->post();
+        BeregnValgte(true);
+    }
+}
+
+void TfrmVelgRomnes::actiUnSelectExecute()
+{
+    if (dxmemSelected->isEmpty())
+        return;
+    dxmemSelected->deleteRecord();
+    BeregnValgte(false);
+}
+
+void TfrmVelgRomnes::bbtnLeggTilOrdreClick()
+{
+    TOrdreDataModule *m = OrdreDataModule;
+    if (!m || !Maindatamodule)
+        return;
+    Connection &c = *Maindatamodule->dbMain;
+    Query &ordre = *m->tblOrdre;
+    // 1.
+    const QString mont = montVare();
+    m->bCheckQty = false;
+    const auto sjekk = qScopeGuard([m] { m->bCheckQty = true; });
+    // 2.
+    if (dxmemSelected->isActive() && dxmemSelected->isEmpty() &&
+        messageDlg(L("Du har ikke valgt noe. Vil du likevel gå over i ordrevinduet ?"),
+                   MessageKind::Confirmation, Button::Yes | Button::No) == Button::No)
+        return;
+    const auto kundenavn = [&c](const QVariant &kuId) {
+        return c.scalar(L("select ku_navn from kunde where ku_id = :k"), {{L("k"), kuId}}).toString();
+    };
+    const auto ordretekst = [&](const QString &start) {
+        return start + ordre.fieldByName(L("OR_ORDRENUMMER")).asString() + L(", ") +
+               ordre.fieldByName(L("OR_BILREGNR")).asString() + L(", ") +
+               kundenavn(ordre.fieldByName(L("OR_KU_ID")).value());
+    };
+    const bool harOrdre = ordre.isActive() && !ordre.isEmpty();
+    const int status = harOrdre ? ordre.fieldByName(L("OR_STATUS")).asInteger() : 0;
+    // 3. The target: the current order, a located open one, or a new one.
+    bool nyOrdre = false;
+    bool vurder = false; // step 5
+    if (!edKunde()->text().trimmed().isEmpty()) {
+        bool tilbud = harOrdre && ordre.fieldByName(L("OR_KU_ID")).asInteger() == edKundeTag &&
+                      ordre.fieldByName(L("OR_BILEIER_ID")).asInteger() == cbRegnrTag &&
+                      ordre.fieldByName(L("OR_BILREGNR")).asString().trimmed() == RegNr() &&
+                      (status == 1 || status == 2);
+        if (tilbud)
+            tilbud = messageDlg(ordretekst(status == 1
+                                               ? L("Vil du legge til valgte varer på gjeldende tilbud ")
+                                               : L("Vil du legge til valgte varer på gjeldende ordre ")) +
+                                    L("?"),
+                                MessageKind::Confirmation, Button::Yes | Button::No) == Button::Yes;
+        if (tilbud) {
+            vurder = true;
+        } else {
+            QStringList apne;
+            QSqlQuery q = c.exec(L("select or_ordrenummer from ordre where or_bilregnr = :r and "
+                                   "or_status = 2 order by or_ordrenummer"),
+                                 {{L("r"), RegNr()}});
+            while (q.next())
+                apne << q.value(0).toString();
+            if (apne.isEmpty()) {
+                nyOrdre = true;
+            } else {
+                QString svar = apne.last();
+                if (!prompts().inputText(L("Det finnes åpne ordrer på denne kunden!"),
+                                         L("Det er åpne ordre(r) mot ") + RegNr() +
+                                             L(". Angi hvilken av følgende ordrer du vil legge "
+                                               "varene på (blank = ny ordre): ") +
+                                             apne.join(L(", ")),
+                                         svar, false))
+                    return;
+                svar = svar.trimmed();
+                if (svar.isEmpty()) {
+                    nyOrdre = true;
+                } else {
+                    if (ordre.state() == DatasetState::Insert && m->SjekkOmOrdreSkalKanselleres())
+                        return;
+                    bool ok = false;
+                    const int nr = svar.toInt(&ok);
+                    bool funnet = false;
+                    if (ok) {
+                        OrdreHusket().AskQuestion = false;
+                        const auto paaIgjen = qScopeGuard([] { OrdreHusket().AskQuestion = true; });
+                        funnet = m->LocateOrder(L("or_ordrenummer"), nr);
+                    }
+                    if (!funnet) {
+                        showMessage(L("Ugyldig ordrenummer. Overføring avbrytes!"));
+                        return;
+                    }
+                    vurder = true;
+                }
+            }
+        }
+    } else {
+        vurder = true;
+    }
+    const auto ny = [&] {
+        if (!ordre.isActive() || !(ordre.state() == DatasetState::Edit ||
+                                   ordre.state() == DatasetState::Insert))
+            m->NyOrdre();
+    };
+    // 4. and 5.
+    if (nyOrdre) {
+        ny();
+    } else if (vurder) {
+        const bool finnes = ordre.isActive() && !ordre.isEmpty();
+        const int st = finnes ? ordre.fieldByName(L("OR_STATUS")).asInteger() : 0;
+        const QString regnr = finnes ? ordre.fieldByName(L("OR_BILREGNR")).asString().trimmed()
+                                     : QString();
+        if (!finnes || st > 2) {
+            m->NyOrdre();
+        } else if (regnr.isEmpty() || regnr == RegNr()) {
+            // used as it is
+        } else if (st == 1 || st == 2) {
+            if (!SharedDialogs::EgenDefinertAdvarsel(
+                    L("Advarsel!"),
+                    ordretekst(st == 2 ? L("Du er i ferd med å overskrive gjeldende ordre ")
+                                       : L("Du er i ferd med å overskrive gjeldende tilbud ")) +
+                        L(". Vil du virkelig gjøre dette?")))
+                m->NyOrdre();
+        } else {
+            m->NyOrdre();
+        }
+    }
+    // 6.
+    if (ordre.state() != DatasetState::Edit && ordre.state() != DatasetState::Insert)
+        ordre.edit();
+    // 7.
+    if (Driftsmodus().TovrikInstalled && m->qryOrdrelinje->isActive() &&
+        !m->qryOrdrelinje->isEmpty()) {
+        const Button b = messageDlg(L("Skal gjeldende ordrelinjer slettes først ?"),
+                                    MessageKind::Confirmation,
+                                    Button::Yes | Button::No | Button::Cancel);
+        if (b == Button::Cancel)
+            return;
+        if (b == Button::Yes &&
+            messageDlg(L("Er du sikker på at gjeldende ordrelinjer skal slettes først!!!?"),
+                       MessageKind::Confirmation, Button::Yes | Button::No) == Button::Yes)
+            m->DeleteItems();
+    }
+    // 8.
+    if (!edKunde()->text().trimmed().isEmpty() && ordre.fieldByName(L("OR_KU_ID")).isNull()) {
+        ordre.fieldByName(L("OR_KU_ID")).setValue(edKundeTag);
+        ordre.fieldByName(L("OR_BILEIER_ID")).setValue(cbRegnrTag);
+    }
+    // 9.
+    ordre.fieldByName(L("OR_TOVRIKSYSTEMID")).clear();
+    if (qryBilmodell->isActive() && !qryBilmodell->isEmpty() &&
+        qryBilmodell->fieldByName(L("bd_id")).asInteger() != 0)
+        ordre.fieldByName(L("OR_BD_ID")).setValue(qryBilmodell->fieldByName(L("bd_id")).value());
+    ordre.fieldByName(L("OR_BILREGNR")).setValue(RegNr());
+    guarded([&] { ordre.fieldByName(L("OR_ARBEID")).setValue(SumMateriellEksMva); });
+    if (m->qryOrdreKunde && m->qryOrdreKunde->isActive())
+        m->qryOrdreKundeAfterScroll(*m->qryOrdreKunde);
+    // 10. Each row leaves the list once it is on the order, so that a refusal midway
+    // keeps what is not posted yet.
+    QStringList ikkeLagtTil;
+    Query &linje = *m->qryOrdrelinje;
+    {
+        const auto nullUnder = qScopeGuard([m] { m->UnderVarerAntall = 0; });
+        int beholdt = 0; // rows kept at the top: their article is on the order already
+        while (dxmemSelected->recordCount() > beholdt) {
+            dxmemSelected->setRecNo(beholdt);
+            const QString va = dxmemSelected->fieldByName(L("va_id")).asString();
+            const bool fri = va == mont || va == QLatin1String("ARB") || va == QLatin1String("-");
+            if (!fri && linje.isActive() && linje.locate(L("OL_VA_ID"), va)) {
+                ikkeLagtTil << va;
+                ++beholdt;
+                continue;
+            }
+            const double antall = dxmemSelected->fieldByName(L("Antall")).asFloat();
+            const double timer = dxmemSelected->fieldByName(L("Monteringstid")).asFloat();
+            m->UnderVarerAntall = antall;
+            linje.append();
+            const QVariant olId = linje.fieldByName(L("OL_ID")).value();
+            linje.fieldByName(L("OL_VA_ID")).setValue(va);
+            if (!olId.isNull() && linje.fieldByName(L("OL_ID")).value() != olId)
+                linje.locate(L("OL_ID"), olId);
+            if (timer == 0 && va != QLatin1String("-")) {
+                linje.fieldByName(L("OL_LEVERT")).setValue(antall);
+                linje.fieldByName(L("OL_BESTILT")).setValue(antall);
+            } else {
+                const double t = RomnesKatalog::AvrundEnDesimal(timer);
+                linje.fieldByName(L("OL_LEVERT")).setValue(t);
+                linje.fieldByName(L("OL_BESTILT")).setValue(t);
+                linje.fieldByName(L("OL_NAVN")).setValue(dxmemSelected->fieldByName(L("va_navn")).value());
+            }
+            linje.post();
+            linje.edit();
+            linje.fieldByName(L("OL_PRIS")).setValue(dxmemSelected->fieldByName(L("va_prisut")).value());
+            linje.post();
+            m->UnderVarerAntall = 0;
+            dxmemSelected->deleteRecord();
+        }
+    }
+    // 11.
+    if (linje.state() == DatasetState::Edit || linje.state() == DatasetState::Insert)
+        linje.post();
+    TomValgte();
+    actiOrdreExecute();
+    if (frmOrdre) {
+        if (auto *hode = frmOrdre->findChild<QWidget *>(L("tsOrdrehode")))
+            for (QWidget *w = hode->parentWidget(); w; w = w->parentWidget())
+                if (auto *tab = qobject_cast<QTabWidget *>(w)) {
+                    tab->setCurrentWidget(hode);
+                    break;
+                }
+        if (frmOrdrekunde)
+            if (auto *kunde = frmOrdrekunde->findChild<QWidget *>(L("dblcOrdreKunde")))
+                if (kunde->isVisible() && kunde->isEnabled())
+                    kunde->setFocus();
+    }
+    if (ordre.state() == DatasetState::Edit)
+        ordre.post();
+    if (!ikkeLagtTil.isEmpty())
+        showMessage(L("Disse varene finnes allerede på ordren og ble ikke lagt til: ") +
+                    ikkeLagtTil.join(L(", ")));
 }
 
 // ---------------------------------------------------------------- the main window's

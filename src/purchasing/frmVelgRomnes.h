@@ -16,6 +16,7 @@ namespace Ui {
 class frmVelgRomnes;
 }
 namespace platform {
+class GroupedGrid;
 class MemoryTable;
 class Query;
 class WebView;
@@ -60,6 +61,31 @@ public:
     platform::Query *qryBilmodell = nullptr;
     // The items chosen for the order (filled by the catalogue pages and baskets).
     platform::MemoryTable *dxmemSelected = nullptr;
+    // The catalogue's parts and labour times of the vehicle.
+    platform::MemoryTable *memDeler = nullptr;
+    platform::MemoryTable *memArbTider = nullptr;
+    bool MotorkodeFilter = true;
+    bool AarsmodellFilter = true;
+    QString Gruppefilter;
+
+    // Fill the lists from the catalogue gateway, by registration number or by the
+    // model box's model.
+    void HentDeleliste(bool perRegnr);
+    void HentArbeidstider(bool perRegnr);
+    void FiltrerDeler();
+    void VelgGruppe(const QString &hovedgruppe);
+    void btnMotorkodeFilterClick();
+    void btnAarsmodellFilterClick();
+    platform::GroupedGrid *dbgDeler() const { return m_dbgDeler; }
+    platform::GroupedGrid *dbgArbTider() const { return m_dbgArbTider; }
+
+    // The selected items: prices and sums again (UseRegisterPrice: the register's
+    // sales price), emptied, picked, removed, and moved to an order.
+    void BeregnValgte(bool UseRegisterPrice);
+    void TomValgte();
+    void actiSelectExecute();
+    void actiUnSelectExecute();
+    void bbtnLeggTilOrdreClick();
 
     void NewSearch();
     void CleanWindow() override;
@@ -113,6 +139,10 @@ private:
     void visModell();
     void settKnapper();
     void settBunnHoyde();
+    void lagKatalogsider();
+    void visDeler();
+    void settVelgAktiv();
+    QString montVare(double *timepris = nullptr) const;
     void visDekkhotell();
     void tomValgte();
     bool side(int i) const;
@@ -122,6 +152,11 @@ private:
     platform::WebView *m_wbSmore = nullptr;
     bool m_vist = false;
     int m_modellRader = 0;
+    platform::GroupedGrid *m_dbgDeler = nullptr;
+    platform::GroupedGrid *m_dbgArbTider = nullptr;
+    QPushButton *m_btnMotorkode = nullptr, *m_btnAarsmodell = nullptr;
+    QPushButton *m_btnVelg = nullptr, *m_btnFjern = nullptr, *m_btnLeggTil = nullptr;
+    QLabel *m_lSumJobb = nullptr, *m_lSumTotal = nullptr;
 };
 
 extern TfrmVelgRomnes *frmVelgRomnes;

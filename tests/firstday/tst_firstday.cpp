@@ -9,6 +9,10 @@
 #include "pdftext.h"
 #include "platform/clock.h"
 #include "recordinglauncher.h"
+#include "httpsfake.h"
+#include "testca.h"
+#include "platform/net/httpclient.h"
+#include "platform/registry.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
 #include "testenv.h"
@@ -47,6 +51,7 @@
 #include "purchasing/LeverandorDataModule.h"
 #include "purchasing/frmLeverandor.h"
 #include "platform/connection.h"
+#include "platform/data/memorytable.h"
 #include "platform/data/query.h"
 #include "platform/data/table.h"
 #include "platform/localserver.h"
@@ -59,6 +64,7 @@
 #include "ui_frmVare.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QRegularExpression>
@@ -1651,6 +1657,89 @@ private Q_SLOTS:
         act("actiOrdre")->trigger();
         QCOMPARE(main->ActiveGenericWindow(), static_cast<TfrmGeneric *>(frmOrdre));
         act("actiCancel")->trigger();
+    }
+
+    // With the parts catalogue switched on, the clerk lists the car's parts and labour
+    // times, picks one of each and moves them into a new order.
+    void catalogueItemsGoIntoAnOrder()
+    {
+        prompt->clear();
+        platform::Registry().writeString(
+            QString::fromLatin1(platform::net::HttpClient::CaFileKey),
+            QString::fromLatin1(platform::net::HttpClient::CaFileName),
+            testsupport::TestCa::trusted().caFile());
+        const QString del = read(T("select va_id from vare where va_prisut > 0 and va_id ~ "
+                                   "'^[A-Za-z0-9]+$' order by va_id limit 1"))
+                                .toString();
+        const QString arbeid = read(T("select va_id from vare where va_prisut > 0 and va_id <> '") +
+                                    del + T("' order by va_id limit 1"))
+                                   .toString();
+        QVERIFY(!del.isEmpty() && !arbeid.isEmpty());
+        testsupport::HttpsFake gateway;
+        QStringList f;
+        for (int i = 0; i < 23; ++i)
+            f << QString();
+        f[1] = T("filter");
+        f[3] = T("Katalogdel");
+        f[6] = del;
+        gateway.answer("GET", T("/getregnr.asp"),
+                       testsupport::FakeResponse::text(200, f.join(QLatin1Char(';')).toUtf8(),
+                                                       "text/plain"));
+        gateway.answer("GET", T("/gettecdocnr.asp"),
+                       testsupport::FakeResponse::text(200, "", "text/plain"));
+        gateway.answer("GET", T("/getarbtiderregnr_redir.asp"),
+                       testsupport::FakeResponse::text(
+                           200, "x;y;v70;1,5;12;3;7;BREMSER;Skiver;skiver foran;Alt;Jobb\r\n",
+                           "text/plain"));
+        Maindatamodule->dbMain->exec(T("update innstill set in_tecdoc_url = :u"),
+                                     {{T("u"), gateway.url(T("/"))}});
+        Maindatamodule->LesInnstill();
+        Maindatamodule->bNewSearchEngineRomnes = true;
+        delete frmVelgRomnes;
+        act("actiVelgRomes")->trigger();
+        QVERIFY(frmVelgRomnes && frmVelgRomnes->isVisible());
+        TfrmVelgRomnes &w = *frmVelgRomnes;
+        prompt->answer(Button::No);
+        QTest::keyClicks(w.cbRegnr()->lineEdit(), T("zz98765"));
+        w.pgcTecdoc()->setCurrentIndex(TfrmVelgRomnes::tsRomnesDeler);
+        QCOMPARE(w.dbgDeler()->rowsLoaded(), 1);
+        QVERIFY(w.dbgDeler()->selectKey(w.dbgDeler()->keys().first()));
+        // A shop without a labour article names one when the first item is priced.
+        int navngitt = 0;
+        prompt->onDialog(T("frmVelgMonteringsVare"), [&](QDialog &d) {
+            ++navngitt;
+            d.findChild<QLineEdit *>(T("dbedMO_VA_ID"))->setText(arbeid);
+            d.findChild<QPushButton *>(T("btnOK"))->click();
+            return d.result();
+        });
+        auto *velg = w.findChild<QPushButton *>(T("btnVelg"));
+        QVERIFY(velg->isEnabled());
+        velg->click();
+        w.pgcTecdoc()->setCurrentIndex(TfrmVelgRomnes::tsArbeidstider);
+        QCOMPARE(w.dbgArbTider()->rowsLoaded(), 1);
+        QVERIFY(w.dbgArbTider()->selectKey(w.dbgArbTider()->keys().first()));
+        velg->click();
+        QCOMPARE(w.dxmemSelected->recordCount(), 2);
+        QVERIFY(read(T("select count(*) from monteringsvare")).toInt() >= 1);
+        grab(main.get(), "velg_bil_deler");
+        w.findChild<QPushButton *>(T("bbtnLeggTilOrdre"))->click();
+        QCOMPARE(main->ActiveGenericWindow(), static_cast<TfrmGeneric *>(frmOrdre));
+        platform::Query &l = *OrdreDataModule->qryOrdrelinje;
+        QCOMPARE(l.recordCount(), 2);
+        QVERIFY(l.locate(T("OL_VA_ID"), del));
+        QCOMPARE(l.fieldByName(T("OL_LEVERT")).asFloat(), 1.0);
+        const QString mont = read(T("select mo_va_id from monteringsvare order by mo_nr limit 1")).toString();
+        QVERIFY(l.locate(T("OL_VA_ID"), mont));
+        QCOMPARE(l.fieldByName(T("OL_LEVERT")).asFloat(), 1.5);
+        grab(main.get(), "ordre_fra_katalog");
+        prompt->onDialog(T("frmVelgMonteringsVare"), [](QDialog &) { return int(QDialog::Rejected); });
+        // The clerk leaves the header's changes; the order and its lines are stored.
+        prompt->answer(Button::Yes);
+        act("actiCancel")->trigger();
+        QVERIFY(!OrdreDataModule->tblOrdre->isEditing());
+        Maindatamodule->bNewSearchEngineRomnes = false;
+        Maindatamodule->dbMain->exec(T("update innstill set in_tecdoc_url = null"));
+        Maindatamodule->LesInnstill();
     }
 
     // The orders not invoiced, from the reports menu: every open quote and order of the
