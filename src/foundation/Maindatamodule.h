@@ -509,6 +509,8 @@ public:
     // Stores every order line of the current period with its article set again, so that
     // each is priced anew.
     void OppdterDekkhotellOrdrelinjer();
+    // The previous season's wheels of the agreement read again.
+    void ApneForrigeSesong();
     // After a customer's mobile number was stored: offers it to the customer's open
     // agreements (tyre installations only).
     void SjekkOmMobilSkalOppdateresDekkhotell(int KuId, const QString &Mobilnr);
@@ -600,7 +602,6 @@ private:
     void DekkhotellVisPeriode();
     void DekkhotellDekkEndret(platform::Dataset &ds);
     void DekkhotellVisAvtale();
-    void ApneForrigeSesong();
     void FiltrerReservasjoner();
     void ApneLokasjonerPaa(const QVariant &dhlId);
     void ApplyDHAvtale(platform::Dataset &ds);

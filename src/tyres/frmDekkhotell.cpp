@@ -16,6 +16,8 @@
 #include "foundation/Sesjon.h"
 #include "orders/HistorikkAction.h"
 #include "shared/frmKundeSok.h"
+#include "orders/OrdreDataModule.h"
+#include "tyres/DekkhotellSesong.h"
 #include "tyres/frmDekkhotellSok.h"
 #include "tyres/frmDekkhotellhistorikk.h"
 #include "platform/connection.h"
@@ -436,6 +438,7 @@ struct TfrmDekkhotell::Private
     bool flytter = false;
     QString filter;
     std::function<void()> fyllLokasjoner;
+    DekkhotellSesong::Kopitilstand kopi;
 };
 
 TfrmDekkhotell::TfrmDekkhotell(QWidget *parent)
@@ -510,7 +513,7 @@ TfrmDekkhotell::TfrmDekkhotell(QWidget *parent)
     ui->spltVerksted->setStretchFactor(1, 3);
     ui->pnlMerInfo->setVisible(false);
     ui->btnVelkomstmelding->hide();
-    ui->btnTilbakestillInnkalling->hide();
+    ui->sbTilbakestillInnkalling->hide();
     ui->dbnDHRes->hide();
     ui->gbForrigeSessong->hide();
 
@@ -879,6 +882,35 @@ void TfrmDekkhotell::koble()
         d->merInfo = !d->merInfo;
         ui->pnlMerInfo->setVisible(d->merInfo);
     });
+    using DekkhotellSesong::Avslutning;
+    auto overfor = [this](int modus, bool sporsmal) {
+        if (!OrdreDataModule)
+            return;
+        DekkhotellSesong::OverforTilOrdre(dm(), *OrdreDataModule, d->kopi, modus, sporsmal, [] {
+            if (QAction *a = Hovedvindu ? Hovedvindu->action(QStringLiteral("actiOrdre")) : nullptr)
+                a->trigger();
+        });
+    };
+    knapp(ui->BitBtn33, [overfor] { overfor(1, true); });
+    knapp(ui->BitBtn42, [overfor] { overfor(1, false); });
+    knapp(ui->BitBtn31, [overfor] { overfor(0, true); });
+    knapp(ui->BitBtn36, [overfor] { overfor(2, false); });
+    knapp(ui->BtnByttUtenOverfor, [this] {
+        DekkhotellSesong::AvsluttUtenOrdre(dm(), d->kopi, Avslutning::ByttUtenOverfor);
+    });
+    knapp(ui->btnAvsluttUtenOverfor, [this] {
+        DekkhotellSesong::AvsluttUtenOrdre(dm(), d->kopi, Avslutning::AvsluttUtenOverfor);
+    });
+    knapp(ui->btnAvsluttByttVerksted, [this] {
+        if (!DekkhotellSesong::AvsluttUtenOrdre(dm(), d->kopi, Avslutning::AvsluttEllerBytt))
+            return;
+        if (dm().tblDHReservasjon->isActive() && !dm().tblDHReservasjon->isEmpty() &&
+            dm().tblDHReservasjon->fieldByName(QStringLiteral("DHR_STATUS")).asInteger() == 1 &&
+            platform::askYesNo(QString::fromUtf8("Vil du se/redigere den nye reservajonen nå?")))
+            ui->pcDekkhotell->setCurrentWidget(ui->tsDekkhotellDekk);
+    });
+    knapp(ui->BitBtn41, [] { DekkhotellSesong::KopierForrigeOrdrelinjer(dm()); });
+    knapp(ui->sbTilbakestillInnkalling, [] { DekkhotellSesong::TilbakestillInnkalling(dm()); });
     Table *r = dm().tblDHReservasjon;
     knapp(ui->dbnDHResFirst, [r] { r->first(); });
     knapp(ui->dbnDHResPrior, [r] { r->prior(); });
@@ -1021,7 +1053,7 @@ void TfrmDekkhotell::SetInnkalling(const QVariant &id, const QVariant &tid)
 {
     const bool harId = !id.isNull() && !id.toString().isEmpty();
     const bool harTid = !tid.isNull() && tid.toDateTime().isValid();
-    ui->btnTilbakestillInnkalling->setVisible(harId);
+    ui->sbTilbakestillInnkalling->setVisible(harId);
     ui->edInnkallingsId->setReadOnly(harId);
     ui->edInnkallingsTid->setVisible(harTid);
     ui->lblInnkallingsTid->setVisible(harTid);
