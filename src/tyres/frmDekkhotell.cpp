@@ -1681,7 +1681,11 @@ void TfrmDekkhotell::resizeEvent(QResizeEvent *event)
 bool TfrmDekkhotell::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type t = event->type();
-    if (t == QEvent::FocusIn) {
+    if (t == QEvent::FocusIn && watched == ui->dbeRegnr2) {
+        // A new agreement's "-" only stands for "no car yet": the typed number replaces it.
+        if (ui->dbeRegnr2->text().trimmed() == QLatin1String("-"))
+            QTimer::singleShot(0, ui->dbeRegnr2, &QLineEdit::selectAll);
+    } else if (t == QEvent::FocusIn) {
         if (watched == ui->dbgDekkDBTableView1 && Driftsmodus().StandardInstalled)
             QTimer::singleShot(0, this, [this] { guarded([this] { dbgVerkstedDekkEnter(); }); });
         else if (watched == ui->dbgDekkDBTableView1)

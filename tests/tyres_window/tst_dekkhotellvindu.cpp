@@ -194,6 +194,21 @@ private Q_SLOTS:
         QCOMPARE(h->dm->dbMain->scalar(T("select dha_ku_id from dekkhotellavtale where dha_regnr = 'AB12345'")).toInt(), 500);
     }
 
+    // A new agreement's "-" gives way to the number the clerk types into the field.
+    void typedNumberReplacesTheNewAgreementsDash()
+    {
+        TfrmDekkhotell &w = vindu(2);
+        dm().tblDHAvtale->append();
+        QCOMPARE(w.ui->dbeRegnr2->text(), T("-"));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window()));
+        w.ui->dbeRegnr2->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClicks(w.ui->dbeRegnr2, T("EK12345"));
+        QCOMPARE(w.ui->dbeRegnr2->text(), T("EK12345"));
+        dm().tblDHAvtale->cancel();
+    }
+
     void fromAnOrderWithAnOpenAgreementOpensIt()
     {
         TfrmDekkhotell &w = vindu(2, avtale(7, 501, "AB12345", 1, {T("70:1:A-01")}));
