@@ -2,6 +2,7 @@
 
 #include "DekkhotellSesong.h"
 #include "documents/DokumentEpost.h"
+#include "foundation/Hovedvindu.h"
 #include "foundation/Installasjon.h"
 #include "foundation/InnstillUtskrift.h"
 #include "foundation/Maindatamodule.h"
@@ -147,6 +148,8 @@ bool HarFormular(Dokument d)
 bool Skriv(TMaindatamodule &m, TOrdreDataModule &om, Dokument d, bool forhandsvis,
            TOrdreUtskriftMiljo *miljo)
 {
+    if (!miljo && Hovedvindu)
+        miljo = Hovedvindu->Utskriftsmiljo();
     TOrdreUtskriftMiljo standard;
     TOrdreUtskriftMiljo &mj = miljo ? *miljo : standard;
     apneData(m, d);

@@ -912,6 +912,17 @@ void TfrmDekkhotell::koble()
     });
     knapp(ui->BitBtn41, [] { DekkhotellSesong::KopierForrigeOrdrelinjer(dm()); });
     knapp(ui->sbTilbakestillInnkalling, [] { DekkhotellSesong::TilbakestillInnkalling(dm()); });
+    // The preview boxes choose for the report files: with every print-form file in the
+    // form folder the print dialog of the job decides.
+    {
+        using DekkhotellUtskrift::Dokument;
+        bool mangler = false;
+        for (Dokument dok : {Dokument::Avtale, Dokument::Mottak, Dokument::Utlevering,
+                             Dokument::Merkelapper})
+            mangler = mangler || !DekkhotellUtskrift::HarFormular(dok);
+        ui->cbVisAvtale->setVisible(mangler);
+        ui->cbVisUtskrifter->setVisible(mangler);
+    }
     knapp(ui->btnSkrivAvtale, [this] {
         if (OrdreDataModule)
             DekkhotellUtskrift::SkrivAvtale(dm(), *OrdreDataModule, ui->cbVisAvtale->isChecked());
