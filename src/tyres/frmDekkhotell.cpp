@@ -18,6 +18,7 @@
 #include "shared/frmKundeSok.h"
 #include "orders/OrdreDataModule.h"
 #include "tyres/DekkhotellSesong.h"
+#include "tyres/DekkhotellUtskrift.h"
 #include "tyres/frmDekkhotellSok.h"
 #include "tyres/frmDekkhotellhistorikk.h"
 #include "platform/connection.h"
@@ -911,6 +912,36 @@ void TfrmDekkhotell::koble()
     });
     knapp(ui->BitBtn41, [] { DekkhotellSesong::KopierForrigeOrdrelinjer(dm()); });
     knapp(ui->sbTilbakestillInnkalling, [] { DekkhotellSesong::TilbakestillInnkalling(dm()); });
+    // The preview boxes choose for the report files: with every print-form file in the
+    // form folder the print dialog of the job decides.
+    {
+        using DekkhotellUtskrift::Dokument;
+        bool mangler = false;
+        for (Dokument dok : {Dokument::Avtale, Dokument::Mottak, Dokument::Utlevering,
+                             Dokument::Merkelapper})
+            mangler = mangler || !DekkhotellUtskrift::HarFormular(dok);
+        ui->cbVisAvtale->setVisible(mangler);
+        ui->cbVisUtskrifter->setVisible(mangler);
+    }
+    knapp(ui->btnSkrivAvtale, [this] {
+        if (OrdreDataModule)
+            DekkhotellUtskrift::SkrivAvtale(dm(), *OrdreDataModule, ui->cbVisAvtale->isChecked());
+    });
+    knapp(ui->btnSkrivMottak, [this] {
+        if (OrdreDataModule)
+            DekkhotellUtskrift::SkrivMottak(dm(), *OrdreDataModule,
+                                            ui->cbVisUtskrifter->isChecked());
+    });
+    knapp(ui->btnSkrivUtlevering, [this] {
+        if (OrdreDataModule)
+            DekkhotellUtskrift::SkrivUtlevering(dm(), *OrdreDataModule, d->kopi, false,
+                                                ui->cbVisUtskrifter->isChecked());
+    });
+    knapp(ui->btnSkrivMerkelapper, [this] {
+        if (OrdreDataModule)
+            DekkhotellUtskrift::SkrivMerkelapper(dm(), *OrdreDataModule,
+                                                 ui->cbVisUtskrifter->isChecked());
+    });
     Table *r = dm().tblDHReservasjon;
     knapp(ui->dbnDHResFirst, [r] { r->first(); });
     knapp(ui->dbnDHResPrior, [r] { r->prior(); });

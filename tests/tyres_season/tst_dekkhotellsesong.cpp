@@ -161,6 +161,25 @@ private Q_SLOTS:
         h.reset();
     }
 
+    // ---- the documents' buttons (printing itself is tested with the print routine)
+
+    void printButtonsRefuseAndAsk()
+    {
+        TfrmDekkhotell &w = vindu(avtale({T("70:3:A-01")}));
+        knapp(w, "btnSkrivMottak")->click();
+        QCOMPARE(h->prompt.texts(),
+                 QStringList{T("Denne reservasjonen er allerede utlevert/fakturert, og kan ikke "
+                               "benyttes som nytt mottak. Du må opprette en ny reservasjon!!")});
+        h->prompt.clear();
+        h->prompt.answer(platform::Button::No);
+        knapp(w, "btnSkrivAvtale")->click();
+        QCOMPARE(h->prompt.texts(),
+                 QStringList{T("Vil du skrive ut avtalen, og endre status til \"Skrevet ut\"?")});
+        QCOMPARE(sc("select dha_status from dekkhotellavtale where dha_id = 7").toInt(), 1);
+        QCOMPARE(sc("select dhr_status from dekkhotellreservasjon where dhr_id = 70").toInt(), 3);
+        QVERIFY(dm().EndretAvbruker);
+    }
+
     // ---- season change without an order
 
     void seasonChangeWithoutOrderOnOnePeriod_data()
