@@ -1,4 +1,5 @@
 #include "foundation/InnstillKommandoer.h"
+#include "foundation/SuperbrukersEierskap.h"
 
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
@@ -68,7 +69,7 @@ QString text(Connection &c, const QString &sql, const QVariantMap &params = {})
 // Objects owned by a superuser go to an owner role of their own first: a login made a
 // member of a superuser role could take on that role and with it every right of the
 // server. No value from the user enters this block.
-const char *kEierOgLeserSql = R"($mvx$
+const char *kEierOgLeserForSql = R"($mvx$
 DECLARE
   eier_oid oid := (select c.relowner from pg_class c
                      join pg_namespace n on n.oid = c.relnamespace
@@ -76,6 +77,8 @@ DECLARE
   eier text;
   leser text := left(current_database(), 49) || '_motorvogn_les';
   register text;
+  mottaker text;
+  endret boolean := false;
   o record;
 BEGIN
   IF eier_oid IS NULL THEN
@@ -93,55 +96,9 @@ BEGIN
   -- Whatever a superuser owns in the shop's own schemas (not the extensions' members)
   -- goes to the owner role, so that every member can run the schema upgrade.
   IF (select rolsuper from pg_roles where rolname = current_user) THEN
-    IF (select r.rolsuper from pg_database d join pg_roles r on r.oid = d.datdba
-         where d.datname = current_database()) THEN
-      EXECUTE format('ALTER DATABASE %I OWNER TO %I', current_database(), eier);
-    END IF;
-    FOR o IN select n.nspname from pg_namespace n join pg_roles r on r.oid = n.nspowner
-              where r.rolsuper and n.nspname not like 'pg\_%' and n.nspname <> 'information_schema'
-                and not exists (select 1 from pg_depend d where d.classid = 'pg_namespace'::regclass
-                                   and d.objid = n.oid and d.deptype = 'e')
-    LOOP
-      EXECUTE format('ALTER SCHEMA %I OWNER TO %I', o.nspname, eier);
-    END LOOP;
-    FOR o IN select c.oid::regclass::text as navn, c.relkind
-               from pg_class c join pg_namespace n on n.oid = c.relnamespace
-               join pg_roles r on r.oid = c.relowner
-              where r.rolsuper and c.relkind in ('r', 'p', 'v', 'm', 'f', 'S')
-                and n.nspname not like 'pg\_%' and n.nspname <> 'information_schema'
-                and not exists (select 1 from pg_depend d
-                                 where d.classid = 'pg_class'::regclass and d.objid = c.oid
-                                   and (d.deptype = 'e'
-                                        or (c.relkind = 'S' and d.deptype in ('a', 'i'))))
-    LOOP
-      EXECUTE format('ALTER %s %s OWNER TO %I',
-                     CASE o.relkind WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'MATERIALIZED VIEW'
-                                    WHEN 'f' THEN 'FOREIGN TABLE' WHEN 'S' THEN 'SEQUENCE'
-                                    ELSE 'TABLE' END, o.navn, eier);
-    END LOOP;
-    FOR o IN select p.oid::regprocedure::text as navn, p.prokind
-               from pg_proc p join pg_namespace n on n.oid = p.pronamespace
-               join pg_roles r on r.oid = p.proowner
-              where r.rolsuper and n.nspname not like 'pg\_%' and n.nspname <> 'information_schema'
-                and not exists (select 1 from pg_depend d where d.classid = 'pg_proc'::regclass
-                                   and d.objid = p.oid and d.deptype = 'e')
-    LOOP
-      EXECUTE format('ALTER %s %s OWNER TO %I',
-                     CASE o.prokind WHEN 'a' THEN 'AGGREGATE' WHEN 'p' THEN 'PROCEDURE'
-                                    ELSE 'FUNCTION' END, o.navn, eier);
-    END LOOP;
-    FOR o IN select t.oid::regtype::text as navn, t.typtype
-               from pg_type t join pg_namespace n on n.oid = t.typnamespace
-               join pg_roles r on r.oid = t.typowner
-              where r.rolsuper and t.typtype in ('d', 'e', 'r', 'c')
-                and (t.typtype <> 'c' or (select c.relkind from pg_class c where c.oid = t.typrelid) = 'c')
-                and n.nspname not like 'pg\_%' and n.nspname <> 'information_schema'
-                and not exists (select 1 from pg_depend d where d.classid = 'pg_type'::regclass
-                                   and d.objid = t.oid and d.deptype = 'e')
-    LOOP
-      EXECUTE format('ALTER %s %s OWNER TO %I',
-                     CASE o.typtype WHEN 'd' THEN 'DOMAIN' ELSE 'TYPE' END, o.navn, eier);
-    END LOOP;
+    mottaker := eier;
+)";
+const char *kEierOgLeserEtterSql = R"(
   ELSIF (select rolsuper from pg_roles where oid = eier_oid) THEN
     RAISE EXCEPTION 'Databasens tabeller eies av en superbruker; logg inn som superbruker.';
   END IF;
@@ -237,7 +194,9 @@ SqlLoginRoller OpprettSqlLogin(Connection &c, const QString &user, const QString
 {
     const QString verifier = ScramVerifier(password);
     platform::Transaction tx(c);
-    c.execScript(QStringLiteral("DO ") + QString::fromUtf8(kEierOgLeserSql));
+    c.execScript(QStringLiteral("DO ") + QString::fromUtf8(kEierOgLeserForSql) +
+                 QString::fromUtf8(kGiSuperbrukersEierskapSql) +
+                 QString::fromUtf8(kEierOgLeserEtterSql));
     SqlLoginRoller roller;
     roller.eier = text(c, QStringLiteral("select current_setting('molvex.eier')"));
     roller.leser = text(c, QStringLiteral("select current_setting('molvex.leser')"));

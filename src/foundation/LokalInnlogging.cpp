@@ -1,6 +1,7 @@
 #include "foundation/LokalInnlogging.h"
 
 #include "foundation/InnstillKommandoer.h"
+#include "foundation/SuperbrukersEierskap.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/report/report.h"
@@ -14,9 +15,10 @@ namespace {
 // What a superuser owns in the shop's own schemas (not the members of an extension) goes
 // to the login role; a shop whose tables belong to an owner role of its own (the SQL
 // logins' owner role) makes the login a member of it. No value from a user enters this.
-const char *kOverTaSql = R"($mvx$
+const char *kOverTaForSql = R"($mvx$
 DECLARE
   rolle text := current_setting('molvex.rolle');
+  mottaker text := rolle;
   eier_oid oid := (select c.relowner from pg_class c
                      join pg_namespace n on n.oid = c.relnamespace
                     where c.relname = 'innstill' and n.nspname = 'public');
@@ -26,60 +28,8 @@ BEGIN
   IF eier_oid IS NULL THEN
     RAISE EXCEPTION 'Databasen har ingen innstillinger; den er ikke en Molvex-database.';
   END IF;
-  IF (select r.rolsuper from pg_database d join pg_roles r on r.oid = d.datdba
-       where d.datname = current_database()) THEN
-    EXECUTE format('ALTER DATABASE %I OWNER TO %I', current_database(), rolle);
-    endret := true;
-  END IF;
-  FOR o IN select n.nspname from pg_namespace n join pg_roles r on r.oid = n.nspowner
-            where r.rolsuper and n.nspname not like 'pg\_%' and n.nspname <> 'information_schema'
-              and not exists (select 1 from pg_depend d where d.classid = 'pg_namespace'::regclass
-                                 and d.objid = n.oid and d.deptype = 'e')
-  LOOP
-    EXECUTE format('ALTER SCHEMA %I OWNER TO %I', o.nspname, rolle);
-    endret := true;
-  END LOOP;
-  FOR o IN select c.oid::regclass::text as navn, c.relkind
-             from pg_class c join pg_namespace n on n.oid = c.relnamespace
-             join pg_roles r on r.oid = c.relowner
-            where r.rolsuper and c.relkind in ('r', 'p', 'v', 'm', 'f', 'S')
-              and n.nspname not like 'pg\_%' and n.nspname <> 'information_schema'
-              and not exists (select 1 from pg_depend d
-                               where d.classid = 'pg_class'::regclass and d.objid = c.oid
-                                 and (d.deptype = 'e'
-                                      or (c.relkind = 'S' and d.deptype in ('a', 'i'))))
-  LOOP
-    EXECUTE format('ALTER %s %s OWNER TO %I',
-                   CASE o.relkind WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'MATERIALIZED VIEW'
-                                  WHEN 'f' THEN 'FOREIGN TABLE' WHEN 'S' THEN 'SEQUENCE'
-                                  ELSE 'TABLE' END, o.navn, rolle);
-    endret := true;
-  END LOOP;
-  FOR o IN select p.oid::regprocedure::text as navn, p.prokind
-             from pg_proc p join pg_namespace n on n.oid = p.pronamespace
-             join pg_roles r on r.oid = p.proowner
-            where r.rolsuper and n.nspname not like 'pg\_%' and n.nspname <> 'information_schema'
-              and not exists (select 1 from pg_depend d where d.classid = 'pg_proc'::regclass
-                                 and d.objid = p.oid and d.deptype = 'e')
-  LOOP
-    EXECUTE format('ALTER %s %s OWNER TO %I',
-                   CASE o.prokind WHEN 'a' THEN 'AGGREGATE' WHEN 'p' THEN 'PROCEDURE'
-                                  ELSE 'FUNCTION' END, o.navn, rolle);
-    endret := true;
-  END LOOP;
-  FOR o IN select t.oid::regtype::text as navn, t.typtype
-             from pg_type t join pg_namespace n on n.oid = t.typnamespace
-             join pg_roles r on r.oid = t.typowner
-            where r.rolsuper and t.typtype in ('d', 'e', 'r', 'c')
-              and (t.typtype <> 'c' or (select c.relkind from pg_class c where c.oid = t.typrelid) = 'c')
-              and n.nspname not like 'pg\_%' and n.nspname <> 'information_schema'
-              and not exists (select 1 from pg_depend d where d.classid = 'pg_type'::regclass
-                                 and d.objid = t.oid and d.deptype = 'e')
-  LOOP
-    EXECUTE format('ALTER %s %s OWNER TO %I',
-                   CASE o.typtype WHEN 'd' THEN 'DOMAIN' ELSE 'TYPE' END, o.navn, rolle);
-    endret := true;
-  END LOOP;
+)";
+const char *kOverTaEtterSql = R"(
   IF NOT (select rolsuper from pg_roles where oid = eier_oid)
      AND (select rolname from pg_roles where oid = eier_oid) <> rolle
      AND NOT pg_has_role(rolle, eier_oid, 'MEMBER') THEN
@@ -199,7 +149,9 @@ bool OverTaDatabase(platform::Connection &admin, const QString &rolle)
     admin.scalar(QStringLiteral("select set_config('molvex.rolle', :n, true), "
                                 "set_config('molvex.rapport', :r, true)"),
                  {{QStringLiteral("n"), rolle}, {QStringLiteral("r"), Rapportrolle()}});
-    admin.execScript(QStringLiteral("DO ") + QString::fromUtf8(kOverTaSql));
+    admin.execScript(QStringLiteral("DO ") + QString::fromUtf8(kOverTaForSql) +
+                     QString::fromUtf8(kGiSuperbrukersEierskapSql) +
+                     QString::fromUtf8(kOverTaEtterSql));
     admin.execScript(QStringLiteral("DO ") + QString::fromUtf8(kRapportSql));
     const bool endret =
         admin.scalar(QStringLiteral("select current_setting('molvex.overtatt')")).toString() ==
