@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 
 namespace testsupport {
@@ -48,6 +49,39 @@ platform::Connection &TestDatabase::sharedAdmin()
     return *c;
 }
 
+// The maintenance connection lives as long as the program, so a session the server ends
+// under it (a backend the machine killed for memory, and the server's restart after it)
+// must not fail every test case after: the statement is tried again on a new connection
+// until the server is back. `done` tells whether an attempt whose answer was lost did
+// its work after all.
+void TestDatabase::adminExec(const QString &sql, const std::function<bool()> &done)
+{
+    constexpr int kForsok = 8;
+    for (int forsok = 1;; ++forsok) {
+        try {
+            if (forsok > 1 && done && done())
+                return;
+            sharedAdmin().execScript(sql);
+            return;
+        } catch (const std::exception &e) {
+            qWarning("testdatabase: \"%s\" failed (attempt %d of %d): %s", qPrintable(sql), forsok,
+                     kForsok, e.what());
+            if (forsok == kForsok)
+                throw;
+            adminSlot().reset();
+            QThread::msleep(250 * forsok);
+        }
+    }
+}
+
+bool TestDatabase::exists(const QString &name)
+{
+    return sharedAdmin()
+               .scalar(QStringLiteral("select count(*) from pg_database where datname = :n"),
+                       {{QStringLiteral("n"), name}})
+               .toInt() > 0;
+}
+
 TestDatabase::TestDatabase(const QString &tag)
 {
     QString base = tag;
@@ -59,18 +93,16 @@ TestDatabase::TestDatabase(const QString &tag)
                  .arg(base.left(30))
                  .arg(QCoreApplication::applicationPid())
                  .arg(++g_counter);
-    // A file copy of the small template is about twice as fast as the default,
-    // which writes the whole copy to the log; the run's cluster keeps no log worth having.
-    sharedAdmin().execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
-                                 .arg(m_name, templateName()));
+    adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+                  .arg(m_name, templateName()),
+              [this] { return exists(m_name); });
 }
 
 TestDatabase::~TestDatabase()
 {
     m_connection.reset();
     try {
-        sharedAdmin().execScript(
-            QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+        adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name), {});
     } catch (const std::exception &) {
         // The run's cluster is thrown away at the end anyway.
     }

@@ -3,6 +3,7 @@
 #include "platform/connection.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace testsupport {
@@ -30,6 +31,8 @@ public:
 
 private:
     static platform::Connection &sharedAdmin();
+    static void adminExec(const QString &sql, const std::function<bool()> &done);
+    static bool exists(const QString &name);
     QString m_name;
     std::unique_ptr<platform::Connection> m_connection;
 };
