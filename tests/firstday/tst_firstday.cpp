@@ -38,6 +38,7 @@
 #include "foundation/frmInnstill.h"
 #include "foundation/frmLogin.h"
 #include "foundation/frmSetupWizard.h"
+#include "workshop/Stempling.h"
 #include "workshop/frmStempling.h"
 #include "shared/Beskjedmeny.h"
 #include "mainwindow/MainDatamoduleView.h"
@@ -1789,6 +1790,23 @@ private Q_SLOTS:
         act("actiPost")->trigger();
         QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
 
+        // The work order she works on.
+        act("actiOrdre")->trigger();
+        QVERIFY(frmOrdre && frmOrdre->isVisible());
+        TfrmOrdre &w = *frmOrdre;
+        act("actiNewOrder")->trigger();
+        chooseCustomer(T("Ola Nordmann"));
+        line(w, 0, T("BK-100"), 1);
+        act("actiPost")->trigger();
+        prompt->answer(Button::Yes);
+        act("actiTilbutTilOrdre")->trigger();
+        const QString orId = w.ui->dbtTilbudsnr->text();
+        QCOMPARE(read(T("select or_status from ordre where or_id = %1").arg(orId)).toInt(), 2);
+        const QString ordrenr =
+            read(T("select or_ordrenummer::text from ordre where or_id = %1").arg(orId)).toString();
+        QVERIFY(!ordrenr.isEmpty());
+        prompt->clear();
+
         QToolBar *bar = child<QToolBar>(main.get(), "bmMainButtons");
         Q_EMIT bar->customContextMenuRequested(QPoint(5, 5));
         auto *menu = bar->findChild<QMenu *>(T("pmTilleggsknapper"));
@@ -1818,7 +1836,7 @@ private Q_SLOTS:
             if (ordrer->count() == 0)
                 return int(QDialog::Rejected);
             ansatt->setCurrentIndex(ansatt->findText(T("Kari Mekaniker")));
-            ordrer->setCurrentIndex(0);
+            ordrer->setCurrentIndex(ordrer->findData(ordrenr.toInt()));
             ordre = ordrer->currentData().toString();
             grab(&d, "stempling_valgt");
             child<QPushButton>(&d, "btnInn")->click();
