@@ -10,6 +10,8 @@
 #include "workshop/Stempling.h"
 #include "workshop/frmStempling.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
@@ -166,6 +168,46 @@ private Q_SLOTS:
             QCOMPARE(read("select ol_levert from ordrelinje where ol_or_id = 70").toDouble(), 1.5);
         });
         QCOMPARE(prompt->texts(), QStringList());
+    }
+
+    // A stop corrected in the list clears the mark; storing it books the new total.
+    void correctingTheStopBooksTheNewTotal()
+    {
+        medDialog([this](TfrmStempling &s) {
+            s.VelgAnsatt(21);
+            s.VelgOrdre(7002);
+            s.ui->btnInn->click();
+            s.VelgAnsatt(21);
+            s.ui->btnUt->click();
+            QCOMPARE(read("select ol_levert from ordrelinje where ol_or_id = 71").toDouble(), 1.5);
+            s.VelgAnsatt(21);
+            s.VelgOrdre(7002);
+            platform::Query &q = *s.qryStemplinger;
+            QCOMPARE(q.recordCount(), 1);
+            q.fieldByName(T("ST_STOPP")).setValue(at(10, 15));
+            QCOMPARE(q.fieldByName(T("ST_OPPDATERT")).asInteger(), 0);
+            q.post();
+            QCOMPARE(read("select concat_ws('|', ol_bestilt, ol_levert) from ordrelinje "
+                          "where ol_or_id = 71")
+                         .toString(),
+                     T("2.25|2.25"));
+            QCOMPARE(read("select st_oppdatert from stempling where st_or_id = 7002").toInt(), 1);
+            Maindatamodule->dbMain->exec(T("delete from ordrelinje where ol_or_id = 71"));
+            Maindatamodule->dbMain->exec(T("delete from stempling where st_or_id = 7002"));
+        });
+        QCOMPARE(prompt->texts(), QStringList());
+    }
+
+    // Typing while neither list has the focus starts with the employee.
+    void typingOpensTheEmployeeList()
+    {
+        medDialog([](TfrmStempling &s) {
+            s.ui->btnLukk->setFocus();
+            QTest::keyClick(&s, Qt::Key_P);
+            QVERIFY(s.ui->lcAnsatt->hasFocus() || QApplication::focusWidget() == s.ui->lcAnsatt ||
+                    s.ui->lcAnsatt->view()->isVisible());
+            s.ui->lcAnsatt->hidePopup();
+        });
     }
 
     void mechanicWithoutArticle()
