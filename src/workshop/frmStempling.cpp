@@ -11,6 +11,7 @@
 #include "platform/prompt.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -94,9 +95,15 @@ TfrmStempling::TfrmStempling(QWidget *parent)
                 });
             });
 
+    // The order is found by its number, its registration number or its customer.
+    ui->lcOrdre->setEditable(true);
+    ui->lcOrdre->setInsertPolicy(QComboBox::NoInsert);
+    ui->lcOrdre->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    ui->lcOrdre->completer()->setFilterMode(Qt::MatchContains);
+    ui->lcOrdre->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     connect(ui->lcAnsatt, &QComboBox::currentIndexChanged, this,
             [this] { platform::guarded([this] { lcAnsattChange(); }); });
-    connect(ui->lcOrdre, &QComboBox::currentIndexChanged, this,
+    connect(ui->lcOrdre, &QComboBox::currentTextChanged, this,
             [this] { platform::guarded([this] { lcOrdreChange(); }); });
     connect(ui->btnInn, &QPushButton::clicked, this,
             [this] { platform::guarded([this] { btnInnClick(); }); });
@@ -121,7 +128,9 @@ int TfrmStempling::ValgtAnsatt() const
 
 int TfrmStempling::ValgtOrdre() const
 {
-    return ui->lcOrdre->currentIndex() < 0 ? -1 : ui->lcOrdre->currentData().toInt();
+    // The order whose line the text names; text typed that names none chooses none.
+    const int i = ui->lcOrdre->findText(ui->lcOrdre->currentText(), Qt::MatchFixedString);
+    return i < 0 ? -1 : ui->lcOrdre->itemData(i).toInt();
 }
 
 void TfrmStempling::VelgAnsatt(int anId)
@@ -131,7 +140,10 @@ void TfrmStempling::VelgAnsatt(int anId)
 
 void TfrmStempling::VelgOrdre(int ordrenr)
 {
-    ui->lcOrdre->setCurrentIndex(ui->lcOrdre->findData(ordrenr));
+    const int i = ui->lcOrdre->findData(ordrenr);
+    ui->lcOrdre->setCurrentIndex(i);
+    if (i < 0)
+        ui->lcOrdre->clearEditText();
 }
 
 void TfrmStempling::lastLister()
@@ -158,6 +170,7 @@ void TfrmStempling::lastLister()
     }
     ui->lcAnsatt->setCurrentIndex(-1);
     ui->lcOrdre->setCurrentIndex(-1);
+    ui->lcOrdre->clearEditText();
     m_laster = false;
     visStemplinger();
 }
@@ -281,6 +294,7 @@ bool TfrmStempling::eventFilter(QObject *watched, QEvent *event)
         platform::guarded([this] {
             m_laster = true;
             ui->lcOrdre->setCurrentIndex(-1);
+            ui->lcOrdre->clearEditText();
             m_laster = false;
             visStemplinger();
         });

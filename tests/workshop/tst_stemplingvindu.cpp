@@ -13,6 +13,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -208,6 +210,30 @@ private Q_SLOTS:
                     s.ui->lcAnsatt->view()->isVisible());
             s.ui->lcAnsatt->hidePopup();
         });
+    }
+
+    // The order is found by what the clerk knows of it; text that names no order chooses none.
+    void orderFoundByRegistrationOrCustomer()
+    {
+        medDialog([](TfrmStempling &s) {
+            s.VelgAnsatt(22);
+            QLineEdit *e = s.ui->lcOrdre->lineEdit();
+            QVERIFY(e);
+            e->setText(T("oi123"));
+            QCOMPARE(s.ValgtOrdre(), -1);
+            QVERIFY(!s.ui->btnOppdaterOrdre->isEnabled());
+            QAbstractItemModel *treff = s.ui->lcOrdre->completer()->completionModel();
+            s.ui->lcOrdre->completer()->setCompletionPrefix(T("oi123"));
+            QCOMPARE(treff->rowCount(), 1);
+            QCOMPARE(treff->index(0, 0).data().toString(), T("7002 - OI12345 - Ola"));
+            s.ui->lcOrdre->completer()->setCompletionPrefix(T("kari"));
+            QCOMPARE(treff->index(0, 0).data().toString(), T("7001 - KS12345 - Kari Kunde"));
+            e->setText(T("7002 - OI12345 - Ola"));
+            QCOMPARE(s.ValgtOrdre(), 7002);
+            QVERIFY(s.ui->btnInn->isEnabled());
+            QVERIFY(s.ui->btnOppdaterOrdre->isEnabled());
+        });
+        QCOMPARE(prompt->texts(), QStringList());
     }
 
     void mechanicWithoutArticle()
