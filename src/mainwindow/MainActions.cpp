@@ -25,6 +25,7 @@
 #include "documents/OmsetningIPeriodeQR.h"
 #include "documents/frmOrdreIkkeFakturert.h"
 #include "workshop/frmAvtale.h"
+#include "workshop/frmStempling.h"
 #include "frmAvtaleSok.h"
 #include "documents/VarekjopQR.h"
 #include "documents/frmRapport.h"
@@ -172,7 +173,7 @@ const std::vector<Entry> kTable = {
     {"actiRapportRedigering", "Rediger rapportformular", "", "", R},
     {"actiMekanikerRapp", "Mekaniker rapport", "", "", R},
     {"actiStemplingRapp", "Rapporter fra stempling", "", "", P},
-    {"actiStempling", "Stempling ansatt/ordre", "", "", P},
+    {"actiStempling", "Stempling ansatt/ordre", "", "", R},
     {"actiStemplingTouch", "Stempling via Touchscreen", "", "", P},
     {"actiStemplingOrdre", "Stempling via Touch på ordre", "", "", P},
     {"actiIntranett", "Intranett", "", "", P},
@@ -493,6 +494,16 @@ void Install(TfrmMain &w)
         TfrmAvtaleSok sok(&w);
         return sok.Execute(field);
     };
+    // The order-bound time clock, once the order being edited is left.
+    QObject::connect(w.action(QStringLiteral("actiStempling")), &QAction::triggered, &w, [&w] {
+        w.guard([&w] {
+            w.ForlatOrdre();
+            OrdreHusket().AskQuestion = false;
+            const auto paaIgjen = qScopeGuard([] { OrdreHusket().AskQuestion = true; });
+            TfrmStempling dlg(&w);
+            platform::prompts().execDialog(dlg);
+        });
+    });
     // The customer window's document list.
     for (const auto &[name, fn] :
          {std::pair{"actiAapneDokument", &KundeDokumenter::actiAapneDokumentExecute},

@@ -590,6 +590,12 @@ void TfrmMain::FormCloseQuery(bool &CanClose)
     CanClose = false;
     if (!platform::askYesNo(QStringLiteral("Vil du avslutte Molvex?")))
         return;
+    ForlatOrdre();
+    CanClose = true;
+}
+
+void TfrmMain::ForlatOrdre()
+{
     TOrdreDataModule *o = OrdreDataModule;
     if (o && o->SjekkOmOrdreSkalKanselleres())
         platform::abortSilently();
@@ -616,7 +622,6 @@ void TfrmMain::FormCloseQuery(bool &CanClose)
         if (ordre.isEditing())
             ordre.post();
     }
-    CanClose = true;
 }
 
 void TfrmMain::FormDestroy()

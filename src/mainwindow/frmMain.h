@@ -63,6 +63,10 @@ public:
     void FormCreate();
     void FormShow();
     void FormCloseQuery(bool &CanClose);
+    // Leaves the order being edited as closing the program does after its question: the
+    // order module's leave check, a new order with lines asks whether to save it first
+    // (yes: silent abort), an edited order is stored. AskQuestion is off afterwards.
+    void ForlatOrdre();
     void FormDestroy();
 
     // ---- start-up routine

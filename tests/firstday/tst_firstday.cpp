@@ -38,6 +38,8 @@
 #include "foundation/frmInnstill.h"
 #include "foundation/frmLogin.h"
 #include "foundation/frmSetupWizard.h"
+#include "workshop/Stempling.h"
+#include "workshop/frmStempling.h"
 #include "shared/Beskjedmeny.h"
 #include "mainwindow/MainDatamoduleView.h"
 #include "mainwindow/frmMain.h"
@@ -1765,6 +1767,102 @@ private Q_SLOTS:
             QVERIFY(frmOrdre && frmOrdre->isVisible());
         }
         QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+    }
+
+    // Kari clocks in and out on an open order from the "Stempling ansatt/ordre" button,
+    // which the bar's right-click menu puts there; her hours go into the order's line of
+    // her own labour article (numbered as she is).
+    void timeClockOnAnOrderBooksTheHours()
+    {
+        prompt->clear();
+        main->activateWindow();
+        const QString anId =
+            read(T("select an_id::text from ansatt where an_navn = 'Kari Mekaniker'")).toString();
+        QVERIFY(!anId.isEmpty());
+        act("actiVare")->trigger();
+        QVERIFY(frmVare && frmVare->isVisible());
+        Ui::frmVare &u = *frmVare->ui;
+        act("actiInsert")->trigger();
+        type(u.dbedVa_Id, anId);
+        type(u.dbeVarenavn, T("Arbeid Kari"));
+        type(u.DBEdit5, T("0"));
+        type(u.DBEdit6, T("850"));
+        act("actiPost")->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+
+        // The work order she works on.
+        act("actiOrdre")->trigger();
+        QVERIFY(frmOrdre && frmOrdre->isVisible());
+        TfrmOrdre &w = *frmOrdre;
+        act("actiNewOrder")->trigger();
+        chooseCustomer(T("Ola Nordmann"));
+        line(w, 0, T("BK-100"), 1);
+        act("actiPost")->trigger();
+        prompt->answer(Button::Yes);
+        act("actiTilbutTilOrdre")->trigger();
+        const QString orId = w.ui->dbtTilbudsnr->text();
+        QCOMPARE(read(T("select or_status from ordre where or_id = %1").arg(orId)).toInt(), 2);
+        const QString ordrenr =
+            read(T("select or_ordrenummer::text from ordre where or_id = %1").arg(orId)).toString();
+        QVERIFY(!ordrenr.isEmpty());
+        prompt->clear();
+
+        QToolBar *bar = child<QToolBar>(main.get(), "bmMainButtons");
+        Q_EMIT bar->customContextMenuRequested(QPoint(5, 5));
+        auto *menu = bar->findChild<QMenu *>(T("pmTilleggsknapper"));
+        QAction *item = menu->findChild<QAction *>(T("pmiactiStempling"));
+        QVERIFY(item);
+        item->trigger();
+        menu->hide();
+        auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(act("actiStempling")));
+        QVERIFY(button);
+
+        QString ordre;
+        bool vist = false;
+        prompt->onDialog(T("frmStempling"), [&](QDialog &d) {
+            dialogs << d.objectName();
+            vist = true;
+            d.show();
+            auto *s = static_cast<TfrmStempling *>(&d);
+            // The server's clock, held by the test: in at 08:00, out at 08:45.
+            QDateTime klokke(QDate(2027, 3, 1), QTime(8, 0));
+            s->Regler().ServerTid = [&klokke] {
+                const QDateTime t = klokke;
+                klokke = klokke.addSecs(45 * 60);
+                return t;
+            };
+            auto *ansatt = child<QComboBox>(&d, "lcAnsatt");
+            auto *ordrer = child<QComboBox>(&d, "lcOrdre");
+            if (ordrer->count() == 0)
+                return int(QDialog::Rejected);
+            ansatt->setCurrentIndex(ansatt->findText(T("Kari Mekaniker")));
+            ordrer->setCurrentIndex(ordrer->findData(ordrenr.toInt()));
+            ordre = ordrer->currentData().toString();
+            grab(&d, "stempling_valgt");
+            child<QPushButton>(&d, "btnInn")->click();
+            ansatt->setCurrentIndex(ansatt->findText(T("Kari Mekaniker")));
+            grab(&d, "stempling_inne");
+            child<QPushButton>(&d, "btnUt")->click();
+            ansatt->setCurrentIndex(ansatt->findText(T("Kari Mekaniker")));
+            grab(&d, "stempling_ute");
+            child<QPushButton>(&d, "btnLukk")->click();
+            return d.result();
+        });
+        button->click();
+        QVERIFY(vist);
+        QVERIFY2(!ordre.isEmpty(), "no open order to clock on");
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        QCOMPARE(read(T("select concat_ws('|', ol_bestilt, ol_levert, ol_pris) from ordrelinje ol "
+                        "join ordre o on o.or_id = ol.ol_or_id where o.or_ordrenummer = %1 "
+                        "and ol.ol_va_id = '%2'")
+                          .arg(ordre, anId))
+                     .toString(),
+                 T("0.75|0.75|850"));
+        QCOMPARE(read(T("select count(*) from stempling where st_an_id = %1 and st_oppdatert = 1 "
+                        "and st_stopp is not null")
+                          .arg(anId))
+                     .toInt(),
+                 1);
     }
 
 private:

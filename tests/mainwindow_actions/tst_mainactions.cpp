@@ -500,7 +500,6 @@ private Q_SLOTS:
             {"actiVaremottak", "class TfrmVareMottak\\b", "the goods receipt"},
             {"actiVelgDekk", "class TfrmVelgDekk\\b", "the tyre selection"},
             {"actiStemplingRapp", "class TfrmStemplingRappUtv\\b", "the time-clock reports"},
-            {"actiStempling", "class TfrmStempling\\b", "the time clock"},
             {"actiStemplingTouch", "class TfrmStemplingNy\\b", "the touch time clock"},
             {"actiStemplingOrdre", "class TfrmStemplingNy\\b", "the touch time clock"},
             {"actiIntranett", "class TfrmIntranettSok\\b", "the kiosk tyre search"},

@@ -709,6 +709,10 @@ const std::vector<WindowCase> &windows()
         {"frmSetupWizard", dialog<TfrmSetupWizard>()},
         {"frmSqlScript", dialog<TfrmSqlScript>()},
         {"frmMeldinger", dialog<TfrmMeldinger>()},
+        {"frmStempling",
+         [](Host &h) {
+             return viaPrompt("frmStempling", [&h] { h.act("actiStempling")->trigger(); })(h);
+         }},
     };
     return list;
 }
