@@ -182,10 +182,11 @@ void FlyttServiceavtale(Connection &c, const Serviceavtale &avtale, const QDateT
     Transaction tx(c);
     // Only the booking as it was read: another workstation may have moved or deleted it
     // meanwhile, or turned the quote into an order.
-    QSqlQuery q = c.exec(QStringLiteral("update avtalebok ab set ab_fra = :fra, ab_til = :til "
-                                        "from ordre o where ab.ab_or_id = :or_id "
-                                        "and o.or_id = ab.ab_or_id and o.or_status = 0 "
-                                        "and ab.ab_fra = :gammel"),
+    QSqlQuery q = c.exec(
+        QStringLiteral("update avtalebok ab set ab_fra = :fra, ab_til = :til "
+                       "from ordre o where ab.ab_or_id = :or_id "
+                       "and o.or_id = ab.ab_or_id and o.or_status = 0 "
+                       "and abs(extract(epoch from ab.ab_fra - :gammel::timestamp)) < 0.001"),
                          {{QStringLiteral("fra"), fra},
                           {QStringLiteral("til"), til},
                           {QStringLiteral("or_id"), avtale.orId},
@@ -218,8 +219,9 @@ bool NesteService(TOrdreDataModule &om, const QDateTime &dato)
         return false;
     Timeglass t;
     t.sett();
-    const QDateTime fra = dato;
-    const QDateTime til = dato.addSecs(3600);
+    // To the minute, as the appointment book shows it.
+    const QDateTime fra(dato.date(), QTime(dato.time().hour(), dato.time().minute()));
+    const QDateTime til = fra.addSecs(3600);
     Connection &c = db();
     const QString regnr =
         om.tblOrdre->fieldByName(QStringLiteral("OR_BILREGNR")).asString().trimmed();

@@ -4,6 +4,7 @@
 #include "OrdreUtskrift.h"
 #include "ServiceSkjema.h"
 #include "ServiceSvendsenQR.h"
+#include "documents/CustomPreview.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Installasjon.h"
@@ -23,6 +24,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QEventLoop>
+#include <QPointer>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLineEdit>
@@ -262,10 +265,21 @@ void TfrmServiceSvendsen::cxButton2Click()
     if (m_om.qryServiceSvendsen->canModify())
         lagre();
     TfrmServiceSvendsenQR qr(m_om, this);
-    if (onPreview)
+    if (onPreview) {
         onPreview(qr);
-    else
-        qr.Preview();
+        return;
+    }
+    // The preview takes input over this modal window, and the report stays while it is
+    // open ("Etikett" prints it again).
+    QPointer<TfrmCustomPreview> preview = new TfrmCustomPreview(qr.Prepare(), nullptr);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->setMasterReport(qr.qrReport.get());
+    preview->setWindowModality(Qt::ApplicationModal);
+    QEventLoop vent;
+    connect(preview.data(), &QObject::destroyed, &vent, &QEventLoop::quit);
+    preview->show();
+    if (preview)
+        vent.exec();
 }
 
 void TfrmServiceSvendsen::cxButton3Click()
