@@ -99,9 +99,12 @@ TfrmServiceSvendsenQR::TfrmServiceSvendsenQR(TOrdreDataModule &om, QWidget *pare
         auto *k = addElement(d, ReportElement::Expr, QStringLiteral("qrex") + felt,
                              QRectF(130, y, 60, 6));
         if (felt.startsWith(QLatin1String("SSE_DEKK_")))
+            // Tread and pressure, each only when measured.
             k->expression =
-                QStringLiteral("'Mønster ' & ISNULL(%1_MM, '') & ' mm, trykk ' & "
-                               "ISNULL(%1_TRYKK, '') & ' bar'")
+                QStringLiteral("IF(TRIM(ISNULL(%1_MM, '')) = '', '', "
+                               "'Mønster ' & %1_MM & ' mm  ') & "
+                               "IF(TRIM(ISNULL(%1_TRYKK, '')) = '', '', "
+                               "'Trykk ' & %1_TRYKK & ' bar')")
                     .arg(felt);
         else if (p.toVerdier)
             k->expression = QStringLiteral("''");

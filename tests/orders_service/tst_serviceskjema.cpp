@@ -5,7 +5,9 @@
 #include "mainwindowhost.h"
 #include "ordrehovedvindu.h"
 #include "orders/OrdreDataModule.h"
+#include "orders/OrdreUtskrift.h"
 #include "orders/ServiceSvendsenQR.h"
+#include "platform/report/report.h"
 #include "orders/frmOrdre.h"
 #include "orders/frmServiceSvendsen.h"
 #include "ordretestcontext.h"
@@ -275,6 +277,25 @@ private Q_SLOTS:
         QCOMPARE(tall(T("select count(*) from service_hode where sh_or_id = 1")), 1);
     }
 
+    // The shipped form of the template checklist prints the order's points with their
+    // marks and remarks.
+    void templateFormPrintsThePoints()
+    {
+        c().execScript(T("update service_linjer set sl_status = 0, sl_merknad = 'Pære skiftet' "
+                         "where sl_servicepunkt = 'Lys' and sl_sh_id = (select sh_id from "
+                         "service_hode where sh_or_id = 1);"
+                         "update service_hode set sh_merknad = 'Skiver slitt' where sh_or_id = 1;"));
+        vindu(1);
+        auto r = platform::report::Report::loadFile(T(":/formular/service.srv"));
+        const std::shared_ptr<void> keep = TOrdreUtskrift(*fx->om).BindDatasett(*r);
+        const QStringList tekster = r->render().pages.at(0).texts();
+        const QString alt = tekster.join(QLatin1Char('\n'));
+        for (const char *t : {"SERVICESKJEMA", "AB12345", "Bil & Båt AS", "Lys", "Pære skiftet",
+                              "Etterfylle spylervæske", "Skiver slitt"})
+            QVERIFY2(alt.contains(T(t)), t);
+        QCOMPARE(tekster.count(T("X")), 19);
+    }
+
     // With two templates the user chooses; cancel leaves no head, a choice copies that
     // template's points in its order.
     void twoTemplatesAsk()
@@ -428,6 +449,8 @@ private Q_SLOTS:
             velgI(w.ui->cbSSE_BATTERI, 2);
             velgI(w.ui->cbSSE_ECU, 1);
             QTest::keyClicks(w.ui->edSSE_OLJE_TXT, T("5W-30"));
+            QTest::keyClicks(w.ui->edSSE_DEKK_HF_MM, T("6"));
+            QTest::keyClicks(w.ui->edSSE_DEKK_VB_TRYKK, T("2,4"));
             w.onPreview = [&](TfrmServiceSvendsenQR &qr) { qr.Prepare().exportPdf(pdf); };
             w.ui->cxButton2->click();
             w.ui->cxButton1->click();
@@ -465,7 +488,12 @@ private Q_SLOTS:
         QCOMPARE(kolonne("Reimer"), T("OK"));
         QCOMPARE(kolonne("Diagnosekvittering"), T("Stop"));
         QCOMPARE(kolonne("Innkalling til neste"), T("OK"));
-        QVERIFY(testsupport::pdfToText(pdf).contains(T("5W-30")));
+        const QString tekst = testsupport::pdfToText(pdf);
+        QVERIFY(tekst.contains(T("5W-30")));
+        // Tread and pressure only where measured.
+        QVERIFY2(tekst.contains(T("Mønster 6 mm")), qPrintable(tekst));
+        QVERIFY2(tekst.contains(T("Trykk 2,4 bar")), qPrintable(tekst));
+        QCOMPARE(tekst.count(T("Mønster")), 1);
     }
 
     // A Tovrik checklist of an order past status 2 is only shown.
