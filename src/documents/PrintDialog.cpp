@@ -78,7 +78,16 @@ QString TfrmPrintDialog::jobKey() const
 QString TfrmPrintDialog::chosenFile() const
 {
     const QString ext = FormularListe ? FormularListe->GetExtention(sJobName) : QString();
-    return QDir(FormularPath).filePath(cbFormular->currentText() + QLatin1Char('.') + ext);
+    const QString navn = cbFormular->currentText() + QLatin1Char('.') + ext;
+    // The list shows the forms whatever the case of their extension ("service.srv" of a
+    // job whose extension is "SRV"): the file is the one on disk.
+    const QDir mappe(FormularPath);
+    if (!mappe.exists(navn)) {
+        const QStringList treff = mappe.entryList({navn}, QDir::Files);
+        if (!treff.isEmpty())
+            return mappe.filePath(treff.first());
+    }
+    return mappe.filePath(navn);
 }
 
 bool TfrmPrintDialog::Execute(const QString &JobName, bool Show)

@@ -284,6 +284,7 @@ order by o.or_id)"));
     initLinjer();
     initLagring();
     initPurringer();
+    initServiceDatasett();
 
     if (Maindatamodule)
         for (Query *q : findChildren<Query *>())

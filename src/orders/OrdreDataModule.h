@@ -252,6 +252,35 @@ public:
     void qryFalckCalcFields(platform::Dataset &ds);
     void qryDekkmerkingCalcFields(platform::Dataset &ds);
 
+    // ---- service checklists and the parts gateway's basket (OrdreServiceDatasett.cpp)
+    // The template checklist of the current order (SERVICE_HODE, calculated
+    // SH_NESTE_PKK) and its points in the template's order.
+    platform::Query *qryServicehode = nullptr;
+    platform::DataSource *dsServicehode = nullptr;
+    platform::Query *qryServiceLinjer = nullptr;
+    platform::DataSource *dsServiceLinjer = nullptr;
+    // The fixed checklist of the current order (SERVICE_SVENDSEN).
+    platform::Query *qryServiceSvendsen = nullptr;
+    platform::DataSource *dsServiceSvendsen = nullptr;
+    // The gateway's suppliers that stand for a local supplier, and the open basket rows
+    // of the employee in the parameter AnId at the current one (calculated AD_ENH_PRIS).
+    platform::Query *qryADLev = nullptr;
+    platform::DataSource *dsADLev = nullptr;
+    platform::Query *qryADBestilling = nullptr;
+    platform::DataSource *dsADBestilling = nullptr;
+    // Set whenever a basket row was stored.
+    bool bAdBestillingChanged = false;
+    void qryServicehodeNewRecord(platform::Dataset &ds);
+    void qryServicehodeAfterOpen(platform::Dataset &ds);
+    void qryServicehodeCalcFields(platform::Dataset &ds);
+    void qryServiceSvendsenNewRecord(platform::Dataset &ds);
+    void qryADBestillingNewRecord(platform::Dataset &ds);
+    void qryADBestillingBeforePost(platform::Dataset &ds);
+    void qryADBestillingAfterPost(platform::Dataset &ds);
+    void qryADBestillingAfterDelete(platform::Dataset &ds);
+    void qryADBestillingBeforeOpen(platform::Dataset &ds);
+    void qryADBestillingCalcFields(platform::Dataset &ds);
+
     // ---- received dealer invoices (OrdreFakturamottak.cpp)
     // Every ORDREIMPORT row (FaktDato as "dd.mm.yyyy"), cached; calculated KundeNavn,
     // FakturaEierNavn and Forhandler.
@@ -378,6 +407,7 @@ private:
     void initLagring();
     void initPurringer();
     void initLagringDatasett();
+    void initServiceDatasett();
     void initFakturamottak();
     void linjeprisFakturamottak();
     bool m_divVaIdPaagaar = false; // the article change rule of the received lines is off

@@ -397,6 +397,14 @@ std::shared_ptr<void> TOrdreUtskrift::BindDatasett(report::Report &r)
                                            TVarseltype::Paaminnelse));
         r.setDataset(S("PURRINGER"), m_om.qryPurringer);
     }
+    // The service checklist's form walks the points of the current order's checklist.
+    if (m_om.qryServicehode &&
+        r.detailDataset.compare(S("SERVICELINJER"), Qt::CaseInsensitive) == 0) {
+        if (!m_om.qryServicehode->isActive())
+            m_om.qryServicehode->open();
+        r.setDataset(S("SERVICEHODE"), m_om.qryServicehode);
+        r.setDataset(S("SERVICELINJER"), m_om.qryServiceLinjer);
+    }
     r.setConnection(Maindatamodule->dbMain.get());
     r.setParameter(S("OR_ID"), m_om.tblOrdre->fieldByName(S("OR_ID")).value());
     r.floatFormat = Formater().sFloatFormat;

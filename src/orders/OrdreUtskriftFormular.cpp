@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/report/report.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
@@ -31,6 +32,9 @@ void TOrdreUtskriftMiljo::ForhandsvisOgVent(const report::PageModel &sider, cons
         new TfrmCustomPreview(sider, HovedvinduWidget(), epost);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->sJobName = jobb;
+    // Printed from a modal window (the service checklist): the preview must take input.
+    if (QApplication::activeModalWidget())
+        preview->setWindowModality(Qt::ApplicationModal);
     QEventLoop vent;
     QObject::connect(preview.data(), &QObject::destroyed, &vent, &QEventLoop::quit);
     preview->show();

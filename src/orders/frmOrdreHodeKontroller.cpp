@@ -11,6 +11,7 @@
 #include "OrdreFakturaAksjoner.h"
 #include "OrdreHusket.h"
 #include "OrdreSharebox.h"
+#include "frmServiceSvendsen.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Hovedvindu.h"
 #include "foundation/Maindatamodule.h"
@@ -478,6 +479,16 @@ void TfrmOrdre::lagHodeKontroller()
                 HodeTjenester->BusPekNyKontroll(tekst());
         });
     });
+    // The service checklist: one handler for both buttons, the installation decides.
+    for (QToolButton *b : {u.btnServiceSvendsen, u.btnServiceMolvex}) {
+        b->setToolTip(S("Service skjema"));
+        connect(b, &QToolButton::clicked, this, [this] {
+            platform::guarded([this] {
+                if (klar())
+                    VisServiceSkjema(this);
+            });
+        });
+    }
     connect(kopier, &QAction::triggered, this, [regnr] {
         platform::guarded([&] {
             regnr->lineEdit()->selectAll();

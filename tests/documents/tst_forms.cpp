@@ -258,10 +258,11 @@ private Q_SLOTS:
     void everyFormRendersAgainstTheSchema_data()
     {
         QTest::addColumn<QString>("file");
-        // The order documents; the dunning letters print the letters of a run and are
-        // checked with it.
+        // The order documents; the dunning letters print the letters of a run and the
+        // service checklist the points of an order's checklist, and are checked with them.
         for (const QString &f : StandardForms::names())
-            if (!f.endsWith(QLatin1String(".PAA")) && !f.endsWith(QLatin1String(".INK")))
+            if (!f.endsWith(QLatin1String(".PAA")) && !f.endsWith(QLatin1String(".INK")) &&
+                !f.endsWith(QLatin1String(".srv"), Qt::CaseInsensitive))
                 QTest::newRow(qPrintable(f)) << f;
     }
 

@@ -46,6 +46,7 @@
 #include "orders/OrdreDataModule.h"
 #include "orders/OrdreUtskrift.h"
 #include "orders/frmOrdre.h"
+#include "orders/frmServiceSvendsen.h"
 #include "purchasing/frmVelgRomnes.h"
 #include "orders/frmOrdrekunde.h"
 #include "payments/frmPurringer.h"
@@ -61,6 +62,7 @@
 #include "platform/widgets/groupedgrid.h"
 #include "ui_frmLogin.h"
 #include "ui_frmOrdre.h"
+#include "ui_frmServiceSvendsen.h"
 #include "ui_frmPurringer.h"
 #include "ui_frmSetupWizard.h"
 #include "ui_frmVare.h"
@@ -90,6 +92,8 @@
 #include <QToolBar>
 #include <QTest>
 #include <QToolButton>
+#include <QCalendarWidget>
+#include <QAbstractItemModel>
 
 using platform::Button;
 
@@ -1863,6 +1867,100 @@ private Q_SLOTS:
                           .arg(anId))
                      .toInt(),
                  1);
+    }
+
+    // The workshop's service checklist on an order for a car, from the order window's
+    // "Service skjema": the shop's template is copied, ticked and printed, and the next
+    // service is booked as a service quote in the appointment book.
+    void serviceChecklistBooksTheNextService()
+    {
+        prompt->clear();
+        main->activateWindow();
+        act("actiOrdre")->trigger();
+        act("actiNewOrder")->trigger();
+        if (frmVelgRomnes && frmVelgRomnes->isVisible())
+            act("actiOrdre")->trigger();
+        QVERIFY(frmOrdre && frmOrdre->isVisible());
+        TfrmOrdre &w = *frmOrdre;
+        chooseCustomer(T("Ola Nordmann"));
+        prompt->answer(Button::No); // no manual registration of the unknown car
+        type(w.ui->dbedKundensRef->lineEdit(), T("SV12345"));
+        prompt->clear();
+        line(w, 0, T("BK-100"), 1);
+        act("actiPost")->trigger();
+        const QString orId = w.ui->dbtTilbudsnr->text();
+        QVERIFY(!orId.isEmpty());
+        if (read(T("select or_status from ordre where or_id = %1").arg(orId)).toInt() == 1) {
+            prompt->answer(Button::Yes);
+            act("actiTilbutTilOrdre")->trigger();
+        }
+        QCOMPARE(read(T("select or_status from ordre where or_id = %1").arg(orId)).toInt(), 2);
+        prompt->clear();
+
+        auto *knapp = child<QToolButton>(&w, "btnServiceMolvex");
+        QVERIFY(knapp->isVisibleTo(&w));
+        QCOMPARE(knapp->toolTip(), T("Service skjema"));
+        const QDate neste = QDate::currentDate().addMonths(11);
+        int punkter = 0;
+        bool booket = false;
+        prompt->onDialog(T("frmServiceSvendsen"), [&](QDialog &d) {
+            dialogs << d.objectName();
+            auto &s = static_cast<TfrmServiceSvendsen &>(d);
+            d.show();
+            punkter = s.ui->dbgServiceLinjer->model()->rowCount();
+            // The first point is not in order, with a remark.
+            QAbstractItemModel *m = s.ui->dbgServiceLinjer->model();
+            m->setData(m->index(0, 1), Qt::Unchecked, Qt::CheckStateRole);
+            m->setData(m->index(0, 2), T("Pære bak venstre skiftet"));
+            s.ui->memSH_MERKNAD->setFocus();
+            QTest::keyClicks(s.ui->memSH_MERKNAD, T("Bremseskiver bør skiftes neste gang"));
+            grab(&d, "serviceskjema");
+            printDialogPrints();
+            s.ui->cxButton3->click();
+            prompt->answer(Button::Yes);
+            s.NesteServiceDatoPopup();
+            Q_EMIT s.ui->NesteServiceDatoMolvex->calendarWidget()->clicked(neste);
+            booket = QTest::qWaitFor([&] {
+                return read(T("select count(*) from ordre where or_status = 0 and "
+                              "or_bilregnr = 'SV12345'"))
+                           .toInt() == 1;
+            });
+            s.ui->cxButton4->click();
+            d.hide();
+            return d.result();
+        });
+        const int utskrifter = printer.texts.size();
+        knapp->click();
+        QVERIFY2(dialogs.contains(T("frmServiceSvendsen")), qPrintable(shown()));
+        QCOMPARE(punkter, 20);
+        QVERIFY2(booket, qPrintable(shown()));
+        const QString hode = T("(select sh_id from service_hode where sh_or_id = %1)").arg(orId);
+        QCOMPARE(read(T("select count(*) from service_linjer where sl_sh_id = ") + hode).toInt(),
+                 20);
+        QCOMPARE(read(T("select sl_status || ':' || sl_merknad from service_linjer where "
+                        "sl_sh_id = %1 and sl_servicepunkt = 'Lys'")
+                          .arg(hode))
+                     .toString(),
+                 T("0:Pære bak venstre skiftet"));
+        QCOMPARE(read(T("select sh_merknad from service_hode where sh_or_id = %1").arg(orId))
+                     .toString(),
+                 T("Bremseskiver bør skiftes neste gang"));
+        QVERIFY2(printer.texts.size() == utskrifter + 1, qPrintable(shown()));
+        const QString skjema = printer.texts.last();
+        QVERIFY2(skjema.contains(T("SERVICESKJEMA")), qPrintable(skjema));
+        QVERIFY2(skjema.contains(T("SV12345")), qPrintable(skjema));
+        QVERIFY2(skjema.contains(T("Vindusvisker / spyler")), qPrintable(skjema));
+        QVERIFY2(skjema.contains(T("Pære bak venstre skiftet")), qPrintable(skjema));
+        QCOMPARE(read(T("select ab_fra::date from avtalebok, ordre where ab_or_id = or_id and "
+                        "or_status = 0 and or_bilregnr = 'SV12345'"))
+                     .toDate(),
+                 neste);
+        QVERIFY2(prompt->texts().contains(T("Du har krysste av for at kunden vil ha innkalling "
+                                            "til neste service. Det blir da opprettet et "
+                                            "servicetilbud på angitt dato, eller eventuell "
+                                            "eksisterende servicetilbud blir flyttet til "
+                                            "angitt dato.")),
+                 qPrintable(shown()));
     }
 
 private:

@@ -85,6 +85,8 @@
 #include "orders/frmEndreOrdre.h"
 #include "orders/frmFakturamottak.h"
 #include "orders/frmFalck.h"
+#include "orders/frmServiceSvendsen.h"
+#include "foundation/Driftsmodus.h"
 #include "orders/frmFastPris.h"
 #include "orders/frmHistorikk.h"
 #include "purchasing/frmVelgRomnes.h"
@@ -335,6 +337,29 @@ std::function<Opened(Host &)> docked(const char *action, std::function<QWidget *
     };
 }
 
+// The order window's "Service skjema" on order 1001, in the standard or the Tovrik mode.
+std::function<Opened(Host &)> serviceSkjema(bool tovrik)
+{
+    return [tovrik](Host &h) {
+        const bool st = Driftsmodus().StandardInstalled, tv = Driftsmodus().TovrikInstalled;
+        Driftsmodus().StandardInstalled = !tovrik;
+        Driftsmodus().TovrikInstalled = tovrik;
+        Opened o = viaPrompt("frmServiceSvendsen", [&h, tovrik] {
+            h.act("actiOrdre")->trigger();
+            if (!frmOrdre)
+                qFatal("no order window");
+            typeAndEnter(frmOrdre, "edordrenr", "1001");
+            const QString knapp = tovrik ? QStringLiteral("btnServiceSvendsen")
+                                         : QStringLiteral("btnServiceMolvex");
+            frmOrdre->findChild<QToolButton *>(knapp)->click();
+        })(h);
+        Driftsmodus().StandardInstalled = st;
+        Driftsmodus().TovrikInstalled = tv;
+        delete frmOrdre;
+        return o;
+    };
+}
+
 const std::vector<WindowCase> &windows()
 {
     static const std::vector<WindowCase> list = {
@@ -459,6 +484,9 @@ const std::vector<WindowCase> &windows()
                            }};
          }},
         {"frmFastPris", dialog<TfrmFastPris>()},
+        {"frmServiceSvendsen", serviceSkjema(false)},
+        {"frmServiceSvendsen_Tovrik", serviceSkjema(true)},
+        {"frmVelgService", dialog<TfrmVelgService>()},
         {"frmMotorvognDetaljer",
          [](Host &h) {
              auto *d =
