@@ -836,7 +836,7 @@ private Q_SLOTS:
         QVERIFY(item("actiFindLastWorkOrder"));
         QVERIFY(item("btnOmsPrDag"));
         // Not what cannot work yet, does nothing, or belongs to another working mode.
-        QVERIFY(!item("barBtnBestilling"));
+        QVERIFY(item("barBtnBestilling"));
         QVERIFY(!item("dxbbSpraak"));
         QVERIFY(!item("actiHuthcard"));
         QVERIFY(!item("actFiksReskontroFull")->isChecked());
