@@ -115,7 +115,12 @@ TBestillingDataModule::TBestillingDataModule(QObject *parent) : QObject(parent)
     };
     tblBestillinglinje->afterDelete = [this](Dataset &) { EnsureBestillingEdit(); };
     tblBestillinglinje->beforePost = [this](Dataset &d) { tblBestillinglinjeBeforePost(d); };
-    tblBestillinglinje->afterPost = [this](Dataset &) {
+    tblBestillinglinje->afterPost = [this](Dataset &d) {
+        // A line of an article not shown before gets its article's fields.
+        if (!m_vareInfo.contains(d.fieldByName(QStringLiteral("BL_VA_ID")).asString().toUpper())) {
+            LesVareInfo();
+            d.invalidateCalcFields();
+        }
         if (m_vindu)
             m_vindu->OppdaterLinjeRedigering();
     };

@@ -117,9 +117,12 @@ double ore(double v)
     return std::round(v * 100.0) / 100.0;
 }
 
+// "0.00" in the shop's own way of writing numbers, as the grid shows them.
 QString tall(double v)
 {
-    return QString::number(v, 'f', 2);
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(v, 'f', 2);
 }
 
 // What the line grid lets the buyer change, the read-only look of what it does not, and
@@ -277,6 +280,9 @@ TfrmBestilling::TfrmBestilling(QWidget *parent)
     ui->DBEdit1->setFocusPolicy(Qt::ClickFocus);
     ui->stMottakMessage->hide();
     ui->edFinnPanel->hide();
+    // The lines take the room the header does not need.
+    ui->layMain->setStretchFactor(ui->dbgBestillingLinje, 1);
+    ui->layHode->setRowStretch(ui->layHode->rowCount(), 1);
     for (QComboBox *c : {ui->dblcLeverandor, ui->DBLookupComboBox2}) {
         c->installEventFilter(this);
         c->setFocusPolicy(Qt::StrongFocus);

@@ -1826,7 +1826,7 @@ private Q_SLOTS:
                  beId);
         QCOMPARE(read(T("select li_nesteid - 1 from ledigid where li_navn = 'BL_ID'")).toInt(),
                  read(T("select max(bl_id) from bestillinglinje")).toInt());
-        QCOMPARE(frmBestilling->Bunntekst(1), T("TOTAL 1600.00"));
+        QCOMPARE(frmBestilling->Bunntekst(1), T("TOTAL 1600,00"));
 
         // The print menu's "Bestilling" on the shop's default form.
         printDialogPrints();

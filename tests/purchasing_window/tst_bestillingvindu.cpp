@@ -290,7 +290,7 @@ private Q_SLOTS:
         Fixture f;
         TfrmBestilling &w = f.vindu();
         QVERIFY(f.bm->tblBestilling->isEmpty());
-        QCOMPARE(w.Bunntekst(0), T("BEST 0.00"));
+        QCOMPARE(w.Bunntekst(0), T("BEST 0,00"));
         f.bm->tblBestilling->append();
         w.ui->dblcLeverandor->setCurrentIndex(w.ui->dblcLeverandor->findText(T("Hafnor AS")));
         Q_EMIT w.ui->dblcLeverandor->activated(w.ui->dblcLeverandor->currentIndex());
@@ -309,9 +309,11 @@ private Q_SLOTS:
         QCOMPARE(f.verdi(T("select be_le_id from bestilling")).toInt(), 40);
         QCOMPARE(f.verdi(T("select li_nesteid - 1 from ledigid where li_navn = 'BE_ID'")).toInt(),
                  be);
-        QCOMPARE(w.Bunntekst(0), T("BEST 4.00"));
-        QCOMPARE(w.Bunntekst(1), T("TOTAL 131.50"));
-        QCOMPARE(w.Bunntekst(2), T("LEV 0.00"));
+        // The lines show their article's group once they are stored.
+        QCOMPARE(f.bm->tblBestillinglinje->fieldByName(T("vg_navn")).asString(), T("Deler"));
+        QCOMPARE(w.Bunntekst(0), T("BEST 4,00"));
+        QCOMPARE(w.Bunntekst(1), T("TOTAL 131,50"));
+        QCOMPARE(w.Bunntekst(2), T("LEV 0,00"));
     }
 
     // The free text's reference to a customer order shows "..." only for an order that
