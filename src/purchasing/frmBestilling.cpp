@@ -164,11 +164,15 @@ public:
     {
         const int kol = index.column();
         if (kol == kLagerstyrt || kol == kAktiv) {
-            const QVariant v = QIdentityProxyModel::data(index, Qt::EditRole);
-            if (role == Qt::CheckStateRole)
+            if (role == Qt::CheckStateRole) {
+                auto *m = static_cast<DatasetModel *>(sourceModel());
+                Field *f = m ? m->fieldAt(kol) : nullptr;
+                const QVariant v = f && m->dataset() ? m->dataset()->valueAt(index.row(), *f)
+                                                     : QVariant();
                 return (v.typeId() == QMetaType::Bool ? v.toBool() : v.toInt() == 1)
                            ? Qt::Checked
                            : Qt::Unchecked;
+            }
             if (role == Qt::DisplayRole || role == Qt::EditRole)
                 return QVariant();
         }
@@ -449,6 +453,24 @@ void TfrmBestilling::setupGrid()
         });
     };
     g->setItemDelegate(delegat);
+    // After the article number the buyer goes on to the quantity.
+    connect(delegat, &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                QTableView *g = ui->dbgBestillingLinje;
+                const QModelIndex i = g->currentIndex();
+                if (i.column() != kVarenummer ||
+                    (hint != QAbstractItemDelegate::EditNextItem &&
+                     hint != QAbstractItemDelegate::SubmitModelCache))
+                    return;
+                QTimer::singleShot(0, this, [this, row = i.row()] {
+                    QTableView *g = ui->dbgBestillingLinje;
+                    const QModelIndex b = d->finn->index(row, kBestilt);
+                    if (b.isValid() && (b.flags() & Qt::ItemIsEditable)) {
+                        g->setCurrentIndex(b);
+                        g->edit(b);
+                    }
+                });
+            });
     g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                        QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     g->setSelectionBehavior(QAbstractItemView::SelectItems);
