@@ -259,9 +259,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         // The order documents; the dunning letters print the letters of a run and are
-        // checked with it.
+        // checked with it, the purchase order with its own print.
         for (const QString &f : StandardForms::names())
-            if (!f.endsWith(QLatin1String(".PAA")) && !f.endsWith(QLatin1String(".INK")))
+            if (!f.endsWith(QLatin1String(".PAA")) && !f.endsWith(QLatin1String(".INK")) &&
+                !f.endsWith(QLatin1String(".BES")))
                 QTest::newRow(qPrintable(f)) << f;
     }
 
