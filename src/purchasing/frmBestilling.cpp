@@ -109,7 +109,7 @@ const Kolonne kKolonner[kAntallKolonner] = {
     {"Beholdning", "Beholdning", 80, false},    {"BL_EAN", "Varenr2/Ean", 110, false},
     {"va_aktiv", "Aktiv", 50, false},           {"va_minlager", "Min. lager", 70, true},
     {"va_makslager", "Maks lager", 70, true},   {"Va_Std_Pris_ut", "Veil. eks.", 80, true},
-    {"LevVaId", "", 90, true},                  {"LevListepris", "Lev. Listepris", 90, true},
+    {"LevVaId", " ", 90, true},                  {"LevListepris", "Lev. Listepris", 90, true},
 };
 
 double ore(double v)
@@ -318,8 +318,7 @@ TfrmBestilling::TfrmBestilling(QWidget *parent)
         w->setEnabled(false);
     ui->btnMECA->setVisible(standard && !Innstill().IN_MECA_USER().value().toString().trimmed().isEmpty());
     ui->btnAD->setVisible(standard || tovrik);
-    // 3. The grid as the user left it.
-    lesGridLayout();
+    // 3. The grid as the user left it (once it has its columns, see setupGrid).
     bDoRedigeringsValg = true;
     // 4.-6. Centrally managed mode.
     ui->dbeBestRefNr->hide();
@@ -332,12 +331,6 @@ TfrmBestilling::TfrmBestilling(QWidget *parent)
         for (QWidget *w : std::initializer_list<QWidget *>{ui->btnNorgesdekk, ui->sbtnMottak2,
                                                            ui->btnForslag, ui->cbTilbud})
             w->hide();
-        QTableView *g = ui->dbgBestillingLinje;
-        for (int k : {kRef, kLagerstyrt, kEan, kAktiv})
-            g->setColumnHidden(k, true);
-        for (int k : {kVaregruppe, kVeil, kLevVaId, kLevListepris})
-            g->setColumnHidden(k, false);
-        g->horizontalHeader()->setSectionsMovable(false);
     }
 
     frmBestilling = this;
@@ -366,7 +359,9 @@ TfrmBestilling::TfrmBestilling(QWidget *parent)
 TfrmBestilling::~TfrmBestilling()
 {
     // 7. The grid's layout for the next time.
-    guarded([this] { skrivGridLayout(); });
+    // (The head office decides the columns of a centrally managed shop.)
+    if (!d->sentral)
+        guarded([this] { skrivGridLayout(); });
     if (d->dm && d->dm->Vindu() == this)
         d->dm->SetVindu(nullptr);
     if (frmBestilling == this)
@@ -434,7 +429,8 @@ void TfrmBestilling::setupGrid()
         l->declareField(QString::fromLatin1(k.felt)).setDisplayLabel(QString::fromUtf8(k.tekst));
     l->declareField(QStringLiteral("Beholdning")).setDisplayFormat(QStringLiteral("0.00"));
     l->declareField(QStringLiteral("LINJESUM")).setDisplayFormat(QStringLiteral("0.00"));
-    l->declareField(QStringLiteral("BL_PRIS")).setDisplayFormat(QStringLiteral("0.00"));
+    for (const char *f : {"BL_PRIS", "Va_Std_Pris_ut", "LevListepris"})
+        l->declareField(QString::fromLatin1(f)).setDisplayFormat(QStringLiteral("0.00"));
     d->kolonner = new Linjekolonner(this);
     d->kolonner->setSourceModel(d->model);
     // The find panel filters the lines shown on any column's text, ignoring case.
@@ -486,6 +482,16 @@ void TfrmBestilling::setupGrid()
         for (int i = 0; i < kAntallKolonner; ++i) {
             g->setColumnWidth(i, kKolonner[i].bredde);
             g->setColumnHidden(i, kKolonner[i].skjult);
+        }
+        // The head office's columns in place of the shop's own.
+        if (d->sentral) {
+            for (int k : {kRef, kLagerstyrt, kEan, kAktiv})
+                g->setColumnHidden(k, true);
+            for (int k : {kVaregruppe, kVeil, kLevVaId, kLevListepris})
+                g->setColumnHidden(k, false);
+            g->horizontalHeader()->setSectionsMovable(false);
+        } else {
+            lesGridLayout();
         }
     };
     kolonner();

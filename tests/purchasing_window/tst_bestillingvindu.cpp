@@ -18,6 +18,7 @@
 #include "purchasing/BestillingDataModule.h"
 #include "purchasing/LeverandorDataModule.h"
 #include "purchasing/frmBestilling.h"
+#include "orders/frmOrdre.h"
 #include "recordinglauncher.h"
 #include "scriptedprompt.h"
 #include "testdatabase.h"
@@ -341,6 +342,53 @@ private Q_SLOTS:
                  !fritekst.contains(T(" - ")));
     }
 
+    // "..." opens the customer order the free text names; the line's reference finds its
+    // order or says why not.
+    void openTheCustomerOrder()
+    {
+        Fixture f(false, T("insert into ordre (or_id, or_ordrenummer, or_ku_id, or_fra_av_ku_id,"
+                           " or_dato, or_status) values (7, 1234, 100, 100, localtimestamp, 0),"
+                           " (8, 1300, 100, 100, localtimestamp, 0);"));
+        f.ordre(10, 0, {{"A1", 1, 0}}, T("Ordrenr.: 1234 - AB12345"));
+        TfrmBestilling &w = f.vindu(10);
+        const auto lukk = qScopeGuard([] { delete frmOrdre; });
+        w.ui->btnOpenOrder->click();
+        QCOMPARE(f.om->tblOrdre->fieldByName(T("OR_ORDRENUMMER")).asInteger(), 1234);
+        QVERIFY(frmOrdre);
+        // The line's reference.
+        f.prompt.clear();
+        platform::Table *l = f.bm->tblBestillinglinje;
+        w.RefOrdrenrClick();
+        l->edit();
+        l->fieldByName(T("BL_OR_ID")).setValue(T("Ordre 1300"));
+        l->post();
+        w.RefOrdrenrClick();
+        QCOMPARE(f.om->tblOrdre->fieldByName(T("OR_ORDRENUMMER")).asInteger(), 1300);
+        l->edit();
+        l->fieldByName(T("BL_OR_ID")).setValue(T("77"));
+        l->post();
+        w.RefOrdrenrClick();
+        QCOMPARE(f.prompt.texts(),
+                 (QStringList{T("Du kan ikke søke etter ordre uten at ordrenummer er angitt her!"),
+                              T("Finner ikke noe ordre med ordrenummer 77!")}));
+    }
+
+    // The article's minimum and maximum stock from the hidden columns' input boxes.
+    void minAndMaxStock()
+    {
+        Fixture f;
+        f.ordre(10, 0, {{"A1", 1, 0}});
+        TfrmBestilling &w = f.vindu(10);
+        f.prompt.answerInput(T("4"));
+        w.MinMaksDblClick(false);
+        f.prompt.answerInput(T("12,5"));
+        w.MinMaksDblClick(true);
+        QCOMPARE(f.verdi(T("select va_minlager || '/' || va_makslager from vare where va_id = 'A1'"))
+                     .toString(),
+                 T("4/12.5"));
+        QCOMPARE(f.bm->tblBestillinglinje->fieldByName(T("va_makslager")).asFloat(), 12.5);
+    }
+
     // "Sett som levert" only at status 1: ordered becomes delivered and the order is done.
     void setAsDelivered_data()
     {
@@ -414,6 +462,47 @@ private Q_SLOTS:
         QCOMPARE(f.prompt.texts(), texts);
         QCOMPARE(f.status(10), etter);
         QCOMPARE(w.ui->btnLukkBestilling->isEnabled(), !ok);
+    }
+
+    // An order received to the end on another workstation meanwhile is not closed again.
+    void closeOrderThatMovedOn()
+    {
+        Fixture f(true);
+        f.ordre(10, 2, {{"A1", 5, 2}});
+        TfrmBestilling &w = f.vindu(10);
+        f.c().exec(T("update bestilling set be_status = 4 where be_id = 10"));
+        f.prompt.answer(Button::Ok);
+        w.ui->btnLukkBestilling->click();
+        QCOMPARE(f.prompt.texts().size(), 1);
+        QCOMPARE(f.status(10), 4);
+        QCOMPARE(w.ui->DBEdit2->text(), T("Slettet"));
+    }
+
+    // The window with a long order in each mode, for a look (MOLVEX_FORM_PNG names the
+    // folder).
+    void longOrderInEachMode_data()
+    {
+        QTest::addColumn<bool>("sentral");
+        QTest::newRow("standard") << false;
+        QTest::newRow("sentral") << true;
+    }
+    void longOrderInEachMode()
+    {
+        QFETCH(bool, sentral);
+        Fixture f(sentral);
+        QList<std::tuple<const char *, double, double>> linjer;
+        for (int i = 0; i < 200; ++i)
+            linjer << std::tuple<const char *, double, double>{i % 2 ? "A1" : "B1", 1 + i % 4, 0};
+        f.ordre(10, 0, linjer);
+        TfrmBestilling &w = f.vindu(10);
+        w.resize(1366, 700);
+        QCOMPARE(f.bm->tblBestillinglinje->rowCount(), 200);
+        QCOMPARE(w.Bunntekst(0), T("BEST 500,00"));
+        QCOMPARE(w.Bunntekst(1), T("TOTAL 5000,00"));
+        QCOMPARE(w.ui->dbgBestillingLinje->isColumnHidden(7), sentral);
+        QCOMPARE(w.ui->dbgBestillingLinje->isColumnHidden(17), !sentral);
+        if (const QString ut = qEnvironmentVariable("MOLVEX_FORM_PNG"); !ut.isEmpty())
+            w.grab().save(ut + (sentral ? T("/bestilling_sentral.png") : T("/bestilling.png")));
     }
 
     // A registered order cannot be closed; outside centrally managed mode there is no
