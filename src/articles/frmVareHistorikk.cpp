@@ -16,6 +16,8 @@
 #include "platform/prompt.h"
 #include "ui_frmVare.h"
 #include "platform/utf8.h"
+#include "platform/data/table.h"
+#include "purchasing/frmBestilling.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -405,8 +407,19 @@ void TfrmVareHistorikk::dbgBevegelserDblClick()
     };
     if (type == QLatin1String("Varemottak"))
         kjor("actiVaremottak");
-    else if (type == QLatin1String("Bestilling"))
+    else if (type == QLatin1String("Bestilling")) {
         kjor("actiBestilling");
+        // The purchase-order window shows the order of the movement.
+        if (frmBestilling && BestillingDataModule) {
+            platform::Table *h = BestillingDataModule->tblBestilling;
+            if (h->isEditing())
+                h->post();
+            if (!h->locate(S("BE_ID"), id)) {
+                h->refresh();
+                h->locate(S("BE_ID"), id);
+            }
+        }
+    }
     else if (type == QLatin1String("Varetelling"))
         VisTelling(id.toInt());
     else if (type == QLatin1String("Eksternfaktura"))

@@ -11,6 +11,7 @@
 #include "MainSms.h"
 #include "shared/SharedDialogs.h"
 #include "articles/Tellelister.h"
+#include "articles/frmBeholdninger.h"
 #include "articles/frmHentVarerPriserInternett.h"
 #include "articles/frmPrisEndring.h"
 #include "articles/frmSalgsbudsjett.h"
@@ -36,6 +37,7 @@
 #include "foundation/frmSqlScript.h"
 #include "frmAbout.h"
 #include "frmBilmodell.h"
+#include "frmBestillingSok.h"
 #include "frmLeverandorSok.h"
 #include "frmMain.h"
 #include "shared/frmOrdreSok.h"
@@ -50,6 +52,7 @@
 #include "payments/Purringer.h"
 #include "purchasing/frmVelgRomnes.h"
 #include "payments/frmDagsoppgjorDialog.h"
+#include "purchasing/frmBestilling.h"
 #include "purchasing/frmLeverandor.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
@@ -110,7 +113,7 @@ const std::vector<Entry> kTable = {
     {"actiVare", "Varer", "F5", "", R},
     {"actiLeverandor", "Leverandører", "F6", "", R},
     {"actiAvtale", "Avtale", "F7", "", R},
-    {"actiBestilling", "Varebestilling", "Ctrl+B", "", P},
+    {"actiBestilling", "Varebestilling", "Ctrl+B", "", R},
     // The menu item of the archive menu carries Ctrl+E.
     {"actiVaremottak", "Varemottak", "Ctrl+E", "", P},
     {"actiReskontro", "Reskontro", "", "", R},
@@ -212,7 +215,7 @@ const std::vector<Entry> kTable = {
     {"mmiAbout", "&Om programmet...", "", "", R},
     {"Dagsoppgjr1", "Dagsoppgjør", "", "Utskrift av omsetning pr. betalingsmiddel", F},
     {"btnOmsPrDag", "Omsetning på dato", "", "", R},
-    {"barBtnBestilling", "Bestilling", "", "", P},
+    {"barBtnBestilling", "Bestilling", "", "", F},
     {"barBtnTelleliste", "Telleliste", "", "", F},
     {"dxbbBeholdning", "Beholdning-/lagerverdi liste", "", "", F},
     {"barBtnAvtalebok", "Avtaler", "", "", P},
@@ -519,6 +522,27 @@ void Install(TfrmMain &w)
     };
     QObject::connect(w.action(QStringLiteral("actiLeverandor")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiLeverandorExecute(); }); });
+    // The purchase orders live with purchasing; their search and print are the main
+    // window's.
+    TfrmBestilling::FindVendorOrder = [] {
+        TfrmBestillingSok sok(frmBestilling);
+        return sok.Execute(QStringLiteral("BE_ID"));
+    };
+    TfrmBestilling::SjekkBestillingAD = [&w](const QString &leId, const QString &beId) {
+        w.sADLeId = leId;
+        w.sADBeId = beId;
+        MainActions::runIfEnabled(w, "actiSjekkBestillingAD");
+    };
+    TfrmBeholdninger::VisBestilling = [](int beId) { VisBestilling(beId); };
+    QObject::connect(w.action(QStringLiteral("actiBestilling")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiBestillingExecute(); }); });
+    QObject::connect(w.action(QStringLiteral("barBtnBestilling")), &QAction::triggered, &w,
+                     [&w] {
+                         w.guard([&] {
+                             if (frmBestilling && w.ActiveGenericWindow() == frmBestilling)
+                                 frmBestilling->SkrivUtBestilling();
+                         });
+                     });
     // The day overview, the car makes and models, the about box.
     QObject::connect(w.action(QStringLiteral("actiOversikt")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiOversiktExecute(); }); });
@@ -925,6 +949,9 @@ void UpdateConditional(TfrmMain &w)
     const bool telling = frmVaretelling && w.ActiveGenericWindow() == frmVaretelling;
     if (QAction *a = w.action(QStringLiteral("barBtnTelleliste")))
         a->setEnabled(telling);
+    // The purchase order prints from its window.
+    if (QAction *a = w.action(QStringLiteral("barBtnBestilling")))
+        a->setEnabled(frmBestilling && w.ActiveGenericWindow() == frmBestilling);
     if (QAction *a = w.action(QStringLiteral("dxbbBeholdning"))) {
         a->setEnabled(telling && !Driftsmodus().UlmaroStyrt);
         a->setVisible(!Driftsmodus().UlmaroStyrt);

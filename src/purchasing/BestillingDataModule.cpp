@@ -12,6 +12,7 @@
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "shared/Handterminal.h"
 
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -114,7 +115,12 @@ TBestillingDataModule::TBestillingDataModule(QObject *parent) : QObject(parent)
     };
     tblBestillinglinje->afterDelete = [this](Dataset &) { EnsureBestillingEdit(); };
     tblBestillinglinje->beforePost = [this](Dataset &d) { tblBestillinglinjeBeforePost(d); };
-    tblBestillinglinje->afterPost = [this](Dataset &) {
+    tblBestillinglinje->afterPost = [this](Dataset &d) {
+        // A line of an article not shown before gets its article's fields.
+        if (!m_vareInfo.contains(d.fieldByName(QStringLiteral("BL_VA_ID")).asString().toUpper())) {
+            LesVareInfo();
+            d.invalidateCalcFields();
+        }
         if (m_vindu)
             m_vindu->OppdaterLinjeRedigering();
     };
@@ -698,4 +704,187 @@ void TBestillingDataModule::HentVareInfo()
         }
         vaId = valgt;
     }
+}
+
+// ---------------------------------------------------------------- the window's rules
+
+TRedigeringsValg TBestillingDataModule::RedigeringsValg(int status, bool sentral, bool mottak)
+{
+    TRedigeringsValg v;
+    v.levert = mottak;
+    if (status != 0) {
+        v.varenummer = false;
+        v.varenavn = false;
+        v.bestilt = !sentral;
+        v.pris = status < 3;
+        v.linjer = false;
+    }
+    // The head office takes over what is sent to it; a receipt edits the delivered column.
+    if (sentral)
+        v.grid = (status == 0 || status == 2) && !mottak;
+    return v;
+}
+
+TRedigeringsValg TBestillingDataModule::OppdaterRedigeringsValg() const
+{
+    return RedigeringsValg(CurrentStatus(), sentralt(), m_vindu && m_vindu->IMottak());
+}
+
+int TBestillingDataModule::CurrentStatus() const
+{
+    if (!tblBestilling->isActive() || tblBestilling->isEmpty())
+        return 0;
+    return tblBestilling->fieldByName(QStringLiteral("BE_STATUS")).asInteger();
+}
+
+int TBestillingDataModule::CurrentBeId() const
+{
+    if (!tblBestilling->isActive() || tblBestilling->isEmpty())
+        return 0;
+    return tblBestilling->fieldByName(QStringLiteral("BE_ID")).asInteger();
+}
+
+void TBestillingDataModule::SettSomLevert()
+{
+    const int beId = CurrentBeId();
+    if (!beId || CurrentStatus() != 1)
+        return;
+    if (tblBestillinglinje->isEditing())
+        tblBestillinglinje->post();
+    {
+        // The lines, the status and the save stand or fall together: a save the database
+        // refuses leaves the lines as they were.
+        platform::Transaction tx(db());
+        db().exec(QStringLiteral("update bestillinglinje set bl_bestilt = bl_levert"
+                                 " where bl_be_id = :be"),
+                  {{QStringLiteral("be"), beId}});
+        const bool lest = tblBestilling->state() == platform::DatasetState::Browse;
+        try {
+            if (lest)
+                tblBestilling->edit();
+            tblBestilling->post();
+        } catch (...) {
+            // Back out first: the header is read again outside the failed work.
+            tx.rollback();
+            // The header shows what is stored again; what was typed before stays typed.
+            if (tblBestilling->isEditing()) {
+                if (lest)
+                    tblBestilling->cancel();
+                else
+                    tblBestilling->fieldByName(QStringLiteral("BE_STATUS")).setValue(1);
+            }
+            throw;
+        }
+        tx.commit();
+    }
+    tblBestillinglinje->refresh();
+}
+
+bool TBestillingDataModule::LukkBestilling()
+{
+    const int beId = CurrentBeId();
+    if (!beId)
+        return false;
+    const int n = db().exec(QStringLiteral("update bestilling set be_status = 3"
+                                           " where be_id = :be and be_status in (1, 2)"),
+                            {{QStringLiteral("be"), beId}})
+                      .numRowsAffected();
+    if (tblBestilling->isEditing())
+        tblBestilling->cancel();
+    tblBestilling->refreshRecord();
+    return n > 0;
+}
+
+QString TBestillingDataModule::OrdrenrIFritekst(const QString &fritekst)
+{
+    const QString merke = S("Ordrenr.: ");
+    const qsizetype fra = fritekst.indexOf(merke);
+    if (fra < 0)
+        return QString();
+    const qsizetype start = fra + merke.size();
+    const qsizetype til = fritekst.indexOf(QStringLiteral(" - "), start);
+    if (til < 0)
+        return QString();
+    QString nr;
+    for (const QChar c : fritekst.mid(start, til - start))
+        if (c.isDigit())
+            nr += c;
+    return nr;
+}
+
+bool TBestillingDataModule::LesTerminalfil(const QString &fil, QStringList &ukjente)
+{
+    ukjente.clear();
+    const int beId = CurrentBeId();
+    if (!beId)
+        return false;
+    struct Skann
+    {
+        QString nr;
+        double antall = 0;
+    };
+    QList<Skann> skann;
+    {
+        Handterminal::TTerminalFil F(fil);
+        if (!F.isOpen())
+            return false;
+        QString nr, ekstra;
+        double antall = 0;
+        while (Handterminal::LesIR_ReadFil(F, nr, ekstra, antall))
+            if (!nr.trimmed().isEmpty())
+                skann << Skann{nr.trimmed(), antall};
+    }
+    platform::Connection &c = db();
+    // A number as the register knows it: the article number, else the second number or
+    // an alias.
+    auto finn = [&c](const QString &nr) -> QString {
+        for (const char *sql :
+             {"select va_id::text from vare where va_id = :n::citext",
+              "select va_id::text from vare where va_id2 = :n::citext order by va_id limit 1",
+              "select v.va_id::text from vare v join varealias a on a.vr_va_id = v.va_id"
+              " where a.vr_alias = :n::citext order by v.va_id limit 1"}) {
+            const QVariant v = c.scalar(QString::fromLatin1(sql), {{QStringLiteral("n"), nr}});
+            if (v.isValid() && !v.isNull())
+                return v.toString();
+        }
+        return QString();
+    };
+    {
+        platform::Transaction tx(c);
+        // The order is taken as it is stored: lines only while it is still registered.
+        const QVariant status = c.scalar(
+            QStringLiteral("select be_status from bestilling where be_id = :be for update"),
+            {{QStringLiteral("be"), beId}});
+        if (!status.isValid() || status.toInt() != 0) {
+            platform::showMessage(S("Du kan ikke legge til nye linjer på en bestilling som er "
+                                    "sendt eller begynt varemottak på!"));
+            return false;
+        }
+        for (const Skann &s : skann) {
+            const QString va = finn(s.nr);
+            if (va.isEmpty()) {
+                ukjente << s.nr;
+                continue;
+            }
+            const int blId = Maindatamodule->GetID(QStringLiteral("BL_ID"),
+                                                   QStringLiteral("Bestillingslinje"));
+            // Name and cost as a line typed with the article gets them.
+            c.exec(QStringLiteral(
+                       "insert into bestillinglinje (bl_id, bl_be_id, bl_va_id, bl_navn,"
+                       " bl_bestilt, bl_levert, bl_pris, bl_status)"
+                       " select :id, :be, va_id, left(va_navn, 40), :antall, 0,"
+                       " case when coalesce(va_stdpris, 0) <> 0"
+                       " then va_stdpris * coalesce(vg_innprisfaktor, 1) else va_prisinn end, 0"
+                       " from vare left join varegruppe on vg_id = va_vg_id"
+                       " where va_id = :va::citext"),
+                   {{QStringLiteral("id"), blId},
+                    {QStringLiteral("be"), beId},
+                    {QStringLiteral("antall"), s.antall},
+                    {QStringLiteral("va"), va}});
+        }
+        tx.commit();
+    }
+    if (tblBestillinglinje->isActive())
+        tblBestillinglinje->refresh();
+    return true;
 }

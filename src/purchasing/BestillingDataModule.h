@@ -13,6 +13,7 @@ class Field;
 class Query;
 class Table;
 } // namespace platform
+class TOrdreUtskriftMiljo;
 
 // What the purchase-order data module asks of the purchase-order window while it is
 // open; the window registers itself (none in headless use).
@@ -32,6 +33,18 @@ public:
     virtual void LeverandorRedigerbar(bool on) = 0;
     // "Slett linje" and "Åpne vare": only with lines to act on.
     virtual void LinjeHandlinger(bool enabled) = 0;
+};
+
+// Which parts of the line grid may be changed for an order's status (the editing options).
+struct TRedigeringsValg
+{
+    bool varenummer = true; // "Varenummer"
+    bool varenavn = true;   // "Varenavn"
+    bool bestilt = true;    // "Bestilt"
+    bool pris = true;       // "Pris inn"
+    bool levert = false;    // "Levert": only while goods are received
+    bool linjer = true;     // rows may be appended, inserted and deleted
+    bool grid = true;       // the grid takes edits at all (centrally managed mode)
 };
 
 // The purchase-order data module: the purchase orders (BESTILLING) and their lines
@@ -73,6 +86,36 @@ public:
     bool IsInternalOrder = false;
     int PrevLeId = -1;
     int SaveBe_Le_Id = 0;
+
+    // The editing options for a status, the mode and the receipt mode.
+    static TRedigeringsValg RedigeringsValg(int status, bool sentralt, bool mottak);
+    // The same for the current order, as the window shows it.
+    TRedigeringsValg OppdaterRedigeringsValg() const;
+    // The status of the current order (0 without one).
+    int CurrentStatus() const;
+    int CurrentBeId() const;
+
+    // "Sett som levert": ordered = delivered on every line, and the order saved with the
+    // status that follows (3), in one transaction; nothing changes when the save is
+    // refused. Only at status 1.
+    void SettSomLevert();
+    // "Lukk bestillingen": status 3 for an order still at status 1 or 2; false when the
+    // order had moved on meanwhile (nothing is changed then).
+    bool LukkBestilling();
+
+    // The customer order number a free text refers to ("Ordrenr.: 1234 - AB12345"), empty
+    // when it names none.
+    static QString OrdrenrIFritekst(const QString &fritekst);
+
+    // A terminal reading of the data file `fil` for the current order: every known
+    // article number becomes a line (name and cost from the article), appended in one
+    // transaction; the unknown numbers are returned in `ukjente`. False, with nothing
+    // added, when the order may not take lines or the reading was refused.
+    bool LesTerminalfil(const QString &fil, QStringList &ukjente);
+
+    // The print of "Bestilling": the job's form for the current order (see the source),
+    // printed and previewed where `miljo` says (null: the main window's).
+    void SkrivUtBestilling(TOrdreUtskriftMiljo *miljo = nullptr);
 
     void SetVindu(IBestillingVindu *vindu) { m_vindu = vindu; }
     IBestillingVindu *Vindu() const { return m_vindu; }

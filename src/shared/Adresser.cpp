@@ -16,6 +16,8 @@ const std::map<QString, QString> kAddresses = {
     {QStringLiteral("Romnes"), QStringLiteral("https://www.romnes.no")},
     {QStringLiteral("Uparts"), QStringLiteral("https://www.uparts.no")},
     {QStringLiteral("Norgesdekk"), QStringLiteral("https://bedrift.norgesdekk.no")},
+    // The web shop a purchase order to Norgesdekk opens.
+    {QStringLiteral("NorgesdekkNettbutikk"), QStringLiteral("https://bedrift.norgesdekk.no")},
     // The installation's default central-invoicing server (files go into "ftproot").
     {QStringLiteral("Sentralfaktura"), QString()},
     // The debt-collection partners of the receivables window: the order site, the

@@ -259,10 +259,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         // The order documents; the dunning letters print the letters of a run and the
-        // service checklist the points of an order's checklist, and are checked with them.
+        // service checklist the points of an order's checklist, and are checked with them,
+        // the purchase order with its own print.
         for (const QString &f : StandardForms::names())
             if (!f.endsWith(QLatin1String(".PAA")) && !f.endsWith(QLatin1String(".INK")) &&
-                !f.endsWith(QLatin1String(".srv"), Qt::CaseInsensitive))
+                !f.endsWith(QLatin1String(".srv"), Qt::CaseInsensitive) &&
+                !f.endsWith(QLatin1String(".BES")))
                 QTest::newRow(qPrintable(f)) << f;
     }
 

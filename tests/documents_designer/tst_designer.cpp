@@ -233,6 +233,9 @@ private Q_SLOTS:
             saveFile(*Report::loadFile(orig), copy);
             QCOMPARE(testsupport::reportDump(*Report::loadFile(copy)),
                      testsupport::reportDump(*Report::loadFile(orig)));
+            // The purchase order prints a purchase order, not the order bound here.
+            if (name.endsWith(QLatin1String(".BES")))
+                continue;
             const QString before = fx.printed(orig);
             QVERIFY2(before.contains(T("Ola Nordmann")), qPrintable(name));
             QCOMPARE(fx.printed(copy), before);

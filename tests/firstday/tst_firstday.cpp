@@ -52,6 +52,8 @@
 #include "payments/frmPurringer.h"
 #include "payments/frmReskontro.h"
 #include "purchasing/LeverandorDataModule.h"
+#include "purchasing/BestillingDataModule.h"
+#include "purchasing/frmBestilling.h"
 #include "purchasing/frmLeverandor.h"
 #include "platform/connection.h"
 #include "platform/data/memorytable.h"
@@ -231,6 +233,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         delete frmVelgRomnes;
+        delete frmBestilling;
         delete frmOrdre;
         delete frmOrdrekunde;
         delete frmVare;
@@ -1963,6 +1966,78 @@ private Q_SLOTS:
                  qPrintable(shown()));
     }
 
+    // Ctrl+B docks the purchase orders on the new shop's empty list; an order to the
+    // supplier with two articles picked in the article search is saved with its numbers
+    // from the counters, and prints on the default form, its lines by article.
+    void purchaseOrderFromCtrlB()
+    {
+        prompt->clear();
+        main->activateWindow();
+        QAction *b = act("actiBestilling");
+        QCOMPARE(b->shortcut(), QKeySequence(QStringLiteral("Ctrl+B")));
+        b->trigger();
+        QVERIFY(frmBestilling && frmBestilling->isVisible());
+        platform::Table *hode = BestillingDataModule->tblBestilling;
+        QVERIFY(hode->isActive() && hode->isEmpty());
+        act("actiInsert")->trigger();
+        QCOMPARE(hode->state(), platform::DatasetState::Insert);
+        choose(child<QComboBox>(frmBestilling, "dblcLeverandor"), T("Bildeler Engros AS"));
+        auto *grid = child<QTableView>(frmBestilling, "dbgBestillingLinje");
+        auto pick = [this](const char *nr) {
+            prompt->onDialog(QStringLiteral("frmVareSok"), [nr](QDialog &d) {
+                d.show();
+                d.findChild<QLineEdit *>(QStringLiteral("edVarenummer"))
+                    ->setText(QString::fromLatin1(nr));
+                auto *ok = d.findChild<QPushButton *>(QStringLiteral("bbtnOK"));
+                ok->click();
+                ok->click();
+                return d.result();
+            });
+        };
+        // Into the lines: the order is stored and its first line starts.
+        grid->setFocus();
+        QTRY_COMPARE(BestillingDataModule->tblBestillinglinje->rowCount(), 1);
+        QCOMPARE(hode->state(), platform::DatasetState::Edit);
+        pick("BK-100");
+        act("actiFind")->trigger();
+        grid->model()->setData(grid->model()->index(0, 4), T("4"), Qt::EditRole);
+        child<QToolButton>(frmBestilling, "btnNyLinje")->click();
+        pick("ARB");
+        act("actiFind")->trigger();
+        grid->model()->setData(grid->model()->index(1, 4), T("2"), Qt::EditRole);
+        act("actiPost")->trigger();
+        grab(main.get(), "bestilling");
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        const QString beId = read(T("select max(be_id) from bestilling")).toString();
+        QCOMPARE(read(T("select count(*) from bestilling b join leverandor l on l.le_id = "
+                        "b.be_le_id where l.le_navn = 'Bildeler Engros AS' and be_status = 0"))
+                     .toInt(),
+                 1);
+        QCOMPARE(read(T("select string_agg(bl_va_id || ':' || bl_bestilt || ':' || bl_pris, ',' "
+                        "order by bl_id) from bestillinglinje where bl_be_id = %1")
+                          .arg(beId))
+                     .toString(),
+                 T("BK-100:4:400,ARB:2:0"));
+        QCOMPARE(read(T("select li_nesteid - 1 from ledigid where li_navn = 'BE_ID'")).toString(),
+                 beId);
+        QCOMPARE(read(T("select li_nesteid - 1 from ledigid where li_navn = 'BL_ID'")).toInt(),
+                 read(T("select max(bl_id) from bestillinglinje")).toInt());
+        QCOMPARE(frmBestilling->Bunntekst(1), T("TOTAL 1600,00"));
+
+        // The print menu's "Bestilling" on the shop's default form.
+        printDialogPrints();
+        const int before = int(printer.texts.size());
+        QVERIFY(act("barBtnBestilling")->isEnabled());
+        act("barBtnBestilling")->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        QCOMPARE(int(printer.texts.size()), before + 1);
+        const QString papir = printer.texts.last();
+        QVERIFY2(papir.contains(T("BESTILLING")) && papir.contains(beId) &&
+                     papir.contains(T("Bildeler Engros AS")) && papir.contains(T("1 600,00")),
+                 qPrintable(papir));
+        QVERIFY2(papir.indexOf(T("ARB")) < papir.indexOf(T("BK-100")), qPrintable(papir));
+    }
+
 private:
     // Pays the amount in cash in the payment dialog, as the clerk types it.
     void betalKontant(const QString &belop)
@@ -2019,6 +2094,7 @@ private:
         if (quantity != 1)
             cell(grid, row, "OL_LEVERT1", quantity);
     }
+
 };
 
 QTEST_MAIN(tst_FirstDay)

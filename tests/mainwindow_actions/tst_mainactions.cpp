@@ -495,8 +495,6 @@ private Q_SLOTS:
         };
         const Waits waits[] = {
             {"barBtnAvtalebok", "TfrmAvtale::PrintIt\\b", "the appointment book's print"},
-            {"actiBestilling", "class TfrmBestilling\\b", "the purchase-order window"},
-            {"barBtnBestilling", "class TfrmBestilling\\b", "the purchase-order print"},
             {"actiVaremottak", "class TfrmVareMottak\\b", "the goods receipt"},
             {"actiVelgDekk", "class TfrmVelgDekk\\b", "the tyre selection"},
             {"actiStemplingRapp", "class TfrmStemplingRappUtv\\b", "the time-clock reports"},
@@ -837,7 +835,7 @@ private Q_SLOTS:
         QVERIFY(item("actiFindLastWorkOrder"));
         QVERIFY(item("btnOmsPrDag"));
         // Not what cannot work yet, does nothing, or belongs to another working mode.
-        QVERIFY(!item("barBtnBestilling"));
+        QVERIFY(item("barBtnBestilling"));
         QVERIFY(!item("dxbbSpraak"));
         QVERIFY(!item("actiHuthcard"));
         QVERIFY(!item("actFiksReskontroFull")->isChecked());

@@ -60,6 +60,8 @@
 #include "mainwindow/frmAnsattkode.h"
 #include "mainwindow/frmBilmodell.h"
 #include "purchasing/LeverandorDataModule.h"
+#include "purchasing/BestillingDataModule.h"
+#include "purchasing/frmBestilling.h"
 #include "purchasing/frmLeverandor.h"
 #include "purchasing/frmVelgVare.h"
 #include "articles/RomnesImport.h"
@@ -609,6 +611,23 @@ const std::vector<WindowCase> &windows()
                  qFatal("actiLeverandor opened no window");
              return Opened{h.main.get(), [w, lm] {
                                delete w;
+                               LeverandorDataModule = nullptr;
+                           }};
+         }},
+        {"frmBestilling",
+         [](Host &h) {
+             // The purchase-order modules are made at login; here for the window alone.
+             auto lm = std::make_shared<TLeverandorDataModule>();
+             LeverandorDataModule = lm.get();
+             auto bm = std::make_shared<TBestillingDataModule>();
+             BestillingDataModule = bm.get();
+             h.act("actiBestilling")->trigger();
+             QWidget *w = frmBestilling;
+             if (!w)
+                 qFatal("actiBestilling opened no window");
+             return Opened{h.main.get(), [w, lm, bm] {
+                               delete w;
+                               BestillingDataModule = nullptr;
                                LeverandorDataModule = nullptr;
                            }};
          }},
