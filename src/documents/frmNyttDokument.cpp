@@ -137,6 +137,7 @@ void TfrmNyttDokument::FormCreate()
         .setReadOnly(true);
     dxMemSMSUtsendelse->addField(QStringLiteral("Kundenr"), QMetaType(QMetaType::Int))
         .setReadOnly(true);
+    dxMemSMSUtsendelse->fieldByName(QStringLiteral("KundeMobil")).setDisplayLabel(S("Mobil"));
     dxMemSMSUtsendelse->fieldByName(QStringLiteral("KundeRegnr")).setDisplayLabel(S("Regnr"));
     dxMemSMSUtsendelse->fieldByName(QStringLiteral("Kundenr")).setDisplayLabel(S("Kundenr"));
     dxMemSMSUtsendelse->open();
@@ -155,8 +156,9 @@ void TfrmNyttDokument::FormCreate()
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
         grid->verticalHeader()->hide();
         grid->horizontalHeader()->setStretchLastSection(true);
-        grid->setColumnWidth(0, 260);
-        grid->setColumnWidth(1, 260);
+        grid->setColumnWidth(0, 300);
+        grid->setColumnWidth(1, 300);
+        grid->setColumnWidth(2, 110);
         grid->installEventFilter(this);
         connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this, model = model](const QModelIndex &i) {
@@ -358,7 +360,9 @@ void TfrmNyttDokument::FormShow()
     if (bFraDekkhotell) {
         ui->cbThureTrykk->hide();
         ui->cbEnPrKunde->hide();
-        ui->cbSendSMS->setChecked(true);
+        // The consent request has ticked it already (and said so when there is no account).
+        if (!ui->rbDiverse->isChecked())
+            ui->cbSendSMS->setChecked(true);
     }
     VisGrupper();
 }

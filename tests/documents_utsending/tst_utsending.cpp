@@ -684,18 +684,28 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(launcher.documents.first()).fileName(), L("DokUtsendelse.xlsx"));
     }
 
+    void tyreHotelNarrowing_data()
+    {
+        QTest::addColumn<bool>("samtykke");
+        QTest::addColumn<QString>("beskrivelse");
+        QTest::newRow("letter") << false << "Fra dekkhotell ";
+        QTest::newRow("consent") << true << "Kundesamtykke fra dekkhotell ";
+    }
     void tyreHotelNarrowing()
     {
+        QFETCH(bool, samtykke);
+        QFETCH(QString, beskrivelse);
         Fixture fx;
         fx.customer(1, "Hotellkunde", 0, 0, "90000001");
         testsupport::ScriptedPrompt prompt;
         TfrmNyttDokument dlg;
-        dlg.BegrensTilDekkhotell(false);
+        dlg.BegrensTilDekkhotell(samtykke);
         dlg.show();
         QVERIFY(dlg.bFraDekkhotell);
-        QVERIFY(dlg.findChild<QLineEdit *>(L("BeskrivelseEdit"))
-                    ->text()
-                    .startsWith(L("Fra dekkhotell ")));
+        const QString tekst = dlg.findChild<QLineEdit *>(L("BeskrivelseEdit"))->text();
+        QVERIFY2(tekst.startsWith(beskrivelse), qPrintable(tekst));
+        QCOMPARE(dlg.findChild<QLineEdit *>(L("OverskriftEdit"))->text(), tekst);
+        QCOMPARE(dlg.Kategori(), samtykke ? 3 : 2);
         auto *sider = dlg.findChild<QTabWidget *>(L("gbUtvalgKundebrev"));
         QCOMPARE(sider->currentWidget()->objectName(), L("tsDekkhotell"));
         for (const char *skjult : {"cbThureTrykk", "rbKundebrev", "rbPkk", "rbDiverse",
