@@ -298,15 +298,17 @@ void TKundeDataModule::DataModuleCreate()
 
 QString TKundeDataModule::PkkDokumentSql(bool heavy)
 {
-    // The customer of a vehicle is taken from its most recent order among those whose
-    // vehicle owner still takes inspection reminders: the owner for the light list,
-    // the order's customer for the heavy one.
+    // The customer of a vehicle is taken from its newest order (the highest order id)
+    // among those whose vehicle owner still takes inspection reminders: the owner for
+    // the light list, the order's customer for the heavy one. A vehicle above 3500 kg
+    // is heavy, so none of them falls between the two lists. {{vilkar}} takes the
+    // window's conditions (each beginning " and"), their values bound.
     const QString customer =
         heavy ? QStringLiteral("o.or_ku_id") : QStringLiteral("o.or_bileier_id");
     const QString classes =
         heavy
             ? QStringLiteral("(tg.tg_mg_id in (%1) or tg.tg_mg_id between 320 and 340)"
-                             " and tg.tg_tillatttotalvekt > 3501\n"
+                             " and tg.tg_tillatttotalvekt > 3500\n"
                              "       or tg.tg_mg_id in (106, 107)\n"
                              "       or tg.tg_mg_id in (101, 313, 316) and tg.tg_tillatttotalvekt "
                              "> 7500")
@@ -317,81 +319,117 @@ QString TKundeDataModule::PkkDokumentSql(bool heavy)
                              "<= 7500")
                   .arg(s(kLettGrupper));
     return QStringLiteral(
-               "with siste as (\n"
-               "  select distinct on (o.or_bilregnr) o.or_bilregnr as regnr, %1 as kunde_id\n"
-               "  from ordre o join kunde e on e.ku_id = o.or_bileier_id\n"
-               "  where e.ku_stop_pkk = 0 and coalesce(o.or_bilregnr, '') <> ''\n"
-               "  order by o.or_bilregnr, o.or_dato desc, o.or_id desc),\n"
-               "km as (select or_bilregnr as regnr, max(or_kmstand) as km from ordre\n"
-               "       where coalesce(or_bilregnr, '') <> '' group by or_bilregnr)\n"
                "select k.ku_id as Kundenummer, mv.mv_regnr::varchar(7) as Regnr,\n"
                "       left(trim(coalesce((select b.bm_navn from bilmerke b\n"
                "                           where b.bm_typegodmerkeid = tg.tg_merkekode\n"
                "                           order by b.bm_id limit 1), '')\n"
                "            || ' ' || coalesce(tg.tg_modellnavn, '')), 71) as Bilmerke,\n"
-               "       coalesce(k.ku_bruker_navn, k.ku_navn) as Kundenavn,\n"
-               "       coalesce(k.ku_bruker_adr1, k.ku_adresse1) as Adresse1,\n"
-               "       coalesce(k.ku_bruker_adr2, k.ku_adresse2) as Adresse2,\n"
-               "       coalesce(k.ku_bruker_po_id, k.ku_po_id) as Postnummer,\n"
+               "       coalesce(nullif(trim(k.ku_bruker_navn), ''), k.ku_navn) as Kundenavn,\n"
+               "       coalesce(nullif(trim(k.ku_bruker_adr1), ''), k.ku_adresse1) as Adresse1,\n"
+               "       coalesce(nullif(trim(k.ku_bruker_adr2), ''), k.ku_adresse2) as Adresse2,\n"
+               "       coalesce(nullif(trim(k.ku_bruker_po_id), ''), k.ku_po_id) as Postnummer,\n"
                "       p.po_navn as Poststed, k.ku_kontaktperson as Kontkatperson,\n"
-               "       k.ku_telefon as Telefon, k.ku_telefaks as Telefaks, k.ku_mobil as "
-               "Mobiltelefon,\n"
+               "       coalesce(nullif(trim(k.ku_bruker_telefon), ''), k.ku_telefon) as Telefon,\n"
+               "       coalesce(nullif(trim(k.ku_bruker_telefaks), ''), k.ku_telefaks) as Telefaks,\n"
+               "       coalesce(nullif(trim(k.ku_bruker_mobil), ''), k.ku_mobil) as Mobiltelefon,\n"
                "       k.ku_samtykke_pkk_epost, k.ku_samtykke_pkk_sms,\n"
                "       coalesce(t.kt_samtykke, 1) as TrengerSamtykke,\n"
-               "       k.ku_epost as Epostadresse, km.km as Kilometerstand\n"
+               "       coalesce(nullif(trim(k.ku_bruker_epost), ''), k.ku_epost) as Epostadresse,\n"
+               "       km.km as Kilometerstand\n"
                "from motorvogn mv\n"
                "join motorvogndb.typegodkjenning tg on tg.tg_id = mv.mv_tg_id\n"
-               "join siste sv on sv.regnr = mv.mv_regnr\n"
+               "join lateral (select %1 as kunde_id\n"
+               "              from ordre o join kunde e on e.ku_id = o.or_bileier_id\n"
+               "              where o.or_bilregnr = mv.mv_regnr and e.ku_stop_pkk = 0\n"
+               "              order by o.or_id desc limit 1) sv on true\n"
                "join kunde k on k.ku_id = sv.kunde_id\n"
-               "left join poststed p on p.po_id = k.ku_po_id\n"
+               "left join poststed p\n"
+               "  on p.po_id = coalesce(nullif(trim(k.ku_bruker_po_id), ''), k.ku_po_id)\n"
                "left join kundetype t on t.kt_id = k.ku_kt_id\n"
-               "left join km on km.regnr = mv.mv_regnr\n"
-               "where left(mv.mv_neste_eu::text, 6) = :Regnr\n"
+               "left join lateral (select max(x.or_kmstand) as km from ordre x\n"
+               "                   where x.or_bilregnr = mv.mv_regnr) km on true\n"
+               "where mv.mv_neste_eu between cast(:Regnr as int) * 100\n"
+               "                         and cast(:Regnr as int) * 100 + 99\n"
                "  and (%2)\n"
+               "  and coalesce(k.ku_stop_pkk, 0) = 0\n"
+               "  and not exists (select 1 from ekskluderpkkregnr x where x.epr_regnr = "
+               "mv.mv_regnr)\n"
+               "{{vilkar}}\n"
                "order by k.ku_id, mv.mv_regnr")
         .arg(customer, classes);
 }
 
 QString TKundeDataModule::DmDokumentSql()
 {
-    // Per vehicle on the orders, the customer of its most recent order; the vehicle
-    // user's name, addresses and numbers where they are filled in.
+    // The pairs of customer and vehicle: the vehicle owners of the orders, each order's
+    // owner the owner of the vehicle's newest order (or an order without a vehicle);
+    // {{vilkar}} takes the window's conditions. {{enprkunde}} makes one row per
+    // customer. The vehicle user's name, addresses and numbers where they are filled in.
     return QStringLiteral(
-        "with siste as (\n"
-        "  select distinct on (o.or_bilregnr) o.or_bilregnr as regnr, o.or_ku_id as kunde_id\n"
-        "  from ordre o\n"
-        "  where coalesce(o.or_bilregnr, '') <> '' and o.or_ku_id is not null\n"
-        "  order by o.or_bilregnr, o.or_dato desc, o.or_id desc),\n"
-        "km as (select or_bilregnr as regnr, max(or_kmstand) as km from ordre\n"
-        "       where coalesce(or_bilregnr, '') <> '' group by or_bilregnr),\n"
-        "rad as (\n"
-        "  select k.ku_id, sv.regnr,\n"
-        "         coalesce(nullif(trim(k.ku_bruker_navn), ''), k.ku_navn) as navn,\n"
-        "         coalesce(nullif(trim(k.ku_bruker_adr1), ''), k.ku_adresse1) as adr1,\n"
-        "         coalesce(nullif(trim(k.ku_bruker_adr2), ''), k.ku_adresse2) as adr2,\n"
-        "         coalesce(nullif(trim(k.ku_bruker_po_id), ''), k.ku_po_id) as postnr,\n"
-        "         k.ku_kontaktperson,\n"
-        "         coalesce(nullif(trim(k.ku_bruker_telefon), ''), k.ku_telefon) as tlf,\n"
-        "         coalesce(nullif(trim(k.ku_bruker_telefaks), ''), k.ku_telefaks) as faks,\n"
-        "         coalesce(nullif(trim(k.ku_bruker_mobil), ''), k.ku_mobil) as mobil,\n"
-        "         k.ku_epost\n"
-        "  from siste sv join kunde k on k.ku_id = sv.kunde_id)\n"
-        "select r.ku_id as Kundenummer, r.navn as Kundenavn, r.adr1 as Adresse1,\n"
-        "       r.adr2 as Adresse2, r.postnr as Postnummer, p.po_navn as Poststed,\n"
-        "       r.ku_kontaktperson as Kontaktperson, r.tlf as Telefon, r.faks as Telefaks,\n"
-        "       r.mobil as Mobiltelefon, r.ku_epost as Epostadresse, r.regnr as Regnr,\n"
-        "       coalesce(km.km, 0) as Kilometerstand, '0'::varchar(1) as Kgr,\n"
+        "with par as (\n"
+        "  select distinct k.ku_id, nullif(o.or_bilregnr, '') as regnr\n"
+        "  from kunde k\n"
+        "  join ordre o on o.or_bileier_id = k.ku_id\n"
+        "  left join motorvogn mv on mv.mv_regnr = o.or_bilregnr\n"
+        "  left join motorvogndb.typegodkjenning tg on tg.tg_id = mv.mv_tg_id\n"
+        "  left join kundetype t on t.kt_id = k.ku_kt_id\n"
+        "  where coalesce(k.ku_stop_dm, 0) = 0\n"
+        "    and (coalesce(o.or_bilregnr, '') = ''\n"
+        "         or o.or_bileier_id = (select s.or_bileier_id from ordre s\n"
+        "                               where s.or_bilregnr = o.or_bilregnr\n"
+        "                               order by s.or_id desc limit 1))\n"
+        "    and not exists (select 1 from ekskluderpkkregnr x where x.epr_regnr = "
+        "o.or_bilregnr)\n"
+        "{{vilkar}}),\n"
+        "rad as (select {{enprkunde}} par.ku_id, par.regnr from par\n"
+        "        order by par.ku_id, par.regnr nulls last),\n"
+        "km as (select x.or_bilregnr as regnr, max(x.or_kmstand) as km from ordre x\n"
+        "       join rad on rad.regnr = x.or_bilregnr group by x.or_bilregnr)\n"
+        "select r.ku_id as Kundenummer,\n"
+        "       coalesce(nullif(trim(k.ku_bruker_navn), ''), k.ku_navn) as Kundenavn,\n"
+        "       coalesce(nullif(trim(k.ku_bruker_adr1), ''), k.ku_adresse1) as Adresse1,\n"
+        "       coalesce(nullif(trim(k.ku_bruker_adr2), ''), k.ku_adresse2) as Adresse2,\n"
+        "       coalesce(nullif(trim(k.ku_bruker_po_id), ''), k.ku_po_id) as Postnummer,\n"
+        "       p.po_navn as Poststed, k.ku_kontaktperson as Kontaktperson,\n"
+        "       coalesce(nullif(trim(k.ku_bruker_telefon), ''), k.ku_telefon) as Telefon,\n"
+        "       coalesce(nullif(trim(k.ku_bruker_telefaks), ''), k.ku_telefaks) as Telefaks,\n"
+        "       coalesce(nullif(trim(k.ku_bruker_mobil), ''), k.ku_mobil) as Mobiltelefon,\n"
+        "       coalesce(nullif(trim(k.ku_bruker_epost), ''), k.ku_epost) as Epostadresse,\n"
+        "       r.regnr::varchar(10) as Regnr,\n"
         "       left(trim(coalesce((select b.bm_navn from bilmerke b\n"
         "                           where b.bm_typegodmerkeid = tg.tg_merkekode\n"
         "                           order by b.bm_id limit 1), '')\n"
         "            || ' ' || coalesce(tg.tg_modellnavn, '')), 71) as Bilmerke,\n"
+        "       coalesce(km.km, 0) as Kilometerstand, '0'::varchar(1) as Kgr,\n"
         "       mv.mv_understellsnr::varchar(19) as Understellsnr\n"
         "from rad r\n"
-        "left join poststed p on p.po_id = r.postnr\n"
+        "join kunde k on k.ku_id = r.ku_id\n"
+        "left join poststed p\n"
+        "  on p.po_id = coalesce(nullif(trim(k.ku_bruker_po_id), ''), k.ku_po_id)\n"
         "left join km on km.regnr = r.regnr\n"
         "left join motorvogn mv on mv.mv_regnr = r.regnr\n"
         "left join motorvogndb.typegodkjenning tg on tg.tg_id = mv.mv_tg_id\n"
-        "order by r.ku_id, r.regnr");
+        "order by Kundenavn, r.ku_id, r.regnr");
+}
+
+QString TKundeDataModule::SamtykkeDokumentSql()
+{
+    // Active customers whose type asks for consent, or who have no type; the customer's
+    // own columns, no vehicle. {{vilkar}} takes the window's conditions.
+    return QStringLiteral(
+        "select k.ku_id as Kundenummer, k.ku_navn as Kundenavn, k.ku_adresse1 as Adresse1,\n"
+        "       k.ku_adresse2 as Adresse2, k.ku_po_id as Postnummer, p.po_navn as Poststed,\n"
+        "       k.ku_kontaktperson as Kontaktperson, k.ku_telefon as Telefon,\n"
+        "       k.ku_telefaks as Telefaks, k.ku_mobil as Mobiltelefon,\n"
+        "       k.ku_epost as Epostadresse, null::varchar(10) as Regnr,\n"
+        "       null::varchar(71) as Bilmerke, null::int as Kilometerstand,\n"
+        "       '0'::varchar(1) as Kgr, null::varchar(19) as Understellsnr\n"
+        "from kunde k\n"
+        "left join poststed p on p.po_id = k.ku_po_id\n"
+        "left join kundetype t on t.kt_id = k.ku_kt_id\n"
+        "where k.ku_status = 1 and coalesce(t.kt_samtykke, 1) = 1\n"
+        "{{vilkar}}\n"
+        "order by k.ku_navn, k.ku_mobil, k.ku_id");
 }
 
 int TKundeDataModule::LocateKunde(const QString &sKuId)

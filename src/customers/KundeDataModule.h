@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <functional>
 
 namespace platform {
@@ -12,6 +14,9 @@ class Query;
 class Table;
 class Connection;
 } // namespace platform
+struct TPkkUtvalg;
+struct TKundebrevUtvalg;
+struct TSamtykkeUtvalg;
 
 // What the customer data module asks of the customer window. The window registers
 // itself in KundeDataModule->KundeView while it exists; headless, the pointer is null
@@ -109,6 +114,30 @@ public:
     // The base statements of the mailing lists, for users that restore them.
     static QString PkkDokumentSql(bool heavy);
     static QString DmDokumentSql();
+    static QString SamtykkeDokumentSql();
+    static QString DekkhotellDokumentSql(bool dekkPaaBilen);
+
+    // The mail-out window's selections (KundeUtvalg.h): the statement of the kind with
+    // the conditions in its slot and their values bound, opened. The inspection list is
+    // qryKundePkkDokument or, for heavy vehicles, qryKundePkkDokumentLast; letters and
+    // consent requests are qryKundeDmDokument.
+    platform::Query *LagPkkUtvalg(const TPkkUtvalg &u);
+    platform::Query *LagKundebrevUtvalg(const TKundebrevUtvalg &u);
+    platform::Query *LagSamtykkeUtvalg(const TSamtykkeUtvalg &u);
+    // The conditions alone (each beginning " and"), with the values they bind.
+    static QString PkkVilkar(const TPkkUtvalg &u, QVariantMap &verdier);
+    static QString KundebrevVilkar(const TKundebrevUtvalg &u, QVariantMap &verdier);
+    static QString SamtykkeVilkar(const TSamtykkeUtvalg &u, QVariantMap &verdier);
+    // A number (or an address) corrected in a send list, written back to the customer
+    // and the vehicle user in one statement.
+    void LagreUtsendelseKontakt(int kuId, const QString &verdi, bool epost);
+    // Whether the article exists; the id of the article group of that name (the highest),
+    // -1 when none; the model names of a make, in order.
+    bool VareFinnes(const QString &vaId);
+    int VaregruppeId(const QString &navn);
+    QStringList BilmodellNavn(int bmId);
+    // No more inspection reminders (pkk) or customer letters for the customer.
+    void StoppUtsendelse(int kuId, bool pkk);
 
     // The name of customer kuId; an invalid QVariant when there is no such customer.
     QVariant KundeNavn(int kuId);

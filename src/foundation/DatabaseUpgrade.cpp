@@ -376,6 +376,7 @@ const std::vector<TDatabaseUpgrade::Step> kSteps = {
     {426, "lbInnstillVertsserver", K::Script, nullptr, NoReset},
     {432, "lbRapportrolle", K::Script, nullptr, NoReset},
     {435, "lbBeholdningVedVaremottak", K::Script, nullptr, NoReset},
+    {445, "lbUtsendingIndekser", K::Script, nullptr, NoReset},
 };
 
 // Clears the notice on every way out of the upgrade.

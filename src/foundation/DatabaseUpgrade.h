@@ -23,7 +23,7 @@ struct TDatabaseUpgradeView
 class TDatabaseUpgrade
 {
 public:
-    static constexpr int TargetVersion = 435;
+    static constexpr int TargetVersion = 445;
     static constexpr int BaseVersion = 32; // the version of a database made of the base alone
     static constexpr int NoReset = INT_MIN;
 

@@ -41,6 +41,9 @@ public:
     // The shop's article for miscellaneous lines and the pack factor of its articles.
     QString sDivVaId;
     double fPakkefaktor = 1.0;
+    // A customer mail-out from the tyre hotel goes per customer and vehicle (not one
+    // per customer): the tyre hotel's report list is then matched on both.
+    bool bKundeOgRegnr = false;
 };
 
 // The working mode of the running program.

@@ -30,6 +30,7 @@ class QIODevice;
 
 class TMaindatamoduleView;
 class TDekkhotellView;
+class TDekkhotellUtvalgView;
 
 // One payment form of slBetForm: its name and, in the integer cell, its id.
 struct TBetFormItem
@@ -498,6 +499,8 @@ public:
     platform::Query *qryDHMottak = nullptr;
     // The tyre-hotel window, while it is open.
     TDekkhotellView *DekkhotellView = nullptr;
+    // The tyre hotel's search for the customer mail-out, while its window exists.
+    TDekkhotellUtvalgView *DekkhotellUtvalgView = nullptr;
     // The current agreement: set when one is made or scrolled to, and the agreement the
     // dataset opens on (sCurrentId).
     int DhaCurrentId = 0;

@@ -8,6 +8,7 @@
 #include "shared/KundeDokumenter.h"
 #include "MainLagerRabatt.h"
 #include "MainLevBeh.h"
+#include "MainNyttDokument.h"
 #include "MainSms.h"
 #include "shared/SharedDialogs.h"
 #include "articles/Tellelister.h"
@@ -186,13 +187,13 @@ const std::vector<Entry> kTable = {
     {"actiRunSql", "Kjør sql spørring", "", "", R},
     {"actiBackupRestore", "Sikkerhetskopiering", "", "", R},
     {"actiVelgLayout", "Velg layout", "", "", R},
-    {"actiNyttDokument", "Nytt dokument", "", "", P},
+    {"actiNyttDokument", "Nytt dokument", "", "", R},
     {"actiAapneDokument", "Åpne dokument", "", "", R},
     {"actiSlettDokument", "Slett dokument", "", "", R},
     {"actiKopierDokument", "Kopier dokument", "", "", R},
     {"actiLimInnDokument", "Lim inn dokument", "", "", R},
-    {"actiKundebrev", "DM/Kundebrev", "", "", P},
-    {"actiSamtykke", "Be om samtykker", "", "", P},
+    {"actiKundebrev", "DM/Kundebrev", "", "", R},
+    {"actiSamtykke", "Be om samtykker", "", "", R},
     {"actiVisSaldo", "Vis saldo", "", "", R},
     {"actiVisUtboks", "Vis utboks", "", "", R},
     {"actiVisSendte", "Vis sendte", "", "", R},
@@ -590,6 +591,8 @@ void Install(TfrmMain &w)
     });
     // The SMS menu and the mail-outs' exclusion list.
     InstallSmsHandlinger(w);
+    // The mail-out window of " Dokumenter ".
+    InstallDokumentHandlinger(w);
     // Stock elsewhere in the chain, for the windows that offer it.
     InstallLagerRabatt(w);
     // The supplier's own stock of an article, from the article search.

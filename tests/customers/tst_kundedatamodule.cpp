@@ -574,7 +574,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("light");
         QTest::addColumn<bool>("heavy");
         QTest::newRow("301 below 3501") << 301 << 3500 << true << false;
-        QTest::newRow("301 exactly 3501") << 301 << 3501 << false << false;
+        // Above 3500 kg is heavy: no vehicle falls between the lists.
+        QTest::newRow("301 exactly 3501") << 301 << 3501 << false << true;
         QTest::newRow("301 above 3501") << 301 << 3502 << false << true;
         QTest::newRow("330 light") << 330 << 1800 << true << false;
         QTest::newRow("101 up to 7500") << 101 << 7500 << true << false;

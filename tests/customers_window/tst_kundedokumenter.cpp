@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QDate>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -144,8 +145,21 @@ private Q_SLOTS:
         for (const char *n :
              {"actiAapneDokument", "actiSlettDokument", "actiKopierDokument", "actiLimInnDokument"})
             QVERIFY2(main->action(QString::fromLatin1(n))->isEnabled(), n);
-        // The mail-out dialog is not there yet.
-        QVERIFY(!main->action(T("actiNyttDokument"))->isEnabled());
+        QVERIFY(main->action(T("actiNyttDokument"))->isEnabled());
+    }
+
+    // "Nytt dokument" of the document menu opens the mail-out window, modally.
+    void newDocumentOpensTheMailOutWindow()
+    {
+        QString shown;
+        prompt->onDialog(T("frmNyttDokument"), [&](QDialog &d) {
+            d.show();
+            shown = d.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        menu("actiNyttDokument");
+        QCOMPARE(shown, T("Nytt dokument"));
+        QVERIFY(prompt->texts().isEmpty());
     }
 
     void openShowsTheFile()

@@ -2038,6 +2038,68 @@ private Q_SLOTS:
         QVERIFY2(papir.indexOf(T("ARB")) < papir.indexOf(T("BK-100")), qPrintable(papir));
     }
 
+    // A customer letter by SMS: the shop's SMS account in the settings, then " Dokumenter "
+    // → "DM/Kundebrev" selects the vehicle owners into the send list, where a number typed
+    // in goes back to the customer.
+    void customerLetterSmsList()
+    {
+        prompt->clear();
+        act("actiInnstill")->trigger();
+        QVERIFY2(frmInnstill && frmInnstill->isVisible(), qPrintable(shown()));
+        frmInnstill->pcMain()->setCurrentWidget(child(frmInnstill, "tsDiverse"));
+        type(child(frmInnstill, "edIn_SMSKundenr"), T("4711"));
+        type(child(frmInnstill, "edIn_SMSBrukernavn"), T("verkstedet"));
+        type(child(frmInnstill, "edIn_SMSPassord"), T("sms-passord"));
+        act("actiPost")->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        QVERIFY(read(T("select count(*) from ordre o join kunde k on k.ku_id = o.or_bileier_id "
+                       "where k.ku_navn = 'Ola Nordmann'"))
+                    .toInt() > 0);
+
+        QStringList navn;
+        QString mobil, lagTekst;
+        bool kundebrev = false;
+        prompt->onDialog(T("frmNyttDokument"), [&](QDialog &d) {
+            d.show();
+            kundebrev = child<QRadioButton>(&d, "rbKundebrev")->isChecked();
+            type(child(&d, "BeskrivelseEdit"), T("Vårkampanje"));
+            child<QCheckBox>(&d, "cbSendSMS")->click();
+            child<QCheckBox>(&d, "cbSamtykke")->setChecked(false);
+            auto *lag = child<QPushButton>(&d, "LagDokumentButton");
+            lagTekst = lag->text();
+            QTest::mouseClick(lag, Qt::LeftButton);
+            auto *grid = child<QTableView>(&d, "dbgSMSUtsendelse");
+            QAbstractItemModel *m = grid->model();
+            int ola = -1;
+            for (int r = 0; r < m->rowCount(); ++r) {
+                navn << m->index(r, 0).data().toString();
+                if (navn.last() == T("Ola Nordmann"))
+                    ola = r;
+            }
+            grab(&d, "kundebrev_sms_liste");
+            if (ola >= 0) {
+                grid->setCurrentIndex(m->index(ola, 1));
+                m->setData(m->index(ola, 1), T("91234567"));
+                QTest::mouseClick(child<QPushButton>(&d, "btnLagreSMSListe"), Qt::LeftButton);
+                mobil = m->index(ola, 1).data().toString();
+            }
+            d.hide();
+            return int(QDialog::Rejected);
+        });
+        QAction *a = act("actiKundebrev");
+        QVERIFY(a->isEnabled());
+        a->trigger();
+        QVERIFY(kundebrev);
+        QCOMPARE(lagTekst, T("&Lag SMS liste"));
+        QVERIFY2(navn.contains(T("Ola Nordmann")), qPrintable(navn.join(T(", ")) + shown()));
+        QCOMPARE(mobil, T("91234567"));
+        QCOMPARE(read(T("select ku_mobil || '/' || ku_bruker_mobil from kunde where ku_navn = "
+                        "'Ola Nordmann'"))
+                     .toString(),
+                 T("91234567/91234567"));
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+    }
+
 private:
     // Pays the amount in cash in the payment dialog, as the clerk types it.
     void betalKontant(const QString &belop)

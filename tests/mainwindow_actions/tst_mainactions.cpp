@@ -501,9 +501,6 @@ private Q_SLOTS:
             {"actiStemplingTouch", "class TfrmStemplingNy\\b", "the touch time clock"},
             {"actiStemplingOrdre", "class TfrmStemplingNy\\b", "the touch time clock"},
             {"actiIntranett", "class TfrmIntranettSok\\b", "the kiosk tyre search"},
-            {"actiNyttDokument", "class TfrmNyttDokument\\b", "the document and mail-out dialog"},
-            {"actiKundebrev", "class TfrmNyttDokument\\b", "the document and mail-out dialog"},
-            {"actiSamtykke", "class TfrmNyttDokument\\b", "the document and mail-out dialog"},
             {"actiADBestilling", "class TfrmAutodataBestilling\\b", "the AutoData basket"},
             {"actiSjekkBestillingAD", "class TfrmSjekkADBestilling\\b", "the AutoData order check"},
         };

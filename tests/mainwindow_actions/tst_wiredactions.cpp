@@ -279,6 +279,51 @@ private Q_SLOTS:
         shoot(QStringLiteral("frmMain_") + action);
     }
 
+    // " Dokumenter ": the mail-out window opens modally in the kind of its item.
+    void mailOutWindowInItsKind_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("PKK") << "actiNyttDokument"
+                             << "rbPkk" << QStringList();
+        QTest::newRow("DM/Kundebrev") << "actiKundebrev"
+                                      << "rbKundebrev" << QStringList();
+        // The consent request goes by SMS, which needs the shop's SMS account.
+        QTest::newRow("Be om samtykker")
+            << "actiSamtykke"
+            << "rbDiverse"
+            << QStringList{"Du har ingen SMS Konto! Du må først opprette en SMS konto via SMS "
+                           "menyen i Molvex for å kunne sende via SMS."};
+    }
+    void mailOutWindowInItsKind()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, kind);
+        QFETCH(QStringList, texts);
+        QAction *a = act(action);
+        QVERIFY(a);
+        QVERIFY(a->isEnabled());
+        QString checked, title;
+        bool modal = false;
+        prompt->onDialog(QStringLiteral("frmNyttDokument"), [&](QDialog &d) {
+            d.show();
+            modal = d.parentWidget() == main.get();
+            for (const char *rb : {"rbPkk", "rbKundebrev", "rbDiverse"})
+                if (d.findChild<QRadioButton *>(QString::fromLatin1(rb))->isChecked())
+                    checked = QString::fromLatin1(rb);
+            title = d.windowTitle();
+            if (action == QLatin1String("actiNyttDokument"))
+                shoot(QStringLiteral("frmNyttDokument"));
+            return int(QDialog::Rejected);
+        });
+        a->trigger();
+        QCOMPARE(checked, kind);
+        QVERIFY(modal);
+        QVERIFY(title.startsWith(QStringLiteral("Nytt dokument")));
+        QCOMPARE(prompt->texts(), texts);
+    }
+
     // The dealer-invoice reception is one ordinary window of its own: neither docked nor
     // modal, made on the first press and brought forward by the next.
     void dealerInvoiceReceptionOpensOnce()

@@ -747,6 +747,8 @@ const std::vector<WindowCase> &windows()
         {"frmSMSkonto", dialog<TfrmSMSkonto>()},
         {"frmNySMS", dialog<TfrmNySMS>()},
         {"frmEkskluderRegnrPkk", dialog<TfrmEkskluderRegnrPkk>()},
+        {"frmNyttDokument", viaPrompt("frmNyttDokument",
+                                      [] { frmMain->action(QStringLiteral("actiNyttDokument"))->trigger(); })},
         {"frmRapportRedigering", dialog<TfrmRapportRedigering>()},
         {"frmRapport", dialog<TfrmRapport>()},
         {"frmInnstill", entity<TfrmInnstill>()},
