@@ -341,10 +341,14 @@ void TEksportDriver::Gjennomfor(const Rad &perRad,
 
 void TEksportDriver::Skrevet(int orId, int kuId)
 {
-    if (!m_ordrer.contains(orId))
+    if (!m_ordreSett.contains(orId)) {
+        m_ordreSett.insert(orId);
         m_ordrer.append(orId);
-    if (!m_kunder.contains(kuId))
+    }
+    if (!m_kundeSett.contains(kuId)) {
+        m_kundeSett.insert(kuId);
         m_kunder.append(kuId);
+    }
 }
 
 void MarkerEksportert(platform::Connection &db, const QVector<int> &ordrer,
