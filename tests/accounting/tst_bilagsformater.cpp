@@ -7,6 +7,7 @@
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
+#include "mainwindowhost.h"
 #include "ordretestcontext.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
@@ -517,6 +518,49 @@ private Q_SLOTS:
               "eksportert, da Agro Økonomi kan maks ha 9 siffer i kundenummer! Noter "
               "fakturanummeret, og før det manuelt!")));
         QCOMPARE(fx.status(23), 4);
+    }
+
+    // The bookkeeper's way: Administrator, Utskrift, "Faktura- og posteringsjournal",
+    // "Til Visma Global"; the file, the count, the marking through the question.
+    void fromTheMainWindow()
+    {
+        Fixture fx;
+        fx.sett(T("update innstill set in_landkode = 'NO', in_sentral_database = null, "
+                  "in_sentral_server = null, in_sentral_ik_ku_id = null, in_bildesti = null"));
+        auto main = testsupport::startMainWindow(1280, 900);
+        fx.prompt.clear();
+        QAction *a = main->action(T("actiEksportTilPelo9"));
+        QVERIFY(a && a->isEnabled());
+        bool vist = false;
+        fx.prompt.onDialog(T("frmPelo9"), [&](QDialog &d) {
+            vist = true;
+            d.show();
+            d.findChild<QLineEdit *>(T("ExportFilEdit"))->setText(fx.fil());
+            d.findChild<QDateEdit *>(T("FakturaFraDato2"))->setDate(QDate(2026, 3, 1));
+            d.findChild<QDateEdit *>(T("FakturaTilDato2"))->setDate(QDate(2026, 3, 10));
+            d.findChild<QCheckBox *>(T("cbFakturajournal"))->setChecked(false);
+            QPushButton *b = d.findChild<QPushButton *>(T("btnVismaGlobal"));
+            if (b && b->isEnabled())
+                QTest::mouseClick(b, Qt::LeftButton);
+            return d.result();
+        });
+        fx.prompt.answer(Button::Ok);
+        fx.prompt.answer(Button::Yes);
+        fx.prompt.answer(Button::No);
+        a->trigger();
+        QVERIFY(vist);
+        QVERIFY(!frmPelo9);
+        const QStringList t = fx.prompt.texts();
+        QVERIFY2(t.size() >= 2, qPrintable(t.join(T(" | "))));
+        QCOMPARE(t.at(0), T("Det er eksportert 7 fakturaer"));
+        QFile f(fx.fil());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QFile g(QFINDTESTDATA(T("golden/vismaglobal.txt")));
+        QVERIFY(g.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll() == g.readAll());
+        for (int id : {1, 2, 3, 4, 5, 6, 7})
+            QCOMPARE(fx.status(id), 5);
+        testsupport::stopMainWindow(main);
     }
 
     // ---- what every format shares
