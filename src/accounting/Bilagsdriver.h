@@ -10,6 +10,7 @@
 #include "accounting/EksportKjoring.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSqlRecord>
 #include <QString>
 #include <functional>
@@ -24,14 +25,53 @@ class Linjeskriver;
 }
 struct TEksportFormat;
 
+// Where the columns the voucher formats read stand in the rows of the selection (the same
+// in every row), so a run of many rows does not look each name up on each row.
+struct TKolonner
+{
+    int or_id, or_ku_id, or_fakturanr, or_fakturadato, or_forfallsdato, ordresuminklmva,
+        or_oreavrunding, or_betalt, kid, kontantellerkreditt, ku_tilregnskap, ku_navn,
+        ku_adresse1, ku_adresse2, ku_postnummer, poststed, ku_telefon, or_ra_id, ol_pr_id,
+        ol_ob_id, or_mvaberegnes, or_arbeid, or_arbeideksmva, or_frakt, or_frakteksmva,
+        or_rabatt, or_rabatteksmva, ol_mvakode, vg_salgskonto, vg_salgskonto_fritt, gruppesum,
+        gruppesumeksmva, vg_navn, bt_dagerkreditt, or_mvasum;
+    static TKolonner Fra(const QSqlRecord &rad);
+};
+
+// The cash payments of the run's cash sales, read in one statement before the first
+// invoice, so a run of many invoices does not ask once per invoice.
+class TKontantbetalinger
+{
+public:
+    void Les(platform::Connection &db, const std::vector<QSqlRecord> &rader, const TKolonner &k);
+    // As AddPaymentPostings: one atCash posting per payment of the order.
+    void AddPaymentPostings(int orId, QChar VatCode, TAccounts &accounts) const;
+
+private:
+    struct Betaling
+    {
+        double belop;
+        QString konto; // the payment form's account; empty: cash or card by the form
+        bool kontant;  // payment form 1
+        QString navn;
+        int avdeling;
+    };
+    QHash<int, std::vector<Betaling>> m_betalinger;
+};
+
 // One invoice of the run, from the first row of its order.
 struct TBilag
 {
     QSqlRecord rad;
+    TKolonner k{};
     int orId = 0;
+    int avdeling = 0;       // or_ra_id
+    int dagerKreditt = 0;   // bt_dagerkreditt
     int kuId = 0;
     QString fakturanr;
     QDate fakturadato, forfallsdato;
+    // The two dates as the format writes them (TBilagsformat::datoformat).
+    QString fakturadatoTekst, forfallTekst;
     double sumInklMva = 0; // OrdresumInklMva
     double T = 0;          // OrdresumInklMva + or_oreavrunding
     double betalt = 0;
@@ -42,6 +82,8 @@ struct TBilag
     QString kid;
     // The accounts of the run, with the defaults the format put into empty ones.
     TKontoOppsett kontoer;
+    // The payments of the run's cash sales.
+    std::shared_ptr<const TKontantbetalinger> betalinger;
     // The format's own values of the invoice (Agro's line counter).
     int teller = 0;
 };
@@ -91,9 +133,12 @@ struct TPositivSalg
 // the cash payments, the rounding and, when above 0.10 in absolute value, workshop
 // material, freight and order discount; on every row the sales of the row's article group.
 // Everything but the debtor goes into both lists.
+// The payments come from `betalinger` when given, else from the database.
 void BuildPositiveSalesPostings(platform::Connection &db, const QSqlRecord &rad,
-                                bool bFirstRecordInOrder, const TPositivSalg &valg,
-                                TAccounts &journal, TAccounts &bilag);
+                                const TKolonner &k, bool bFirstRecordInOrder,
+                                const TPositivSalg &valg,
+                                TAccounts &journal, TAccounts &bilag,
+                                const TKontantbetalinger *betalinger = nullptr);
 
 // The rules of one voucher format.
 struct TBilagsformat
@@ -103,6 +148,8 @@ struct TBilagsformat
     // The factoring company's account and its name (IN_KLIENTKODE, IN_NAVISION_ADR); a
     // credit sale to a customer marked for transfer is posted on it when it is set.
     QString klientkode, klientnavn;
+    // How the format writes the invoice and due dates.
+    QString datoformat;
     // An invoice the format cannot take: the notice, empty when it can. The customer
     // number of more than 9 characters is checked for every format.
     std::function<QString(const TBilag &)> hoppOver;
@@ -114,7 +161,8 @@ struct TBilagsformat
 };
 
 // The invoice's values from its first row; a factored invoice when `klientkode` is set.
-TBilag LesBilag(const QSqlRecord &rad, const QString &klientkode, const QString &klientnavn);
+TBilag LesBilag(const QSqlRecord &rad, const TKolonner &k, const QString &klientkode,
+                const QString &klientnavn);
 
 // "Fakturanr. … har et kundenummer på mer enn 9 siffer! …" naming the program.
 QString KundenummerForLangt(const QString &fakturanr, const QString &program);

@@ -82,7 +82,7 @@ TFelt Felt(int nr, std::function<QString(L)> kilde, bool fnutt = false, int bred
 const TLinjeoppsett &VismaGlobalLinje()
 {
     static const TLinjeoppsett oppsett = [] {
-        auto dato = [](L l) { return l.bilag->fakturadato.toString(S("ddMMyy")); };
+        auto dato = [](L l) { return l.bilag->fakturadatoTekst; };
         TLinjeoppsett o{
             Fast(1, "97"),
             Felt(2, dato),
@@ -115,7 +115,7 @@ const TLinjeoppsett &VismaGlobalLinje()
             Felt(7,
                  [](L l) {
                      return QString::number(erPost(l) ? l.post->fDepartment
-                                                      : l.bilag->rad.value(S("or_ra_id")).toInt());
+                                                      : l.bilag->avdeling);
                  }),
             Fast(8, "0"),
             Felt(9, [](L l) { return debet(l) ? konto(l) : S("0"); }),
@@ -152,7 +152,7 @@ const TLinjeoppsett &VismaGlobalLinje()
                                             (erPost(l) && l.post->AccountType == atCash);
                      return referanse ? l.bilag->fakturanr : S("0");
                  }),
-            Felt(17, [](L l) { return l.bilag->forfallsdato.toString(S("ddMMyy")); }),
+            Felt(17, [](L l) { return l.bilag->forfallTekst; }),
             Fast(18, "0"),
             Fast(19, "0"),
             Felt(20, [](L l) { return l.type == TLinjetype::Kunde ? l.bilag->kid : QString(); },
@@ -195,7 +195,7 @@ const TLinjeoppsett &VismaGlobalLinje()
 const TLinjeoppsett &AvendoLinje()
 {
     static const TLinjeoppsett oppsett = [] {
-        auto dato = [](L l) { return l.bilag->fakturadato.toString(S("dd.MM.yyyy")); };
+        auto dato = [](L l) { return l.bilag->fakturadatoTekst; };
         auto side = [](bool debetside, bool verdi) {
             return [debetside, verdi](L l) {
                 if (debet(l) != debetside)
@@ -242,7 +242,7 @@ const TLinjeoppsett &AvendoLinje()
             Felt(8,
                  [](L l) {
                      if (!erPost(l))
-                         return l.bilag->rad.value(S("or_ra_id")).toString();
+                         return QString::number(l.bilag->avdeling);
                      return l.post->fDepartment == 0 ? QString()
                                                      : QString::number(l.post->fDepartment);
                  },
@@ -261,7 +261,7 @@ const TLinjeoppsett &AvendoLinje()
             Felt(17, beloep),
             Felt(18, beloep),
             Fast(19, "0"),
-            Felt(20, [](L l) { return l.bilag->forfallsdato.toString(S("dd.MM.yyyy")); }),
+            Felt(20, [](L l) { return l.bilag->forfallTekst; }),
             Fast(21, "0"),
             Fast(22, "0.000000"),
             Felt(23, [](L l) { return l.type == TLinjetype::Kunde ? l.bilag->kid : QString(); },
@@ -292,7 +292,7 @@ const TLinjeoppsett &AvendoLinje()
             Fast(47, "578"),
             Fast(48, "0"),
             Fast(49, "0"),
-            Felt(50, [](L l) { return l.bilag->rad.value(S("bt_dagerkreditt")).toString(); }),
+            Felt(50, [](L l) { return QString::number(l.bilag->dagerKreditt); }),
             Felt(51, [](L l) { return l.bilag->kontoer.Debitorer; }),
             Fast(52, "KUNDF", true),
             Fast(53, "0"),
@@ -310,7 +310,7 @@ const TLinjeoppsett &AvendoLinje()
 const TLinjeoppsett &RubiconLinje()
 {
     static const TLinjeoppsett oppsett = [] {
-        auto dato = [](L l) { return l.bilag->fakturadato.toString(S("ddMMyy")); };
+        auto dato = [](L l) { return l.bilag->fakturadatoTekst; };
         auto kunde = [](QString TBilag::*felt) {
             return [felt](L l) { return l.type == TLinjetype::Kunde ? l.bilag->*felt : QString(); };
         };
@@ -336,7 +336,7 @@ const TLinjeoppsett &RubiconLinje()
             Felt(7,
                  [](L l) {
                      return QString::number(erPost(l) ? l.post->fDepartment
-                                                      : l.bilag->rad.value(S("or_ra_id")).toInt());
+                                                      : l.bilag->avdeling);
                  },
                  false, 4, '0'),
             Fast(8, "00000"),
@@ -363,7 +363,7 @@ const TLinjeoppsett &RubiconLinje()
                  },
                  false, 14, '0'),
             Fast(16, "000000"),
-            Felt(17, [](L l) { return l.bilag->forfallsdato.toString(S("ddMMyy")); }),
+            Felt(17, [](L l) { return l.bilag->forfallTekst; }),
             Fast(18, "0000000000"),
             Fast(19, "00000000.00"),
             Felt(20, kunde(&TBilag::kid), true, 25),
@@ -415,7 +415,7 @@ const TLinjeoppsett &RubiconLinje()
 
 QString AgroAvdeling(const TBilag &b)
 {
-    const int avd = b.rad.value(S("or_ra_id")).toInt();
+    const int avd = b.avdeling;
     return avd >= 10 && avd <= 99 ? QString::number(avd) : S("70");
 }
 
@@ -436,7 +436,7 @@ const TLinjeoppsett &AgroLinje()
         };
         TLinjeoppsett o{
             Felt(1, [](L l) { return l.bilag->fakturanr; }),
-            Felt(2, [](L l) { return l.bilag->fakturadato.toString(S("yyyyMMdd")); }),
+            Felt(2, [](L l) { return l.bilag->fakturadatoTekst; }),
             Felt(3, [](L l) { return QString::number(l.bilag->teller); }),
             Felt(4,
                  [](L l) {
@@ -456,7 +456,7 @@ const TLinjeoppsett &AgroLinje()
             Felt(7, [](L l) { return FormatExportNumber(S("0.0000"), l.post->fEksVatAmount); }),
             Fast(8, "0.00"),
             Felt(9, [](L l) { return QString::number(l.bilag->kuId); }),
-            Felt(10, [](L l) { return l.bilag->forfallsdato.toString(S("yyyyMMdd")); }),
+            Felt(10, [](L l) { return l.bilag->forfallTekst; }),
             Felt(11, [](L l) { return AgroKontant(*l.bilag) ? QString() : l.bilag->kid; }),
             Felt(12, [](L l) { return AgroKontant(*l.bilag) ? S("1") : S("0"); }),
             Felt(13, kontant([](L l) { return l.bilag->kontoer.Kontant; })),
@@ -510,8 +510,8 @@ void BuildVismaGlobalPostings(TfrmPelo9 &f, EksportFil::Linjeskriver &fil, const
 {
     if (forste)
         Kundelinjer(fil, VismaGlobalLinje(), b);
-    BuildPositiveSalesPostings(*Maindatamodule->dbMain, rad, forste, TPositivSalg{}, *f.Accounts,
-                               *f.AccountsVisma);
+    BuildPositiveSalesPostings(*Maindatamodule->dbMain, rad, b.k, forste, TPositivSalg{}, *f.Accounts,
+                               *f.AccountsVisma, b.betalinger.get());
 }
 
 void BuildRubiconPostings(TfrmPelo9 &f, EksportFil::Linjeskriver &fil, const TBilag &b,
@@ -522,8 +522,8 @@ void BuildRubiconPostings(TfrmPelo9 &f, EksportFil::Linjeskriver &fil, const TBi
     TPositivSalg valg;
     valg.debitorAvdeling = true;
     valg.avrundingAvdeling = true;
-    BuildPositiveSalesPostings(*Maindatamodule->dbMain, rad, forste, valg, *f.Accounts,
-                               *f.AccountsVisma);
+    BuildPositiveSalesPostings(*Maindatamodule->dbMain, rad, b.k, forste, valg, *f.Accounts,
+                               *f.AccountsVisma, b.betalinger.get());
 }
 
 void BuildAvendoPostings(TfrmPelo9 &f, EksportFil::Linjeskriver &fil, const TBilag &b,
@@ -532,27 +532,26 @@ void BuildAvendoPostings(TfrmPelo9 &f, EksportFil::Linjeskriver &fil, const TBil
     if (forste) {
         Kundelinjer(fil, AvendoLinje(), b);
         // The output VAT of the invoice on its own posting, in the voucher only.
-        f.AccountsVisma->AddToAccount(rad.value(S("or_mvasum")).toDouble(),
-                                      rad.value(S("or_mvasum")).toDouble(),
-                                      f.AccountsVisma->oppsett().UtgMva, S("Mva"),
-                                      QLatin1Char('0'), atOther, rad.value(S("or_ra_id")).toInt(),
-                                      rad.value(S("ol_pr_id")).toInt(),
-                                      rad.value(S("ol_ob_id")).toString());
+        const double mva = rad.value(b.k.or_mvasum).toDouble();
+        f.AccountsVisma->AddToAccount(mva, mva, f.AccountsVisma->oppsett().UtgMva, S("Mva"),
+                                      QLatin1Char('0'), atOther, b.avdeling,
+                                      rad.value(b.k.ol_pr_id).toInt(),
+                                      rad.value(b.k.ol_ob_id).toString());
     }
     TPositivSalg valg;
     valg.debitorNetto = true;
     valg.avrundingNetto = true;
     valg.salgGruppenavn = false;
-    BuildPositiveSalesPostings(*Maindatamodule->dbMain, rad, forste, valg, *f.Accounts,
-                               *f.AccountsVisma);
+    BuildPositiveSalesPostings(*Maindatamodule->dbMain, rad, b.k, forste, valg, *f.Accounts,
+                               *f.AccountsVisma, b.betalinger.get());
 }
 
-void BuildAgroPostings(TfrmPelo9 &f, const QSqlRecord &rad, bool forste)
+void BuildAgroPostings(TfrmPelo9 &f, const TBilag &b, const QSqlRecord &rad, bool forste)
 {
     TPositivSalg valg;
     valg.avrundingNetto = true;
-    BuildPositiveSalesPostings(*Maindatamodule->dbMain, rad, forste, valg, *f.Accounts,
-                               *f.AccountsVisma);
+    BuildPositiveSalesPostings(*Maindatamodule->dbMain, rad, b.k, forste, valg, *f.Accounts,
+                               *f.AccountsVisma, b.betalinger.get());
 }
 
 // The posting lines of a voucher, in list order, but none whose amount field would read
@@ -620,6 +619,7 @@ void TfrmPelo9::btnVismaGlobalClick()
     // The file is made before anything is selected: one that cannot be made stops here.
     auto fil = std::make_shared<EksportFil::Linjeskriver>(EksportfilNavn());
     TBilagsformat bf = Grunnformat("Visma Global");
+    bf.datoformat = S("ddMMyy");
     bf.rad = [this, fil](TBilag &b, const QSqlRecord &rad, bool forste) {
         BuildVismaGlobalPostings(*this, *fil, b, rad, forste);
     };
@@ -634,6 +634,7 @@ void TfrmPelo9::btnVismaAvendoClick()
 {
     auto fil = std::make_shared<EksportFil::Linjeskriver>(EksportfilNavn());
     TBilagsformat bf = Grunnformat("Visma Avendo");
+    bf.datoformat = S("dd.MM.yyyy");
     bf.rad = [this, fil](TBilag &b, const QSqlRecord &rad, bool forste) {
         BuildAvendoPostings(*this, *fil, b, rad, forste);
     };
@@ -655,6 +656,7 @@ void TfrmPelo9::btnTilRubiconClick()
 {
     auto fil = std::make_shared<EksportFil::Linjeskriver>(EksportfilNavn());
     TBilagsformat bf = Grunnformat("Rubicon");
+    bf.datoformat = S("ddMMyy");
     bf.klientkode.clear(); // no factoring account in this format
     // The invoice number has six places; a longer one would be cut and booked on
     // another voucher.
@@ -680,11 +682,12 @@ void TfrmPelo9::btnArgoClick()
 {
     auto fil = std::make_shared<EksportFil::Linjeskriver>(EksportfilNavn());
     TBilagsformat bf = Grunnformat("Agro Økonomi");
+    bf.datoformat = S("yyyyMMdd");
     bf.klientkode.clear(); // no factoring account in this format
     bf.rad = [this](TBilag &b, const QSqlRecord &rad, bool forste) {
         if (forste)
             b.teller = 1;
-        BuildAgroPostings(*this, rad, forste);
+        BuildAgroPostings(*this, b, rad, forste);
     };
     bf.avslutt = [this, fil](TBilag &b) {
         // Balanced with VAT; the lines carry the postings' own amounts without VAT.

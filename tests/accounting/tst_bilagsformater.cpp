@@ -120,6 +120,11 @@ QString latin(const char *utf8)
     return QString::fromLatin1(QString::fromUtf8(utf8).toLatin1());
 }
 
+QString golden_(const char *navn)
+{
+    return QStringLiteral(MOLVEX_SOURCE_DIR "/tests/accounting/golden/") + QLatin1String(navn);
+}
+
 qint64 ore(const QString &s)
 {
     return std::llround(s.toDouble() * 100);
@@ -231,7 +236,7 @@ private Q_SLOTS:
                  (QStringList{T("Det er eksportert 7 fakturaer"),
                               T("Vil du oppdatere status, slik at eksporterte fakturaer markeres "
                                 "som journalført/eksportert til regnskap ?")}));
-        const QString golden = QFINDTESTDATA(T("golden/") + QString::fromLatin1(fm.golden));
+        const QString golden = golden_(fm.golden);
         QFile g(golden);
         QVERIFY2(g.open(QIODevice::ReadOnly), fm.golden);
         const QByteArray forventet = g.readAll();
@@ -555,7 +560,7 @@ private Q_SLOTS:
         QCOMPARE(t.at(0), T("Det er eksportert 7 fakturaer"));
         QFile f(fx.fil());
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QFile g(QFINDTESTDATA(T("golden/vismaglobal.txt")));
+        QFile g(golden_("vismaglobal.txt"));
         QVERIFY(g.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll() == g.readAll());
         for (int id : {1, 2, 3, 4, 5, 6, 7})
