@@ -815,8 +815,10 @@ private Q_SLOTS:
         for (const QString &n : TfrmPelo9::Eksportknapper()) {
             QPushButton *b = d.findChild<QPushButton *>(n);
             QVERIFY2(b, qPrintable(n));
-            QVERIFY(!b->isEnabled());
-            QCOMPARE(b->toolTip(), T("Eksportformatet er ikke tilgjengelig ennå."));
+            // Only the buttons whose format is built can be pressed.
+            const bool ferdig = TfrmPelo9::FerdigeEksportknapper().contains(n);
+            QCOMPARE(b->isEnabled(), ferdig);
+            QCOMPARE(b->toolTip(), ferdig ? QString() : T("Eksportformatet er ikke tilgjengelig ennå."));
         }
         d.findChild<QRadioButton *>(QStringLiteral("FakturaRG_2"))->setChecked(true);
         QVERIFY(d.findChild<QSpinBox *>(QStringLiteral("FakturaFraNr"))->isEnabled());
