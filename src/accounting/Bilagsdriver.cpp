@@ -2,8 +2,8 @@
 
 #include "accounting/EksportFelt.h"
 #include "accounting/frmPelo9.h"
-#include "orders/EksportFil.h"
 #include "foundation/Maindatamodule.h"
+#include "orders/EksportFil.h"
 #include "platform/connection.h"
 #include "platform/prompt.h"
 
@@ -120,17 +120,17 @@ void TKontantbetalinger::Les(platform::Connection &db, const std::vector<QSqlRec
     }
     if (ids.isEmpty())
         return;
-    QSqlQuery q = db.exec(S("select b.be_or_id, b.be_belop, bf.bf_konto::text, b.be_bf_id, "
-                            "  coalesce(bf.bf_konto_tekst::text, bf.bf_navn::text), o.or_ra_id "
-                            "from betaling b "
-                            "  join betalingsform bf on bf.bf_id = b.be_bf_id "
-                            "  join ordre o on o.or_id = b.be_or_id "
-                            "  join betalingsbetingelse bt on bt.bt_id = o.or_bt_id "
-                            "where b.be_or_id = any(:ids::int[]) "
-                            "  and coalesce(bt.bt_dagerkreditt, 0) = 0 "
-                            "order by b.be_or_id, b.be_id"),
-                          {{S("ids"), QLatin1Char('{') + ids.join(QLatin1Char(',')) +
-                                          QLatin1Char('}')}});
+    QSqlQuery q =
+        db.exec(S("select b.be_or_id, b.be_belop, bf.bf_konto::text, b.be_bf_id, "
+                  "  coalesce(bf.bf_konto_tekst::text, bf.bf_navn::text), o.or_ra_id "
+                  "from betaling b "
+                  "  join betalingsform bf on bf.bf_id = b.be_bf_id "
+                  "  join ordre o on o.or_id = b.be_or_id "
+                  "  join betalingsbetingelse bt on bt.bt_id = o.or_bt_id "
+                  "where b.be_or_id = any(:ids::int[]) "
+                  "  and coalesce(bt.bt_dagerkreditt, 0) = 0 "
+                  "order by b.be_or_id, b.be_id"),
+                {{S("ids"), QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}')}});
     while (q.next())
         m_betalinger[q.value(0).toInt()].push_back(
             {q.value(1).toDouble(), q.value(2).isNull() ? QString() : q.value(2).toString(),
@@ -151,9 +151,9 @@ void TKontantbetalinger::AddPaymentPostings(int orId, QChar VatCode, TAccounts &
     }
 }
 
-void BuildPositiveSalesPostings(platform::Connection &db, const QSqlRecord &rad,
-                                const TKolonner &c, bool bFirstRecordInOrder,
-                                const TPositivSalg &valg, TAccounts &journal, TAccounts &bilag,
+void BuildPositiveSalesPostings(platform::Connection &db, const QSqlRecord &rad, const TKolonner &c,
+                                bool bFirstRecordInOrder, const TPositivSalg &valg,
+                                TAccounts &journal, TAccounts &bilag,
                                 const TKontantbetalinger *betalinger)
 {
     const TKontoOppsett &k = journal.oppsett();
@@ -169,9 +169,9 @@ void BuildPositiveSalesPostings(platform::Connection &db, const QSqlRecord &rad,
     };
     if (bFirstRecordInOrder) {
         const double debitor = d(c.ordresuminklmva) + d(c.or_oreavrunding) - d(c.or_betalt);
-        journal.AddToAccount(debitor, valg.debitorNetto ? debitor : 0, k.Debitorer,
-                             S("Debitorer"), QLatin1Char(' '), atCash,
-                             valg.debitorAvdeling ? avdeling : 0, 0, QString());
+        journal.AddToAccount(debitor, valg.debitorNetto ? debitor : 0, k.Debitorer, S("Debitorer"),
+                             QLatin1Char(' '), atCash, valg.debitorAvdeling ? avdeling : 0, 0,
+                             QString());
         if (betalinger) {
             betalinger->AddPaymentPostings(i(c.or_id), QLatin1Char('0'), journal);
             betalinger->AddPaymentPostings(i(c.or_id), QLatin1Char('0'), bilag);
@@ -267,8 +267,8 @@ void Bilagsvis(TEksportFormat &format, const TBilagsformat &bf,
         }
         tilstand->iGang = false;
     };
-    format.perRad = [tilstand, bf, fullfor, bilagsliste](TEksportDriver &d,
-                                                         const QSqlRecord &rad, bool forste) {
+    format.perRad = [tilstand, bf, fullfor, bilagsliste](TEksportDriver &d, const QSqlRecord &rad,
+                                                         bool forste) {
         if (!tilstand->k) {
             tilstand->k = TKolonner::Fra(rad);
             tilstand->betalinger = std::make_shared<TKontantbetalinger>();
@@ -280,7 +280,8 @@ void Bilagsvis(TEksportFormat &format, const TBilagsformat &bf,
             tilstand->bilag = LesBilag(rad, *tilstand->k, bf.klientkode, bf.klientnavn);
             tilstand->bilag.kontoer = bilagsliste().oppsett();
             if (!bf.datoformat.isEmpty()) {
-                tilstand->bilag.fakturadatoTekst = tilstand->bilag.fakturadato.toString(bf.datoformat);
+                tilstand->bilag.fakturadatoTekst =
+                    tilstand->bilag.fakturadato.toString(bf.datoformat);
                 tilstand->bilag.forfallTekst = tilstand->bilag.forfallsdato.toString(bf.datoformat);
             }
             tilstand->bilag.betalinger = tilstand->betalinger;

@@ -30,11 +30,11 @@ struct TEksportFormat;
 struct TKolonner
 {
     int or_id, or_ku_id, or_fakturanr, or_fakturadato, or_forfallsdato, ordresuminklmva,
-        or_oreavrunding, or_betalt, kid, kontantellerkreditt, ku_tilregnskap, ku_navn,
-        ku_adresse1, ku_adresse2, ku_postnummer, poststed, ku_telefon, or_ra_id, ol_pr_id,
-        ol_ob_id, or_mvaberegnes, or_arbeid, or_arbeideksmva, or_frakt, or_frakteksmva,
-        or_rabatt, or_rabatteksmva, ol_mvakode, vg_salgskonto, vg_salgskonto_fritt, gruppesum,
-        gruppesumeksmva, vg_navn, bt_dagerkreditt, or_mvasum;
+        or_oreavrunding, or_betalt, kid, kontantellerkreditt, ku_tilregnskap, ku_navn, ku_adresse1,
+        ku_adresse2, ku_postnummer, poststed, ku_telefon, or_ra_id, ol_pr_id, ol_ob_id,
+        or_mvaberegnes, or_arbeid, or_arbeideksmva, or_frakt, or_frakteksmva, or_rabatt,
+        or_rabatteksmva, ol_mvakode, vg_salgskonto, vg_salgskonto_fritt, gruppesum, gruppesumeksmva,
+        vg_navn, bt_dagerkreditt, or_mvasum;
     static TKolonner Fra(const QSqlRecord &rad);
 };
 
@@ -65,8 +65,8 @@ struct TBilag
     QSqlRecord rad;
     TKolonner k{};
     int orId = 0;
-    int avdeling = 0;       // or_ra_id
-    int dagerKreditt = 0;   // bt_dagerkreditt
+    int avdeling = 0;     // or_ra_id
+    int dagerKreditt = 0; // bt_dagerkreditt
     int kuId = 0;
     QString fakturanr;
     QDate fakturadato, forfallsdato;
@@ -122,11 +122,11 @@ QString BilagsLinje(const TLinjeoppsett &oppsett, const TBilagslinje &linje);
 // The options of the shared builder where the formats differ.
 struct TPositivSalg
 {
-    bool debitorNetto = false;       // the debtor's amount without VAT is its amount
-    bool debitorAvdeling = false;    // the debtor on the invoice's department
-    bool avrundingNetto = false;     // the rounding's amount without VAT is its amount
-    bool avrundingAvdeling = false;  // the rounding on the invoice's department
-    bool salgGruppenavn = true;      // the article group's name, else "Salgskonto"
+    bool debitorNetto = false;      // the debtor's amount without VAT is its amount
+    bool debitorAvdeling = false;   // the debtor on the invoice's department
+    bool avrundingNetto = false;    // the rounding's amount without VAT is its amount
+    bool avrundingAvdeling = false; // the rounding on the invoice's department
+    bool salgGruppenavn = true;     // the article group's name, else "Salgskonto"
 };
 
 // The postings of one row with positive sales: on the first row the debtor (journal only),
@@ -134,9 +134,8 @@ struct TPositivSalg
 // material, freight and order discount; on every row the sales of the row's article group.
 // Everything but the debtor goes into both lists.
 // The payments come from `betalinger` when given, else from the database.
-void BuildPositiveSalesPostings(platform::Connection &db, const QSqlRecord &rad,
-                                const TKolonner &k, bool bFirstRecordInOrder,
-                                const TPositivSalg &valg,
+void BuildPositiveSalesPostings(platform::Connection &db, const QSqlRecord &rad, const TKolonner &k,
+                                bool bFirstRecordInOrder, const TPositivSalg &valg,
                                 TAccounts &journal, TAccounts &bilag,
                                 const TKontantbetalinger *betalinger = nullptr);
 

@@ -89,33 +89,33 @@ const TLinjeoppsett &VismaGlobalLinje()
             Felt(3, [](L l) { return l.bilag->fakturanr; }),
             Felt(4, dato),
             Felt(5, [](L l) { return l.bilag->T >= 0 ? S("7500") : S("9300"); }),
-            Felt(6,
-                 [](L l) {
-                     switch (l.type) {
-                     case TLinjetype::Kunde:
-                         return fakturatekst(*l.bilag);
-                     case TLinjetype::Betaling:
-                         return S("Innbetaling");
-                     case TLinjetype::Postering:
-                         break;
-                     }
-                     switch (l.post->AccountType) {
-                     case atCash:
-                         return l.post->fAccountName;
-                     case atDecimalRounding:
-                         return S("Øreavrunding");
-                     case atSales:
-                         return S("Molvex faktura");
-                     case atOther:
-                         break;
-                     }
-                     return QString();
-                 },
-                 true),
+            Felt(
+                6,
+                [](L l) {
+                    switch (l.type) {
+                    case TLinjetype::Kunde:
+                        return fakturatekst(*l.bilag);
+                    case TLinjetype::Betaling:
+                        return S("Innbetaling");
+                    case TLinjetype::Postering:
+                        break;
+                    }
+                    switch (l.post->AccountType) {
+                    case atCash:
+                        return l.post->fAccountName;
+                    case atDecimalRounding:
+                        return S("Øreavrunding");
+                    case atSales:
+                        return S("Molvex faktura");
+                    case atOther:
+                        break;
+                    }
+                    return QString();
+                },
+                true),
             Felt(7,
                  [](L l) {
-                     return QString::number(erPost(l) ? l.post->fDepartment
-                                                      : l.bilag->avdeling);
+                     return QString::number(erPost(l) ? l.post->fDepartment : l.bilag->avdeling);
                  }),
             Fast(8, "0"),
             Felt(9, [](L l) { return debet(l) ? konto(l) : S("0"); }),
@@ -155,8 +155,9 @@ const TLinjeoppsett &VismaGlobalLinje()
             Felt(17, [](L l) { return l.bilag->forfallTekst; }),
             Fast(18, "0"),
             Fast(19, "0"),
-            Felt(20, [](L l) { return l.type == TLinjetype::Kunde ? l.bilag->kid : QString(); },
-                 true),
+            Felt(
+                20, [](L l) { return l.type == TLinjetype::Kunde ? l.bilag->kid : QString(); },
+                true),
             Fast(21, "1"),
             Fast(22, "0"),
             Fast(23, "", true),
@@ -220,33 +221,36 @@ const TLinjeoppsett &AvendoLinje()
             return erPost(l) ? QString::number(l.bilag->kuId) : l.bilag->kundekonto;
         };
         TLinjeoppsett o{
-            Felt(1, [](L) { return Innstill().IN_ORGNR().text(); }, true),
+            Felt(
+                1, [](L) { return Innstill().IN_ORGNR().text(); }, true),
             Fast(2, "97"),
             Felt(3, dato),
             Felt(4, [](L l) { return l.bilag->fakturanr; }),
             Felt(5, dato),
             Felt(6, [](L l) { return l.bilag->T >= 0 ? S("10012") : S("10013"); }),
-            Felt(7,
-                 [](L l) {
-                     switch (l.type) {
-                     case TLinjetype::Kunde:
-                         return fakturatekst(*l.bilag);
-                     case TLinjetype::Betaling:
-                         return S("Innbetaling");
-                     case TLinjetype::Postering:
-                         break;
-                     }
-                     return l.post->AccountType == atCash ? l.post->fAccountName : QString();
-                 },
-                 true),
-            Felt(8,
-                 [](L l) {
-                     if (!erPost(l))
-                         return QString::number(l.bilag->avdeling);
-                     return l.post->fDepartment == 0 ? QString()
-                                                     : QString::number(l.post->fDepartment);
-                 },
-                 true),
+            Felt(
+                7,
+                [](L l) {
+                    switch (l.type) {
+                    case TLinjetype::Kunde:
+                        return fakturatekst(*l.bilag);
+                    case TLinjetype::Betaling:
+                        return S("Innbetaling");
+                    case TLinjetype::Postering:
+                        break;
+                    }
+                    return l.post->AccountType == atCash ? l.post->fAccountName : QString();
+                },
+                true),
+            Felt(
+                8,
+                [](L l) {
+                    if (!erPost(l))
+                        return QString::number(l.bilag->avdeling);
+                    return l.post->fDepartment == 0 ? QString()
+                                                    : QString::number(l.post->fDepartment);
+                },
+                true),
             Fast(9, "", true),
             Felt(10, side(true, true), true),
             Felt(11, side(true, false)),
@@ -264,8 +268,9 @@ const TLinjeoppsett &AvendoLinje()
             Felt(20, [](L l) { return l.bilag->forfallTekst; }),
             Fast(21, "0"),
             Fast(22, "0.000000"),
-            Felt(23, [](L l) { return l.type == TLinjetype::Kunde ? l.bilag->kid : QString(); },
-                 true),
+            Felt(
+                23, [](L l) { return l.type == TLinjetype::Kunde ? l.bilag->kid : QString(); },
+                true),
             Fast(24, "1"),
             Felt(25, kundenr, true),
             Fast(26, "0"),
@@ -317,31 +322,35 @@ const TLinjeoppsett &RubiconLinje()
         TLinjeoppsett o{
             Fast(1, "97"),
             Felt(2, dato),
-            Felt(3, [](L l) { return l.bilag->fakturanr; }, false, 6, '0'),
+            Felt(
+                3, [](L l) { return l.bilag->fakturanr; }, false, 6, '0'),
             Felt(4, dato),
             Fast(5, "9300"),
-            Felt(6,
-                 [](L l) {
-                     switch (l.type) {
-                     case TLinjetype::Kunde:
-                         return fakturatekst(*l.bilag);
-                     case TLinjetype::Betaling:
-                         return S("Innbetaling");
-                     case TLinjetype::Postering:
-                         break;
-                     }
-                     return l.post->AccountType == atCash ? S("Kontant betaling") : QString();
-                 },
-                 true, 30),
-            Felt(7,
-                 [](L l) {
-                     return QString::number(erPost(l) ? l.post->fDepartment
-                                                      : l.bilag->avdeling);
-                 },
-                 false, 4, '0'),
+            Felt(
+                6,
+                [](L l) {
+                    switch (l.type) {
+                    case TLinjetype::Kunde:
+                        return fakturatekst(*l.bilag);
+                    case TLinjetype::Betaling:
+                        return S("Innbetaling");
+                    case TLinjetype::Postering:
+                        break;
+                    }
+                    return l.post->AccountType == atCash ? S("Kontant betaling") : QString();
+                },
+                true, 30),
+            Felt(
+                7,
+                [](L l) {
+                    return QString::number(erPost(l) ? l.post->fDepartment : l.bilag->avdeling);
+                },
+                false, 4, '0'),
             Fast(8, "00000"),
-            Felt(9, [](L l) { return debet(l) ? konto(l) : QString(); }, false, 9, '0'),
-            Felt(10, [](L l) { return debet(l) ? QString() : konto(l); }, false, 9, '0'),
+            Felt(
+                9, [](L l) { return debet(l) ? konto(l) : QString(); }, false, 9, '0'),
+            Felt(
+                10, [](L l) { return debet(l) ? QString() : konto(l); }, false, 9, '0'),
             Felt(11,
                  [](L l) {
                      return erPost(l) && l.post->fVatCode != QLatin1Char('0') ? S("01") : S("00");
@@ -349,30 +358,31 @@ const TLinjeoppsett &RubiconLinje()
             Fast(12, "000"),
             Fast(13, "000000.0000"),
             Fast(14, "00000000000.00"),
-            Felt(15,
-                 [](L l) {
-                     switch (l.type) {
-                     case TLinjetype::Kunde:
-                         return belop(l.bilag->T);
-                     case TLinjetype::Betaling:
-                         return belop(l.bilag->betalt);
-                     case TLinjetype::Postering:
-                         break;
-                     }
-                     return belop(l.post->fAmount);
-                 },
-                 false, 14, '0'),
+            Felt(
+                15,
+                [](L l) {
+                    switch (l.type) {
+                    case TLinjetype::Kunde:
+                        return belop(l.bilag->T);
+                    case TLinjetype::Betaling:
+                        return belop(l.bilag->betalt);
+                    case TLinjetype::Postering:
+                        break;
+                    }
+                    return belop(l.post->fAmount);
+                },
+                false, 14, '0'),
             Fast(16, "000000"),
             Felt(17, [](L l) { return l.bilag->forfallTekst; }),
             Fast(18, "0000000000"),
             Fast(19, "00000000.00"),
             Felt(20, kunde(&TBilag::kid), true, 25),
-            Felt(21,
-                 [](L l) {
-                     return l.type == TLinjetype::Kunde ? QString::number(l.bilag->kuId)
-                                                        : QString();
-                 },
-                 false, 9, '0'),
+            Felt(
+                21,
+                [](L l) {
+                    return l.type == TLinjetype::Kunde ? QString::number(l.bilag->kuId) : QString();
+                },
+                false, 9, '0'),
             Fast(22, "000000"),
             Felt(23, kunde(&TBilag::navn), true, 30),
             Felt(24, kunde(&TBilag::adresse1), true, 30),
@@ -383,13 +393,14 @@ const TLinjeoppsett &RubiconLinje()
             Fast(29, "", true, 15),
             Fast(30, "", true, 15),
             // The first five characters of field 23 as written.
-            Felt(31,
-                 [](L l) {
-                     return l.type == TLinjetype::Kunde
-                                ? PadField(30, S(" "), l.bilag->navn, true).left(5)
-                                : QString();
-                 },
-                 true, 5),
+            Felt(
+                31,
+                [](L l) {
+                    return l.type == TLinjetype::Kunde
+                               ? PadField(30, S(" "), l.bilag->navn, true).left(5)
+                               : QString();
+                },
+                true, 5),
             Fast(32, "", true, 15),
             Fast(33, "", true, 15),
             Fast(34, "00000000.00"),
@@ -438,20 +449,22 @@ const TLinjeoppsett &AgroLinje()
             Felt(1, [](L l) { return l.bilag->fakturanr; }),
             Felt(2, [](L l) { return l.bilag->fakturadatoTekst; }),
             Felt(3, [](L l) { return QString::number(l.bilag->teller); }),
-            Felt(4,
-                 [](L l) {
-                     return l.post->fAccount + QLatin1Char('.') + AgroAvdeling(*l.bilag) +
-                            S(".0.000");
-                 },
-                 true),
-            Felt(5,
-                 [](L l) {
-                     const QChar m = l.post->fVatCode;
-                     return m == QLatin1Char('0')   ? S("05")
-                            : m == QLatin1Char('3') ? S("03")
-                                                    : S("01");
-                 },
-                 true),
+            Felt(
+                4,
+                [](L l) {
+                    return l.post->fAccount + QLatin1Char('.') + AgroAvdeling(*l.bilag) +
+                           S(".0.000");
+                },
+                true),
+            Felt(
+                5,
+                [](L l) {
+                    const QChar m = l.post->fVatCode;
+                    return m == QLatin1Char('0')   ? S("05")
+                           : m == QLatin1Char('3') ? S("03")
+                                                   : S("01");
+                },
+                true),
             Fast(6, "", true),
             Felt(7, [](L l) { return FormatExportNumber(S("0.0000"), l.post->fEksVatAmount); }),
             Fast(8, "0.00"),
@@ -510,8 +523,8 @@ void BuildVismaGlobalPostings(TfrmPelo9 &f, EksportFil::Linjeskriver &fil, const
 {
     if (forste)
         Kundelinjer(fil, VismaGlobalLinje(), b);
-    BuildPositiveSalesPostings(*Maindatamodule->dbMain, rad, b.k, forste, TPositivSalg{}, *f.Accounts,
-                               *f.AccountsVisma, b.betalinger.get());
+    BuildPositiveSalesPostings(*Maindatamodule->dbMain, rad, b.k, forste, TPositivSalg{},
+                               *f.Accounts, *f.AccountsVisma, b.betalinger.get());
 }
 
 void BuildRubiconPostings(TfrmPelo9 &f, EksportFil::Linjeskriver &fil, const TBilag &b,
@@ -533,10 +546,9 @@ void BuildAvendoPostings(TfrmPelo9 &f, EksportFil::Linjeskriver &fil, const TBil
         Kundelinjer(fil, AvendoLinje(), b);
         // The output VAT of the invoice on its own posting, in the voucher only.
         const double mva = rad.value(b.k.or_mvasum).toDouble();
-        f.AccountsVisma->AddToAccount(mva, mva, f.AccountsVisma->oppsett().UtgMva, S("Mva"),
-                                      QLatin1Char('0'), atOther, b.avdeling,
-                                      rad.value(b.k.ol_pr_id).toInt(),
-                                      rad.value(b.k.ol_ob_id).toString());
+        f.AccountsVisma->AddToAccount(
+            mva, mva, f.AccountsVisma->oppsett().UtgMva, S("Mva"), QLatin1Char('0'), atOther,
+            b.avdeling, rad.value(b.k.ol_pr_id).toInt(), rad.value(b.k.ol_ob_id).toString());
     }
     TPositivSalg valg;
     valg.debitorNetto = true;
@@ -556,8 +568,8 @@ void BuildAgroPostings(TfrmPelo9 &f, const TBilag &b, const QSqlRecord &rad, boo
 
 // The posting lines of a voucher, in list order, but none whose amount field would read
 // `null`.
-void Posteringslinjer(EksportFil::Linjeskriver &fil, const TLinjeoppsett &oppsett,
-                      const TBilag &b, const TAccounts &bilag, int belopFelt, const QString &null)
+void Posteringslinjer(EksportFil::Linjeskriver &fil, const TLinjeoppsett &oppsett, const TBilag &b,
+                      const TAccounts &bilag, int belopFelt, const QString &null)
 {
     const TFelt &felt = oppsett[size_t(belopFelt - 1)];
     for (const TAccountItem &p : bilag) {
@@ -627,7 +639,8 @@ void TfrmPelo9::btnVismaGlobalClick()
         BalanceVoucherByText(*AccountsVisma, -b.T);
         Posteringslinjer(*fil, VismaGlobalLinje(), b, *AccountsVisma, 15, S("0.00"));
     };
-    KjorBilagsformat(bf, [](TKontoOppsett &k) { StandardKasseKort(k); }, [fil] { fil->commit(); });
+    KjorBilagsformat(
+        bf, [](TKontoOppsett &k) { StandardKasseKort(k); }, [fil] { fil->commit(); });
 }
 
 void TfrmPelo9::btnVismaAvendoClick()
@@ -701,5 +714,6 @@ void TfrmPelo9::btnArgoClick()
             ++b.teller;
         }
     };
-    KjorBilagsformat(bf, [](TKontoOppsett &k) { StandardKasseKort(k); }, [fil] { fil->commit(); });
+    KjorBilagsformat(
+        bf, [](TKontoOppsett &k) { StandardKasseKort(k); }, [fil] { fil->commit(); });
 }

@@ -818,7 +818,8 @@ private Q_SLOTS:
             // Only the buttons whose format is built can be pressed.
             const bool ferdig = TfrmPelo9::FerdigeEksportknapper().contains(n);
             QCOMPARE(b->isEnabled(), ferdig);
-            QCOMPARE(b->toolTip(), ferdig ? QString() : T("Eksportformatet er ikke tilgjengelig ennå."));
+            QCOMPARE(b->toolTip(),
+                     ferdig ? QString() : T("Eksportformatet er ikke tilgjengelig ennå."));
         }
         d.findChild<QRadioButton *>(QStringLiteral("FakturaRG_2"))->setChecked(true);
         QVERIFY(d.findChild<QSpinBox *>(QStringLiteral("FakturaFraNr"))->isEnabled());

@@ -4,6 +4,7 @@
 #include "accounting/Bilagsdriver.h"
 #include "accounting/EksportJournal.h"
 #include "accounting/frmPelo9.h"
+#include "eksportbutikk.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
@@ -17,7 +18,6 @@
 #include "testdatabase.h"
 #include "testenv.h"
 #include "testlocale.h"
-#include "eksportbutikk.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -213,10 +213,7 @@ private Q_SLOTS:
         env->clearSettings();
         JournalSkriver() = [](const platform::report::PageModel &) {};
     }
-    void cleanup()
-    {
-        JournalSkriver() = nullptr;
-    }
+    void cleanup() { JournalSkriver() = nullptr; }
 
     // ---- the file of each format, byte for byte
 
@@ -248,7 +245,8 @@ private Q_SLOTS:
         }
         // Windows-1252 and CR LF only at the line ends.
         if (format != 3)
-            QVERIFY(fil.contains(QByteArray("Utg\xe5" "ende faktura")));
+            QVERIFY(fil.contains(QByteArray("Utg\xe5"
+                                            "ende faktura")));
         QVERIFY(!fil.contains(QByteArray("\xc3\xa5")));
         QVERIFY(fil.endsWith("\r\n"));
         QCOMPARE(fil.count('\r'), fil.count("\r\n"));
@@ -267,11 +265,10 @@ private Q_SLOTS:
         Fixture fx;
         const QList<QStringList> l = linjer(fx.kjor("btnTilRubicon"));
         QVERIFY(!l.isEmpty());
-        const QHash<int, int> bredde{{3, 6},   {6, 30},  {7, 4},   {8, 5},   {9, 9},   {10, 9},
-                                     {11, 2},  {15, 14}, {17, 6},  {20, 25}, {21, 9},  {23, 30},
-                                     {24, 30}, {25, 30}, {26, 6},  {27, 25}, {28, 30}, {29, 15},
-                                     {30, 15}, {31, 5},  {32, 15}, {33, 15}, {35, 30}, {38, 6},
-                                     {39, 25}};
+        const QHash<int, int> bredde{
+            {3, 6},   {6, 30}, {7, 4},   {8, 5},   {9, 9},   {10, 9}, {11, 2},  {15, 14}, {17, 6},
+            {20, 25}, {21, 9}, {23, 30}, {24, 30}, {25, 30}, {26, 6}, {27, 25}, {28, 30}, {29, 15},
+            {30, 15}, {31, 5}, {32, 15}, {33, 15}, {35, 30}, {38, 6}, {39, 25}};
         for (const QStringList &f : l)
             for (auto it = bredde.cbegin(); it != bredde.cend(); ++it)
                 QVERIFY2(f.at(it.key() - 1).size() == it.value(),
