@@ -708,7 +708,8 @@ void TfrmPelo9::btnArgoClick()
         for (const TAccountItem &p : *AccountsVisma) {
             if (p.AccountType != atSales && p.AccountType != atDecimalRounding)
                 continue;
-            if (p.fEksVatAmount == 0)
+            // Nothing left of it once written (a remainder of the sums of the lines).
+            if (FormatExportNumber(S("0.0000"), p.fEksVatAmount) == S("0.0000"))
                 continue;
             WriteAgroLine(*fil, b, p);
             ++b.teller;

@@ -9,13 +9,16 @@
 #include "foundation/Installasjon.h"
 #include "foundation/Maindatamodule.h"
 #include "mainwindowhost.h"
+#include "netservers.h"
 #include "ordretestcontext.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/table.h"
 #include "programtilstand.h"
 #include "scriptedprompt.h"
+#include "testca.h"
 #include "testdatabase.h"
+#include "platform/registry.h"
 #include "testenv.h"
 #include "testlocale.h"
 
@@ -593,6 +596,35 @@ private Q_SLOTS:
             funnet = funnet || f.at(navnefelt).trimmed() == T("Berg 'Transport', AS");
         }
         QVERIFY(funnet);
+    }
+
+    // The file written goes by mail to the address chosen, after the marking.
+    void theFileIsMailed()
+    {
+        testsupport::SmtpTestServer smtp;
+        testsupport::SmtpTestServer::Options so;
+        so.user = T("regnskap@bergbil.no");
+        so.password = T("Smtp-Hemmelig-9");
+        QVERIFY2(smtp.start(so), qPrintable(smtp.error()));
+        Fixture fx;
+        fx.sett(T("update innstill set in_mailhost = '127.0.0.1', in_smtp_port = %1, "
+                  "in_smtp_tls = 1, in_mailuseraccount = 'regnskap@bergbil.no', "
+                  "in_mailpassword = 'Smtp-Hemmelig-9', in_epost = 'post@bergbil.no', "
+                  "in_navn = 'Berg Bil'")
+                    .arg(smtp.port()));
+        platform::Registry().writeString(T("Mail"), T("CaFile"),
+                                         testsupport::TestCa::trusted().caFile());
+        const QByteArray fil = fx.kjor("btnVismaGlobal", [](TfrmPelo9 &d) {
+            d.findChild<QLineEdit *>(T("edEpost"))->setText(T("bok@berg.no"));
+        });
+        QVERIFY(!fil.isEmpty());
+        QTRY_COMPARE(smtp.messages().size(), 1);
+        QStringList navn;
+        const auto m = smtp.messages().first();
+        for (const auto &a : m.attachments)
+            navn << a.fileName;
+        QCOMPARE(navn, QStringList{T("eksport.txt")});
+        QCOMPARE(fx.status(1), 5);
     }
 
     // A file that cannot be made stops the run: nothing marked, nothing mailed.

@@ -1704,8 +1704,8 @@ private Q_SLOTS:
         for (auto it = saldo.cbegin(); it != saldo.cend(); ++it)
             QVERIFY2(it.value() == 0, qPrintable(it.key()));
         const qint64 fakturert = std::llround(
-            read(T("select sum(or_sum_inkl_mva + or_sum_oreavr) from ordre where or_fakturanr > 0 and "
-                   "or_status = 5")).toDouble() * 100);
+            read(T("select sum(or_sum_inkl_mva + or_sum_oreavr) from ordre "
+                   "where or_fakturanr > 0 and or_status = 5")).toDouble() * 100);
         QCOMPARE(kunder, fakturert);
     }
 
