@@ -208,19 +208,36 @@ std::vector<QSqlRecord> LesRader(platform::Connection &db, const platform::Query
         p.insert(n, q.param(n));
     QSqlQuery r = db.exec(q.expandedSql(), p);
     std::vector<QSqlRecord> rader;
+    if (r.size() > 0)
+        rader.reserve(size_t(r.size()));
     const bool egenDef = Installasjon().KidEgenDef;
+    // The columns are the same on every row: the record is made once and each row fills
+    // a copy of it.
+    QSqlRecord mal;
+    int kolonner = -1, kuIx = -1, nrIx = -1, kidIx = -1;
     while (r.next()) {
-        QSqlRecord rec = r.record();
-        if (medKid) {
-            const int ku = rec.value(S("or_ku_id")).toInt();
-            const int nr = rec.value(S("or_fakturanr")).toInt();
-            QSqlField kid(S("kid"), QMetaType(QMetaType::QString));
-            kid.setValue(egenDef && OrdreDataModule ? OrdreDataModule->BeregnKIDEgenDef(
-                                                          QString::number(ku), QString::number(nr))
-                                                    : BeregnKID2(ku, nr));
-            rec.append(kid);
+        if (kolonner < 0) {
+            mal = r.record();
+            kolonner = mal.count();
+            if (medKid) {
+                kuIx = mal.indexOf(S("or_ku_id"));
+                nrIx = mal.indexOf(S("or_fakturanr"));
+                mal.append(QSqlField(S("kid"), QMetaType(QMetaType::QString)));
+                kidIx = kolonner;
+            }
         }
-        rader.push_back(rec);
+        QSqlRecord rec = mal;
+        for (int i = 0; i < kolonner; ++i)
+            rec.setValue(i, r.value(i));
+        if (medKid) {
+            const int ku = rec.value(kuIx).toInt();
+            const int nr = rec.value(nrIx).toInt();
+            rec.setValue(kidIx, egenDef && OrdreDataModule
+                                    ? OrdreDataModule->BeregnKIDEgenDef(QString::number(ku),
+                                                                        QString::number(nr))
+                                    : BeregnKID2(ku, nr));
+        }
+        rader.push_back(std::move(rec));
     }
     return rader;
 }
@@ -322,11 +339,12 @@ void TEksportDriver::Gjennomfor(const Rad &perRad,
                                 const std::function<void(int, int)> &fremdrift)
 {
     int forrige = -999;
+    const int orIx = m_rader.empty() ? -1 : m_rader.front().indexOf(S("or_id"));
     for (size_t n = 0; n < m_rader.size(); ++n) {
         if (fremdrift)
             fremdrift(int(n), int(m_rader.size()));
         const QSqlRecord &rad = m_rader[n];
-        const int orId = rad.value(S("or_id")).toInt();
+        const int orId = rad.value(orIx).toInt();
         const bool forste = orId != forrige;
         if (forste)
             ++m_antall;
@@ -341,10 +359,14 @@ void TEksportDriver::Gjennomfor(const Rad &perRad,
 
 void TEksportDriver::Skrevet(int orId, int kuId)
 {
-    if (!m_ordrer.contains(orId))
+    if (!m_ordreSett.contains(orId)) {
+        m_ordreSett.insert(orId);
         m_ordrer.append(orId);
-    if (!m_kunder.contains(kuId))
+    }
+    if (!m_kundeSett.contains(kuId)) {
+        m_kundeSett.insert(kuId);
         m_kunder.append(kuId);
+    }
 }
 
 void MarkerEksportert(platform::Connection &db, const QVector<int> &ordrer,

@@ -3,6 +3,7 @@
 #include "accounting/Accounts.h"
 
 #include <QDate>
+#include <QSet>
 #include <QSqlRecord>
 #include <QString>
 #include <QVector>
@@ -76,6 +77,7 @@ private:
     std::vector<QSqlRecord> m_rader;
     int m_antall = 0;
     QVector<int> m_ordrer, m_kunder;
+    QSet<int> m_ordreSett, m_kundeSett; // what the lists hold, for a run of many invoices
 };
 
 // Marks the invoices a run wrote as exported, in one transaction: their payments get

@@ -74,6 +74,11 @@ QStringList TfrmPelo9::Eksportknapper()
             S("btnSparebank1")};
 }
 
+QStringList TfrmPelo9::FerdigeEksportknapper()
+{
+    return {S("btnTilRubicon"), S("btnVismaGlobal"), S("btnArgo"), S("btnVismaAvendo")};
+}
+
 TfrmPelo9::TfrmPelo9(QWidget *parent)
     : TfrmGenericEmpty(parent), ui(std::make_unique<Ui::frmPelo9>())
 {
@@ -117,6 +122,19 @@ TfrmPelo9::TfrmPelo9(QWidget *parent)
         if (QPushButton *b = findChild<QPushButton *>(navn)) {
             b->setEnabled(false);
             b->setToolTip(S(kIkkeTilgjengelig));
+        }
+    const std::pair<const char *, void (TfrmPelo9::*)()> ferdige[] = {
+        {"btnVismaGlobal", &TfrmPelo9::btnVismaGlobalClick},
+        {"btnVismaAvendo", &TfrmPelo9::btnVismaAvendoClick},
+        {"btnTilRubicon", &TfrmPelo9::btnTilRubiconClick},
+        {"btnArgo", &TfrmPelo9::btnArgoClick},
+    };
+    for (const auto &[navn, handler] : ferdige)
+        if (QPushButton *b = findChild<QPushButton *>(QString::fromLatin1(navn))) {
+            b->setEnabled(true);
+            b->setToolTip(QString());
+            connect(b, &QPushButton::clicked, this,
+                    [this, h = handler] { platform::guarded([&] { (this->*h)(); }); });
         }
 
     auto on = [this](auto *sender, auto signal, void (TfrmPelo9::*handler)()) {
@@ -468,7 +486,10 @@ bool TfrmPelo9::KjorEksport(const TEksportFormat &format)
         if (format.startsExport)
             bExportStarted = true;
         ExportVoucherNumber = 0;
-        Accounts = std::make_unique<TAccounts>(KontoOppsett(), LesSalgskontoNavn(db()));
+        TKontoOppsett kontoer = KontoOppsett();
+        if (format.kontoer)
+            format.kontoer(kontoer);
+        Accounts = std::make_unique<TAccounts>(kontoer, LesSalgskontoNavn(db()));
         AccountsVisma =
             std::make_unique<TAccounts>(Accounts->oppsett(), Accounts->salgskontoNavn());
         BuildExportSelection(format.bAllCustomers);
@@ -490,8 +511,19 @@ bool TfrmPelo9::KjorEksport(const TEksportFormat &format)
             format.commitFiler();
         setCursor(Qt::ArrowCursor);
         bJournalSkrevet = false;
-        if (ui->cbFakturajournal->isChecked())
-            PrintExportJournals(rader);
+        if (ui->cbFakturajournal->isChecked()) {
+            if (format.journalSkrevne) {
+                const QSet<int> ordrer(driver.SkrevneOrdrer().cbegin(),
+                                       driver.SkrevneOrdrer().cend());
+                std::vector<QSqlRecord> skrevne;
+                for (const QSqlRecord &r : rader)
+                    if (ordrer.contains(r.value(S("or_id")).toInt()))
+                        skrevne.push_back(r);
+                PrintExportJournals(skrevne);
+            } else {
+                PrintExportJournals(rader);
+            }
+        }
         platform::showInformation(S("Det er eksportert %1 fakturaer").arg(driver.Antall()));
         if (format.marks)
             MarkInvoicesExported(driver);

@@ -35,7 +35,13 @@ struct TEksportFormat
     std::function<void()> commitFiler;
     // The format's mail of what it wrote, when an address is chosen.
     std::function<void()> epost;
+    // The invoice journal lists only the invoices the format wrote (one it left out has
+    // nothing in the file, the postings or the journals).
+    bool journalSkrevne = false;
+    // Defaults the format puts into empty accounts; they hold for this run only.
+    std::function<void(TKontoOppsett &)> kontoer;
 };
+struct TBilagsformat;
 
 class TfrmPelo9 : public TfrmGenericEmpty
 {
@@ -109,6 +115,20 @@ public:
 
     // The export buttons; each waits for its format.
     static QStringList Eksportknapper();
+    // The buttons whose format is built.
+    static QStringList FerdigeEksportknapper();
+
+    // The exports that write one voucher per invoice.
+    void btnVismaGlobalClick();
+    void btnVismaAvendoClick();
+    void btnTilRubiconClick();
+    void btnArgoClick();
+    // The run of a voucher format into the export file; the dialog closes after it.
+    void KjorBilagsformat(const TBilagsformat &bilagsformat,
+                          const std::function<void(TKontoOppsett &)> &kontoer,
+                          const std::function<void()> &commitFil);
+    // The export file as a path of this system (a name with backslashes is one too).
+    QString EksportfilNavn() const;
 
     platform::Query *qryPelo9Ordre = nullptr;
     platform::Query *qryKunder = nullptr;

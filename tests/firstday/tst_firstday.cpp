@@ -87,6 +87,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QSpinBox>
@@ -1639,6 +1640,82 @@ private Q_SLOTS:
         const QString pdf = eksport.filePath(T("journal.pdf"));
         QVERIFY(QFileInfo::exists(pdf));
         QVERIFY(testsupport::pdfToText(pdf).contains(T("Fakturajournal")));
+    }
+
+    // The same invoices once more to Visma Global, all of the period: one voucher per
+    // invoice, each adding up to the øre, the customers' lines to the invoices' totals.
+    void accountingExportToVismaGlobal()
+    {
+        prompt->clear();
+        QTemporaryDir eksport;
+        const QString fil = eksport.filePath(T("visma.txt"));
+        const QDate fra = read(T("select min(or_fakturadato)::date from ordre where "
+                                 "or_fakturanr > 0 and or_status = 5")).toDate();
+        QVERIFY(fra.isValid());
+        prompt->onDialog(T("frmPelo9"), [&](QDialog &d) {
+            dialogs << d.objectName();
+            d.show();
+            child<QLineEdit>(&d, "ExportFilEdit")->setText(fil);
+            child<QRadioButton>(&d, "FakturaRG_1")->setChecked(true);
+            child<QDateEdit>(&d, "FakturaFraDato3")->setDate(fra);
+            child<QDateEdit>(&d, "FakturaTilDato3")->setDate(platform::ShopClock::today());
+            child<QCheckBox>(&d, "cbFakturajournal")->setChecked(false);
+            QPushButton *b = child<QPushButton>(&d, "btnVismaGlobal");
+            if (!b->isEnabled())
+                return int(QDialog::Rejected);
+            grab(&d, "regnskapseksport_visma");
+            QTest::mouseClick(b, Qt::LeftButton);
+            return d.result();
+        });
+        prompt->answer(Button::Ok);
+        prompt->answer(Button::No);
+        prompt->answer(Button::No);
+        act("actiEksportTilPelo9")->trigger();
+        const int antall = read(T("select count(*) from ordre where or_fakturanr > 0 and "
+                                  "or_status = 5")).toInt();
+        QVERIFY2(prompt->texts().value(0) == T("Det er eksportert %1 fakturaer").arg(antall),
+                 qPrintable(shown()));
+        QVERIFY(!frmPelo9);
+        QFile f(fil);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray innhold = f.readAll();
+        QVERIFY(innhold.endsWith("\r\n"));
+        QCOMPARE(innhold.count('\n'), innhold.count("\r\n"));
+        // Per voucher: debit equals credit; customer lines summed against the invoices.
+        QHash<QString, qint64> saldo;
+        qint64 kunder = 0;
+        QSet<QString> bilag;
+        for (const QString &linje :
+             QString::fromLatin1(innhold).split(T("\r\n"), Qt::SkipEmptyParts)) {
+            QStringList felt;
+            QString cur;
+            bool inne = false;
+            for (const QChar c : linje) {
+                if (c == QLatin1Char('"'))
+                    inne = !inne;
+                else if (c == QLatin1Char(',') && !inne) {
+                    felt << cur;
+                    cur.clear();
+                } else
+                    cur += c;
+            }
+            felt << cur;
+            QCOMPARE(felt.size(), 56);
+            const qint64 ore = std::llround(felt.at(14).toDouble() * 100);
+            const bool debet = felt.at(9) == T("0");
+            saldo[felt.at(2)] += debet ? ore : -ore;
+            if (!bilag.contains(felt.at(2))) {
+                bilag.insert(felt.at(2));
+                kunder += felt.at(4) == T("9300") ? -ore : ore;
+            }
+        }
+        QCOMPARE(bilag.size(), antall);
+        for (auto it = saldo.cbegin(); it != saldo.cend(); ++it)
+            QVERIFY2(it.value() == 0, qPrintable(it.key()));
+        const qint64 fakturert = std::llround(
+            read(T("select sum(or_sum_inkl_mva + or_sum_oreavr) from ordre "
+                   "where or_fakturanr > 0 and or_status = 5")).toDouble() * 100);
+        QCOMPARE(kunder, fakturert);
     }
 
     // A new order starts in the vehicle selection: the clerk types a number the register
