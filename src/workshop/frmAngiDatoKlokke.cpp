@@ -3,8 +3,11 @@
 
 #include "platform/clock.h"
 
+#include <QLayout>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <algorithm>
 
 TfrmAngiDatoKlokke::TfrmAngiDatoKlokke(QWidget *parent)
     : QDialog(parent), ui(new Ui::frmAngiDatoKlokke)
@@ -12,7 +15,11 @@ TfrmAngiDatoKlokke::TfrmAngiDatoKlokke(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(260, 96);
+    // 260 pixels wide; the question wraps, and the height gives it room.
+    ui->Label1->setWordWrap(true);
+    setFixedWidth(260);
+    const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(260) : sizeHint().height();
+    setFixedHeight(std::max(96, h));
     if (parent)
         move(parent->window()->geometry().center() - rect().center());
     connect(ui->btnOk, &QPushButton::clicked, this, &QDialog::accept);

@@ -5,7 +5,12 @@
 #include "platform/widgets/plannermodel.h"
 #include "ui_frmAvtale.h"
 #include "ui_frmMain.h"
+#include "orders/frmOrdre.h"
+#include "orders/frmOrdrekunde.h"
+#include "ui_frmOrdre.h"
+#include "ui_frmRedigerAvtale.h"
 #include "workshop/frmAvtale.h"
+#include "workshop/frmRedigerAvtale.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -125,6 +130,66 @@ private Q_SLOTS:
         QVERIFY(del->isEnabled());
         frmAvtale->Avtaler->unselect();
         QVERIFY(!del->isEnabled());
+        reset();
+    }
+
+    // New (Ctrl+N) with the book in front opens "Avtale".
+    void newOnTheBook()
+    {
+        main->action(T("actiAvtale"))->trigger();
+        QCOMPARE(main->ActiveGenericWindow(), frmAvtale);
+        int apnet = 0;
+        QString tittel;
+        prompt->onDialog(T("frmRedigerAvtale"), [&](QDialog &d) {
+            ++apnet;
+            tittel = d.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        prompt->answer(platform::Button::No); // free text, when an order is current
+        QTest::keySequence(main.get(), QKeySequence(T("Ctrl+N")));
+        QVERIFY2(apnet == 1, qPrintable(prompt->texts().join('\n')));
+        QCOMPARE(tittel, T("Avtale"));
+        prompt->clear();
+        reset();
+    }
+
+    // The order's customer panel is in the dialog while it is up, and back in the order
+    // window after Cancel and after a check that failed.
+    void customerPanelGoesBack_data()
+    {
+        QTest::addColumn<bool>("medOk");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("failed check") << true;
+    }
+    void customerPanelGoesBack()
+    {
+        QFETCH(bool, medOk);
+        main->action(T("actiOrdre"))->trigger();
+        QVERIFY(frmOrdre && frmOrdrekunde);
+        QWidget *hjem = frmOrdre->ui->pnlOrdreKunde;
+        QCOMPARE(frmOrdrekunde->parentWidget(), hjem);
+        main->action(T("actiAvtale"))->trigger();
+        bool inne = false;
+        QStringList sett;
+        prompt->onDialog(T("frmRedigerAvtale"), [&](QDialog &d) {
+            auto &r = static_cast<TfrmRedigerAvtale &>(d);
+            inne = r.bOrderApp2 && frmOrdrekunde->parentWidget() == r.ui->pnlKunde;
+            if (medOk) {
+                r.ui->btnOK->click();
+                sett = prompt->texts();
+            }
+            r.ui->btnAvbryt->click();
+            return r.result();
+        });
+        prompt->answer(platform::Button::Yes); // an order appointment
+        frmAvtale->actNewAppointmentExecute();
+        QVERIFY2(inne, qPrintable(prompt->texts().join('\n')));
+        QCOMPARE(frmOrdrekunde->parentWidget(), hjem);
+        if (medOk)
+            QVERIFY2(!sett.filter(T("før du kan lagre avtalen")).isEmpty() ||
+                         sett.contains(T("Du må taste inn et gyldig postnummer")),
+                     qPrintable(sett.join('\n')));
+        prompt->clear();
         reset();
     }
 };
