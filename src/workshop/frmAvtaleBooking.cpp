@@ -226,6 +226,10 @@ void TfrmAvtale::nyAvtale(bool fraArbeidstid)
         return;
     const auto reload = qScopeGuard([this] { platform::guarded([this] { LoadApps(); }); });
     platform::Query *o = gjeldendeOrdre();
+    // A new order with neither number nor customer is nothing to book for yet.
+    if (o && heltall(o, "OR_ORDRENUMMER") == 0 && heltall(o, "OR_KU_ID") == 0 &&
+        heltall(o, "OR_BILEIER_ID") == 0)
+        o = nullptr;
 
     // 1. The kind.
     bool ordreAvtale = false;

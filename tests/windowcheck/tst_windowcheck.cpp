@@ -418,6 +418,7 @@ const std::vector<WindowCase> &windows()
         {"frmRedigerAvtale_ordre",
          [](Host &h) {
              h.act("actiOrdre")->trigger();
+             typeAndEnter(frmOrdre, "edordrenr", "1001");
              h.prompt->answer(platform::Button::Yes);
              Opened o = viaPrompt("frmRedigerAvtale", [] {
                  actiAvtaleExecute();

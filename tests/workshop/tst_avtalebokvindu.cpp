@@ -66,6 +66,7 @@ private Q_SLOTS:
         QApplication::setActiveWindow(main.get());
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
     }
+    void init() { prompt->clear(); }
     void cleanupTestCase()
     {
         delete frmAvtale;
@@ -146,6 +147,8 @@ private Q_SLOTS:
             return int(QDialog::Rejected);
         });
         prompt->answer(platform::Button::No); // free text, when an order is current
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
         QTest::keySequence(main.get(), QKeySequence(T("Ctrl+N")));
         QVERIFY2(apnet == 1, qPrintable(prompt->texts().join('\n')));
         QCOMPARE(tittel, T("Avtale"));
@@ -168,6 +171,7 @@ private Q_SLOTS:
         QVERIFY(frmOrdre && frmOrdrekunde);
         QWidget *hjem = frmOrdre->ui->pnlOrdreKunde;
         QCOMPARE(frmOrdrekunde->parentWidget(), hjem);
+        QVERIFY(mods.om->LocateOrder(T("OR_ID"), 70)); // a customer, no reference
         main->action(T("actiAvtale"))->trigger();
         bool inne = false;
         QStringList sett;
@@ -186,8 +190,7 @@ private Q_SLOTS:
         QVERIFY2(inne, qPrintable(prompt->texts().join('\n')));
         QCOMPARE(frmOrdrekunde->parentWidget(), hjem);
         if (medOk)
-            QVERIFY2(!sett.filter(T("før du kan lagre avtalen")).isEmpty() ||
-                         sett.contains(T("Du må taste inn et gyldig postnummer")),
+            QVERIFY2(sett.contains(T("Du må oppgi vår referanse (selger) før du kan lagre avtalen")),
                      qPrintable(sett.join('\n')));
         prompt->clear();
         reset();
