@@ -15,6 +15,7 @@
 #include "testenv.h"
 #include "ui_frmAvtale.h"
 #include "ui_frmRedigerAvtale.h"
+#include "orders/frmOrdrekunde.h"
 #include "workshop/AvtaleBooking.h"
 #include "workshop/frmAngiDatoKlokke.h"
 #include "workshop/frmAvtale.h"
@@ -348,6 +349,66 @@ private Q_SLOTS:
                  dt("2027-03-05 10:00"));
         QCOMPARE(scalar(T("select dhr_innkallings_id from dekkhotellreservasjon where dhr_id = 14")).toInt(), -1);
         QVERIFY(prompt->texts().contains(T("Vil du endre staus på registreringen fra tilbud til ordre?")));
+    }
+
+    // The white colour's SMS template, filled from the order's next appointment, opens
+    // the SMS dialog for the order; the reminder box is ticked for every appointment.
+    void whiteColourSmsAfterBooking()
+    {
+        c().exec(T("update avtalefarger set af_sms = 'Hei, <REGNR> er booket <Avtaledato> kl <klokken>, "
+                   "<ordretotal>' where af_fargekode = 16777215"));
+        c().exec(T("update innstill set in_sms_alle_avtaler = 1"));
+        locate(14);
+        show(kFredag);
+        book->iSelStart = 8 * 60;
+        book->iSelEnd = 9 * 60;
+        book->CurrentCol = 2;
+        QList<int> kall;
+        QString tekst;
+        const auto for_ = TfrmOrdrekunde::StandardSmsShow;
+        TfrmOrdrekunde::StandardSmsShow = [&](int knapp, int orId) {
+            kall << knapp << orId;
+            tekst = book->SmsRegel().standardtekst;
+        };
+        bool avkrysset = false;
+        prompt->answer(platform::Button::Yes); // for the order
+        prompt->answer(platform::Button::Yes); // one more
+        prompt->onDialog(T("frmRedigerAvtale"), [&avkrysset](QDialog &d) {
+            auto &r = static_cast<TfrmRedigerAvtale &>(d);
+            avkrysset = r.ui->cbAutoAlarm->isChecked();
+            r.ui->btnOK->click();
+            return r.result();
+        });
+        book->actNewAppointmentExecute();
+        TfrmOrdrekunde::StandardSmsShow = for_;
+        c().exec(T("update avtalefarger set af_sms = null where af_fargekode = 16777215"));
+        c().exec(T("update innstill set in_sms_alle_avtaler = 0"));
+        QVERIFY(!avkrysset); // an extra appointment: not preset
+        QCOMPARE(kall, (QList<int>{4, 14}));
+        QCOMPARE(tekst, T("Hei, IJ33333 er booket 05.03.2027 kl 08:00, 0.00"));
+        QCOMPARE(book->CurrentApp, T("501"));
+        QCOMPARE(rows("ab_or_id = 14"), 2);
+    }
+
+    void colourToAllOfTheOrder()
+    {
+        c().exec(T("update innstill set in_avtalefarge_oppdater_alle = 1"));
+        c().exec(T("update avtalebok set ab_farge = 65535 where ab_id = 6"));
+        show(kFredag);
+        Q_EMIT book->Avtaler->itemMoved(indexOf(6), T("6"), 16 * 60, 17 * 60 + 30, 2);
+        c().exec(T("update innstill set in_avtalefarge_oppdater_alle = 0"));
+        QCOMPARE(rows("ab_or_id = 15 and ab_farge = 65535"), 2);
+        QCOMPARE(rows("ab_id = 6 and ab_til = '2027-03-05 17:30'"), 1);
+    }
+
+    void selectedSpanShowsItsHours()
+    {
+        show(kFredag);
+        Q_EMIT book->Avtaler->timeSelecting(11 * 60, 13 * 60, 1);
+        QVERIFY(book->lVisValgTid->isVisible());
+        QCOMPARE(book->lVisValgTid->text(), T("11:00-13:00  1.50 timer"));
+        Q_EMIT book->Avtaler->timeSelected(11 * 60, 13 * 60, 1);
+        QVERIFY(!book->lVisValgTid->isVisible());
     }
 
     void checksOfOk_data()
