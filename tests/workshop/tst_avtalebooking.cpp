@@ -401,6 +401,31 @@ private Q_SLOTS:
         QCOMPARE(rows("ab_id = 6 and ab_til = '2027-03-05 17:30'"), 1);
     }
 
+    // With the automatic reminder on, a moved appointment whose reminder is due asks
+    // whether it shall be sent again.
+    void reminderResetAsked_data()
+    {
+        QTest::addColumn<int>("svar");
+        QTest::addColumn<int>("sms");
+        QTest::newRow("yes") << int(platform::Button::Yes) << 1;
+        QTest::newRow("no") << int(platform::Button::No) << 0;
+    }
+    void reminderResetAsked()
+    {
+        QFETCH(int, svar);
+        QFETCH(int, sms);
+        c().exec(T("update avtalebok set ab_sms = 1, ab_alarm = 1 where ab_id = 6"));
+        Driftsmodus().AutoSms = 1;
+        show(kFredag);
+        prompt->answer(platform::Button(svar));
+        Q_EMIT book->Avtaler->itemMoved(indexOf(6), T("6"), 13 * 60, 14 * 60, 2);
+        Driftsmodus().AutoSms = 0;
+        QVERIFY(prompt->texts().contains(T("Vil du tilbakestille status for automatisk utsendelse av SMS, slik at "
+                                           "påminnelse blir sendt på nytt?")));
+        QCOMPARE(rows("ab_id = 6 and ab_fra = '2027-03-05 13:00'"), 1);
+        QCOMPARE(scalar(T("select ab_sms from avtalebok where ab_id = 6")).toInt(), sms);
+    }
+
     void selectedSpanShowsItsHours()
     {
         show(kFredag);
