@@ -69,6 +69,11 @@ insert into ledigid (li_navn, li_nesteid, li_forklaring) values ('AB_ID', 100, '
 insert into betalingsbetingelse (bt_id, bt_navn, bt_dagerkreditt) values (3, '14 dager', 14);
 insert into leveringsbetingelse (lb_id, lb_navn) values (1, 'Hentes') on conflict do nothing;
 update ordre set or_bt_id = 3, or_lb_id = 1, or_mvasats = 25, or_mvaberegnes = 1;
+insert into varegruppe (vg_id, vg_navn) values (5, 'Arbeid');
+insert into vare (va_id, va_navn, va_vg_id, va_lagerstyres, va_mvakode) values ('ARB', 'Arbeid', 5, 0, 1);
+insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_bestilt, ol_levert, ol_pris, ol_rabattprosent,
+                        ol_mvakode, ol_enhet, ol_linjenr)
+  values (90001, 13, 'ARB', 'Arbeid', 1.5, 1.5, 900, 0, 1, 'TIM', 1);
 update innstill set in_mvasats = 25, in_av_ku_id = 100, in_epost = 'post@verksted.no', in_navn = 'Berg Bil';
 insert into dekkhotellokasjon (dhl_id) values ('R1');
 insert into dekkhotellavtale (dha_id, dha_ku_id, dha_regnr, dha_dato, dha_status)
@@ -619,6 +624,32 @@ private Q_SLOTS:
         Q_EMIT book->Avtaler->contextMenuRequested(0, QPoint());
         QVERIFY(!book->miArbeidstid->isEnabled());
         QCOMPARE(book->miArbeidstid->text(), T("Legg inn avtale baser på beregnet arbeidstid i ordre"));
+    }
+
+    // An order with an hour and a half of work, from 11:00 with lunch 11:30 to 12:00:
+    // the appointment ends at 13:00.
+    void workingTimeAppointment()
+    {
+        locate(13);
+        show(kFredag);
+        book->Avtaler->setCursorPosition(1, 11 * 60);
+        Q_EMIT book->Avtaler->contextMenuRequested(0, QPoint());
+        QVERIFY(book->miArbeidstid->isEnabled());
+        QCOMPARE(book->miArbeidstid->text(), T("Legg inn avtale baser på beregnet arbeidstid i ordre (01:30)"));
+        int fra = -1, til = -1, ansatt = -1;
+        prompt->answer(platform::Button::Yes); // for the order
+        prompt->answer(platform::Button::Yes); // one more
+        prompt->onDialog(T("frmRedigerAvtale"), [&](QDialog &d) {
+            auto &r = static_cast<TfrmRedigerAvtale &>(d);
+            fra = r.FraMinutt();
+            til = r.TilMinutt();
+            ansatt = r.Ansatt();
+            return int(QDialog::Rejected);
+        });
+        book->miArbeidstid->trigger();
+        QCOMPARE(fra, 11 * 60);
+        QCOMPARE(til, 13 * 60);
+        QCOMPARE(ansatt, 1);
     }
 
     // ---- the storage periods follow
