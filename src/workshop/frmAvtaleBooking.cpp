@@ -212,7 +212,11 @@ void TfrmAvtale::AvtalerTimeSelect(int nStart, int nEnd, int nColumn)
 void TfrmAvtale::lesOrdrensAvtalerIgjen()
 {
     if (OrdreDataModule && OrdreDataModule->qryAvtale && OrdreDataModule->qryAvtale->isActive())
-        platform::guarded([] { OrdreDataModule->qryAvtale->refresh(); });
+        platform::guarded([] {
+            // The same appointment with new times: the status bar writes it again.
+            OrdreDataModule->Prev_Ab_Id = -1;
+            OrdreDataModule->qryAvtale->refresh();
+        });
 }
 
 void TfrmAvtale::actNewAppointmentExecute()

@@ -156,6 +156,23 @@ private Q_SLOTS:
         reset();
     }
 
+    // The order window's appointment in the status bar follows a stretch in the book.
+    void statusBarFollowsTheMove()
+    {
+        main->action(T("actiOrdre"))->trigger();
+        QVERIFY(mods.om->LocateOrder(T("OR_ID"), 71));
+        auto *panel = main->findChild<QLabel *>(T("barbtnStatusbarAppointment"));
+        QVERIFY(panel);
+        QTRY_COMPARE(panel->text(), T("09:00-10:00"));
+        main->action(T("actiAvtale"))->trigger();
+        const int i = frmAvtale->Avtaler->model()->indexOfKey(T("802"));
+        QVERIFY(i > 0);
+        Q_EMIT frmAvtale->Avtaler->itemMoved(i, T("802"), 9 * 60, 10 * 60 + 30, 1);
+        QCOMPARE(panel->text(), T("09:00-10:30"));
+        Maindatamodule->dbMain->exec(T("update avtalebok set ab_til = current_date + time '10:00' where ab_id = 802"));
+        reset();
+    }
+
     // The order's customer panel is in the dialog while it is up, and back in the order
     // window after Cancel and after a check that failed.
     void customerPanelGoesBack_data()
