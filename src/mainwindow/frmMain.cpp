@@ -231,7 +231,19 @@ TfrmMain::TfrmMain(QWidget *parent)
             });
         });
     };
-    onDataset(ui->actiInsert, &platform::Dataset::append);
+    // A window that binds New to itself (the appointment book) takes Ctrl+N and the menu
+    // entry as its New button.
+    connect(ui->actiInsert, &QAction::triggered, this, [this] {
+        guard([&] {
+            SettStatustekst(QStringLiteral("bsLagret"), QString());
+            if (m_activeGenericWindow && m_activeGenericWindow->BindsNewAndDelete()) {
+                tbtnNewClick();
+                return;
+            }
+            if (platform::Dataset *ds = ActionsDataset())
+                ds->append();
+        });
+    });
     onDataset(ui->actiEdit, &platform::Dataset::edit);
     connect(ui->actiDelete, &QAction::triggered, this, [this] {
         guard([&] {

@@ -74,6 +74,7 @@ TfrmAvtale::TfrmAvtale(QWidget *parent)
     setWindowTitle(L("Avtaler"));
     byggSkjema();
     koble();
+    byggBookingMenyer();
     FormCreate();
     platform::guarded([this] {
         if (!harDb())
@@ -109,7 +110,7 @@ void TfrmAvtale::byggSkjema()
     ui->layAvtaler->addWidget(Avtaler);
     schUkeoversikt = new platform::WeekView(ui->pnlUke);
     schUkeoversikt->setObjectName(QStringLiteral("schUkeoversikt"));
-    schUkeoversikt->setReadOnly(true);
+    schUkeoversikt->setReadOnly(false);
     ui->layUke->addWidget(schUkeoversikt);
     ui->pnlUke->setVisible(false);
 
@@ -308,19 +309,21 @@ void TfrmAvtale::koble()
             StoppTimerAndResetColor();
         });
     });
-    connect(Avtaler, &platform::DayPlanner::timeSelecting, this, [this](int s, int e, int) {
-        lVisValgTid->setText(QTime(0, 0).addSecs(s * 60).toString(QStringLiteral("HH:mm")) +
-                             L(" - ") +
-                             QTime(0, 0).addSecs(e * 60).toString(QStringLiteral("HH:mm")));
-        lVisValgTid->adjustSize();
-        lVisValgTid->move(Avtaler->viewport()->mapFromGlobal(QCursor::pos()) + QPoint(12, 12));
-        lVisValgTid->show();
+    connect(Avtaler, &platform::DayPlanner::timeSelecting, this, [this](int s, int e, int c) {
+        platform::guarded([&] { AvtalerTimeSelect(s, e, c); });
     });
     connect(Avtaler, &platform::DayPlanner::timeSelected, this, [this](int s, int e, int c) {
-        iSelStart = s;
-        iSelEnd = e;
-        CurrentCol = c;
-        lVisValgTid->hide();
+        platform::guarded([&] {
+            iSelStart = s;
+            iSelEnd = e;
+            CurrentCol = c;
+            lVisValgTid->hide();
+            // A span longer than one line, released with the mouse, is a new appointment.
+            const bool slipp = m_musSlipp;
+            m_musSlipp = false;
+            if (slipp && e - s > Avtaler->unitMinutes() && Avtaler->selectedIndex() == 0)
+                actNewAppointmentExecute();
+        });
     });
     connect(ui->grdServiceTilbud, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         platform::guarded([&] {
@@ -931,7 +934,7 @@ void TfrmAvtale::Find()
 
 void TfrmAvtale::CleanWindow()
 {
-    // New appointments come with the booking.
+    actNewAppointmentExecute();
 }
 
 void TfrmAvtale::DeleteRecord()
@@ -954,10 +957,15 @@ TSmsVindusregel TfrmAvtale::SmsRegel()
 bool TfrmAvtale::eventFilter(QObject *o, QEvent *e)
 {
     if (o == Avtaler->viewport()) {
-        if (e->type() == QEvent::MouseButtonPress)
+        if (e->type() == QEvent::MouseButtonPress) {
+            m_musSlipp = false;
             tLoadData->stop();
-        else if (e->type() == QEvent::MouseButtonRelease && isVisible())
-            tLoadData->start();
+        } else if (e->type() == QEvent::MouseButtonRelease) {
+            m_musSlipp = static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton;
+            lVisValgTid->hide();
+            if (isVisible())
+                tLoadData->start();
+        }
     }
     return TfrmGeneric::eventFilter(o, e);
 }

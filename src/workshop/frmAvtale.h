@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QVariant>
@@ -16,6 +17,7 @@
 class QTimer;
 class QMenu;
 class QLabel;
+class QAction;
 namespace Ui {
 class frmAvtale;
 }
@@ -73,6 +75,35 @@ public:
     bool bBilde1 = false;
     QString sDefaultTekst;
     int iRemembered = 16777215; // the colour of the selected appointment
+    bool bFargeValgt = false;   // a colour was chosen from the menu since the last move
+    QString sCutHint;           // what the cut appointment showed
+
+    // Booking and moving.
+    void actNewAppointmentExecute();
+    void AvtalerTimeSelect(int nStart, int nEnd, int nColumn);
+    void AvtalerAppChanged(int nIndex, const QString &cKeyID, int nStart, int nEnd, int nColumn);
+    void AvtalerAppDblClick(int nIndex);
+    void AvtalerDblClick();
+    bool CanMoveApp(const QString &AbId, bool CheckStart, QDateTime &Start, QDateTime &End,
+                    const QDateTime &NewStart);
+    void ConfirmApp(const QString &AbId);
+    void SendEnAvtaleViaEpost(const QString &OrId, const QString &AbId, const QDateTime &FraTid,
+                              const QDateTime &TilTid);
+    void miFlyttTilDatoClick();
+    void miKlippUtClick();
+    void miKopierFremoverClick();
+    void miKnyttAvtaleTilOrdreClick();
+    void miArbeidstidClick();
+    // The employee and day of a column of the planner (numbered from 1).
+    int AnsattAvKolonne(int nColumn) const;
+    QDate DatoAvKolonne(int nColumn) const;
+    QAction *miFlyttTilDato = nullptr;
+    QAction *miKlippUt = nullptr;
+    QAction *miKopierFremover = nullptr;
+    QAction *miKnyttAvtaleTilOrdre = nullptr;
+    QAction *miArbeidstid = nullptr;
+    QMenu *pmUkeoversikt = nullptr;
+    QAction *miUkeNyAvtale = nullptr;
 
     void LoadEmployees();
     void LoadApps();
@@ -124,6 +155,11 @@ private:
     Avtalebok::Visning visning() const;
     void leggTil(const Avtalebok::AvtaleRad &r);
     void merkede(const std::function<void(int index)> &f) const;
+    void byggBookingMenyer();
+    void menyOpner(int index);
+    void nyAvtale(bool fraArbeidstid);
+    void lesOrdrensAvtalerIgjen();
+    bool m_musSlipp = false; // the span now reported was released with the mouse
     void visBlinkfarge(bool blink);
     void itemSelected(int index);
     void itemUnselected();

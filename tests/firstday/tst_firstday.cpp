@@ -49,6 +49,9 @@
 #include "orders/frmServiceSvendsen.h"
 #include "purchasing/frmVelgRomnes.h"
 #include "orders/frmOrdrekunde.h"
+#include "platform/widgets/dayplanner.h"
+#include "platform/widgets/plannermodel.h"
+#include "workshop/frmAvtale.h"
 #include "payments/frmPurringer.h"
 #include "payments/frmReskontro.h"
 #include "purchasing/LeverandorDataModule.h"
@@ -241,6 +244,7 @@ private Q_SLOTS:
         delete frmKunde;
         delete frmInnstill;
         delete frmDekkhotell;
+        delete frmAvtale;
         if (main)
             testsupport::stopMainWindow(main);
         delete frmLogin;
@@ -2175,6 +2179,91 @@ private Q_SLOTS:
                      .toString(),
                  T("91234567/91234567"));
         QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+    }
+
+    // The appointment book of the new shop: an hour selected in the mechanic's column
+    // becomes a free-text appointment, which is dragged to another time, stretched, cut
+    // and pasted, and copied three days ahead.
+    void appointmentsInTheBook()
+    {
+        prompt->clear();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        act("actiAvtale")->trigger();
+        QVERIFY(frmAvtale && main->ActiveGenericWindow() == static_cast<TfrmGeneric *>(frmAvtale));
+        TfrmAvtale &b = *frmAvtale;
+        const int kari = read(T("select an_id from ansatt where an_navn = 'Kari Mekaniker'")).toInt();
+        const QDate dag = b.ShownDate();
+        platform::PlannerModel *m = b.Avtaler->model();
+        const int kol = m->columnOfCode(kari) + 1;
+        QVERIFY2(kol >= 1, qPrintable(shown()));
+        b.Avtaler->setTopTime(8 * 60);
+        QWidget *vp = b.Avtaler->viewport();
+        auto dra = [vp](const QPoint &fra, const QPoint &til) {
+            QTest::mousePress(vp, Qt::LeftButton, {}, fra);
+            for (int i = 1; i <= 4; ++i) {
+                const QPoint p = fra + (til - fra) * i / 4;
+                QMouseEvent mv(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                               Qt::NoModifier);
+                QApplication::sendEvent(vp, &mv);
+            }
+            QTest::mouseRelease(vp, Qt::LeftButton, {}, til);
+        };
+        // 09:00 to 10:00 selected with the mouse: "Avtale" opens for free text.
+        prompt->answer(Button::No); // not for the order on the screen, when there is one
+        QString tider;
+        prompt->onDialog(T("frmRedigerAvtale"), [&](QDialog &d) {
+            dialogs << d.objectName();
+            d.show();
+            grab(&d, "ny_avtale");
+            tider = d.findChild<QLineEdit *>(T("edFraTid"))->text() + T("-") +
+                    d.findChild<QLineEdit *>(T("edTilTid"))->text();
+            QTest::keyClicks(d.findChild<QPlainTextEdit *>(T("mTekst")), T("Kurs hos leverandør"));
+            d.findChild<QPushButton *>(T("btnOK"))->click();
+            d.hide();
+            return d.result();
+        });
+        dra(b.Avtaler->pointAt(kol, 9 * 60), b.Avtaler->pointAt(kol, 9 * 60 + 45));
+        QCOMPARE(tider, T("0900-1000"));
+        const QString sql = T("select to_char(ab_fra, 'HH24:MI') || '-' || to_char(ab_til, 'HH24:MI') from "
+                              "avtalebok where ab_tekst = 'Kurs hos leverandør' and ab_fra::date = '%1'")
+                                .arg(dag.toString(Qt::ISODate));
+        QCOMPARE(read(sql).toString(), T("09:00-10:00"));
+        const int abId = read(T("select ab_id from avtalebok where ab_tekst = 'Kurs hos leverandør'")).toInt();
+        QVERIFY(abId > 0);
+        grab(main.get(), "avtalebok_ny");
+
+        // Dragged two hours later, then its end stretched by half an hour.
+        int i = m->indexOfKey(QString::number(abId));
+        QVERIFY(i > 0);
+        QRect r = b.Avtaler->itemRect(i);
+        dra(r.center(), r.center() + QPoint(0, b.Avtaler->yOfMinute(11 * 60) - b.Avtaler->yOfMinute(9 * 60)));
+        QCOMPARE(read(sql).toString(), T("11:00-12:00"));
+        i = m->indexOfKey(QString::number(abId));
+        r = b.Avtaler->itemRect(i);
+        const QPoint kant(r.center().x(), r.bottom() - 1);
+        dra(kant, kant + QPoint(0, b.Avtaler->yOfMinute(12 * 60 + 30) - b.Avtaler->yOfMinute(12 * 60)));
+        QCOMPARE(read(sql).toString(), T("11:00-12:30"));
+
+        // Cut, and pasted at 14:00 with a double click.
+        b.Avtaler->select(m->indexOfKey(QString::number(abId)));
+        b.miKlippUt->trigger();
+        prompt->answer(Button::Yes);
+        QTest::mouseDClick(vp, Qt::LeftButton, {}, b.Avtaler->pointAt(kol, 14 * 60));
+        QVERIFY2(prompt->texts().filter(T("Vil du flytte avtale: ")).size() == 1, qPrintable(shown()));
+        QCOMPARE(read(sql).toString(), T("14:00-15:30"));
+
+        // Copied three days ahead.
+        b.Avtaler->select(m->indexOfKey(QString::number(abId)));
+        prompt->answerInput(T("3"));
+        b.miKopierFremover->trigger();
+        QCOMPARE(read(T("select string_agg(ab_fra::date - '%1'::date || ' ' || to_char(ab_fra, 'HH24:MI'), ',' "
+                        "order by ab_fra) from avtalebok where ab_tekst = 'Kurs hos leverandør'")
+                         .arg(dag.toString(Qt::ISODate)))
+                     .toString(),
+                 T("0 14:00,1 14:00,2 14:00,3 14:00"));
+        grab(main.get(), "avtalebok_kopiert");
+        prompt->clear();
     }
 
 private:

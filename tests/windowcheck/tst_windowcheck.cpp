@@ -116,6 +116,7 @@
 #include "platform/data/query.h"
 #include "platform/report/pages.h"
 #include "workshop/frmMeldinger.h"
+#include "workshop/frmAngiDatoKlokke.h"
 
 #include <QAction>
 #include <QApplication>
@@ -428,6 +429,34 @@ const std::vector<WindowCase> &windows()
         {"frmKundeSok", search<TfrmKundeSok>("edKundenr", "%")},
         {"frmOrdreSok", search<TfrmOrdreSok>()},
         {"frmAvtaleSok", search<TfrmAvtaleSok>("edNavn", "Ola")},
+        // The appointment dialog from the book's New: free text, then for the current
+        // order with the order window's customer panel inside.
+        {"frmRedigerAvtale",
+         [](Host &h) {
+             h.prompt->answer(platform::Button::No);
+             Opened o = viaPrompt("frmRedigerAvtale", [] {
+                 actiAvtaleExecute();
+                 frmAvtale->CleanWindow();
+             })(h);
+             h.prompt->clear();
+             delete frmAvtale;
+             return o;
+         }},
+        {"frmRedigerAvtale_ordre",
+         [](Host &h) {
+             h.act("actiOrdre")->trigger();
+             typeAndEnter(frmOrdre, "edordrenr", "1001");
+             h.prompt->answer(platform::Button::Yes);
+             Opened o = viaPrompt("frmRedigerAvtale", [] {
+                 actiAvtaleExecute();
+                 frmAvtale->CleanWindow();
+             })(h);
+             h.prompt->clear();
+             delete frmAvtale;
+             delete frmOrdre;
+             return o;
+         }},
+        {"frmAngiDatoKlokke", dialog<TfrmAngiDatoKlokke>()},
         {"frmBestillingSok", search<TfrmBestillingSok>()},
         {"frmLeverandorSok", search<TfrmLeverandorSok>("edNavn", "Bil")},
         {"frmVareSok", search<TfrmVareSok>("edVarenummer", "%")},

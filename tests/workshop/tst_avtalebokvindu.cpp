@@ -5,7 +5,12 @@
 #include "platform/widgets/plannermodel.h"
 #include "ui_frmAvtale.h"
 #include "ui_frmMain.h"
+#include "orders/frmOrdre.h"
+#include "orders/frmOrdrekunde.h"
+#include "ui_frmOrdre.h"
+#include "ui_frmRedigerAvtale.h"
 #include "workshop/frmAvtale.h"
+#include "workshop/frmRedigerAvtale.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +66,7 @@ private Q_SLOTS:
         QApplication::setActiveWindow(main.get());
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
     }
+    void init() { prompt->clear(); }
     void cleanupTestCase()
     {
         delete frmAvtale;
@@ -125,6 +131,85 @@ private Q_SLOTS:
         QVERIFY(del->isEnabled());
         frmAvtale->Avtaler->unselect();
         QVERIFY(!del->isEnabled());
+        reset();
+    }
+
+    // New (Ctrl+N) with the book in front opens "Avtale".
+    void newOnTheBook()
+    {
+        main->action(T("actiAvtale"))->trigger();
+        QCOMPARE(main->ActiveGenericWindow(), frmAvtale);
+        int apnet = 0;
+        QString tittel;
+        prompt->onDialog(T("frmRedigerAvtale"), [&](QDialog &d) {
+            ++apnet;
+            tittel = d.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        prompt->answer(platform::Button::No); // free text, when an order is current
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        QTest::keySequence(main.get(), QKeySequence(T("Ctrl+N")));
+        QVERIFY2(apnet == 1, qPrintable(prompt->texts().join('\n')));
+        QCOMPARE(tittel, T("Avtale"));
+        prompt->clear();
+        reset();
+    }
+
+    // The order window's appointment in the status bar follows a stretch in the book.
+    void statusBarFollowsTheMove()
+    {
+        main->action(T("actiOrdre"))->trigger();
+        QVERIFY(mods.om->LocateOrder(T("OR_ID"), 71));
+        auto *panel = main->findChild<QLabel *>(T("barbtnStatusbarAppointment"));
+        QVERIFY(panel);
+        QTRY_COMPARE(panel->text(), T("09:00-10:00"));
+        main->action(T("actiAvtale"))->trigger();
+        const int i = frmAvtale->Avtaler->model()->indexOfKey(T("802"));
+        QVERIFY(i > 0);
+        Q_EMIT frmAvtale->Avtaler->itemMoved(i, T("802"), 9 * 60, 10 * 60 + 30, 1);
+        QCOMPARE(panel->text(), T("09:00-10:30"));
+        Maindatamodule->dbMain->exec(T("update avtalebok set ab_til = current_date + time '10:00' where ab_id = 802"));
+        reset();
+    }
+
+    // The order's customer panel is in the dialog while it is up, and back in the order
+    // window after Cancel and after a check that failed.
+    void customerPanelGoesBack_data()
+    {
+        QTest::addColumn<bool>("medOk");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("failed check") << true;
+    }
+    void customerPanelGoesBack()
+    {
+        QFETCH(bool, medOk);
+        main->action(T("actiOrdre"))->trigger();
+        QVERIFY(frmOrdre && frmOrdrekunde);
+        QWidget *hjem = frmOrdre->ui->pnlOrdreKunde;
+        QCOMPARE(frmOrdrekunde->parentWidget(), hjem);
+        QVERIFY(mods.om->LocateOrder(T("OR_ID"), 70)); // a customer, no reference
+        main->action(T("actiAvtale"))->trigger();
+        bool inne = false;
+        QStringList sett;
+        prompt->onDialog(T("frmRedigerAvtale"), [&](QDialog &d) {
+            auto &r = static_cast<TfrmRedigerAvtale &>(d);
+            inne = r.bOrderApp2 && frmOrdrekunde->parentWidget() == r.ui->pnlKunde;
+            if (medOk) {
+                r.ui->btnOK->click();
+                sett = prompt->texts();
+            }
+            r.ui->btnAvbryt->click();
+            return r.result();
+        });
+        prompt->answer(platform::Button::Yes); // an order appointment
+        frmAvtale->actNewAppointmentExecute();
+        QVERIFY2(inne, qPrintable(prompt->texts().join('\n')));
+        QCOMPARE(frmOrdrekunde->parentWidget(), hjem);
+        if (medOk)
+            QVERIFY2(sett.contains(T("Du må oppgi vår referanse (selger) før du kan lagre avtalen")),
+                     qPrintable(sett.join('\n')));
+        prompt->clear();
         reset();
     }
 };

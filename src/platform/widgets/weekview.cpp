@@ -138,14 +138,20 @@ QDateTime WeekView::selectionStart() const
 {
     if (!hasSelection() || m_selColumn < 0 || m_selColumn >= m_columns.size())
         return {};
-    return QDateTime(m_columns.at(m_selColumn).date, QTime(0, 0)).addSecs(qint64(m_selStart) * 60);
+    QDate d = m_columns.at(m_selColumn).date;
+    if (m_selEndColumn >= 0 && m_selEndColumn < m_columns.size())
+        d = qMin(d, m_columns.at(m_selEndColumn).date);
+    return QDateTime(d, QTime(0, 0)).addSecs(qint64(m_selStart) * 60);
 }
 
 QDateTime WeekView::selectionEnd() const
 {
     if (!hasSelection() || m_selColumn < 0 || m_selColumn >= m_columns.size())
         return {};
-    return QDateTime(m_columns.at(m_selColumn).date, QTime(0, 0)).addSecs(qint64(m_selEnd) * 60);
+    QDate d = m_columns.at(m_selColumn).date;
+    if (m_selEndColumn >= 0 && m_selEndColumn < m_columns.size())
+        d = qMax(d, m_columns.at(m_selEndColumn).date);
+    return QDateTime(d, QTime(0, 0)).addSecs(qint64(m_selEnd) * 60);
 }
 
 int WeekView::columnCount() const
@@ -212,6 +218,8 @@ void WeekView::rebuild()
     }
     if (m_selColumn >= m_columns.size())
         m_selColumn = -1;
+    if (m_selColumn < 0 || m_selEndColumn >= m_columns.size())
+        m_selEndColumn = m_selColumn;
     updateScrollBars();
     viewport()->update();
 }
@@ -344,9 +352,16 @@ void WeekView::paintEvent(QPaintEvent *e)
     if (hasSelection() && m_selColumn >= 0) {
         QColor hl = palette().color(QPalette::Highlight);
         hl.setAlpha(110);
-        p.fillRect(QRect(columnX(m_selColumn) + 1, yOfMinute(m_selStart), colW - 2,
-                         yOfMinute(m_selEnd) - yOfMinute(m_selStart)),
-                   hl);
+        // The same times on every day the selection reaches, in its resource's columns.
+        const QDate fra = selectionStart().date(), til = selectionEnd().date();
+        for (int c = 0; c < m_columns.size(); ++c) {
+            const auto &col = m_columns.at(c);
+            if (c != m_selColumn && (col.resource != m_selResource || col.date < fra || col.date > til))
+                continue;
+            p.fillRect(QRect(columnX(c) + 1, yOfMinute(m_selStart), colW - 2,
+                             yOfMinute(m_selEnd) - yOfMinute(m_selStart)),
+                       hl);
+        }
     }
     p.save();
     p.setClipRect(QRect(axisWidth(), headH, W - axisWidth(), H - headH).intersected(e->rect()));
@@ -447,6 +462,7 @@ void WeekView::mousePressEvent(QMouseEvent *e)
     }
     m_selecting = true;
     m_selColumn = column;
+    m_selEndColumn = column;
     m_selAnchor = minuteAt(pos);
     m_selStart = m_selAnchor;
     m_selEnd = m_selAnchor + m_scale;
@@ -459,12 +475,19 @@ void WeekView::mouseMoveEvent(QMouseEvent *e)
 {
     if (!m_selecting)
         return;
-    const int m = minuteAt(e->position().toPoint());
+    const QPoint pos = e->position().toPoint();
+    const int m = minuteAt(pos);
     const int s = qMin(m, m_selAnchor), f = qMax(m, m_selAnchor) + m_scale;
-    if (s == m_selStart && f == m_selEnd)
+    // Into another day of the same resource: the same times on each day between.
+    int endColumn = m_selEndColumn;
+    const int c = columnAt(pos);
+    if (c >= 0 && m_columns.at(c).resource == m_selResource)
+        endColumn = c;
+    if (s == m_selStart && f == m_selEnd && endColumn == m_selEndColumn)
         return;
     m_selStart = s;
     m_selEnd = f;
+    m_selEndColumn = endColumn;
     viewport()->update();
     Q_EMIT spanSelecting(selectionStart(), selectionEnd(), m_selResource);
 }

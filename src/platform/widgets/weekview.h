@@ -35,7 +35,8 @@ struct WeekResource
 
 // An overview of events by date: the ISO week from Monday (or one day), each date
 // divided into the visible resources, on a time scale of 5 to 60 minutes. Events are only
-// shown: a span of free time can be selected with its resource, and an event double
+// shown: a span of free time can be selected with its resource (the same times over one or
+// more of its days), and an event double
 // clicked; events are never moved, resized, deleted or edited here. Read-only, it
 // selects nothing but events.
 class WeekView : public QAbstractScrollArea
@@ -148,6 +149,7 @@ private:
     int m_selectedEvent = -1;
     bool m_selecting = false;
     int m_selColumn = -1;
+    int m_selEndColumn = -1; // the column of the same resource the selection reaches to
     int m_selAnchor = 0;
     int m_selStart = 0;
     int m_selEnd = 0;
