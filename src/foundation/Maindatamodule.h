@@ -30,6 +30,7 @@ class QIODevice;
 
 class TMaindatamoduleView;
 class TDekkhotellView;
+class TDekkhotellUtvalgView;
 
 // One payment form of slBetForm: its name and, in the integer cell, its id.
 struct TBetFormItem
@@ -498,6 +499,8 @@ public:
     platform::Query *qryDHMottak = nullptr;
     // The tyre-hotel window, while it is open.
     TDekkhotellView *DekkhotellView = nullptr;
+    // Its selection, for the mail-outs, while it is open.
+    TDekkhotellUtvalgView *DekkhotellUtvalgView = nullptr;
     // The current agreement: set when one is made or scrolled to, and the agreement the
     // dataset opens on (sCurrentId).
     int DhaCurrentId = 0;

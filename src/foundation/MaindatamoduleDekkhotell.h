@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 // What the tyre-hotel rules of the main data module adjust in the tyre-hotel window.
 // The window registers one as Maindatamodule->DekkhotellView while it exists; without
@@ -36,4 +37,25 @@ public:
     virtual void MerkMobil(bool merket) = 0;
     // The agreement list qryDekkhotellListe read again and positioned on the agreement.
     virtual void OppdaterAvtaleliste(int dhaId) = 0;
+};
+
+// The tyre hotel's selection as the mail-outs reuse it: the fragment for a WHERE clause
+// that already ends in a condition, the values bound beside it (":dh_…") and the
+// ordering for "order by".
+struct TDekkhotellSqlUtvalg
+{
+    QString sSelection;
+    QVariantMap params;
+    QString sOrder;
+};
+
+// Registered by the tyre-hotel window as Maindatamodule->DekkhotellUtvalgView while it
+// exists (null while it is closed).
+class TDekkhotellUtvalgView
+{
+public:
+    virtual ~TDekkhotellUtvalgView() = default;
+    virtual TDekkhotellSqlUtvalg MakeSqlSelection() = 0;
+    // cbDekkPaaBilen: the wheels of the previous season's period.
+    virtual bool DekkPaaBilen() const = 0;
 };
