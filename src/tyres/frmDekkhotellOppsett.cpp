@@ -160,9 +160,9 @@ const std::vector<Kolonne> kAlleRes = {{"an_navn", "Navn", Art::Les, 220}};
 const std::vector<Kolonne> kDHRessurs = {
     {"Avdeling", "Avdeling", Art::Les, 110},
     {"an_navn", "Navn", Art::Tekst, 150},
-    {"an_mekaniker", "Vis i avtaleboken", Art::Kryss, 95},
-    {"an_web", "Kan booke på web", Art::Kryss, 95},
-    {"an_dekkhotellinnkalling", "Bruk på innkalling", Art::Kryss, 95},
+    {"an_mekaniker", "Vis i avtaleboken", Art::Kryss, 115},
+    {"an_web", "Kan booke på web", Art::Kryss, 115},
+    {"an_dekkhotellinnkalling", "Bruk på innkalling", Art::Kryss, 115},
     {"an_dekkhotell_person", "Person", Art::Kryss, 50},
     {"an_dekkhotell_vare_suv", "Vare/SUV", Art::Kryss, 60},
     {"an_dekkhotell_vare_bobil", "Vare/Bobil", Art::Kryss, 65},

@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -82,6 +83,30 @@ protected:
 
 private:
     std::function<bool(QEvent *)> m_f;
+};
+
+// The result's captions: its column names, the few that are plain column names told
+// as the clerk knows them.
+class Overskrifter : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant headerData(int s, Qt::Orientation o, int role) const override
+    {
+        QVariant v = QIdentityProxyModel::headerData(s, o, role);
+        if (o != Qt::Horizontal || role != Qt::DisplayRole)
+            return v;
+        static const QHash<QString, QString> tekst = {
+            {QStringLiteral("dhr_deres_ref"), S("Deres ref.")},
+            {QStringLiteral("dhr_id"), S("Res.nr.")},
+            {QStringLiteral("dhd_id"), S("Dekknr.")},
+            {QStringLiteral("dhd_lettmetall"), S("Lettmetall")},
+            {QStringLiteral("dhd_staal"), S("Stål")},
+            {QStringLiteral("Besoksadresse"), S("Besøksadresse")},
+            {QStringLiteral("Aarsmodell"), S("Årsmodell")},
+            {QStringLiteral("SiteFaktura"), S("Siste faktura")}};
+        return tekst.value(v.toString(), v.toString());
+    }
 };
 
 // The active departments by name, after "<Alle>"; the choice kept when it is still there.
@@ -138,7 +163,16 @@ void TfrmDekkhotell::byggUtvalg()
         c->setMinimumWidth(160);
 
     auto *modell = new DatasetModel(dsRapporter, this);
-    u.dbgRapporter->setModel(modell);
+    auto *overskrifter = new Overskrifter(this);
+    overskrifter->setSourceModel(modell);
+    u.dbgRapporter->setModel(overskrifter);
+    // Every caption readable: the columns as wide as their headings, at least 60.
+    connect(overskrifter, &QAbstractItemModel::modelReset, u.dbgRapporter, [g = u.dbgRapporter, overskrifter] {
+        const QFontMetrics fm(g->horizontalHeader()->font());
+        for (int i = 0; i < overskrifter->columnCount(); ++i)
+            g->setColumnWidth(i, std::max(60, fm.horizontalAdvance(
+                                                  overskrifter->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString()) + 24));
+    });
     u.dbgRapporter->setSelectionBehavior(QAbstractItemView::SelectRows);
     u.dbgRapporter->setSelectionMode(QAbstractItemView::ExtendedSelection);
     u.dbgRapporter->setEditTriggers(QAbstractItemView::NoEditTriggers);
