@@ -585,7 +585,8 @@ TfrmDekkhotell::~TfrmDekkhotell()
     for (DatasetModel *m : findChildren<DatasetModel *>())
         m->setDataSource(nullptr);
     if (qryDHRessurs)
-        qryDHRessurs->afterScroll = qryDHRessurs->afterOpen = qryDHRessurs->afterPost = nullptr;
+        qryDHRessurs->afterScroll = qryDHRessurs->afterOpen = qryDHRessurs->afterRefresh =
+            qryDHRessurs->afterPost = nullptr;
     delete uiUtvalg;
     delete uiOppsett;
     delete ui;

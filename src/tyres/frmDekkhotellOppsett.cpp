@@ -23,8 +23,10 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QAbstractProxyModel>
 #include <QIdentityProxyModel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -59,6 +61,16 @@ struct Kolonne
     int bredde;
 };
 
+// The stored value behind a cell of a setup grid (the models show texts).
+QVariant lagretVerdi(const QAbstractProxyModel *proxy, const QModelIndex &i)
+{
+    auto *m = qobject_cast<DatasetModel *>(proxy->sourceModel());
+    Field *f = m ? m->fieldAt(i.column()) : nullptr;
+    if (!f || !m->dataset() || i.row() < 0 || i.row() >= m->dataset()->rowCount())
+        return QVariant();
+    return m->dataset()->valueAt(i.row(), *f);
+}
+
 // The grids' face: captions, check boxes for the flags, read-only columns.
 class Kolonnemodell : public QIdentityProxyModel
 {
@@ -70,6 +82,11 @@ public:
     Art art(int c) const { return c >= 0 && c < int(kol.size()) ? kol[size_t(c)].art : Art::Les; }
     QVariant data(const QModelIndex &i, int role) const override
     {
+        // Day names in the shop's language.
+        if (role == Qt::DisplayRole && art(i.column()) == Art::DatoTid) {
+            const QDateTime v = lagretVerdi(this, i).toDateTime();
+            return v.isValid() ? QLocale().toString(v, QStringLiteral("ddd dd.MM.yyyy HH:mm")) : QString();
+        }
         if (art(i.column()) == Art::Kryss) {
             if (role == Qt::DisplayRole || role == Qt::EditRole)
                 return QVariant();
@@ -133,7 +150,7 @@ public:
     }
     void setEditorData(QWidget *editor, const QModelIndex &i) const override
     {
-        const QDateTime v = i.data(Qt::EditRole).toDateTime();
+        const QDateTime v = lagretVerdi(modell, i).toDateTime();
         if (auto *t = qobject_cast<QTimeEdit *>(editor))
             t->setTime(v.isValid() ? v.time() : QTime(0, 0));
         else if (auto *d = qobject_cast<QDateTimeEdit *>(editor))
@@ -144,7 +161,7 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *m, const QModelIndex &i) const override
     {
         if (auto *t = qobject_cast<QTimeEdit *>(editor)) {
-            const QDateTime gammel = i.data(Qt::EditRole).toDateTime();
+            const QDateTime gammel = lagretVerdi(modell, i).toDateTime();
             const QDate dag = gammel.isValid() ? gammel.date() : QDate(1899, 12, 30);
             m->setData(i, QDateTime(dag, t->time()), Qt::EditRole);
         } else if (auto *d = qobject_cast<QDateTimeEdit *>(editor)) {
@@ -295,6 +312,7 @@ void TfrmDekkhotell::byggOppsett()
     };
     qryDHRessurs->afterScroll = [this](Dataset &) { guarded([this] { ApneRessurser(); }); };
     qryDHRessurs->afterOpen = [this](Dataset &) { guarded([this] { ApneRessurser(); }); };
+    qryDHRessurs->afterRefresh = [this](Dataset &) { guarded([this] { ApneRessurser(); }); };
 
     qryArbeidstid = new Query(c, this);
     qryArbeidstid->setObjectName(QStringLiteral("qryArbeidstid"));
@@ -570,8 +588,8 @@ void TfrmDekkhotell::KopierDagerFremoverClick()
     QString svar = QStringLiteral("0");
     const QString tekst =
         S("Angi antall dager fremover du vil kopiere den avvikende åpningstiden: ") +
-        formatValue(fra, QStringLiteral("ddd dd.mm.yyyy hh:nn")) + S(" - ") +
-        formatValue(til, QStringLiteral("hh:nn"));
+        QLocale().toString(fra, QStringLiteral("ddd dd.MM.yyyy HH:mm")) + S(" - ") +
+        QLocale().toString(til, QStringLiteral("HH:mm"));
     if (!prompts().inputText(S("Kopier avvikende åpningstid"), tekst, svar, false))
         return;
     const int dager = Conversions::MakeIntString(svar).toInt();

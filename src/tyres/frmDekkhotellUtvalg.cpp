@@ -168,10 +168,15 @@ void TfrmDekkhotell::byggUtvalg()
     u.dbgRapporter->setModel(overskrifter);
     // Every caption readable: the columns as wide as their headings, at least 60.
     connect(overskrifter, &QAbstractItemModel::modelReset, u.dbgRapporter, [g = u.dbgRapporter, overskrifter] {
-        const QFontMetrics fm(g->horizontalHeader()->font());
-        for (int i = 0; i < overskrifter->columnCount(); ++i)
-            g->setColumnWidth(i, std::max(60, fm.horizontalAdvance(
-                                                  overskrifter->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString()) + 24));
+        QTimer::singleShot(0, g, [g, overskrifter] {
+            const QFontMetrics fm(g->horizontalHeader()->font());
+            g->resizeColumnsToContents();
+            for (int i = 0; i < overskrifter->columnCount(); ++i) {
+                const int tekst = fm.horizontalAdvance(
+                                      overskrifter->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString()) + 24;
+                g->setColumnWidth(i, std::clamp(g->columnWidth(i) + 8, std::max(60, tekst), std::max(300, tekst)));
+            }
+        });
     });
     u.dbgRapporter->setSelectionBehavior(QAbstractItemView::SelectRows);
     u.dbgRapporter->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -180,6 +185,7 @@ void TfrmDekkhotell::byggUtvalg()
     u.dbgRapporter->verticalHeader()->hide();
     u.dbgRapporter->horizontalHeader()->setSectionsMovable(true);
     u.dbgRapporter->horizontalHeader()->setSortIndicatorShown(true);
+    u.dbgRapporter->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     u.dbgRapporter->setProperty("standardOppsett", u.dbgRapporter->horizontalHeader()->saveState());
     u.dbgRapporter->installEventFilter(new Hendelsesfilter(u.dbgRapporter, [this](QEvent *e) {
         if (e->type() != QEvent::KeyPress)
