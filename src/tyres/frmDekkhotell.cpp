@@ -1254,6 +1254,8 @@ void TfrmDekkhotell::Find()
 
 void TfrmDekkhotell::BeforeActivate(TfrmGeneric *)
 {
+    // A copy of deviating hours waits only for the next click in this showing.
+    KopierFraRessurs = 0;
     if (dm().bVisAvsluttedeDekkhotell) {
         Query &a = *dm().tblDHAvtale;
         const int id = a.isActive() && !a.isEmpty() ? a.fieldByName(QStringLiteral("DHA_ID")).asInteger()
