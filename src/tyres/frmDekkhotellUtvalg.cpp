@@ -284,18 +284,19 @@ void TfrmDekkhotell::byggUtvalg()
     connect(u.dbgRapporter, &QWidget::customContextMenuRequested, this, [this, meny](const QPoint &p) {
         meny->popup(uiUtvalg->dbgRapporter->viewport()->mapToGlobal(p));
     });
-    // The marks from the period's free text too.
+    // The marks from the period's free text too, below the text's own editing items.
     ui->dbmResFritekst->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto *periodeMeny = new QMenu(this);
-    periodeMeny->setObjectName(QStringLiteral("pmResFritekst"));
-    QMenu *merk2 = periodeMeny->addMenu(S("Merk avtale med..."));
-    for (const QString &v : DekkhotellUtvalg::MerkeValg())
-        connect(merk2->addAction(v), &QAction::triggered, this,
-                [this, v] { guarded([this, v] { MerketMed1Click(v, false); }); });
-    connect(ui->dbmResFritekst, &QWidget::customContextMenuRequested, this,
-            [this, periodeMeny](const QPoint &p) {
-                periodeMeny->popup(ui->dbmResFritekst->mapToGlobal(p));
-            });
+    connect(ui->dbmResFritekst, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        QMenu *meny = ui->dbmResFritekst->createStandardContextMenu();
+        meny->setObjectName(QStringLiteral("pmResFritekst"));
+        meny->setAttribute(Qt::WA_DeleteOnClose);
+        meny->addSeparator();
+        QMenu *merk2 = meny->addMenu(S("Merk avtale med..."));
+        for (const QString &v : DekkhotellUtvalg::MerkeValg())
+            connect(merk2->addAction(v), &QAction::triggered, this,
+                    [this, v] { guarded([this, v] { MerketMed1Click(v, false); }); });
+        meny->popup(ui->dbmResFritekst->mapToGlobal(p));
+    });
 
     // In the standard installation the recall's controls are not there.
     if (standard)

@@ -436,6 +436,14 @@ private Q_SLOTS:
         QCOMPARE(scalar(T("select dhr_fritekst from dekkhotellreservasjon where dhr_id = 30")).toString(),
                  T("PÅ BIL: Ringt kunde - vil ikke bytte"));
         QCOMPARE(DekkhotellUtvalg::MerkeValg().size(), 16);
+        // From the period's free text the mark goes on the current period.
+        w.ApneAvtale(1);
+        h->prompt.answerInput(DekkhotellUtvalg::MerkeValg().at(0));
+        w.MerketMed1Click(DekkhotellUtvalg::MerkeValg().at(0), false);
+        QCOMPARE(scalar(T("select dhr_fritekst from dekkhotellreservasjon where dhr_id = 10")).toString(),
+                 T("Ring før\rRingt kunde - vil ikke bytte"));
+        QCOMPARE(dm().tblDHReservasjon->fieldByName(T("DHR_MERKET_MED")).asString(),
+                 T("Ringt kunde - vil ikke bytte"));
         delete frmDekkhotell;
     }
 
