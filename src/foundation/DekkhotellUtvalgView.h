@@ -23,7 +23,7 @@ class TDekkhotellUtvalgView
 public:
     virtual ~TDekkhotellUtvalgView() = default;
     // MakeSqlSelection of the report page.
-    virtual TDekkhotellSqlUtvalg MakeSqlSelection() const = 0;
+    virtual TDekkhotellSqlUtvalg MakeSqlSelection() = 0;
     // The report list's controls, disabled while a mail-out works on its rows.
     virtual void SetRapporterEnabled(bool on) = 0;
 };

@@ -499,7 +499,7 @@ public:
     platform::Query *qryDHMottak = nullptr;
     // The tyre-hotel window, while it is open.
     TDekkhotellView *DekkhotellView = nullptr;
-    // The tyre hotel's search for the customer mail-out, while its window exists.
+    // The tyre hotel's selection for the customer mail-out, while its window is open.
     TDekkhotellUtvalgView *DekkhotellUtvalgView = nullptr;
     // The current agreement: set when one is made or scrolled to, and the agreement the
     // dataset opens on (sCurrentId).

@@ -593,6 +593,12 @@ void Install(TfrmMain &w)
     InstallSmsHandlinger(w);
     // The mail-out window of " Dokumenter ".
     InstallDokumentHandlinger(w);
+    // The settings window's "Flere innstillinger...": the tyre hotel's setup tab.
+    TfrmInnstill::VisDekkhotellOppsett = [] {
+        if (Maindatamodule && Maindatamodule->tblDHAvtale && Maindatamodule->dbMain)
+            VisDekkhotellVindu().VisOppsett();
+    };
+    QObject::connect(&w, &QObject::destroyed, [] { TfrmInnstill::VisDekkhotellOppsett = nullptr; });
     // Stock elsewhere in the chain, for the windows that offer it.
     InstallLagerRabatt(w);
     // The supplier's own stock of an article, from the article search.

@@ -4,6 +4,8 @@
 // shows them and tells it nothing it does not ask for.
 #include "tyres/frmDekkhotell.h"
 #include "ui_frmDekkhotell.h"
+#include "ui_frmDekkhotellOppsett.h"
+#include "ui_frmDekkhotellUtvalg.h"
 
 #include "articles/frmVareSok.h"
 #include "customers/KundeDataModule.h"
@@ -464,6 +466,8 @@ TfrmDekkhotell::TfrmDekkhotell(QWidget *parent)
     byggFelter();
     byggRutenett();
     koble();
+    byggUtvalg();
+    byggOppsett();
 
     const bool standard = Driftsmodus().StandardInstalled;
     QTabWidget *pc = ui->pcDekkhotell;
@@ -541,6 +545,9 @@ TfrmDekkhotell::TfrmDekkhotell(QWidget *parent)
         TfrmGeneric::FormCreate();
     } catch (...) {
         dm().DekkhotellView = nullptr;
+        dm().DekkhotellUtvalgView = nullptr;
+        if (KundeDataModule)
+            KundeDataModule->DekkhotellRapporter = nullptr;
         frmDekkhotell = nullptr;
         throw;
     }
@@ -561,12 +568,27 @@ TfrmDekkhotell::~TfrmDekkhotell()
     guarded([this] { lagreOppsett(); });
     if (Maindatamodule && dm().DekkhotellView == this)
         dm().DekkhotellView = nullptr;
+    if (Maindatamodule && dm().DekkhotellUtvalgView == this)
+        dm().DekkhotellUtvalgView = nullptr;
+    if (KundeDataModule)
+        KundeDataModule->DekkhotellRapporter = nullptr;
+    guarded([] {
+        if (Maindatamodule && dm().tblInnstill && dm().tblInnstill->isEditing())
+            dm().tblInnstill->post();
+    });
     if (frmDekkhotell == this)
         frmDekkhotell = nullptr;
     // The models let go of the shared datasets before the widgets go.
     for (DatasetModel *m : {d->dekk, d->forrige, d->ordrelinje, d->lokasjon, d->liste, d->verkstedDekk})
         if (m)
             m->setDataSource(nullptr);
+    for (DatasetModel *m : findChildren<DatasetModel *>())
+        m->setDataSource(nullptr);
+    if (qryDHRessurs)
+        qryDHRessurs->afterScroll = qryDHRessurs->afterOpen = qryDHRessurs->afterRefresh =
+            qryDHRessurs->afterPost = nullptr;
+    delete uiUtvalg;
+    delete uiOppsett;
     delete ui;
 }
 
@@ -1232,6 +1254,8 @@ void TfrmDekkhotell::Find()
 
 void TfrmDekkhotell::BeforeActivate(TfrmGeneric *)
 {
+    // A copy of deviating hours waits only for the next click in this showing.
+    KopierFraRessurs = 0;
     if (dm().bVisAvsluttedeDekkhotell) {
         Query &a = *dm().tblDHAvtale;
         const int id = a.isActive() && !a.isEmpty() ? a.fieldByName(QStringLiteral("DHA_ID")).asInteger()

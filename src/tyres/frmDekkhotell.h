@@ -1,6 +1,9 @@
 #pragma once
 
+#include "documents/SmsKilde.h"
+#include "foundation/DekkhotellUtvalgView.h"
 #include "foundation/MaindatamoduleDekkhotell.h"
+#include "tyres/DekkhotellUtvalg.h"
 #include "shared/Generic.h"
 
 #include <QString>
@@ -11,7 +14,10 @@
 
 namespace Ui {
 class frmDekkhotell;
+class frmDekkhotellUtvalg;
+class frmDekkhotellOppsett;
 }
+class TfrmGenericReportQR;
 class QPushButton;
 class QTableView;
 namespace platform {
@@ -45,7 +51,10 @@ bool Naviger(Steg steg);
 
 // The tyre-hotel window: agreements, their storage periods, wheels and order lines, the
 // agreement list of the standard installation and the location register.
-class TfrmDekkhotell : public TfrmGeneric, public TDekkhotellView
+class TfrmDekkhotell : public TfrmGeneric,
+                       public TDekkhotellView,
+                       public TDekkhotellUtvalgView,
+                       public TSmsKilde
 {
     Q_OBJECT
 public:
@@ -125,6 +134,63 @@ public:
     void MerkMobil(bool merket) override;
     void OppdaterAvtaleliste(int dhaId) override;
 
+    // ---- "Utvalg / rapporter / innkalling" ----
+    Ui::frmDekkhotellUtvalg *uiUtvalg = nullptr;
+    platform::Query *qryRapporter = nullptr;
+    platform::DataSource *dsRapporter = nullptr;
+    platform::Query *qryDekkhotellordrelinje = nullptr;
+    // The grid's sorted columns, in sort order.
+    QList<DekkhotellUtvalg::Sortering> RapportSortering;
+    DekkhotellUtvalg::Kriterier Kriterier() const;
+    void MakeSqlSelection(QString &sSelection, QString &sOrder, QVariantMap &params);
+    // TDekkhotellUtvalgView
+    TDekkhotellSqlUtvalg MakeSqlSelection() override;
+    void SetRapporterEnabled(bool on) override;
+    // cbDekkPaaBilen: the wheels of the previous season's period.
+    bool DekkPaaBilen() const;
+    // "Vis data".
+    void VisData();
+    // "Enkel dekkhotell rapport" and "Utvidet dekkhotell rapport".
+    void SkrivRapport(bool utvidet);
+    // Shows a report; tests replace it.
+    std::function<void(TfrmGenericReportQR &)> VisRapport;
+    QString EksporterRapportliste();
+    // "Merk avtale med...": the item chosen; fraUtvalg: the result row's period, else the
+    // current period.
+    void MerketMed1Click(const QString &valg, bool fraUtvalg);
+    // The agreements of the marked rows of the result grid.
+    QList<int> MarkerteAvtaler() const;
+    void SettInnkallingMarkerte(bool paa);
+    void dbgRapporterDblClick();
+    void TilbakestillRapportvisning();
+
+    // ---- "Oppsett / innstillinger" ----
+    Ui::frmDekkhotellOppsett *uiOppsett = nullptr;
+    platform::Query *qryAlleRes = nullptr;
+    platform::Query *qryDHRessurs = nullptr;
+    platform::Query *qryArbeidstid = nullptr;
+    platform::Query *qryAvvikende = nullptr;
+    platform::DataSource *dsAlleRes = nullptr, *dsDHRessurs = nullptr, *dsArbeidstid = nullptr,
+                         *dsAvvikende = nullptr;
+    // The setup tab in front (the settings window's "Flere innstillinger...").
+    void VisOppsett();
+    void ApneRessurser();
+    void dbgAlleResDblClick();
+    void btnNyRessursClick();
+    void btnFjernRessursClick();
+    void LagreRessurs();
+    void KopierDagerFremoverClick();
+    void KopierTilAnnenRessursClick();
+    void dbgDHRessursClick();
+    // The resource remembered by "Kopier avvikende åpningstid til annen ressurs", 0 none.
+    int KopierFraRessurs = 0;
+
+    // ---- the welcome SMS ----
+    void btnVelkomstmeldingClick();
+    // The main window's SMS dialog on its send page; tests replace it.
+    std::function<void()> VisSmsDialog;
+    TSmsVindusregel SmsRegel() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -143,6 +209,12 @@ private:
     void lesOppsett();
     QTableView *rutenett(const QString &navn) const;
     void lagreAvtale();
+    void byggUtvalg();
+    void byggOppsett();
+    void koblePeriodeMerking();
+    void visUtvalgsside();
+    void oppdaterUtvalgKnapper();
+    void oppdaterKriterier();
 };
 
 extern TfrmDekkhotell *frmDekkhotell;

@@ -65,6 +65,9 @@
 #include "platform/localserver.h"
 #include "platform/report/pages.h"
 #include "platform/widgets/groupedgrid.h"
+#include "ui_frmDekkhotell.h"
+#include "ui_frmDekkhotellOppsett.h"
+#include "ui_frmDekkhotellUtvalg.h"
 #include "ui_frmLogin.h"
 #include "ui_frmOrdre.h"
 #include "ui_frmServiceSvendsen.h"
@@ -618,6 +621,25 @@ private Q_SLOTS:
         QCOMPARE(frmDekkhotell->qryDekkhotellListe->fieldByName(T("Lokasjon")).asString(),
                  T("A-01"));
         grab(main.get(), "dekkhotell");
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+
+        // Its selection tab lists the agreement; the simple report is there to print.
+        QTabWidget *pc = frmDekkhotell->ui->pcDekkhotell;
+        pc->setCurrentWidget(frmDekkhotell->ui->tsRapporter);
+        QCOMPARE(pc->tabText(pc->currentIndex()), T("Utvalg og rapporter"));
+        QCOMPARE(frmDekkhotell->qryRapporter->rowCount(), 1);
+        QCOMPARE(frmDekkhotell->qryRapporter->fieldByName(T("Regnr")).asString(), T("DK12345"));
+        QVERIFY(frmDekkhotell->uiUtvalg->btnEnkelRapport->isEnabled());
+        grab(main.get(), "dekkhotell_utvalg");
+        // The setup tab: a new resource, made available by a double-click, with its week.
+        pc->setCurrentWidget(frmDekkhotell->ui->tsOppsettInnstillinger);
+        frmDekkhotell->uiOppsett->btnNyRessurs->click();
+        QVERIFY(frmDekkhotell->qryAlleRes->locate(T("an_navn"), T("<dobbeltklikk på meg>")));
+        const int anId = frmDekkhotell->qryAlleRes->fieldByName(T("an_id")).asInteger();
+        frmDekkhotell->dbgAlleResDblClick();
+        QVERIFY(frmDekkhotell->qryDHRessurs->locate(T("an_id"), anId));
+        QCOMPARE(frmDekkhotell->qryArbeidstid->rowCount(), 7);
+        grab(main.get(), "dekkhotell_oppsett");
         QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
     }
 

@@ -89,7 +89,8 @@ endforeach()
 # accounting export, whose account page binds its edits to the settings row. And
 # files where the name is not a read of this shop's row: the stock list's query of
 # the other shops' databases, the two exports that write their time stamp into a named
-# column, and the SMS client that encrypts a new password for its column.
+# column, the SMS client that encrypts a new password for its column, and the tyre
+# hotel's setup tab, which binds its two settings to the row.
 set(_innstill_allowed
     "^foundation/Innstill\\.(h|cpp)$"
     "^foundation/InnstillKolonner\\.h$"
@@ -101,7 +102,8 @@ set(_innstill_allowed
     "^articles/Beholdninger\\.cpp$"
     "^orders/DirektMarkedsforing\\.cpp$"
     "^orders/Sentralfaktura\\.cpp$"
-    "^services/SmsKlient\\.cpp$")
+    "^services/SmsKlient\\.cpp$"
+    "^tyres/frmDekkhotellOppsett\\.cpp$")
 set(_innstill_column "\"(IN|In|in)_[A-Za-z0-9_]+\"")
 foreach(f ${_all_files})
   file(RELATIVE_PATH _rel ${SOURCE_DIR} ${f})
