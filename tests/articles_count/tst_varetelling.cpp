@@ -628,6 +628,20 @@ update beholdning set bh_antall = 1, bh_lokasjon = null where bh_va_id = 'N0' an
         QCOMPARE(f.linjer(vh), T("B1=2.5@;O1=3@;X1=0@"));
     }
 
+    // Numbers read from the terminal that would change a statement or a pattern name no
+    // article of the count: they count nothing, and the known line beside them is read.
+    void terminalFiendtligeNumre()
+    {
+        Fixture f;
+        const int vh = f.telling(T("('B1', 4.0, 0.0, null), ('O1', 1.0, 0.0, null)"));
+        QFile d(prog + T("terminaldata.txt"));
+        QVERIFY(d.open(QIODevice::WriteOnly));
+        d.write("x';update varetellinglinje set vl_antall=9--,1\n%,2\nO_,3\nB\\1',4\nB1,5\n");
+        d.close();
+        f.t->LesTerminalfil(prog + T("terminaldata.txt"));
+        QCOMPARE(f.linjer(vh), T("B1=5@;O1=0@"));
+    }
+
     void terminalFeilerMidtveis()
     {
         Fixture f;

@@ -325,6 +325,37 @@ private Q_SLOTS:
         QCOMPARE(f.c().scalar(T("select count(*) from vare where va_prisut = 42")).toInt(), 1);
     }
 
+    // Numbers in the file that would change a statement or a pattern name no article
+    // here: they change nothing, and the line beside them is applied.
+    void fiendtligeNumre_data()
+    {
+        QTest::addColumn<QString>("varenr");
+        QTest::newRow("statement") << T("x';update vare--");
+        QTest::newRow("backslash") << T("O\\'1");
+        QTest::newRow("wildcards") << T("%");
+        QTest::newRow("underscore") << T("O_");
+        QTest::newRow("comment") << T("O1 -- 1");
+    }
+    void fiendtligeNumre()
+    {
+        QFETCH(QString, varenr);
+        Fixture f;
+        const QString for_ = f.c()
+                                 .scalar(T("select string_agg(va_id || '=' || va_prisut, ',' "
+                                           "order by va_id) from vare where va_id <> 'D1'"))
+                                 .toString();
+        TfrmPrisEndring w;
+        f.velg(w, f.fil({linje(varenr, T("700")), linje(T("D1"), T("1100"))}));
+        QCOMPARE(f.start(w), int(QDialog::Accepted));
+        QCOMPARE(f.priser(T("D1")), T("11/11"));
+        QCOMPARE(f.c()
+                     .scalar(T("select string_agg(va_id || '=' || va_prisut, ',' order by va_id) "
+                               "from vare where va_id <> 'D1'"))
+                     .toString(),
+                 for_);
+        QCOMPARE(f.prompt.texts().last(), T("Oppdaterte 1 vare"));
+    }
+
     // The group and every group below it, by the factors; the group chosen in the tree.
     void gruppe()
     {

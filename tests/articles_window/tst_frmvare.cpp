@@ -271,6 +271,38 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_levert, ol_pris, ol_rabatt
         QCOMPARE(fx.ui().dbgBeholdning->model()->rowCount(), 2);
     }
 
+    // What changes a statement or a pattern, typed as a new article's number and name:
+    // stored as typed (the number in upper case), nothing else written or gone.
+    void hostileTextIsStoredAsTyped_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("apostrophe") << "o'1" << "O'Brien'; delete from vare; --";
+        QTest::newRow("backslash") << "c\\2" << "c:\\temp\\'";
+        QTest::newRow("wildcards") << "50%_3" << "50% a_b";
+        QTest::newRow("comment") << "a--4" << "a -- b /* c";
+    }
+    void hostileTextIsStoredAsTyped()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, name);
+        Fixture fx;
+        const int varer = fx.scalar(QStringLiteral("select count(*) from vare")).toInt();
+        fx.w->dsourceMain->dataset()->append();
+        Fixture::skriv(fx.ui().dbedVa_Id, number);
+        Fixture::skriv(fx.ui().dbeVarenavn, name);
+        Fixture::skriv(fx.ui().DBEdit5, QStringLiteral("80"));
+        Fixture::skriv(fx.ui().DBEdit6, QStringLiteral("100"));
+        QVERIFY(guarded([&] { fx.w->dsourceMain->dataset()->post(); }));
+        QCOMPARE(fx.prompt.texts(), QStringList());
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from vare")).toInt(), varer + 1);
+        QCOMPARE(fx.db.connection()
+                     .scalar(QStringLiteral("select va_navn from vare where va_id = :id"),
+                             {{QStringLiteral("id"), number.toUpper()}})
+                     .toString(),
+                 name);
+    }
+
     // "Avbryt" on the article: nothing typed cancels silently, typed changes are asked
     // for; No keeps them, Yes shows the article as stored.
     void escapeAsksBeforeTypedChangesAreLost_data()

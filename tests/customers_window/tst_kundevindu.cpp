@@ -561,6 +561,23 @@ private Q_SLOTS:
                                                << "O'Neil'; drop table kunde;--"
                                                << "ku_navn"
                                                << "O'Neil'; drop table kunde;--";
+        // What changes a statement or a pattern, typed into the boxes: stored as typed.
+        QTest::newRow("backslash stays text") << "dbeAdresse1"
+                                              << "c:\\temp\\'"
+                                              << "ku_adresse1"
+                                              << "c:\\temp\\'";
+        QTest::newRow("wildcards stay text") << "dbeKontaktperson"
+                                             << "50% a_b"
+                                             << "ku_kontaktperson"
+                                             << "50% a_b";
+        QTest::newRow("comments stay text") << "dbeAdresse2"
+                                            << "a -- b /* c"
+                                            << "ku_adresse2"
+                                            << "a -- b /* c";
+        QTest::newRow("statement in the e-mail box") << "dbeEpost"
+                                                     << "x@y.no'); delete from kunde; --"
+                                                     << "ku_epost"
+                                                     << "x@y.no'); delete from kunde; --";
     }
     void fieldsBound()
     {

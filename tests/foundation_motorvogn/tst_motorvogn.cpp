@@ -285,6 +285,47 @@ private Q_SLOTS:
                  QStringLiteral("Golf"));
     }
 
+    // Fields of the answer that would change a statement or a pattern are stored as the
+    // text they are (an apostrophe as the register's readers have always written it, a
+    // hyphen), and nothing else is written or gone.
+    void hostileAnswerFieldsAreStoredAsText_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("apostrophes") << T("O'B' or '1'='1");
+        QTest::newRow("backslash") << T("c:\\t\\'");
+        QTest::newRow("wildcards") << T("50% a_b");
+        QTest::newRow("comments") << T("a -- b /* c");
+    }
+    void hostileAnswerFieldsAreStoredAsText()
+    {
+        QFETCH(QString, value);
+        const QString lagret = QString(value).replace(QLatin1Char('\''), QLatin1Char('-'));
+        QStringList felt = fulltSvar();
+        QCOMPARE(felt[9], T("Golf"));
+        QCOMPARE(felt[39], T("Anm vognkort"));
+        QCOMPARE(felt[43], T("Volkswagen"));
+        felt[9] = value;
+        felt[39] = value;
+        felt[43] = value;
+        HttpsFake fake;
+        fake.answer("GET", QStringLiteral("/getmveu.asp"), FakeResponse::text(200, linje(felt)));
+        Fixture fx(fake.url(QStringLiteral("/")));
+        const int kunder = fx.antall("kunde");
+        fx.dm->LastNedOgOpprettMV(QStringLiteral("ZX12345"), false);
+        QVERIFY2(fx.prompt.texts().isEmpty(), qPrintable(fx.prompt.texts().join('\n')));
+        QCOMPARE(fx.rad(QStringLiteral("select tg_modellnavn, tg_vognkortanm from "
+                                       "motorvogndb.typegodkjenning where tg_id = 'TGNY1'")),
+                 (QStringList{lagret, lagret}));
+        QCOMPARE(fx.rad(QStringLiteral("select bm_navn from bilmerke where bm_typegodmerkeid = 30")),
+                 QStringList{lagret});
+        QCOMPARE(fx.antall("bilmerke"), 3);
+        QCOMPARE(fx.antall("kunde"), kunder);
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from motorvogndb.motorvogn where "
+                                          "mv_regnr = 'ZX12345'"))
+                     .toInt(),
+                 1);
+    }
+
     // The answer is read in the charset it names, else in ISO-8859-1 (the service's own):
     // Æ, Ø and Å arrive either way.
     void answerIsReadInItsCharset_data()

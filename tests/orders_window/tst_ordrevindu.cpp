@@ -754,6 +754,52 @@ private Q_SLOTS:
         QCOMPARE(w.ui->pnlVerkstedMateriell->isVisibleTo(&w), shown);
     }
 
+    // What changes a statement or a pattern, typed into the order's text and a line's
+    // name: stored as typed, nothing else written or gone.
+    void hostileTextIsStoredAsTyped_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("apostrophes") << T("O'Brien'); delete from ordre; --");
+        QTest::newRow("backslash") << T("c:\\temp\\'");
+        QTest::newRow("wildcards") << T("50% a_b");
+        QTest::newRow("comment") << T("a -- b /* c");
+    }
+    void hostileTextIsStoredAsTyped()
+    {
+        QFETCH(QString, value);
+        Fixture fx(QStringLiteral("update ordre set or_an_id = (select min(an_id) from ansatt) "
+                                  "where or_id = 2;"));
+        fx.tiLinjer(2);
+        const int ordrer = fx.scalar(T("select count(*) from ordre")).toInt();
+        TfrmOrdre &w = fx.vindu();
+        fx.sok(w, QStringLiteral("1002"));
+        w.ui->pgcTekster->setCurrentWidget(w.ui->tsOrdre);
+        w.ui->dbmTekstOrdre->setFocus();
+        w.ui->dbmTekstOrdre->selectAll();
+        QTest::keyClicks(w.ui->dbmTekstOrdre, value);
+        QTableView *g = w.dbgOrdrelinjeNy();
+        g->setFocus();
+        const QModelIndex navn =
+            g->model()->index(0, TfrmOrdre::ColumnNames().indexOf(QStringLiteral("OL_NAVN1")));
+        g->setCurrentIndex(navn);
+        g->edit(navn);
+        auto *editor = qobject_cast<QLineEdit *>(g->indexWidget(navn));
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, value);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        fx.act("actiPost")->trigger();
+        QVERIFY2(fx.prompt.texts().isEmpty(), qPrintable(fx.prompt.texts().join('\n')));
+        platform::Connection &c = fx.db.connection();
+        QCOMPARE(c.scalar(T("select or_fritekst from ordre where or_id = 2")).toString(), value);
+        QCOMPARE(c.scalar(T("select count(*) from ordrelinje where ol_or_id = 2 and ol_navn = :v"),
+                          {{T("v"), value}})
+                     .toInt(),
+                 1);
+        QCOMPARE(c.scalar(T("select count(*) from ordre")).toInt(), ordrer);
+    }
+
     void articleNameInCapitals_data()
     {
         QTest::addColumn<int>("setting");

@@ -4,7 +4,20 @@
 #include "platform/net/httpclient.h"
 #include "platform/net/soapclient.h"
 #include "platform/registry.h"
+#include "foundation/Installasjon.h"
+#include "foundation/Credentials.h"
+#include "foundation/Maindatamodule.h"
+#include "services/Sharebox.h"
+#include "ordretestcontext.h"
+#include "programtilstand.h"
+#include "scriptedprompt.h"
+#include "services/Bilvision.h"
+#include "services/SmsKlient.h"
+#include "shared/ErrorLog.h"
+#include "payments/gateway/ApiClient.h"
+#include "services/AutoDataGateway.h"
 #include "services/EdiWheel.h"
+#include "shared/Nedlasting.h"
 #include "services/GSBildelerService.h"
 #include "services/EniroSearch.h"
 #include "testca.h"
@@ -98,6 +111,27 @@ const QList<std::pair<const char *, Call>> &clients()
                  EdiWheel::GetStockEdiWheel(k, false, {T("1")}, {T("4")});
              return lines.mid(2).join(QLatin1Char('\n'));
          }},
+        {"payment gateway",
+         [](HttpsFake &fake, const QString &) {
+             return failureOf([&] {
+                 apiclient::TapiHttpClient c({fake.url(T("/")), T("butikk"), T("hemmelig")});
+                 c.Get("x");
+             });
+         }},
+        {"wholesalers' stock (AutoData)",
+         [](HttpsFake &fake, const QString &) {
+             Installasjon().sAutoDataUrl = fake.url(T("/"));
+             return failureOf([&] {
+                 AutoDataGateway::get(AutoDataGateway::stockQuery(T("1"), T("9700"), T("K1")), {});
+             });
+         }},
+        {"web download (XML answer)",
+         [](HttpsFake &fake, const QString &) {
+             return failureOf([&] {
+                 QString fil;
+                 Nedlasting::GetXmlDocument(fake.url(T("/x")), T("a.xml"), fil);
+             });
+         }},
         {"file server (https)",
          [](HttpsFake &fake, const QString &folder) {
              return failureOf([&] {
@@ -115,6 +149,67 @@ const QList<std::pair<const char *, Call>> &clients()
     return list;
 }
 
+// The clients that read their address and account from the shop's settings and tell
+// the user (or the error log) themselves: the message is what they showed or logged.
+struct Butikk : testsupport::OrdreTestModuler
+{
+    testsupport::ScriptedPrompt prompt;
+    Butikk() { openMain(T("update innstill set in_landkode = 'NO'")); }
+    void sett(const QString &sql, const QString &url)
+    {
+        db.connection().exec(sql, {{T("u"), url}});
+    }
+    QString vist() const { return prompt.texts().join(QLatin1Char('\n')); }
+};
+
+QString feilloggen()
+{
+    QFile f(ErrorLog::fileName());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+using ButikkCall = std::function<QString(HttpsFake &, Butikk &)>;
+
+const QList<std::pair<const char *, ButikkCall>> &butikkClients()
+{
+    static const QList<std::pair<const char *, ButikkCall>> list{
+        {"vehicle register (Norway)",
+         [](HttpsFake &fake, Butikk &b) {
+             b.sett(T("update innstill set in_tecdoc_url = :u"), fake.url(T("/")));
+             // It shows nothing (a lookup on the way of the order); the log tells.
+             b.dm->LastNedOgOpprettMV(T("AB12345"), true);
+             return b.vist() + feilloggen();
+         }},
+        {"vehicle register (Sweden)",
+         [](HttpsFake &fake, Butikk &b) {
+             b.sett(T("update innstill set in_landkode = 'SE', in_bruker_bilvision = 'butikk', "
+                      "in_passord_bilvision = 'hemmelig', in_url_bilvision = :u"),
+                    fake.url(T("/bv/")));
+             Bilvision::FinnRegnrBilvision(T("ABC123"), T("Teknikfraga"));
+             return b.vist();
+         }},
+        {"key cabinet (Sharebox)",
+         [](HttpsFake &fake, Butikk &b) {
+             b.db.connection().exec(
+                 T("update innstill set in_sharebox_url = :u, in_sharebox_user = 'verksted', "
+                   "in_sharebox_password = :p"),
+                 {{T("u"), fake.url(T("/api/"))},
+                  {T("p"), Credentials::Encrypt(T("IN_SHAREBOX_PASSWORD"), T("hemmelig"))}});
+             TShareboxKlient k;
+             const QStringList svar = k.GetShareboxAvailableReservation(T("sesjon"));
+             return svar.join(QLatin1Char(' ')) + b.vist() + feilloggen();
+         }},
+        {"SMS service",
+         [](HttpsFake &fake, Butikk &b) {
+             const QString url = fake.url(T("/"));
+             TSmsKlient k(&b.db.connection(),
+                          [url] { return TSmsInnlogging{url, T("butikk"), T("hemmelig")}; });
+             return k.GetSMSToken().isEmpty() ? feilloggen() : QString();
+         }},
+    };
+    return list;
+}
+
 } // namespace
 
 class tst_TlsClients : public QObject
@@ -127,6 +222,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         env = std::make_unique<testsupport::TestEnvironment>();
+        testsupport::nullstillProgramtilstand();
+        Installasjon().PrivPath = dir.path() + QLatin1Char('/');
         // Every web service trusts the test CA, as a shop trusts its own.
         platform::Registry r;
         r.writeString(QString::fromLatin1(HttpClient::CaFileKey),
@@ -157,6 +254,37 @@ private Q_SLOTS:
         const QString message = clients().at(client).second(fake, dir.path());
         if (certificate == QLatin1String("trusted")) {
             // The call reached the server it names (what it made of the answer aside).
+            QVERIFY2(!fake.requests.isEmpty(), qPrintable(message));
+            return;
+        }
+        QVERIFY2(fake.requests.isEmpty(), qPrintable(message));
+        QVERIFY2(message.contains(T("ertifikat")), qPrintable(message));
+        QVERIFY2(!message.contains(T("hemmelig")), qPrintable(message));
+    }
+
+    void everyShopClientRefusesAServerItCannotVerify_data()
+    {
+        QTest::addColumn<int>("client");
+        QTest::addColumn<QString>("certificate");
+        for (int i = 0; i < butikkClients().size(); ++i)
+            for (const char *c : {"trusted", "foreign", "expired", "otherHost"})
+                QTest::addRow("%s/%s", butikkClients().at(i).first, c) << i << QString::fromLatin1(c);
+    }
+
+    void everyShopClientRefusesAServerItCannotVerify()
+    {
+        QFETCH(int, client);
+        QFETCH(QString, certificate);
+        const testsupport::TestCertificate &cert =
+            certificate == QLatin1String("foreign")     ? TestCa::foreign().server()
+            : certificate == QLatin1String("expired")   ? TestCa::trusted().expired()
+            : certificate == QLatin1String("otherHost") ? TestCa::trusted().otherHost()
+                                                        : TestCa::trusted().server();
+        QFile::remove(ErrorLog::fileName());
+        HttpsFake fake(cert);
+        Butikk butikk;
+        const QString message = butikkClients().at(client).second(fake, butikk);
+        if (certificate == QLatin1String("trusted")) {
             QVERIFY2(!fake.requests.isEmpty(), qPrintable(message));
             return;
         }
