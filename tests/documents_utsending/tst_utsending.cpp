@@ -42,7 +42,7 @@ class FakeDekkhotellUtvalg : public TDekkhotellUtvalgView
 public:
     TDekkhotellSqlUtvalg utvalg;
     QList<bool> rapporter;
-    TDekkhotellSqlUtvalg MakeSqlSelection() const override { return utvalg; }
+    TDekkhotellSqlUtvalg MakeSqlSelection() override { return utvalg; }
     void SetRapporterEnabled(bool on) override { rapporter << on; }
 };
 
