@@ -2,6 +2,7 @@
 
 #include "Maindatamodule.h"
 #include "foundation/Innstill.h"
+#include "foundation/LokalInnlogging.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
@@ -517,6 +518,8 @@ void TDatabaseUpgrade::RunLoginScripts()
     m_dm.ExecuteMultipleSQL(ReadScript(QStringLiteral(":/db/base/97_payment_sums.sql")));
     // The workshop-menu staging table's four fields, for databases made with two.
     m_dm.ExecuteMultipleSQL(ReadScript(LoginScriptPath(QStringLiteral("lbMenyimport"))));
+    // The print forms' reading role reads no credential column, added columns included.
+    LokalInnlogging::BegrensRapportrollen(*m_dm.dbMain);
     if (CentrallyManaged()) {
         m_dm.ExecuteMultipleSQL(
             ReadScript(LoginScriptPath(QStringLiteral("lbAllwaysPerformSentral"))));

@@ -1,5 +1,6 @@
 #include "foundation/LokalInnlogging.h"
 
+#include "foundation/InnstillKolonner.h"
 #include "foundation/InnstillKommandoer.h"
 #include "foundation/SuperbrukersEierskap.h"
 #include "platform/connection.h"
@@ -70,6 +71,64 @@ BEGIN
 END
 $mvx$)";
 
+// The reading role reads no credential: of a table with a column that holds one (by its
+// name, or the settings row's protected columns in `molvex.hemmelige`), it gets the other
+// columns only. Nothing is changed where that already holds, so that every login can run
+// it; a column added later is granted then. Tables the connection's role may not grant
+// on are left as they are.
+const char *kRapportKolonnerSql = R"($mvx$
+DECLARE
+  rapport text := current_setting('molvex.rapport');
+  hemmelige text[] := string_to_array(lower(current_setting('molvex.hemmelige')), ',');
+  t record;
+  k record;
+BEGIN
+  IF NOT EXISTS (select 1 from pg_roles where rolname = rapport) THEN
+    RETURN;
+  END IF;
+  FOR t IN select c.oid, c.oid::regclass::text as navn
+             from pg_class c join pg_namespace n on n.oid = c.relnamespace
+            where c.relkind in ('r', 'p', 'v', 'm', 'f')
+              and n.nspname not like 'pg\_%' and n.nspname <> 'information_schema'
+              and pg_has_role(current_user, c.relowner, 'USAGE')
+              and exists (select 1 from pg_attribute a
+                           where a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped
+                             and (a.attname ~* 'passord|password|secret|token|nokkel|apikey|api_key'
+                                  or (c.relname = 'innstill' and lower(a.attname) = any (hemmelige))))
+  LOOP
+    IF has_table_privilege(rapport, t.oid, 'SELECT') THEN
+      EXECUTE format('REVOKE SELECT ON %s FROM %I', t.navn, rapport);
+    END IF;
+    FOR k IN select a.attname from pg_attribute a
+              where a.attrelid = t.oid and a.attnum > 0 and not a.attisdropped
+                and not (a.attname ~* 'passord|password|secret|token|nokkel|apikey|api_key'
+                         or (t.navn ~ '(^|\.)innstill$' and lower(a.attname) = any (hemmelige)))
+                and not has_column_privilege(rapport, t.oid, a.attnum, 'SELECT')
+    LOOP
+      EXECUTE format('GRANT SELECT (%I) ON %s TO %I', k.attname, t.navn, rapport);
+    END LOOP;
+    FOR k IN select a.attname from pg_attribute a
+              where a.attrelid = t.oid and a.attnum > 0 and not a.attisdropped
+                and (a.attname ~* 'passord|password|secret|token|nokkel|apikey|api_key'
+                     or (t.navn ~ '(^|\.)innstill$' and lower(a.attname) = any (hemmelige)))
+                and has_column_privilege(rapport, t.oid, a.attnum, 'SELECT')
+    LOOP
+      EXECUTE format('REVOKE SELECT (%I) ON %s FROM %I', k.attname, t.navn, rapport);
+    END LOOP;
+  END LOOP;
+END
+$mvx$)";
+
+QString hemmeligeInnstillinger()
+{
+#define MOLVEX_VERDI(k)
+#define MOLVEX_HEMMELIG(k) QStringLiteral(#k),
+    static const QStringList hemmelige{MOLVEX_INNSTILL_KOLONNER(MOLVEX_VERDI, MOLVEX_HEMMELIG)};
+#undef MOLVEX_VERDI
+#undef MOLVEX_HEMMELIG
+    return hemmelige.join(QLatin1Char(','));
+}
+
 QString nyttPassord()
 {
     unsigned char bytes[24];
@@ -100,9 +159,21 @@ QString Rapportrolle()
 void GiRapportrettigheter(platform::Connection &c)
 {
     platform::Transaction tx(c);
-    c.scalar(QStringLiteral("select set_config('molvex.rapport', :r, true)"),
-             {{QStringLiteral("r"), Rapportrolle()}});
+    c.scalar(QStringLiteral("select set_config('molvex.rapport', :r, true), "
+                            "set_config('molvex.hemmelige', :h, true)"),
+             {{QStringLiteral("r"), Rapportrolle()}, {QStringLiteral("h"), hemmeligeInnstillinger()}});
     c.execScript(QStringLiteral("DO ") + QString::fromUtf8(kRapportSql));
+    c.execScript(QStringLiteral("DO ") + QString::fromUtf8(kRapportKolonnerSql));
+    tx.commit();
+}
+
+void BegrensRapportrollen(platform::Connection &c)
+{
+    platform::Transaction tx(c);
+    c.scalar(QStringLiteral("select set_config('molvex.rapport', :r, true), "
+                            "set_config('molvex.hemmelige', :h, true)"),
+             {{QStringLiteral("r"), Rapportrolle()}, {QStringLiteral("h"), hemmeligeInnstillinger()}});
+    c.execScript(QStringLiteral("DO ") + QString::fromUtf8(kRapportKolonnerSql));
     tx.commit();
 }
 
@@ -147,12 +218,16 @@ bool OverTaDatabase(platform::Connection &admin, const QString &rolle)
 {
     platform::Transaction tx(admin);
     admin.scalar(QStringLiteral("select set_config('molvex.rolle', :n, true), "
-                                "set_config('molvex.rapport', :r, true)"),
-                 {{QStringLiteral("n"), rolle}, {QStringLiteral("r"), Rapportrolle()}});
+                                "set_config('molvex.rapport', :r, true), "
+                                "set_config('molvex.hemmelige', :h, true)"),
+                 {{QStringLiteral("n"), rolle},
+                  {QStringLiteral("r"), Rapportrolle()},
+                  {QStringLiteral("h"), hemmeligeInnstillinger()}});
     admin.execScript(QStringLiteral("DO ") + QString::fromUtf8(kOverTaForSql) +
                      QString::fromUtf8(kGiSuperbrukersEierskapSql) +
                      QString::fromUtf8(kOverTaEtterSql));
     admin.execScript(QStringLiteral("DO ") + QString::fromUtf8(kRapportSql));
+    admin.execScript(QStringLiteral("DO ") + QString::fromUtf8(kRapportKolonnerSql));
     const bool endret =
         admin.scalar(QStringLiteral("select current_setting('molvex.overtatt')")).toString() ==
         QLatin1String("true");

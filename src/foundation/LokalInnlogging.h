@@ -40,4 +40,9 @@ bool OverTaDatabase(platform::Connection &admin, const QString &rolle);
 // the connection's role may grant: a restored database comes without its grants).
 void GiRapportrettigheter(platform::Connection &c);
 
+// Keeps the reading role from the columns that hold credentials (the settings row's
+// protected ones, and any column named as a password, token or key): of those tables it
+// reads the other columns only. Run at every login; changes nothing where that holds.
+void BegrensRapportrollen(platform::Connection &c);
+
 } // namespace LokalInnlogging

@@ -285,6 +285,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message"); // empty: the dataset opens
         QTest::newRow("tabell") << T("select in_navn as a from innstill") << QString();
         QTest::newRow("visning") << T("select count(*) as a from pg_tables") << QString();
+        // No credential column, not even encrypted; the rest of the row reads.
+        QTest::newRow("passord") << T("select in_sms_api_passord as a from innstill")
+                                 << T("ikke har tilgang til");
+        QTest::newRow("sesjon") << T("select in_sharebox_session_id as a from innstill")
+                                << T("ikke har tilgang til");
+        QTest::newRow("hele raden") << T("select * from innstill") << T("ikke har tilgang til");
+        QTest::newRow("ansattes passord")
+            << T("select count(*) as a from ansatt where an_nds_passord is not null")
+            << T("ikke har tilgang til");
+        QTest::newRow("ansatt uten passord") << T("select an_navn as a from ansatt") << QString();
         QTest::newRow("pg_read_file")
             << T("select pg_read_file('postgresql.conf') as a") << T("ikke har tilgang til");
         QTest::newRow("pg_ls_dir") << T("select pg_ls_dir('.') as a") << T("ikke har tilgang til");
