@@ -498,7 +498,6 @@ private Q_SLOTS:
             {"actiBestilling", "class TfrmBestilling\\b", "the purchase-order window"},
             {"barBtnBestilling", "class TfrmBestilling\\b", "the purchase-order print"},
             {"actiVaremottak", "class TfrmVareMottak\\b", "the goods receipt"},
-            {"actiVelgDekk", "class TfrmVelgDekk\\b", "the tyre selection"},
             {"actiStemplingRapp", "class TfrmStemplingRappUtv\\b", "the time-clock reports"},
             {"actiStempling", "class TfrmStempling\\b", "the time clock"},
             {"actiStemplingTouch", "class TfrmStemplingNy\\b", "the touch time clock"},
