@@ -23,6 +23,26 @@ const char *const kIOrdre =
     "or_fra_av_ku_id,ol_va_id) as iordreantall on iordreantall.OL_VA_ID=vare.va_id and "
     "iordreantall.OR_FRA_AV_KU_ID = BH_AV_KU_ID";
 
+// In centrally managed mode the stock is the head office's; orders count only while
+// they are orders (status 2).
+const char *const kSentralBeholdning =
+    "coalesce(sentral.bh_antall,0) as BH_ANTALL, coalesce(sentral.totbeh,0) as TotBeh, "
+    "coalesce(sentral.regionbeh,0) as RegionBeh, coalesce(sentral.levbeh,0) as LevBeh, "
+    "coalesce(sentral.levbehnor,0) as LevBehNor, coalesce(sentral.levbehutl,0) LevBehUtl,";
+const char *const kSentralJoin =
+    " left outer join jsonb_to_recordset(cast(:sentral as jsonb)) as sentral(va_id text, "
+    "av_ku_id int, bh_antall float8, totbeh float8, regionbeh float8, levbeh float8, "
+    "levbehnor float8, levbehutl float8) on sentral.va_id = vare.va_id::text and "
+    "sentral.av_ku_id = b.BH_AV_KU_ID";
+const char *const kSentralIOrdre =
+    " left outer join ( select or_fra_av_ku_id,ol_va_id, coalesce(sum(ol_levert),0) levert from "
+    "ordre, ordrelinje  where or_status = 2 and ol_or_id = or_id group by "
+    "or_fra_av_ku_id,ol_va_id) as iordreantall  on iordreantall.OL_VA_ID=vare.va_id and "
+    "iordreantall.OR_FRA_AV_KU_ID = BH_AV_KU_ID";
+const char *const kSentralHarBeholdning =
+    "(sentral.bh_antall > 0 or sentral.totbeh > 0 or sentral.regionbeh > 0 or sentral.levbeh > "
+    "0 or sentral.levbehnor > 0 or sentral.levbehutl > 0)";
+
 } // namespace
 
 QStringList DekkSqlLinjer()
@@ -104,32 +124,68 @@ TDekkSok LagDekkSok(const TTyreCalculator &calc, const TSokevalg &valg)
     TTyreSqlCondition c = calc.MakeDimensionSQLSelection() + L(" and ") +
                           calc.MakeSpeedSQLSelection(valg.Sommersok);
     if (valg.VisMedBeh)
-        c = c + L(" and bh_antall > 0");
-    if (valg.FraIntranett) {
-        c = c + L(" and bh_av_ku_id = :login_av_ku_id");
-        c.params.insert(L("login_av_ku_id"), valg.LoginAvKuId);
+        c = c + (valg.Sentralt ? L(" and ") + L(kSentralHarBeholdning) : L(" and bh_antall > 0"));
+    if (!valg.Sentralt) {
+        if (valg.FraIntranett) {
+            c = c + L(" and bh_av_ku_id = :login_av_ku_id");
+            c.params.insert(L("login_av_ku_id"), valg.LoginAvKuId);
+        }
+        if (valg.ValgtAvKuId >= 0) {
+            c = c + L(" and bh_av_ku_id = :valgt_av_ku_id");
+            c.params.insert(L("valgt_av_ku_id"), valg.ValgtAvKuId);
+        }
+        // Without a vehicle every load index will do.
+        c = c + L(") as DekkResultat where fnmakeli(DekkResultat.de_loadindex) >= :min_li");
+        c.params.insert(L("min_li"), valg.MedBil ? valg.MinLoadIndex : 0);
+    } else {
+        c = c + L(") as DekkResultat ");
+        r.slots.insert(L("beholdning"), L(kSentralBeholdning));
+        r.slots.insert(L("sentral1"), L(kSentralJoin));
+        r.slots.insert(L("iordre"), L(kSentralIOrdre));
     }
-    if (valg.ValgtAvKuId >= 0) {
-        c = c + L(" and bh_av_ku_id = :valgt_av_ku_id");
-        c.params.insert(L("valgt_av_ku_id"), valg.ValgtAvKuId);
-    }
-    // Without a vehicle every load index will do.
-    c = c + L(") as DekkResultat where fnmakeli(DekkResultat.de_loadindex) >= :min_li");
-    c.params.insert(L("min_li"), valg.MedBil ? valg.MinLoadIndex : 0);
     r.slots.insert(L("vilkaar"), QString(L("and ") + c.sql));
     // An inactive article is listed while it is in stock; with "only in stock" the
     // hidden suppliers and article groups are listed too.
-    r.slots.insert(L("hvor"),
-                   valg.VisMedBeh
-                       ? L("where (vare.va_aktiv = 1 or vare.va_aktiv = 0 or vare.va_aktiv is "
-                           "null) and av_aktiv = 1 ")
-                       : L("where (vare.va_aktiv = 1 or (vare.va_aktiv = 0 and bh_antall > 0)) "
-                           "and av_aktiv = 1 AND (le_skjul = 0 or le_skjul is null) and "
-                           "(vg_skjul = 0 or vg_skjul is null)"));
+    const QString skjul = L(" and av_aktiv = 1 AND (le_skjul = 0 or le_skjul is null) and "
+                            "(vg_skjul = 0 or vg_skjul is null)");
+    if (valg.VisMedBeh)
+        r.slots.insert(L("hvor"), L("where (vare.va_aktiv = 1 or vare.va_aktiv = 0 or "
+                                    "vare.va_aktiv is null) and av_aktiv = 1 "));
+    else if (valg.Sentralt)
+        r.slots.insert(L("hvor"), L("where (vare.va_aktiv = 1 or (vare.va_aktiv = 0 and ") +
+                                      L(kSentralHarBeholdning) + L("))") + skjul);
+    else
+        r.slots.insert(L("hvor"),
+                       L("where (vare.va_aktiv = 1 or (vare.va_aktiv = 0 and bh_antall > 0))") +
+                           skjul);
     r.params = c.params;
     r.params.insert(L("ku_id"), valg.Kundenummer);
     r.params.insert(L("Kg_ID"), valg.Kundegruppe);
     return r;
+}
+
+TTyreSqlCondition KandidaterSql(const TTyreCalculator &calc, bool sommersok)
+{
+    return L("select distinct de_va_id::text from dekk where ") +
+           (calc.MakeDimensionSQLSelection() + L(" and ") + calc.MakeSpeedSQLSelection(sommersok));
+}
+
+QString SentralBeholdningSql()
+{
+    const auto sum = [](const char *kind) {
+        return L("coalesce((select sum(t.qty) from mvx_v_stock t join internkunde i on "
+                 "t.departmentid = i.ik_ku_id where t.skuid = s.skuid and ") +
+               L(kind) + L("), 0)");
+    };
+    return L("select s.skuid::text as va_id, s.departmentid as av_ku_id, s.qty as bh_antall, ") +
+           sum("i.ik_butikktype = 0 and i.shopconseptid is null and i.ik_properties = 0") +
+           L(" as totbeh, coalesce((select sum(t.qty) from mvx_v_stock t where t.skuid = "
+             "s.skuid and t.regionid = :region), 0) as regionbeh, ") +
+           sum("i.ik_butikktype = 0 and i.shopconseptid = 1") + L(" as levbeh, ") +
+           sum("i.ik_butikktype = 3 and i.shopconseptid = 1") + L(" as levbehnor, ") +
+           sum("i.ik_butikktype = 3 and i.shopconseptid = 2") +
+           L(" as levbehutl from mvx_v_stock s where s.skuid::text = "
+             "any(string_to_array(:ids, chr(31)))");
 }
 
 int MinLoadIndex(const QString &registerLI)

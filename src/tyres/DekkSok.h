@@ -24,6 +24,9 @@ struct TSokevalg
     bool Sommersok = false; // "Sommer" checked and "Vinter" not
     int Kundegruppe = 1;
     int Kundenummer = 0;
+    // Centrally managed with a head office: the stock columns are the chain's, bound as
+    // the rows of SentralBeholdningSql in the parameter "sentral" (JSON).
+    bool Sentralt = false;
 };
 
 // The statement of qryDekk as lines, the replaceable ones as named slots: {{beholdning}}
@@ -39,6 +42,15 @@ struct TDekkSok
 TDekkSok LagDekkSok(const TTyreCalculator &calc, const TSokevalg &valg);
 // The slots of a closed list (nothing matches).
 QVariantMap TomtSok();
+
+// The articles of the size condition alone: what the head office is asked about.
+TTyreSqlCondition KandidaterSql(const TTyreCalculator &calc, bool sommersok);
+// The head office's stock of the articles in :ids (joined by SentralSkille) for each
+// department, with the sums over the chain's own departments, the region :region and
+// the three kinds of outside stock; columns va_id, av_ku_id, bh_antall, totbeh,
+// regionbeh, levbeh, levbehnor, levbehutl.
+QString SentralBeholdningSql();
+inline constexpr QChar SentralSkille = QChar(0x1f);
 
 // The minimum load index of the register's text: the digits among its first three
 // characters, 0 when none.

@@ -1,5 +1,8 @@
 #include "tyres/frmVelgDekk.h"
 
+#include "articles/FinnEan.h"
+#include "articles/VareDatamodule.h"
+#include "articles/frmBeholdninger.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Formater.h"
 #include "foundation/Hovedvindu.h"
@@ -8,6 +11,7 @@
 #include "foundation/Maindatamodule.h"
 #include "foundation/Sesjon.h"
 #include "orders/OrdreDataModule.h"
+#include "services/EdiWheel.h"
 #include "orders/frmOrdre.h"
 #include "orders/frmOrdrekunde.h"
 #include "shared/ErrorLog.h"
@@ -30,6 +34,9 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,10 +123,10 @@ void settListe(QComboBox *c, int index)
         c->setEditText(QString());
 }
 
-const QVector<GroupedGrid::Column> &dekkKolonner()
+QVector<GroupedGrid::Column> dekkKolonner(bool sentralt)
 {
     using K = GroupedGrid::Kind;
-    static const QVector<GroupedGrid::Column> k = {
+    QVector<GroupedGrid::Column> k = {
         {L("Rulleomkrets"), L("Rulleomkr."), K::Integer},
         {L("va_navn"), L("Varenavn"), K::Text},
         {L("de_dimensjon"), L("Dimensjon"), K::Text},
@@ -145,6 +152,17 @@ const QVector<GroupedGrid::Column> &dekkKolonner()
         {L("Lager"), L("Lager"), K::Text},
         {L("de_va_id"), L("Varenummer"), K::Text},
     };
+    // The chain's stock beside the department's.
+    if (sentralt) {
+        const QVector<GroupedGrid::Column> kjede = {
+            {L("TotBeh"), L("Egne avd."), K::Integer},
+            {L("RegionBeh"), L("Min region"), K::Integer},
+            {L("LevBeh"), L("Sentrallager"), K::Integer},
+            {L("LevBehNor"), L("Beh. lev."), K::Integer},
+            {L("LevBehUtl"), L("Beh. utland"), K::Integer}};
+        for (qsizetype i = 0; i < kjede.size(); ++i)
+            k.insert(8 + i, kjede.at(i));
+    }
     return k;
 }
 
@@ -229,7 +247,7 @@ TfrmVelgDekk::TfrmVelgDekk(QWidget *parent) : TfrmVelgGeneric(parent), ui(new Ui
     qryFelg->setReadOnly(true);
     dsFelg = new DataSource(qryFelg, this);
 
-    dbgDekkNy()->setColumns(dekkKolonner());
+    dbgDekkNy()->setColumns(dekkKolonner(false));
     dbgDekkNy()->setGroupField(L("FelgDim"));
     dbgDekkNy()->setKeyField(L("DekkNokkel"));
     connect(dbgDekkNy(), &GroupedGrid::currentRowChanged, this, [this] {
@@ -241,6 +259,13 @@ TfrmVelgDekk::TfrmVelgDekk(QWidget *parent) : TfrmVelgGeneric(parent), ui(new Ui
     connect(dbgDekkNy(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { guarded([this, p] { pmdbgDekkPopup(p); }); });
     ui->imgBilde->installEventFilter(this);
+
+    // The stock of the other databases names the car it was asked for.
+    TfrmBeholdninger::VelgDekkRegnr = []() -> std::optional<QString> {
+        if (!frmVelgDekk)
+            return std::nullopt;
+        return frmVelgDekk->RegNr();
+    };
 
     // FormCreate.
     OnCarSearched = [this](bool f, const QString &r) { CarSearched(f, r); };
@@ -336,8 +361,10 @@ TfrmVelgDekk::~TfrmVelgDekk()
     qryDekk->afterOpen = nullptr;
     qryDekk->afterClose = nullptr;
     qryDekk->onCalcFields = nullptr;
-    if (frmVelgDekk == this)
+    if (frmVelgDekk == this) {
         frmVelgDekk = nullptr;
+        TfrmBeholdninger::VelgDekkRegnr = nullptr;
+    }
     delete ui;
 }
 
@@ -453,7 +480,10 @@ void TfrmVelgDekk::FormShow()
                                                                     : L("FelgDim"));
     NewSearch();
     cbRegnr()->setFocus();
+    // The alternatives panel of the centrally managed mode waits for its rim sizes; the
+    // stock columns of the chain show only there.
     ui->cbVisAlternativSentral->hide();
+    dbgDekkNy()->setColumns(dekkKolonner(Sentralt()));
 }
 
 void TfrmVelgDekk::lagreRegistry()
@@ -715,6 +745,7 @@ void TfrmVelgDekk::SearchTyres(const TTyreDim &Dim)
     v.Sommersok = ui->cbSommer->isChecked() && !ui->cbVinter->isChecked();
     v.Kundegruppe = Kundegruppe;
     v.Kundenummer = Kundenummer;
+    v.Sentralt = Sentralt();
     const DekkSok::TDekkSok s = DekkSok::LagDekkSok(MyTyreCalculator, v);
     for (auto it = s.slots.begin(); it != s.slots.end(); ++it)
         qryDekk->setSlot(it.key(), it.value().toString());
@@ -722,6 +753,8 @@ void TfrmVelgDekk::SearchTyres(const TTyreDim &Dim)
     for (auto it = s.params.begin(); it != s.params.end(); ++it)
         qryDekk->setParam(it.key(), it.value());
     try {
+        if (v.Sentralt)
+            qryDekk->setParam(L("sentral"), SentralBeholdning(v.Sommersok));
         qryDekk->open();
     } catch (const std::exception &e) {
         // The list stays closed; the clerk tries another size.
@@ -740,6 +773,43 @@ void TfrmVelgDekk::SearchTyres(const TTyreDim &Dim)
     settKnapper();
     visBilde();
     dbgDekkNy()->setFocus();
+}
+
+bool TfrmVelgDekk::Sentralt() const
+{
+    return Driftsmodus().UlmaroStyrt && !Driftsmodus().sSentralDatabase.isEmpty() &&
+           Maindatamodule && Maindatamodule->dbUlmaro && Maindatamodule->dbUlmaro->isOpen();
+}
+
+QString TfrmVelgDekk::SentralBeholdning(bool sommersok)
+{
+    // The head office is another database: its stock of the tyres of the size comes in
+    // one query, and travels into the shop's statement as rows bound as one value.
+    Connection &butikk = *Maindatamodule->dbMain;
+    const TTyreSqlCondition k = DekkSok::KandidaterSql(MyTyreCalculator, sommersok);
+    QStringList ids;
+    {
+        QSqlQuery q = butikk.exec(k.sql, k.params);
+        while (q.next())
+            ids << q.value(0).toString();
+    }
+    QJsonArray rader;
+    if (!ids.isEmpty()) {
+        QSqlQuery q = Maindatamodule->dbUlmaro->exec(
+            DekkSok::SentralBeholdningSql(),
+            {{L("ids"), ids.join(DekkSok::SentralSkille)}, {L("region"), Driftsmodus().iRegion}});
+        while (q.next()) {
+            QJsonObject o;
+            o.insert(L("va_id"), q.value(0).toString());
+            o.insert(L("av_ku_id"), q.value(1).toInt());
+            static const char *const navn[] = {"bh_antall", "totbeh",    "regionbeh",
+                                               "levbeh",    "levbehnor", "levbehutl"};
+            for (int i = 0; i < 6; ++i)
+                o.insert(L(navn[i]), q.value(2 + i).toDouble());
+            rader.append(o);
+        }
+    }
+    return QString::fromUtf8(QJsonDocument(rader).toJson(QJsonDocument::Compact));
 }
 
 void TfrmVelgDekk::settKnapper()
@@ -815,22 +885,63 @@ void TfrmVelgDekk::pmdbgDekkPopup(const QPoint &pos)
     QAction *tilgj = m.addAction(L("Sjekk leverandørens tilgjengelighet"), this,
                                  [this] { guarded([this] { sjekkTilgjengelighet(); }); });
     tilgj->setVisible(false);
+    QAction *vare = m.addAction(L("Åpne i varevinduet"), this, [this] {
+        guarded([this] {
+            const QString va = dbgDekkNy()->currentValues().value(L("de_va_id")).toString();
+            if (va.isEmpty() || !VareDatamodule || !Hovedvindu)
+                return;
+            VareDatamodule->LocateVare(va);
+            if (QAction *a = Hovedvindu->action(L("actiVare")))
+                a->trigger();
+        });
+    });
+    vare->setEnabled(rader);
+    QAction *andre = m.addAction(L("Vis beholdninger andre Molvex databaser"), this, [this] {
+        guarded([this] {
+            const QString va = dbgDekkNy()->currentValues().value(L("de_va_id")).toString();
+            if (!va.isEmpty() && TfrmVareSok::VisBeholdninger)
+                TfrmVareSok::VisBeholdninger(va, 1);
+        });
+    });
+    andre->setEnabled(rader);
     if (rader && Maindatamodule) {
-        const QVariantMap rad = dbgDekkNy()->currentValues();
-        QSqlQuery q = Maindatamodule->dbMain->exec(
-            L("select le_ediwheel_url, le_ediwheel_user, le_ediwheel_password from leverandor "
-              "where le_id = :le_id"),
-            {{L("le_id"), rad.value(L("le_id"))}});
-        tilgj->setVisible(q.next() && !q.value(0).toString().trimmed().isEmpty() &&
-                          !q.value(1).toString().trimmed().isEmpty() &&
-                          !q.value(2).toString().isEmpty());
+        // The supplier's ordering settings are read for the question and dropped again.
+        const TfrmVareSok::EdiWheelSettings e = LesEdiWheelInnstillinger(
+            *Maindatamodule->dbMain, dbgDekkNy()->currentValues().value(L("le_id")).toInt());
+        tilgj->setVisible(!e.url.trimmed().isEmpty() && !e.user.trimmed().isEmpty() &&
+                          !e.password.isEmpty());
     }
     m.exec(dbgDekkNy()->viewport()->mapToGlobal(pos));
 }
 
 void TfrmVelgDekk::sjekkTilgjengelighet()
 {
-    // The supplier's inquiry service arrives with the supplier's order settings.
+    if (!Maindatamodule || !qryDekk->isActive() || qryDekk->isEmpty())
+        return;
+    Connection &c = *Maindatamodule->dbMain;
+    const QVariantMap rad = dbgDekkNy()->currentValues();
+    const QString va = rad.value(L("de_va_id")).toString();
+    if (va.isEmpty())
+        return;
+    QString antall = L("4");
+    // The answer counts whether or not the box is confirmed.
+    prompts().inputText(L("Spørring på tilgjengelig beholdning"), L("Oppgi ønsket antall"),
+                        antall, false);
+    const TfrmVareSok::EdiWheelSettings e = LesEdiWheelInnstillinger(c, rad.value(L("le_id")).toInt());
+    EdiWheel::Konto k;
+    k.baseUrl = e.url;
+    k.resource = e.inquiry;
+    k.agencyCode = e.agencyCode;
+    k.user = e.user;
+    k.password = e.password;
+    k.customerNo = e.customerNo;
+    k.levNavn = rad.value(L("le_navn")).toString();
+    const QStringList linjer =
+        EdiWheel::GetStockEdiWheel(k, false, {FinnEan(c, va)}, {antall.trimmed()});
+    SharedDialogs::MolvexMessageDlgBareOkBtn(L("Tilgjengelighet av vare hos ") + k.levNavn,
+                                             linjer.join(QLatin1Char('\n')),
+                                             TMsgDlgType::mtInformation, true, L("Courier New"),
+                                             linjer.size() > 20);
 }
 
 bool TfrmVelgDekk::eventFilter(QObject *watched, QEvent *event)

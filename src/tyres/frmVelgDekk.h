@@ -74,6 +74,8 @@ public:
     void btnDHClick();
     void btnVelgDekkClick(QObject *Sender);
     void btnTomOrdreClick();
+    // Centrally managed with the head office's database open: the stock is the chain's.
+    bool Sentralt() const;
     // The open tyre-hotel agreements' locations of the number, "12, 14".
     static QString Dekkhotellokasjoner(const QString &regnr);
 
@@ -106,6 +108,7 @@ private:
     void lagreRegistry();
     void pmdbgDekkPopup(const QPoint &pos);
     void sjekkTilgjengelighet();
+    QString SentralBeholdning(bool sommersok);
     QString aksefelt(const char *foran, const char *bak) const;
     Ui::frmVelgDekk *ui;
     bool m_vist = false;

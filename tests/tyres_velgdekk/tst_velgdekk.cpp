@@ -1,3 +1,4 @@
+#include "centraldatabase.h"
 #include "foundation/Driftsmodus.h"
 #include "foundation/Formater.h"
 #include "foundation/Installasjon.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -416,6 +418,66 @@ private Q_SLOTS:
         f.regnr(T("AB'1234"));
         QCOMPARE(w.lLokasjon()->text(), T("20"));
         QVERIFY(!w.qryDekk->isActive());
+    }
+
+    void centralStockOfTwoDepartments()
+    {
+        Fixture f(T("insert into kunde (ku_id, ku_navn) values (110, 'Avdeling Nord');"
+                    "insert into avdeling (av_ku_id, av_id, av_aktiv) values (110, 2, 1);"
+                    "insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall) values "
+                    "('D1', 110, 1) on conflict (bh_va_id, bh_av_ku_id) do update set "
+                    "bh_antall = excluded.bh_antall;"));
+        testsupport::CentralDatabase hk;
+        hk.pointShop(*f.dm->dbMain);
+        f.dm->tblInnstill->close();
+        f.dm->tblInnstill->open();
+        Driftsmodus().UlmaroStyrt = true;
+        Driftsmodus().sSentralDatabase = hk.name() + T("..");
+        Driftsmodus().iRegion = 7;
+        const auto tilbake = qScopeGuard([] {
+            Driftsmodus().UlmaroStyrt = false;
+            Driftsmodus().sSentralDatabase.clear();
+            Driftsmodus().iRegion = -1;
+        });
+        f.dm->ConnectUlmaro();
+        QVERIFY(f.dm->dbUlmaro->isOpen());
+        // Two of the chain's own shops in region 7, a supplier's warehouse at home and
+        // abroad.
+        hk.exec(T("insert into internkunde (ik_ku_id, ik_butikktype, shopconseptid, "
+                  "ik_properties) values (100, 0, null, 0), (110, 0, null, 0), (300, 3, 1, 0),"
+                  " (400, 3, 2, 0);"
+                  "insert into mvx_lagerstatus (departmentid, regionid, skuid, qty) values "
+                  "(100, 7, 'D1', 6), (110, 7, 'D1', 3), (300, 1, 'D1', 40), (400, 2, 'D1', 100),"
+                  " (100, 7, 'D5', 0);"));
+        // An order of the shop that is still being worked on holds one back.
+        f.exec(T("insert into ordre (or_id, or_ku_id, or_fra_av_ku_id, or_dato, or_status, "
+                 "or_lb_id, or_bt_id, or_mvasats, or_mvaberegnes) values (2, 500, 100, "
+                 "'2026-01-02', 2, 2, 3, 25, 1), (3, 500, 100, '2026-01-02', 3, 2, 3, 25, 1);"
+                 "insert into ordrelinje (ol_id, ol_or_id, ol_linjenr, ol_va_id, ol_levert) "
+                 "values (21, 2, 1, 'D1', 1), (31, 3, 1, 'D1', 2);"));
+        TfrmVelgDekk &w = f.vindu();
+        QVERIFY(w.Sentralt());
+        f.regnr(T("AB12345"));
+        QVERIFY(w.qryDekk->isActive());
+        platform::Query &q = *w.qryDekk;
+        QVERIFY(q.locate(T("DekkNokkel"), T("D1;Avdeling Sentrum")));
+        QCOMPARE(q.fieldByName(T("BH_ANTALL")).asFloat(), 6.0);
+        QCOMPARE(q.fieldByName(T("TotBeh")).asFloat(), 9.0);
+        QCOMPARE(q.fieldByName(T("RegionBeh")).asFloat(), 9.0);
+        QCOMPARE(q.fieldByName(T("LevBehNor")).asFloat(), 40.0);
+        QCOMPARE(q.fieldByName(T("LevBehUtl")).asFloat(), 100.0);
+        // Only orders (status 2) count as on order.
+        QCOMPARE(q.fieldByName(T("iordre")).asFloat(), 1.0);
+        QVERIFY(q.locate(T("DekkNokkel"), T("D1;Avdeling Nord")));
+        QCOMPARE(q.fieldByName(T("BH_ANTALL")).asFloat(), 3.0);
+        QCOMPARE(q.fieldByName(T("TotBeh")).asFloat(), 9.0);
+        // The inactive D5 has no central stock and stays out.
+        QVERIFY(!f.artikler().contains(T("D5")));
+        QVERIFY(w.dbgDekkNy()->gridColumns().size() > 24);
+        // A registration number with an apostrophe still runs.
+        f.prompt.answer(platform::Button::No);
+        f.regnr(T("AB'1234"));
+        QVERIFY(f.prompt.texts().size() <= 1);
     }
 
     void registryKeepsTheOptions()
