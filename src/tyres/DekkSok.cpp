@@ -143,7 +143,9 @@ TDekkSok LagDekkSok(const TTyreCalculator &calc, const TSokevalg &valg)
         r.slots.insert(L("sentral1"), L(kSentralJoin));
         r.slots.insert(L("iordre"), L(kSentralIOrdre));
     }
-    r.slots.insert(L("vilkaar"), QString(L("and ") + c.sql));
+    // Rim by rim, and within a rim by supplier and name, as the groups show them.
+    r.slots.insert(L("vilkaar"),
+                   QString(L("and ") + c.sql + L(" order by de_hoyde, le_navn, va_navn, Lager")));
     // An inactive article is listed while it is in stock; with "only in stock" the
     // hidden suppliers and article groups are listed too.
     const QString skjul = L(" and av_aktiv = 1 AND (le_skjul = 0 or le_skjul is null) and "

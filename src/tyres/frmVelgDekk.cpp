@@ -184,8 +184,6 @@ TfrmVelgDekk::TfrmVelgDekk(QWidget *parent) : TfrmVelgGeneric(parent), ui(new Ui
     qryDekk->setObjectName(L("qryDekk"));
     qryDekk->setReadOnly(true);
     qryDekk->setSqlLines(DekkSok::DekkSqlLinjer());
-    // Rim by rim, and within a rim by supplier and name, as the groups show them.
-    qryDekk->setClientOrder({L("de_hoyde"), L("le_navn"), L("va_navn"), L("Lager")});
     const QVariantMap tomt = DekkSok::TomtSok();
     for (auto it = tomt.begin(); it != tomt.end(); ++it)
         qryDekk->setSlot(it.key(), it.value().toString());
@@ -537,6 +535,11 @@ void TfrmVelgDekk::NewSearch()
     btnDH()->setStyleSheet(QString());
     lLokasjon()->clear();
     visAksedata();
+    // The vehicle pages of the base show the closed vehicle as nothing.
+    for (QLabel *l : pgcBilInfo()->findChildren<QLabel *>())
+        if (l->objectName().startsWith(QLatin1String("dbt")))
+            l->clear();
+    cbAar()->setCurrentIndex(0);
 }
 
 void TfrmVelgDekk::CleanWindow()

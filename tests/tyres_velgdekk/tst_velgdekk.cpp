@@ -302,6 +302,8 @@ private Q_SLOTS:
         QCOMPARE(f.rad(T("D4")).fieldByName(T("RulleomkretsAvvik")).asFloat(), 0.38);
         QCOMPARE(w.dbgDekkNy()->groupCaptions(),
                  (QStringList{T("Felg dim 16 (2)"), T("Felg dim 17 (1)")}));
+        // Within a rim by supplier and name.
+        QCOMPARE(w.dbgDekkNy()->keys().first().toString(), T("D1;Avdeling Sentrum"));
         QVERIFY(f.prompt.texts().isEmpty());
     }
 
@@ -343,8 +345,12 @@ private Q_SLOTS:
         TfrmVelgDekk &w = f.vindu();
         f.regnr(T("AB12345"));
         QVERIFY(w.qryDekk->isActive());
+        QCOMPARE(w.Bildata(T("Mv_Understellsnr"))->text(), T("WVW1"));
         w.NewSearch();
         QVERIFY(!w.qryDekk->isActive());
+        // Nothing of the previous car stays on the screen.
+        QVERIFY(w.Bildata(T("Mv_Understellsnr"))->text().isEmpty());
+        QVERIFY(w.lLokasjon()->text().isEmpty());
         f.boks("cbVinter")->click();
         QVERIFY(!w.qryDekk->isActive());
         QCOMPARE(w.cbWidth()->currentIndex(), -1);
