@@ -47,6 +47,7 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <climits>
@@ -342,6 +343,17 @@ TfrmVelgDekk::TfrmVelgDekk(QWidget *parent) : TfrmVelgGeneric(parent), ui(new Ui
             OptionClick();
         });
     });
+    // After the base has chosen the customer (its search or its picker), the car's sizes
+    // again and the customer's prices for the next search.
+    const auto kundeValgt = [this] {
+        guarded([this] {
+            if (RegnrKomplett())
+                CarSearched(true, RegNr());
+            lesKunde();
+        });
+    };
+    connect(sbtnFindCustomer(), &QToolButton::clicked, this, kundeValgt);
+    connect(AVelgOrdrekunde(), &TfrmVelgOrdrekunde::closed, this, kundeValgt);
     connect(pcDekkInfo(), &QTabWidget::currentChanged, this,
             [this] { guarded([this] { pcDekkInfoChange(); }); });
     connect(btnDH(), &QPushButton::clicked, this, [this] { guarded([this] { btnDHClick(); }); });
