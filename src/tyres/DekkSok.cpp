@@ -143,9 +143,10 @@ TDekkSok LagDekkSok(const TTyreCalculator &calc, const TSokevalg &valg)
         r.slots.insert(L("sentral1"), L(kSentralJoin));
         r.slots.insert(L("iordre"), L(kSentralIOrdre));
     }
-    // Rim by rim, and within a rim by supplier and name, as the groups show them.
+    // Rim by rim, and within a rim by supplier, as the groups show them; sorting by the
+    // names' Norwegian collation would cost more than the search itself.
     r.slots.insert(L("vilkaar"),
-                   QString(L("and ") + c.sql + L(" order by de_hoyde, le_navn, va_navn, Lager")));
+                   QString(L("and ") + c.sql + L(" order by de_hoyde, le_id, de_va_id, Lager")));
     // An inactive article is listed while it is in stock; with "only in stock" the
     // hidden suppliers and article groups are listed too.
     const QString skjul = L(" and av_aktiv = 1 AND (le_skjul = 0 or le_skjul is null) and "
