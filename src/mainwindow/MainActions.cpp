@@ -20,6 +20,7 @@
 #include "articles/frmVare.h"
 #include "articles/frmVaretelling.h"
 #include "tyres/frmDekkhotell.h"
+#include "tyres/frmVelgDekk.h"
 #include "articles/frmVareSide.h"
 #include "customers/frmKunde.h"
 #include "documents/Mekanikerrapport.h"
@@ -164,7 +165,7 @@ const std::vector<Entry> kTable = {
     {"actiPurringer", "", "", "Utskrift purringer", R},
     {"actiVelgRomes", "Velg bil", "", "", R},
     {"actiVelgTovrik", "Velg bil", "", "", R},
-    {"actiVelgDekk", "Velg bil", "", "", P},
+    {"actiVelgDekk", "Velg bil", "", "", R},
     // The menu item of the reports menu carries Ctrl+U.
     {"actiOrdreIkkeFakturert", "Ordrer som ikke er fakturert", "Ctrl+U", "", R},
     {"actiMankoListe", "Mankoliste", "", "", R},
@@ -636,7 +637,8 @@ void Install(TfrmMain &w)
     // The vehicle selection of the parts catalogue; from the order window it takes the
     // order's registration number over.
     for (const auto &[name, fn] : {std::pair{"actiVelgRomes", &actiVelgRomesExecute},
-                                   std::pair{"actiVelgTovrik", &actiVelgTovrikExecute}})
+                                   std::pair{"actiVelgTovrik", &actiVelgTovrikExecute},
+                                   std::pair{"actiVelgDekk", &actiVelgDekkExecute}})
         QObject::connect(w.action(QString::fromLatin1(name)), &QAction::triggered, &w,
                          [&w, fn = fn] {
                              w.guard([&] {

@@ -5,6 +5,7 @@
 // effectuates and invoices it, and sells once more for cash through the payment dialog.
 // The database is read only to verify; every step's window is kept as a PNG.
 #include "tyres/frmDekkhotell.h"
+#include "tyres/frmVelgDekk.h"
 #include "mainwindowhost.h"
 #include "pdftext.h"
 #include "platform/clock.h"
@@ -76,6 +77,7 @@
 #include "ui_frmVare.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QPushButton>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -239,6 +241,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
+        delete frmVelgDekk;
         delete frmVelgRomnes;
         delete frmBestilling;
         delete frmOrdre;
@@ -1769,6 +1772,96 @@ private Q_SLOTS:
         act("actiOrdre")->trigger();
         QCOMPARE(main->ActiveGenericWindow(), static_cast<TfrmGeneric *>(frmOrdre));
         act("actiCancel")->trigger();
+    }
+
+    // In the Dekk working mode a new order starts in the tyre selection: the car's size
+    // from the register, the shop's tyres of that size, and the chosen one into the order.
+    void tyreSelectionPutsATyreIntoTheOrder()
+    {
+        prompt->clear();
+        Maindatamodule->dbMain->execScript(T(R"(
+insert into motorvogndb.typegodkjenning (tg_id, tg_merkekode, tg_modellnavn, tg_stddekkforan,
+  tg_stddekkbak, tg_minhastforan, tg_minliforan, tg_minlibak) values
+  ('TGDK1', 77, 'GOLF', '205/55R16', '205/55R16', 'V', '91', '91');
+insert into motorvogndb.motorvogn (mv_regnr, mv_understellsnr, mv_reg1gang, mv_regaar, mv_tg_id)
+  values ('DK12345', 'WVWZZZ1K', 20150101, 2015, 'TGDK1');
+insert into varegruppe (vg_id, vg_navn) values (920, 'Sommerdekk') on conflict do nothing;
+insert into leverandor (le_id, le_navn) values (920, 'Dekkgrossisten AS') on conflict do nothing;
+insert into vare (va_id, va_navn, va_vg_id, va_le_id, va_lagerstyres, va_enhet, va_prisut,
+  va_prisinn, va_stdpris_ut, va_aktiv) values
+  ('ZZDEKK-2055516', 'MICHELIN PRIMACY 4 205/55R16 91V', 920, 920, 1, 'STK', 1000, 620, 1190, 1);
+insert into dekk (de_va_id, de_sommer, de_vinter, de_bredde, de_profil, de_hoyde, de_dimensjon,
+  de_loadindex, de_hastighet, de_pris, de_plyrating, de_monster) values
+  ('ZZDEKK-2055516', 1, 0, 205, 55, 16, '205/55-16', '91', 'V', 0, 0, 'PRIMACY 4');
+insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall)
+  select 'ZZDEKK-2055516', in_av_ku_id, 8 from innstill
+  on conflict (bh_va_id, bh_av_ku_id) do update set bh_antall = excluded.bh_antall;
+)"));
+        const bool standard = Driftsmodus().StandardInstalled;
+        const QVariant forrige =
+            OrdreDataModule->tblOrdre->isActive() && !OrdreDataModule->tblOrdre->isEmpty()
+                ? OrdreDataModule->tblOrdre->fieldByName(T("OR_ID")).value()
+                : QVariant();
+        Driftsmodus().StandardInstalled = false;
+        Driftsmodus().DekkInstalled = true;
+        const auto tilbake = qScopeGuard([standard] {
+            Driftsmodus().StandardInstalled = standard;
+            Driftsmodus().DekkInstalled = false;
+        });
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        act("actiOrdre")->trigger();
+        act("actiNewOrder")->trigger();
+        QVERIFY(frmVelgDekk && frmVelgDekk->isVisible());
+        QCOMPARE(main->ActiveGenericWindow(), static_cast<TfrmGeneric *>(frmVelgDekk));
+        TfrmVelgDekk &w = *frmVelgDekk;
+        QTRY_VERIFY(w.cbRegnr()->lineEdit()->hasFocus());
+        QTest::keyClicks(w.cbRegnr()->lineEdit(), T("dk12345"));
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        QCOMPARE(w.cbWidth()->currentText(), T("205"));
+        QCOMPARE(w.cbProfile()->currentText(), T("55"));
+        QCOMPARE(w.cbHeight()->currentText(), T("16"));
+        QCOMPARE(w.cbSpeed()->currentText(), T("V"));
+        QCOMPARE(w.dbgDekkNy()->rowsLoaded(), 1);
+        QVERIFY(w.qryDekk->locate(T("de_va_id"), T("ZZDEKK-2055516")));
+        QCOMPARE(w.qryDekk->fieldByName(T("BH_ANTALL")).asFloat(), 8.0);
+        QCOMPARE(w.qryDekk->fieldByName(T("PrisInklMvaEtterRabatt")).asFloat(), 1250.0);
+        QCOMPARE(w.qryDekk->fieldByName(T("RulleomkretsAvvik")).asFloat(), 0.0);
+        grab(main.get(), "velg_dekk");
+        QVERIFY(w.btnVelgDekk()->isEnabled());
+        w.btnVelgDekk()->click();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        // A car without a known owner: the order's customer picker is open for the clerk.
+        QWidget *velgKunde = QApplication::activePopupWidget();
+        QVERIFY(velgKunde && velgKunde->inherits("TfrmVelgOrdrekunde"));
+        velgKunde->close();
+        QCOMPARE(main->ActiveGenericWindow(), static_cast<TfrmGeneric *>(frmOrdre));
+        platform::Query &l = *OrdreDataModule->qryOrdrelinje;
+        QVERIFY(l.locate(T("OL_VA_ID"), T("ZZDEKK-2055516")));
+        QCOMPARE(l.fieldByName(T("OL_LEVERT")).asFloat(), 1.0);
+        QCOMPARE(l.fieldByName(T("OL_PRIS")).asFloat(), 1000.0);
+        QCOMPARE(OrdreDataModule->tblOrdre->fieldByName(T("OR_BILREGNR")).asString(),
+                 T("DK12345"));
+        QCOMPARE(OrdreDataModule->tblOrdre->fieldByName(T("OR_STATUS")).asInteger(), 2);
+        grab(main.get(), "ordre_med_dekk");
+        // The order is kept; the next new order starts from an empty tyre selection.
+        act("actiPost")->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        act("actiNewOrder")->trigger();
+        QVERIFY(frmVelgDekk->isVisible());
+        QVERIFY(w.cbRegnr()->currentText().isEmpty());
+        QVERIFY(!w.qryDekk->isActive());
+        QCOMPARE(w.cbWidth()->currentIndex(), -1);
+        act("actiOrdre")->trigger();
+        act("actiCancel")->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        // The day goes on with the order it had, and the customer picker closed.
+        while (QWidget *p = QApplication::activePopupWidget())
+            p->close();
+        if (forrige.isValid())
+            OrdreDataModule->LocateOrder(T("OR_ID"), forrige.toInt());
+        // Back in the Standard mode the parts catalogue is the vehicle selection.
+        delete frmVelgDekk;
     }
 
     // With the parts catalogue switched on, the clerk lists the car's parts and labour

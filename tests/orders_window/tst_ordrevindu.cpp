@@ -15,6 +15,7 @@
 #include "orders/frmFastPris.h"
 #include "orders/frmOrdre.h"
 #include "purchasing/frmVelgRomnes.h"
+#include "tyres/frmVelgDekk.h"
 #include "orders/frmOrdrekunde.h"
 #include "ordretestcontext.h"
 #include "platform/data/query.h"
@@ -172,6 +173,7 @@ class tst_OrdreVindu : public QObject
         }
         ~Fixture()
         {
+            delete frmVelgDekk;
             delete frmOrdre;
             delete frmOrdrekunde;
             delete frmVare;
@@ -330,13 +332,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("cashCustomer");
         // "kunde": the customer look-up, "velgbil": the vehicle selection's registration
-        // number (the new order starts there), else the grid
+        // number (the new order starts there), else the grid; in a tyre shop the new order
+        // starts in the tyre selection, and "Gå til ordrebildet uten varer" leads on to the
+        // order window's focus
         QTest::addColumn<QString>("focus");
         QTest::newRow("Standard: the vehicle selection") << "Standard" << false << "velgbil";
         QTest::newRow("Standard with the cash customer") << "Standard" << true << "velgbil";
         QTest::newRow("Tovrik: the vehicle selection") << "Tovrik" << false << "velgbil";
         QTest::newRow("Dekk without customer") << "Dekk" << false << "kunde";
-        QTest::newRow("Dekk with the cash customer") << "Dekk" << true << "grid";
+        QTest::newRow("Dekk with the cash customer") << "Dekk" << true << "kunde";
     }
     void newOrderFocus()
     {
@@ -368,6 +372,16 @@ private Q_SLOTS:
                  before);
         QWidget *f = fx.main->focusWidget();
         QVERIFY(f);
+        if (mode == QLatin1String("Dekk")) {
+            QVERIFY(frmVelgDekk);
+            QCOMPARE(fx.main->ActiveGenericWindow(), static_cast<TfrmGeneric *>(frmVelgDekk));
+            QVERIFY(f == frmVelgDekk->cbRegnr() || f == frmVelgDekk->cbRegnr()->lineEdit());
+            frmVelgDekk->findChild<QPushButton *>(QStringLiteral("btnTomOrdre"))->click();
+            QCOMPARE(fx.main->ActiveGenericWindow(), static_cast<TfrmGeneric *>(&w));
+            QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Insert);
+            f = fx.main->focusWidget();
+            QVERIFY(f);
+        }
         if (focus == QLatin1String("velgbil")) {
             QVERIFY(frmVelgRomnes);
             QCOMPARE(fx.main->ActiveGenericWindow(), static_cast<TfrmGeneric *>(frmVelgRomnes));
@@ -376,9 +390,14 @@ private Q_SLOTS:
             QCOMPARE(f->objectName(), QStringLiteral("dblcOrdreKunde"));
             QVERIFY(frmOrdrekunde->isAncestorOf(f));
             QApplication::processEvents();
-            // In a tyre shop the picker drops down at once.
-            QCOMPARE(frmOrdrekunde->AVelgOrdrekunde()->isOpen(), mode == QLatin1String("Dekk"));
-            QCOMPARE(fx.om->qryOrdrelinje->state(), DatasetState::Browse);
+            // In a tyre shop the picker drops down at once, unless the cash customer is
+            // the order's customer already.
+            QCOMPARE(frmOrdrekunde->AVelgOrdrekunde()->isOpen(),
+                     mode == QLatin1String("Dekk") && !cashCustomer);
+            // With the cash customer the order window entered its grid on the way, which
+            // starts the first line.
+            QCOMPARE(fx.om->qryOrdrelinje->state(),
+                     cashCustomer ? DatasetState::Insert : DatasetState::Browse);
         } else {
             QCOMPARE(f, static_cast<QWidget *>(w.dbgOrdrelinjeNy()));
             // Entering the grid of an order without lines starts its first line.

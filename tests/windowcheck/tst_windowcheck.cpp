@@ -26,6 +26,7 @@
 #include "articles/frmVaretelling.h"
 #include "tyres/frmDekkhotell.h"
 #include "tyres/frmDekkhotellSok.h"
+#include "tyres/frmVelgDekk.h"
 #include "platform/data/table.h"
 #include "articles/frmVarealiasListe.h"
 #include "customers/KundeDataModule.h"
@@ -422,6 +423,34 @@ const std::vector<WindowCase> &windows()
          docked(
              "actiVelgRomes", [] { return static_cast<QWidget *>(frmVelgRomnes); },
              [](Host &, QWidget *w) {
+                 auto *c = w->findChild<QComboBox *>(QStringLiteral("cbRegnr"));
+                 c->setFocus();
+                 QTest::keyClicks(c->lineEdit(), QStringLiteral("ek12345"));
+             })},
+        {"frmVelgDekk",
+         docked(
+             "actiVelgDekk", [] { return static_cast<QWidget *>(frmVelgDekk); },
+             [](Host &, QWidget *w) {
+                 // A small tyre stock and the car's size in the register.
+                 Maindatamodule->dbMain->execScript(QStringLiteral(R"(
+update motorvogndb.typegodkjenning set tg_stddekkforan = '205/55R16', tg_stddekkbak = '205/55R16',
+  tg_minhastforan = 'V', tg_minliforan = '91', tg_minlibak = '91' where tg_id = 'TGEK1';
+insert into varegruppe (vg_id, vg_navn) values (20, 'Dekk') on conflict do nothing;
+insert into vare (va_id, va_navn, va_vg_id, va_le_id, va_lagerstyres, va_enhet, va_prisut,
+  va_prisinn, va_stdpris_ut, va_aktiv) values
+  ('DEKK1', 'MICHELIN PRIMACY 4 205/55R16 91V', 20, 10, 1, 'STK', 1190, 720, 1390, 1),
+  ('DEKK2', 'NOKIAN WETPROOF 205/55R16 94V XL', 20, 10, 1, 'STK', 1090, 640, 1290, 1)
+  on conflict do nothing;
+insert into dekk (de_va_id, de_sommer, de_vinter, de_bredde, de_profil, de_hoyde, de_dimensjon,
+  de_loadindex, de_hastighet, de_pris, de_plyrating, de_monster) values
+  ('DEKK1', 1, 0, 205, 55, 16, '205/55-16', '91', 'V', 0, 0, 'PRIMACY 4'),
+  ('DEKK2', 1, 0, 205, 55, 16, '205/55-16', '94', 'V', 0, 0, 'WETPROOF')
+  on conflict do nothing;
+insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall) values ('DEKK1', 100, 8),
+  ('DEKK2', 100, 4) on conflict (bh_va_id, bh_av_ku_id) do update set bh_antall = excluded.bh_antall;
+)"));
+                 auto *v = static_cast<TfrmVelgDekk *>(w);
+                 v->FillDimensionLists();
                  auto *c = w->findChild<QComboBox *>(QStringLiteral("cbRegnr"));
                  c->setFocus();
                  QTest::keyClicks(c->lineEdit(), QStringLiteral("ek12345"));
@@ -854,6 +883,7 @@ private Q_SLOTS:
         delete frmHistorikk;
         delete frmDekkhotell;
         delete frmVelgRomnes;
+        delete frmVelgDekk;
         testsupport::stopMainWindow(host.main);
         VareDatamodule = nullptr;
         host.vm.reset();
