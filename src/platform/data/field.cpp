@@ -387,15 +387,16 @@ QString formatValue(const QVariant &v, const QString &format)
         if (format.isEmpty())
             return v.toString();
         return formatNumber(v.toDouble(), format);
+    // Day and month names ("ddd", "MMMM") in the shop's language, not the C locale's.
     case QMetaType::QDate:
-        return v.toDate().toString(format.isEmpty() ? QStringLiteral("dd.MM.yyyy")
-                                                    : qtDateFormat(format));
+        return QLocale().toString(v.toDate(), format.isEmpty() ? QStringLiteral("dd.MM.yyyy")
+                                                               : qtDateFormat(format));
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
         if (format.isEmpty())
             return dt.toString(dt.time() == QTime(0, 0) ? QStringLiteral("dd.MM.yyyy")
                                                         : QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-        return dt.toString(qtDateFormat(format));
+        return QLocale().toString(dt, qtDateFormat(format));
     }
     default:
         return v.toString();

@@ -936,6 +936,11 @@ private Q_SLOTS:
                                      << "55,5";
         QTest::newRow("null") << QVariant() << "0.00"
                               << "";
+        // Day and month names are the shop's, not English.
+        QTest::newRow("day name of a date") << QVariant(QDate(2026, 3, 12)) << "dddd dd.mm"
+                                            << QString::fromUtf8("torsdag 12.03");
+        QTest::newRow("month name of a date and time") << QVariant(dt) << "d. mmmm yyyy"
+                                                       << QString::fromUtf8("9. mars 2026");
     }
 
     void displayFormats()
