@@ -241,8 +241,9 @@ TfrmDekkhotellinnkallingListe::TfrmDekkhotellinnkallingListe(MemoryTable &memInn
                 return;
             platform::guarded([this, m] {
                 Visning = m;
-                planner->setTimeUnits(
-                    m == 60 ? 0 : m == 30 ? 1 : m == 20 ? 2 : m == 15 ? 3 : m == 10 ? 4 : 5);
+                // The planner's lines are 5, 10, 15, 30 or 60 minutes; 20 is drawn on
+                // the 10-minute lines, where every slot still starts on a line.
+                planner->setTimeUnits(m == 60 ? 4 : m == 30 ? 3 : m == 15 ? 2 : m == 5 ? 0 : 1);
             });
         });
     connect(ui->pcInnkalling, &QTabWidget::currentChanged, this, [this](int) {
@@ -311,6 +312,11 @@ void TfrmDekkhotellinnkallingListe::VisGrafisk()
         m.setLockTimes(idx, true);
     }
     m.endUpdate();
+    // Opens on the first appointment of the day, else at the start of a working day.
+    int topp = 7 * 60;
+    for (int i = 1; i <= m.count(); ++i)
+        topp = i == 1 ? m.item(i).start : qMin(topp, m.item(i).start);
+    planner->setTopTime(topp);
     planner->setHeaderBackColor(platform::colorFromWinRgb(14024703));
     QRadioButton *valgt = Visning == 60   ? ui->rbVisning60
                           : Visning == 20 ? ui->rbVisning20
