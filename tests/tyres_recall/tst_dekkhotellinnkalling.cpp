@@ -295,7 +295,10 @@ private Q_SLOTS:
             [&] { QCOMPARE(w->memInnkalling->rowCount(), 7); }();
             [&] { QCOMPARE(placeholders(), T("8")); }();
             // The day view tells this run's placeholders from the rest.
+            l.show();
             l.ui->pcInnkalling->setCurrentWidget(l.ui->tsGrafisk);
+            QCoreApplication::processEvents();
+            l.grab().save(T("innkallingsliste_grafisk.png"));
             const platform::PlannerModel &m = *l.planner->model();
             int egne = 0, andre = 0;
             for (int i = 1; i <= m.count(); ++i) {
@@ -325,6 +328,8 @@ private Q_SLOTS:
         h->prompt.onDialog(T("frmDekkhotellinnkallingListe"), [&](QDialog &d) {
             auto &l = static_cast<TfrmDekkhotellinnkallingListe &>(d);
             l.show();
+            QCoreApplication::processEvents();
+            l.grab().save(T("innkallingsliste.png"));
             l.ui->dbgInnkalling->setCurrentIndex(l.ui->dbgInnkalling->model()->index(0, 0));
             QTest::keyClick(l.ui->dbgInnkalling, Qt::Key_Delete, Qt::ControlModifier);
             return int(QDialog::Accepted);
