@@ -161,6 +161,8 @@ public:
     // The agreements of the marked rows of the result grid.
     QList<int> MarkerteAvtaler() const;
     void SettInnkallingMarkerte(bool paa);
+    // "Lag innkalling med avtaler...": the recall window over the result's periods.
+    void LagInnkallingMedAvtaler();
     void dbgRapporterDblClick();
     void TilbakestillRapportvisning();
 

@@ -22,6 +22,8 @@
 #include "platform/prompt.h"
 #include "platform/xlsx.h"
 #include "tyres/DekkhotellRapportQR.h"
+#include "tyres/DekkhotellUtvalg.h"
+#include "tyres/frmDekkhotellInnkalling.h"
 
 #include <QAction>
 #include <QApplication>
@@ -233,8 +235,7 @@ void TfrmDekkhotell::byggUtvalg()
     knapp(u.btnEksporterExcel, [this] { EksporterRapportliste(); });
     knapp(u.btnEnkelRapport, [this] { SkrivRapport(false); });
     knapp(u.btnUtvidetRapport, [this] { SkrivRapport(true); });
-    // The recall window comes with the recall; until then the button waits.
-    u.btnLagInnkalling->setToolTip(S("Ikke tilgjengelig ennå"));
+    knapp(u.btnLagInnkalling, [this] { LagInnkallingMedAvtaler(); });
     knapp(u.btnSendSms, [] {
         if (QAction *a = Hovedvindu ? Hovedvindu->action(QStringLiteral("actiKundebrev")) : nullptr)
             if (a->isEnabled())
@@ -347,8 +348,8 @@ void TfrmDekkhotell::oppdaterUtvalgKnapper()
     const bool aapen = qryRapporter->isActive();
     for (QWidget *w : {u.btnEksporterExcel, u.btnEnkelRapport, u.btnUtvidetRapport})
         w->setEnabled(aapen);
-    // The recall window and the mail-out are other windows: each button waits for its own.
-    u.btnLagInnkalling->setEnabled(false);
+    // The mail-out is another window: its button waits for it.
+    u.btnLagInnkalling->setEnabled(aapen);
     QAction *brev = Hovedvindu ? Hovedvindu->action(QStringLiteral("actiKundebrev")) : nullptr;
     u.btnSendSms->setEnabled(aapen && brev && brev->isEnabled());
 }
@@ -638,4 +639,28 @@ TSmsVindusregel TfrmDekkhotell::SmsRegel()
     sDefaultTekst.clear();
     r.logget = [this](bool logget) { bSMS_Ble_Sendt = logget; };
     return r;
+}
+
+void TfrmDekkhotell::LagInnkallingMedAvtaler()
+{
+    // The candidates are the periods of the result as it stands, in the grid's order.
+    TfrmDekkhotellInnkalling w(this);
+    QList<int> perioder;
+    if (qryRapporter->isActive()) {
+        const platform::Bookmark b = qryRapporter->bookmark();
+        for (qryRapporter->first(); !qryRapporter->eof(); qryRapporter->next()) {
+            const int id = qryRapporter->fieldByName(QStringLiteral("dhr_id")).asInteger();
+            if (!perioder.contains(id))
+                perioder << id;
+        }
+        qryRapporter->gotoBookmark(b);
+    }
+    w.Perioder = perioder;
+    for (const DekkhotellUtvalg::Sortering &s : RapportSortering)
+        w.SorterteFelt << s.felt;
+    SetRapporterEnabled(false);
+    const auto frigi = qScopeGuard([this] { SetRapporterEnabled(true); });
+    platform::prompts().execDialog(w);
+    if (qryRapporter->isActive())
+        VisData();
 }

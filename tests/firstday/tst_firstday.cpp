@@ -644,6 +644,41 @@ private Q_SLOTS:
         QCOMPARE(frmDekkhotell->qryArbeidstid->rowCount(), 7);
         grab(main.get(), "dekkhotell_oppsett");
         QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+
+        // A tyre installation calls its customers in from the selection tab: the recall
+        // window books what it can, the list shows it, and cancelling there keeps nothing.
+        delete frmDekkhotell;
+        Driftsmodus().StandardInstalled = false;
+        Driftsmodus().DekkInstalled = true;
+        act("dxbbDekkhotell")->trigger();
+        QVERIFY(frmDekkhotell && frmDekkhotell->isVisible());
+        frmDekkhotell->ui->pcDekkhotell->setCurrentWidget(frmDekkhotell->ui->tsRapporter);
+        QPushButton *lag = frmDekkhotell->uiUtvalg->btnLagInnkalling;
+        QCOMPARE(lag->text(), T("Lag innkalling med avtaler..."));
+        QVERIFY(lag->isVisible() && lag->isEnabled());
+        bool innkalling = false;
+        prompt->onDialog(QStringLiteral("frmDekkhotellinnkallingListe"), [this](QDialog &d) {
+            d.show();
+            grab(&d, "dekkhotell_innkallingsliste");
+            return int(QDialog::Rejected);
+        });
+        prompt->onDialog(QStringLiteral("frmDekkhotellInnkalling"), [&](QDialog &d) {
+            innkalling = true;
+            d.show();
+            [&] { QCOMPARE(d.windowTitle(), T("Innkallingsbrev for dekkbytte på dekkhotell")); }();
+            d.findChild<QRadioButton *>(QStringLiteral("rbHost"))->setChecked(true);
+            grab(&d, "dekkhotell_innkalling");
+            d.findChild<QPushButton *>(QStringLiteral("btnOpprett"))->click();
+            return int(QDialog::Rejected);
+        });
+        lag->click();
+        QVERIFY(innkalling);
+        QCOMPARE(read(T("select count(*) from avtalebok where ab_or_id = -10")).toInt(), 0);
+        QVERIFY(read(T("select dhr_innkallings_id from dekkhotellreservasjon")).isNull());
+        prompt->clear();
+        delete frmDekkhotell;
+        Driftsmodus().StandardInstalled = true;
+        Driftsmodus().DekkInstalled = false;
     }
 
     void quoteBecomesAnInvoicedOrder()

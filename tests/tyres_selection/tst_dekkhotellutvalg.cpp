@@ -329,8 +329,8 @@ private Q_SLOTS:
         QCOMPARE(KundeDataModule->DekkhotellRapporter(), static_cast<platform::Dataset *>(w.qryRapporter));
         QVERIFY(KundeDataModule->DekkhotellRapporter()->findField(T("Kundenr")));
         QVERIFY(KundeDataModule->DekkhotellRapporter()->findField(T("Regnr")));
-        // The recall window is not there yet; the mail-out waits for its action.
-        QVERIFY(!u.btnLagInnkalling->isEnabled());
+        // The recall opens over a result; the mail-out waits for its action.
+        QVERIFY(u.btnLagInnkalling->isEnabled());
         QCOMPARE(u.btnSendSms->isEnabled(), h->main->action(T("actiKundebrev"))->isEnabled());
         w.RapportSortering.clear();
         delete frmDekkhotell;

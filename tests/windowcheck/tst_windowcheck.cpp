@@ -27,6 +27,10 @@
 #include "tyres/frmDekkhotell.h"
 #include "tyres/frmDekkhotellSok.h"
 #include "tyres/frmVelgDekk.h"
+#include "tyres/frmDekkhotellInnkalling.h"
+#include "platform/data/memorytable.h"
+#include "ui_frmDekkhotell.h"
+#include "ui_frmDekkhotellUtvalg.h"
 #include "platform/data/table.h"
 #include "articles/frmVarealiasListe.h"
 #include "customers/KundeDataModule.h"
@@ -419,6 +423,25 @@ const std::vector<WindowCase> &windows()
              "dxbbDekkhotell", [] { return static_cast<QWidget *>(frmDekkhotell); },
              [](Host &, QWidget *w) { static_cast<TfrmDekkhotell *>(w)->ApneAvtale(1); })},
         {"frmDekkhotellSok", search<TfrmDekkhotellSok>("edRegnr", "AB")},
+        // The recall as the selection tab opens it, over the tab's result.
+        {"frmDekkhotellInnkalling",
+         [](Host &h) {
+             h.act("dxbbDekkhotell")->trigger();
+             frmDekkhotell->ui->pcDekkhotell->setCurrentWidget(frmDekkhotell->ui->tsRapporter);
+             Opened o = viaPrompt("frmDekkhotellInnkalling", [] {
+                 frmDekkhotell->uiUtvalg->btnLagInnkalling->click();
+             })(h);
+             delete frmDekkhotell;
+             return o;
+         }},
+        {"frmDekkhotellinnkallingListe",
+         [](Host &h) {
+             auto *w = new TfrmDekkhotellInnkalling(h.main.get());
+             auto *l = new TfrmDekkhotellinnkallingListe(*w->memInnkalling, {}, w);
+             l->setWindowFlag(Qt::Dialog);
+             l->show();
+             return Opened{l, [w] { delete w; }};
+         }},
         {"frmVelgRomnes",
          docked(
              "actiVelgRomes", [] { return static_cast<QWidget *>(frmVelgRomnes); },
