@@ -594,8 +594,8 @@ void TfrmAvtale::SkrivDagensDekkhotell(int dokument)
             continue;
         // The document through the form only, with the dialog for the first; a declined
         // dialog stops the rest.
-        skriv = DekkhotellUtskrift::SkrivFor(*Maindatamodule, *OrdreDataModule, p.dhaId, p.dhrId, d, !forste,
-                                             utskriftsmiljo());
+        skriv = DekkhotellUtskrift::SkrivFor(*Maindatamodule, *OrdreDataModule, p.dhaId, p.dhrId, d, true,
+                                             utskriftsmiljo(), forste);
         forste = false;
     }
     fremdrift.close();

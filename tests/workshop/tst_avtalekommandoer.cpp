@@ -4,7 +4,15 @@
 #include "foundation/Sesjon.h"
 #include "foundation/Credentials.h"
 #include "documents/CustomPreview.h"
+#include "documents/StandardForms.h"
+#include "orders/Formular.h"
+#include "orders/OrdreUtskrift.h"
 #include "ordretestcontext.h"
+#include "pdftext.h"
+#include "platform/report/pages.h"
+#include "platform/report/report.h"
+#include "platform/report/writer.h"
+#include "printjobs.h"
 #include "platform/clock.h"
 #include "platform/widgets/dayplanner.h"
 #include "platform/widgets/plannermodel.h"
@@ -21,6 +29,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
@@ -79,6 +89,63 @@ insert into dekkhotellreservasjon (dhr_id, dhr_dha_id, dhr_dato_inn, dhr_dhl_id,
 )";
 
 const QDate kMandag(2027, 2, 1);
+
+// Every print becomes a PDF, read back as text.
+class TestMiljo : public TOrdreUtskriftMiljo
+{
+public:
+    QString mappe;
+    TFormularListe *liste = nullptr;
+    QStringList tekster;
+    TFormularListe *FormularListe() const override { return liste; }
+    void Suspender(bool) override {}
+    void Gjenopprett() override {}
+    bool HarSkriver() const override { return true; }
+    void lagre(const platform::report::PageModel &sider)
+    {
+        const QString fil = mappe + QStringLiteral("/dok%1.pdf").arg(tekster.size());
+        sider.exportPdf(fil);
+        tekster << testsupport::pdfToText(fil);
+    }
+    void Skriv(const platform::report::PageModel &sider, const QString &, int) override { lagre(sider); }
+    void ForhandsvisOgVent(const platform::report::PageModel &sider, const QString &,
+                           const TDokumentEpostValg &) override
+    {
+        lagre(sider);
+    }
+    void Forhandsvis(const platform::report::PageModel &sider, const QString &, const TDokumentEpostValg &) override
+    {
+        lagre(sider);
+    }
+};
+
+// A report listing `felt` of the dataset's rows after a caption.
+void lagRapport(const QString &fil, const QString &dataset, const QString &tittel, const QStringList &felt)
+{
+    using namespace platform;
+    report::Report r;
+    r.detailDataset = dataset;
+    auto title = std::make_unique<report::ReportBand>();
+    title->type = report::BandType::Title;
+    title->height = 15;
+    auto label = std::make_unique<report::ReportElement>();
+    label->text = tittel;
+    label->rect = QRectF(0, 0, 120, 8);
+    title->elements.push_back(std::move(label));
+    r.bands.push_back(std::move(title));
+    auto detail = std::make_unique<report::ReportBand>();
+    detail->type = report::BandType::Detail;
+    detail->height = 8;
+    for (int i = 0; i < felt.size(); ++i) {
+        auto e = std::make_unique<report::ReportElement>();
+        e->kind = report::ReportElement::DataField;
+        e->expression = felt[i];
+        e->rect = QRectF(i * 45, 0, 44, 7);
+        detail->elements.push_back(std::move(e));
+    }
+    r.bands.push_back(std::move(detail));
+    report::saveFile(r, fil);
+}
 const QDate kOnsdag(2027, 2, 3);
 
 } // namespace
@@ -92,6 +159,9 @@ class tst_AvtaleKommandoer : public QObject
     std::unique_ptr<TfrmAvtale> book;
     QTemporaryDir dir;
     QStringList smsTekster;
+    TFormularListe liste;
+    TestMiljo miljo;
+    QString formularer;
 
     platform::Connection &c() { return *mods->dm->dbMain; }
     QVariant scalar(const QString &sql, const QVariantMap &p = {}) { return c().scalar(sql, p); }
@@ -136,7 +206,19 @@ private Q_SLOTS:
         mods->openMain(T(kVerksted));
         Installasjon().PrivPath = dir.path() + QLatin1Char('/');
         mods->openOrdre();
+        formularer = dir.filePath(T("Formular")) + QLatin1Char('/');
+        QDir().mkpath(formularer);
+        Installasjon().FormularPath = formularer;
+        liste.formularPath = [this] { return formularer; };
+        miljo.mappe = dir.path();
+        miljo.liste = &liste;
+        StandardForms::install(formularer);
+        lagRapport(formularer + T("DekkhotellMottak.DHM"), T("qryDHMottak"), T("Mottak"),
+                   {T("DHA_REGNR"), T("KU_NAVN")});
+        testsupport::leggTilUtskriftsjobb(liste, "DekkhotellMottak", "DHM", "DekkhotellMottak.DHM");
+        testsupport::leggTilUtskriftsjobb(liste, "Arbeidsseddel", "ARB", "Arbeidsordre.ARB");
         book = std::make_unique<TfrmAvtale>();
+        book->Utskriftsmiljo = &miljo;
         book->resize(1200, 700);
         book->show();
         QVERIFY(QTest::qWaitForWindowExposed(book.get()));
@@ -524,6 +606,61 @@ private Q_SLOTS:
         QCOMPARE(DagensDekkhotell(c(), kMandag, {}).first().dhrId, 34);
         c().exec(T("update avtalebok set ab_fra = '2027-02-01 00:00' where ab_or_id = 13"));
         QVERIFY(DagensDekkhotell(c(), kMandag, {}).isEmpty());
+    }
+
+    void daysReceiptsOneJobPerAgreement()
+    {
+        c().exec(T("insert into dekkhotellavtale (dha_id, dha_ku_id, dha_regnr, dha_dato, dha_status) "
+                   "values (2, 500, 'AB12345', '2027-01-01', 1); "
+                   "insert into dekkhotellreservasjon (dhr_id, dhr_dha_id, dhr_dato_inn, dhr_dhl_id, dhr_av_ku_id, "
+                   "dhr_or_ordrenr, dhr_status) values (35, 2, '2027-01-01', 'R1', 100, 1001, 1)"));
+        Driftsmodus().DekkInstalled = true;
+        miljo.tekster.clear();
+        int dialoger = 0;
+        QString bekreft;
+        prompt->onDialog(T("frmConfirmDialog"), [&](QDialog &d) {
+            bekreft = d.findChild<QLabel *>(T("lblMessage"))->text();
+            return int(QDialog::Accepted);
+        });
+        prompt->onDialog(T("frmPrintDialog"), [&](QDialog &) {
+            ++dialoger;
+            return int(QDialog::Accepted);
+        });
+        velg(2);
+        book->ui->dtpDato->setDate(kMandag.addDays(3));
+        book->miDHMottak->trigger();
+        QVERIFY2(bekreft.endsWith(T("Vil du skrive ut 2 dekkhotellmottakskvitteringer?")), qPrintable(bekreft));
+        QVERIFY2(miljo.tekster.size() == 2, qPrintable(prompt->texts().join(QLatin1Char(10))));
+        QVERIFY(miljo.tekster.at(0).contains(T("AB12345")));
+        QVERIFY(miljo.tekster.at(1).contains(T("GH22222")));
+        QCOMPARE(dialoger, 1);
+        // No status moves, and the shown date is back.
+        QCOMPARE(scalar(T("select string_agg(dhr_status::text, ',' order by dhr_id) from dekkhotellreservasjon "
+                          "where dhr_id in (34, 35)")).toString(), T("1,1"));
+        QCOMPARE(book->ShownDate(), kMandag.addDays(3));
+    }
+
+    void daysWorkOrdersPrint()
+    {
+        miljo.tekster.clear();
+        int dialoger = 0;
+        prompt->onDialog(T("frmPrintDialog"), [&](QDialog &) {
+            ++dialoger;
+            return int(QDialog::Accepted);
+        });
+        velg(1);
+        book->miArbSeddelDag->trigger();
+        QVERIFY2(miljo.tekster.size() == 2, qPrintable(prompt->texts().join(QLatin1Char(10))));
+        QVERIFY(miljo.tekster.at(0).contains(T("AB12345")));
+        QVERIFY(miljo.tekster.at(1).contains(T("GH22222")));
+        QCOMPARE(dialoger, 1);
+        QCOMPARE(book->ShownDate(), kMandag);
+        // One appointment's work order.
+        miljo.tekster.clear();
+        velg(3);
+        book->miArbSeddelEn->trigger();
+        QCOMPARE(miljo.tekster.size(), 1);
+        QVERIFY(miljo.tekster.at(0).contains(T("1004")));
     }
 
     void exportHasTheColumnsAndLocations()
