@@ -178,6 +178,15 @@ void TfrmAvtale::byggKommandoMenyer()
     connect(miSykedager, &QAction::triggered, this, g([this] { AddAbsenceDays(int(Fravaer::Syk)); }));
     connect(miKursdager, &QAction::triggered, this, g([this] { AddAbsenceDays(int(Fravaer::Kurs)); }));
 
+    // The main window's Print button: the planner ("Avtaler" of the print menu).
+    QAction *avtaler = Hovedvindu ? Hovedvindu->action(QStringLiteral("barBtnAvtalebok")) : nullptr;
+    if (!avtaler) {
+        avtaler = new QAction(L("Avtaler"), this);
+        avtaler->setObjectName(QStringLiteral("pmiAvtaler"));
+        connect(avtaler, &QAction::triggered, this, g([this] { PrintIt(); }));
+    }
+    pmPrint->addAction(avtaler);
+
     // The week overview prints as shown.
     miUkeSkrivUt = pmUkeoversikt->addAction(L("Skriv ut..."));
     miUkeSkrivUt->setObjectName(QStringLiteral("miUkeSkrivUt"));
