@@ -2311,9 +2311,11 @@ private Q_SLOTS:
         QVERIFY(blaa);
         blaa->trigger();
         QCOMPARE(read(T("select ab_farge from avtalebok where ab_id = %1").arg(abId)).toInt(), 15780518);
+        const int sms = read(T("select coalesce(ab_sms, 0) from avtalebok where ab_id = %1").arg(abId)).toInt();
+        b.Avtaler->unselect();
         b.Avtaler->select(m->indexOfKey(QString::number(abId)));
         b.miSmsVarsling->trigger();
-        QCOMPARE(read(T("select ab_sms from avtalebok where ab_id = %1").arg(abId)).toInt(), 1);
+        QCOMPARE(read(T("select ab_sms from avtalebok where ab_id = %1").arg(abId)).toInt(), sms != 0 ? 0 : 1);
 
         // "Avtaler" of the print menu: the planner in the preview.
         act("barBtnAvtalebok")->trigger();
@@ -2331,6 +2333,7 @@ private Q_SLOTS:
         const int siste = read(T("select max(ab_id) from avtalebok where ab_tekst = 'Kurs hos leverandør'")).toInt();
         b.ui->dtpDato->setDate(dag.addDays(3));
         b.LoadApps();
+        b.Avtaler->unselect();
         b.Avtaler->select(m->indexOfKey(QString::number(siste)));
         prompt->answer(Button::Yes);
         main->activateWindow();

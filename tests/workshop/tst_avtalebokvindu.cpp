@@ -159,6 +159,20 @@ private Q_SLOTS:
         reset();
     }
 
+    // A double click on an order's appointment opens that order.
+    void doubleClickOpensTheOrder()
+    {
+        main->action(T("actiAvtale"))->trigger();
+        const int i = frmAvtale->Avtaler->model()->indexOfKey(T("802"));
+        QVERIFY(i > 0);
+        Q_EMIT frmAvtale->Avtaler->itemDoubleClicked(i);
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(prompt->texts().join('\n')));
+        QVERIFY(frmOrdre);
+        QCOMPARE(main->ActiveGenericWindow(), static_cast<TfrmGeneric *>(frmOrdre));
+        QCOMPARE(mods.om->tblOrdre->fieldByName(T("OR_ID")).asInteger(), 71);
+        reset();
+    }
+
     // "Avtaler" of the print menu prints the planner of the book in front.
     void printMenuPrintsThePlanner()
     {
