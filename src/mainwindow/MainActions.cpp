@@ -220,7 +220,7 @@ const std::vector<Entry> kTable = {
     {"barBtnBestilling", "Bestilling", "", "", F},
     {"barBtnTelleliste", "Telleliste", "", "", F},
     {"dxbbBeholdning", "Beholdning-/lagerverdi liste", "", "", F},
-    {"barBtnAvtalebok", "Avtaler", "", "", P},
+    {"barBtnAvtalebok", "Avtaler", "", "", F},
     {"dxbbKundeliste", "Kundeliste", "", "", F},
     {"dxbbDekkhotell", "Dekkhotell", "F11", "", R},
     {"dxbbFakturamottak", "Fakturamottak andre Molvex databaser", "", "", R},
@@ -368,6 +368,7 @@ std::map<QString, void (TfrmMain::*)()> handlers()
         {QStringLiteral("dxBarButton3"), &TfrmMain::dxBarButton3Click},
         {QStringLiteral("actFiksReskontroFull"), &TfrmMain::actFiksReskontroFullExecute},
         {QStringLiteral("dxbbKundeliste"), &TfrmMain::dxbbKundelisteClick},
+        {QStringLiteral("barBtnAvtalebok"), &TfrmMain::barBtnAvtalebokClick},
         {QStringLiteral("dxbbFakturamottak"), &TfrmMain::dxbbFakturamottakClick},
         {QStringLiteral("actiVisKonto"), &TfrmMain::actiVisKontoExecute},
         {QStringLiteral("actiCut"), &TfrmMain::actiCutExecute},
@@ -952,6 +953,9 @@ void UpdateConditional(TfrmMain &w)
     // The central discount agreements are kept in the chain's master database only.
     if (QAction *a = w.action(QStringLiteral("dxBarButton3")))
         a->setVisible(Driftsmodus().IsMasterDatabase);
+    // The appointment book prints its planner.
+    if (QAction *a = w.action(QStringLiteral("barBtnAvtalebok")))
+        a->setEnabled(frmAvtale && w.ActiveGenericWindow() == frmAvtale);
     // The customer list prints from the customer window.
     if (QAction *a = w.action(QStringLiteral("dxbbKundeliste")))
         a->setEnabled(frmKunde && w.ActiveGenericWindow() == frmKunde);
@@ -1087,6 +1091,12 @@ void TfrmMain::dxbbKundelisteClick()
 {
     if (frmKunde && ActiveGenericWindow() == frmKunde)
         frmKunde->PrintIt();
+}
+
+void TfrmMain::barBtnAvtalebokClick()
+{
+    if (frmAvtale && ActiveGenericWindow() == frmAvtale)
+        frmAvtale->PrintIt();
 }
 
 void TfrmMain::dxbbFakturamottakClick()

@@ -12,6 +12,7 @@
 #include "frmMain.h"
 #include "orders/frmOrdrekunde.h"
 #include "payments/frmReskontro.h"
+#include "workshop/frmAvtale.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "services/SmsKlient.h"
@@ -204,12 +205,14 @@ void InstallSmsHandlinger(TfrmMain &w)
     const auto vis = [pw](int btn, int orId) { SmsShow(*pw, btn, orId); };
     TfrmInnstill::SmsShow = vis;
     TfrmReskontro::SmsShow = vis;
+    TfrmAvtale::SmsShow = vis;
     TfrmOrdrekunde::StandardSmsShow = vis;
     if (frmOrdrekunde)
         frmOrdrekunde->SmsShow = vis;
     QObject::connect(&w, &QObject::destroyed, [] {
         TfrmInnstill::SmsShow = nullptr;
         TfrmReskontro::SmsShow = nullptr;
+        TfrmAvtale::SmsShow = nullptr;
         TfrmOrdrekunde::StandardSmsShow = nullptr;
         if (frmOrdrekunde)
             frmOrdrekunde->SmsShow = nullptr;

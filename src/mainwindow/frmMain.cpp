@@ -248,7 +248,9 @@ TfrmMain::TfrmMain(QWidget *parent)
     connect(ui->actiDelete, &QAction::triggered, this, [this] {
         guard([&] {
             SettStatustekst(QStringLiteral("bsLagret"), QString());
-            if (d->deleteTakenOver) {
+            // The appointment book deletes its selected appointment, as its Delete button.
+            if (d->deleteTakenOver ||
+                (m_activeGenericWindow && m_activeGenericWindow->BindsNewAndDelete())) {
                 tbtnDeleteClick();
                 return;
             }

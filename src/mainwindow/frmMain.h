@@ -119,6 +119,7 @@ public:
     void actiHuthcardExecute();
     void actFiksReskontroFullExecute();
     void dxbbKundelisteClick();
+    void barBtnAvtalebokClick();
     void dxbbFakturamottakClick();
     void actiCutExecute();
     void actiCopyExecute();

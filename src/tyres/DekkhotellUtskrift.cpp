@@ -146,7 +146,7 @@ bool HarFormular(Dokument d)
 }
 
 bool Skriv(TMaindatamodule &m, TOrdreDataModule &om, Dokument d, bool forhandsvis,
-           TOrdreUtskriftMiljo *miljo)
+           TOrdreUtskriftMiljo *miljo, bool visDialog)
 {
     if (!miljo && Hovedvindu)
         miljo = Hovedvindu->Utskriftsmiljo();
@@ -160,7 +160,7 @@ bool Skriv(TMaindatamodule &m, TOrdreDataModule &om, Dokument d, bool forhandsvi
     } lukk{m};
     const auto bind = binding(m, d);
     if (HarFormular(d) && mj.FormularListe() && mj.FormularListe()->GetFormular(Jobbnavn(d)))
-        return TOrdreUtskrift(om, &mj).PrintFormularet(-1, 1, true, true, Jobbnavn(d),
+        return TOrdreUtskrift(om, &mj).PrintFormularet(-1, 1, true, visDialog, Jobbnavn(d),
                                                        iMappe(Formularfil(d)), bind, 20);
     const QString fil = QDir(Installasjon().FormularPath).filePath(Rapportfil(d));
     if (!QFile::exists(fil))
@@ -190,7 +190,7 @@ bool Skriv(TMaindatamodule &m, TOrdreDataModule &om, Dokument d, bool forhandsvi
 }
 
 bool SkrivFor(TMaindatamodule &m, TOrdreDataModule &om, int dhaId, int dhrId, Dokument d,
-              bool forhandsvis, TOrdreUtskriftMiljo *miljo)
+              bool forhandsvis, TOrdreUtskriftMiljo *miljo, bool visDialog)
 {
     // Without the window the period and wheel tables may not be open yet.
     for (Dataset *ds : {static_cast<Dataset *>(m.tblDHReservasjon),
@@ -200,7 +200,7 @@ bool SkrivFor(TMaindatamodule &m, TOrdreDataModule &om, int dhaId, int dhrId, Do
     m.ApneDekkhotellAvtale(dhaId, true);
     if (!m.tblDHReservasjon->locate(S("DHR_ID"), dhrId))
         throw Error(S("Finner ikke reservasjonen %1.").arg(dhrId));
-    return Skriv(m, om, d, forhandsvis, miljo);
+    return Skriv(m, om, d, forhandsvis, miljo, visDialog);
 }
 
 void SkrivAvtale(TMaindatamodule &m, TOrdreDataModule &om, bool forhandsvis,

@@ -30,11 +30,11 @@ bool HarFormular(Dokument d);
 // print dialog was cancelled. A missing or unreadable file and a failing printer are
 // raised as platform::Error with a Norwegian message.
 bool Skriv(TMaindatamodule &m, TOrdreDataModule &om, Dokument d, bool forhandsvis,
-           TOrdreUtskriftMiljo *miljo = nullptr);
+           TOrdreUtskriftMiljo *miljo = nullptr, bool visDialog = true);
 // The same for a given agreement and period, without the window (the appointment book's
-// batch of a day).
+// batch of a day, which shows the print dialog only for its first document).
 bool SkrivFor(TMaindatamodule &m, TOrdreDataModule &om, int dhaId, int dhrId, Dokument d,
-              bool forhandsvis, TOrdreUtskriftMiljo *miljo = nullptr);
+              bool forhandsvis, TOrdreUtskriftMiljo *miljo = nullptr, bool visDialog = true);
 
 // The buttons: questions, refusals and status moves, then the document.
 void SkrivAvtale(TMaindatamodule &m, TOrdreDataModule &om, bool forhandsvis,

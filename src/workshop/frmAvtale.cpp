@@ -75,6 +75,7 @@ TfrmAvtale::TfrmAvtale(QWidget *parent)
     byggSkjema();
     koble();
     byggBookingMenyer();
+    byggKommandoMenyer();
     FormCreate();
     platform::guarded([this] {
         if (!harDb())
@@ -935,11 +936,6 @@ void TfrmAvtale::Find()
 void TfrmAvtale::CleanWindow()
 {
     actNewAppointmentExecute();
-}
-
-void TfrmAvtale::DeleteRecord()
-{
-    // Deleting an appointment comes with the commands.
 }
 
 TSmsVindusregel TfrmAvtale::SmsRegel()

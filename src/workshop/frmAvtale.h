@@ -18,8 +18,12 @@ class QTimer;
 class QMenu;
 class QLabel;
 class QAction;
+class TOrdreUtskriftMiljo;
 namespace Ui {
 class frmAvtale;
+}
+namespace Avtalebok {
+struct Avdelingsfilter;
 }
 namespace platform {
 class DayPlanner;
@@ -105,6 +109,46 @@ public:
     QMenu *pmUkeoversikt = nullptr;
     QAction *miUkeNyAvtale = nullptr;
 
+    // The commands on one appointment or employee.
+    void FargeClick(int farge);
+    void miSmsVarslingClick();
+    void miSlettInnkallingClick();
+    // kind: Avtalebok::Fravaer
+    void AddAbsenceDays(int kind);
+    // Opening the order of an appointment (a double click on it).
+    void AapneOrdre(int orId);
+    // Printing and export.
+    void SettUtskrift(); // the planner's print settings and title from its view
+    void PrintIt() override;
+    void SkrivUtUkeoversikt();
+    void SkrivArbeidsordre();
+    void SkrivDagensArbeidsordrer();
+    // dokument: DekkhotellUtskrift::Dokument
+    void SkrivDagensDekkhotell(int dokument);
+    void EksporterTilExcel();
+    QString SisteEksport; // the file the last export wrote
+    // The main window's SMS dialog (SmsShow with the button and the order).
+    static std::function<void(int btn, int orId)> SmsShow;
+    // Where the work orders and tyre-hotel documents print; null: the main window's.
+    TOrdreUtskriftMiljo *Utskriftsmiljo = nullptr;
+    QAction *miSmsVarsling = nullptr;
+    QAction *miArbSeddelDag = nullptr;
+    QAction *miArbSeddelEn = nullptr;
+    QAction *miSlettInnkalling = nullptr;
+    QAction *sepDekkhotellDokumenter = nullptr;
+    QAction *miDHMottak = nullptr;
+    QAction *miDHUtlevering = nullptr;
+    QAction *miDHMerkelapper = nullptr;
+    QAction *sepDekkhotell = nullptr;
+    QAction *miEksporter = nullptr;
+    QAction *miTilleggsfarge[4] = {nullptr, nullptr, nullptr, nullptr};
+    QAction *miFeriedager = nullptr;
+    QAction *miSykedager = nullptr;
+    QAction *miKursdager = nullptr;
+    QAction *miArbSeddelDagFri = nullptr;
+    QAction *miEksporterFri = nullptr;
+    QAction *miUkeSkrivUt = nullptr;
+
     void LoadEmployees();
     void LoadApps();
     void GotoDate(const QDate &AnDate);
@@ -157,6 +201,13 @@ private:
     void merkede(const std::function<void(int index)> &f) const;
     void byggBookingMenyer();
     void menyOpner(int index);
+    void byggKommandoMenyer();
+    void kommandoMenyOpner(int index);
+    const Avtalebok::AvtaleRad *valgtRad() const;
+    QDate valgtAvtalesDag() const;
+    Avtalebok::Avdelingsfilter avdelingsfilter() const;
+    TOrdreUtskriftMiljo *utskriftsmiljo() const;
+    bool skrivArbeidsseddel(bool visDialog);
     void nyAvtale(bool fraArbeidstid);
     void lesOrdrensAvtalerIgjen();
     bool m_musSlipp = false; // the span now reported was released with the mouse

@@ -163,8 +163,10 @@ void TfrmAvtale::menyOpner(int index)
         miArbeidstid->setText(minutter != 0 ? L("Legg inn avtale baser på beregnet arbeidstid i ordre (") +
                                                   klokke(minutter) + L(")")
                                             : L("Legg inn avtale baser på beregnet arbeidstid i ordre"));
+        kommandoMenyOpner(index);
         return;
     }
+    kommandoMenyOpner(index);
     platform::Query *o = gjeldendeOrdre();
     miKnyttAvtaleTilOrdre->setText(L("Knytt avtalen mot gjeldende ordrenummer: ") + felt(o, "OR_ORDRENUMMER"));
     miKnyttAvtaleTilOrdre->setVisible(CurrentApp.isEmpty() && o && heltall(o, "OR_STATUS") >= 2);
@@ -519,8 +521,10 @@ void TfrmAvtale::AvtalerAppDblClick(int nIndex)
     if (!harDb() || nIndex < 1 || nIndex > m_rader.size())
         return;
     const AvtaleRad r = m_rader.at(nIndex - 1);
-    if (r.orId >= 1)
-        return; // an order appointment opens its order
+    if (r.orId >= 1) {
+        AapneOrdre(r.orId);
+        return;
+    }
     const auto reload = qScopeGuard([this] { platform::guarded([this] { LoadApps(); }); });
     TfrmRedigerAvtale dlg(false, false, HovedvinduWidget());
     QList<QPair<int, QString>> ansatte;

@@ -53,6 +53,7 @@
 #include "platform/widgets/dayplanner.h"
 #include "platform/widgets/plannermodel.h"
 #include "workshop/frmAvtale.h"
+#include "ui_frmAvtale.h"
 #include "payments/frmPurringer.h"
 #include "payments/frmReskontro.h"
 #include "purchasing/LeverandorDataModule.h"
@@ -2413,6 +2414,63 @@ insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall)
                      .toString(),
                  T("0 14:00,1 14:00,2 14:00,3 14:00"));
         grab(main.get(), "avtalebok_kopiert");
+        prompt->clear();
+    }
+
+    // The copies of the new shop's appointment: one coloured blue, one with its reminder
+    // switched on, the book printed from "Avtaler", the last copy deleted with Ctrl+D.
+    void appointmentCommandsInTheBook()
+    {
+        prompt->clear();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        act("actiAvtale")->trigger();
+        TfrmAvtale &b = *frmAvtale;
+        const QDate dag = b.ShownDate();
+        platform::PlannerModel *m = b.Avtaler->model();
+        const int abId = read(T("select ab_id from avtalebok where ab_tekst = 'Kurs hos leverandør' and "
+                                "ab_fra::date = '%1'").arg(dag.toString(Qt::ISODate)))
+                             .toInt();
+        b.Avtaler->select(m->indexOfKey(QString::number(abId)));
+        QAction *blaa = nullptr;
+        for (QAction *a : b.pmAvtaleFarger->actions())
+            if (a->data().toInt() == 15780518)
+                blaa = a;
+        QVERIFY(blaa);
+        blaa->trigger();
+        QCOMPARE(read(T("select ab_farge from avtalebok where ab_id = %1").arg(abId)).toInt(), 15780518);
+        const int sms = read(T("select coalesce(ab_sms, 0) from avtalebok where ab_id = %1").arg(abId)).toInt();
+        b.Avtaler->unselect();
+        b.Avtaler->select(m->indexOfKey(QString::number(abId)));
+        b.miSmsVarsling->trigger();
+        QCOMPARE(read(T("select ab_sms from avtalebok where ab_id = %1").arg(abId)).toInt(), sms != 0 ? 0 : 1);
+
+        // "Avtaler" of the print menu: the planner in the preview.
+        act("barBtnAvtalebok")->trigger();
+        TfrmCustomPreview *p = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *v = qobject_cast<TfrmCustomPreview *>(w); v && v->isVisible())
+                p = v;
+        QVERIFY2(p, qPrintable(shown()));
+        QVERIFY(p->pages().pages.first().texts().contains(T("Avtalebok for alle mekanikere ") +
+            QLocale(QLocale::NorwegianBokmal, QLocale::Norway).toString(dag, T("dddd d MMMM yyyy"))));
+        grab(p, "avtalebok_utskrift");
+        p->close();
+
+        // The last copy deleted with the main window's Delete.
+        const int siste = read(T("select max(ab_id) from avtalebok where ab_tekst = 'Kurs hos leverandør'")).toInt();
+        b.ui->dtpDato->setDate(dag.addDays(3));
+        b.LoadApps();
+        b.Avtaler->unselect();
+        b.Avtaler->select(m->indexOfKey(QString::number(siste)));
+        prompt->answer(Button::Yes);
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        QTest::keySequence(main.get(), QKeySequence(T("Ctrl+D")));
+        QVERIFY2(prompt->texts().contains(T("Vil du slette den markerte fritekstavtalen ?")), qPrintable(shown()));
+        QCOMPARE(read(T("select count(*) from avtalebok where ab_tekst = 'Kurs hos leverandør'")).toInt(), 3);
+        b.ui->dtpDato->setDate(dag);
+        b.LoadApps();
         prompt->clear();
     }
 

@@ -494,7 +494,6 @@ private Q_SLOTS:
             const char *what;
         };
         const Waits waits[] = {
-            {"barBtnAvtalebok", "TfrmAvtale::PrintIt\\b", "the appointment book's print"},
             {"actiVaremottak", "class TfrmVareMottak\\b", "the goods receipt"},
             {"actiStemplingRapp", "class TfrmStemplingRappUtv\\b", "the time-clock reports"},
             {"actiStemplingTouch", "class TfrmStemplingNy\\b", "the touch time clock"},

@@ -1,5 +1,6 @@
 #include "programvert.h"
 #include "foundation/Maindatamodule.h"
+#include "mainwindow/MainWindowParts.h"
 #include "mainwindow/frmMain.h"
 #include "platform/widgets/dayplanner.h"
 #include "platform/widgets/plannermodel.h"
@@ -12,11 +13,15 @@
 #include "workshop/frmAvtale.h"
 #include "workshop/frmRedigerAvtale.h"
 
+#include "documents/CustomPreview.h"
+
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -33,7 +38,8 @@ insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bileier_id, or_fra_av_ku_
   values (70, 7001, 700, 700, 100, '2027-01-20', 1, 'KS12345'), (71, 7002, 701, 701, 100, '2027-01-20', 1, 'OI12345');
 insert into avtalebok (ab_id, ab_an_id, ab_or_id, ab_fra, ab_til, ab_alarm, ab_tekst, ab_sms, ab_farge) values
   (801, 22, 70, '2027-03-09 10:00', '2027-03-09 11:00', 0, '', 0, 16777215),
-  (802, 21, 71, current_date + time '09:00', current_date + time '10:00', 0, '', 0, 16777215);
+  (802, 21, 71, current_date + time '09:00', current_date + time '10:00', 0, '', 0, 16777215),
+  (803, 22, -1, current_date + time '12:00', current_date + time '13:00', 0, 'Slettes', 0, 16777215);
 )";
 
 } // namespace
@@ -131,6 +137,101 @@ private Q_SLOTS:
         QVERIFY(del->isEnabled());
         frmAvtale->Avtaler->unselect();
         QVERIFY(!del->isEnabled());
+        reset();
+    }
+
+    // Ctrl+D with the book in front deletes the selected appointment.
+    void deleteKeyDeletesTheSelection()
+    {
+        main->action(T("actiAvtale"))->trigger();
+        QCOMPARE(main->ActiveGenericWindow(), frmAvtale);
+        const int i = frmAvtale->Avtaler->model()->indexOfKey(T("803"));
+        QVERIFY(i > 0);
+        frmAvtale->Avtaler->select(i);
+        prompt->answer(platform::Button::Yes);
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        QTest::keySequence(main.get(), QKeySequence(T("Ctrl+D")));
+        QVERIFY2(prompt->texts().contains(T("Vil du slette den markerte fritekstavtalen ?")),
+                 qPrintable(prompt->texts().join('\n')));
+        QCOMPARE(mods.dm->dbMain->scalar(T("select count(*) from avtalebok where ab_id = 803")).toInt(), 0);
+        QVERIFY(frmAvtale->Avtaler->model()->indexOfKey(T("803")) <= 0);
+        reset();
+    }
+
+    // A double click on an order's appointment opens that order.
+    void doubleClickOpensTheOrder()
+    {
+        main->action(T("actiAvtale"))->trigger();
+        const int i = frmAvtale->Avtaler->model()->indexOfKey(T("802"));
+        QVERIFY(i > 0);
+        Q_EMIT frmAvtale->Avtaler->itemDoubleClicked(i);
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(prompt->texts().join('\n')));
+        QVERIFY(frmOrdre);
+        QCOMPARE(main->ActiveGenericWindow(), static_cast<TfrmGeneric *>(frmOrdre));
+        QCOMPARE(mods.om->tblOrdre->fieldByName(T("OR_ID")).asInteger(), 71);
+        reset();
+    }
+
+    // "Avtaler" of the print menu prints the planner of the book in front.
+    void printMenuPrintsThePlanner()
+    {
+        main->action(T("actiAvtale"))->trigger();
+        QAction *a = main->action(T("barBtnAvtalebok"));
+        QVERIFY(a);
+        MainActions::UpdateConditional(*main);
+        QVERIFY(a->isEnabled());
+        a->trigger();
+        TfrmCustomPreview *p = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *v = qobject_cast<TfrmCustomPreview *>(w); v && v->isVisible())
+                p = v;
+        QVERIFY(p);
+        QVERIFY(p->pages().pages.first().texts().contains(
+            T("Avtalebok for alle mekanikere ") +
+            QLocale(QLocale::NorwegianBokmal, QLocale::Norway).toString(QDate::currentDate(), T("dddd d MMMM yyyy"))));
+        p->close();
+        reset();
+        MainActions::UpdateConditional(*main);
+        QVERIFY(!a->isEnabled());
+    }
+
+    // Both menus open by a right click: on an appointment and on free time.
+    void rightClickMenus_data()
+    {
+        QTest::addColumn<bool>("paaAvtale");
+        QTest::newRow("appointment") << true;
+        QTest::newRow("free time") << false;
+    }
+    void rightClickMenus()
+    {
+        QFETCH(bool, paaAvtale);
+        main->action(T("actiAvtale"))->trigger();
+        platform::DayPlanner *p = frmAvtale->Avtaler;
+        QMenu *ventet = paaAvtale ? frmAvtale->pmAvtaleFarger : frmAvtale->pmKalenderFunksjoner;
+        bool apnet = false;
+        QStringList tekster;
+        const auto c = connect(ventet, &QMenu::aboutToShow, this, [&] {
+            apnet = true;
+            for (QAction *a : ventet->actions())
+                if (a->isVisible() && !a->isSeparator())
+                    tekster << a->text();
+            QTimer::singleShot(0, ventet, &QMenu::close);
+        });
+        p->setTopTime(8 * 60);
+        const QPoint at = p->pointAt(paaAvtale ? 1 : 2, paaAvtale ? 9 * 60 + 30 : 15 * 60);
+        QTest::mouseClick(p->viewport(), Qt::RightButton, {}, at);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, p->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(p->viewport(), &e);
+        disconnect(c);
+        QTRY_VERIFY(!ventet->isVisible());
+        QVERIFY(apnet);
+        if (paaAvtale) {
+            QVERIFY(tekster.contains(T("Aktiver SMS varsling på denne avtalen")));
+            QVERIFY(tekster.contains(T("Skriv ut arbeidsseddel på denne avtalen.")));
+        } else {
+            QVERIFY2(tekster.contains(T("Legg inn feriedager for Pål")), qPrintable(tekster.join('|')));
+        }
         reset();
     }
 
