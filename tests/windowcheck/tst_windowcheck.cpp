@@ -791,6 +791,10 @@ const std::vector<WindowCase> &windows()
          [](Host &h) {
              return viaPrompt("frmStempling", [&h] { h.act("actiStempling")->trigger(); })(h);
          }},
+        {"frmStemplingNy",
+         [](Host &h) {
+             return viaPrompt("frmStemplingNy", [&h] { h.act("actiStemplingTouch")->trigger(); })(h);
+         }},
     };
     return list;
 }
