@@ -325,6 +325,16 @@ void TfrmStemplingNy::showEvent(QShowEvent *event)
             resize(w, h);
         if (reg.integerOr(key, QStringLiteral("WindowState"), 0) == 2)
             setWindowState(windowState() | Qt::WindowMaximized);
+        if (isMaximized()) {
+            // Without a window manager to honour it the request leaves the normal box: the
+            // clock then takes the desktop.
+            QTimer::singleShot(0, this, [this] {
+                const QRect area = screen() ? screen()->availableGeometry() : QRect();
+                if (isVisible() && isMaximized() && area.isValid() &&
+                    frameGeometry().width() < area.width() * 9 / 10)
+                    setGeometry(area);
+            });
+        }
         SettOppJobbvisning();
         lastOrdrer();
         oppdaterTimer();
@@ -700,8 +710,9 @@ void TfrmStemplingNy::edOrdreChange()
 
 void TfrmStemplingNy::visOrdrelinjer()
 {
-    if (qryOpneOrdrer->isActive() && m_ordrenr > 0)
-        qryOpneOrdrer->locate(QStringLiteral("or_ordrenummer"), m_ordrenr);
+    if (qryOpneOrdrer->isActive() && m_ordrenr > 0 &&
+        qryOpneOrdrer->locate(QStringLiteral("or_ordrenummer"), m_ordrenr))
+        ui->dbgOrdrer->selectRow(qryOpneOrdrer->recNo());
     qryOrdrelinje->close();
     qryOrdrelinje->setParam(QStringLiteral("or_id"), m_orId);
     qryOrdrelinje->open();
@@ -717,7 +728,10 @@ void TfrmStemplingNy::lastOrdrer()
     qryOpneOrdrer->setParam(QStringLiteral("idag"), QDateTime(idag, QTime(0, 0)));
     qryOpneOrdrer->setParam(QStringLiteral("imorgen"), QDateTime(idag.addDays(1), QTime(0, 0)));
     qryOpneOrdrer->open();
-    ui->dbgOrdrer->resizeColumnsToContents();
+    QHeaderView *kolonner = ui->dbgOrdrer->horizontalHeader();
+    for (int i = 0; i < kolonner->count(); ++i)
+        kolonner->setSectionResizeMode(i, i + 1 < kolonner->count() ? QHeaderView::ResizeToContents
+                                                                  : QHeaderView::Stretch);
     if (!StempleKnappeJobber)
         visOrdrelinjer();
 }
@@ -729,10 +743,18 @@ void TfrmStemplingNy::OppdaterAnsattKnapp(bool kunNavn)
     if (!b)
         return;
     QString tekst = b->text().section(QLatin1Char('\n'), 0, 0);
-    if (!kunNavn)
-        tekst += QLatin1Char('\n') + platform::ShopClock::time().toString(QStringLiteral("hh:mm")) +
+    if (!kunNavn) {
+        // The start as stored, on the server's clock.
+        QDateTime start = db().scalar(QStringLiteral("select max(st_start) from stempling where "
+                                                     "st_an_id = :an and st_stopp is null"),
+                                      {{QStringLiteral("an"), anId}})
+                              .toDateTime();
+        if (!start.isValid())
+            start = platform::ShopClock::now();
+        tekst += QLatin1Char('\n') + start.toString(QStringLiteral("hh:mm")) +
                  QStringLiteral(" - ") + ui->edJobb->text().trimmed() + QStringLiteral(" - ") +
                  QString::number(JobbType() == 0 ? -1 : m_ordrenr);
+    }
     b->setText(tekst);
 }
 
@@ -741,6 +763,7 @@ void TfrmStemplingNy::NullstillValg()
     ui->edAnsatt->clear();
     ui->edJobb->clear();
     ui->edOrdre->clear();
+    ui->dbgOrdrer->clearSelection();
     ui->lJobb->setProperty("tag", m_sisteJobbType);
     ui->edAnsatt->setFocus();
 }
