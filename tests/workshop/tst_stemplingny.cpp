@@ -7,6 +7,7 @@
 #include "platform/data/query.h"
 #include "shared/frmConfirmDialog.h"
 #include "ui_frmConfirmDialog.h"
+#include "ui_frmMain.h"
 #include "ui_frmStemplingNy.h"
 #include "workshop/Stempling.h"
 #include "workshop/frmStemplingNy.h"
@@ -19,7 +20,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QMenu>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -151,6 +155,40 @@ private Q_SLOTS:
             QVERIFY(s.tLoadAnsatt->isActive());
         });
         QCOMPARE(prompt->texts(), QStringList());
+    }
+
+    // Both clocks can be put on the "Buttons" bar from its right-click menu and open from
+    // there, each in its layout.
+    void barButtonsOpenTheClock_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("jobbknapper");
+        QTest::newRow("job buttons") << "actiStemplingTouch" << true;
+        QTest::newRow("order lines") << "actiStemplingOrdre" << false;
+    }
+    void barButtonsOpenTheClock()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, jobbknapper);
+        QToolBar *bar = main->ui->bmMainButtons;
+        Q_EMIT bar->customContextMenuRequested(QPoint(5, 5));
+        auto *menu = bar->findChild<QMenu *>(T("pmTilleggsknapper"));
+        QVERIFY(menu);
+        QAction *item = menu->findChild<QAction *>(T("pmi") + action);
+        QVERIFY(item);
+        item->trigger();
+        menu->hide();
+        auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(main->action(action)));
+        QVERIFY(button);
+        bool vist = false, knapper = !jobbknapper;
+        prompt->onDialog(T("frmStemplingNy"), [&](QDialog &d) {
+            vist = true;
+            knapper = static_cast<TfrmStemplingNy &>(d).StempleKnappeJobber;
+            return int(QDialog::Rejected);
+        });
+        button->click();
+        QVERIFY(vist);
+        QCOMPARE(knapper, jobbknapper);
     }
 
     // A scanner types digit by digit: each lookup shows its employee, and only the
