@@ -29,6 +29,7 @@
 #include "documents/frmOrdreIkkeFakturert.h"
 #include "workshop/frmAvtale.h"
 #include "workshop/frmStempling.h"
+#include "workshop/frmStemplingNy.h"
 #include "frmAvtaleSok.h"
 #include "documents/VarekjopQR.h"
 #include "documents/frmRapport.h"
@@ -179,8 +180,8 @@ const std::vector<Entry> kTable = {
     {"actiMekanikerRapp", "Mekaniker rapport", "", "", R},
     {"actiStemplingRapp", "Rapporter fra stempling", "", "", P},
     {"actiStempling", "Stempling ansatt/ordre", "", "", R},
-    {"actiStemplingTouch", "Stempling via Touchscreen", "", "", P},
-    {"actiStemplingOrdre", "Stempling via Touch på ordre", "", "", P},
+    {"actiStemplingTouch", "Stempling via Touchscreen", "", "", R},
+    {"actiStemplingOrdre", "Stempling via Touch på ordre", "", "", R},
     {"actiIntranett", "Intranett", "", "", P},
     {"actiDataImport", "Import av data...", "", "", R},
     {"actiOppdaterVarer", "Oppdater vare/priser fra Internett...", "", "", R},
@@ -510,6 +511,11 @@ void Install(TfrmMain &w)
             platform::prompts().execDialog(dlg);
         });
     });
+    // The touch and scanner time clock: job buttons, or the lines of the order typed.
+    QObject::connect(w.action(QStringLiteral("actiStemplingTouch")), &QAction::triggered, &w,
+                     [&w] { w.guard([&w] { w.VisStemplingNy(true, false); }); });
+    QObject::connect(w.action(QStringLiteral("actiStemplingOrdre")), &QAction::triggered, &w,
+                     [&w] { w.guard([&w] { w.VisStemplingNy(false, false); }); });
     // The customer window's document list.
     for (const auto &[name, fn] :
          {std::pair{"actiAapneDokument", &KundeDokumenter::actiAapneDokumentExecute},
@@ -1212,6 +1218,28 @@ void TfrmMain::actiUpartsExecute()
 void TfrmMain::actiNorgesdekkExecute()
 {
     MainActions::openAddress("Norgesdekk");
+}
+
+void TfrmMain::VisStemplingNy(bool jobbknapper, bool maksimert)
+{
+    ForlatOrdre();
+    OrdreHusket().AskQuestion = false;
+    const auto paaIgjen = qScopeGuard([] { OrdreHusket().AskQuestion = true; });
+    TfrmStemplingNy dlg(this);
+    dlg.StempleKnappeJobber = jobbknapper;
+    if (maksimert)
+        dlg.setWindowState(Qt::WindowMaximized);
+    platform::prompts().execDialog(dlg);
+}
+
+void TfrmMain::actiStemplingNyExecute()
+{
+    VisStemplingNy(true, Driftsmodus().IsStempling);
+}
+
+void TfrmMain::actiStemplingNyTouchExecute()
+{
+    VisStemplingNy(false, Driftsmodus().IsStemplingTouch);
 }
 
 void TfrmMain::actiTerminateApplicationExecute()

@@ -17,6 +17,7 @@
 #include "platform/errors.h"
 #include "platform/pause.h"
 #include "platform/prompt.h"
+#include "workshop/Beskjeder.h"
 #include "workshop/frmMeldinger.h"
 
 #include <QApplication>
@@ -157,54 +158,20 @@ void setBackground(QLabel *l, const QString &text, Colour colour)
     l->setAutoFillBackground(true);
 }
 
-struct Message
-{
-    int id = 0;
-    int fromId = 0;
-    QString sender;
-    QString text;
-};
-
-// Reads every unread message first: no other statement may run on the connection
-// while a forward-only result is being walked.
-QVector<Message> unreadMessages(platform::Connection &c, int anId)
-{
-    QVector<Message> rows;
-    QSqlQuery q = c.exec(
-        QStringLiteral("select (select max(an_navn) from ansatt where an_id = bsk_fra_an_id) "
-                       "Avsender, bsk_id, bsk_sendt, bsk_melding, bsk_fra_an_id from beskjeder "
-                       "where bsk_til_an_id = :an and bsk_mottatt is null"),
-        {{QStringLiteral("an"), anId}});
-    while (q.next()) {
-        Message m;
-        m.sender = q.value(0).toString();
-        m.id = q.value(1).toInt();
-        m.text = q.value(3).toString();
-        m.fromId = q.value(4).toInt();
-        rows << m;
-    }
-    return rows;
-}
-
+// A failed mark is reported as the scratch statements report; the message stays unread.
 void markRead(platform::Connection &c, int bskId)
 {
     try {
-        platform::withSavepoint(c, [&] {
-            c.exec(QStringLiteral("update beskjeder set bsk_mottatt = "
-                                  "statement_timestamp()::timestamp where bsk_id = :id"),
-                   {{QStringLiteral("id"), bskId}});
-        });
+        Beskjeder::MarkerLest(c, bskId);
     } catch (const std::exception &e) {
-        // Reported as the scratch statements report; the message stays unread.
         platform::showMessage(platform::errorText(e));
         platform::Pause::wait(1000);
     }
 }
 
-void showOneMessage(TfrmMain &w, platform::Connection &c, const Message &m)
+void showOneMessage(TfrmMain &w, platform::Connection &c, const TBeskjed &m)
 {
-    // The two line breaks of the message box are the platform's line ends here.
-    const QString text = QStringLiteral("Fra: ") + m.sender + QStringLiteral("\n\n") + m.text;
+    const QString text = Beskjeder::Tekst(m);
     bool confirmed = false;
     {
         TfrmConfirmDialog dlg(&w);
@@ -217,8 +184,8 @@ void showOneMessage(TfrmMain &w, platform::Connection &c, const Message &m)
     if (!platform::askYesNo(QStringLiteral("Vil du svare på denne meldingen?")))
         return;
     TfrmMeldinger reply(&w);
-    if (m.fromId > 0)
-        reply.SetMottaker(m.fromId);
+    if (m.fraAnId > 0)
+        reply.SetMottaker(m.fraAnId);
     platform::prompts().execDialog(reply);
 }
 
@@ -321,15 +288,15 @@ void tSjekkOmProgAktivtTimer(TfrmMain &w)
         if (g_locked || Sesjon().LoginAnId <= 0 || !Maindatamodule || !Maindatamodule->dbMain)
             return;
         platform::Connection &c = *Maindatamodule->dbMain;
-        QVector<Message> rows;
+        QVector<TBeskjed> rows;
         try {
-            platform::withSavepoint(c, [&] { rows = unreadMessages(c, Sesjon().LoginAnId); });
+            platform::withSavepoint(c, [&] { rows = Beskjeder::Uleste(c, Sesjon().LoginAnId); });
         } catch (const std::exception &e) {
             platform::showMessage(platform::errorText(e));
             platform::Pause::wait(1000);
             return;
         }
-        for (const Message &m : rows)
+        for (const TBeskjed &m : rows)
             showOneMessage(w, c, m);
     });
 }

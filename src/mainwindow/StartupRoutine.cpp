@@ -234,6 +234,18 @@ void TfrmMain::FormShow()
 
     // The full-screen start modes (intranet, time clock) open windows of later parts of
     // the system; until they exist the program starts as usual.
+    // The time clock's start modes: each window full screen, the job buttons first when
+    // the mode word holds both; the program ends when they are closed.
+    if (Driftsmodus().IsStempling || Driftsmodus().IsStemplingTouch) {
+        if (Driftsmodus().IsStempling)
+            guard([this] { actiStemplingNyExecute(); });
+        if (Driftsmodus().IsStemplingTouch)
+            guard([this] { actiStemplingNyTouchExecute(); });
+        m_terminateRequested = true;
+        if (onTerminate)
+            onTerminate();
+        return;
+    }
 
     LesInnstillingsflagg();
     // "Avstem bankterminal" of the settings window runs on the payment dialog's drivers.

@@ -67,6 +67,11 @@ public:
     // order module's leave check, a new order with lines asks whether to save it first
     // (yes: silent abort), an edited order is stored. AskQuestion is off afterwards.
     void ForlatOrdre();
+    // The touch and scanner time clock, once the order being edited is left: job buttons
+    // or the order's lines; maximised for the start modes.
+    void VisStemplingNy(bool jobbknapper, bool maksimert);
+    void actiStemplingNyExecute();
+    void actiStemplingNyTouchExecute();
     void FormDestroy();
 
     // ---- start-up routine

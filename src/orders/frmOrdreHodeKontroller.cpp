@@ -5,6 +5,7 @@
 #include "frmOrdreHodeKontroller.h"
 #include "ui_frmAvtale.h"
 #include "workshop/frmAvtale.h"
+#include "workshop/frmStemplingNy.h"
 
 #include "OrdreBusPek.h"
 #include "OrdreDataModule.h"
@@ -148,7 +149,14 @@ void TOrdreVinduTjenester::VisAvtalebok(const QDate &dato, int orId)
 
 void TOrdreVinduTjenester::VisStempling()
 {
-    ikkeTilgjengelig(L("Stemplingen"));
+    // The clock on the order's lines, closing once the mechanic has clocked in.
+    const int ordrenr =
+        OrdreDataModule->tblOrdre->fieldByName(L("OR_ORDRENUMMER")).asInteger();
+    TfrmStemplingNy dlg(m_vindu);
+    dlg.StempleKnappeJobber = false;
+    dlg.FraOrdre = true;
+    dlg.VelgOrdre(ordrenr);
+    platform::prompts().execDialog(dlg);
 }
 
 QVariant TOrdreVinduTjenester::FinnKunde()

@@ -41,6 +41,10 @@
 #include "foundation/frmSetupWizard.h"
 #include "workshop/Stempling.h"
 #include "workshop/frmStempling.h"
+#include "workshop/frmStemplingNy.h"
+#include "ui_frmStemplingNy.h"
+#include "shared/frmConfirmDialog.h"
+#include "ui_frmConfirmDialog.h"
 #include "shared/Beskjedmeny.h"
 #include "mainwindow/MainDatamoduleView.h"
 #include "mainwindow/frmMain.h"
@@ -2102,6 +2106,64 @@ insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall)
                           .arg(anId))
                      .toInt(),
                  1);
+    }
+
+    // Kari clocks in on the touch clock from the routines menu's time-clock item, typing
+    // her number and her labour article, and finishes the day there.
+    void touchClockFromTheRoutinesMenu()
+    {
+        prompt->clear();
+        main->activateWindow();
+        const QString anId =
+            read(T("select an_id::text from ansatt where an_navn = 'Kari Mekaniker'")).toString();
+        auto *rutiner = main->findChild<QMenu *>(T("mmiRutiner"));
+        QVERIFY(rutiner);
+        QAction *item = nullptr;
+        for (QAction *a : rutiner->actions())
+            if (a->objectName() == T("dxbbStemplingTouchOrdre"))
+                item = a;
+        QVERIFY(item);
+        QVERIFY(item->isEnabled());
+        bool vist = false;
+        QString navn, jobb;
+        prompt->onDialog(T("frmStemplingNy"), [&](QDialog &d) {
+            dialogs << d.objectName();
+            vist = true;
+            auto &s = static_cast<TfrmStemplingNy &>(d);
+            s.Regler().ServerTid = [] { return QDateTime(QDate(2027, 3, 2), QTime(7, 30)); };
+            d.show();
+            type(s.ui->edAnsatt, anId);
+            navn = s.ui->lAnsatt->text();
+            type(s.ui->edJobb, anId);
+            jobb = s.ui->lJobb->text();
+            grab(&d, "stemplingny_valgt");
+            s.ui->btnStempleInn->click();
+            s.Regler().ServerTid = [] { return QDateTime(QDate(2027, 3, 2), QTime(15, 30)); };
+            grab(&d, "stemplingny_inne");
+            type(s.ui->edAnsatt, anId);
+            s.ui->btnFerdigForDagen->click();
+            d.reject();
+            return int(QDialog::Rejected);
+        });
+        QStringList sporsmal;
+        prompt->onDialog(T("frmConfirmDialog"), [&](QDialog &d) {
+            sporsmal << static_cast<TfrmConfirmDialog &>(d).ui->mMessage->toPlainText() +
+                            static_cast<TfrmConfirmDialog &>(d).ui->lblMessage->text();
+            return int(QDialog::Accepted);
+        });
+        item->trigger();
+        QVERIFY(vist);
+        QCOMPARE(sporsmal.size(), 1);
+        QVERIFY2(sporsmal.at(0).contains(T("Vil du stemple ut Kari Mekaniker for dagen?")),
+                 qPrintable(sporsmal.at(0)));
+        QCOMPARE(navn, T("Kari Mekaniker"));
+        QCOMPARE(jobb, T("Arbeid Kari"));
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        QCOMPARE(read(T("select concat_ws('|', st_or_id, st_type_id, st_stopp) from stempling "
+                        "where st_an_id = %1 and st_start = '2027-03-02 07:30'")
+                         .arg(anId))
+                     .toString(),
+                 T("-1|0|2027-03-02 15:30:00"));
     }
 
     // The workshop's service checklist on an order for a car, from the order window's

@@ -12,6 +12,7 @@
 #include "shared/Generic.h"
 #include "mainwindow/MainDatamoduleView.h"
 #include "mainwindow/StartupRoutine.h"
+#include "workshop/frmStemplingNy.h"
 #include "mainwindow/frmMain.h"
 #include "orders/Formular.h"
 #include "orders/OrdreHusket.h"
@@ -201,6 +202,47 @@ private Q_SLOTS:
         start(*w);
         QCOMPARE(dialogs, QStringList{QStringLiteral("frmHentMolvexFraNett")});
         // Before the message loop runs, ending is a request the program start reads.
+        QVERIFY(terminated);
+        QVERIFY(w->TerminateRequested());
+    }
+
+    // The time clock's start modes open their window full screen and end the program; a
+    // mode word with both opens the job buttons first.
+    void startModesOpenTheTimeClockAndEnd_data()
+    {
+        QTest::addColumn<bool>("stempling");
+        QTest::addColumn<bool>("touch");
+        QTest::addColumn<QStringList>("vist");
+        QTest::newRow("STEMPLING") << true << false << QStringList{QStringLiteral("jobber maks")};
+        QTest::newRow("TOUCH") << false << true << QStringList{QStringLiteral("ordrelinjer maks")};
+        QTest::newRow("both") << true << true
+                              << QStringList{QStringLiteral("jobber maks"),
+                                             QStringLiteral("ordrelinjer maks")};
+    }
+    void startModesOpenTheTimeClockAndEnd()
+    {
+        QFETCH(bool, stempling);
+        QFETCH(bool, touch);
+        QFETCH(QStringList, vist);
+        Fixture f;
+        testsupport::ScriptedPrompt prompt;
+        QStringList dialogs;
+        prompt.onDialog(QStringLiteral("frmStemplingNy"), [&](QDialog &d) {
+            auto &s = static_cast<TfrmStemplingNy &>(d);
+            dialogs << QString::fromLatin1(s.StempleKnappeJobber ? "jobber" : "ordrelinjer") +
+                           QString::fromLatin1(s.windowState().testFlag(Qt::WindowMaximized)
+                                                   ? " maks"
+                                                   : "");
+            return int(QDialog::Rejected);
+        });
+        bool terminated = false;
+        auto w = makeWindow(0, &terminated);
+        Driftsmodus().IsStempling = stempling;
+        Driftsmodus().IsStemplingTouch = touch;
+        start(*w);
+        Driftsmodus().IsStempling = false;
+        Driftsmodus().IsStemplingTouch = false;
+        QCOMPARE(dialogs, vist);
         QVERIFY(terminated);
         QVERIFY(w->TerminateRequested());
     }

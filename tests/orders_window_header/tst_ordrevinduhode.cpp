@@ -20,6 +20,8 @@
 #include "testdatabase.h"
 #include "testenv.h"
 #include "ui_frmOrdre.h"
+#include "ui_frmStemplingNy.h"
+#include "workshop/frmStemplingNy.h"
 #include "foundation/Driftsmodus.h"
 
 #include <QAbstractItemView>
@@ -487,8 +489,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("message");
-        QTest::newRow("time clock") << "sbStempling"
-                                    << "Stemplingen er ikke tilgjengelig i denne versjonen.";
+        QTest::newRow("time clock") << "sbStempling" << "";
         QTest::newRow("tyre hotel") << "btnDH" << "";
     }
     void buttonsToOtherWindows()
@@ -500,11 +501,26 @@ private Q_SLOTS:
         w.HodeTjenester = std::make_unique<TOrdreVinduTjenester>(&w);
         fx.om->tblOrdre->edit();
         fx.om->tblOrdre->fieldByName(QStringLiteral("OR_KUNDEREF")).setValue(QStringLiteral("Per"));
+        // The time clock opens on the order's lines with the order preset.
+        bool klokke = false, linjer = false, fraOrdre = false;
+        QString ordre;
+        fx.prompt.onDialog(QStringLiteral("frmStemplingNy"), [&](QDialog &d) {
+            auto &s = static_cast<TfrmStemplingNy &>(d);
+            klokke = true;
+            linjer = !s.StempleKnappeJobber;
+            fraOrdre = s.FraOrdre;
+            ordre = s.ui->edOrdre->text();
+            return int(QDialog::Rejected);
+        });
         auto *b = w.findChild<QToolButton *>(button);
         QVERIFY(b);
         b->click();
         QCOMPARE(fx.prompt.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
         if (button == QLatin1String("sbStempling")) {
+            QVERIFY(klokke);
+            QVERIFY(linjer);
+            QVERIFY(fraOrdre);
+            QCOMPARE(ordre, QString::number(fx.h("OR_ORDRENUMMER").toInt()));
             QCOMPARE(fx.om->tblOrdre->state(), DatasetState::Browse);
             QCOMPARE(fx.scalar(QStringLiteral("select or_kunderef from ordre where or_id = 1"))
                          .toString(),

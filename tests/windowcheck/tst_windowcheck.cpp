@@ -843,6 +843,10 @@ insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall) values ('DEKK1', 100, 
          [](Host &h) {
              return viaPrompt("frmStempling", [&h] { h.act("actiStempling")->trigger(); })(h);
          }},
+        {"frmStemplingNy",
+         [](Host &h) {
+             return viaPrompt("frmStemplingNy", [&h] { h.act("actiStemplingTouch")->trigger(); })(h);
+         }},
     };
     return list;
 }
