@@ -77,7 +77,8 @@ QStringList TfrmPelo9::Eksportknapper()
 QStringList TfrmPelo9::FerdigeEksportknapper()
 {
     return {S("btnTilRubicon"), S("btnVismaGlobal"), S("btnArgo"), S("btnVismaAvendo"),
-            S("btnPelo9"),      S("btnScenario"),   S("btnZirius"),      S("btnTilDi")};
+            S("btnPelo9"),      S("btnScenario"),   S("btnZirius"),      S("btnTilDi"),
+            S("btnInfoEasy")};
 }
 
 TfrmPelo9::TfrmPelo9(QWidget *parent)
@@ -131,6 +132,7 @@ TfrmPelo9::TfrmPelo9(QWidget *parent)
         {"btnArgo", &TfrmPelo9::btnArgoClick},
         {"btnPelo9", &TfrmPelo9::btnPelo9Click},
         {"btnTilDi", &TfrmPelo9::btnTilDiClick},
+        {"btnInfoEasy", &TfrmPelo9::btnInfoEasyClick},
     };
     for (const auto &[navn, handler] : ferdige)
         if (QPushButton *b = findChild<QPushButton *>(QString::fromLatin1(navn))) {

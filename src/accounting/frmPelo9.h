@@ -171,6 +171,17 @@ public:
                                const QString &fakturanr, const QString &fakturadato,
                                const QString &tekst, const QString &konto, const QString &forfall,
                                const QString &kid);
+    // InfoEasy: an "8J" customer record per invoice, then its "7" lines, in one batch.
+    void btnInfoEasyClick();
+    void WriteInfoEasyCustomers(EksportFil::Linjeskriver &fil,
+                                const std::vector<QSqlRecord> &rader);
+    void BuildInfoEasyPostings(EksportFil::Linjeskriver &fil, TEksportDriver &d, int bunt,
+                               const std::vector<QSqlRecord> &rader, const TKolonner &k,
+                               const TKontantbetalinger &betalinger);
+    void WriteInfoEasyLine(EksportFil::Linjeskriver &fil, int bunt, double belop, bool kundelinje,
+                           const QDate &fakturadato, QChar mva, const QString &avdeling,
+                           const QString &fakturanr, const QString &bilagstype,
+                           const QString &konto, const QDate &forfall, const QString &tekst);
     // The export file as a path of this system (a name with backslashes is one too).
     QString EksportfilNavn() const;
 

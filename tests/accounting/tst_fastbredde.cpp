@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QTest>
 #include <QTimeZone>
 #include <cmath>
@@ -104,6 +105,22 @@ insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_levert, ol_pris, 
   (503, 50, 'C1', 'Gebyr', 1, 50, 0, 0, 0, 3),
   (521, 52, 'A1', 'Olje', -1, 80, 0, 60, 1, 1),
   (531, 53, 'A1', 'Olje', 1, 100, 0, 60, 1, 1);
+)";
+
+// For InfoEasy: the name with letters of both code pages and a comma, 100's e-mail with
+// an "ø"; 60 / 6001 on 14 March to customer 1234567 (seven digits).
+const char *kInfoEasy = R"(
+update kunde set ku_navn = 'Bjørn Æsøy Transport, Ås', ku_epost = 'bjørn@berg.no'
+  where ku_id = 100;
+insert into kunde (ku_id, ku_navn, ku_po_id, ku_tilregnskap, ku_ny_endret) values
+  (1234567, 'Sju Siffer', '0150', 1, 1);
+insert into ordre (or_id, or_fra_av_ku_id, or_dato, or_status, or_ku_id, or_bt_id, or_fakturanr,
+  or_fakturadato, or_forfallsdato, or_mvasats, or_mvaberegnes, or_sum_oreavr, or_arbeid,
+  or_frakt, or_rabatt, or_ra_id) values
+  (60, 100, '2026-03-14', 4, 1234567, 2, 6001, '2026-03-14 10:00', '2026-03-28', 25, 1, 0, 0, 0, 0, 2);
+insert into ordrelinje (ol_id, ol_or_id, ol_va_id, ol_navn, ol_levert, ol_pris, ol_rabattprosent,
+  ol_kostpris, ol_mvakode, ol_linjenr) values
+  (601, 60, 'A1', 'Olje', 1, 100, 0, 60, 1, 1);
 )";
 
 QString golden_(const char *navn)
@@ -695,6 +712,138 @@ private Q_SLOTS:
               "fakturanummeret, og før det manuelt!")));
         QCOMPARE(fx.status(51), 4);
         QCOMPARE(fx.status(50), 5);
+    }
+
+    // ---- InfoEasy
+
+    // The file's records as bytes, without their CR LF.
+    static QList<QByteArray> poster(const QByteArray &fil)
+    {
+        QList<QByteArray> p;
+        for (const QByteArray &l : fil.split('\n'))
+            if (!l.isEmpty())
+                p << l.chopped(1);
+        return p;
+    }
+    static QByteArray felt(const QByteArray &post, int fra, int til)
+    {
+        return post.mid(fra - 1, til - fra + 1);
+    }
+
+    void infoEasyGolden()
+    {
+        Fixture fx(T(kInfoEasy));
+        const QByteArray fil = fx.kjor("btnInfoEasy");
+        QCOMPARE(fx.prompt.texts().value(0), T("Det er eksportert 7 fakturaer"));
+        const QString golden = somGolden(fil, "infoeasy.txt");
+        QVERIFY2(golden.isEmpty(), qPrintable(golden));
+        QVERIFY(fil.endsWith("\r\n"));
+        QCOMPARE(fil.count('\r'), fil.count("\r\n"));
+        QCOMPARE(fil.count('\n'), fil.count("\r\n"));
+        const QList<QByteArray> p = poster(fil);
+        int kunder = 0;
+        QHash<QByteArray, qint64> saldo;
+        QSet<QByteArray> bunter;
+        for (int i = 0; i < p.size(); ++i) {
+            const QByteArray &l = p.at(i);
+            if (l.startsWith("8J")) {
+                QCOMPARE(l.size(), 1279);
+                // The customer records come first.
+                QCOMPARE(kunder, i);
+                ++kunder;
+                continue;
+            }
+            QCOMPARE(l.size(), 1075);
+            QVERIFY(l.startsWith('7'));
+            bunter << felt(l, 2, 6);
+            saldo[felt(l, 13, 21)] +=
+                std::llround(QString::fromLatin1(felt(l, 101, 114)).trimmed().toDouble() * 100);
+            QCOMPARE(felt(l, 101, 114), felt(l, 128, 141));
+            // The VAT posting never reaches the file.
+            QVERIFY(felt(l, 841, 849).trimmed() != "2700");
+        }
+        QCOMPARE(kunder, 7);
+        QCOMPARE(bunter.size(), 1);
+        for (auto it = saldo.cbegin(); it != saldo.cend(); ++it)
+            QVERIFY2(it.value() == 0, it.key().constData());
+        // The name in the OEM code page in "8J" (commas dashed), the e-mail in
+        // Windows-1252 in the same record.
+        const QByteArray k = p.first();
+        QCOMPARE(felt(k, 1, 8), QByteArray("8J   100"));
+        QCOMPARE(felt(k, 9, 23), QByteArray("Bj\x9brn \x92s\x9by Tran"));
+        QCOMPARE(felt(k, 24, 53).trimmed(), QByteArray("Bj\x9brn \x92s\x9by Transport- \x8fs"));
+        QCOMPARE(felt(k, 173, 195).trimmed(), QByteArray("NOR"));
+        QCOMPARE(felt(k, 1030, 1279).trimmed(), QByteArray("bj\xf8rn@berg.no"));
+        QCOMPARE(felt(k, 513, 521), QByteArray("      100"));
+        QVERIFY(!fil.contains("\xc3"));
+        for (int id : {1, 2, 3, 4, 5, 6, 7})
+            QCOMPARE(fx.status(id), 5);
+    }
+
+    void infoEasyFields()
+    {
+        Fixture fx(T(kInfoEasy));
+        const QList<QByteArray> p = poster(fx.kjor("btnInfoEasy", 14, 14));
+        QCOMPARE(p.size(), 3);
+        // Seven digits: blank in the short fields, whole in the long ones.
+        QCOMPARE(felt(p.at(0), 3, 8), QByteArray("      "));
+        QCOMPARE(felt(p.at(0), 513, 521), QByteArray("  1234567"));
+        QCOMPARE(felt(p.at(0), 9, 23).trimmed(), QByteArray("Sju Siffer"));
+        const QByteArray r = p.at(1);
+        QCOMPARE(felt(r, 7, 12), QByteArray("2026 3"));
+        QCOMPARE(felt(r, 13, 30), QByteArray("     6001     6001"));
+        QCOMPARE(felt(r, 31, 46), QByteArray("2026031420260328"));
+        QCOMPARE(felt(r, 47, 50), QByteArray("030R"));
+        QCOMPARE(felt(r, 51, 56), QByteArray("      "));
+        QCOMPARE(felt(r, 57, 59), QByteArray("  2"));
+        QCOMPARE(felt(r, 101, 114), QByteArray("        125.00"));
+        QCOMPARE(felt(r, 115, 127), QByteArray("NOK   100.000"));
+        QCOMPARE(felt(r, 841, 849), QByteArray("  1234567"));
+        QCOMPARE(felt(r, 987, 995), QByteArray("   100.00"));
+        QVERIFY(!felt(r, 216, 247).trimmed().isEmpty());
+        // The sales: credited, VAT "3", no due date, no text; the VAT posting not written.
+        const QByteArray h = p.at(2);
+        QCOMPARE(felt(h, 22, 30), QByteArray("         "));
+        QCOMPARE(felt(h, 39, 46), QByteArray("        "));
+        QCOMPARE(felt(h, 47, 50), QByteArray("033H"));
+        QCOMPARE(felt(h, 51, 56), QByteArray("  3000"));
+        QCOMPARE(felt(h, 101, 114), QByteArray("       -125.00"));
+        QCOMPARE(felt(h, 759, 764), QByteArray("  3  3"));
+        QCOMPARE(felt(h, 841, 858), QByteArray("     3000        2"));
+        QCOMPARE(felt(h, 216, 247).trimmed(), QByteArray());
+    }
+
+    // A cash sale paid in full: the customer line, the negated payment, the payment
+    // account with VAT "0".
+    void infoEasyCashSale()
+    {
+        Fixture fx;
+        const QList<QByteArray> p = poster(fx.kjor("btnInfoEasy", 4, 4));
+        QCOMPARE(p.size(), 5);
+        QCOMPARE(felt(p.at(1), 50, 50), QByteArray("R"));
+        QCOMPARE(felt(p.at(1), 101, 114).trimmed(), QByteArray("125.00"));
+        QCOMPARE(felt(p.at(2), 50, 50), QByteArray("R"));
+        QCOMPARE(felt(p.at(2), 101, 114).trimmed(), QByteArray("-125.00"));
+        QCOMPARE(felt(p.at(2), 216, 247).trimmed(), QByteArray());
+        QCOMPARE(felt(p.at(3), 49, 56), QByteArray("0H  1920"));
+        QCOMPARE(felt(p.at(3), 101, 114).trimmed(), QByteArray("125.00"));
+    }
+
+    // Each run takes one batch number, also one that selects nothing.
+    void infoEasyOneBatchPerRun()
+    {
+        Fixture fx;
+        fx.prompt.answer(Button::Ok);
+        fx.prompt.answer(Button::No);
+        const QByteArray forste = poster(fx.kjor("btnInfoEasy")).value(7);
+        QVERIFY(fx.kjor("btnInfoEasy", 25, 31).isEmpty());
+        QVERIFY(fx.prompt.texts().contains(T("Det er eksportert 0 fakturaer")));
+        const QList<QByteArray> tredje = poster(fx.kjor("btnInfoEasy"));
+        QVERIFY(tredje.size() > 8);
+        const int b1 = felt(forste, 2, 6).trimmed().toInt();
+        QVERIFY(b1 > 0);
+        for (const QByteArray &l : tredje.mid(7))
+            QCOMPARE(felt(l, 2, 6).trimmed().toInt(), b1 + 2);
     }
 
     // The bookkeeper's way: Administrator, Utskrift, "Faktura- og posteringsjournal",
