@@ -212,14 +212,14 @@ void TfrmPelo9::BuildDiPostings(EksportFil::Linjeskriver &fil, TEksportDriver &d
     BalanceVoucherRounded(*AccountsVisma, T);
     const QString debitor = Accounts->oppsett().Debitorer;
     for (const TAccountItem &p : *AccountsVisma) {
-        if (p.AccountType == atCash || p.fAmount == 0 || p.fAccount == debitor)
+        if (p.AccountType == atCash || p.fAmount == 0 || ErDebitorpost(p, debitor))
             continue;
         WriteDiPosting(fil, p.fDepartment > 0 ? QString::number(p.fDepartment) : QString(),
                        p.fAmount, fakturanr, fdato, tekst, p.fAccount, DiMva(QString(p.fVatCode)),
                        forfall, kid, false);
     }
     for (const TAccountItem &p : *AccountsVisma) {
-        if (p.AccountType != atCash || p.fAmount == 0 || p.fAccount == debitor)
+        if (p.AccountType != atCash || p.fAmount == 0 || ErDebitorpost(p, debitor))
             continue;
         WriteDiPosting(fil, QString(), -p.fAmount, fakturanr, fdato, p.fAccountName, kunde,
                        S("09"), forfall, kid, false);

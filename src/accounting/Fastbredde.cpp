@@ -343,6 +343,14 @@ void Fakturavis(TEksportFormat &format, const TFakturaRader &faktura,
     };
 }
 
+bool ErDebitorpost(const TAccountItem &p, const QString &debitor)
+{
+    if (p.fAccount != debitor)
+        return false;
+    return !debitor.trimmed().isEmpty() ||
+           (p.AccountType == atCash && p.fAccountName == S("Debitorer"));
+}
+
 void NegertSalgKontoer(TKontoOppsett &k)
 {
     auto std_ = [](QString &konto, const char *v) {
@@ -465,7 +473,7 @@ void TfrmPelo9::btnPelo9Click()
             const QSqlRecord &siste = d.rader().back();
             const QString debitor = Accounts->oppsett().Debitorer;
             for (const TAccountItem &p : *Accounts) {
-                if (p.fAccount == debitor)
+                if (ErDebitorpost(p, debitor))
                     continue;
                 const bool debet = p.AccountType == atCash ? p.fAmount >= 0 : p.fAmount < 0;
                 WritePelo9Line(*fil, siste, debet, QString(), p.fAccount, p.fVatCode,
@@ -526,7 +534,7 @@ void TfrmPelo9::BuildScenarioPostings(EksportFil::Linjeskriver &fil, TEksportDri
     BalanceVoucherByText(*AccountsVisma, -T);
     const QString avdeling = rad.value(k.or_ra_id).toString();
     for (const TAccountItem &p : *AccountsVisma) {
-        if (p.fAccount == debitor || FormatExportAmount(std::fabs(p.fAmount)) == S("0.00"))
+        if (ErDebitorpost(p, debitor) || FormatExportAmount(std::fabs(p.fAmount)) == S("0.00"))
             continue;
         const bool kasse = p.AccountType == atCash;
         const QChar mva = p.fVatCode == QLatin1Char('0') ? QLatin1Char('4') : p.fVatCode;

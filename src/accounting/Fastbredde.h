@@ -37,3 +37,8 @@ void NegertSalgKontoer(TKontoOppsett &k);
 // object of the row go with every posting.
 void BuildNegatedSalesPostings(const QSqlRecord &rad, const TKolonner &k, bool bFirstRecordInOrder,
                                const TKontantbetalinger &betalinger, TAccounts &bilag);
+
+// The posting that the file leaves out as the debtor's (the customer lines stand for it):
+// one on the debtor account. When no debtor account is set, only the debtor posting
+// itself, so postings without an account are not lost with it.
+bool ErDebitorpost(const TAccountItem &p, const QString &debitor);

@@ -264,7 +264,7 @@ void TfrmPelo9::BuildInfoEasyPostings(EksportFil::Linjeskriver &fil, TEksportDri
     BalanceVoucherByText(*AccountsVisma, T);
     const QString debitor = Accounts->oppsett().Debitorer;
     for (const TAccountItem &p : *AccountsVisma) {
-        if (p.AccountType == atOther || p.fAmount == 0 || p.fAccount == debitor)
+        if (p.AccountType == atOther || p.fAmount == 0 || ErDebitorpost(p, debitor))
             continue;
         WriteInfoEasyLine(fil, bunt, p.fAmount, false, fdato, p.fVatCode,
                           p.fDepartment > 0 ? QString::number(p.fDepartment) : QString(),

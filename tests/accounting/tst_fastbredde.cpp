@@ -409,6 +409,26 @@ private Q_SLOTS:
         QVERIFY(kort);
     }
 
+    // A shop that has not set its debtor account yet: the summed postings are written all
+    // the same, and the file still adds up.
+    void pelo9WithoutADebtorAccount()
+    {
+        Fixture fx;
+        fx.sett(T("update innstill set in_stddebitorer = null, in_stdcash = null"));
+        const QStringList l = linjer(fx.kjor("btnPelo9"));
+        qint64 saldo = 0;
+        int poster = 0;
+        for (const QString &linje : l) {
+            const bool debet = pelo9(linje, 12) == T("00000") && pelo9(linje, 13) == T("00000") &&
+                               pelo9(linje, 15) == T("000");
+            saldo += (debet ? 1 : -1) * pelo9(linje, 18).toLongLong();
+            if (pelo9(linje, 22).trimmed().isEmpty())
+                ++poster;
+        }
+        QCOMPARE(poster, 10);
+        QCOMPARE(saldo, 0);
+    }
+
     void pelo9EmptySelection()
     {
         Fixture fx;
