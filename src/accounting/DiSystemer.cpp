@@ -85,8 +85,8 @@ const char *const kKreditnota = "Utg. kreditnota";
 
 } // namespace
 
-void TfrmPelo9::WriteDiCustomers(EksportFil::Linjeskriver &fil, const std::vector<QSqlRecord> &rader,
-                                 const QSet<int> &utelatte)
+void TfrmPelo9::WriteDiCustomers(EksportFil::Linjeskriver &fil,
+                                 const std::vector<QSqlRecord> &rader, const QSet<int> &utelatte)
 {
     for (const QSqlRecord &r : rader) {
         if (utelatte.contains(r.value(S("or_id")).toInt()))
@@ -128,14 +128,15 @@ void TfrmPelo9::WriteDiBatchHeader(EksportFil::Linjeskriver &fil,
         if (utelatte.contains(orId))
             continue;
         // The total of the customer pairs as written: each invoice's T + R in øre, signed.
-        const double T = r.value(S("ordresuminklmva")).toDouble() +
-                         r.value(S("or_oreavrunding")).toDouble();
+        const double T =
+            r.value(S("ordresuminklmva")).toDouble() + r.value(S("or_oreavrunding")).toDouble();
         total += (T < 0 ? -1 : 1) * Ore(T);
     }
     const QString periode =
-        siste.isValid() ? siste.toString(S("yyMM")) +
-                              QString::number(siste.daysInMonth()).rightJustified(2, QLatin1Char('0'))
-                        : S("991231");
+        siste.isValid()
+            ? siste.toString(S("yyMM")) +
+                  QString::number(siste.daysInMonth()).rightJustified(2, QLatin1Char('0'))
+            : S("991231");
     fil.Linje(DiRecord({{1, 8, ' ', S("11119901")},
                         {9, 6, ' ', periode},
                         {15, 5, ' ', S("00000")},
@@ -147,8 +148,8 @@ void TfrmPelo9::WriteDiBatchHeader(EksportFil::Linjeskriver &fil,
                         {65, 16, ' ', QString()}}));
 }
 
-void TfrmPelo9::WriteDiPosting(EksportFil::Linjeskriver &fil, const QString &avdeling,
-                               double belop, const QString &fakturanr, const QString &fakturadato,
+void TfrmPelo9::WriteDiPosting(EksportFil::Linjeskriver &fil, const QString &avdeling, double belop,
+                               const QString &fakturanr, const QString &fakturadato,
                                const QString &tekst, const QString &konto, const QString &mva,
                                const QString &forfall, const QString &kid, bool kundepar)
 {
@@ -221,8 +222,8 @@ void TfrmPelo9::BuildDiPostings(EksportFil::Linjeskriver &fil, TEksportDriver &d
     for (const TAccountItem &p : *AccountsVisma) {
         if (p.AccountType != atCash || p.fAmount == 0 || ErDebitorpost(p, debitor))
             continue;
-        WriteDiPosting(fil, QString(), -p.fAmount, fakturanr, fdato, p.fAccountName, kunde,
-                       S("09"), forfall, kid, false);
+        WriteDiPosting(fil, QString(), -p.fAmount, fakturanr, fdato, p.fAccountName, kunde, S("09"),
+                       forfall, kid, false);
         WriteDiPosting(fil, QString(), p.fAmount, fakturanr, fdato, p.fAccountName, p.fAccount,
                        S("09"), forfall, kid, false);
     }

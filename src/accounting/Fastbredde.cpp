@@ -11,9 +11,9 @@
 
 #include "foundation/Maindatamodule.h"
 #include "orders/EksportFil.h"
+#include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
-#include "platform/clock.h"
 #include "platform/prompt.h"
 #include "ui_frmPelo9.h"
 
@@ -151,8 +151,8 @@ void FastbreddePosteringer(const std::vector<QSqlRecord> &rader, const TKolonner
         const QString konto = mvakode < 1 ? rad.value(c.vg_salgskonto_fritt).toString()
                                           : rad.value(c.vg_salgskonto).toString();
         bilag.AddToAccount(d(c.gruppesum), d(c.gruppesumeksmva), konto.trimmed(),
-                           rad.value(c.vg_navn).toString(), QString::number(mvakode).at(0),
-                           atSales, avdeling, prosjekt, objekt);
+                           rad.value(c.vg_navn).toString(), QString::number(mvakode).at(0), atSales,
+                           avdeling, prosjekt, objekt);
     }
 }
 
@@ -165,8 +165,9 @@ QString ForLangtFelt(const QString &fakturanr, const QString &kundenr, const TAc
     auto melding = [&](const QString &hva, const QString &v) {
         return S("Fakturanr. ") + fakturanr + S(" har ") + hva + S(" ") + v +
                S(" med mer enn 5 siffer! Bilaget blir ikke eksportert, da ") + program +
-               S(" kan maks ha 5 siffer i ") + hva + S("! Noter fakturanummeret, og før det "
-                                                      "manuelt!");
+               S(" kan maks ha 5 siffer i ") + hva +
+               S("! Noter fakturanummeret, og før det "
+                 "manuelt!");
     };
     if (kundenr.trimmed().size() > 5)
         return melding(S("kundenummer"), kundenr.trimmed());
@@ -202,7 +203,8 @@ const TFastOppsett &Pelo9Linje()
     static const TFastOppsett oppsett = [] {
         TFastOppsett o{
             Konst(1, "00"),
-            {2, 2, '-', [](const TFastLinje &l) { return dato(l, "or_fakturadato").toString(S("MM")); }},
+            {2, 2, '-',
+             [](const TFastLinje &l) { return dato(l, "or_fakturadato").toString(S("MM")); }},
             {3, 5, '0', [](const TFastLinje &l) { return verdi(l, "or_fakturanr"); }},
             {4, 6, '-',
              [](const TFastLinje &l) { return dato(l, "or_fakturadato").toString(S("ddMMyy")); }},
@@ -391,14 +393,13 @@ void BuildNegatedSalesPostings(const QSqlRecord &rad, const TKolonner &c, bool b
                                fritt ? k.VerkstedFritt : k.Verksted, S("Verkstedmateriell"),
                                ordreMva, atSales, avdeling, prosjekt, objekt);
         if (std::fabs(d(c.or_frakt)) > 0.1)
-            bilag.AddToAccount(-d(c.or_frakt), -d(c.or_frakteksmva),
-                               fritt ? k.FraktFritt : k.Frakt, S("Frakt"), ordreMva, atSales,
-                               avdeling, prosjekt, objekt);
+            bilag.AddToAccount(-d(c.or_frakt), -d(c.or_frakteksmva), fritt ? k.FraktFritt : k.Frakt,
+                               S("Frakt"), ordreMva, atSales, avdeling, prosjekt, objekt);
         // The discount stands opposite to the sales.
         if (std::fabs(d(c.or_rabatt)) > 0.1)
             bilag.AddToAccount(d(c.or_rabatt), d(c.or_rabatteksmva),
-                               fritt ? k.RabattFritt : k.Rabatt, S("Rabatter"), ordreMva,
-                               atSales, avdeling, prosjekt, objekt);
+                               fritt ? k.RabattFritt : k.Rabatt, S("Rabatter"), ordreMva, atSales,
+                               avdeling, prosjekt, objekt);
     }
     const int mvakode = i(c.ol_mvakode);
     const QString konto = mvakode < 1 ? rad.value(c.vg_salgskonto_fritt).toString()
@@ -490,8 +491,7 @@ void TfrmPelo9::btnPelo9Click()
 
 void TfrmPelo9::WriteScenarioLine(EksportFil::Linjeskriver &fil, const QSqlRecord &rad, bool debet,
                                   const QString &konto, const QString &kundenr, QChar mva,
-                                  const QString &avdeling, const QString &bilagstype,
-                                  double belop)
+                                  const QString &avdeling, const QString &bilagstype, double belop)
 {
     TFastLinje l;
     l.rad = &rad;
@@ -507,8 +507,7 @@ void TfrmPelo9::WriteScenarioLine(EksportFil::Linjeskriver &fil, const QSqlRecor
 
 void TfrmPelo9::BuildScenarioPostings(EksportFil::Linjeskriver &fil, TEksportDriver &d,
                                       const std::vector<QSqlRecord> &rader, const TKolonner &k,
-                                      const TKontantbetalinger &betalinger,
-                                      const QString &program)
+                                      const TKontantbetalinger &betalinger, const QString &program)
 {
     const QSqlRecord &rad = rader.front();
     AccountsVisma->Clear();
@@ -553,13 +552,12 @@ void TfrmPelo9::btnScenarioClick(const QString &program)
     TEksportFormat f;
     f.journalSkrevne = true;
     f.commitFiler = [fil] { fil->commit(); };
-    Fakturavis(
-        f,
-        [this, fil, program](TEksportDriver &d, const std::vector<QSqlRecord> &rader,
-                             const TKolonner &k, const TKontantbetalinger &b) {
-            BuildScenarioPostings(*fil, d, rader, k, b, program);
-        },
-        {}, {});
+    Fakturavis(f,
+               [this, fil, program](TEksportDriver &d, const std::vector<QSqlRecord> &rader,
+                                    const TKolonner &k, const TKontantbetalinger &b) {
+                   BuildScenarioPostings(*fil, d, rader, k, b, program);
+               },
+               {}, {});
     f.epost = [this] {
         SendExportMail(EksportfilPath, ui->cbFakturajournal->isChecked(), true, QString());
     };

@@ -235,8 +235,8 @@ void TfrmPelo9::BuildInfoEasyPostings(EksportFil::Linjeskriver &fil, TEksportDri
 {
     const QSqlRecord &rad = rader.front();
     auto v = [&](int f) { return rad.value(f).toString(); };
-    const double T = rad.value(k.ordresuminklmva).toDouble() +
-                     rad.value(k.or_oreavrunding).toDouble();
+    const double T =
+        rad.value(k.ordresuminklmva).toDouble() + rad.value(k.or_oreavrunding).toDouble();
     const double betalt = rad.value(k.or_betalt).toDouble();
     const QString type = T < 0 ? S("04") : S("03");
     const QDate fdato = rad.value(k.or_fakturadato).toDate();
@@ -267,8 +267,8 @@ void TfrmPelo9::BuildInfoEasyPostings(EksportFil::Linjeskriver &fil, TEksportDri
         if (p.AccountType == atOther || p.fAmount == 0 || ErDebitorpost(p, debitor))
             continue;
         WriteInfoEasyLine(fil, bunt, p.fAmount, false, fdato, p.fVatCode,
-                          p.fDepartment > 0 ? QString::number(p.fDepartment) : QString(),
-                          fakturanr, type, p.fAccount, forfall, QString());
+                          p.fDepartment > 0 ? QString::number(p.fDepartment) : QString(), fakturanr,
+                          type, p.fAccount, forfall, QString());
     }
     AccountsVisma->Clear();
     d.Skrevet(rad.value(k.or_id).toInt(), rad.value(k.or_ku_id).toInt());

@@ -24,8 +24,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 #include <cmath>
@@ -146,7 +146,8 @@ QStringList felter(const QString &linje, const QVector<int> &bredder)
     return f;
 }
 
-const QVector<int> kPelo9{2, 2, 5, 6, 2, 6, 5, 5, 1, 3, 5, 5, 5, 1, 3, 5, 15, 10, 5, 1, 2, 30, 24, 18, 25};
+const QVector<int> kPelo9{2, 2, 5, 6,  2,  6, 5, 5, 1,  3,  5,  5, 5,
+                          1, 3, 5, 15, 10, 5, 1, 2, 30, 24, 18, 25};
 
 // Field `nr` (counted from 1) of a Pelo9 line.
 QString pelo9(const QString &linje, int nr)
@@ -154,8 +155,9 @@ QString pelo9(const QString &linje, int nr)
     return felter(linje, kPelo9).at(nr - 1);
 }
 
-const QVector<int> kScenarioBredder{5, 4, 2, 8, 8, 8, 8, 12, 1, 10, 10, 10, 10, 8, 12, 1, 10, 10,
-                                    10, 10, 10, 2, 20, 12, 11, 13, 3, 25, 5, 35, 35, 35, 35, 8, 27};
+const QVector<int> kScenarioBredder{5,  4,  2,  8,  8,  8,  8,  12, 1,  10, 10, 10,
+                                    10, 8,  12, 1,  10, 10, 10, 10, 10, 2,  20, 12,
+                                    11, 13, 3,  25, 5,  35, 35, 35, 35, 8,  27};
 
 QString scenario(const QString &linje, int nr)
 {
@@ -276,8 +278,9 @@ private Q_SLOTS:
     {
         env->clearSettings();
         // The batch header of DI-Systemer carries today's date.
-        platform::ShopClock::setInstantSource(
-            [] { return QDateTime(QDate(2026, 3, 31), QTime(12, 0), platform::ShopClock::zone()); });
+        platform::ShopClock::setInstantSource([] {
+            return QDateTime(QDate(2026, 3, 31), QTime(12, 0), platform::ShopClock::zone());
+        });
         JournalSkriver() = [](const platform::report::PageModel &) {};
     }
     void cleanup()
@@ -517,9 +520,9 @@ private Q_SLOTS:
             resten << scenario(linje, scenarioDebet(linje) ? 7 : 14) + T(":") +
                           scenario(linje, 22) + T(":") + scenario(linje, 24) +
                           (scenarioDebet(linje) ? T(" D") : T(" K"));
-        QCOMPARE(resten, (QStringList{T("00001900:06:000000010100 D"),
-                                      T("00003990:01:000000000050 K"),
-                                      T("00003000:01:000000010050 K")}));
+        QCOMPARE(resten,
+                 (QStringList{T("00001900:06:000000010100 D"), T("00003990:01:000000000050 K"),
+                              T("00003000:01:000000010050 K")}));
         // A VAT-free sale carries "4".
         const QStringList fritt = av("00004003");
         QCOMPARE(scenario(fritt.last(), 14), T("00003200"));
@@ -657,8 +660,9 @@ private Q_SLOTS:
         const QStringList a = diPoster(l, "11119902");
         const QStringList b = diPoster(l, "11119903");
         QCOMPARE(a.size(), 4);
-        const QString navn = fx.c().scalar(T("select coalesce(bf_konto_tekst, bf_navn) from "
-                                             "betalingsform where bf_id = 2"))
+        const QString navn = fx.c()
+                                 .scalar(T("select coalesce(bf_konto_tekst, bf_navn) from "
+                                           "betalingsform where bf_id = 2"))
                                  .toString();
         for (int i : {2, 3}) {
             QCOMPARE(di(a.at(i), 29, 30), T("09"));
