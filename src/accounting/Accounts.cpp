@@ -74,6 +74,19 @@ void TAccounts::AddToAccount(double Amount, double EksVatAmount, const QString &
     m_items[size_t(i)].fEksVatAmount += EksVatAmount;
 }
 
+void TAccounts::AddPosting(const TAccountItem &p)
+{
+    const Nokkel n{p.fAccount, p.fAccountName, p.fObject, p.fVatCode, p.fDepartment, p.fProject};
+    const auto funnet = m_indeks.constFind(n);
+    if (funnet == m_indeks.cend()) {
+        m_items.push_back(p);
+        m_indeks.insert(n, int(m_items.size()) - 1);
+        return;
+    }
+    m_items[size_t(*funnet)].fAmount += p.fAmount;
+    m_items[size_t(*funnet)].fEksVatAmount += p.fEksVatAmount;
+}
+
 void TAccounts::SortCollection()
 {
     std::stable_sort(m_items.begin(), m_items.end(),

@@ -54,6 +54,9 @@ public:
     void AddToAccount(double Amount, double EksVatAmount, const QString &Account,
                       const QString &AccountName, QChar VatCode, TAccountType AccountType,
                       int AccountDep, int AccountPro, const QString &AccountObj);
+    // Adds a posting of another list (its account and name as that list made them) to the
+    // one with the same key, or appends it; kept also when its amounts sum to 0.
+    void AddPosting(const TAccountItem &p);
     // Stable sort by fSorting as text ("103000" before "23000").
     void SortCollection();
 

@@ -76,7 +76,9 @@ QStringList TfrmPelo9::Eksportknapper()
 
 QStringList TfrmPelo9::FerdigeEksportknapper()
 {
-    return {S("btnTilRubicon"), S("btnVismaGlobal"), S("btnArgo"), S("btnVismaAvendo")};
+    return {S("btnTilRubicon"), S("btnVismaGlobal"), S("btnArgo"), S("btnVismaAvendo"),
+            S("btnPelo9"),      S("btnScenario"),   S("btnZirius"),      S("btnTilDi"),
+            S("btnInfoEasy")};
 }
 
 TfrmPelo9::TfrmPelo9(QWidget *parent)
@@ -128,6 +130,9 @@ TfrmPelo9::TfrmPelo9(QWidget *parent)
         {"btnVismaAvendo", &TfrmPelo9::btnVismaAvendoClick},
         {"btnTilRubicon", &TfrmPelo9::btnTilRubiconClick},
         {"btnArgo", &TfrmPelo9::btnArgoClick},
+        {"btnPelo9", &TfrmPelo9::btnPelo9Click},
+        {"btnTilDi", &TfrmPelo9::btnTilDiClick},
+        {"btnInfoEasy", &TfrmPelo9::btnInfoEasyClick},
     };
     for (const auto &[navn, handler] : ferdige)
         if (QPushButton *b = findChild<QPushButton *>(QString::fromLatin1(navn))) {
@@ -135,6 +140,18 @@ TfrmPelo9::TfrmPelo9(QWidget *parent)
             b->setToolTip(QString());
             connect(b, &QPushButton::clicked, this,
                     [this, h = handler] { platform::guarded([&] { (this->*h)(); }); });
+        }
+
+    // Both buttons write the Visma Scenario file; the notices name the target pressed.
+    const std::pair<const char *, const char *> scenario[] = {{"btnScenario", "Visma Scenario"},
+                                                              {"btnZirius", "Zirius"}};
+    for (const auto &[navn, program] : scenario)
+        if (QPushButton *b = findChild<QPushButton *>(QString::fromLatin1(navn))) {
+            b->setEnabled(true);
+            b->setToolTip(QString());
+            connect(b, &QPushButton::clicked, this, [this, p = S(program)] {
+                platform::guarded([&] { btnScenarioClick(p); });
+            });
         }
 
     auto on = [this](auto *sender, auto signal, void (TfrmPelo9::*handler)()) {

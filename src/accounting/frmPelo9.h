@@ -8,6 +8,7 @@
 #include "accounting/EksportKjoring.h"
 #include "shared/GenericEmpty.h"
 
+#include <QSet>
 #include <QSqlRecord>
 #include <functional>
 #include <memory>
@@ -19,7 +20,12 @@ class Query;
 namespace Ui {
 class frmPelo9;
 }
+namespace EksportFil {
+class Linjeskriver;
+}
 class QPushButton;
+struct TKolonner;
+class TKontantbetalinger;
 
 // What one target adds to the common run: how it walks the rows and what it writes.
 struct TEksportFormat
@@ -127,6 +133,55 @@ public:
     void KjorBilagsformat(const TBilagsformat &bilagsformat,
                           const std::function<void(TKontoOppsett &)> &kontoer,
                           const std::function<void()> &commitFil);
+    // The fixed-width files. Pelo9: a customer line per invoice (two for a paid cash
+    // sale), the run's postings summed after the last; an invoice whose customer number
+    // or an account does not fit is left out with a notice.
+    void btnPelo9Click();
+    void BuildPelo9Postings(EksportFil::Linjeskriver &fil, TEksportDriver &d,
+                            const std::vector<QSqlRecord> &rader, const TKolonner &k,
+                            const TKontantbetalinger &betalinger);
+    void WritePelo9Line(EksportFil::Linjeskriver &fil, const QSqlRecord &rad, bool debet,
+                        const QString &kundenr, const QString &konto, QChar mva,
+                        const QString &avdeling, const QString &prosjekt, double belop);
+    // Visma Scenario and Zirius (the same file): a voucher per invoice, balanced against
+    // its total with the øre rounding; `program` names the target in the notices.
+    void btnScenarioClick(const QString &program);
+    void BuildScenarioPostings(EksportFil::Linjeskriver &fil, TEksportDriver &d,
+                               const std::vector<QSqlRecord> &rader, const TKolonner &k,
+                               const TKontantbetalinger &betalinger, const QString &program);
+    void WriteScenarioLine(EksportFil::Linjeskriver &fil, const QSqlRecord &rad, bool debet,
+                           const QString &konto, const QString &kundenr, QChar mva,
+                           const QString &avdeling, const QString &bilagstype, double belop);
+    // DI-Systemer: customer records, the batch header, the posting pairs; the sales are
+    // posted as credits. An invoice the file cannot take is left out with a notice.
+    void btnTilDiClick();
+    QSet<int> DiUtelatte(const std::vector<QSqlRecord> &rader);
+    void WriteDiCustomers(EksportFil::Linjeskriver &fil, const std::vector<QSqlRecord> &rader,
+                          const QSet<int> &utelatte);
+    void WriteDiBatchHeader(EksportFil::Linjeskriver &fil, const std::vector<QSqlRecord> &rader,
+                            const QSet<int> &utelatte);
+    void BuildDiPostings(EksportFil::Linjeskriver &fil, TEksportDriver &d,
+                         const std::vector<QSqlRecord> &rader, const TKolonner &k,
+                         const TKontantbetalinger &betalinger);
+    void WriteDiPosting(EksportFil::Linjeskriver &fil, const QString &avdeling, double belop,
+                        const QString &fakturanr, const QString &fakturadato, const QString &tekst,
+                        const QString &konto, const QString &mva, const QString &forfall,
+                        const QString &kid, bool kundepar);
+    void WriteDiInvoicePosting(EksportFil::Linjeskriver &fil, double belop,
+                               const QString &fakturanr, const QString &fakturadato,
+                               const QString &tekst, const QString &konto, const QString &forfall,
+                               const QString &kid);
+    // InfoEasy: an "8J" customer record per invoice, then its "7" lines, in one batch.
+    void btnInfoEasyClick();
+    void WriteInfoEasyCustomers(EksportFil::Linjeskriver &fil,
+                                const std::vector<QSqlRecord> &rader);
+    void BuildInfoEasyPostings(EksportFil::Linjeskriver &fil, TEksportDriver &d, int bunt,
+                               const std::vector<QSqlRecord> &rader, const TKolonner &k,
+                               const TKontantbetalinger &betalinger);
+    void WriteInfoEasyLine(EksportFil::Linjeskriver &fil, int bunt, double belop, bool kundelinje,
+                           const QDate &fakturadato, QChar mva, const QString &avdeling,
+                           const QString &fakturanr, const QString &bilagstype,
+                           const QString &konto, const QDate &forfall, const QString &tekst);
     // The export file as a path of this system (a name with backslashes is one too).
     QString EksportfilNavn() const;
 

@@ -1787,6 +1787,87 @@ private Q_SLOTS:
         QCOMPARE(kunder, fakturert);
     }
 
+    // And to Pelo9: lines of 191 characters, the customer lines first, the run's postings
+    // summed after them; debit and credit agree to the øre, the customer lines to the
+    // invoices' totals.
+    void accountingExportToPelo9()
+    {
+        prompt->clear();
+        QTemporaryDir eksport;
+        const QString fil = eksport.filePath(T("pelo9.txt"));
+        const QDate fra = read(T("select min(or_fakturadato)::date from ordre where "
+                                 "or_fakturanr > 0 and or_status = 5")).toDate();
+        QVERIFY(fra.isValid());
+        prompt->onDialog(T("frmPelo9"), [&](QDialog &d) {
+            dialogs << d.objectName();
+            d.show();
+            child<QLineEdit>(&d, "ExportFilEdit")->setText(fil);
+            child<QRadioButton>(&d, "FakturaRG_1")->setChecked(true);
+            child<QDateEdit>(&d, "FakturaFraDato3")->setDate(fra);
+            child<QDateEdit>(&d, "FakturaTilDato3")->setDate(platform::ShopClock::today());
+            child<QCheckBox>(&d, "cbFakturajournal")->setChecked(false);
+            // The ledger accounts of the page "Konto oppsett", which the new shop has not
+            // set yet.
+            const std::pair<const char *, const char *> kontoer[] = {
+                {"edDebitorHbok", "1500"},
+                {"edKasseHbok", "1900"},
+                {"edKortHbok", "1920"},
+                {"edOreavrundingHbok", "3990"},
+                {"dbeStdKontoPliktig", "3000"},
+                {"dbeStdKontoFritt", "3100"},
+                {"edPliktigVerkstedMateriellHbok", "3600"},
+                {"edFrittVerkstedMateriellHbok", "3610"},
+                {"edPliktigFraktHbok", "3700"},
+                {"edFrittFraktHbok", "3710"},
+                {"edPliktigRabattHbok", "3800"},
+                {"edFrittRabattHbok", "3810"}};
+            for (const auto &[navn, konto] : kontoer)
+                child<QLineEdit>(&d, navn)->setText(QString::fromLatin1(konto));
+            QPushButton *b = child<QPushButton>(&d, "btnPelo9");
+            if (!b->isEnabled())
+                return int(QDialog::Rejected);
+            QTest::mouseClick(b, Qt::LeftButton);
+            return d.result();
+        });
+        prompt->answer(Button::Ok);
+        prompt->answer(Button::No);
+        prompt->answer(Button::No);
+        act("actiEksportTilPelo9")->trigger();
+        const int antall = read(T("select count(*) from ordre where or_fakturanr > 0 and "
+                                  "or_status = 5")).toInt();
+        QVERIFY2(prompt->texts().value(0) == T("Det er eksportert %1 fakturaer").arg(antall),
+                 qPrintable(shown()));
+        QVERIFY(!frmPelo9);
+        QFile f(fil);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray innhold = f.readAll();
+        QVERIFY(innhold.endsWith("\r\n"));
+        QCOMPARE(innhold.count('\n'), innhold.count("\r\n"));
+        qint64 saldo = 0, kunder = 0;
+        QSet<QString> fakturaer;
+        for (const QString &linje :
+             QString::fromLatin1(innhold).split(T("\r\n"), Qt::SkipEmptyParts)) {
+            QCOMPARE(linje.size(), 191);
+            // The debit group at 24-42, the credit group at 43-61, the amount at 77-86.
+            const bool debet = linje.mid(42, 19) == T("0000000000 00000000");
+            QVERIFY2(debet != (linje.mid(23, 19) == T("0000000000 00000000")),
+                     qPrintable(linje));
+            const qint64 ore = linje.mid(76, 10).toLongLong();
+            saldo += debet ? ore : -ore;
+            const bool kunde = linje.mid(23, 5) != T("00000") || linje.mid(42, 5) != T("00000");
+            if (kunde && !fakturaer.contains(linje.mid(4, 5))) {
+                fakturaer.insert(linje.mid(4, 5));
+                kunder += debet ? ore : -ore;
+            }
+        }
+        QCOMPARE(saldo, 0);
+        QCOMPARE(fakturaer.size(), antall);
+        const qint64 fakturert = std::llround(
+            read(T("select sum(or_sum_inkl_mva + or_sum_oreavr) from ordre "
+                   "where or_fakturanr > 0 and or_status = 5")).toDouble() * 100);
+        QCOMPARE(kunder, fakturert);
+    }
+
     // A new order starts in the vehicle selection: the clerk types a number the register
     // does not know and is offered to enter the car by hand.
     void newOrderStartsInTheVehicleSelection()
