@@ -28,6 +28,7 @@
 #include "documents/frmOrdreIkkeFakturert.h"
 #include "workshop/frmAvtale.h"
 #include "workshop/frmStempling.h"
+#include "workshop/StemplingRapport.h"
 #include "frmAvtaleSok.h"
 #include "documents/VarekjopQR.h"
 #include "documents/frmRapport.h"
@@ -176,7 +177,7 @@ const std::vector<Entry> kTable = {
     {"actiRapport", "Egne rapporter...", "", "", R},
     {"actiRapportRedigering", "Rediger rapportformular", "", "", R},
     {"actiMekanikerRapp", "Mekaniker rapport", "", "", R},
-    {"actiStemplingRapp", "Rapporter fra stempling", "", "", P},
+    {"actiStemplingRapp", "Rapporter fra stempling", "", "", R},
     {"actiStempling", "Stempling ansatt/ordre", "", "", R},
     {"actiStemplingTouch", "Stempling via Touchscreen", "", "", P},
     {"actiStemplingOrdre", "Stempling via Touch på ordre", "", "", P},
@@ -466,6 +467,9 @@ void Install(TfrmMain &w)
                      [&w] { w.guard([] { actiVarekjopExecute(); }); });
     QObject::connect(w.action(QStringLiteral("actiMekanikerRapp")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiMekanikerRappExecute(); }); });
+    // The time clock's reports live with the time clock.
+    QObject::connect(w.action(QStringLiteral("actiStemplingRapp")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiStemplingRappExecute(); }); });
     // The price change and the sales budget live with the articles.
     QObject::connect(w.action(QStringLiteral("actiSalgsbudsjett")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiSalgsbudsjettExecute(); }); });

@@ -791,6 +791,9 @@ const std::vector<WindowCase> &windows()
          [](Host &h) {
              return viaPrompt("frmStempling", [&h] { h.act("actiStempling")->trigger(); })(h);
          }},
+        {"frmStemplingRappUtv",
+         viaPrompt("frmStemplingRappUtv",
+                   [] { frmMain->action(QStringLiteral("actiStemplingRapp"))->trigger(); })},
     };
     return list;
 }
