@@ -438,7 +438,7 @@ TfrmStemplingEffektivitetQR::TfrmStemplingEffektivitetQR(QWidget *parent)
     const Kol kol[] = {{"Varenr", "Varenr", "st_va_id", 0, 18, false},
                        {"TotTid", "Tid", "tottid", 19, 10, false},
                        {"TotTidDec", "Timer", "tottiddec", 30, 11, true},
-                       {"Ordrenr", "Ordrenr", "st_or_id", 42, 13, false},
+                       {"Ordrenr", "Ordrenr", "st_or_id", 44, 11, false},
                        {"LevertAnt", "Levert", "levertant", 56, 11, true},
                        {"Differanse", "Avvik", "differanse", 68, 11, true},
                        {"Flere", "Flere som har stemplet \npå samme ordre og vare", "flere", 80,
@@ -605,9 +605,8 @@ TfrmPersonalliste::TfrmPersonalliste(QWidget *parent) : TfrmStemplingRapportBase
 
     // A title of its own: the company, its number and its manager.
     qrlblTitle->text = S("Personalliste");
-    qrbTitle->height = 30;
-    qrlblSubTitle->rect.moveTop(23.5);
-    qrlblSubTitle->font.setPointSize(10);
+    qrbTitle->height = 24;
+    qrlblSubTitle->visible = false;
     auto *firma = addElement(qrbTitle, ReportElement::DataField, QStringLiteral("qrdbtFirma"),
                              QRectF(0, 10.5, 100, 5));
     firma->expression = QStringLiteral("INNSTILL.IN_NAVN");
@@ -626,7 +625,7 @@ TfrmPersonalliste::TfrmPersonalliste(QWidget *parent) : TfrmStemplingRapportBase
     pnrVerdi->rect.moveTop(16);
     for (auto &e : qrbTitle->elements)
         if (e->kind == ReportElement::Line && e->rect.top() > 15)
-            e->rect.moveTop(29);
+            e->rect.moveTop(23);
 
     for (const auto &[navn, tekstet, x, w] :
          {std::tuple{"Dato", "Dato", 0.0, 24.0}, std::tuple{"Ansatt", "Ansatt", 25.0, 60.0},
@@ -777,7 +776,6 @@ void TfrmStemplingRappUtv::VisKontroller()
     ui->cbInernfaktura->setVisible(r == 1 || r == 2);
     ui->lblAvdeling->setVisible(r == 0 || r == 1);
     ui->lcAvdeling->setVisible(r == 0 || r == 1);
-    adjustSize();
 }
 
 void TfrmStemplingRappUtv::btnOKClick()
