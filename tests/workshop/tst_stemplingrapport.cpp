@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -391,6 +392,20 @@ private Q_SLOTS:
         QVERIFY(text.contains(T("Datagrunnlag forutsetter at varenummer man har stemplet på eksisterer i ordren.")));
         QVERIFY(text.contains(T("NB! Husk at når flere har stemplet på samme ordre på samme varenummer")));
         QVERIFY(text.contains(T("Justert tid og kr. på ordre er kalkulert ut fra totalt stemplet på tvers")));
+    }
+
+    // Clocked time over a day prints as hours and minutes, not as a time of day.
+    void efficiencyClockedTimeOverADay()
+    {
+        Maindatamodule->dbMain->exec(
+            T("insert into stempling (st_id, st_or_id, st_an_id, st_start, st_stopp, st_type_id, "
+              "st_va_id) values (90, 7001, 21, '2026-11-02 08:00', '2026-11-03 09:30', 1, 'ARB')"));
+        const auto bort = qScopeGuard(
+            [] { Maindatamodule->dbMain->exec(T("delete from stempling where st_id = 90")); });
+        TfrmStemplingEffektivitetQR r;
+        r.Utvalg(valg(1, QDate(2026, 11, 1), QDate(2026, 11, 30)));
+        QCOMPARE(rader(*r.qryData, {T("st_or_id"), T("tottid"), T("tottiddec")}),
+                 (QStringList{T("7001|25:30|25.5")}));
     }
 
     // ---- report 2
