@@ -5,6 +5,7 @@
 #include "mainwindow/frmMain.h"
 #include "pdftext.h"
 #include "platform/clock.h"
+#include "platform/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "ui_frmMain.h"
@@ -406,6 +407,39 @@ private Q_SLOTS:
         r.Utvalg(valg(1, QDate(2026, 11, 1), QDate(2026, 11, 30)));
         QCOMPARE(rader(*r.qryData, {T("st_or_id"), T("tottid"), T("tottiddec")}),
                  (QStringList{T("7001|25:30|25.5")}));
+    }
+
+    // An internal invoice (status 7) counts in both efficiency reports only with "Ta også
+    // med internfaktura".
+    void internalInvoicesOnlyWhenAsked_data()
+    {
+        QTest::addColumn<int>("rapport");
+        QTest::newRow("pr. vare") << 1;
+        QTest::newRow("pr. ordre") << 2;
+    }
+    void internalInvoicesOnlyWhenAsked()
+    {
+        QFETCH(int, rapport);
+        platform::Connection &c = *Maindatamodule->dbMain;
+        c.exec(T("alter table ordre disable trigger all"));
+        c.exec(T("insert into ordre (or_id, or_ordrenummer, or_ku_id, or_bileier_id, or_fra_av_ku_id, "
+                 "or_dato, or_fakturadato, or_status) values (73, 7004, 700, 700, 100, "
+                 "'2026-12-30', '2026-12-30 16:00', 7)"));
+        c.exec(T("alter table ordre enable trigger all"));
+        c.exec(T("insert into stempling (st_id, st_or_id, st_an_id, st_start, st_stopp, st_type_id, "
+                 "st_va_id) values (91, 7004, 22, '2026-12-30 12:00', '2026-12-30 13:00', 1, 'ARB')"));
+        const auto bort = qScopeGuard([&c] {
+            c.exec(T("delete from stempling where st_id = 91"));
+            c.exec(T("alter table ordre disable trigger all"));
+            c.exec(T("delete from ordre where or_id = 73"));
+            c.exec(T("alter table ordre enable trigger all"));
+        });
+        for (const bool intern : {false, true}) {
+            auto v = valg(rapport);
+            v.Internfaktura = intern;
+            const auto r = TfrmStemplingRappUtv::LagRapport(v);
+            QCOMPARE(rader(*r->qryData, {T("st_or_id")}).contains(T("7004")), intern);
+        }
     }
 
     // ---- report 2
