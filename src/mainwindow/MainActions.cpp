@@ -30,6 +30,7 @@
 #include "workshop/frmAvtale.h"
 #include "workshop/frmStempling.h"
 #include "workshop/frmStemplingNy.h"
+#include "workshop/StemplingRapport.h"
 #include "frmAvtaleSok.h"
 #include "documents/VarekjopQR.h"
 #include "documents/frmRapport.h"
@@ -178,7 +179,7 @@ const std::vector<Entry> kTable = {
     {"actiRapport", "Egne rapporter...", "", "", R},
     {"actiRapportRedigering", "Rediger rapportformular", "", "", R},
     {"actiMekanikerRapp", "Mekaniker rapport", "", "", R},
-    {"actiStemplingRapp", "Rapporter fra stempling", "", "", P},
+    {"actiStemplingRapp", "Rapporter fra stempling", "", "", R},
     {"actiStempling", "Stempling ansatt/ordre", "", "", R},
     {"actiStemplingTouch", "Stempling via Touchscreen", "", "", R},
     {"actiStemplingOrdre", "Stempling via Touch på ordre", "", "", R},
@@ -469,6 +470,9 @@ void Install(TfrmMain &w)
                      [&w] { w.guard([] { actiVarekjopExecute(); }); });
     QObject::connect(w.action(QStringLiteral("actiMekanikerRapp")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiMekanikerRappExecute(); }); });
+    // The time clock's reports live with the time clock.
+    QObject::connect(w.action(QStringLiteral("actiStemplingRapp")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiStemplingRappExecute(); }); });
     // The price change and the sales budget live with the articles.
     QObject::connect(w.action(QStringLiteral("actiSalgsbudsjett")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiSalgsbudsjettExecute(); }); });

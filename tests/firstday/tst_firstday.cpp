@@ -2247,6 +2247,59 @@ insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall)
                  T("-1|0|2027-03-02 15:30:00"));
     }
 
+    // The manager prints what the time clock recorded that day from " Ra&pporter " →
+    // "Rapporter fra stempling": Kari's hours per week, and the personnel list.
+    void timeClockReportsShowTheDay()
+    {
+        prompt->clear();
+        main->activateWindow();
+        auto *menu = main->findChild<QMenu *>(T("mmiRapporter"));
+        QVERIFY(menu);
+        QCOMPARE(menu->title(), T(" Ra&pporter "));
+        QAction *item = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->text() == T("Rapporter fra stempling"))
+                item = a;
+        QVERIFY(item);
+        const QDate dag(2027, 3, 1);
+        for (const auto &[rapport, navn, har] :
+             {std::tuple{"rbRapport0", "stempling_rapport", "Sum: Kari Mekaniker"},
+              std::tuple{"rbRapport3", "stempling_personalliste", "08:00"}}) {
+            bool vist = false;
+            prompt->onDialog(T("frmStemplingRappUtv"), [&](QDialog &d) {
+                dialogs << d.objectName();
+                vist = true;
+                d.show();
+                child<QDateEdit>(&d, "deFra")->setDate(dag);
+                child<QDateEdit>(&d, "deTil")->setDate(dag);
+                child<QRadioButton>(&d, rapport)->click();
+                grab(&d, QByteArray(navn).append("_utvalg").constData());
+                child<QPushButton>(&d, "btnOK")->click();
+                return d.result();
+            });
+            item->trigger();
+            QVERIFY(vist);
+            QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+            TfrmCustomPreview *preview = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *p = qobject_cast<TfrmCustomPreview *>(w); p && p->isVisible())
+                    preview = p;
+            QVERIFY2(preview, qPrintable(shown()));
+            const QString pdf = QDir(pictures).filePath(T(navn) + T(".pdf"));
+            preview->pages().exportPdf(pdf);
+            const QString text = testsupport::pdfToText(pdf);
+            preview->close();
+            QVERIFY2(text.contains(T("Kari Mekaniker")), qPrintable(text));
+            QVERIFY2(text.contains(T(har)), qPrintable(text));
+            if (QLatin1String(rapport) == QLatin1String("rbRapport0"))
+                QVERIFY2(text.contains(QRegularExpression(T("Sum: Kari Mekaniker\\s+0,75"))),
+                         qPrintable(text));
+            else
+                QVERIFY2(text.contains(QRegularExpression(T("01.03.2027\\s+Kari Mekaniker.*08:00\\s+08:45"))),
+                         qPrintable(text));
+        }
+    }
+
     // The workshop's service checklist on an order for a car, from the order window's
     // "Service skjema": the shop's template is copied, ticked and printed, and the next
     // service is booked as a service quote in the appointment book.

@@ -495,7 +495,6 @@ private Q_SLOTS:
         };
         const Waits waits[] = {
             {"actiVaremottak", "class TfrmVareMottak\\b", "the goods receipt"},
-            {"actiStemplingRapp", "class TfrmStemplingRappUtv\\b", "the time-clock reports"},
             {"actiIntranett", "class TfrmIntranettSok\\b", "the kiosk tyre search"},
             {"actiADBestilling", "class TfrmAutodataBestilling\\b", "the AutoData basket"},
             {"actiSjekkBestillingAD", "class TfrmSjekkADBestilling\\b", "the AutoData order check"},

@@ -847,6 +847,9 @@ insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall) values ('DEKK1', 100, 
          [](Host &h) {
              return viaPrompt("frmStemplingNy", [&h] { h.act("actiStemplingTouch")->trigger(); })(h);
          }},
+        {"frmStemplingRappUtv",
+         viaPrompt("frmStemplingRappUtv",
+                   [] { frmMain->action(QStringLiteral("actiStemplingRapp"))->trigger(); })},
     };
     return list;
 }
