@@ -1835,12 +1835,10 @@ void TfrmOrdre::actiBestillLinjeExecute()
     if (le.isValid() && !le.isNull())
         dlg.SetLeverandor(le.toInt());
     Field &status = h.fieldByName(QStringLiteral("OR_STATUS"));
-    // A quote that is ordered for is an order.
-    if (status.asInteger() == 1) {
-        m->EnsureOrdreEdit(h);
-        status.setValue(2);
-        h.post();
-    }
+    // A quote that is ordered for is an order, made one as "Ordre" makes it (with its
+    // order number, which the purchase order's text names).
+    if (status.asInteger() == 1 && !m->IsReadyForOrder())
+        return;
     if (!finnes || platform::prompts().execDialog(dlg) != QDialog::Accepted)
         return;
     MolvexBestNr = QString::number(dlg.BeId);
