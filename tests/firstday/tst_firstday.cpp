@@ -2154,6 +2154,21 @@ private Q_SLOTS:
         frmBestilling->MinMaksDblClick(false);
         prompt->answerInput(T("20"));
         frmBestilling->MinMaksDblClick(true);
+        QVERIFY2(prompt->texts() == (QStringList{T("Antall"), T("Antall")}), qPrintable(shown()));
+        prompt->clear();
+        QCOMPARE(read(T("select va_minlager || '/' || va_makslager || '/' || va_lagerstyres from vare"
+                        " where va_id = 'BK-100'"))
+                     .toString(),
+                 T("10/20/1"));
+        // The pads come from this supplier: "Åpne vare" to the article, the supplier set.
+        child<QAbstractButton>(frmBestilling, "btnAapneVare")->click();
+        QVERIFY(frmVare && frmVare->isVisible());
+        QCOMPARE(frmVare->ui->dbedVa_Id->text(), T("BK-100"));
+        choose(frmVare->ui->DBLookupComboBox1, T("Bildeler Engros AS"));
+        act("actiPost")->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        act("actiBestilling")->trigger();
+        QVERIFY(frmBestilling->isVisible());
         act("actiInsert")->trigger();
         choose(child<QComboBox>(frmBestilling, "dblcLeverandor"), T("Bildeler Engros AS"));
         act("actiPost")->trigger();
@@ -2177,9 +2192,10 @@ private Q_SLOTS:
                 .toDouble();
         const int antall =
             read(T("select count(*) from bestillinglinje where bl_be_id = %1").arg(beId)).toInt();
-        QCOMPARE(prompt->texts(),
-                 (QStringList{T("Vil du lage et bestillingsforslag til Bildeler Engros AS"),
-                              T("Det er lagt til %1 bestillingslinjer").arg(antall)}));
+        QVERIFY2(prompt->texts() ==
+                     (QStringList{T("Vil du lage et bestillingsforslag til Bildeler Engros AS"),
+                                  T("Det er lagt til %1 bestillingslinjer").arg(antall)}),
+                 qPrintable(shown()));
         QCOMPARE(read(T("select bl_bestilt from bestillinglinje where bl_be_id = %1 and"
                         " bl_va_id = 'BK-100'")
                           .arg(beId))
