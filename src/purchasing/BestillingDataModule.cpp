@@ -1070,8 +1070,11 @@ void TBestillingDataModule::visLagret(int beId)
         return;
     const int naa = CurrentBeId();
     tblBestilling->refresh();
-    if (naa == beId && tblBestillinglinje->isActive())
+    if (naa == beId && tblBestillinglinje->isActive()) {
         tblBestillinglinje->refresh();
+        if (m_vindu)
+            m_vindu->LinjeHandlinger(!tblBestillinglinje->isEmpty());
+    }
 }
 
 int TBestillingDataModule::LeggVareIBestilling(int beId, int leId, int lager,

@@ -1204,6 +1204,7 @@ void TfrmBestilling::btnForslagClick()
             status.reset();
             if (dm.tblBestillinglinje->isActive())
                 dm.tblBestillinglinje->refresh();
+            LinjeHandlinger(dm.tblBestillinglinje->isActive() && !dm.tblBestillinglinje->isEmpty());
             showMessage(S("Det er lagt til %1 bestillingslinjer").arg(lagtTil));
         });
         status->show();

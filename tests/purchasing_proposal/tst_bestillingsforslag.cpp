@@ -360,6 +360,9 @@ private Q_SLOTS:
         QCOMPARE(f.linjer(10), linjer);
         QCOMPARE(f.bm->tblBestillinglinje->recordCount(), n);
         QCOMPARE(w.ui->dbgBestillingLinje->model()->rowCount(), n);
+        // The lines are there to act on.
+        QVERIFY(w.ui->btnSlettLinje->isEnabled());
+        QVERIFY(w.ui->btnAapneVare->isEnabled());
         QVERIFY(!frmStatus);
     }
 
