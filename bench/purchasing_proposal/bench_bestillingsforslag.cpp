@@ -101,6 +101,8 @@ void BM_Bestillingsforslag(benchmark::State &state)
     int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // Each run starts from the same stock: no earlier proposal on the way.
+        tom(kBare);
         tom(kForslag);
         paa(kForslag);
         state.ResumeTiming();
@@ -120,6 +122,7 @@ void BM_Bare_InsertSelect(benchmark::State &state)
     int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        tom(kForslag);
         tom(kBare);
         state.ResumeTiming();
         rows = db().exec(QStringLiteral(
@@ -170,6 +173,8 @@ void BM_Grid_50(benchmark::State &state)
 
 BENCHMARK(BM_Bestillingsforslag)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Bare_InsertSelect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// The grid reads the proposal's lines: they are written once more first.
+BENCHMARK(BM_Bestillingsforslag)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Grid_Forslag)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Grid_50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
