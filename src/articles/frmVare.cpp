@@ -754,6 +754,8 @@ void TfrmVare::fyllLeverandorer()
         Dataset *t = vm().tblLeverandor;
         if (!t->isActive())
             t->open();
+        else if (t->state() == DatasetState::Browse)
+            t->refresh();
         Field &id = t->fieldByName(QStringLiteral("LE_ID"));
         Field &navn = t->fieldByName(QStringLiteral("LE_NAVN"));
         for (int r = 0; r < t->rowCount(); ++r) {

@@ -37,6 +37,8 @@
 #include "platform/widgets/uppercasevalidator.h"
 #include "services/GSBildelerService.h"
 #include "ui_frmOrdre.h"
+#include "purchasing/BestillingDataModule.h"
+#include "purchasing/frmLeggIBestilling.h"
 #include "platform/utf8.h"
 
 #include <QAbstractTableModel>
@@ -818,6 +820,10 @@ void TfrmOrdre::Private::lagHandlinger()
             [this] { platform::guarded([this] { linjeHandling(true); }); });
     connect(actiDeleteOrderLine, &QAction::triggered, q,
             [this] { platform::guarded([this] { slettLinje(); }); });
+    q->actiBestillLinje = action("actiBestillLinje", S("Bestill"), QString(), {});
+    connect(q->actiBestillLinje, &QAction::triggered, q,
+            [this] { platform::guarded([this] { q->actiBestillLinjeExecute(); }); });
+    connect(u.sbBestill, &QToolButton::clicked, q->actiBestillLinje, &QAction::trigger);
     connect(u.sbSettInn, &QToolButton::clicked, actiSettInnLinje, &QAction::trigger);
     connect(u.sbNyOrdrelinje, &QToolButton::clicked, actiNewOrderlinje, &QAction::trigger);
     connect(u.sbtnSlettLinje, &QToolButton::clicked, actiDeleteOrderLine, &QAction::trigger);
@@ -1784,6 +1790,68 @@ void TfrmOrdre::Private::mekanikerDialog()
     if (m.tblOrdre->isEditing())
         m.tblOrdre->post();
     m.PostOrdrelinjeMekaniker();
+}
+
+bool TfrmOrdre::BestillEnabled() const
+{
+    return actiBestillLinje && actiBestillLinje->isEnabled();
+}
+
+void TfrmOrdre::BestillLinje()
+{
+    actiBestillLinjeExecute();
+}
+
+// "Bestill": the line's article, or all lines, into a purchase order of the article's
+// supplier (or the one the clerk chooses); the order text tells which.
+void TfrmOrdre::actiBestillLinjeExecute()
+{
+    TOrdreDataModule *m = OrdreDataModule;
+    if (!m || !BestillingDataModule || !m->tblOrdre->isActive() || m->tblOrdre->isEmpty() ||
+        !m->qryOrdrelinje->isActive() || m->qryOrdrelinje->isEmpty())
+        return;
+    Dataset &h = *m->tblOrdre;
+    Dataset &l = *m->qryOrdrelinje;
+    if (l.isEditing())
+        l.post();
+    MolvexBestNr.clear();
+    const QString vaId = l.fieldByName(QStringLiteral("OL_VA_ID")).asString();
+    TfrmLeggIBestilling dlg(this);
+    const bool sentral = d->ulmaro();
+    const bool alle =
+        !sentral && !platform::askYesNo(S("Trykk på \"Yes\" dersom du kun vil bestille ") + vaId +
+                              S("? Eller trykk på \"No\" dersom du vil bestille alle varelinjer!"));
+    dlg.iFraLager = h.fieldByName(QStringLiteral("OR_FRA_AV_KU_ID")).asInteger();
+    if (alle)
+        dlg.VisSomHelOrdre();
+    const QVariant le = Maindatamodule->dbMain->scalar(
+        QStringLiteral("select va_le_id from vare join leverandor on le_id = va_le_id"
+                       " where va_id = :va::citext"),
+        {{QStringLiteral("va"), vaId}});
+    const bool finnes = Maindatamodule->dbMain
+                            ->scalar(QStringLiteral("select 1 from vare where va_id = :va::citext"),
+                                     {{QStringLiteral("va"), vaId}})
+                            .isValid();
+    if (le.isValid() && !le.isNull())
+        dlg.SetLeverandor(le.toInt());
+    Field &status = h.fieldByName(QStringLiteral("OR_STATUS"));
+    // A quote that is ordered for is an order, made one as "Ordre" makes it (with its
+    // order number, which the purchase order's text names).
+    if (status.asInteger() == 1 && !m->IsReadyForOrder())
+        return;
+    if (!finnes || platform::prompts().execDialog(dlg) != QDialog::Accepted)
+        return;
+    MolvexBestNr = QString::number(dlg.BeId);
+    if (status.asInteger() == 1 || status.asInteger() == 2) {
+        m->EnsureOrdreEdit(h);
+        Field &tekst = h.fieldByName(QStringLiteral("OR_FRITEKST"));
+        const QString linje = S("Ordre bestillt via Bestillingsnr.: ") + MolvexBestNr;
+        tekst.setValue(tekst.asString().isEmpty() ? linje
+                                                  : tekst.asString() + QStringLiteral("\r\n") + linje);
+        if (status.asInteger() == 1)
+            status.setValue(2);
+        h.post();
+    }
 }
 
 void TfrmOrdre::AddToLastUsedVare(const QString &vaId)

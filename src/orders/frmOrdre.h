@@ -40,6 +40,10 @@ public:
     QString DoDirectSearch;
     // The purchase order made from this order.
     QString MolvexBestNr;
+    // "Bestill" (sbBestill): the current line's article, or every line, into a purchase
+    // order.
+    QAction *actiBestillLinje = nullptr;
+    void actiBestillLinjeExecute();
     // The main window's article search: the chosen article number, empty or "-1" when
     // none was chosen. Tests replace it.
     std::function<QString(const QString &idField)> FindItem;
@@ -129,6 +133,8 @@ public:
     int HeaderPanelColor() const override;
     void SetAvtalePanel(bool headerSkin, int color) override;
     bool BestiltColumnHidden() const override;
+    bool BestillEnabled() const override;
+    void BestillLinje() override;
     void FocusArticleColumn() override;
     void HideKredittLabels() override;
     void ShowKredittLabel(int index, const QString &text) override;

@@ -4,6 +4,7 @@
 #include "foundation/Innstill.h"
 #include "foundation/Maindatamodule.h"
 #include "foundation/Sesjon.h"
+#include "frmVelgBestilling.h"
 #include "frmVelgVare.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
@@ -182,6 +183,33 @@ TBestillingDataModule::TBestillingDataModule(QObject *parent) : QObject(parent)
     qryOppdaterPris = query("qryOppdaterPris",
                             QStringLiteral("update vare set va_prisinn = :NyPris::double precision"
                                            " where va_id = :VareNr::citext"));
+    // Stock and what is on the way are summed once per article for the department, not
+    // once per article row. What is on the way is the outstanding quantity of every
+    // order not yet delivered or deleted: registered, partly delivered, sent and sent
+    // to the head office, so that a sent order is not ordered again.
+    qryBestillingsformslag = query(
+        "qryBestillingsformslag",
+        QStringLiteral(
+            "with beh as (select bh_va_id as va, sum(bh_antall) as antall from beholdning\n"
+            "  where bh_av_ku_id = :Lager::int group by bh_va_id),\n"
+            " inn as (select bl_va_id as va, sum(bl_bestilt - coalesce(bl_levert, 0)) as antall\n"
+            "  from bestillinglinje join bestilling on be_id = bl_be_id\n"
+            "  where be_av_ku_id = :Lager::int and be_status {{bestillingstatus}}\n"
+            "  and coalesce(bl_levert, 0) < bl_bestilt group by bl_va_id),\n"
+            " dem as (select ol_va_id as va, sum(ol_levert) as antall\n"
+            "  from ordrelinje join ordre on or_id = ol_or_id\n"
+            "  where or_fra_av_ku_id = :Lager::int and or_status {{ordrestatus}}\n"
+            "  group by ol_va_id)\n"
+            "select v.va_id, coalesce(v.va_makslager, 0) as va_makslager,\n"
+            " coalesce(v.va_minlager, 0) as va_minlager, dem.antall as IOrdre,\n"
+            " coalesce(beh.antall, 0) + coalesce(inn.antall, 0) as BeholdningOgBestilt\n"
+            "from vare v left join beh on beh.va = v.va_id left join inn on inn.va = v.va_id\n"
+            " left join dem on dem.va = v.va_id\n"
+            "where v.va_le_id = :be_le_id::int and v.va_lagerstyres = 1 {{gruppe}}\n"
+            " and coalesce(beh.antall, 0) + coalesce(inn.antall, 0) - coalesce(dem.antall, 0)\n"
+            "  < coalesce(v.va_minlager, 0)\n"
+            "order by v.va_id"));
+    SettBestillingsforslag(-1, false);
 }
 
 TBestillingDataModule::~TBestillingDataModule()
@@ -887,4 +915,258 @@ bool TBestillingDataModule::LesTerminalfil(const QString &fil, QStringList &ukje
     if (tblBestillinglinje->isActive())
         tblBestillinglinje->refresh();
     return true;
+}
+
+void TBestillingDataModule::SettBestillingsforslag(int gruppe, bool tilbud)
+{
+    Query &q = *qryBestillingsformslag;
+    q.close();
+    q.setSlot(QStringLiteral("bestillingstatus"),
+              QStringLiteral("in (0, 1, 2, 42)"));
+    q.setSlot(QStringLiteral("ordrestatus"), QStringLiteral("between :ordreFra::int and 3"));
+    q.setSlot(QStringLiteral("gruppe"),
+              gruppe == -1 ? QString()
+                           : QStringLiteral("and v.va_vg_id in (select item from fnexpand(:vg::int))"));
+    q.clearParams();
+    // Quotes (status 1) count as demand on request; orders (2) and invoiced (3) always.
+    q.setParam(QStringLiteral("ordreFra"), tilbud ? 1 : 2);
+    if (gruppe != -1)
+        q.setParam(QStringLiteral("vg"), gruppe);
+}
+
+void TBestillingDataModule::LagBestillingsforslag(
+    int gruppe, bool tilbud, int &lagtTil,
+    const std::function<bool(int ferdig, int totalt)> &fremdrift)
+{
+    lagtTil = 0;
+    const int beId = CurrentBeId();
+    if (!beId)
+        return;
+    const int lager = tblBestilling->fieldByName(QStringLiteral("BE_AV_KU_ID")).asInteger();
+    const int leId = tblBestilling->fieldByName(QStringLiteral("BE_LE_ID")).asInteger();
+    Query &q = *qryBestillingsformslag;
+    SettBestillingsforslag(gruppe, tilbud);
+    q.setParam(QStringLiteral("Lager"), lager);
+    q.setParam(QStringLiteral("be_le_id"), leId);
+    // The proposed articles and their quantities, read at once: the lines are then
+    // written while nothing else reads on the connection.
+    QStringList artikler;
+    QStringList antall;
+    int totalt = 0;
+    {
+        const auto lukk = qScopeGuard([&q] { q.close(); });
+        q.open();
+        totalt = q.recordCount();
+        for (q.first(); !q.eof(); q.next()) {
+            const double mengde = q.fieldByName(QStringLiteral("va_makslager")).asFloat() -
+                                  q.fieldByName(QStringLiteral("BeholdningOgBestilt")).asFloat() +
+                                  q.fieldByName(QStringLiteral("IOrdre")).asFloat();
+            // An article whose maximum lies below what it has is selected but not ordered.
+            if (mengde > 0) {
+                artikler << q.fieldByName(QStringLiteral("va_id")).asString();
+                antall << QString::number(mengde, 'g', 17);
+            }
+        }
+    }
+    if (fremdrift && !fremdrift(-1, totalt))
+        return;
+    const int blokk = std::max(ForslagBlokk, 1);
+    const int selekterte = totalt;
+    for (qsizetype fra = 0; fra < artikler.size(); fra += blokk) {
+        const int n = int(std::min<qsizetype>(blokk, artikler.size() - fra));
+        {
+            platform::Transaction tx(db());
+            const int forste =
+                Maindatamodule->GetIDs(QStringLiteral("BL_ID"), QStringLiteral("Bestillingslinje"), n);
+            // Name and cost as a line typed with the article gets them (qryVareInfo).
+            db().exec(QStringLiteral(
+                          "insert into bestillinglinje (bl_id, bl_be_id, bl_va_id, bl_navn,"
+                          " bl_bestilt, bl_levert, bl_pris, bl_status)"
+                          " select :forste::int + u.nr::int - 1, :be::int, v.va_id,"
+                          " left(v.va_navn, 40), u.antall::double precision, 0,"
+                          " case when coalesce(v.va_stdpris, 0) <> 0"
+                          " then v.va_stdpris * coalesce(vg_innprisfaktor, 1) else v.va_prisinn end, 0"
+                          " from unnest(string_to_array(:va::text, chr(1)),"
+                          " string_to_array(:ant::text, chr(1))) with ordinality as u(va, antall, nr)"
+                          " join vare v on v.va_id = u.va::citext"
+                          " left join varegruppe on vg_id = v.va_vg_id order by u.nr"),
+                      {{QStringLiteral("forste"), forste},
+                       {QStringLiteral("be"), beId},
+                       {QStringLiteral("va"), artikler.mid(fra, n).join(QChar(1))},
+                       {QStringLiteral("ant"), antall.mid(fra, n).join(QChar(1))}});
+            tx.commit();
+        }
+        lagtTil += n;
+        // The selected articles without a line are counted as done with the last block.
+        const int ferdig = fra + n >= artikler.size() ? selekterte
+                                                      : int(fra + n) * selekterte / int(artikler.size());
+        if (fremdrift && !fremdrift(ferdig, totalt))
+            return;
+    }
+}
+
+// ---------------------------------------------------------------- from a customer order
+
+int TBestillingDataModule::Lager(int lager)
+{
+    return lager != -1 ? lager : Innstill().IN_AV_KU_ID().intOr(0);
+}
+
+int TBestillingDataModule::VelgApenBestilling(int leId, int lager)
+{
+    if (tblBestilling->isActive() && !tblBestilling->isEditing())
+        tblBestilling->refresh();
+    qryOpneBestillinger->close();
+    qryOpneBestillinger->setParam(QStringLiteral("le_id"), leId);
+    qryOpneBestillinger->setParam(QStringLiteral("iLager"), Lager(lager));
+    qryOpneBestillinger->open();
+    const auto lukk = qScopeGuard([this] {
+        qryOpneBestillingslinjer->close();
+        qryOpneBestillinger->close();
+    });
+    if (qryOpneBestillinger->isEmpty())
+        return 0;
+    if (!platform::askYesNo(S("Det er registrert bestilling(er) mot leverandøren av denne varen "
+                              "allerede, vil du legge til denne bestillingslinjen der ?")))
+        return 0;
+    qryOpneBestillinger->first();
+    if (qryOpneBestillinger->recordCount() > 1 && !VelgBestilling())
+        return -1;
+    return qryOpneBestillinger->fieldByName(QStringLiteral("BE_ID")).asInteger();
+}
+
+int TBestillingDataModule::nyBestilling(int leId, int lager, const QString &fritekst)
+{
+    int beId = Mvx_BestNr;
+    Mvx_BestNr = -1;
+    if (beId <= 0)
+        beId = Maindatamodule->GetID(QStringLiteral("BE_ID"), QStringLiteral("Bestilling"));
+    db().exec(QStringLiteral("insert into bestilling (be_id, be_av_ku_id, be_le_id, be_dato,"
+                             " be_status, be_fritekst)"
+                             " values (:be, :avd, :le, :dato, 0, :fri)"),
+              {{QStringLiteral("be"), beId},
+               {QStringLiteral("avd"), Lager(lager)},
+               {QStringLiteral("le"), leId},
+               {QStringLiteral("dato"), platform::ShopClock::now()},
+               {QStringLiteral("fri"), fritekst}});
+    return beId;
+}
+
+// The chosen order as it is stored: lines only while it is still registered.
+void TBestillingDataModule::sjekkApen(int beId)
+{
+    const QVariant status = db().scalar(
+        QStringLiteral("select be_status from bestilling where be_id = :be for update"),
+        {{QStringLiteral("be"), beId}});
+    if (!status.isValid() || status.toInt() != 0)
+        throw platform::Error(S("Du kan ikke legge til nye linjer på en bestilling som er "
+                                "sendt eller begynt varemottak på!"));
+}
+
+// The purchase-order window, when it is open, shows what was stored.
+void TBestillingDataModule::visLagret(int beId)
+{
+    if (!tblBestilling->isActive() || tblBestilling->isEditing())
+        return;
+    const int naa = CurrentBeId();
+    tblBestilling->refresh();
+    if (naa == beId && tblBestillinglinje->isActive()) {
+        tblBestillinglinje->refresh();
+        if (m_vindu)
+            m_vindu->LinjeHandlinger(!tblBestillinglinje->isEmpty());
+    }
+}
+
+int TBestillingDataModule::LeggVareIBestilling(int beId, int leId, int lager,
+                                               const QString &fritekst, const QString &vaId,
+                                               const QString &navn, double antall,
+                                               double olKostpris, const QString &orNr)
+{
+    {
+        platform::Transaction tx(db());
+        if (beId > 0)
+            sjekkApen(beId);
+        else
+            beId = nyBestilling(leId, lager, fritekst);
+        // Raised where it is stored, so that two clerks ordering at once both count.
+        const QString antallSql = sentralt()
+                                      ? QStringLiteral("greatest(coalesce(bl_bestilt, 0) + :antall, 0)")
+                                      : QStringLiteral("coalesce(bl_bestilt, 0) + :antall");
+        const int n = db().exec(QStringLiteral("update bestillinglinje set bl_bestilt = ") +
+                                    antallSql +
+                                    QStringLiteral(" where bl_be_id = :be and bl_va_id = :va::citext"),
+                                {{QStringLiteral("be"), beId},
+                                 {QStringLiteral("va"), vaId},
+                                 {QStringLiteral("antall"), antall}})
+                          .numRowsAffected();
+        if (n == 0) {
+            const int blId =
+                Maindatamodule->GetID(QStringLiteral("BL_ID"), QStringLiteral("Bestillingslinje"));
+            db().exec(QStringLiteral(
+                          "insert into bestillinglinje (bl_id, bl_be_id, bl_va_id, bl_navn,"
+                          " bl_bestilt, bl_levert, bl_pris, bl_status, bl_or_id)"
+                          " select :id, :be, v.va_id, :navn, :antall, 0,"
+                          " coalesce(nullif(coalesce(v.va_stdpris, 0)"
+                          " * coalesce(nullif(vg_innprisfaktor, 0), 1), 0),"
+                          " nullif(:kost::double precision, 0), v.va_prisinn), 0, :ornr"
+                          " from vare v left join varegruppe on vg_id = v.va_vg_id"
+                          " where v.va_id = :va::citext"),
+                      {{QStringLiteral("id"), blId},
+                       {QStringLiteral("be"), beId},
+                       {QStringLiteral("va"), vaId},
+                       {QStringLiteral("navn"), navn},
+                       {QStringLiteral("antall"), sentralt() ? std::max(antall, 0.0) : antall},
+                       {QStringLiteral("kost"), olKostpris},
+                       {QStringLiteral("ornr"), orNr}});
+        }
+        tx.commit();
+    }
+    visLagret(beId);
+    return beId;
+}
+
+int TBestillingDataModule::LagBestillingAvOrdre(int beId, int leId, int lager,
+                                                const QString &fritekst, int orId,
+                                                const QString &orNr)
+{
+    {
+        platform::Transaction tx(db());
+        if (beId > 0)
+            sjekkApen(beId);
+        else
+            beId = nyBestilling(leId, lager, fritekst);
+        // The lines of articles in the register, in the order's own order.
+        const int antall =
+            db().scalar(QStringLiteral("select count(*) from ordrelinje join vare on va_id = ol_va_id"
+                                       " where ol_or_id = :or"),
+                        {{QStringLiteral("or"), orId}})
+                .toInt();
+        if (antall > 0) {
+            const int forste = Maindatamodule->GetIDs(QStringLiteral("BL_ID"),
+                                                      QStringLiteral("Bestillingslinje"), antall);
+            // In the Tovrik working mode the article's cost stays; else the order line's.
+            const QString pris =
+                Driftsmodus().TovrikInstalled
+                    ? QStringLiteral("case when coalesce(v.va_stdpris, 0) <> 0 then v.va_stdpris"
+                                     " * coalesce(vg_innprisfaktor, 1) else v.va_prisinn end")
+                    : QStringLiteral("l.ol_kostpris");
+            db().exec(QStringLiteral(
+                          "insert into bestillinglinje (bl_id, bl_be_id, bl_va_id, bl_navn,"
+                          " bl_bestilt, bl_levert, bl_pris, bl_status, bl_or_id)"
+                          " select :forste::int - 1 + row_number() over (order by l.ol_linjenr,"
+                          " l.ol_id)::int, :be, v.va_id, left(v.va_navn, 40), l.ol_levert, 0, ") +
+                          pris +
+                          QStringLiteral(", 0, :ornr"
+                                         " from ordrelinje l join vare v on v.va_id = l.ol_va_id"
+                                         " left join varegruppe on vg_id = v.va_vg_id"
+                                         " where l.ol_or_id = :or"),
+                      {{QStringLiteral("forste"), forste},
+                       {QStringLiteral("be"), beId},
+                       {QStringLiteral("or"), orId},
+                       {QStringLiteral("ornr"), orNr}});
+        }
+        tx.commit();
+    }
+    visLagret(beId);
+    return beId;
 }

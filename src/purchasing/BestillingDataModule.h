@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace platform {
 class Connection;
@@ -79,6 +80,11 @@ public:
     platform::DataSource *dsOpneBestillinger = nullptr;
     platform::Query *qryOpneBestillingslinjer = nullptr; // their lines not yet received
     platform::Query *qryOppdaterPris = nullptr;          // va_prisinn = :NyPris of :VareNr
+    // The purchase proposal: per stock-managed article of the supplier (:be_le_id) below
+    // its minimum in the department (:Lager), va_id, va_makslager, va_minlager, IOrdre
+    // (demand) and BeholdningOgBestilt (stock and what is on the way). Its slots are
+    // the group restriction and the two status ranges.
+    platform::Query *qryBestillingsformslag = nullptr;
 
     // A number a caller chose for the next new order; -1: none.
     int Mvx_BestNr = -1;
@@ -102,6 +108,41 @@ public:
     // "Lukk bestillingen": status 3 for an order still at status 1 or 2; false when the
     // order had moved on meanwhile (nothing is changed then).
     bool LukkBestilling();
+
+    // Sets qryBestillingsformslag for a group (-1: all; else the group and its
+    // sub-groups) and for quotes counted as demand or not.
+    void SettBestillingsforslag(int gruppe, bool tilbud);
+    // Lines per written block of the proposal.
+    int ForslagBlokk = 2000;
+    // The proposal for the current order (steps 9 to 11): each proposed article with a
+    // quantity above 0 becomes a line (name and cost by the article rule), written in
+    // blocks, each in one statement and one transaction. `lagtTil` counts the lines
+    // written as each block is committed; `fremdrift` hears of the articles done (and
+    // first of the total, with done = -1) and stops the run when it returns false. A
+    // refused block raises, the blocks before it stay.
+    void LagBestillingsforslag(int gruppe, bool tilbud, int &lagtTil,
+                               const std::function<bool(int ferdig, int totalt)> &fremdrift);
+
+    // Ordering from a customer order. The purchase order for supplier leId in the
+    // department lager (-1: the shop's): the registered orders found are offered
+    // ("Velg bestilling" when there are several); 0 when a new one is to be made, -1
+    // when the choice was cancelled.
+    int VelgApenBestilling(int leId, int lager);
+    // One article into purchase order beId (0: a new one with `fritekst`): added to
+    // its line of that article when there is one (the quantity raised in one statement),
+    // else a new line with the price rule (standard price through the group's factor,
+    // else the order line's cost, else the article's cost). The BE_ID; nothing is
+    // stored when it fails.
+    int LeggVareIBestilling(int beId, int leId, int lager, const QString &fritekst,
+                            const QString &vaId, const QString &navn, double antall,
+                            double olKostpris, const QString &orNr);
+    // Every line of customer order orId into purchase order beId (0: a new one), the
+    // header and the lines in one transaction. The BE_ID; nothing is stored when it
+    // fails.
+    int LagBestillingAvOrdre(int beId, int leId, int lager, const QString &fritekst, int orId,
+                             const QString &orNr);
+    // The department of an order for lager -1.
+    static int Lager(int lager);
 
     // The customer order number a free text refers to ("Ordrenr.: 1234 - AB12345"), empty
     // when it names none.
@@ -139,6 +180,9 @@ public:
 
 private:
     platform::Connection &db() const;
+    int nyBestilling(int leId, int lager, const QString &fritekst);
+    void sjekkApen(int beId);
+    void visLagret(int beId);
     void tblBestillingNewRecord(platform::Dataset &ds);
     void tblBestillingBeforePost(platform::Dataset &ds);
     void tblBestillingAfterPost(platform::Dataset &ds);

@@ -27,6 +27,9 @@
 #include "shared/Adresser.h"
 #include "shared/Handterminal.h"
 #include "shared/frmOrdreSok.h"
+#include "shared/frmStatus.h"
+#include "frmBestillingsforslag.h"
+#include "ui_frmBestillingsforslag.h"
 #include "ui_frmManuellBeholdning.h"
 #include "ui_frmOrdreSok.h"
 
@@ -306,6 +309,7 @@ TfrmBestilling::TfrmBestilling(QWidget *parent)
     klikk(ui->btnLukkBestilling, &TfrmBestilling::btnLukkBestillingClick);
     klikk(ui->btnVisOrdrer, &TfrmBestilling::btnVisOrdrerClick);
     klikk(ui->sbSjekkOrdreAD, &TfrmBestilling::SjekkBestillingADClick);
+    klikk(ui->btnForslag, &TfrmBestilling::btnForslagClick);
     klikk(ui->btnNorgesdekk, &TfrmBestilling::btnNorgesdekkClick);
 
     // 2. By working mode. The proposal, the receipt, the sending and the baskets have
@@ -318,6 +322,8 @@ TfrmBestilling::TfrmBestilling(QWidget *parent)
         w->setEnabled(false);
     ui->btnMECA->setVisible(standard && !Innstill().IN_MECA_USER().value().toString().trimmed().isEmpty());
     ui->btnAD->setVisible(standard || tovrik);
+    ui->btnForslag->setEnabled(true);
+    ui->cbTilbud->setEnabled(true);
     // 3. The grid as the user left it (once it has its columns, see setupGrid).
     bDoRedigeringsValg = true;
     // 4.-6. Centrally managed mode.
@@ -1156,6 +1162,71 @@ void TfrmBestilling::btnNorgesdekkClick()
     const QString adresse = Adresse("NorgesdekkNettbutikk");
     if (!adresse.isEmpty())
         launcher().openUrl(QUrl(adresse));
+}
+
+// "Lag Bestillingsforslag": the current order filled from the stock levels of its
+// supplier's articles (the rules are the data module's).
+void TfrmBestilling::btnForslagClick()
+{
+    TBestillingDataModule &dm = *d->dm;
+    Table *h = dm.tblBestilling;
+    if (h->state() == DatasetState::Insert)
+        h->post();
+    if (!h->isActive() || h->isEmpty())
+        throw Error(S("Du må først lage en bestilling. (Klikk på Ny knappen)"));
+    if (!askYesNo(S("Vil du lage et bestillingsforslag til ") + ui->dblcLeverandor->currentText()))
+        return;
+    if (dm.CurrentStatus() != 0)
+        throw Error(S("Denne bestillingen er utskrevet og eller sendt og kan ikke brukes til "
+                      "bestilllingsforslag."));
+    Field &le = h->fieldByName(QStringLiteral("BE_LE_ID"));
+    if (le.isNull() || le.asInteger() == 0)
+        throw Error(S("Du må først velge en leverandør"));
+    if (dm.tblBestillinglinje->isEditing())
+        dm.tblBestillinglinje->post();
+    // A header changed meanwhile is saved first: the lines go to the order as stored.
+    if (h->isEditing())
+        h->post();
+    int gruppe = -1;
+    {
+        TfrmBestillingsforslag valg(this);
+        if (prompts().execDialog(valg) != QDialog::Accepted)
+            return;
+        if (!valg.ui->rbAlle->isChecked())
+            gruppe = valg.Gruppe().toInt();
+    }
+    int lagtTil = 0;
+    auto status = std::make_unique<TfrmStatus>(this);
+    frmStatus = status.get();
+    {
+        // Whatever happens, the lines show what was written and the count is told.
+        const auto slutt = qScopeGuard([&] {
+            status.reset();
+            if (dm.tblBestillinglinje->isActive())
+                dm.tblBestillinglinje->refresh();
+            LinjeHandlinger(dm.tblBestillinglinje->isActive() && !dm.tblBestillinglinje->isEmpty());
+            showMessage(S("Det er lagt til %1 bestillingslinjer").arg(lagtTil));
+        });
+        status->show();
+        status->SetCanCancel(false);
+        status->SetInfoText(S("Henter data..."));
+        const ControlsDisabled stille(*dm.tblBestillinglinje);
+        dm.LagBestillingsforslag(gruppe, ui->cbTilbud->isChecked(), lagtTil,
+                                 [&status](int ferdig, int totalt) {
+                                     if (ferdig < 0) {
+                                         status->SetCanCancel(true);
+                                         status->SetInfoText(S("Legger til bestillingslinjer..."));
+                                         status->SetMaximum(totalt);
+                                         return true;
+                                     }
+                                     status->Progress(ferdig - status->Posisjon());
+                                     if (status->CancelPressed &&
+                                         status->AskForCancel(S("Vil du avbryte innleggingen av "
+                                                                "bestillingslinjer ?")))
+                                         return false;
+                                     return true;
+                                 });
+    }
 }
 
 void TfrmBestilling::SkrivUtBestilling()

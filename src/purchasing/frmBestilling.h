@@ -59,6 +59,7 @@ public:
     void MinMaksDblClick(bool maks);
     void VisBilmodeller();
     void SkrivUtBestilling();
+    void btnForslagClick();
 
     // The main window's purchase-order search: the BE_ID of the order picked, -1 when none.
     static std::function<QVariant()> FindVendorOrder;

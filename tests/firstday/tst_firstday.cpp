@@ -2466,6 +2466,70 @@ insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall)
         QVERIFY2(papir.indexOf(T("ARB")) < papir.indexOf(T("BK-100")), qPrintable(papir));
     }
 
+    // "Lag Bestillingsforslag" on a new order to the same supplier: the brake pads get a
+    // minimum and a maximum from the order's line, and the proposal orders them up to
+    // the maximum, counting the first order's 4 as on the way.
+    void purchaseProposalFromCtrlB()
+    {
+        prompt->clear();
+        QVERIFY(frmBestilling && frmBestilling->isVisible());
+        platform::Table *linjer = BestillingDataModule->tblBestillinglinje;
+        QVERIFY(linjer->locate(QStringLiteral("BL_VA_ID"), T("BK-100")));
+        prompt->answerInput(T("10"));
+        frmBestilling->MinMaksDblClick(false);
+        prompt->answerInput(T("20"));
+        frmBestilling->MinMaksDblClick(true);
+        QVERIFY2(prompt->texts() == (QStringList{T("Antall"), T("Antall")}), qPrintable(shown()));
+        prompt->clear();
+        QCOMPARE(read(T("select va_minlager || '/' || va_makslager || '/' || va_lagerstyres from vare"
+                        " where va_id = 'BK-100'"))
+                     .toString(),
+                 T("10/20/1"));
+        // The pads come from this supplier: "Åpne vare" to the article, the supplier set.
+        child<QAbstractButton>(frmBestilling, "btnAapneVare")->click();
+        QVERIFY(frmVare && frmVare->isVisible());
+        QCOMPARE(frmVare->ui->dbedVa_Id->text(), T("BK-100"));
+        choose(frmVare->ui->DBLookupComboBox1, T("Bildeler Engros AS"));
+        act("actiPost")->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        act("actiBestilling")->trigger();
+        QVERIFY(frmBestilling->isVisible());
+        act("actiInsert")->trigger();
+        choose(child<QComboBox>(frmBestilling, "dblcLeverandor"), T("Bildeler Engros AS"));
+        act("actiPost")->trigger();
+        const QString beId = read(T("select max(be_id) from bestilling")).toString();
+        QVERIFY(child<QPushButton>(frmBestilling, "btnForslag")->isVisible());
+        prompt->onDialog(T("frmBestillingsforslag"), [](QDialog &d) {
+            d.show();
+            child<QPushButton>(&d, "btnOK")->click();
+            return d.result();
+        });
+        prompt->answer(platform::Button::Yes);
+        child<QPushButton>(frmBestilling, "btnForslag")->click();
+        const double beholdning =
+            read(T("select coalesce(sum(bh_antall), 0) from beholdning b join bestilling e on"
+                   " e.be_av_ku_id = b.bh_av_ku_id where bh_va_id = 'BK-100' and be_id = %1")
+                     .arg(beId))
+                .toDouble();
+        const double iOrdre =
+            read(T("select coalesce(sum(ol_levert), 0) from ordrelinje join ordre on or_id ="
+                   " ol_or_id where ol_va_id = 'BK-100' and or_status between 2 and 3"))
+                .toDouble();
+        const int antall =
+            read(T("select count(*) from bestillinglinje where bl_be_id = %1").arg(beId)).toInt();
+        QVERIFY2(prompt->texts() ==
+                     (QStringList{T("Vil du lage et bestillingsforslag til Bildeler Engros AS"),
+                                  T("Det er lagt til %1 bestillingslinjer").arg(antall)}),
+                 qPrintable(shown()));
+        QCOMPARE(read(T("select bl_bestilt from bestillinglinje where bl_be_id = %1 and"
+                        " bl_va_id = 'BK-100'")
+                          .arg(beId))
+                     .toDouble(),
+                 20 - (beholdning + 4) + iOrdre);
+        QCOMPARE(linjer->recordCount(), antall);
+        grab(main.get(), "bestillingsforslag");
+    }
+
     // A customer letter by SMS: the shop's SMS account in the settings, then " Dokumenter "
     // → "DM/Kundebrev" selects the vehicle owners into the send list, where a number typed
     // in goes back to the customer.

@@ -69,6 +69,10 @@
 #include "purchasing/frmBestilling.h"
 #include "purchasing/frmLeverandor.h"
 #include "purchasing/frmVelgVare.h"
+#include "purchasing/frmBestillingsforslag.h"
+#include "purchasing/frmLeggIBestilling.h"
+#include "purchasing/frmVelgBestilling.h"
+#include "shared/frmStatus.h"
 #include "articles/RomnesImport.h"
 #include "articles/frmRomnesImport.h"
 #include "articles/frmRomnesImport2.h"
@@ -723,6 +727,33 @@ insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall) values ('DEKK1', 100, 
              d->setWindowFlag(Qt::Dialog);
              d->show();
              return Opened{d, [d] { delete d; }};
+         }},
+        {"frmBestillingsforslag", dialog<TfrmBestillingsforslag>()},
+        {"frmStatus",
+         [](Host &h) {
+             auto *d = new TfrmStatus(h.main.get());
+             d->show();
+             d->SetMaximum(10);
+             d->SetCanCancel(true);
+             d->SetInfoText(QStringLiteral("Legger til bestillingslinjer..."));
+             d->Progress(4);
+             return Opened{d, [d] { delete d; }};
+         }},
+        {"frmLeggIBestilling", dialog<TfrmLeggIBestilling>()},
+        {"frmVelgBestilling",
+         [](Host &h) {
+             auto bm = std::make_shared<TBestillingDataModule>();
+             BestillingDataModule = bm.get();
+             bm->qryOpneBestillinger->setParam(QStringLiteral("le_id"), 0);
+             bm->qryOpneBestillinger->setParam(QStringLiteral("iLager"), 0);
+             bm->qryOpneBestillinger->open();
+             auto *d = new TfrmVelgBestilling(h.main.get());
+             d->setWindowFlag(Qt::Dialog);
+             d->show();
+             return Opened{d, [d, bm] {
+                               delete d;
+                               BestillingDataModule = nullptr;
+                           }};
          }},
         {"frmVisBilde",
          [](Host &h) {
