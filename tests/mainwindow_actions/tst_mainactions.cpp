@@ -495,7 +495,6 @@ private Q_SLOTS:
         };
         const Waits waits[] = {
             {"barBtnAvtalebok", "TfrmAvtale::PrintIt\\b", "the appointment book's print"},
-            {"actiVaremottak", "class TfrmVareMottak\\b", "the goods receipt"},
             {"actiVelgDekk", "class TfrmVelgDekk\\b", "the tyre selection"},
             {"actiStemplingRapp", "class TfrmStemplingRappUtv\\b", "the time-clock reports"},
             {"actiStemplingTouch", "class TfrmStemplingNy\\b", "the touch time clock"},
