@@ -234,6 +234,10 @@ void TVareMottak::LeggTilBestillingslinjer(int beId)
 void TVareMottak::LeggTilLinje(const QString &vaId, double antall)
 {
     Dataset &l = *tblVareMottakLinje;
+    // The empty line the window keeps ready is no line.
+    if (l.state() == DatasetState::Insert &&
+        l.fieldByName(QStringLiteral("VML_VA_ID")).asString().trimmed().isEmpty())
+        l.cancel();
     if (l.isEditing())
         l.post();
     l.append();
