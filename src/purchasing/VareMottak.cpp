@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "purchasing/BestillingDataModule.h"
+#include "shared/Handterminal.h"
 
 #include <QLocale>
 #include <QScopeGuard>
@@ -131,7 +132,7 @@ void TVareMottak::lagDatasett()
     l->beforeOpen = [this](Dataset &) {
         tblVareMottakLinje->setSlot(QStringLiteral("iordrestatus"), iOrdreVilkaar());
     };
-    for (const char *f : {"VML_VA_NAVN", "va_aktiv", "va_prisinn", "Lokasjon", "IOrdre", "bl_navn",
+    for (const char *f : {"VML_VA_NAVN", "va_aktiv", "va_prisinn", "IOrdre", "bl_navn",
                           "bl_pris", "bl_levert"})
         l->declareField(QString::fromLatin1(f)).setReadOnly(true);
     l->declareField(QStringLiteral("Vare"), FieldKind::Calculated, QMetaType(QMetaType::QString));
@@ -141,6 +142,14 @@ void TVareMottak::lagDatasett()
     l->onCalcFields = [this](Dataset &ds) { linjeCalcFields(ds); };
     l->onNewRecord = [this](Dataset &ds) { linjeNewRecord(ds); };
     l->beforePost = [this](Dataset &ds) { linjeBeforePost(ds); };
+    // A booked document's lines stay as booked.
+    auto laast = [this](Dataset &) {
+        if (Status() > 0)
+            abortSilently();
+    };
+    l->beforeEdit = laast;
+    l->beforeInsert = laast;
+    l->beforeDelete = laast;
     l->declareField(QStringLiteral("VML_VA_ID")).onValidate = [this](Field &f) {
         linjeVaIdValidate(f);
     };
@@ -494,5 +503,72 @@ bool TVareMottak::EndreKostpris(const QString &vaId, const QString &svar)
     m_db->exec(QStringLiteral("update vare set va_prisinn = :p::double precision"
                               " where va_id = :va::citext"),
                {{QStringLiteral("p"), pris}, {QStringLiteral("va"), vaId}});
+    return true;
+}
+
+bool TVareMottak::LesTerminalfil(const QString &fil, QStringList &ukjente)
+{
+    ukjente.clear();
+    if (!tblVaretemottakhode->isActive() || tblVaretemottakhode->isEmpty())
+        return false;
+    const int vmId = tblVaretemottakhode->fieldByName(QStringLiteral("VM_ID")).asInteger();
+    const int beId = BeId();
+    struct Skann
+    {
+        QString nr;
+        double antall = 0;
+    };
+    QList<Skann> skann;
+    {
+        Handterminal::TTerminalFil F(fil);
+        if (!F.isOpen())
+            return false;
+        QString nr, ekstra;
+        double antall = 0;
+        while (Handterminal::LesIR_ReadFil(F, nr, ekstra, antall))
+            if (!nr.trimmed().isEmpty())
+                skann << Skann{nr.trimmed(), antall};
+    }
+    Connection &c = *m_db;
+    {
+        Transaction tx(c);
+        const QVariant status = c.scalar(QStringLiteral("select coalesce(vm_status, 0) from"
+                                                        " varemottakhode where vm_id = :vm"
+                                                        " for update"),
+                                         {{QStringLiteral("vm"), vmId}});
+        if (!status.isValid() || status.toInt() != 0) {
+            showMessage(S("Varemottaket er allerede oppdatert."));
+            return false;
+        }
+        for (const Skann &sk : skann) {
+            QVariant va = c.scalar(QStringLiteral("select va_id::text from vare where"
+                                                  " va_id = :n::citext"),
+                                   {{QStringLiteral("n"), sk.nr}});
+            if (!va.isValid())
+                va = c.scalar(QStringLiteral("select va_id::text from vare where va_id2 = :n::citext"
+                                             " order by va_id limit 1"),
+                              {{QStringLiteral("n"), sk.nr}});
+            if (va.isValid() && beId > 0 &&
+                !c.scalar(QStringLiteral("select 1 from bestillinglinje where bl_be_id = :be"
+                                         " and bl_va_id = :va::citext limit 1"),
+                          {{QStringLiteral("be"), beId}, {QStringLiteral("va"), va}})
+                     .isValid())
+                va = QVariant();
+            if (!va.isValid()) {
+                ukjente << sk.nr;
+                continue;
+            }
+            c.exec(QStringLiteral("insert into varemottaklinje (vml_id, vml_va_id, vml_vm_id,"
+                                  " vml_mottak_antall) values (:id, :va, :vm, :ant)"),
+                   {{QStringLiteral("id"), Maindatamodule->GetID(QStringLiteral("VML_ID"),
+                                                                 QStringLiteral("Varemottaklinje"))},
+                    {QStringLiteral("va"), va},
+                    {QStringLiteral("vm"), vmId},
+                    {QStringLiteral("ant"), sk.antall}});
+        }
+        tx.commit();
+    }
+    tblVareMottakLinje->refresh();
+    tblVareMottakLinje->last();
     return true;
 }

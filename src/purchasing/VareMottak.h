@@ -56,6 +56,11 @@ public:
     // The current line read again (the article's name, the order's figures).
     void LesLinjeIgjen();
 
+    // A terminal reading of the data file `fil` into the current document: every known
+    // number becomes a line with its quantity, in one transaction; numbers of no article
+    // (or, against an order, of no article on it) are returned in `ukjente`. False, with
+    // nothing added, when the document is booked or the file cannot be read.
+    bool LesTerminalfil(const QString &fil, QStringList &ukjente);
     // Books the current document (see Bokfoer); the caller shows the outcome.
     void Oppdater();
     // Books document vmId on connection c in one transaction: the document row is

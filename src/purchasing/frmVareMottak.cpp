@@ -176,6 +176,10 @@ TfrmVareMottak::TfrmVareMottak(QWidget *parent)
             tblVaretemottakhode->deleteRecord();
     });
 
+    // The lines take the room the header does not need.
+    ui->layMain->setStretchFactor(ui->dbgTellelinjeNy, 1);
+    ui->layHode->setRowStretch(ui->layHode->rowCount(), 1);
+
     setupGrid();
     setupMenus();
     VisTekster(false);
@@ -514,7 +518,34 @@ void TfrmVareMottak::SkrivEtiketter(bool prMottatt)
 
 void TfrmVareMottak::LesInnFraHandterminal()
 {
-    throw Error(S("Innlesing fra handterminal er ikke tilgjengelig i varemottaket ennå."));
+    if (!Handterminal::StartTerminal())
+        return;
+    // The line being written: kept when it names an article, else dropped.
+    Dataset &l = *tblVareMottakLinje;
+    if (l.isEditing()) {
+        if (l.fieldByName(QStringLiteral("VML_VA_ID")).asString().trimmed().isEmpty()) {
+            l.cancel();
+        } else {
+            try {
+                l.post();
+            } catch (...) {
+                if (l.isEditing())
+                    l.cancel();
+            }
+        }
+    }
+    const QString fil = Installasjon().DataFraTerminalPath;
+    if (fil.isEmpty() || !QFileInfo::exists(fil))
+        return;
+    QStringList ukjente;
+    if (!m_dm->LesTerminalfil(fil, ukjente))
+        return;
+    // Only a reading that was stored consumes the file; a failed one can be read again.
+    Handterminal::CleanUpFile();
+    if (!ukjente.isEmpty())
+        Handterminal::MakeVaIdErrorFile(S("Følgende varenummer fines ikke i varearkivet:") +
+                                        QStringLiteral("\r\n") +
+                                        ukjente.join(QStringLiteral("\r\n")));
 }
 
 // ---------------------------------------------------------------- main window

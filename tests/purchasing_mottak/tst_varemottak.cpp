@@ -9,6 +9,9 @@
 #include "platform/data/table.h"
 #include "platform/errors.h"
 #include "programtilstand.h"
+#include "recordinglauncher.h"
+#include "foundation/Installasjon.h"
+#include "platform/installation.h"
 #include "purchasing/BestillingDataModule.h"
 #include "purchasing/LeverandorDataModule.h"
 #include "purchasing/VareMottak.h"
@@ -20,6 +23,8 @@
 #include "ui_frmBestilling.h"
 #include "ui_frmVareMottak.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -384,6 +389,10 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(platform::Error,
                                  TVareMottak::Bokfoer(f.annen(), f.vmId(), false, false));
         QCOMPARE(f.lager("A1"), 6.0);
+        // Its lines stay as booked.
+        QVERIFY_THROWS_EXCEPTION(platform::SilentAbort, m.tblVareMottakLinje->edit());
+        QVERIFY_THROWS_EXCEPTION(platform::SilentAbort, m.tblVareMottakLinje->deleteRecord());
+        QCOMPARE(f.verdi(T("select count(*) from varemottaklinje")).toInt(), 2);
         // A booked document is not deleted.
         f.prompt.clear();
         QVERIFY_THROWS_EXCEPTION(platform::SilentAbort, m.tblVaretemottakhode->deleteRecord());
@@ -499,6 +508,40 @@ private Q_SLOTS:
         QCOMPARE(f.status(10), 3);
         QCOMPARE(f.kost("A1"), 80.0);
         QCOMPARE(f.vmStatus(f.vmId()), 1);
+    }
+
+    // The hand-held terminal's reading: known numbers of the order become lines in one
+    // go, the rest are listed; the file is moved aside.
+    void terminalReading()
+    {
+        Fixture f;
+        const QString prog = platform::installationFolder() + QLatin1Char('/');
+        QDir().mkpath(prog);
+        Installasjon().ProgramPath = prog;
+        Installasjon().DataFraTerminalOnlyPath = prog;
+        Installasjon().DataFraTerminalPath = prog + T("Datafraterminal.txt");
+        QFile bat(prog + T("terminal.bat"));
+        QVERIFY(bat.open(QIODevice::WriteOnly));
+        bat.close();
+        QFile data(Installasjon().DataFraTerminalPath);
+        QVERIFY(data.open(QIODevice::WriteOnly));
+        data.write("A1,2\r\nNOPE,1\r\nB1,1\r\nA1-2,3\r\n,4\r\n");
+        data.close();
+        testsupport::RecordingLauncher l;
+        f.ordre(10, 0, {{"A1", 5, 0, 80}});
+        TVareMottak &m = f.mottak();
+        m.NyttMottak(10, 100);
+        frmVareMottak->LesInnFraHandterminal();
+        QCOMPARE(f.verdi(T("select string_agg(vml_va_id || '=' || vml_mottak_antall, ';' order by"
+                           " vml_id) from varemottaklinje"))
+                     .toString(),
+                 T("A1=2;A1=3"));
+        QCOMPARE(m.tblVareMottakLinje->rowCount(), 2);
+        QFile feil(prog + T("Varenummer.txt"));
+        QVERIFY(feil.open(QIODevice::ReadOnly));
+        const QByteArray tekst = feil.readAll();
+        QVERIFY2(tekst.contains("NOPE\r\nB1"), tekst.constData());
+        QVERIFY(!QFile::exists(Installasjon().DataFraTerminalPath));
     }
 
     // Labels: copies per line or per received item (halves to even).
