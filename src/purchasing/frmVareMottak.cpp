@@ -374,8 +374,9 @@ void TfrmVareMottak::lagreLinje()
     } catch (const SilentAbort &) {
         if (!m_dm->NewRecord)
             return;
-    } catch (const Error &e) {
-        showMessage(m_dm->BeId() > 0 ? m_dm->LinjeFeiltekst() : m_dm->LinjeFeiltekst());
+    } catch (const Error &) {
+        // Any other refusal of the line: the message for the document's kind.
+        showMessage(m_dm->LinjeFeiltekst());
         m_dm->NewRecord = true;
     }
     if (m_dm->NewRecord) {
