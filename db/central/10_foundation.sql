@@ -60,6 +60,12 @@ create table if not exists mvx_innkjopssvar (
   svar          vc500 not null
 );
 
+-- Whether the sender has finished a shipment of a purchase order (1: ready for receipt).
+create table if not exists mvx_ordrestatus (
+  vendororderid           int not null primary key,
+  readyforreceiptofgoods  int not null default 1
+);
+
 -- Lines of the head office's orders, read by goods receipt.
 create table if not exists ordrelinje (
   ol_id     int not null primary key,
@@ -118,6 +124,13 @@ CREATE OR REPLACE FUNCTION mvx_PurchaseVerification(p_departmentid int, p_userid
 RETURNS TABLE (Status text, Message text)
 LANGUAGE sql STABLE AS $$
   SELECT 'OK', s.svar::text FROM mvx_innkjopssvar s WHERE s.vendororderid = p_vendororderid
+$$;
+
+-- Whether goods may be received on a purchase order; no row: ready.
+CREATE OR REPLACE FUNCTION mvx_OrderStatus(p_departmentid int, p_username text, p_vendororderid int)
+RETURNS TABLE (ReadyForReceiptOfGoods int)
+LANGUAGE sql STABLE AS $$
+  SELECT s.readyforreceiptofgoods FROM mvx_ordrestatus s WHERE s.vendororderid = p_vendororderid
 $$;
 
 -- A raise of a customer's credit limit after a credit check in a shop: the limit never

@@ -1,4 +1,5 @@
 #include "frmVare.h"
+#include "purchasing/frmVareMottak.h"
 #include "orders/frmStatistikk.h"
 #include "frmVareHistorikk.h"
 #include "ui_frmVare.h"
@@ -430,6 +431,12 @@ TfrmVare::TfrmVare(QWidget *parent, const TVareVinduOppsett *oppsett)
             return;
         if (QAction *a = Hovedvindu->action(name); a && a->isEnabled())
             a->trigger();
+    };
+    Tjenester.VisVaremottak = [](int vmId) {
+        if (!Hovedvindu)
+            return;
+        if (QAction *a = Hovedvindu->action(QStringLiteral("actiVaremottak")); a && a->isEnabled())
+            ::VisVaremottak(vmId);
     };
 
     frmVare = this;

@@ -51,6 +51,8 @@ struct TVareVinduTjenester
     std::function<void(const QString &filNavn)> SjekkOmFinnesFtpOgLastNed;
     // Runs a main-window action by name ("actiVare", "actiBestilling" ...).
     std::function<void(const QString &actionName)> KjorHandling;
+    // Shows the goods receipt vmId in its window (the movements' jump).
+    std::function<void(int vmId)> VisVaremottak;
 };
 
 // The docked window of the article register: the current article of

@@ -405,8 +405,13 @@ void TfrmVareHistorikk::dbgBevegelserDblClick()
         if (m_tjenester.KjorHandling)
             m_tjenester.KjorHandling(S(navn));
     };
-    if (type == QLatin1String("Varemottak"))
-        kjor("actiVaremottak");
+    if (type == QLatin1String("Varemottak")) {
+        // The goods receipt window shows the receipt of the movement.
+        if (m_tjenester.VisVaremottak)
+            m_tjenester.VisVaremottak(id.toInt());
+        else
+            kjor("actiVaremottak");
+    }
     else if (type == QLatin1String("Bestilling")) {
         kjor("actiBestilling");
         // The purchase-order window shows the order of the movement.

@@ -58,6 +58,7 @@
 #include "payments/frmDagsoppgjorDialog.h"
 #include "purchasing/frmBestilling.h"
 #include "purchasing/frmLeverandor.h"
+#include "purchasing/frmVareMottak.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/data/dataset.h"
@@ -119,7 +120,7 @@ const std::vector<Entry> kTable = {
     {"actiAvtale", "Avtale", "F7", "", R},
     {"actiBestilling", "Varebestilling", "Ctrl+B", "", R},
     // The menu item of the archive menu carries Ctrl+E.
-    {"actiVaremottak", "Varemottak", "Ctrl+E", "", P},
+    {"actiVaremottak", "Varemottak", "Ctrl+E", "", R},
     {"actiReskontro", "Reskontro", "", "", R},
     {"actiRabattmatrise", "Rabattmatrise", "", "", R},
     {"actiOversikt", "Oversikt over dagen i dag", "", "", R},
@@ -549,6 +550,8 @@ void Install(TfrmMain &w)
     TfrmBeholdninger::VisBestilling = [](int beId) { VisBestilling(beId); };
     QObject::connect(w.action(QStringLiteral("actiBestilling")), &QAction::triggered, &w,
                      [&w] { w.guard([] { actiBestillingExecute(); }); });
+    QObject::connect(w.action(QStringLiteral("actiVaremottak")), &QAction::triggered, &w,
+                     [&w] { w.guard([] { actiVaremottakExecute(nullptr); }); });
     QObject::connect(w.action(QStringLiteral("barBtnBestilling")), &QAction::triggered, &w,
                      [&w] {
                          w.guard([&] {

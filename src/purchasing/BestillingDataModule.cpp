@@ -75,6 +75,8 @@ TBestillingDataModule::TBestillingDataModule(QObject *parent) : QObject(parent)
     tblBestilling->onNewRecord = [this](Dataset &d) { tblBestillingNewRecord(d); };
     tblBestilling->beforePost = [this](Dataset &d) { tblBestillingBeforePost(d); };
     tblBestilling->afterPost = [this](Dataset &d) { tblBestillingAfterPost(d); };
+    tblBestilling->onPostError = [this](Dataset &, const std::exception &,
+                                        platform::ErrorAction &) { mottakFeilet(); };
     tblBestilling->beforeEdit = [this](Dataset &d) { tblBestillingBeforeEdit(d); };
     tblBestilling->beforeCancel = [this](Dataset &d) { tblBestillingBeforeCancel(d); };
     tblBestilling->afterCancel = [this](Dataset &) {
@@ -278,7 +280,12 @@ void TBestillingDataModule::tblBestillingBeforePost(Dataset &ds)
         throw platform::Error(S("Du må velge en leverandør"));
     if (sentralt() && le.asInteger() == Innstill().IN_AV_KU_ID().intOr(0))
         throw platform::Error(S("Du kan ikke registrere bestillinger mot deg selv!"));
+    if (MottakPaagaar()) {
+        mottakForLagring(ds);
+        return;
+    }
     if (m_vindu && m_vindu->IMottak()) {
+        // Lines received one by one, without a held receipt: the save only ends it.
         ds.fieldByName(QStringLiteral("BE_MOTTATTDATO")).setValue(platform::ShopClock::now());
         m_vindu->EndMottak();
     }
@@ -292,17 +299,18 @@ void TBestillingDataModule::tblBestillingBeforePost(Dataset &ds)
 
 void TBestillingDataModule::tblBestillingAfterPost(Dataset &)
 {
+    if (m_mottakTx)
+        mottakLagret();
     if (m_vindu && Driftsmodus().SentralstyrtDekkInstalled)
         m_vindu->LeverandorRedigerbar(false);
 }
 
 void TBestillingDataModule::tblBestillingBeforeCancel(Dataset &ds)
 {
-    // A receipt is not thrown away: cancelling ends it and saves what was received.
-    if (m_vindu && m_vindu->IMottak()) {
-        ds.post();
-        platform::abortSilently();
-    }
+    (void)ds;
+    // Cancelling a receipt books nothing: the preset quantities are dropped.
+    if (MottakPaagaar())
+        AvbrytMottak();
     if (tblBestillinglinje->isEditing())
         tblBestillinglinje->cancel();
 }
@@ -512,8 +520,8 @@ void TBestillingDataModule::tblBestillinglinjeBeforePost(Dataset &ds)
                      {{QStringLiteral("va"), vaId}})
              .isValid())
         platform::abortSilently();
-    // A received article is in use again.
-    if (!sentralt() && levert.asFloat() > 0 && !vaId.isEmpty())
+    // A received article is in use again (a receipt in progress does so when it is booked).
+    if (!sentralt() && !MottakPaagaar() && levert.asFloat() > 0 && !vaId.isEmpty())
         db().exec(QStringLiteral("update vare set va_aktiv = 1 where va_id = :va::citext"
                                  " and coalesce(va_aktiv, 1) = 0"),
                   {{QStringLiteral("va"), vaId}});
@@ -745,6 +753,13 @@ TRedigeringsValg TBestillingDataModule::RedigeringsValg(int status, bool sentral
         v.varenavn = false;
         v.bestilt = !sentral;
         v.pris = status < 3;
+        v.linjer = false;
+    }
+    // Receiving, only the delivered column changes.
+    if (mottak) {
+        v.varenummer = false;
+        v.varenavn = false;
+        v.bestilt = false;
         v.linjer = false;
     }
     // The head office takes over what is sent to it; a receipt edits the delivered column.
@@ -1169,4 +1184,139 @@ int TBestillingDataModule::LagBestillingAvOrdre(int beId, int leId, int lager,
     }
     visLagret(beId);
     return beId;
+}
+
+// ---------------------------------------------------------------- receipt of the order
+
+bool TBestillingDataModule::KlarForVaremottak(int beId)
+{
+    if (!Maindatamodule || !Maindatamodule->dbUlmaro || !Maindatamodule->dbUlmaro->isOpen())
+        throw platform::Error(S("Ingen forbindelse til sentral database."));
+    Query &q = *Maindatamodule->qryGeneralUlmaro;
+    const int rader = Maindatamodule->KallUlmaro(
+        q, QStringLiteral("mvx_OrderStatus"),
+        {TMaindatamodule::UlmaroHeltall(QString::number(Innstill().IN_AV_KU_ID().intOr(0))),
+         TMaindatamodule::UlmaroTekst(Sesjon().LoginAnNavn),
+         TMaindatamodule::UlmaroHeltall(QString::number(beId))});
+    if (rader <= 0)
+        return true;
+    q.first();
+    Field *klar = q.findField(QStringLiteral("ReadyForReceiptOfGoods"));
+    return !klar || klar->asInteger() == 1;
+}
+
+void TBestillingDataModule::StartMottakLinjer()
+{
+    Dataset &l = *tblBestillinglinje;
+    if (l.isEditing())
+        l.post();
+    m_mottakFraStatus = CurrentStatus();
+    l.setCachedUpdates(true);
+    const bool hk = sentralt() && IsInternalOrder;
+    platform::ControlsDisabled stille(l);
+    for (l.first(); !l.eof(); l.next()) {
+        l.edit();
+        Field &levert = l.fieldByName(QStringLiteral("BL_LEVERT"));
+        levert.setValue(hk ? Maindatamodule->GetDeliveredUlmaro(
+                                 l.fieldByName(QStringLiteral("BL_ID")).asInteger())
+                           : l.fieldByName(QStringLiteral("BL_BESTILT")).asFloat());
+        l.post();
+    }
+    l.first();
+}
+
+void TBestillingDataModule::avsluttMottak()
+{
+    m_mottakFraStatus = -1;
+    if (m_vindu)
+        m_vindu->EndMottak();
+}
+
+void TBestillingDataModule::AvbrytMottak()
+{
+    if (!MottakPaagaar())
+        return;
+    m_mottakTx.reset();
+    Dataset &l = *tblBestillinglinje;
+    l.cancelUpdates();
+    l.setCachedUpdates(false);
+    avsluttMottak();
+    if (l.isActive())
+        l.refresh();
+}
+
+void TBestillingDataModule::mottakForLagring(Dataset &ds)
+{
+    const int beId = ds.fieldByName(QStringLiteral("BE_ID")).asInteger();
+    const QVariantMap be{{QStringLiteral("be"), beId}};
+    const bool sentral = sentralt();
+    m_mottakTx = std::make_unique<platform::Transaction>(db());
+    try {
+        // Another workstation may have received the order meanwhile: its row is locked
+        // and must still have the status the receipt began with.
+        const QVariant status = db().scalar(
+            QStringLiteral("select be_status from bestilling where be_id = :be for update"), be);
+        if (!status.isValid() || status.toInt() != m_mottakFraStatus) {
+            m_mottakTx.reset();
+            AvbrytMottak();
+            ds.cancel();
+            platform::showMessage(S("Det er allerede gjort varemottak mot denne bestillingen."));
+            tblBestilling->refresh();
+            platform::abortSilently();
+        }
+        tblBestillinglinje->applyUpdates();
+        ds.fieldByName(QStringLiteral("BE_MOTTATTDATO")).setValue(platform::ShopClock::now());
+        int ny = 3;
+        if (!sentral) {
+            const QVariant apne = db().scalar(
+                QStringLiteral("select count(*) from (select bl_va_id from bestillinglinje"
+                               " where bl_be_id = :be group by bl_va_id"
+                               " having sum(coalesce(bl_bestilt, 0)) - sum(coalesce(bl_levert, 0))"
+                               " > 0) x"),
+                be);
+            ny = apne.toInt() == 0 ? 3 : 1;
+        }
+        ds.fieldByName(QStringLiteral("BE_STATUS")).setValue(ny);
+        if (!sentral) {
+            db().exec(QStringLiteral("update vare set va_aktiv = 1 where coalesce(va_aktiv, 1) = 0"
+                                     " and va_id in (select bl_va_id from bestillinglinje"
+                                     " where bl_be_id = :be and coalesce(bl_levert, 0) > 0)"),
+                      be);
+            Dataset &l = *tblBestillinglinje;
+            Field &va = l.fieldByName(QStringLiteral("BL_VA_ID"));
+            Field &pris = l.fieldByName(QStringLiteral("BL_PRIS"));
+            Field &levert = l.fieldByName(QStringLiteral("BL_LEVERT"));
+            for (int r = 0; r < l.rowCount(); ++r)
+                OppdaterKostpris(db(), l.valueAt(r, va).toString(), l.valueAt(r, pris).toDouble(),
+                                 l.valueAt(r, levert).toDouble());
+        }
+    } catch (...) {
+        m_mottakTx.reset();
+        throw;
+    }
+}
+
+void TBestillingDataModule::mottakLagret()
+{
+    try {
+        m_mottakTx->commit();
+    } catch (...) {
+        m_mottakTx.reset();
+        // Nothing was booked; the receipt goes on and may be saved again.
+        tblBestilling->edit();
+        throw;
+    }
+    m_mottakTx.reset();
+    Dataset &l = *tblBestillinglinje;
+    l.commitUpdates();
+    l.setCachedUpdates(false);
+    avsluttMottak();
+    l.refresh();
+}
+
+void TBestillingDataModule::mottakFeilet()
+{
+    // The header was not written: everything of the receipt goes back, the cache and
+    // the mode stay for another try.
+    m_mottakTx.reset();
 }

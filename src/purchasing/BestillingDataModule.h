@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 namespace platform {
 class Connection;
@@ -13,6 +14,7 @@ class Dataset;
 class Field;
 class Query;
 class Table;
+class Transaction;
 } // namespace platform
 class TOrdreUtskriftMiljo;
 
@@ -178,6 +180,19 @@ public:
     // Works out IsInternalOrder for the supplier (centrally managed mode).
     void SjekkInternOrdre(int leId);
 
+    // The first receipt of the current order: every line preset as fully delivered (in
+    // centrally managed mode with an internal order: what the head office delivered),
+    // held in the lines' cache until the header is saved; nothing is booked before.
+    void StartMottakLinjer();
+    // Saving the header in receipt mode books the cached quantities, BE_MOTTATTDATO, the
+    // status and the cost prices in one transaction, the order row locked first and its
+    // status still the one the receipt started from. Cancelling drops the cache.
+    void AvbrytMottak();
+    bool MottakPaagaar() const { return m_mottakFraStatus >= 0; }
+    // The head office's answer for the order (centrally managed mode): ready for receipt;
+    // true when it gives no row.
+    bool KlarForVaremottak(int beId);
+
 private:
     platform::Connection &db() const;
     int nyBestilling(int leId, int lager, const QString &fritekst);
@@ -211,6 +226,13 @@ private:
     QHash<QString, VareInfo> m_vareInfo;
     IBestillingVindu *m_vindu = nullptr;
     bool m_iHentVareInfo = false;
+    // The order's status when the receipt began; -1: no receipt.
+    int m_mottakFraStatus = -1;
+    std::unique_ptr<platform::Transaction> m_mottakTx;
+    void mottakForLagring(platform::Dataset &ds);
+    void mottakLagret();
+    void mottakFeilet();
+    void avsluttMottak();
 };
 
 extern TBestillingDataModule *BestillingDataModule;

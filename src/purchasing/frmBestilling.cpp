@@ -30,6 +30,7 @@
 #include "shared/frmStatus.h"
 #include "frmBestillingsforslag.h"
 #include "ui_frmBestillingsforslag.h"
+#include "purchasing/frmVareMottak.h"
 #include "ui_frmManuellBeholdning.h"
 #include "ui_frmOrdreSok.h"
 
@@ -186,6 +187,16 @@ public:
             return QColor(0xEE, 0xEE, 0xEE);
         if (role == Qt::ForegroundRole && kol == kLevert && !redigerbar(kol))
             return QColor(0x60, 0x60, 0x60);
+        // Receiving: the delivered column stands out.
+        if (kol == kLevert && valg.levert) {
+            if (role == Qt::BackgroundRole)
+                return QColor(0xFF, 0xF2, 0x9E);
+            if (role == Qt::FontRole) {
+                QFont f;
+                f.setBold(true);
+                return f;
+            }
+        }
         return QIdentityProxyModel::data(index, role);
     }
 };
@@ -311,13 +322,15 @@ TfrmBestilling::TfrmBestilling(QWidget *parent)
     klikk(ui->sbSjekkOrdreAD, &TfrmBestilling::SjekkBestillingADClick);
     klikk(ui->btnForslag, &TfrmBestilling::btnForslagClick);
     klikk(ui->btnNorgesdekk, &TfrmBestilling::btnNorgesdekkClick);
+    klikk(ui->sbtnMottak, &TfrmBestilling::sbtnMottakClick);
+    klikk(ui->sbtnMottak2, &TfrmBestilling::sbtnMottak2Click);
 
     // 2. By working mode. The proposal, the receipt, the sending and the baskets have
     // their own routines, which are not in this program yet: their buttons stay off.
     const bool standard = !Hovedvindu || Hovedvindu->Modus() == 0;
     const bool tovrik = Hovedvindu && Hovedvindu->Modus() == 1;
     for (QWidget *w : std::initializer_list<QWidget *>{
-             ui->btnForslag, ui->cbTilbud, ui->sbtnMottak, ui->sbtnMottak2, ui->btnSendBestilling,
+             ui->btnForslag, ui->cbTilbud, ui->btnSendBestilling,
              ui->btnSjekkTilgjengelighet, ui->btnSendTilLeverandor, ui->btnAD, ui->btnMECA})
         w->setEnabled(false);
     ui->btnMECA->setVisible(standard && !Innstill().IN_MECA_USER().value().toString().trimmed().isEmpty());
@@ -593,8 +606,134 @@ void TfrmBestilling::setupMenus()
 void TfrmBestilling::EndMottak()
 {
     bMottak = false;
+    bDoRedigeringsValg = true;
     ui->stMottakMessage->hide();
     OppdaterLinjeRedigering();
+}
+
+// ---------------------------------------------------------------- receipt
+
+void TfrmBestilling::sbtnMottakClick()
+{
+    TBestillingDataModule &dm = *d->dm;
+    Dataset *h = dm.tblBestilling;
+    if (d->sentral && h->isActive() && !h->isEmpty()) {
+        if (!dm.KlarForVaremottak(h->fieldByName(QStringLiteral("BE_ID")).asInteger())) {
+            showMessage(S("Bestillingen er ikke klar for varemottak ennå. Tyder på at avsender "
+                          "ikke har ferdigmeldt forsendelsen ennå! Sjekk med avsender."));
+            return;
+        }
+        Dataset *l = dm.tblBestillinglinje;
+        for (int r = 0; l->isActive() && r < l->rowCount(); ++r)
+            if (l->valueAt(r, l->fieldByName(QStringLiteral("BL_PRIS"))).toDouble() == 0) {
+                showMessage(S("Du kan ikke starte varemottak uten at alle bestillingslinger har "
+                              "en kostpris!"));
+                return;
+            }
+    }
+    bDoRedigeringsValg = false;
+    const auto tilbake = qScopeGuard([this] {
+        bDoRedigeringsValg = true;
+        OppdaterLinjeRedigering();
+    });
+    StartMottak();
+}
+
+namespace {
+
+void sjekkForMottak(TBestillingDataModule &dm)
+{
+    Dataset *h = dm.tblBestilling;
+    if (!h->isActive() || h->isEmpty())
+        throw Error(S("Du har ingen bestilling på skjermen."));
+    if (h->state() == DatasetState::Insert)
+        throw Error(S("Du kan ikke motta varer på en bestilling som ikke er lagret"));
+}
+
+void sjekkLeverandor(TBestillingDataModule &dm)
+{
+    const Field &le = dm.tblBestilling->fieldByName(QStringLiteral("BE_LE_ID"));
+    if (le.isNull() || le.asInteger() == 0)
+        throw Error(S("Du må først velge en leverandør"));
+}
+
+} // namespace
+
+void TfrmBestilling::StartMottak()
+{
+    TBestillingDataModule &dm = *d->dm;
+    sjekkForMottak(dm);
+    Dataset *h = dm.tblBestilling;
+    if (!askYesNo(S("Har du fått varer fra ") + ui->dblcLeverandor->currentText()))
+        return;
+    const int status = dm.CurrentStatus();
+    const bool videre = status == 1 || status == 3;
+    if (videre) {
+        if (d->sentral && dm.IsInternalOrder) {
+            showMessage(S("Det er allerede gjort varemottak mot denne bestillingen. Eventuelle "
+                          "videre mottak må meldes inn fra hovedkontor eller annen åpen "
+                          "bestilling."));
+            return;
+        }
+        if (!askYesNo(S("Det er allerede gjort varemottak mot denne bestillingen. Videre "
+                        "varemottak gjøres via eget varemottakskjema, vil du motta varer nå?")))
+            return;
+    }
+    sjekkLeverandor(dm);
+    if (dm.tblBestillinglinje->isEditing())
+        dm.tblBestillinglinje->post();
+    if (videre) {
+        sbtnMottak2Click();
+        return;
+    }
+    bMottak = true;
+    ui->stMottakMessage->show();
+    try {
+        if (h->state() == DatasetState::Browse)
+            h->edit();
+        dm.StartMottakLinjer();
+    } catch (...) {
+        // What was preset stays in the cache while the receipt lasts; a refusal to
+        // start at all leaves nothing.
+        if (!dm.MottakPaagaar())
+            EndMottak();
+        throw;
+    }
+    bDoRedigeringsValg = true;
+    OppdaterLinjeRedigering();
+    QTableView *g = ui->dbgBestillingLinje;
+    if (g->isVisible()) {
+        g->setFocus();
+        if (d->finn->rowCount() > 0)
+            g->setCurrentIndex(d->finn->index(0, kLevert));
+    }
+}
+
+void TfrmBestilling::sbtnMottak2Click()
+{
+    TBestillingDataModule &dm = *d->dm;
+    sjekkForMottak(dm);
+    sjekkLeverandor(dm);
+    if (dm.tblBestillinglinje->isEditing())
+        dm.tblBestillinglinje->post();
+    Dataset *h = dm.tblBestilling;
+    if (h->isEditing())
+        h->post();
+    const int beId = h->fieldByName(QStringLiteral("BE_ID")).asInteger();
+    const int avd = h->fieldByName(QStringLiteral("BE_AV_KU_ID")).asInteger();
+    actiVaremottakExecute(this);
+    TVareMottak &m = *frmVareMottak->dm();
+    Dataset *vm = m.tblVaretemottakhode;
+    if (!vm->isEditing())
+        vm->edit();
+    vm->fieldByName(QStringLiteral("VM_BE_ID")).setValue(beId);
+    vm->fieldByName(QStringLiteral("VM_AV_KU_ID")).setValue(avd);
+    vm->post();
+    m.tblVareMottakLinje->refresh();
+    m.LeggTilBestillingslinjer(beId);
+    m.tblVareMottakLinje->first();
+    frmVareMottak->VisTekster(true);
+    frmVareMottak->FormActivate();
 }
 
 void TfrmBestilling::OppdaterLinjeRedigering()

@@ -60,6 +60,11 @@ public:
     void VisBilmodeller();
     void SkrivUtBestilling();
     void btnForslagClick();
+    // "Varemottak": the first receipt in the grid, later ones on a goods receipt
+    // document; "Varemottak skjema": always a goods receipt document.
+    void sbtnMottakClick();
+    void StartMottak();
+    void sbtnMottak2Click();
 
     // The main window's purchase-order search: the BE_ID of the order picked, -1 when none.
     static std::function<QVariant()> FindVendorOrder;

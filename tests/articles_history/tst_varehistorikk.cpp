@@ -78,6 +78,7 @@ struct Fixture
             ds->open();
         w = std::make_unique<TfrmVare>(nullptr, &oppsett);
         w->Tjenester.KjorHandling = [this](const QString &a) { hopp << a; };
+        w->Tjenester.VisVaremottak = [this](int vm) { hopp << QStringLiteral("varemottak=%1").arg(vm); };
         h().VisOrdre = [this](const QString &felt, const QVariant &v) {
             hopp << felt + QLatin1Char('=') + v.toString();
         };
@@ -341,7 +342,7 @@ insert into varemottaklinje (vml_id, vml_va_id, vml_vm_id, vml_mottak_antall) va
             f.h().dbgBevegelserDblClick();
         }
         QCOMPARE(f.hopp, (QStringList{T("OR_ORDRENUMMER=2001"), T("telling=40"),
-                                      T("actiVaremottak")}));
+                                      T("varemottak=82")}));
         // Another department.
         lager->setCurrentIndex(lager->findData(200));
         const QStringList nord = Fixture::rader(g, {1, 2, 3});

@@ -63,6 +63,7 @@
 #include "purchasing/LeverandorDataModule.h"
 #include "purchasing/BestillingDataModule.h"
 #include "purchasing/frmBestilling.h"
+#include "purchasing/frmVareMottak.h"
 #include "purchasing/frmLeverandor.h"
 #include "platform/connection.h"
 #include "platform/data/memorytable.h"
@@ -248,6 +249,7 @@ private Q_SLOTS:
     {
         delete frmVelgDekk;
         delete frmVelgRomnes;
+        delete frmVareMottak;
         delete frmBestilling;
         delete frmOrdre;
         delete frmOrdrekunde;
@@ -2464,6 +2466,57 @@ insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall)
                      papir.contains(T("Bildeler Engros AS")) && papir.contains(T("1 600,00")),
                  qPrintable(papir));
         QVERIFY2(papir.indexOf(T("ARB")) < papir.indexOf(T("BK-100")), qPrintable(papir));
+    }
+
+    // The goods of that order arrive: "Varemottak" presets every line as delivered and
+    // saving books them; then Ctrl+E asks for a new goods receipt, which docks with the
+    // focus in its lines, and "Oppdater beholdning" adds a free receipt to the stock.
+    void goodsReceiptOfThePurchaseOrder()
+    {
+        prompt->clear();
+        QVERIFY(frmBestilling);
+        act("actiBestilling")->trigger();
+        const QString beId = read(T("select max(be_id) from bestilling")).toString();
+        auto lager = [this] {
+            return read(T("select coalesce(sum(bh_antall), 0) from beholdning where bh_va_id = "
+                          "'BK-100'"))
+                .toDouble();
+        };
+        const double foer = lager();
+        auto *mottak = child<QPushButton>(frmBestilling, "sbtnMottak");
+        QVERIFY(mottak->isEnabled());
+        prompt->answer(platform::Button::Yes);
+        mottak->click();
+        QCOMPARE(prompt->texts(), QStringList{T("Har du fått varer fra Bildeler Engros AS")});
+        QVERIFY(child<QLabel>(frmBestilling, "stMottakMessage")->isVisible());
+        grab(main.get(), "varemottak_bestilling");
+        QCOMPARE(lager(), foer);
+        prompt->clear();
+        act("actiPost")->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        QCOMPARE(lager(), foer + 4);
+        QCOMPARE(read(T("select be_status from bestilling where be_id = %1").arg(beId)).toInt(), 3);
+
+        QAction *e = act("actiVaremottak");
+        QCOMPARE(e->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+        QVERIFY(e->isEnabled());
+        prompt->answer(platform::Button::Yes);
+        e->trigger();
+        QCOMPARE(prompt->texts(), QStringList{T("Vil du opprette et nytt varemottak?")});
+        QVERIFY(frmVareMottak && frmVareMottak->isVisible());
+        auto *grid = child<QTableView>(frmVareMottak, "dbgTellelinjeNy");
+        QTRY_VERIFY(grid->hasFocus());
+        prompt->clear();
+        grid->model()->setData(grid->model()->index(0, 0), T("BK-100"), Qt::EditRole);
+        grid->model()->setData(grid->model()->index(0, 5), T("2"), Qt::EditRole);
+        grab(main.get(), "varemottak");
+        auto *oppdater = child<QPushButton>(frmVareMottak, "btnOppdater");
+        QCOMPARE(oppdater->text(), T("Oppdater beholdning"));
+        oppdater->click();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(shown()));
+        QCOMPARE(lager(), foer + 6);
+        QVERIFY(!oppdater->isEnabled());
+        QCOMPARE(child<QLabel>(frmVareMottak, "dbtVM_STATUS_TEKST")->text(), T("Oppdatert"));
     }
 
     // "Lag Bestillingsforslag" on a new order to the same supplier: the brake pads get a

@@ -494,7 +494,6 @@ private Q_SLOTS:
             const char *what;
         };
         const Waits waits[] = {
-            {"actiVaremottak", "class TfrmVareMottak\\b", "the goods receipt"},
             {"actiIntranett", "class TfrmIntranettSok\\b", "the kiosk tyre search"},
             {"actiADBestilling", "class TfrmAutodataBestilling\\b", "the AutoData basket"},
             {"actiSjekkBestillingAD", "class TfrmSjekkADBestilling\\b", "the AutoData order check"},

@@ -67,6 +67,7 @@
 #include "purchasing/LeverandorDataModule.h"
 #include "purchasing/BestillingDataModule.h"
 #include "purchasing/frmBestilling.h"
+#include "purchasing/frmVareMottak.h"
 #include "purchasing/frmLeverandor.h"
 #include "purchasing/frmVelgVare.h"
 #include "purchasing/frmBestillingsforslag.h"
@@ -419,6 +420,19 @@ const std::vector<WindowCase> &windows()
                  frmVaretelling->tblVaretellingLinje->close();
                  frmVaretelling->dm()->LocateTelling(vh);
              })},
+        {"frmVareMottak",
+         [](Host &h) {
+             // Ctrl+E asks for a new receipt; a free receipt of two articles.
+             h.prompt->answer(platform::Button::Yes);
+             h.act("actiVaremottak")->trigger();
+             QWidget *w = frmVareMottak;
+             if (!w)
+                 qFatal("actiVaremottak opened no window");
+             h.prompt->clear();
+             frmVareMottak->dm()->LeggTilLinje(QStringLiteral("BREMSEKLOSS"), 4);
+             frmVareMottak->dm()->LeggTilLinje(QStringLiteral("OLJE5W30"), 12);
+             return Opened{h.main.get(), [w] { delete w; }};
+         }},
         {"frmHistorikk", docked(
                              "actiHistorikk", [] { return static_cast<QWidget *>(frmHistorikk); },
                              [](Host &, QWidget *w) { typeAndEnter(w, "edKundenr", "500"); })},
