@@ -2521,7 +2521,8 @@ insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall)
 
     // "Lag Bestillingsforslag" on a new order to the same supplier: the brake pads get a
     // minimum and a maximum from the order's line, and the proposal orders them up to
-    // the maximum, counting the first order's 4 as on the way.
+    // the maximum, counting what open orders still have on the way (the first order's
+    // goods have arrived by now).
     void purchaseProposalFromCtrlB()
     {
         prompt->clear();
@@ -2568,6 +2569,12 @@ insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall)
             read(T("select coalesce(sum(ol_levert), 0) from ordrelinje join ordre on or_id ="
                    " ol_or_id where ol_va_id = 'BK-100' and or_status between 2 and 3"))
                 .toDouble();
+        const double underveis =
+            read(T("select coalesce(sum(bl_bestilt - bl_levert), 0) from bestillinglinje join"
+                   " bestilling on be_id = bl_be_id where bl_va_id = 'BK-100' and be_id <> %1"
+                   " and be_status in (0, 1, 2, 42)")
+                     .arg(beId))
+                .toDouble();
         const int antall =
             read(T("select count(*) from bestillinglinje where bl_be_id = %1").arg(beId)).toInt();
         QVERIFY2(prompt->texts() ==
@@ -2578,7 +2585,7 @@ insert into beholdning (bh_va_id, bh_av_ku_id, bh_antall)
                         " bl_va_id = 'BK-100'")
                           .arg(beId))
                      .toDouble(),
-                 20 - (beholdning + 4) + iOrdre);
+                 20 - (beholdning + underveis) + iOrdre);
         QCOMPARE(linjer->recordCount(), antall);
         grab(main.get(), "bestillingsforslag");
     }
