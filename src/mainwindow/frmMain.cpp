@@ -702,8 +702,39 @@ void TfrmMain::closeEvent(QCloseEvent *e)
         e->ignore();
 }
 
+namespace {
+
+bool erRedigeringstast(const QKeyEvent &k)
+{
+    for (QKeySequence::StandardKey t :
+         {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo,
+          QKeySequence::Redo, QKeySequence::SelectAll})
+        if (k.matches(t))
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    // A text box claims some Ctrl keys for itself on this platform (Ctrl+E to the end of
+    // the line, Ctrl+U and Ctrl+K to delete): the main window's menu keys win, as the
+    // clerk expects them to wherever the cursor stands. The editing keys proper (copy,
+    // paste, undo, select all...) stay the box's.
+    if (event->type() == QEvent::ShortcutOverride && watched == QApplication::focusWidget() &&
+        isActiveWindow()) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        const QKeySequence tast(k->keyCombination());
+        if ((k->modifiers() & Qt::ControlModifier) && !erRedigeringstast(*k)) {
+            const QList<QAction *> handlinger = findChildren<QAction *>();
+            for (QAction *a : handlinger)
+                if (a->isEnabled() && a->shortcuts().contains(tast)) {
+                    event->ignore();
+                    return true;
+                }
+        }
+    }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1 &&
         watched->isWidgetType()) {
         // One jump per key press: the event reaches the filter once for each widget on

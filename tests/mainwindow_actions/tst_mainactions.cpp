@@ -34,6 +34,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -354,6 +355,8 @@ private Q_SLOTS:
             {"Ctrl+Alt+E", "actiEffektuer"},
             {"Ctrl+Alt+O", "actiTilbutTilOrdre"},
             {"Ctrl+U", "actiOrdreIkkeFakturert"},
+            {"Ctrl+E", "actiVaremottak"},
+            {"Ctrl+B", "actiBestilling"},
             {"F11", "dxbbDekkhotell"},
             {"Ctrl+R", "pmiRomnes"},
         };
@@ -384,6 +387,27 @@ private Q_SLOTS:
         // new order of its own.
         QVERIFY2(fired.contains(action), qPrintable(fired.join(',')));
         QVERIFY(!fired.contains(QStringLiteral("actiBilHistorikk")));
+        // The same with the cursor in a text box (on X11 a box claims Ctrl+E, Ctrl+U,
+        // Ctrl+K… for itself; the main window takes its own keys back): the menu key
+        // wins, and the box's text is left alone.
+        const QKeyCombination k = keys[0];
+        const bool redigering = keys == QKeySequence(QKeySequence::Cut) ||
+                                keys == QKeySequence(QKeySequence::Copy) ||
+                                keys == QKeySequence(QKeySequence::Paste);
+        // (A mode button's new order takes the window first.)
+        if ((k.keyboardModifiers() & Qt::ControlModifier) && !redigering &&
+            action != QLatin1String("pmiRomnes")) {
+            auto *boks = new QLineEdit(w->centralWidget());
+            boks->setText(QStringLiteral("AB12345"));
+            boks->show();
+            boks->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), boks);
+            fired.clear();
+            QTest::keySequence(boks, keys);
+            QVERIFY2(fired.contains(action), qPrintable(fired.join(',')));
+            QCOMPARE(boks->text(), QStringLiteral("AB12345"));
+            delete boks;
+        }
         if (QAction *a = w->action(QStringLiteral("actiWhatIsThis")); a->isChecked())
             a->trigger();
     }
