@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -59,6 +60,21 @@ QString fakturatekst(const TBilag &b)
     return b.sumInklMva < 0 ? S("Utgående kreditnota") : S("Utgående faktura");
 }
 
+// The text of an invoice's own lines (its customer line and its payment); a posting's
+// text is the format's own.
+std::optional<QString> bilagstekst(L l)
+{
+    switch (l.type) {
+    case TLinjetype::Kunde:
+        return fakturatekst(*l.bilag);
+    case TLinjetype::Betaling:
+        return S("Innbetaling");
+    case TLinjetype::Postering:
+        break;
+    }
+    return std::nullopt;
+}
+
 QString belop(double v)
 {
     return FormatExportAmount(std::fabs(v));
@@ -92,14 +108,8 @@ const TLinjeoppsett &VismaGlobalLinje()
             Felt(
                 6,
                 [](L l) {
-                    switch (l.type) {
-                    case TLinjetype::Kunde:
-                        return fakturatekst(*l.bilag);
-                    case TLinjetype::Betaling:
-                        return S("Innbetaling");
-                    case TLinjetype::Postering:
-                        break;
-                    }
+                    if (const std::optional<QString> t = bilagstekst(l))
+                        return *t;
                     switch (l.post->AccountType) {
                     case atCash:
                         return l.post->fAccountName;
@@ -231,14 +241,8 @@ const TLinjeoppsett &AvendoLinje()
             Felt(
                 7,
                 [](L l) {
-                    switch (l.type) {
-                    case TLinjetype::Kunde:
-                        return fakturatekst(*l.bilag);
-                    case TLinjetype::Betaling:
-                        return S("Innbetaling");
-                    case TLinjetype::Postering:
-                        break;
-                    }
+                    if (const std::optional<QString> t = bilagstekst(l))
+                        return *t;
                     return l.post->AccountType == atCash ? l.post->fAccountName : QString();
                 },
                 true),
@@ -329,14 +333,8 @@ const TLinjeoppsett &RubiconLinje()
             Felt(
                 6,
                 [](L l) {
-                    switch (l.type) {
-                    case TLinjetype::Kunde:
-                        return fakturatekst(*l.bilag);
-                    case TLinjetype::Betaling:
-                        return S("Innbetaling");
-                    case TLinjetype::Postering:
-                        break;
-                    }
+                    if (const std::optional<QString> t = bilagstekst(l))
+                        return *t;
                     return l.post->AccountType == atCash ? S("Kontant betaling") : QString();
                 },
                 true, 30),
